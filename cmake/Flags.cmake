@@ -1,0 +1,18 @@
+# Warnings and floating-point rules shared by every target.
+add_compile_options(-Wall -Wextra -ffp-contract=off)
+if(QV_WERROR)
+  add_compile_options(-Werror)
+endif()
+if(QV_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# A library of the host process: hidden unless exported; the model library
+# also keeps null results of its allocation operators testable.
+function(qv_library_flags target)
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(target STREQUAL "qvmodels")
+    target_compile_options(${target} PRIVATE -fcheck-new)
+  endif()
+endfunction()

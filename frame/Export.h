@@ -1,0 +1,14 @@
+// Export macros of the model library. Every class the host or a model writer
+// reaches is exported; everything else stays inside the library.
+#pragma once
+
+#include "qvcompat/Platform.h"
+
+#if defined(QVMODELS_BUILD)
+#define QVMODELS_API QV_DECL_EXPORT
+#else
+#define QVMODELS_API QV_DECL_IMPORT
+#endif
+
+// A plain C entry point of the library (initialisation, factories).
+#define QVMODELS_EXTERN_C extern "C" QVMODELS_API

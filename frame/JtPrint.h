@@ -1,0 +1,19 @@
+// The library's message formatter. Every argument after the format is passed
+// by address (see the conversion table in docs/ARCHITECTURE.md); finished
+// lines go to the host's message sink, or to standard output without one.
+#pragma once
+
+#include "frame/Export.h"
+
+QVMODELS_EXTERN_C int JtPrint(int severity, const char* format, ...);
+
+namespace qv {
+
+// For tests: the next conversion raises an exception inside the formatter,
+// which it must catch and report.
+QVMODELS_API void JtPrintFailNextConversion();
+
+// For tests: the capacity of the formatter's conversion buffer.
+QVMODELS_API unsigned long JtPrintBufferCapacity();
+
+}  // namespace qv

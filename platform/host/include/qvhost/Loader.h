@@ -1,0 +1,34 @@
+// Opens the model library by path and finds its exports by name.
+#pragma once
+
+namespace qvhost {
+
+class Loader {
+ public:
+  Loader();
+  ~Loader();
+  Loader(const Loader&) = delete;
+  Loader& operator=(const Loader&) = delete;
+
+  // False when the library cannot be opened; Error() then says why.
+  bool Open(const char* path);
+  bool IsOpen() const;
+  const char* Path() const;
+  const char* Error() const;
+
+  // The address of an export, or null (Error() then names it).
+  void* Find(const char* name);
+  template <class F>
+  F FindAs(const char* name) {
+    return reinterpret_cast<F>(Find(name));
+  }
+
+  // The model library beside the running program (qvmodels.so, qvmodels.dll).
+  static const char* DefaultLibraryPath();
+
+ private:
+  struct Rep;
+  Rep* rep_;
+};
+
+}  // namespace qvhost

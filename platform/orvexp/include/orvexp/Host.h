@@ -1,0 +1,84 @@
+// The stand-in host's process-wide services: where routine libraries are
+// found, the global parameters and structures, the component lists, and the
+// host's own messages. The host program and the tests configure it; the
+// library reaches it only through the classes of orvexp.
+#pragma once
+
+#include "orvexp/Container.h"
+
+class QV_ModelType;
+
+// A named component list: component names and list options.
+class ORVEXP_API QV_ComponentList {
+ public:
+  explicit QV_ComponentList(const char* name);
+  ~QV_ComponentList();
+  QV_ComponentList(const QV_ComponentList&) = delete;
+  QV_ComponentList& operator=(const QV_ComponentList&) = delete;
+
+  const char* Name() const;
+  const QV_SetValue& Components() const;
+  void SetComponents(const QV_SetValue& components);
+  void AddComponent(const char* name);
+  // Options: a set value per option name (names compare without case).
+  void SetOption(const char* name, const JTValue& value);
+  bool HasOption(const char* name) const;
+  const QV_SetValue& Option(const char* name) const;  // empty set when absent
+  int OptionCount() const;
+  const char* OptionName(int i) const;
+  // Changes whenever the components or options change; never repeats across
+  // lists, so a cached (list, version) pair stays a safe test.
+  unsigned long Version() const;
+
+  struct Rep;
+
+ private:
+  Rep* rep_;
+};
+
+class ORVEXP_API QV_Host {
+ public:
+  static QV_Host& Instance();
+
+  // Removes globals, structures, lists and messages (between tests).
+  void Reset();
+
+  // Routine libraries are loaded from this directory only; a library name
+  // holding a path separator is refused. Default: the directory of orvexp.
+  void SetRoutineDirectory(const char* directory);
+  const char* RoutineDirectory() const;
+
+  // Global parameters, by name (without case). The host owns them.
+  QV_Containable* FindGlobal(const char* name) const;
+  void AddGlobal(const char* name, QV_Containable* global);
+  int GlobalCount() const;
+  QV_Containable* GlobalAt(int i) const;
+
+  // Global structures, by name.
+  QV_ModelType* FindStructure(const char* name) const;
+  void AddStructure(const char* name, QV_ModelType* structure);
+
+  // Component lists, by name; the first one added is the default list.
+  QV_ComponentList* FindList(const char* name) const;
+  QV_ComponentList* AddList(const char* name);
+  QV_ComponentList* DefaultList() const;
+  void SetDefaultList(const char* name);
+
+  // The host's own messages (failed routine calls, refused assignments,
+  // protocol faults), kept in order.
+  void Message(const char* format, ...);
+  int MessageCount() const;
+  const char* MessageAt(int i) const;
+  void ClearMessages();
+
+  // Changes whenever a global or structure the host owns is removed or
+  // replaced, so that cached links can tell they are stale.
+  unsigned long Generation() const;
+
+  struct Rep;
+
+ private:
+  QV_Host();
+  ~QV_Host();
+  Rep* rep_;
+};

@@ -1,0 +1,24 @@
+// What a property routine can learn of the call it serves: the component list
+// that the procedure bracketed the call with (BeginPropertiesCall ...
+// EndPropertiesCall). Plain C, so that the routine libraries need nothing else
+// of the host.
+#pragma once
+
+#include "orvexp/Export.h"
+
+extern "C" {
+// Number of components of the active list; 0 outside a bracketed call.
+ORVEXP_API int QV_PropertyComponentCount();
+// Name of component i (0-based) of the active list, or null.
+ORVEXP_API const char* QV_PropertyComponentName(int i);
+// Number of members of option `option` of the active list, and member i.
+ORVEXP_API int QV_PropertyOptionSize(const char* option);
+ORVEXP_API const char* QV_PropertyOptionMember(const char* option, int i);
+
+// Host side. Brackets nest: Push makes a list of `count` names active (the
+// names are copied), Pop returns to the one before. Options of a pushed list
+// are set with QV_PropertyContextSetOption while it is active.
+ORVEXP_API void QV_PropertyContextPush(int count, const char* const* names);
+ORVEXP_API void QV_PropertyContextSetOption(const char* option, int count, const char* const* members);
+ORVEXP_API void QV_PropertyContextPop();
+}

@@ -1,0 +1,416 @@
+#include "orvexp/Containable.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Internal.h"
+#include "orvexp/Container.h"
+#include "orvexp/Host.h"
+#include "orvexp/Matrix.h"
+#include "orvexp/Memory.h"
+#include "orvexp/VarParam.h"
+
+using orvexp_detail::DupText;
+using orvexp_detail::FreeText;
+
+namespace {
+constexpr long kNotImplemented = -1;
+}
+
+// ---------------------------------------------------------------- QV_PtrVectorObject
+
+QV_PtrVectorObject::QV_PtrVectorObject() : refCount_(0) {}
+QV_PtrVectorObject::QV_PtrVectorObject(const QV_PtrVectorObject&) : refCount_(0) {}
+QV_PtrVectorObject& QV_PtrVectorObject::operator=(const QV_PtrVectorObject&) { return *this; }
+QV_PtrVectorObject::~QV_PtrVectorObject() = default;
+
+long QV_PtrVectorObject::QueryInterface(const void*, void** object) {
+  if (object == nullptr) return kNotImplemented;
+  *object = this;
+  AddRef();
+  return 0;
+}
+
+unsigned long QV_PtrVectorObject::AddRef() { return ++refCount_; }
+
+unsigned long QV_PtrVectorObject::Release() {
+  // Only a reference actually held may be given back; an object nobody
+  // referenced (a member, a stack object) is never deleted here.
+  if (refCount_ == 0) return 0;
+  if (--refCount_ == 0) {
+    Destroy();
+    return 0;
+  }
+  return refCount_;
+}
+
+long QV_PtrVectorObject::GetTypeInfoCount(unsigned int* count) {
+  if (count != nullptr) *count = 0;
+  return 0;
+}
+
+long QV_PtrVectorObject::GetTypeInfo(unsigned int, unsigned long, void** info) {
+  if (info != nullptr) *info = nullptr;
+  return kNotImplemented;
+}
+
+long QV_PtrVectorObject::GetIDsOfNames(const void*, char**, unsigned int, unsigned long, long*) {
+  return kNotImplemented;
+}
+
+long QV_PtrVectorObject::Invoke(long, const void*, unsigned long, unsigned short, void*, void*, void*,
+                                unsigned int*) {
+  return kNotImplemented;
+}
+
+void QV_PtrVectorObject::Destroy() { delete this; }
+
+void* QV_PtrVectorObject::operator new(std::size_t size) noexcept { return MyAllocate(size); }
+void QV_PtrVectorObject::operator delete(void* block) noexcept { MyFree(block); }
+
+// ---------------------------------------------------------------- QV_Containable
+
+QV_Containable::QV_Containable()
+    : owner_(nullptr), name_(nullptr), description_(nullptr), fullName_(nullptr) {}
+
+QV_Containable::QV_Containable(QV_Containable* owner)
+    : owner_(owner), name_(nullptr), description_(nullptr), fullName_(nullptr) {}
+
+// A copy is a new, unregistered object: it keeps the name and description
+// for diagnostics but belongs to no owner.
+QV_Containable::QV_Containable(const QV_Containable& other)
+    : QV_PtrVectorObject(other),
+      owner_(nullptr),
+      name_(other.name_ ? DupText(other.name_) : nullptr),
+      description_(other.description_ ? DupText(other.description_) : nullptr),
+      fullName_(nullptr) {}
+
+// Assignment copies content, never identity: name, owner and description stay.
+QV_Containable& QV_Containable::operator=(const QV_Containable& other) {
+  QV_PtrVectorObject::operator=(other);
+  return *this;
+}
+
+QV_Containable::~QV_Containable() {
+  FreeText(name_);
+  FreeText(description_);
+  FreeText(fullName_);
+}
+
+const char* QV_Containable::Name() const { return name_ ? name_ : ""; }
+
+void QV_Containable::SetDescription(const char* description) {
+  FreeText(description_);
+  description_ = description ? DupText(description) : nullptr;
+}
+
+const char* QV_Containable::Description() const { return description_ ? description_ : ""; }
+
+const char* QV_Containable::FullName() const {
+  std::string full;
+  if (owner_ == nullptr) {
+    full = Name();
+  } else if (owner_->IsAnArray()) {
+    // An element: the array's full name with the element's index appended.
+    full = owner_->FullName();
+    const char* index = std::strchr(Name(), '(');
+    full += index ? index : Name();
+  } else if (owner_->Owner() == nullptr) {
+    full = Name();
+  } else {
+    full = owner_->FullName();
+    full += '.';
+    full += Name();
+  }
+  FreeText(fullName_);
+  fullName_ = DupText(full.c_str());
+  return fullName_;
+}
+
+void QV_Containable::SetOwnerAndName(QV_Containable* owner, const char* name) {
+  owner_ = owner;
+  char* copy = name ? DupText(name) : nullptr;
+  FreeText(name_);
+  name_ = copy;
+}
+
+bool QV_Containable::IsTopObject() const { return owner_ == nullptr; }
+bool QV_Containable::IsAnArray() const { return false; }
+bool QV_Containable::IsAMultiport() const { return false; }
+bool QV_Containable::IsAPort() const { return false; }
+bool QV_Containable::IsComponentListName() const { return false; }
+bool QV_Containable::IsStructureType() const { return false; }
+bool QV_Containable::IsModel() const { return false; }
+bool QV_Containable::IsReference() const { return false; }
+bool QV_Containable::HasValue() const { return false; }
+bool QV_Containable::IsValue() const { return false; }
+bool QV_Containable::IsSolverVariable() const { return false; }
+bool QV_Containable::IsActive() const { return true; }
+
+QV_Containable* QV_Containable::FindProperty(const char*) const { return nullptr; }
+int QV_Containable::PropertyCount() const { return 0; }
+QV_Containable* QV_Containable::PropertyAt(int) const { return nullptr; }
+
+QV_COMPONENTLISTNAME* QV_Containable::FindComponentList() {
+  return owner_ ? owner_->FindComponentList() : nullptr;
+}
+
+namespace {
+void Dump(const QV_Containable& object, int depth) {
+  const auto* value = dynamic_cast<const QV_VarParamProp*>(&object);
+  std::fprintf(stderr, "%*s%s", depth * 2, "", object.Name()[0] ? object.Name() : "(unnamed)");
+  if (value != nullptr && object.HasValue()) std::fprintf(stderr, " = %s", value->Value().ToText());
+  std::fprintf(stderr, "\n");
+  int n = object.PropertyCount();
+  for (int i = 0; i < n; ++i)
+    if (const QV_Containable* child = object.PropertyAt(i)) Dump(*child, depth + 1);
+}
+}  // namespace
+
+void QV_Containable::DumpStructure() { Dump(*this, 0); }
+
+// ---------------------------------------------------------------- QV_VarParamProp
+
+namespace {
+
+bool IsSetKind(unsigned short kind) { return (kind & QV_VT_SET) != 0; }
+
+// The content a property of `kind` holds before anything is written to it.
+void InitialContent(unsigned short kind, JTValue& value) {
+  switch (kind) {
+    case QV_VT_REAL: value.SetReal(0.0); break;
+    case QV_VT_INTEGER: value.SetInteger(0); break;
+    case QV_VT_LOGICAL: value.SetLogical(false); break;
+    case QV_VT_SPEC: value.SetSpec(QV_SPEC_NONE); break;
+    case QV_VT_TEXT: value.SetText(""); break;
+    case QV_VT_STRSET: value.SetEmptySet(true); break;
+    case QV_VT_INTSET: value.SetEmptySet(false); break;
+    default: value = JTValue(); break;
+  }
+}
+
+void WriteRaw(QV_VarParamProp::Rep& rep, const JTValue& value) { static_cast<JTValue&>(rep.value) = value; }
+
+const char* Describe(const QV_Containable& object) {
+  const char* full = object.FullName();
+  return full[0] ? full : "(unnamed property)";
+}
+
+}  // namespace
+
+QV_VarParamProp::QV_VarParamProp(unsigned short kind) : kind_(kind), prop_(new Rep) {
+  InitialContent(kind, prop_->value);
+}
+
+QV_VarParamProp::QV_VarParamProp(const QV_VarParamProp& other)
+    : QV_Containable(other), kind_(other.kind_), prop_(new Rep(*other.prop_)) {}
+
+QV_VarParamProp& QV_VarParamProp::operator=(const QV_VarParamProp& other) {
+  QV_Containable::operator=(other);
+  if (this != &other) {
+    JTValue converted;
+    if (Convert(other.prop_->value, converted)) {
+      WriteRaw(*prop_, converted);
+      prop_->source = other.prop_->source;
+      prop_->level = other.prop_->level;
+      prop_->ordinal = other.prop_->ordinal;
+      prop_->second = other.prop_->second;
+    }
+  }
+  return *this;
+}
+
+QV_VarParamProp::~QV_VarParamProp() { delete prop_; }
+
+int QV_VarParamProp::Assign(QV_Value* value) {
+  if (value == nullptr) return -1;
+  if (value->Second() == QV_CALCULATED_TAG) return WriteCalculated(*value) ? 0 : -1;
+  // A statement: the user's specification and higher-level statements win.
+  if (prop_->source == QV_SOURCE_USER) return -2;
+  if (prop_->source == QV_SOURCE_MODEL && prop_->level > value->Level()) return -3;
+  JTValue converted;
+  if (!Convert(*value, converted)) {
+    QV_Host::Instance().Message("Assignment of %s to %s refused: wrong kind of value", value->ToText(),
+                                Describe(*this));
+    return -4;
+  }
+  WriteRaw(*prop_, converted);
+  prop_->source = QV_SOURCE_MODEL;
+  prop_->level = value->Level();
+  prop_->ordinal = value->Ordinal();
+  prop_->second = value->Second();
+  return 0;
+}
+
+int QV_VarParamProp::AssignUser(const JTValue& value) {
+  JTValue converted;
+  if (!Convert(value, converted)) {
+    QV_Host::Instance().Message("Specification %s of %s refused: wrong kind of value", value.ToText(),
+                                Describe(*this));
+    return -1;
+  }
+  if (!AcceptUser(converted)) {
+    QV_Host::Instance().Message("Specification %s of %s refused: outside the bounds or the valid values",
+                                converted.ToText(), Describe(*this));
+    return -2;
+  }
+  // A text takes the spelling of the valid value it matched.
+  if (converted.ValueType() == QV_VT_TEXT)
+    if (const auto* owner = dynamic_cast<const QV_VarParam*>(this)) {
+      const QV_SetValue& valid = owner->QV_VALIDValue();
+      int at = valid.IndexOf(converted.String());
+      if (at >= 0) converted.SetText(valid.String(at));
+    }
+  WriteRaw(*prop_, converted);
+  prop_->source = QV_SOURCE_USER;
+  prop_->level = 0;
+  prop_->ordinal = 0;
+  prop_->second = 0;
+  return 0;
+}
+
+void QV_VarParamProp::AssignTypeDefault(const JTValue& value) {
+  if (prop_->source == QV_SOURCE_USER || prop_->source == QV_SOURCE_MODEL) return;
+  JTValue converted;
+  if (!Convert(value, converted)) return;
+  WriteRaw(*prop_, converted);
+  prop_->source = QV_SOURCE_TYPE;
+  prop_->level = 0;
+  prop_->ordinal = 0;
+  prop_->second = 0;
+}
+
+const JTValue& QV_VarParamProp::Value() const { return prop_->value; }
+QV_AssignSource QV_VarParamProp::Source() const { return prop_->source; }
+int QV_VarParamProp::SourceLevel() const { return prop_->level; }
+int QV_VarParamProp::SourceOrdinal() const { return prop_->ordinal; }
+unsigned QV_VarParamProp::SourceSecond() const { return prop_->second; }
+bool QV_VarParamProp::IsDefaultAssignment() const { return prop_->source != QV_SOURCE_USER; }
+bool QV_VarParamProp::IsReadOnly() const { return false; }
+bool QV_VarParamProp::IsWEXOSupported() const { return false; }
+
+bool QV_VarParamProp::Convert(const JTValue& value, JTValue& out) const {
+  const unsigned short from = value.ValueType();
+  switch (kind_) {
+    case QV_VT_NONE:
+      out = value;
+      return true;
+    case QV_VT_REAL:
+      if (from == QV_VT_REAL || from == QV_VT_INTEGER) {
+        out.SetReal(value.Real());
+        return true;
+      }
+      return false;
+    case QV_VT_INTEGER:
+      if (from == QV_VT_INTEGER) {
+        out.SetInteger(value.Integer());
+        return true;
+      }
+      if (from == QV_VT_REAL) {
+        double x = value.Real();
+        if (std::floor(x) != x || x < -2147483648.0 || x > 2147483647.0) return false;
+        out.SetInteger(static_cast<int>(x));
+        return true;
+      }
+      return false;
+    case QV_VT_LOGICAL:
+      if (from == QV_VT_LOGICAL || from == QV_VT_INTEGER) {
+        out.SetLogical(value.Integer() != 0);
+        return true;
+      }
+      return false;
+    case QV_VT_SPEC:
+      if (from == QV_VT_SPEC || from == QV_VT_INTEGER) {
+        int s = value.Integer();
+        if (s < QV_SPEC_NONE || s > QV_SPEC_FIXED) return false;
+        out.SetSpec(static_cast<QV_SpecType>(s));
+        return true;
+      }
+      return false;
+    case QV_VT_TEXT:
+      if (from == QV_VT_TEXT) {
+        out.SetText(value.String());
+        return true;
+      }
+      return false;
+    default:
+      break;
+  }
+  if (!IsSetKind(kind_)) return false;
+  // A set property takes sets; a single text or integer is a one-member set.
+  if (!IsSetKind(from) && from != QV_VT_TEXT && from != QV_VT_INTEGER) return false;
+  if ((kind_ & 5) != 0) {
+    out = QV_StrSetValue(value);
+    return true;
+  }
+  QV_SetValue set(value);
+  QV_SetValue ints(static_cast<unsigned short>(QV_VT_INTSET));
+  for (int i = 0; i < set.SetSize(); ++i) {
+    int member = 0;
+    if (set.IsStringSet() && !orvexp_detail::ParseInt(set.String(i), &member)) return false;
+    ints += set.IsStringSet() ? member : set.Integer(i);
+  }
+  out = ints;
+  return true;
+}
+
+bool QV_VarParamProp::AcceptUser(const JTValue&) const { return true; }
+bool QV_VarParamProp::AcceptCalculated() const { return true; }
+
+bool QV_VarParamProp::WriteCalculated(const JTValue& value) {
+  if (!AcceptCalculated()) return false;
+  JTValue converted;
+  if (!Convert(value, converted)) return false;
+  WriteRaw(*prop_, converted);
+  return true;
+}
+
+// ---------------------------------------------------------------- QV_Type
+
+QV_Type::QV_Type(unsigned short kind)
+    : QV_VarParamProp(kind), direction_(0), toBeExported_(false), hostPortType_(0) {}
+
+QV_Type::QV_Type(const QV_Type& other)
+    : QV_VarParamProp(other),
+      direction_(other.direction_),
+      toBeExported_(other.toBeExported_),
+      hostPortType_(other.hostPortType_) {}
+
+QV_Type& QV_Type::operator=(const QV_Type& other) {
+  QV_VarParamProp::operator=(other);
+  return *this;
+}
+
+QV_Type::~QV_Type() = default;
+
+QV_Type* QV_Type::AddProperty(QV_Containable* owner, const char* name, const char* description,
+                              QV_Direction direction, bool) {
+  if (auto* container = dynamic_cast<QV_Container*>(owner)) container->AddPropertyToContainer(this);
+  SetOwnerAndName(owner, name);
+  SetDescription(description);
+  SetDirection(direction);
+  // Elements made before the array had its name take the new name.
+  if (auto* array = dynamic_cast<QV_Matrix*>(this)) array->RenameElements();
+  return this;
+}
+
+void QV_Type::SetDims() {}
+QV_Direction QV_Type::Direction() const { return direction_; }
+void QV_Type::SetDirection(QV_Direction direction) { direction_ = direction; }
+bool QV_Type::IsToBeExported() const { return toBeExported_; }
+void QV_Type::UnsetIsToBeExported() { toBeExported_ = false; }
+void QV_Type::HostPortType(int type) {
+  hostPortType_ = type;
+  toBeExported_ = true;
+}
+int QV_Type::HostPortType() const { return hostPortType_; }
+const char* QV_Type::QV_DefaultDESCRIPTION() const { return ""; }
+bool QV_Type::ContainerDerivesFrom(const char*) const { return false; }
+int QV_Type::PortCount(bool) { return 0; }
+QV_Type* QV_Type::GetPort(int&, bool) { return nullptr; }
+int QV_Type::JacPattern(int*&, int*&, QV_EquationType**) { return 0; }
+int QV_Type::Jacobian(double*, int, int position) { return position; }
+int QV_Type::Residuals(double*, int, int offset) { return offset; }
+int QV_Type::Dimensions() const { return 0; }

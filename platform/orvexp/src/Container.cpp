@@ -1,0 +1,42 @@
+#include "orvexp/Container.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Internal.h"
+
+struct QV_Container::Registry {
+  std::vector<QV_Containable*> properties;  // registration order; not owned
+};
+
+QV_Container::QV_Container() : registry_(new Registry) {}
+QV_Container::QV_Container(const QV_Container& other) : QV_Type(other), registry_(new Registry) {}
+QV_Container& QV_Container::operator=(const QV_Container& other) {
+  QV_Type::operator=(other);
+  return *this;
+}
+QV_Container::~QV_Container() { delete registry_; }
+
+void QV_Container::AddPropertyToContainer(QV_Containable* property) {
+  if (property == nullptr) return;
+  auto& list = registry_->properties;
+  if (std::find(list.begin(), list.end(), property) == list.end()) list.push_back(property);
+}
+
+QV_Containable* QV_Container::FindProperty(const char* name) const {
+  if (name == nullptr) return nullptr;
+  for (QV_Containable* p : registry_->properties)
+    if (orvexp_detail::SameText(p->Name(), name)) return p;
+  return nullptr;
+}
+
+int QV_Container::PropertyCount() const { return static_cast<int>(registry_->properties.size()); }
+
+QV_Containable* QV_Container::PropertyAt(int index) const {
+  if (index < 0 || index >= PropertyCount()) return nullptr;
+  return registry_->properties[static_cast<std::size_t>(index)];
+}
+
+// Both passes write the set as a statement of the model: the second pass
+// picks up counts that the first pass's statements changed.
+int QV_Container::InitialiseInternalIndexSet(QV_Set& set, QV_Value* value, int) { return set.Assign(value); }

@@ -1,0 +1,237 @@
+#include "orvexp/Host.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Internal.h"
+#include "qvcompat/Platform.h"
+
+namespace {
+
+// One counter for all lists, so that a version never repeats, even for a new
+// list made where an old one used to be.
+unsigned long NextVersion() {
+  static unsigned long counter = 0;
+  return ++counter;
+}
+
+template <class T>
+T* FindByName(const std::vector<std::pair<std::string, T*>>& entries, const char* name) {
+  if (name == nullptr) return nullptr;
+  for (const auto& entry : entries)
+    if (orvexp_detail::SameText(entry.first.c_str(), name)) return entry.second;
+  return nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- QV_ComponentList
+
+struct QV_ComponentList::Rep {
+  std::string name;
+  QV_SetValue components;
+  std::vector<std::pair<std::string, QV_SetValue>> options;
+  unsigned long version = NextVersion();
+};
+
+QV_ComponentList::QV_ComponentList(const char* name) : rep_(new Rep) { rep_->name = name ? name : ""; }
+QV_ComponentList::~QV_ComponentList() { delete rep_; }
+
+const char* QV_ComponentList::Name() const { return rep_->name.c_str(); }
+const QV_SetValue& QV_ComponentList::Components() const { return rep_->components; }
+
+void QV_ComponentList::SetComponents(const QV_SetValue& components) {
+  rep_->components = QV_StrSetValue(components);
+  rep_->version = NextVersion();
+}
+
+void QV_ComponentList::AddComponent(const char* name) {
+  rep_->components += name;
+  rep_->version = NextVersion();
+}
+
+void QV_ComponentList::SetOption(const char* name, const JTValue& value) {
+  if (name == nullptr) return;
+  QV_SetValue set(value);
+  rep_->version = NextVersion();
+  for (auto& entry : rep_->options)
+    if (orvexp_detail::SameText(entry.first.c_str(), name)) {
+      entry.second = set;
+      return;
+    }
+  rep_->options.emplace_back(name, set);
+}
+
+bool QV_ComponentList::HasOption(const char* name) const {
+  if (name == nullptr) return false;
+  for (const auto& entry : rep_->options)
+    if (orvexp_detail::SameText(entry.first.c_str(), name)) return true;
+  return false;
+}
+
+const QV_SetValue& QV_ComponentList::Option(const char* name) const {
+  static const QV_SetValue empty;
+  if (name == nullptr) return empty;
+  for (const auto& entry : rep_->options)
+    if (orvexp_detail::SameText(entry.first.c_str(), name)) return entry.second;
+  return empty;
+}
+
+int QV_ComponentList::OptionCount() const { return static_cast<int>(rep_->options.size()); }
+
+const char* QV_ComponentList::OptionName(int i) const {
+  if (i < 0 || i >= OptionCount()) return nullptr;
+  return rep_->options[static_cast<std::size_t>(i)].first.c_str();
+}
+
+unsigned long QV_ComponentList::Version() const { return rep_->version; }
+
+// ---------------------------------------------------------------- QV_Host
+
+struct QV_Host::Rep {
+  std::string routineDirectory;
+  bool routineDirectorySet = false;
+  std::vector<std::pair<std::string, QV_Containable*>> globals;     // owned
+  std::vector<std::pair<std::string, QV_ModelType*>> structures;    // owned
+  std::vector<std::unique_ptr<QV_ComponentList>> lists;
+  QV_ComponentList* defaultList = nullptr;
+  std::vector<std::string> messages;
+  unsigned long generation = 1;
+};
+
+QV_Host& QV_Host::Instance() {
+  // Never destroyed: at exit the model library that made the globals may be
+  // gone already, and their destructors with it.
+  static QV_Host* host = new QV_Host();
+  return *host;
+}
+
+QV_Host::QV_Host() : rep_(new Rep) {}
+QV_Host::~QV_Host() { delete rep_; }
+
+void QV_Host::Reset() {
+  // Structures first: they may refer to globals.
+  std::vector<std::pair<std::string, QV_ModelType*>> structures;
+  structures.swap(rep_->structures);
+  for (auto it = structures.rbegin(); it != structures.rend(); ++it) it->second->Destroy();
+  std::vector<std::pair<std::string, QV_Containable*>> globals;
+  globals.swap(rep_->globals);
+  for (auto it = globals.rbegin(); it != globals.rend(); ++it) it->second->Destroy();
+  rep_->defaultList = nullptr;
+  rep_->lists.clear();
+  rep_->messages.clear();
+  ++rep_->generation;
+}
+
+void QV_Host::SetRoutineDirectory(const char* directory) {
+  std::string dir = directory ? directory : "";
+  if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
+  rep_->routineDirectory = dir;
+  rep_->routineDirectorySet = true;
+}
+
+const char* QV_Host::RoutineDirectory() const {
+  if (!rep_->routineDirectorySet) {
+    static const char anchor = 0;  // any address inside orvexp
+    rep_->routineDirectory = qvcompat::ModuleDirectory(&anchor);
+    rep_->routineDirectorySet = true;
+  }
+  return rep_->routineDirectory.c_str();
+}
+
+QV_Containable* QV_Host::FindGlobal(const char* name) const { return FindByName(rep_->globals, name); }
+
+void QV_Host::AddGlobal(const char* name, QV_Containable* global) {
+  if (name == nullptr || global == nullptr) return;
+  for (auto& entry : rep_->globals)
+    if (orvexp_detail::SameText(entry.first.c_str(), name)) {
+      if (entry.second == global) return;
+      QV_Containable* old = entry.second;
+      entry.second = global;
+      ++rep_->generation;
+      old->Destroy();
+      return;
+    }
+  rep_->globals.emplace_back(name, global);
+}
+
+int QV_Host::GlobalCount() const { return static_cast<int>(rep_->globals.size()); }
+
+QV_Containable* QV_Host::GlobalAt(int i) const {
+  if (i < 0 || i >= GlobalCount()) return nullptr;
+  return rep_->globals[static_cast<std::size_t>(i)].second;
+}
+
+QV_ModelType* QV_Host::FindStructure(const char* name) const { return FindByName(rep_->structures, name); }
+
+void QV_Host::AddStructure(const char* name, QV_ModelType* structure) {
+  if (name == nullptr || structure == nullptr) return;
+  // A structure the host keeps answers to its name.
+  if (structure->Owner() == nullptr && structure->Name()[0] == '\0') structure->SetOwnerAndName(nullptr, name);
+  for (auto& entry : rep_->structures)
+    if (orvexp_detail::SameText(entry.first.c_str(), name)) {
+      if (entry.second == structure) return;
+      QV_ModelType* old = entry.second;
+      entry.second = structure;
+      ++rep_->generation;
+      old->Destroy();
+      return;
+    }
+  rep_->structures.emplace_back(name, structure);
+}
+
+QV_ComponentList* QV_Host::FindList(const char* name) const {
+  if (name == nullptr) return nullptr;
+  for (const auto& list : rep_->lists)
+    if (orvexp_detail::SameText(list->Name(), name)) return list.get();
+  return nullptr;
+}
+
+QV_ComponentList* QV_Host::AddList(const char* name) {
+  if (QV_ComponentList* existing = FindList(name)) return existing;
+  rep_->lists.emplace_back(new QV_ComponentList(name));
+  QV_ComponentList* list = rep_->lists.back().get();
+  if (rep_->defaultList == nullptr) rep_->defaultList = list;
+  return list;
+}
+
+QV_ComponentList* QV_Host::DefaultList() const { return rep_->defaultList; }
+
+void QV_Host::SetDefaultList(const char* name) {
+  if (QV_ComponentList* list = FindList(name)) rep_->defaultList = list;
+}
+
+void QV_Host::Message(const char* format, ...) {
+  if (format == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string line;
+  if (n > 0) {
+    line.resize(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(&line[0], line.size(), format, again);
+    line.resize(static_cast<std::size_t>(n));
+  }
+  va_end(again);
+  if (std::getenv("QV_HOST_VERBOSE") != nullptr) std::fprintf(stderr, "host: %s\n", line.c_str());
+  rep_->messages.push_back(std::move(line));
+}
+
+int QV_Host::MessageCount() const { return static_cast<int>(rep_->messages.size()); }
+
+const char* QV_Host::MessageAt(int i) const {
+  if (i < 0 || i >= MessageCount()) return nullptr;
+  return rep_->messages[static_cast<std::size_t>(i)].c_str();
+}
+
+void QV_Host::ClearMessages() { rep_->messages.clear(); }
+
+unsigned long QV_Host::Generation() const { return rep_->generation; }

@@ -1,0 +1,241 @@
+#include "orvexp/Matrix.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Internal.h"
+#include "qvcompat/Platform.h"
+
+namespace {
+
+enum ExportState { kExportUntouched, kExportPortType, kExportUnset };
+
+// Position of `index` (a text or an integer) among the set's members, or -1.
+int IndexIn(const QV_SetValue& set, const JTValue& index) {
+  switch (index.ValueType()) {
+    case QV_VT_TEXT: return set.IndexOf(index.String());
+    case QV_VT_INTEGER: return set.IndexOf(index.Integer());
+    default: return -1;
+  }
+}
+
+// Index members compare without regard to case, as set members do.
+struct KeyLess {
+  bool operator()(const std::pair<std::string, std::string>& a, const std::pair<std::string, std::string>& b) const {
+    int c = qvcompat::StrICmp(a.first.c_str(), b.first.c_str());
+    if (c != 0) return c < 0;
+    return qvcompat::StrICmp(a.second.c_str(), b.second.c_str()) < 0;
+  }
+};
+
+}  // namespace
+
+struct QV_Matrix::Rep {
+  QV_Set* first = nullptr;
+  QV_Set* second = nullptr;
+  // Keyed by the members' spelling in their sets; elements of members that
+  // have left a set stay here until the array goes.
+  std::map<std::pair<std::string, std::string>, QV_Type*, KeyLess> elements;
+  std::vector<QV_Type*> created;  // creation order, for destruction
+  bool directionSet = false;
+  ExportState exportState = kExportUntouched;
+
+  int Rows() const { return first ? first->v().SetSize() : 0; }
+  int Cols() const { return second ? second->v().SetSize() : 1; }
+  std::pair<std::string, std::string> Key(int row, int col) const {
+    return {first->v().String(row), second ? second->v().String(col) : std::string()};
+  }
+};
+
+QV_Matrix::QV_Matrix() : rep_(new Rep) {}
+QV_Matrix::QV_Matrix(const QV_Matrix& other) : QV_Type(other), rep_(new Rep) {}
+QV_Matrix& QV_Matrix::operator=(const QV_Matrix& other) {
+  QV_Type::operator=(other);
+  return *this;
+}
+
+QV_Matrix::~QV_Matrix() {
+  for (auto it = rep_->created.rbegin(); it != rep_->created.rend(); ++it) (*it)->Destroy();
+  delete rep_;
+}
+
+const char* QV_Matrix::QV_ContainerId() { return "Array"; }
+bool QV_Matrix::IsAnArray() const { return true; }
+const char* QV_Matrix::QV_DefaultDESCRIPTION() const { return QV_ContainerId(); }
+
+QV_Type* QV_Matrix::NewElement() { return nullptr; }
+
+int QV_Matrix::NewElements() {
+  std::size_t before = rep_->created.size();
+  int rows = rep_->Rows();
+  int cols = rep_->Cols();
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) ElementFor(r, c);
+  return static_cast<int>(rep_->created.size() - before);
+}
+
+QV_Type* QV_Matrix::CreateMissingArrayElement(const JTValue& index1, const JTValue& index2) {
+  return FindElement(index1, rep_->second ? &index2 : nullptr);
+}
+
+int QV_Matrix::ElementCount() { return rep_->Rows() * rep_->Cols(); }
+
+QV_Type* QV_Matrix::ElementAt(int i) {
+  int cols = rep_->Cols();
+  if (i < 0 || cols <= 0 || i >= ElementCount()) return nullptr;
+  return ElementFor(i / cols, i % cols);
+}
+
+int QV_Matrix::Dimensions() const {
+  if (rep_->first == nullptr) return 0;
+  return rep_->second ? 2 : 1;
+}
+
+int QV_Matrix::PropertyCount() const { return const_cast<QV_Matrix*>(this)->ElementCount(); }
+
+QV_Containable* QV_Matrix::PropertyAt(int index) const { return const_cast<QV_Matrix*>(this)->ElementAt(index); }
+
+// Finds an element already made, by its index ("Water", "COAL,ELEM1") or by
+// its name ("Z(Water)"). A lookup by name never makes an element.
+QV_Containable* QV_Matrix::FindProperty(const char* name) const {
+  if (name == nullptr || rep_->first == nullptr) return nullptr;
+  std::string text(name);
+  std::size_t open = text.find('(');
+  if (open != std::string::npos) {
+    std::size_t close = text.rfind(')');
+    if (close == std::string::npos || close < open) return nullptr;
+    text = text.substr(open + 1, close - open - 1);
+  }
+  std::string a = text;
+  std::string b;
+  if (rep_->second != nullptr) {
+    std::size_t comma = text.find(',');
+    if (comma == std::string::npos) return nullptr;
+    a = text.substr(0, comma);
+    b = text.substr(comma + 1);
+  }
+  int row = rep_->first->v().IndexOf(a.c_str());
+  int col = rep_->second ? rep_->second->v().IndexOf(b.c_str()) : 0;
+  if (row < 0 || col < 0) return nullptr;
+  auto it = rep_->elements.find(rep_->Key(row, col));
+  return it == rep_->elements.end() ? nullptr : it->second;
+}
+
+int QV_Matrix::PortCount(bool) {
+  int ports = 0;
+  int n = ElementCount();
+  for (int i = 0; i < n; ++i) {
+    QV_Type* element = ElementAt(i);
+    if (element != nullptr && element->IsAPort()) ++ports;
+  }
+  return ports;
+}
+
+QV_Type* QV_Matrix::GetPort(int& index, bool) {
+  if (index < 0) return nullptr;
+  int seen = 0;
+  int n = ElementCount();
+  for (int i = 0; i < n; ++i) {
+    QV_Type* element = ElementAt(i);
+    if (element == nullptr || !element->IsAPort()) continue;
+    if (seen++ == index) return element;
+  }
+  return nullptr;
+}
+
+void QV_Matrix::SetDirection(QV_Direction direction) {
+  QV_Type::SetDirection(direction);
+  rep_->directionSet = true;
+  for (QV_Type* element : rep_->created) element->SetDirection(direction);
+}
+
+void QV_Matrix::HostPortType(int type) {
+  QV_Type::HostPortType(type);
+  rep_->exportState = kExportPortType;
+  for (QV_Type* element : rep_->created) element->HostPortType(type);
+}
+
+void QV_Matrix::UnsetIsToBeExported() {
+  QV_Type::UnsetIsToBeExported();
+  rep_->exportState = kExportUnset;
+  for (QV_Type* element : rep_->created) element->UnsetIsToBeExported();
+}
+
+void QV_Matrix::SetIndexSets(QV_Set* first, QV_Set* second) {
+  rep_->first = first;
+  rep_->second = first ? second : nullptr;
+}
+
+QV_Type* QV_Matrix::FindElement(const JTValue& index1, const JTValue* index2) {
+  if (rep_->first == nullptr) return nullptr;
+  if ((index2 != nullptr) != (rep_->second != nullptr)) return nullptr;
+  int row = IndexIn(rep_->first->v(), index1);
+  if (row < 0) return nullptr;
+  int col = 0;
+  if (index2 != nullptr) {
+    col = IndexIn(rep_->second->v(), *index2);
+    if (col < 0) return nullptr;
+  }
+  return ElementFor(row, col);
+}
+
+namespace {
+std::string ElementName(const char* array, const std::pair<std::string, std::string>& key, bool twoIndices) {
+  std::string name(array);
+  name += '(';
+  name += key.first;
+  if (twoIndices) {
+    name += ',';
+    name += key.second;
+  }
+  name += ')';
+  return name;
+}
+}  // namespace
+
+QV_Type* QV_Matrix::ElementFor(int row, int col) {
+  auto key = rep_->Key(row, col);
+  auto it = rep_->elements.find(key);
+  if (it != rep_->elements.end()) return it->second;
+  QV_Type* element = NewElement();
+  if (element == nullptr) return nullptr;
+  element->SetOwnerAndName(this, ElementName(Name(), key, rep_->second != nullptr).c_str());
+  if (rep_->directionSet) element->SetDirection(Direction());
+  if (rep_->exportState == kExportPortType)
+    element->HostPortType(QV_Type::HostPortType());
+  else if (rep_->exportState == kExportUnset)
+    element->UnsetIsToBeExported();
+  rep_->elements.emplace(key, element);
+  rep_->created.push_back(element);
+  return element;
+}
+
+void QV_Matrix::RenameElements() {
+  for (auto& entry : rep_->elements)
+    entry.second->SetOwnerAndName(this, ElementName(Name(), entry.first, rep_->second != nullptr).c_str());
+}
+
+// ---------------------------------------------------------------- one-index bases
+
+QV_BASE_S::QV_BASE_S() = default;
+
+void QV_BASE_S::SetDim(QV_Set& set) { SetIndexSets(&set, nullptr); }
+
+QV_Type* QV_BASE_S::Find(const char* index) {
+  JTValue key;
+  key.SetText(index);
+  return FindElement(key, nullptr);
+}
+
+QV_BASE_I::QV_BASE_I() = default;
+
+void QV_BASE_I::SetDim(QV_Set& set) { SetIndexSets(&set, nullptr); }
+
+QV_Type* QV_BASE_I::Find(int index) {
+  JTValue key;
+  key.SetInteger(index);
+  return FindElement(key, nullptr);
+}

@@ -1,0 +1,66 @@
+#include "orvexp/Memory.h"
+
+#include <cstdlib>
+
+namespace {
+
+struct Counters {
+  long live = 0;
+  long calls = 0;
+  // FailAllocations
+  long skip = 0;
+  long failCount = 0;
+  // FailAllocationsOfSize
+  std::size_t failSize = 0;
+  long failSizeCount = 0;
+};
+
+Counters& State() {
+  static Counters counters;
+  return counters;
+}
+
+}  // namespace
+
+void* MyAllocate(std::size_t size) {
+  Counters& s = State();
+  ++s.calls;
+  if (s.failSizeCount > 0 && size == s.failSize) {
+    --s.failSizeCount;
+    return nullptr;
+  }
+  if (s.failCount > 0) {
+    if (s.skip > 0) {
+      --s.skip;
+    } else {
+      --s.failCount;
+      return nullptr;
+    }
+  }
+  void* block = std::malloc(size != 0 ? size : 1);
+  if (block != nullptr) ++s.live;
+  return block;
+}
+
+void MyFree(void* block) {
+  if (block == nullptr) return;
+  --State().live;
+  std::free(block);
+}
+
+namespace orvexp {
+
+long LiveBlocks() { return State().live; }
+long AllocationCalls() { return State().calls; }
+
+void FailAllocations(long skip, long count) {
+  State().skip = skip > 0 ? skip : 0;
+  State().failCount = count > 0 ? count : 0;
+}
+
+void FailAllocationsOfSize(std::size_t size, long count) {
+  State().failSize = size;
+  State().failSizeCount = count > 0 ? count : 0;
+}
+
+}  // namespace orvexp

@@ -1,0 +1,454 @@
+// The procedure machinery: routine handles, constant holders, the argument
+// block and its packing, the judgement of a routine call and the derivative
+// array.
+#include "orvexp/Procedure.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "orvexp/Host.h"
+#include "qvcompat/Platform.h"
+
+namespace {
+
+char* CopyText(const char* text) {
+  if (text == nullptr) text = "";
+  std::size_t n = std::strlen(text);
+  char* copy = new char[n + 1];
+  std::memcpy(copy, text, n + 1);
+  return copy;
+}
+
+// A name that could reach outside the routine directory.
+bool UnsafeName(const char* name) {
+  if (name == nullptr || *name == '\0') return true;
+  if (std::strpbrk(name, "/\\:") != nullptr) return true;
+  return std::strstr(name, "..") != nullptr;
+}
+
+// Routine libraries stay loaded for the life of the process: one handle per
+// library name.
+std::map<std::string, void*>& LoadedLibraries() {
+  static std::map<std::string, void*>* libraries = new std::map<std::string, void*>();
+  return *libraries;
+}
+
+const int kWorkArrayLength = 256;
+
+}  // namespace
+
+// ---------------------------------------------------------------- DLLFunction
+
+DLLFunction::DLLFunction(const char* library, const char* routine)
+    : library_(CopyText(library)), routine_(CopyText(routine)), address_(nullptr), reported_(false) {}
+
+DLLFunction::~DLLFunction() {
+  delete[] library_;
+  delete[] routine_;
+}
+
+int DLLFunction::Load() {
+  if (address_ != nullptr) return 0;
+  QV_Host& host = QV_Host::Instance();
+  auto fail = [&](const char* why, const char* detail) {
+    if (!reported_)
+      host.Message("Routine \"%s\" of library \"%s\" cannot be used: %s%s%s", routine_, library_, why,
+                   detail[0] != '\0' ? ": " : "", detail);
+    reported_ = true;
+    return static_cast<int>(QV_PROC_NOT_FOUND);
+  };
+  if (UnsafeName(library_)) return fail("the library name is not a plain name", "");
+  if (UnsafeName(routine_)) return fail("the routine name is not a plain name", "");
+
+  void* module = nullptr;
+  auto& loaded = LoadedLibraries();
+  auto it = loaded.find(library_);
+  if (it != loaded.end()) {
+    module = it->second;
+  } else {
+    const char* directory = host.RoutineDirectory();
+    if (directory == nullptr || *directory == '\0') return fail("no routine directory is set", "");
+    std::string path = directory;
+    char last = path.back();
+    if (last != '/' && last != '\\') path += '/';
+    path += library_;
+    path += qvcompat::ModuleSuffix();
+    module = qvcompat::OpenLibrary(path.c_str());
+    if (module == nullptr) return fail("the library cannot be loaded", qvcompat::LastError());
+    loaded[library_] = module;
+  }
+  void* symbol = qvcompat::FindSymbol(module, routine_);
+  if (symbol == nullptr) return fail("the library has no such routine", "");
+  address_ = reinterpret_cast<QV_RoutinePointer>(symbol);
+  reported_ = false;
+  return 0;
+}
+
+// ------------------------------------------------------------- ConstProcValue
+
+ConstProcValue::ConstProcValue() = default;
+ConstProcValue::~ConstProcValue() = default;
+
+ConstProcValue& ConstProcValue::operator=(int i) {
+  value_.SetInteger(i);
+  return *this;
+}
+
+ConstProcValue& ConstProcValue::operator=(double x) {
+  value_.SetReal(x);
+  return *this;
+}
+
+ConstProcValue& ConstProcValue::operator=(const char* s) {
+  value_.SetText(s != nullptr ? s : "");
+  return *this;
+}
+
+int ConstProcValue::Integer() const { return value_.Integer(); }
+double ConstProcValue::Real() const { return value_.Real(); }
+const char* ConstProcValue::String() const {
+  const char* s = value_.String();
+  return s != nullptr ? s : "";
+}
+
+// ----------------------------------------------------------- QV_ProcedureType
+
+QV_ProcedureType::QV_ProcedureType()
+    : argumentBlock(nullptr),
+      derivativeArray(nullptr),
+      workArray(nullptr),
+      auxReals(nullptr),
+      auxParameter(0),
+      workArrayLength(0),
+      routineHandle(nullptr),
+      auxInteger(0),
+      freeInputCount(0),
+      inputVarCount(0),
+      outputSlotCount(0),
+      inputElementCount(0),
+      outputCount(0),
+      elementVars(nullptr),
+      elementCursor(nullptr),
+      baseFlag(false),
+      inputsChanged(false),
+      badInput(false),
+      counting_(false),
+      mode_(0),
+      lastCall_(-1),
+      totalSlots_(0),
+      firstOutputSlot_(0),
+      elementCapacity_(0),
+      routineCalls_(0),
+      derivativeLength_(0),
+      broken_(false) {}
+
+QV_ProcedureType::~QV_ProcedureType() {
+  std::free(argumentBlock);
+  std::free(derivativeArray);
+  std::free(workArray);
+  std::free(elementVars);
+  delete routineHandle;  // the library itself stays loaded
+}
+
+void QV_ProcedureType::SetMode(bool counting, int mode) {
+  counting_ = counting;
+  mode_ = mode;
+  auxInteger = mode;
+}
+
+int QV_ProcedureType::TypeSize(int code) {
+  switch (code) {
+    case 2:
+    case 3:
+      return 4;
+    case 4:
+      return 8;
+    case 5:
+      return QV_STRING_WIDTH;
+    default:
+      return 0;
+  }
+}
+
+void QV_ProcedureType::FinalizeConstruction(int firstOutputSlot, int totalSlots) {
+  if (totalSlots < 0 || firstOutputSlot < 0 || firstOutputSlot > totalSlots || inputVarCount < 0 || outputCount < 0) {
+    MarkBroken("the argument block was described inconsistently");
+    return;
+  }
+  std::free(argumentBlock);
+  std::free(elementVars);
+  std::free(workArray);
+  // One spare slot, so that an empty block is still a valid address.
+  argumentBlock = static_cast<double*>(std::calloc(static_cast<std::size_t>(totalSlots) + 1, sizeof(double)));
+  elementCapacity_ = inputVarCount + outputCount;
+  elementVars =
+      static_cast<QV_VarParam**>(std::calloc(static_cast<std::size_t>(elementCapacity_) + 1, sizeof(QV_VarParam*)));
+  workArray = static_cast<double*>(std::calloc(kWorkArrayLength, sizeof(double)));
+  workArrayLength = workArray != nullptr ? kWorkArrayLength : 0;
+  elementCursor = elementVars;
+  totalSlots_ = totalSlots;
+  firstOutputSlot_ = firstOutputSlot;
+  outputSlotCount = totalSlots - firstOutputSlot;
+  lastCall_ = -1;
+  if (argumentBlock == nullptr || elementVars == nullptr || workArray == nullptr) {
+    elementCapacity_ = 0;
+    totalSlots_ = 0;
+    outputSlotCount = 0;
+    MarkBroken("no memory for the argument block");
+  }
+}
+
+bool QV_ProcedureType::LastCall(int type) const { return lastCall_ == type; }
+
+int QV_ProcedureType::EnsureDLLLoaded() {
+  if (broken_) return QV_PROC_BROKEN;
+  if (routineHandle == nullptr) routineHandle = new DLLFunction(DLLName(), ProcedureName());
+  return routineHandle->Load();
+}
+
+QV_RoutinePointer QV_ProcedureType::GetProcedureAddress(DLLFunction* handle) {
+  return handle != nullptr ? handle->Address() : nullptr;
+}
+
+// The caller's flag does not change the judgement.
+int QV_ProcedureType::CheckIFailAndOutputs(int ifail, int type, bool /*flag*/) {
+  CountRoutineCall();
+  const char* routine = ProcedureName();
+  const char* library = DLLName();
+  QV_Host& host = QV_Host::Instance();
+  if (ifail != 0) {
+    host.Message("Routine \"%s\" of library \"%s\" failed (failure flag %d, call type %d)", routine, library, ifail,
+                 type);
+    lastCall_ = -2;
+    return QV_PROC_ROUTINE_FAILED;
+  }
+  if (argumentBlock != nullptr) {
+    for (int i = 0; i < outputSlotCount; ++i) {
+      double x = argumentBlock[firstOutputSlot_ + i];
+      if (!std::isfinite(x)) {
+        host.Message("Routine \"%s\" of library \"%s\" returned a value that is not finite for output element %d",
+                     routine, library, i + 1);
+        lastCall_ = -2;
+        return QV_PROC_NOT_FINITE;
+      }
+    }
+  }
+  if (type == CallDerivatives && derivativeArray != nullptr) {
+    for (int i = 0; i < derivativeLength_; ++i) {
+      if (!std::isfinite(derivativeArray[i])) {
+        host.Message("Routine \"%s\" of library \"%s\" returned a derivative that is not finite (entry %d)", routine,
+                     library, i);
+        lastCall_ = -2;
+        return QV_PROC_NOT_FINITE;
+      }
+    }
+  }
+  lastCall_ = type;
+  return 0;
+}
+
+bool QV_ProcedureType::InBlock(const void* first, long count, long bytes) const {
+  if (argumentBlock == nullptr || first == nullptr || count < 0 || bytes <= 0) return false;
+  auto begin = reinterpret_cast<std::uintptr_t>(argumentBlock);
+  auto end = begin + static_cast<std::uintptr_t>(totalSlots_) * sizeof(double);
+  auto at = reinterpret_cast<std::uintptr_t>(first);
+  if (at < begin || at > end) return false;
+  return static_cast<std::uintptr_t>(count) <= (end - at) / static_cast<std::uintptr_t>(bytes);
+}
+
+long QV_ProcedureType::ElementsFromCursor(int dims, const int* sizes) {
+  if (dims < 0 || (dims > 0 && sizes == nullptr)) {
+    MarkBroken("an array argument has no sizes");
+    return -1;
+  }
+  long long n = 1;
+  bool empty = false;
+  for (int d = 0; d < dims; ++d) {
+    if (sizes[d] < 0) {
+      MarkBroken("an array argument has a negative size");
+      return -1;
+    }
+    if (sizes[d] == 0) empty = true;
+  }
+  if (empty) return 0;
+  for (int d = 0; d < dims && n <= elementCapacity_; ++d) n *= sizes[d];  // stops once it cannot fit
+  long long left = elementVars != nullptr ? elementCapacity_ - static_cast<long long>(elementCursor - elementVars) : 0;
+  if (n > left) {
+    MarkBroken("an array argument has more elements than were given");
+    return -1;
+  }
+  return static_cast<long>(n);
+}
+
+bool QV_ProcedureType::PackIntegerArray(int* slot, int dims, const int* sizes) {
+  long n = ElementsFromCursor(dims, sizes);
+  if (n < 0) return inputsChanged;
+  if (!InBlock(slot, n, sizeof(int))) {
+    MarkBroken("an integer array does not fit its argument slots");
+    elementCursor += n;
+    return inputsChanged;
+  }
+  for (long i = 0; i < n; ++i) {
+    QV_VarParam* v = *elementCursor++;
+    if (v == nullptr) continue;
+    int x = v->Integer();
+    if (slot[i] != x) {
+      slot[i] = x;
+      inputsChanged = true;
+    }
+  }
+  return inputsChanged;
+}
+
+bool QV_ProcedureType::PackRealArray(double* slot, int dims, const int* sizes) {
+  long n = ElementsFromCursor(dims, sizes);
+  if (n < 0) return inputsChanged;
+  if (!InBlock(slot, n, sizeof(double))) {
+    MarkBroken("a real array does not fit its argument slots");
+    elementCursor += n;
+    return inputsChanged;
+  }
+  for (long i = 0; i < n; ++i) {
+    QV_VarParam* v = *elementCursor++;
+    if (v == nullptr) continue;
+    double x = v->Real();
+    if (std::isnan(x)) {
+      badInput = true;  // keep the slot; the caller fails the evaluation
+      continue;
+    }
+    // A NaN slot (left by a routine) is replaced too.
+    if (!(slot[i] == x)) {
+      slot[i] = x;
+      inputsChanged = true;
+    }
+  }
+  return inputsChanged;
+}
+
+QV_COMPONENTLISTNAME* QV_ProcedureType::ComponentListName() const { return nullptr; }
+int QV_ProcedureType::Precall(bool) { return 0; }
+int QV_ProcedureType::Postcall(bool) { return 0; }
+
+QV_VarParam* QV_ProcedureType::OutputVar(int index) const {
+  if (elementVars == nullptr || index < 0 || index >= outputCount) return nullptr;
+  int at = inputVarCount + index;
+  if (at < 0 || at >= elementCapacity_) return nullptr;
+  return elementVars[at];
+}
+
+void QV_ProcedureType::MarkBroken(const char* why) {
+  if (!broken_) {
+    QV_Host::Instance().Message("Procedure for routine \"%s\" of library \"%s\" cannot be evaluated: %s",
+                                ProcedureName(), DLLName(), why != nullptr ? why : "");
+  }
+  broken_ = true;
+}
+
+// ------------------------------------------------------------------ bindings
+
+namespace {
+
+// Writes `text` as a string slot of QV_STRING_WIDTH bytes; true when the slot
+// changed. Fixed: blank-padded and cut to the width; else NUL-terminated,
+// cut to the width less one, zero-filled.
+bool StoreString(char* slot, const char* text, bool fixed) {
+  char buffer[QV_STRING_WIDTH];
+  if (text == nullptr) text = "";
+  std::size_t limit = fixed ? QV_STRING_WIDTH : QV_STRING_WIDTH - 1;
+  std::size_t n = 0;
+  while (n < limit && text[n] != '\0') ++n;
+  std::memcpy(buffer, text, n);
+  std::memset(buffer + n, fixed ? ' ' : '\0', QV_STRING_WIDTH - n);
+  if (std::memcmp(slot, buffer, QV_STRING_WIDTH) == 0) return false;
+  std::memcpy(slot, buffer, QV_STRING_WIDTH);
+  return true;
+}
+
+}  // namespace
+
+bool QV_ProcedureType_F::PackStr(char* slot, const char* text) {
+  if (!InBlock(slot, 1, QV_STRING_WIDTH)) {
+    MarkBroken("a string does not fit its argument slots");
+    return false;
+  }
+  if (!StoreString(slot, text, true)) return false;
+  inputsChanged = true;
+  return true;
+}
+
+bool QV_ProcedureType_F::PackStringArray(char* slot, int dims, const int* sizes) {
+  long n = ElementsFromCursor(dims, sizes);
+  if (n < 0) return false;
+  if (!InBlock(slot, n, QV_STRING_WIDTH)) {
+    MarkBroken("a string array does not fit its argument slots");
+    elementCursor += n;
+    return false;
+  }
+  bool changed = false;
+  for (long i = 0; i < n; ++i) {
+    QV_VarParam* v = *elementCursor++;
+    if (v != nullptr && StoreString(slot + i * QV_STRING_WIDTH, v->String(), true)) changed = true;
+  }
+  if (changed) inputsChanged = true;
+  return changed;
+}
+
+void QV_ProcedureType_F::HandleDerivatives(bool negate) {
+  if (negate) {
+    for (int i = 0; i < derivativeLength_; ++i) derivativeArray[i] = -derivativeArray[i];
+    return;
+  }
+  std::free(derivativeArray);
+  derivativeArray = nullptr;
+  derivativeLength_ = 0;
+  long long n = static_cast<long long>(outputCount) * inputElementCount;
+  if (outputCount > 0 && inputElementCount > 0 && n <= 0x7fffffffLL) {
+    derivativeArray = static_cast<double*>(std::calloc(static_cast<std::size_t>(n), sizeof(double)));
+    if (derivativeArray != nullptr)
+      derivativeLength_ = static_cast<int>(n);
+    else
+      MarkBroken("no memory for the derivative array");
+  }
+  auxReals = derivativeArray;
+  auxParameter = derivativeLength_;
+}
+
+bool QV_ProcedureType_C::PackStr(char* slot, const char* text) {
+  if (!InBlock(slot, 1, QV_STRING_WIDTH)) {
+    MarkBroken("a string does not fit its argument slots");
+    return false;
+  }
+  if (!StoreString(slot, text, false)) return false;
+  inputsChanged = true;
+  return true;
+}
+
+bool QV_ProcedureType_C::PackStringArray(char* slot, int dims, const int* sizes) {
+  long n = ElementsFromCursor(dims, sizes);
+  if (n < 0) return false;
+  if (n == 0) return false;
+  char* strings = slot + static_cast<std::size_t>(PointerTableSlots(static_cast<int>(n))) * sizeof(double);
+  if (!InBlock(slot, n, sizeof(char*)) || !InBlock(strings, n, QV_STRING_WIDTH)) {
+    MarkBroken("a string array does not fit its argument slots");
+    elementCursor += n;
+    return false;
+  }
+  bool changed = false;
+  for (long i = 0; i < n; ++i) {
+    char* text = strings + i * QV_STRING_WIDTH;
+    std::memcpy(slot + i * static_cast<long>(sizeof(char*)), &text, sizeof(char*));
+    QV_VarParam* v = *elementCursor++;
+    if (v != nullptr && StoreString(text, v->String(), false)) changed = true;
+  }
+  if (changed) inputsChanged = true;
+  return changed;
+}
+
+void QV_ProcedureType_C::FinalizeConstruction(int firstOutputSlot, int totalSlots) {
+  QV_ProcedureType::FinalizeConstruction(firstOutputSlot, totalSlots);
+  if (!Broken()) InitializeCStrings();
+}

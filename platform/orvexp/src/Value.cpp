@@ -1,0 +1,574 @@
+#include "orvexp/Value.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Internal.h"
+#include "orvexp/VarParam.h"
+#include "qvcompat/Platform.h"
+
+namespace orvexp_detail {
+
+char* DupText(const char* text) {
+  if (text == nullptr) text = "";
+  std::size_t n = std::strlen(text);
+  char* copy = new char[n + 1];
+  std::memcpy(copy, text, n + 1);
+  return copy;
+}
+
+void FreeText(char* text) { delete[] text; }
+
+bool ParseInt(const char* text, int* out) {
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+bool SameText(const char* a, const char* b) { return qvcompat::StrICmp(a ? a : "", b ? b : "") == 0; }
+
+}  // namespace orvexp_detail
+
+using orvexp_detail::ParseInt;
+using orvexp_detail::SameText;
+
+void JTValue::Rep::Clear() {
+  kind = QV_VT_NONE;
+  real = 0.0;
+  integer = 0;
+  text.clear();
+  texts.clear();
+  ints.clear();
+  Changed();
+}
+
+namespace {
+
+using Rep = JTValue::Rep;
+
+bool IsSetKind(unsigned short kind) { return (kind & QV_VT_SET) != 0; }
+bool IsTextSetKind(unsigned short kind) { return IsSetKind(kind) && (kind & 5) != 0; }
+
+std::string DecimalText(int i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%d", i);
+  return buf;
+}
+
+std::string RealText(double x) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.15g", x);
+  return buf;
+}
+
+int TruncateToInt(double x) {
+  if (std::isnan(x)) return 0;
+  if (x >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (x <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(x);
+}
+
+int SetSizeOf(const Rep& r) {
+  if (!IsSetKind(r.kind)) return 0;
+  return static_cast<int>(IsTextSetKind(r.kind) ? r.texts.size() : r.ints.size());
+}
+
+int IndexOfText(const Rep& set, const char* member) {
+  if (IsTextSetKind(set.kind)) {
+    for (std::size_t i = 0; i < set.texts.size(); ++i)
+      if (SameText(set.texts[i].c_str(), member)) return static_cast<int>(i);
+    return -1;
+  }
+  int value = 0;
+  if (!ParseInt(member, &value)) return -1;
+  for (std::size_t i = 0; i < set.ints.size(); ++i)
+    if (set.ints[i] == value) return static_cast<int>(i);
+  return -1;
+}
+
+int IndexOfInt(const Rep& set, int member) {
+  if (IsTextSetKind(set.kind)) {
+    for (std::size_t i = 0; i < set.texts.size(); ++i) {
+      int value = 0;
+      if (ParseInt(set.texts[i].c_str(), &value) && value == member) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  for (std::size_t i = 0; i < set.ints.size(); ++i)
+    if (set.ints[i] == member) return static_cast<int>(i);
+  return -1;
+}
+
+// Turns a set of integers into a set of texts with the same members.
+void PromoteToTexts(Rep& set) {
+  set.texts.clear();
+  for (int i : set.ints) set.texts.push_back(DecimalText(i));
+  set.ints.clear();
+  set.kind = QV_VT_STRSET;
+  set.Changed();
+}
+
+void AddTextMember(Rep& set, const char* member) {
+  if (member == nullptr) member = "";
+  // An untyped set takes the kind of its first member.
+  if (set.kind == QV_VT_SET) set.kind = set.ints.empty() ? QV_VT_STRSET : QV_VT_INTSET;
+  if (IndexOfText(set, member) >= 0) return;
+  if (!IsTextSetKind(set.kind)) {
+    int value = 0;
+    if (ParseInt(member, &value)) {
+      set.ints.push_back(value);
+      set.Changed();
+      return;
+    }
+    PromoteToTexts(set);
+  }
+  set.texts.emplace_back(member);
+  set.Changed();
+}
+
+void AddIntMember(Rep& set, int member) {
+  if (set.kind == QV_VT_SET) set.kind = QV_VT_INTSET;
+  if (IndexOfInt(set, member) >= 0) return;
+  if (IsTextSetKind(set.kind))
+    set.texts.push_back(DecimalText(member));
+  else
+    set.ints.push_back(member);
+  set.Changed();
+}
+
+// The value as a set: a set stays itself, a scalar becomes a one-member set,
+// nothing becomes the empty set of texts.
+Rep AsSet(const Rep& r) {
+  if (IsSetKind(r.kind)) return r;
+  Rep s;
+  switch (r.kind) {
+    case QV_VT_TEXT:
+      s.kind = QV_VT_STRSET;
+      s.texts.push_back(r.text);
+      break;
+    case QV_VT_INTEGER:
+    case QV_VT_LOGICAL:
+    case QV_VT_SPEC:
+      s.kind = QV_VT_INTSET;
+      s.ints.push_back(r.integer);
+      break;
+    case QV_VT_REAL:
+      if (std::floor(r.real) == r.real && std::fabs(r.real) <= static_cast<double>(INT_MAX)) {
+        s.kind = QV_VT_INTSET;
+        s.ints.push_back(static_cast<int>(r.real));
+      } else {
+        s.kind = QV_VT_STRSET;
+        s.texts.push_back(RealText(r.real));
+      }
+      break;
+    default:
+      s.kind = QV_VT_STRSET;
+      break;
+  }
+  return s;
+}
+
+bool ContainsMemberOf(const Rep& set, const Rep& from, std::size_t i) {
+  if (IsTextSetKind(from.kind)) return IndexOfText(set, from.texts[i].c_str()) >= 0;
+  return IndexOfInt(set, from.ints[i]) >= 0;
+}
+
+// Keeps the members of `set` for which `keep(other contains it)` holds.
+template <class Keep>
+void Filter(Rep& set, const Rep& other, Keep keep) {
+  if (IsTextSetKind(set.kind)) {
+    std::vector<std::string> kept;
+    for (const std::string& m : set.texts)
+      if (keep(IndexOfText(other, m.c_str()) >= 0)) kept.push_back(m);
+    set.texts.swap(kept);
+  } else {
+    std::vector<int> kept;
+    for (int m : set.ints)
+      if (keep(IndexOfInt(other, m) >= 0)) kept.push_back(m);
+    set.ints.swap(kept);
+  }
+  set.Changed();
+}
+
+void MakeSet(Rep& r, unsigned short preferred) {
+  if (IsSetKind(r.kind)) return;
+  if (r.kind == QV_VT_NONE) {
+    r.Clear();
+    r.kind = IsSetKind(preferred) ? preferred : static_cast<unsigned short>(QV_VT_STRSET);
+    return;
+  }
+  r = AsSet(r);
+}
+
+const char* SpecName(int spec) {
+  switch (spec) {
+    case QV_SPEC_FREE: return "Free";
+    case QV_SPEC_INITIAL: return "Initial";
+    case QV_SPEC_RATEINITIAL: return "RateInitial";
+    case QV_SPEC_FIXED: return "Fixed";
+    default: return "None";
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- JTValue
+
+JTValue::JTValue() : rep_(new Rep) {}
+JTValue::JTValue(const JTValue& other) : rep_(new Rep(*other.rep_)) {}
+JTValue& JTValue::operator=(const JTValue& other) {
+  if (this != &other) *rep_ = *other.rep_;
+  return *this;
+}
+JTValue::~JTValue() { delete rep_; }
+
+unsigned short JTValue::ValueType() const { return rep_->kind; }
+bool JTValue::IsSet() const { return IsSetKind(rep_->kind); }
+bool JTValue::IsStringSet() const { return IsTextSetKind(rep_->kind); }
+bool JTValue::IsNone() const { return rep_->kind == QV_VT_NONE; }
+
+double JTValue::Real() const {
+  switch (rep_->kind) {
+    case QV_VT_REAL: return rep_->real;
+    case QV_VT_INTEGER:
+    case QV_VT_LOGICAL:
+    case QV_VT_SPEC: return static_cast<double>(rep_->integer);
+    default: return 0.0;
+  }
+}
+
+int JTValue::Integer() const {
+  switch (rep_->kind) {
+    case QV_VT_REAL: return TruncateToInt(rep_->real);
+    case QV_VT_INTEGER:
+    case QV_VT_LOGICAL:
+    case QV_VT_SPEC: return rep_->integer;
+    default: return 0;
+  }
+}
+
+const char* JTValue::String() const { return rep_->kind == QV_VT_TEXT ? rep_->text.c_str() : ""; }
+
+bool JTValue::Logical() const {
+  if (rep_->kind == QV_VT_REAL) return rep_->real != 0.0;
+  return Integer() != 0;
+}
+
+QV_SpecType JTValue::Spec() const {
+  if (rep_->kind == QV_VT_SPEC || rep_->kind == QV_VT_INTEGER) {
+    int s = rep_->integer;
+    if (s >= QV_SPEC_NONE && s <= QV_SPEC_FIXED) return static_cast<QV_SpecType>(s);
+  }
+  return QV_SPEC_NONE;
+}
+
+int JTValue::SetSize() const { return SetSizeOf(*rep_); }
+
+const char* JTValue::String(int index) const {
+  if (index < 0 || index >= SetSizeOf(*rep_)) return "";
+  if (IsTextSetKind(rep_->kind)) return rep_->texts[static_cast<std::size_t>(index)].c_str();
+  if (!rep_->intTextsValid) {
+    rep_->intTexts.clear();
+    for (int i : rep_->ints) rep_->intTexts.push_back(DecimalText(i));
+    rep_->intTextsValid = true;
+  }
+  return rep_->intTexts[static_cast<std::size_t>(index)].c_str();
+}
+
+int JTValue::Integer(int index) const {
+  if (index < 0 || index >= SetSizeOf(*rep_)) return 0;
+  if (IsTextSetKind(rep_->kind)) return std::atoi(rep_->texts[static_cast<std::size_t>(index)].c_str());
+  return rep_->ints[static_cast<std::size_t>(index)];
+}
+
+bool JTValue::Contains(const char* member) const { return IndexOf(member) >= 0; }
+bool JTValue::Contains(int member) const { return IndexOf(member) >= 0; }
+
+int JTValue::IndexOf(const char* member) const {
+  if (!IsSetKind(rep_->kind)) return IndexOfText(AsSet(*rep_), member);
+  return IndexOfText(*rep_, member);
+}
+
+int JTValue::IndexOf(int member) const {
+  if (!IsSetKind(rep_->kind)) return IndexOfInt(AsSet(*rep_), member);
+  return IndexOfInt(*rep_, member);
+}
+
+JTValue& JTValue::operator+=(const JTValue& other) {
+  Rep from = AsSet(*other.rep_);
+  MakeSet(*rep_, from.kind);
+  if (IsTextSetKind(from.kind))
+    for (const std::string& m : from.texts) AddTextMember(*rep_, m.c_str());
+  else
+    for (int m : from.ints) AddIntMember(*rep_, m);
+  return *this;
+}
+
+JTValue& JTValue::operator+=(const char* member) {
+  MakeSet(*rep_, QV_VT_STRSET);
+  AddTextMember(*rep_, member);
+  return *this;
+}
+
+JTValue& JTValue::operator+=(int member) {
+  MakeSet(*rep_, QV_VT_INTSET);
+  AddIntMember(*rep_, member);
+  return *this;
+}
+
+JTValue& JTValue::operator-=(const JTValue& other) {
+  Rep from = AsSet(*other.rep_);
+  MakeSet(*rep_, from.kind);
+  Filter(*rep_, from, [](bool inOther) { return !inOther; });
+  return *this;
+}
+
+JTValue& JTValue::operator*=(const JTValue& other) {
+  Rep from = AsSet(*other.rep_);
+  MakeSet(*rep_, from.kind);
+  Filter(*rep_, from, [](bool inOther) { return inOther; });
+  return *this;
+}
+
+bool JTValue::Equals(const JTValue& other) const {
+  const Rep& a = *rep_;
+  const Rep& b = *other.rep_;
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case QV_VT_NONE: return true;
+    case QV_VT_REAL: return a.real == b.real;
+    case QV_VT_TEXT: return a.text == b.text;
+    case QV_VT_INTEGER:
+    case QV_VT_LOGICAL:
+    case QV_VT_SPEC: return a.integer == b.integer;
+    default: break;
+  }
+  if (SetSizeOf(a) != SetSizeOf(b)) return false;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(SetSizeOf(a)); ++i)
+    if (!ContainsMemberOf(b, a, i)) return false;
+  return true;
+}
+
+void JTValue::SetReal(double x) {
+  rep_->Clear();
+  rep_->kind = QV_VT_REAL;
+  rep_->real = x;
+}
+
+void JTValue::SetInteger(int i) {
+  rep_->Clear();
+  rep_->kind = QV_VT_INTEGER;
+  rep_->integer = i;
+}
+
+void JTValue::SetText(const char* s) {
+  rep_->Clear();
+  rep_->kind = QV_VT_TEXT;
+  rep_->text = s ? s : "";
+}
+
+void JTValue::SetLogical(bool b) {
+  rep_->Clear();
+  rep_->kind = QV_VT_LOGICAL;
+  rep_->integer = b ? 1 : 0;
+}
+
+void JTValue::SetSpec(QV_SpecType s) {
+  rep_->Clear();
+  rep_->kind = QV_VT_SPEC;
+  rep_->integer = static_cast<int>(s);
+}
+
+void JTValue::SetEmptySet(bool ofTexts) {
+  rep_->Clear();
+  rep_->kind = ofTexts ? QV_VT_STRSET : QV_VT_INTSET;
+}
+
+const char* JTValue::ToText() const {
+  std::string& out = rep_->rendering;
+  switch (rep_->kind) {
+    case QV_VT_NONE: out.clear(); break;
+    case QV_VT_REAL: out = RealText(rep_->real); break;
+    case QV_VT_INTEGER: out = DecimalText(rep_->integer); break;
+    case QV_VT_LOGICAL: out = rep_->integer ? "true" : "false"; break;
+    case QV_VT_SPEC: out = SpecName(rep_->integer); break;
+    case QV_VT_TEXT: out = rep_->text; break;
+    default: {
+      out = "{";
+      int n = SetSizeOf(*rep_);
+      for (int i = 0; i < n; ++i) {
+        if (i > 0) out += ", ";
+        out += String(i);
+      }
+      out += "}";
+      break;
+    }
+  }
+  return out.c_str();
+}
+
+// ---------------------------------------------------------------- set values
+
+QV_SetValue::QV_SetValue() { rep_->kind = QV_VT_STRSET; }
+
+// Kind 8 alone is a set whose member kind the first member decides.
+QV_SetValue::QV_SetValue(unsigned short kind) {
+  if (kind == QV_VT_SET)
+    rep_->kind = QV_VT_SET;
+  else
+    rep_->kind = IsTextSetKind(static_cast<unsigned short>(kind | QV_VT_SET)) ? QV_VT_STRSET : QV_VT_INTSET;
+}
+
+QV_SetValue::QV_SetValue(const JTValue& other) {
+  JTValue::operator=(other);
+  if (!IsSetKind(rep_->kind)) *rep_ = AsSet(*rep_);
+}
+QV_SetValue::QV_SetValue(const QV_SetValue& other) : JTValue(other) {}
+QV_SetValue& QV_SetValue::operator=(const QV_SetValue& other) {
+  JTValue::operator=(other);
+  return *this;
+}
+QV_SetValue::~QV_SetValue() = default;
+
+QV_StrSetValue::QV_StrSetValue(const char* literal) {
+  rep_->Clear();
+  rep_->kind = QV_VT_STRSET;
+  if (literal == nullptr) return;
+  int previous = 0;
+  bool previousIsInteger = false;
+  const char* p = literal;
+  while (*p != '\0') {
+    const char* end = std::strchr(p, '"');
+    std::string member = end ? std::string(p, static_cast<std::size_t>(end - p)) : std::string(p);
+    p = end ? end + 1 : p + member.size();
+    if (member.empty()) continue;
+    int last = 0;
+    if (member[0] == ':' && previousIsInteger && ParseInt(member.c_str() + 1, &last)) {
+      // A range: the members after the previous integer up to `last`.
+      for (long long i = static_cast<long long>(previous) + 1; i <= last; ++i)
+        AddTextMember(*rep_, DecimalText(static_cast<int>(i)).c_str());
+      previousIsInteger = false;
+      continue;
+    }
+    AddTextMember(*rep_, member.c_str());
+    previousIsInteger = ParseInt(member.c_str(), &previous);
+  }
+}
+
+QV_StrSetValue::QV_StrSetValue(const JTValue& set) : QV_SetValue(set) {
+  if (!IsTextSetKind(rep_->kind)) PromoteToTexts(*rep_);
+}
+QV_StrSetValue::QV_StrSetValue(const QV_StrSetValue& other) : QV_SetValue(other) {}
+QV_StrSetValue& QV_StrSetValue::operator=(const QV_StrSetValue& other) {
+  QV_SetValue::operator=(other);
+  return *this;
+}
+QV_StrSetValue::~QV_StrSetValue() = default;
+
+QV_IntSetValue::QV_IntSetValue(int first, int last) : QV_SetValue(static_cast<unsigned short>(QV_VT_INTSET)) {
+  for (long long i = first; i <= last; ++i) rep_->ints.push_back(static_cast<int>(i));
+}
+QV_IntSetValue::QV_IntSetValue(const QV_IntSetValue& other) : QV_SetValue(other) {}
+QV_IntSetValue& QV_IntSetValue::operator=(const QV_IntSetValue& other) {
+  QV_SetValue::operator=(other);
+  return *this;
+}
+QV_IntSetValue::~QV_IntSetValue() = default;
+
+// ---------------------------------------------------------------- QV_Value
+
+QV_Value::QV_Value(double x, unsigned second, int level, int ordinal)
+    : second_(second), level_(level), ordinal_(ordinal) {
+  SetReal(x);
+}
+QV_Value::QV_Value(int i, unsigned second, int level, int ordinal)
+    : second_(second), level_(level), ordinal_(ordinal) {
+  SetInteger(i);
+}
+QV_Value::QV_Value(const char* text, unsigned second, int level, int ordinal)
+    : second_(second), level_(level), ordinal_(ordinal) {
+  SetText(text);
+}
+QV_Value::QV_Value(QV_SpecType spec, unsigned second, int level, int ordinal)
+    : second_(second), level_(level), ordinal_(ordinal) {
+  SetSpec(spec);
+}
+QV_Value::QV_Value(const QV_SetValue& set, unsigned second, int level, int ordinal)
+    : JTValue(set), second_(second), level_(level), ordinal_(ordinal) {}
+QV_Value::QV_Value(const JTValue& value, unsigned second, int level, int ordinal)
+    : JTValue(value), second_(second), level_(level), ordinal_(ordinal) {}
+QV_Value::QV_Value(const QV_Value& other)
+    : JTValue(other), second_(other.second_), level_(other.level_), ordinal_(other.ordinal_) {}
+QV_Value& QV_Value::operator=(const QV_Value& other) {
+  JTValue::operator=(other);
+  second_ = other.second_;
+  level_ = other.level_;
+  ordinal_ = other.ordinal_;
+  return *this;
+}
+QV_Value::~QV_Value() = default;
+
+unsigned QV_Value::Second() const { return second_; }
+int QV_Value::Level() const { return level_; }
+int QV_Value::Ordinal() const { return ordinal_; }
+void QV_Value::ResetValue(double x) { SetReal(x); }
+
+// ---------------------------------------------------------------- QV_Concat
+
+QV_Concat::QV_Concat(const char* a, const char* b) {
+  if (a == nullptr) a = "";
+  if (b == nullptr) b = "";
+  std::size_t na = std::strlen(a);
+  std::size_t nb = std::strlen(b);
+  text_ = new char[na + nb + 1];
+  std::memcpy(text_, a, na);
+  std::memcpy(text_ + na, b, nb + 1);
+}
+QV_Concat::QV_Concat(const QV_Concat& other) : text_(orvexp_detail::DupText(other.text_)) {}
+QV_Concat& QV_Concat::operator=(const QV_Concat& other) {
+  if (this != &other) {
+    char* copy = orvexp_detail::DupText(other.text_);
+    delete[] text_;
+    text_ = copy;
+  }
+  return *this;
+}
+QV_Concat::~QV_Concat() { delete[] text_; }
+
+// ---------------------------------------------------------------- iterators
+
+QV_SetIter::QV_SetIter(const JTValue& set) : set_(QV_SetValue(set)), position_(-1) {}
+QV_SetIter::QV_SetIter(const QV_Set& set) : set_(set.v()), position_(-1) {}
+QV_SetIter::QV_SetIter(const QV_SetIter& other) : set_(other.set_), position_(other.position_) {}
+QV_SetIter& QV_SetIter::operator=(const QV_SetIter& other) {
+  set_ = other.set_;
+  position_ = other.position_;
+  return *this;
+}
+QV_SetIter::~QV_SetIter() = default;
+
+bool QV_SetIter::Next() {
+  int n = set_.SetSize();
+  if (position_ + 1 < n) {
+    ++position_;
+    return true;
+  }
+  position_ = n;
+  return false;
+}
+
+void QV_SetIter::Reset() { position_ = -1; }
+int QV_SetIter::Elements() const { return set_.SetSize(); }
+int QV_SetIter::Position() const { return position_; }
+const char* QV_SetIter::String() const { return set_.String(position_); }
+int QV_SetIter::Integer() const { return set_.Integer(position_); }

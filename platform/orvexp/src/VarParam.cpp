@@ -1,0 +1,366 @@
+#include "orvexp/VarParam.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Internal.h"
+#include "orvexp/Host.h"
+#include "orvexp/PropertyContext.h"
+
+// ---------------------------------------------------------------- QV_VarParam
+
+struct QV_VarParam::Props {
+  QV_VarParamProp spec{QV_VT_SPEC};
+  QV_VarParamProp lower{QV_VT_REAL};
+  QV_VarParamProp upper{QV_VT_REAL};
+  QV_VarParamProp valid{QV_VT_STRSET};
+  std::string quantity;
+  std::string unit;
+  double scale = 1.0;
+
+  void Attach(QV_VarParam* owner) {
+    spec.SetOwnerAndName(owner, "SPEC");
+    lower.SetOwnerAndName(owner, "LOWER");
+    upper.SetOwnerAndName(owner, "UPPER");
+    valid.SetOwnerAndName(owner, "VALID");
+  }
+};
+
+QV_VarParam::QV_VarParam(unsigned short kind)
+    : QV_Type(kind), props_(new Props), initialized_(false), column_(-1) {
+  props_->Attach(this);
+}
+
+QV_VarParam::QV_VarParam(const QV_VarParam& other)
+    : QV_Type(other), props_(new Props(*other.props_)), initialized_(other.initialized_), column_(-1) {
+  props_->Attach(this);
+}
+
+QV_VarParam& QV_VarParam::operator=(const QV_VarParam& other) {
+  QV_Type::operator=(other);
+  if (this != &other) {
+    props_->spec = other.props_->spec;
+    props_->lower = other.props_->lower;
+    props_->upper = other.props_->upper;
+    props_->valid = other.props_->valid;
+    props_->quantity = other.props_->quantity;
+    props_->unit = other.props_->unit;
+    props_->scale = other.props_->scale;
+  }
+  return *this;
+}
+
+QV_VarParam::~QV_VarParam() { delete props_; }
+
+double QV_VarParam::Real() const { return Value().Real(); }
+int QV_VarParam::Integer() const { return Value().Integer(); }
+const char* QV_VarParam::String() const { return Value().String(); }
+
+bool QV_VarParam::SetCurrentValue(double x) {
+  JTValue value;
+  value.SetReal(x);
+  return WriteCalculated(value);
+}
+
+QV_VarParamProp& QV_VarParam::SPEC() { return props_->spec; }
+QV_VarParamProp& QV_VarParam::LOWER() { return props_->lower; }
+QV_VarParamProp& QV_VarParam::UPPER() { return props_->upper; }
+QV_VarParamProp& QV_VarParam::VALID() { return props_->valid; }
+const QV_VarParamProp& QV_VarParam::SPEC() const { return props_->spec; }
+const QV_VarParamProp& QV_VarParam::LOWER() const { return props_->lower; }
+const QV_VarParamProp& QV_VarParam::UPPER() const { return props_->upper; }
+const QV_VarParamProp& QV_VarParam::VALID() const { return props_->valid; }
+
+double QV_VarParam::QV_LOWERValue() const { return props_->lower.Value().Real(); }
+double QV_VarParam::QV_UPPERValue() const { return props_->upper.Value().Real(); }
+const QV_SetValue& QV_VarParam::QV_VALIDValue() const {
+  // VALID is a set property: its content is held as a set value.
+  return static_cast<const QV_SetValue&>(props_->valid.Value());
+}
+QV_SpecType QV_VarParam::CurrSpec() const { return props_->spec.Value().Spec(); }
+
+const QV_Value* QV_VarParam::QV_DefaultVALUE() const { return nullptr; }
+const QV_Value* QV_VarParam::QV_DefaultSPEC() const { return nullptr; }
+const QV_Value* QV_VarParam::QV_DefaultLOWER() const { return nullptr; }
+const QV_Value* QV_VarParam::QV_DefaultUPPER() const { return nullptr; }
+const QV_Value* QV_VarParam::QV_DefaultPHYSICALQUANTITY() const { return nullptr; }
+const QV_Value* QV_VarParam::QV_DefaultBASEUOMNAME() const { return nullptr; }
+const QV_Value* QV_VarParam::QV_DefaultSCALE() const { return nullptr; }
+const QV_Value* QV_VarParam::QV_DefaultVALID() const { return nullptr; }
+const QV_Value* QV_VarParam::QV_DefaultTAG() const { return nullptr; }
+int QV_VarParam::QV_PQRow() const { return 0; }
+int QV_VarParam::QV_PQCol() const { return 0; }
+
+void QV_VarParam::InitializeSystemAttributes() {
+  // Virtual calls: the most derived type's defaults are read.
+  if (const QV_Value* v = QV_DefaultVALUE()) AssignTypeDefault(*v);
+  if (const QV_Value* v = QV_DefaultSPEC()) props_->spec.AssignTypeDefault(*v);
+  if (const QV_Value* v = QV_DefaultLOWER()) props_->lower.AssignTypeDefault(*v);
+  if (const QV_Value* v = QV_DefaultUPPER()) props_->upper.AssignTypeDefault(*v);
+  if (const QV_Value* v = QV_DefaultVALID()) props_->valid.AssignTypeDefault(*v);
+  if (const QV_Value* v = QV_DefaultPHYSICALQUANTITY()) props_->quantity = v->String();
+  if (const QV_Value* v = QV_DefaultBASEUOMNAME()) props_->unit = v->String();
+  if (const QV_Value* v = QV_DefaultSCALE()) props_->scale = v->Real();
+  initialized_ = true;
+}
+
+const char* QV_VarParam::PhysicalQuantity() const { return props_->quantity.c_str(); }
+const char* QV_VarParam::BaseUnit() const { return props_->unit.c_str(); }
+double QV_VarParam::Scale() const { return props_->scale; }
+
+bool QV_VarParam::IsRealVariable() const { return false; }
+bool QV_VarParam::HasValue() const { return true; }
+bool QV_VarParam::IsValue() const { return true; }
+
+bool QV_VarParam::Convert(const JTValue& value, JTValue& out) const { return QV_Type::Convert(value, out); }
+
+bool QV_VarParam::AcceptUser(const JTValue& value) const {
+  const unsigned short kind = value.ValueType();
+  if (kind == QV_VT_REAL || kind == QV_VT_INTEGER) {
+    double x = value.Real();
+    if (std::isnan(x)) return false;
+    if (props_->lower.Source() != QV_SOURCE_NONE && x < QV_LOWERValue()) return false;
+    if (props_->upper.Source() != QV_SOURCE_NONE && x > QV_UPPERValue()) return false;
+    return true;
+  }
+  if (kind == QV_VT_TEXT) {
+    const QV_SetValue& valid = QV_VALIDValue();
+    return valid.SetSize() == 0 || valid.Contains(value.String());
+  }
+  return true;
+}
+
+// A fixed variable keeps its specified value.
+bool QV_VarParam::AcceptCalculated() const { return !(IsRealVariable() && IsFixed()); }
+
+// ---------------------------------------------------------------- root types
+
+QV_Variable::QV_Variable(bool reg) : QV_VarParam(QV_VT_REAL) {
+  if (reg) InitializeSystemAttributes();
+}
+bool QV_Variable::IsSolverVariable() const { return !IsFixed(); }
+bool QV_Variable::IsRealVariable() const { return true; }
+
+QV_REALVARIABLE::QV_REALVARIABLE(bool reg) : QV_Variable(false) {
+  if (reg) InitializeSystemAttributes();
+}
+const char* QV_REALVARIABLE::QV_ContainerId() { return "RealVariable"; }
+const QV_Value* QV_REALVARIABLE::QV_DefaultVALUE() const {
+  static const QV_Value value(0.0);
+  return &value;
+}
+const QV_Value* QV_REALVARIABLE::QV_DefaultSPEC() const {
+  static const QV_Value value(QV_SPEC_FREE);
+  return &value;
+}
+const QV_Value* QV_REALVARIABLE::QV_DefaultLOWER() const {
+  static const QV_Value value(-1e37);
+  return &value;
+}
+const QV_Value* QV_REALVARIABLE::QV_DefaultUPPER() const {
+  static const QV_Value value(1e37);
+  return &value;
+}
+
+QV_REALPARAMETER::QV_REALPARAMETER(bool reg) : QV_VarParam(QV_VT_REAL) {
+  if (reg) InitializeSystemAttributes();
+}
+const char* QV_REALPARAMETER::QV_ContainerId() { return "RealParameter"; }
+const QV_Value* QV_REALPARAMETER::QV_DefaultVALUE() const {
+  static const QV_Value value(0.0);
+  return &value;
+}
+const QV_Value* QV_REALPARAMETER::QV_DefaultLOWER() const {
+  static const QV_Value value(-1e37);
+  return &value;
+}
+const QV_Value* QV_REALPARAMETER::QV_DefaultUPPER() const {
+  static const QV_Value value(1e37);
+  return &value;
+}
+
+QV_INTEGERPARAMETER::QV_INTEGERPARAMETER(bool reg) : QV_VarParam(QV_VT_INTEGER) {
+  if (reg) InitializeSystemAttributes();
+}
+const char* QV_INTEGERPARAMETER::QV_ContainerId() { return "IntegerParameter"; }
+const QV_Value* QV_INTEGERPARAMETER::QV_DefaultVALUE() const {
+  static const QV_Value value(0);
+  return &value;
+}
+const QV_Value* QV_INTEGERPARAMETER::QV_DefaultLOWER() const {
+  static const QV_Value value(static_cast<double>(INT_MIN));
+  return &value;
+}
+const QV_Value* QV_INTEGERPARAMETER::QV_DefaultUPPER() const {
+  static const QV_Value value(static_cast<double>(INT_MAX));
+  return &value;
+}
+
+QV_STRINGPARAMETER::QV_STRINGPARAMETER(bool reg) : QV_VarParam(QV_VT_TEXT) {
+  if (reg) InitializeSystemAttributes();
+}
+const char* QV_STRINGPARAMETER::QV_ContainerId() { return "StringParameter"; }
+const QV_Value* QV_STRINGPARAMETER::QV_DefaultVALUE() const {
+  static const QV_Value value("");
+  return &value;
+}
+const QV_Value* QV_STRINGPARAMETER::QV_DefaultVALID() const {
+  static const QV_Value value(QV_SetValue(static_cast<unsigned short>(QV_VT_STRSET)));
+  return &value;
+}
+
+bool operator==(const char* literal, const QV_STRINGPARAMETER& parameter) {
+  return std::strcmp(literal ? literal : "", parameter.String()) == 0;
+}
+bool operator!=(const char* literal, const QV_STRINGPARAMETER& parameter) { return !(literal == parameter); }
+
+QV_LOGICALPARAMETER::QV_LOGICALPARAMETER(bool reg) : QV_VarParam(QV_VT_LOGICAL) {
+  if (reg) InitializeSystemAttributes();
+}
+const char* QV_LOGICALPARAMETER::QV_ContainerId() { return "LogicalParameter"; }
+const QV_Value* QV_LOGICALPARAMETER::QV_DefaultVALUE() const {
+  static const QV_Value value(0);
+  return &value;
+}
+
+// ---------------------------------------------------------------- sets
+
+QV_Set::QV_Set(unsigned short kind) : QV_VarParam(kind) {}
+
+const QV_SetValue& QV_Set::v() const {
+  // A component list reads as the members of the host's list it resolves to,
+  // also where it is held as a plain set (an array's index set).
+  if (IsComponentListName()) static_cast<const QV_COMPONENTLISTNAME*>(this)->Refresh();
+  return static_cast<const QV_SetValue&>(Value());
+}
+
+int QV_Set::Size() const { return v().SetSize(); }
+bool QV_Set::Contains(const char* member) const { return v().Contains(member); }
+bool QV_Set::Contains(int member) const { return v().Contains(member); }
+
+QV_STRINGSET::QV_STRINGSET(bool reg) : QV_Set(QV_VT_STRSET) {
+  if (reg) InitializeSystemAttributes();
+}
+const char* QV_STRINGSET::QV_ContainerId() { return "StringSet"; }
+const QV_Value* QV_STRINGSET::QV_DefaultVALUE() const {
+  static const QV_Value value(QV_SetValue(static_cast<unsigned short>(QV_VT_STRSET)));
+  return &value;
+}
+
+QV_INTEGERSET::QV_INTEGERSET() : QV_INTEGERSET(true) {}
+QV_INTEGERSET::QV_INTEGERSET(bool reg) : QV_Set(QV_VT_INTSET) {
+  if (reg) InitializeSystemAttributes();
+}
+const char* QV_INTEGERSET::QV_ContainerId() { return "IntegerSet"; }
+const QV_Value* QV_INTEGERSET::QV_DefaultVALUE() const {
+  static const QV_Value value(QV_SetValue(static_cast<unsigned short>(QV_VT_INTSET)));
+  return &value;
+}
+
+// ---------------------------------------------------------------- component lists
+
+QV_ComponentListOption::QV_ComponentListOption(const JTValue& value) : value_(value) {}
+QV_ComponentListOption::QV_ComponentListOption(const QV_ComponentListOption& other) : value_(other.value_) {}
+QV_ComponentListOption& QV_ComponentListOption::operator=(const QV_ComponentListOption& other) {
+  value_ = other.value_;
+  return *this;
+}
+QV_ComponentListOption::~QV_ComponentListOption() = default;
+
+QV_ComponentListOptionArray::QV_ComponentListOptionArray(const QV_ComponentList* list) : list_(list) {}
+
+QV_ComponentListOption QV_ComponentListOptionArray::operator()(const char* name) const {
+  if (list_ == nullptr) return QV_ComponentListOption(QV_SetValue());
+  return QV_ComponentListOption(list_->Option(name));
+}
+
+QV_COMPONENTLISTNAME::QV_COMPONENTLISTNAME(bool reg)
+    : QV_STRINGSET(false), components_(false), listName_(nullptr), cachedList_(nullptr), cachedVersion_(0) {
+  if (reg) InitializeSystemAttributes();
+}
+
+QV_COMPONENTLISTNAME::QV_COMPONENTLISTNAME(const QV_COMPONENTLISTNAME& other)
+    : QV_STRINGSET(other),
+      components_(false),
+      listName_(other.listName_ ? orvexp_detail::DupText(other.listName_) : nullptr),
+      cachedList_(nullptr),
+      cachedVersion_(0) {}
+
+QV_COMPONENTLISTNAME& QV_COMPONENTLISTNAME::operator=(const QV_COMPONENTLISTNAME& other) {
+  QV_STRINGSET::operator=(other);
+  if (this != &other) SetListName(other.listName_);
+  return *this;
+}
+
+QV_COMPONENTLISTNAME::~QV_COMPONENTLISTNAME() { orvexp_detail::FreeText(listName_); }
+
+const char* QV_COMPONENTLISTNAME::QV_ContainerId() { return "ComponentListName"; }
+
+QV_STRINGSET& QV_COMPONENTLISTNAME::operator*() {
+  Refresh();
+  return *this;
+}
+
+const QV_SetValue& QV_COMPONENTLISTNAME::v() const { return QV_Set::v(); }
+
+bool QV_COMPONENTLISTNAME::IsComponentListName() const { return true; }
+
+const QV_ComponentList* QV_COMPONENTLISTNAME::List() const {
+  QV_Host& host = QV_Host::Instance();
+  if (listName_ != nullptr && listName_[0] != '\0') return host.FindList(listName_);
+  // Unnamed: the list of the nearest enclosing model or port, skipping the
+  // object this list belongs to.
+  QV_Containable* above = owner_ ? owner_->Owner() : nullptr;
+  if (above != nullptr) {
+    QV_COMPONENTLISTNAME* outer = above->FindComponentList();
+    if (outer != nullptr && outer != this) return outer->List();
+  }
+  return host.DefaultList();
+}
+
+const char* QV_COMPONENTLISTNAME::ListName() const { return listName_ ? listName_ : ""; }
+
+void QV_COMPONENTLISTNAME::SetListName(const char* name) {
+  char* copy = (name && *name) ? orvexp_detail::DupText(name) : nullptr;
+  orvexp_detail::FreeText(listName_);
+  listName_ = copy;
+}
+
+void QV_COMPONENTLISTNAME::Refresh() const {
+  const QV_ComponentList* list = List();
+  unsigned long version = list ? list->Version() : 0;
+  if (list == cachedList_ && version == cachedVersion_) return;
+  cachedList_ = list;
+  cachedVersion_ = version;
+  QV_SetValue members = list ? list->Components() : QV_SetValue();
+  static_cast<JTValue&>(prop_->value) = members;
+  static_cast<JTValue&>(components_.prop_->value) = members;
+}
+
+QV_ComponentListOptionArray QV_COMPONENTLISTNAME::OptionArray() const {
+  return QV_ComponentListOptionArray(List());
+}
+
+void QV_COMPONENTLISTNAME::BeginPropertiesCall() {
+  const QV_ComponentList* list = List();
+  if (list == nullptr) {
+    QV_PropertyContextPush(0, nullptr);
+    return;
+  }
+  const QV_SetValue& components = list->Components();
+  std::vector<const char*> names;
+  for (int i = 0; i < components.SetSize(); ++i) names.push_back(components.String(i));
+  QV_PropertyContextPush(static_cast<int>(names.size()), names.data());
+  for (int k = 0; k < list->OptionCount(); ++k) {
+    const char* option = list->OptionName(k);
+    const QV_SetValue& value = list->Option(option);
+    std::vector<const char*> members;
+    for (int i = 0; i < value.SetSize(); ++i) members.push_back(value.String(i));
+    QV_PropertyContextSetOption(option, static_cast<int>(members.size()), members.data());
+  }
+}
+
+void QV_COMPONENTLISTNAME::EndPropertiesCall() { QV_PropertyContextPop(); }

@@ -1,0 +1,160 @@
+#include "Routine.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+
+#include "orvexp/PropertyContext.h"
+
+namespace qvr {
+
+namespace {
+
+struct Hook {
+  int calls = 0;
+  int failNext = 0;
+};
+
+std::map<std::string, Hook>& Hooks() {
+  static std::map<std::string, Hook> hooks;
+  return hooks;
+}
+
+}  // namespace
+
+Call::Call(const RawCall& raw, const char* inputs, const char* outputs) : raw_(raw) {
+  if (!raw.block || !raw.ifail || !raw.outputCount || !raw.inputCount || !raw.callType) return;
+  const std::size_t ni = std::strlen(inputs), no = std::strlen(outputs);
+  if ((ni > 0 && !raw.inputOffsets) || (no > 0 && !raw.outputOffsets)) return;
+  type_ = *raw.callType;
+  int dim = 0;
+  auto layout = [&](const char* kinds, std::size_t count, const int* offsets, std::vector<int>& off,
+                    std::vector<int>& size, std::vector<int>& elem, int& total) {
+    for (std::size_t k = 0; k < count; ++k) {
+      int n = 1;
+      if (kinds[k] == 'a' || kinds[k] == 'S') {
+        if (!raw.dims) return false;
+        n = raw.dims[dim++];
+        if (n < 0) return false;
+      }
+      if (offsets[k] < 1) return false;
+      off.push_back(offsets[k] - 1);
+      size.push_back(n);
+      elem.push_back(total);
+      total += n;
+    }
+    return true;
+  };
+  if (!layout(inputs, ni, raw.inputOffsets, inOff_, inSize_, inElem_, nIn_)) return;
+  if (!layout(outputs, no, raw.outputOffsets, outOff_, outSize_, outElem_, nOut_)) return;
+  if (nIn_ != *raw.inputCount || nOut_ != *raw.outputCount) return;
+  if (type_ == 4 && raw.derivs) {
+    // Never write past the array the host made.
+    if (!raw.derivLength || *raw.derivLength < nIn_ * nOut_) return;
+    derivs_ = raw.derivs;
+  }
+  valid_ = true;
+}
+
+int Call::Integer(int arg) const {
+  std::int32_t v;
+  std::memcpy(&v, Slot(inOff_, arg), sizeof v);
+  return v;
+}
+
+std::string Call::String(int arg) const {
+  const char* p = reinterpret_cast<const char*>(Slot(inOff_, arg));
+  std::size_t n = 0;
+  while (n < 64 && p[n] != '\0') ++n;
+  std::size_t b = 0;
+  while (b < n && p[b] == ' ') ++b;
+  while (n > b && p[n - 1] == ' ') --n;
+  return std::string(p + b, n - b);
+}
+
+bool Call::OutputsFinite() const {
+  for (std::size_t k = 0; k < outOff_.size(); ++k) {
+    const double* v = raw_.block + outOff_[k];
+    for (int e = 0; e < outSize_[k]; ++e)
+      if (!std::isfinite(v[e])) return false;
+  }
+  return true;
+}
+
+bool Call::DerivativesFinite() const {
+  if (!derivs_) return true;
+  for (int k = 0; k < nIn_ * nOut_; ++k)
+    if (!std::isfinite(derivs_[k])) return false;
+  return true;
+}
+
+void RunRoutine(const char* name, const char* inputs, const char* outputs, int flags, RoutineBody body,
+                const RawCall& raw) {
+  Hook& hook = Hooks()[name];
+  ++hook.calls;
+  if (hook.failNext > 0) {
+    --hook.failNext;
+    return;
+  }
+  Call call(raw, inputs, outputs);
+  if (!call.Valid()) return;
+  switch (call.Type()) {
+    case 0:
+      break;
+    case 4:
+      if (flags & kNoDerivatives) return;
+      break;
+    case 1:
+      if (flags & kPrecall) break;
+      *raw.ifail = 0;
+      return;
+    case 2:
+      *raw.ifail = 0;
+      return;
+    default:
+      return;
+  }
+  if (call.Derivatives())
+    for (int k = 0; k < call.InputElements() * call.OutputElements(); ++k) raw.derivs[k] = 0.0;
+  bool ok = false;
+  try {
+    ok = body(call);
+  } catch (...) {
+    ok = false;  // nothing may unwind into the host
+  }
+  if (ok && call.OutputsFinite() && call.DerivativesFinite()) *raw.ifail = 0;
+}
+
+bool ListMixture(int n, std::vector<int>& indices) {
+  indices.clear();
+  if (QV_PropertyComponentCount() != n) return false;
+  for (int i = 0; i < n; ++i) {
+    int k = FindComponent(QV_PropertyComponentName(i));
+    if (k < 0) return false;
+    indices.push_back(k);
+  }
+  return true;
+}
+
+}  // namespace qvr
+
+// Test hooks, found by name after loading the module.
+extern "C" {
+
+// The next `count` calls of `routine` fail (failure flag left at 1).
+QV_DECL_EXPORT void QV_RoutineTestFailNext(const char* routine, int count) {
+  if (routine) qvr::Hooks()[routine].failNext = count > 0 ? count : 0;
+}
+
+// Calls of `routine` since loading or the last reset, failed ones included.
+QV_DECL_EXPORT int QV_RoutineTestCallCount(const char* routine) {
+  if (!routine) return 0;
+  auto it = qvr::Hooks().find(routine);
+  return it == qvr::Hooks().end() ? 0 : it->second.calls;
+}
+
+// Clears every count and pending failure.
+QV_DECL_EXPORT void QV_RoutineTestReset() { qvr::Hooks().clear(); }
+
+}  // extern "C"

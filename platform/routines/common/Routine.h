@@ -1,0 +1,128 @@
+// The routine side of the 14-argument interface: argument access by the
+// routine's own declaration, the derivative array, the failure flag, the
+// component list of the bracketed call and the test hooks every module
+// exports.
+//
+// A routine declares its arguments as two strings, inputs and outputs, one
+// letter per argument in call order:
+//   r  real scalar       a  real array (one dimension)
+//   i  integer scalar    s  string scalar (64 blank-padded characters)
+//   S  string array (one dimension)
+// Slots are 8 bytes; argument k starts at slot offset[k] - 1 (base index 1).
+// Each array takes its size from the dimension table in argument order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Mixture.h"
+#include "qvcompat/Platform.h"
+
+namespace qvr {
+
+struct RawCall {
+  double* block;
+  int* dims;
+  int* inputOffsets;
+  int* outputOffsets;
+  int* ifail;
+  double* derivs;
+  int* derivLength;
+  double* work;
+  int* outputCount;
+  int* inputCount;
+  int* callType;
+};
+
+class Call {
+ public:
+  Call(const RawCall& raw, const char* inputs, const char* outputs);
+
+  // The layout agrees with the declaration (counts, sizes, offsets).
+  bool Valid() const { return valid_; }
+  int Type() const { return type_; }
+  const void* Owner() const { return raw_.block; }
+
+  // Inputs, by argument number from 0.
+  double Real(int arg) const { return *Slot(inOff_, arg); }
+  const double* Array(int arg) const { return Slot(inOff_, arg); }
+  double* MutableArray(int arg) { return Slot(inOff_, arg); }
+  void SetReal(int arg, double v) { *Slot(inOff_, arg) = v; }
+  int Size(int arg) const { return inSize_[static_cast<std::size_t>(arg)]; }
+  int Integer(int arg) const;
+  std::string String(int arg) const;  // trailing blanks removed
+  // First input element of the argument, for the derivative layout.
+  int Element(int arg) const { return inElem_[static_cast<std::size_t>(arg)]; }
+  int InputElements() const { return nIn_; }
+
+  // Outputs, by output number from 0.
+  double& Out(int arg) { return *Slot(outOff_, arg); }
+  double* OutArray(int arg) { return Slot(outOff_, arg); }
+  int OutSize(int arg) const { return outSize_[static_cast<std::size_t>(arg)]; }
+  int OutElement(int arg) const { return outElem_[static_cast<std::size_t>(arg)]; }
+  int OutputElements() const { return nOut_; }
+
+  // Derivatives are wanted (call type 4 with an array); D() writes
+  // d(output element o)/d(input element m).
+  bool Derivatives() const { return derivs_ != nullptr; }
+  void D(int o, int m, double v) {
+    if (derivs_) derivs_[static_cast<std::size_t>(o) * nIn_ + m] = v;
+  }
+
+  bool OutputsFinite() const;
+  bool DerivativesFinite() const;
+
+ private:
+  double* Slot(const std::vector<int>& off, int arg) const { return raw_.block + off[static_cast<std::size_t>(arg)]; }
+
+  RawCall raw_;
+  bool valid_ = false;
+  int type_ = -1;
+  int nIn_ = 0, nOut_ = 0;
+  double* derivs_ = nullptr;
+  std::vector<int> inOff_, outOff_, inSize_, outSize_, inElem_, outElem_;
+};
+
+// How a routine takes the call types besides 0 and 4.
+enum RoutineFlags {
+  kPlain = 0,
+  kPrecall = 1,       // a pre-call (type 1) runs the body too (the fits refit)
+  kNoDerivatives = 2  // the routine cannot give derivatives: type 4 fails
+};
+
+using RoutineBody = bool (*)(Call&);
+
+// Counts the call, applies a failure the test hooks ask for, checks the
+// layout, clears the derivative array, runs the body for call types 0 and 4
+// (and 1 with kPrecall) and sets the failure flag to 0 when the body
+// succeeds and every output (and derivative) is finite. A pre- or post-call
+// that the routine does not use succeeds without touching anything.
+void RunRoutine(const char* name, const char* inputs, const char* outputs, int flags, RoutineBody body,
+                const RawCall& raw);
+
+// The component list of the bracketed call as a Mixture; false when there
+// is no list, its size is not `n`, or a component is unknown.
+bool ListMixture(int n, std::vector<int>& indices);
+
+// Unit conversions at the routine boundary.
+constexpr double kCToK = 273.15;
+constexpr double kBarToPa = 1.0e5;
+constexpr double kJmolToGJkmol = 1.0e-6;
+inline double Kelvin(double tC) { return tC + kCToK; }
+
+}  // namespace qvr
+
+// Defines an exported routine of the 14-argument interface whose body is the
+// block that follows the macro: bool body(qvr::Call& call).
+#define QVR_ROUTINE(NAME, INPUTS, OUTPUTS, FLAGS)                                                             \
+  static bool NAME##_body(qvr::Call& call);                                                                  \
+  extern "C" QV_DECL_EXPORT void QV_STDCALL NAME(double* block, int* dims, double* /*block2*/,               \
+                                                 int* /*outputDims*/, int* inputOffsets, int* outputOffsets, \
+                                                 int* ifail, int* /*auxInteger*/, double* auxReals,          \
+                                                 int* auxParameter, double* work, int* outputCount,          \
+                                                 int* inputCount, int* callType) {                           \
+    qvr::RunRoutine(#NAME, INPUTS, OUTPUTS, FLAGS, NAME##_body,                                              \
+                    qvr::RawCall{block, dims, inputOffsets, outputOffsets, ifail, auxReals, auxParameter,    \
+                                 work, outputCount, inputCount, callType});                                  \
+  }                                                                                                          \
+  static bool NAME##_body(qvr::Call& call)

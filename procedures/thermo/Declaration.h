@@ -1,0 +1,72 @@
+// A procedure declaration is one table row: its name, shape, binding, whether
+// it takes the model's component list, its routine and library, the options
+// it answers true, and its argument tables. QV_DECLARE_PROCEDURE turns a row
+// into the class QVProc_<NAME>; the same rows feed the procedure catalogue
+// (procedures/Catalog.h).
+//
+// Row form:
+//   X(NAME, nIn, nOut, k, F|C, LIST|NOLIST, "routine", "library",
+//     (options), VARS(bIsVar...)|NOVARS, (nDims...), (iTypes...))
+// where the options are any of QV_OPT_DERIVATIVES, QV_OPT_ALWAYS,
+// QV_OPT_PRESET, QV_OPT_POSTSET, QV_OPT_PRECALL, QV_OPT_POSTCALL, side by
+// side. A declaration defines an option only where it answers true; the
+// template falls back on the host's answer for the others.
+#pragma once
+
+#include "frame/Export.h"
+#include "procedures/thermo/ProcedureTemplate.h"
+
+#define QV_PROC_EXPAND(...) __VA_ARGS__
+
+#define QV_OPT_DERIVATIVES                                     \
+  static bool ReturnsDerivatives() { return true; }            \
+  void CreateDerivatives() { this->HandleDerivatives(false); } \
+  void NegateDerivatives() { this->HandleDerivatives(true); }
+#define QV_OPT_ALWAYS \
+  static bool AlwaysCall() { return true; }
+#define QV_OPT_PRESET \
+  bool PresetOutputs() const { return true; }
+#define QV_OPT_POSTSET \
+  static bool PostsetInputs() { return true; }
+#define QV_OPT_PRECALL \
+  int Precall(bool flag) override { return this->CallFn(QV_ProcedureType::CallPrecall, flag); }
+#define QV_OPT_POSTCALL \
+  int Postcall(bool flag) override { return this->CallFn(QV_ProcedureType::CallPostcall, flag); }
+
+#define QV_PROC_VARTABLE_VARS(...)                       \
+  static constexpr bool bIsVar[] = {__VA_ARGS__};        \
+  static bool IsVariableInput(int i) { return bIsVar[i]; }
+#define QV_PROC_VARTABLE_NOVARS \
+  static bool IsVariableInput(int) { return false; }
+#define QV_PROC_VARTABLE(VARS) QV_PROC_VARTABLE_##VARS
+
+#define QV_PROC_LIST_LIST(CLASS)                                                                   \
+ public:                                                                                           \
+  CLASS(bool counting, int mode, QV_COMPONENTLISTNAME* list) : list_(list) { this->SetMode(counting, mode); } \
+  QV_COMPONENTLISTNAME* ComponentListName() const override { return list_; }                       \
+  static constexpr bool kTakesList = true;                                                         \
+                                                                                                   \
+ private:                                                                                          \
+  QV_COMPONENTLISTNAME* list_;                                                                     \
+                                                                                                   \
+ public:
+#define QV_PROC_LIST_NOLIST(CLASS)                                  \
+ public:                                                            \
+  CLASS(bool counting, int mode) { this->SetMode(counting, mode); } \
+  static constexpr bool kTakesList = false;
+
+#define QV_DECLARE_PROCEDURE(NAME, NIN, NOUT, K, BINDING, LIST, ROUTINE, LIBRARY, OPTIONS, VARS, NDIMS, ITYPES) \
+  class QVMODELS_API QVProc_##NAME                                                                                 \
+      : public QV_ProcedureTemplate<QVProc_##NAME, NIN, NOUT, K, QV_ProcedureType_##BINDING> {                    \
+    QV_PROC_LIST_##LIST(QVProc_##NAME)                                                                             \
+    static constexpr const char* kRoutine = ROUTINE;                                                               \
+    static constexpr const char* kLibrary = LIBRARY;                                                               \
+    static constexpr unsigned char nDims[] = {QV_PROC_EXPAND NDIMS};                                               \
+    static constexpr unsigned char iTypes[] = {QV_PROC_EXPAND ITYPES};                                             \
+    QV_PROC_VARTABLE(VARS)                                                                                         \
+    static int Dimensions(int i) { return nDims[i]; }                                                              \
+    static int Type(int i) { return iTypes[i]; }                                                                   \
+    const char* ProcedureName() const override { return ROUTINE; }                                                 \
+    const char* DLLName() const override { return LIBRARY; }                                                       \
+    QV_PROC_EXPAND OPTIONS                                                                                         \
+  };

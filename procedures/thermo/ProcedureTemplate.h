@@ -1,0 +1,575 @@
+// The one implementation behind every procedure declaration: building the
+// argument block from a model's arguments (two passes), creating the call's
+// equations and non-zeros, deciding whether the routine must run, packing,
+// calling it through the 14-argument interface, residuals, and derivatives
+// copied from the routine or formed by forward differences.
+//
+// A declaration P derives from QV_ProcedureTemplate<P, nIn, nOut, k, Binding>
+// and supplies its tables (IsVariableInput, Dimensions, Type), its routine and
+// library names and the options it answers true; the template reaches them
+// through P so that the declaration's answer replaces the host's.
+#pragma once
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "frame/Allocation.h"
+#include "frame/Faults.h"
+#include "frame/JtPrint.h"
+#include "orvexp/orvexp.h"
+
+// Results of an evaluation that went wrong before the routine was asked
+// (the host's own codes are in orvexp/Procedure.h).
+constexpr int QV_PROC_BAD_INPUT = -14;  // a real input is not a number
+constexpr int QV_PROC_NO_MEMORY = -15;  // the saved outputs could not be allocated
+
+template <class P, int nIn, int nOut, int k, class Binding>
+class QV_ProcedureTemplate : public Binding {
+ public:
+  QV_ProcedureTemplate()
+      : elementCount(0), dimsRemaining(0), dimIndex(0), outputDimsStart(0), argIndex(-1), slotOffset(0),
+        savedOutputs(nullptr), constructing(true), perturbing_(false) {
+    for (int i = 0; i <= k; ++i) dimSizes[i] = 0;
+    for (int i = 0; i < nIn + nOut; ++i) {
+      argOffsets[i] = 0;
+      byReference[i] = false;
+    }
+    this->baseFlag = false;
+  }
+  ~QV_ProcedureTemplate() override { delete[] savedOutputs; }
+
+  static int InputArgs() { return nIn; }
+  static int OutputArgs() { return nOut; }
+  static int TotalArgs() { return nIn + nOut; }
+
+  // ---- Giving arguments ---------------------------------------------------
+
+  void Argument(QV_VarParam& v) {
+    SetArg(true);
+    Element(v);
+  }
+  void Argument() { SetArg(true); }
+  void SetDimensionSize(int n) {
+    if (!constructing) return;
+    if (dimIndex >= k) {
+      Break("more dimension sizes than the declaration has");
+      return;
+    }
+    dimSizes[dimIndex++] = n;
+    if (dimsRemaining != 0) elementCount *= n;
+    --dimsRemaining;
+    if (dimsRemaining > 0) return;
+    int type = P::Type(argIndex);
+    // The pointer table of a string array holds pointers: pointer-sized
+    // entries, whatever the target.
+    if (!Binding::IsFortran() && type == 5)
+      slotOffset += (static_cast<int>(sizeof(char*)) * elementCount + 7) / 8;
+    slotOffset += (QV_ProcedureType::TypeSize(type) * elementCount + 7) / 8;
+  }
+  void Element(QV_VarParam& v) {
+    if (argIndex < 0 || argIndex >= nIn + nOut) {
+      Break("an element outside the declared arguments");
+      return;
+    }
+    if (argIndex < nIn) {
+      if (constructing) {
+        if (v.IsSolverVariable()) ++this->freeInputCount;
+      } else if (!Store(this->inputVarCount, v)) {
+        return;
+      }
+      ++this->inputVarCount;
+      ++this->inputElementCount;
+    } else {
+      if (!constructing && !Store(this->inputVarCount + this->outputCount, v)) return;
+      ++this->outputCount;
+    }
+  }
+  void Argument(int value) {
+    if (!OpenConstant()) return;
+    constArgs[argIndex] = value;
+  }
+  void Argument(double value) {
+    if (!OpenConstant()) return;
+    constArgs[argIndex] = value;
+  }
+  void Argument(const char* value) {
+    if (!OpenConstant()) return;
+    constArgs[argIndex] = value;
+  }
+  void Argument(QV_IntegerSetIter& it) { Argument(it.Integer()); }
+  void Argument(QV_StringSetIter& it) { Argument(it.String()); }
+
+  void LastArgument() {
+    if (!constructing) return;
+    P_()->CreateDerivatives();
+    this->FinalizeConstruction(GetOffset(nIn), slotOffset);
+    firstPassElements_ = this->inputVarCount + this->outputCount;
+    firstPassArgs_ = argIndex + 1;
+    this->inputVarCount = 0;
+    this->outputCount = 0;
+    this->inputElementCount = 0;
+    argIndex = -1;
+    constructing = false;
+  }
+
+  // ---- Counting and equations ---------------------------------------------
+
+  int NZAndEqnContribution(QV_ModelType* model, int group, int& eqnCount) {
+    model->SetGroupLimits(group);
+    eqnCount += this->outputCount;
+    return this->outputCount * (this->freeInputCount + 1);
+  }
+
+  int OutputElementCount() const { return this->outputCount; }
+
+  void CreateEquationsAndSetGroup(int group, int callKey, int*& rows, int*& cols, int& eqIndex, QV_ModelType* model,
+                                  const char* name, int flag) {
+    if (!this->Broken() && (argIndex + 1 != firstPassArgs_ || this->inputVarCount + this->outputCount != firstPassElements_))
+      Break("the second argument pass does not match the first");
+    if (this->Broken()) {
+      // Nothing of a mismatched call can be trusted; the model's pattern
+      // fails on the reported fault.
+      qv::ReportFault("procedure %s (%s): its arguments do not match its declaration", name, P_()->ProcedureName());
+      delete this;
+      model->AddProcCall(nullptr);
+      return;
+    }
+    if (this->outputCount == 0) {
+      delete this;
+      model->AddProcCall(nullptr);
+      return;
+    }
+    char suffix[1024];
+    suffix[0] = '[';
+    int running = 1;
+    QV_VarParam** output = this->elementVars + this->inputVarCount;
+    int walk = outputDimsStart;
+    for (int j = nIn; j < nIn + nOut; ++j) {
+      int len = 1 + std::snprintf(suffix + 1, sizeof suffix - 1, "%d", j - nIn + 1);
+      int count = 1;
+      int dims = P::Dimensions(j);
+      for (int d = 0; d < dims; ++d) count *= dimSizes[walk++];
+      for (int e = 1; e <= count; ++e) {
+        if (dims != 0)
+          std::snprintf(suffix + len, sizeof suffix - static_cast<std::size_t>(len), "_%d]", e);
+        else
+          std::snprintf(suffix + len, sizeof suffix - static_cast<std::size_t>(len), "]");
+        QV_ProcedureEquationType* eq =
+            qv::New<QV_ProcedureEquationType>(this, running, callKey, model, name, eqIndex, flag, suffix);
+        ++running;
+        model->AddEquation(eq, eqIndex, group);
+        model->AddNonZero(**output, rows, cols, eqIndex);
+        ++output;
+        for (int i = 0; i < this->inputVarCount; ++i)
+          if (this->elementVars[i]->IsSolverVariable()) model->AddNonZero(*this->elementVars[i], rows, cols, eqIndex);
+      }
+    }
+    model->AddProcCall(this);
+  }
+
+  // ---- Evaluation -----------------------------------------------------------
+
+  int CallFn(QV_ProcedureType::CallType callType, bool flag) {
+    if (this->Broken()) return QV_PROC_BROKEN;
+    int type = callType;
+    switch (type) {
+      case QV_ProcedureType::CallPrecall:
+        if (this->LastCall(1)) return 0;
+        for (int i = 0; i < this->workArrayLength; ++i) this->workArray[i] = 0.0;
+        this->inputsChanged = true;
+        break;
+      case QV_ProcedureType::CallPostcall:
+        if (this->LastCall(2) || this->LastCall(-1)) return 0;
+        this->inputsChanged = true;
+        break;
+      case QV_ProcedureType::CallResidual:
+      case QV_ProcedureType::CallJacobian:
+      case QV_ProcedureType::CallDerivatives:
+        type = (type == QV_ProcedureType::CallDerivatives || P::ReturnsDerivatives()) ? 4 : 0;
+        this->inputsChanged = !(this->LastCall(type) && !P::AlwaysCall() && nIn != 0);
+        break;
+      default:
+        break;
+    }
+    this->badInput = false;
+    PackInputVars();
+    if (this->badInput) {
+      // Calling with a stale slot would report old outputs as the answer.
+      JtPrint(-1, "Procedure %s: an input is not a number", P_()->ProcedureName());
+      return QV_PROC_BAD_INPUT;
+    }
+    if (!this->inputsChanged) return 0;
+    if (P_()->PresetOutputs()) PackOutputVars();
+
+    int ifail = 1;
+    int routineType = type;
+    int auxCopy = this->auxParameter;
+    int r = this->EnsureDLLLoaded();
+    if (r < 0) return r;
+    QV_COMPONENTLISTNAME* list = this->ComponentListName();
+    if (list != nullptr) list->BeginPropertiesCall();
+    QV_RoutinePointer routine = this->GetProcedureAddress(this->routineHandle);
+    routine(this->argumentBlock, dimSizes, this->argumentBlock, dimSizes + outputDimsStart, GetOffsets(0),
+            GetOffsets(nIn), &ifail, &this->auxInteger, this->auxReals, &auxCopy, this->workArray, &this->outputCount,
+            &this->inputElementCount, &routineType);
+    if (list != nullptr) list->EndPropertiesCall();
+    r = this->CheckIFailAndOutputs(ifail, type, flag);
+    if (r < 0) return r;
+    if (!this->LastCall(0) && !this->LastCall(4)) return r;
+    // A perturbed call must not move the base point of the Jacobian.
+    if (P::PostsetInputs() && !perturbing_) UnpackInputVars();
+    if (this->LastCall(4)) P_()->NegateDerivatives();
+    return r;
+  }
+
+  int Residuals(double* values, int& pos) override {
+    int r = CallFn(QV_ProcedureType::CallResidual, true);
+    if (r < 0) {
+      pos += this->outputSlotCount;
+      return r;
+    }
+    const double* out = this->argumentBlock + GetOffset(nIn);
+    for (int i = 0; i < this->outputSlotCount; ++i)
+      values[pos++] = this->elementVars[this->inputVarCount + i]->Real() - out[i];
+    return r;
+  }
+
+  int Jacobian(double* values, int& pos) override {
+    int r = CallFn(QV_ProcedureType::CallJacobian, true);
+    if (r < 0 || P::ReturnsDerivatives()) return CopiedDerivatives(values, pos, r);
+    return ForwardDifferences(values, pos, r);
+  }
+
+  // ---- Packing ------------------------------------------------------------
+
+  void PackInputVars() {
+    dimIndex = 0;
+    argIndex = 0;
+    this->elementCursor = this->elementVars;
+    while (argIndex < nIn) {
+      switch (P::Type(argIndex)) {
+        case 2:
+        case 3:
+          if (byReference[argIndex])
+            PackVarInteger();
+          else
+            PackVal(GetIntegerArg(argIndex));
+          break;
+        case 4:
+          if (byReference[argIndex])
+            PackVarReal();
+          else
+            PackVal(GetRealArg(argIndex));
+          break;
+        case 5:
+          if (byReference[argIndex])
+            PackVarString();
+          else
+            PackVal(GetStringArg(argIndex));
+          break;
+        default:
+          ++argIndex;
+          break;
+      }
+    }
+  }
+
+  void PackOutputVars() {
+    double* out = this->argumentBlock + GetOffset(nIn);
+    for (int i = 0; i < this->outputSlotCount; ++i) out[i] = (*this->elementCursor++)->Real();
+  }
+
+  void UnpackInputVars() {
+    dimIndex = 0;
+    this->elementCursor = this->elementVars;
+    QV_Value writeBack(0.0, QV_CALCULATED_TAG);
+    argIndex = 0;
+    for (int i = 0; i < nIn; ++i) {
+      int n = 1;
+      for (int d = 0; d < P::Dimensions(i); ++d) n *= dimSizes[dimIndex++];
+      if (!byReference[i]) continue;
+      if (P::IsVariableInput(i) && P::Type(i) == 4) {
+        const double* slot = this->argumentBlock + GetOffset(i);
+        for (int e = 0; e < n; ++e) {
+          QV_VarParam* v = *this->elementCursor++;
+          double s = slot[e];
+          double x = v->Real();
+          if (x != s && !std::isnan(x) && !std::isnan(s)) {
+            if (v->IsDefaultAssignment()) {
+              writeBack.ResetValue(s);
+              v->Assign(&writeBack);
+            } else {
+              v->SetCurrentValue(s);
+            }
+          }
+        }
+      } else {
+        this->elementCursor += n;
+      }
+    }
+    dimIndex = 0;
+    argIndex = 0;
+  }
+
+  bool PackVal(int value) {
+    int* slot = reinterpret_cast<int*>(this->argumentBlock + GetOffset(argIndex++));
+    if (*slot != value) {
+      *slot = value;
+      this->inputsChanged = true;
+    }
+    return this->inputsChanged;
+  }
+  bool PackVal(double value) {
+    double* slot = this->argumentBlock + GetOffset(argIndex++);
+    if (std::isnan(value)) this->badInput = true;
+    if (*slot == value || std::isnan(value) || std::isnan(*slot)) return this->inputsChanged;
+    *slot = value;
+    this->inputsChanged = true;
+    return this->inputsChanged;
+  }
+  bool PackVal(const char* value) {
+    char* slot = reinterpret_cast<char*>(this->argumentBlock + GetOffset(argIndex++));
+    return this->PackStr(slot, value ? value : "");
+  }
+  bool PackVarInteger() {
+    if (P::Dimensions(argIndex) != 0) {
+      int dims = P::Dimensions(argIndex);
+      this->PackIntegerArray(reinterpret_cast<int*>(this->argumentBlock + GetOffset(argIndex++)), dims,
+                             dimSizes + dimIndex);
+      dimIndex += dims;
+      return this->inputsChanged;
+    }
+    return PackVal((*this->elementCursor++)->Integer());
+  }
+  bool PackVarReal() {
+    if (P::Dimensions(argIndex) != 0) {
+      int dims = P::Dimensions(argIndex);
+      this->PackRealArray(this->argumentBlock + GetOffset(argIndex++), dims, dimSizes + dimIndex);
+      dimIndex += dims;
+      return this->inputsChanged;
+    }
+    return PackVal((*this->elementCursor++)->Real());
+  }
+  bool PackVarString() {
+    if (P::Dimensions(argIndex) != 0) {
+      int dims = P::Dimensions(argIndex);
+      this->PackStringArray(reinterpret_cast<char*>(this->argumentBlock + GetOffset(argIndex++)), dims,
+                            dimSizes + dimIndex);
+      dimIndex += dims;
+      return this->inputsChanged;
+    }
+    return PackVal((*this->elementCursor++)->String());
+  }
+
+  // Under the binding whose strings are reached through pointers: each string
+  // array's pointer table points at its strings.
+  void InitializeCStrings() {
+    int sizeIndex = 0;
+    for (int i = 0; i < nIn; ++i) {
+      int dims = P::Dimensions(i);
+      if (dims == 0) continue;
+      int n = 1;
+      for (int d = 0; d < dims; ++d) n *= dimSizes[sizeIndex++];
+      if (P::Type(i) != 5) continue;
+      double* start = this->argumentBlock + GetOffset(i);
+      char** table = reinterpret_cast<char**>(start);
+      char* strings = reinterpret_cast<char*>(start + (static_cast<int>(sizeof(char*)) * n + 7) / 8);
+      for (int e = 0; e < n; ++e) table[e] = strings + e * QV_ProcedureType::TypeSize(5);
+    }
+  }
+
+  // ---- Argument bookkeeping -------------------------------------------------
+
+  void SetArg(bool byRef) {
+    ++argIndex;
+    if (argIndex >= nIn + nOut) {
+      Break("more arguments than the declaration has");
+      argIndex = nIn + nOut - 1;
+      return;
+    }
+    byReference[argIndex] = byRef;
+    if (!constructing) return;
+    SetOffset(slotOffset);
+    dimsRemaining = P::Dimensions(argIndex);
+    if (dimsRemaining != 0)
+      elementCount = 1;
+    else
+      slotOffset += (QV_ProcedureType::TypeSize(P::Type(argIndex)) + 7) / 8;
+    if (argIndex == nIn) outputDimsStart = dimIndex;
+  }
+  void SetOffset(int slot) { argOffsets[argIndex] = slot + Binding::LanguageBaseIndex(); }
+  int GetOffset(int i) const { return argOffsets[i] - Binding::LanguageBaseIndex(); }
+  int* GetOffsets(int i) { return argOffsets + i; }
+  bool ByReference(int i) const { return byReference[i]; }
+  int GetIntegerArg(int i) const { return constArgs[i].Integer(); }
+  double GetRealArg(int i) const { return constArgs[i].Real(); }
+  const char* GetStringArg(int i) const { return constArgs[i].String(); }
+
+ protected:
+  int elementCount;
+  int dimsRemaining;
+  int dimIndex;
+  int outputDimsStart;
+  int dimSizes[k + 1];
+  int argIndex;
+  int slotOffset;
+  int argOffsets[nIn + nOut];
+  double* savedOutputs;
+  bool constructing;
+  bool byReference[nIn + nOut];
+  ConstProcValue constArgs[nIn + nOut];
+
+ private:
+  P* P_() { return static_cast<P*>(this); }
+  const P* P_() const { return static_cast<const P*>(this); }
+
+  void Break(const char* why) { this->MarkBroken(why); }
+
+  bool OpenConstant() {
+    SetArg(false);
+    if (argIndex >= nIn) {
+      Break("a constant given for an output");
+      return false;
+    }
+    ++this->inputElementCount;
+    return true;
+  }
+
+  bool Store(int at, QV_VarParam& v) {
+    if (at >= this->ElementCapacity()) {
+      Break("more element variables than in the first pass");
+      return false;
+    }
+    this->elementVars[at] = &v;
+    return true;
+  }
+
+  // Gives v the value x: through Assign when its value is a default, so that
+  // it is undone the same way.
+  static void Give(QV_VarParam& v, bool viaAssign, QV_Value& carrier, double x) {
+    if (viaAssign) {
+      carrier.ResetValue(x);
+      v.Assign(&carrier);
+    } else {
+      v.SetCurrentValue(x);
+    }
+  }
+
+  int CopiedDerivatives(double* values, int& pos, int r) {
+    int d = 0;
+    for (int o = 0; o < this->outputSlotCount; ++o) {
+      values[pos++] = 1.0;
+      QV_VarParam** cursor = this->elementVars;
+      int sizeIndex = 0;
+      for (int i = 0; i < nIn; ++i) {
+        int n = 1;
+        for (int dd = 0; dd < P::Dimensions(i); ++dd) n *= dimSizes[sizeIndex++];
+        if (!byReference[i]) {
+          ++d;
+          continue;
+        }
+        for (int e = 0; e < n; ++e) {
+          QV_VarParam* v = *cursor++;
+          if (v->IsSolverVariable()) {
+            if (this->derivativeArray != nullptr) {
+              values[pos++] = this->derivativeArray[d];
+              ++d;
+            } else {
+              values[pos++] = 0.0;
+            }
+          } else {
+            ++d;
+          }
+        }
+      }
+    }
+    return r;
+  }
+
+  int ForwardDifferences(double* values, int& pos, int r) {
+    const int nOutputs = this->outputSlotCount;
+    const int nFree = this->freeInputCount;
+    if (savedOutputs == nullptr) savedOutputs = new double[nOutputs > 0 ? nOutputs : 1];
+    if (savedOutputs == nullptr) {
+      for (int o = 0; o < nOutputs; ++o) {
+        values[pos] = 1.0;
+        pos += nFree + 1;
+      }
+      return QV_PROC_NO_MEMORY;
+    }
+    double* out = this->argumentBlock + GetOffset(nIn);
+    for (int o = 0; o < nOutputs; ++o) savedOutputs[o] = out[o];
+    int result = r;
+    QV_Value carrier(0.0, QV_CALCULATED_TAG);
+    int c = 0;
+    QV_VarParam** cursor = this->elementVars;
+    int sizeIndex = 0;
+    for (int i = 0; i < nIn; ++i) {
+      int n = 1;
+      for (int dd = 0; dd < P::Dimensions(i); ++dd) n *= dimSizes[sizeIndex++];
+      if (!byReference[i]) continue;
+      for (int e = 0; e < n; ++e) {
+        QV_VarParam& v = **cursor++;
+        if (!v.IsSolverVariable()) continue;
+        double x = v.Real();
+        double h = 1e-6;
+        if (std::fabs(x) > 1.0) h *= std::fabs(x);
+        double lower = v.QV_LOWERValue();
+        double upper = v.QV_UPPERValue();
+        double xp = x + h;
+        if (!(lower <= xp && xp <= upper)) {
+          h = -h;
+          xp = x + h;
+          if (!(lower <= xp && xp <= upper)) {
+            double dU = upper - x;
+            double dL = x - lower;
+            if (dU >= dL) {
+              h = dU;
+              xp = upper;
+            } else {
+              h = lower - x;
+              xp = lower;
+            }
+          }
+        }
+        if (h == 0.0) {
+          // Bounds that pin the variable leave it nothing to vary.
+          for (int o = 0; o < nOutputs; ++o) values[pos + 1 + c + o * (nFree + 1)] = 0.0;
+          ++c;
+          continue;
+        }
+        bool viaAssign = v.IsDefaultAssignment();
+        Give(v, viaAssign, carrier, xp);
+        perturbing_ = true;
+        int ep = CallFn(QV_ProcedureType::CallResidual, true);
+        perturbing_ = false;
+        Give(v, viaAssign, carrier, x);
+        if (ep >= 0) {
+          for (int o = 0; o < nOutputs; ++o) {
+            double diff = out[o] - savedOutputs[o];
+            double q;
+            const double kBound = 1.79769313486231e308;
+            if (std::fabs(h) > 1.0 || std::fabs(h) * kBound >= std::fabs(diff))
+              q = -diff / h;
+            else
+              q = ((h < 0) == (diff < 0)) ? -kBound : kBound;
+            values[pos + 1 + c + o * (nFree + 1)] = q;
+          }
+        } else if (result >= 0) {
+          result = ep;
+        }
+        ++c;
+      }
+    }
+    for (int o = 0; o < nOutputs; ++o) {
+      values[pos] = 1.0;
+      pos += nFree + 1;
+    }
+    return result;
+  }
+
+  int firstPassElements_ = 0;
+  int firstPassArgs_ = 0;
+  bool perturbing_;
+};

@@ -1,0 +1,271 @@
+// Assignment arbitration and type initialisation of the host root types.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+
+#include "orvexp/Host.h"
+#include "orvexp/orvexp.h"
+#include "stemvale/Stemvale.h"
+
+namespace {
+
+// A variable type as a model library declares one: it narrows the root and
+// initialises itself once its own defaults are in place.
+class Temperature : public QV_REALVARIABLE {
+ public:
+  explicit Temperature(bool reg = true) : QV_REALVARIABLE(false) {
+    if (reg) InitializeSystemAttributes();
+  }
+  const QV_Value* QV_DefaultVALUE() const override {
+    static const QV_Value value(25.0);
+    return &value;
+  }
+  const QV_Value* QV_DefaultLOWER() const override {
+    static const QV_Value value(-246.0);
+    return &value;
+  }
+  const QV_Value* QV_DefaultUPPER() const override {
+    static const QV_Value value(5000.0);
+    return &value;
+  }
+  const QV_Value* QV_DefaultPHYSICALQUANTITY() const override {
+    static const QV_Value value("Temperature");
+    return &value;
+  }
+  const QV_Value* QV_DefaultBASEUOMNAME() const override {
+    static const QV_Value value("C");
+    return &value;
+  }
+};
+
+// Narrows Temperature and overrides only VALUE.
+class Warm : public Temperature {
+ public:
+  explicit Warm(bool reg = true) : Temperature(false) {
+    if (reg) InitializeSystemAttributes();
+  }
+  const QV_Value* QV_DefaultVALUE() const override {
+    static const QV_Value value(60.0);
+    return &value;
+  }
+};
+
+class PropertyMode : public QV_STRINGPARAMETER {
+ public:
+  explicit PropertyMode(bool reg = true) : QV_STRINGPARAMETER(false) {
+    if (reg) InitializeSystemAttributes();
+  }
+  const QV_Value* QV_DefaultVALUE() const override {
+    static const QV_Value value("Rigorous");
+    return &value;
+  }
+  const QV_Value* QV_DefaultVALID() const override {
+    static const QV_StrSetValue valid("Rigorous\"");
+    static const QV_Value value(valid);
+    return &value;
+  }
+};
+
+class YesNo : public QV_STRINGPARAMETER {
+ public:
+  explicit YesNo(bool reg = true) : QV_STRINGPARAMETER(false) {
+    if (reg) InitializeSystemAttributes();
+  }
+  const QV_Value* QV_DefaultVALUE() const override {
+    static const QV_Value value("Yes");
+    return &value;
+  }
+  const QV_Value* QV_DefaultVALID() const override {
+    static const QV_StrSetValue valid("No\"Yes\"");
+    static const QV_Value value(valid);
+    return &value;
+  }
+};
+
+class AssignTest : public ::testing::Test {
+ protected:
+  void SetUp() override { QV_Host::Instance().Reset(); }
+  void TearDown() override { QV_Host::Instance().Reset(); }
+};
+
+TEST_F(AssignTest, InitialisationReadsTheMostDerivedDefaults) {
+  Warm warm;
+  EXPECT_TRUE(warm.IsInitialized());
+  EXPECT_DOUBLE_EQ(warm.v(), 60.0);
+  EXPECT_DOUBLE_EQ(warm.QV_LOWERValue(), -246.0);
+  EXPECT_DOUBLE_EQ(warm.QV_UPPERValue(), 5000.0);
+  EXPECT_STREQ(warm.PhysicalQuantity(), "Temperature");
+  EXPECT_STREQ(warm.BaseUnit(), "C");
+  EXPECT_EQ(warm.CurrSpec(), QV_SPEC_FREE);
+  EXPECT_EQ(warm.Source(), QV_SOURCE_TYPE);
+  EXPECT_TRUE(warm.IsDefaultAssignment());
+  EXPECT_TRUE(warm.IsSolverVariable());
+
+  Warm bare(false);
+  EXPECT_FALSE(bare.IsInitialized());
+  EXPECT_EQ(bare.Source(), QV_SOURCE_NONE);
+}
+
+TEST_F(AssignTest, RootTypesAnswerTheirOwnDefaults) {
+  QV_REALVARIABLE x;
+  EXPECT_DOUBLE_EQ(x.v(), 0.0);
+  EXPECT_DOUBLE_EQ(x.QV_LOWERValue(), -1e37);
+  EXPECT_DOUBLE_EQ(x.Scale(), 1.0);
+  EXPECT_STREQ(x.PhysicalQuantity(), "");
+  EXPECT_EQ(x.Column(), -1);
+  QV_INTEGERPARAMETER n;
+  EXPECT_EQ(n.Value().ValueType(), QV_VT_INTEGER);
+  EXPECT_DOUBLE_EQ(n.QV_LOWERValue(), static_cast<double>(INT_MIN));
+  QV_STRINGPARAMETER s;
+  EXPECT_STREQ(s.v(), "");
+  EXPECT_EQ(s.QV_VALIDValue().SetSize(), 0);
+  QV_LOGICALPARAMETER flag;
+  EXPECT_FALSE(flag.v());
+  QV_INTEGERSET ints;
+  EXPECT_EQ(ints.v().ValueType(), QV_VT_INTSET);
+  EXPECT_STREQ(QV_REALVARIABLE::QV_ContainerId(), "RealVariable");
+  EXPECT_STREQ(QV_STRINGPARAMETER::QV_ContainerId(), "StringParameter");
+  QV_LENGTHPARAMETER length;
+  EXPECT_STREQ(length.PhysicalQuantity(), "Length");
+  EXPECT_STREQ(length.BaseUnit(), "m");
+  EXPECT_DOUBLE_EQ(length.QV_UPPERValue(), 1e30);
+}
+
+TEST_F(AssignTest, StatementsArbitrateByLevel) {
+  Temperature t;
+  QV_Value lowLevel(40.0, 0u, 1, 3);
+  QV_Value highLevel(50.0, 0u, 2, 1);
+  EXPECT_EQ(t.Assign(&highLevel), 0);
+  EXPECT_LT(t.Assign(&lowLevel), 0);  // a lower level does not override
+  EXPECT_DOUBLE_EQ(t.v(), 50.0);
+  QV_Value sameLevel(55.0, 0u, 2, 7);
+  EXPECT_EQ(t.Assign(&sameLevel), 0);  // at equal level the later statement wins
+  EXPECT_DOUBLE_EQ(t.v(), 55.0);
+  EXPECT_EQ(t.Source(), QV_SOURCE_MODEL);
+  EXPECT_EQ(t.SourceLevel(), 2);
+  EXPECT_EQ(t.SourceOrdinal(), 7);
+  EXPECT_TRUE(t.IsDefaultAssignment());
+  EXPECT_LT(t.Assign(nullptr), 0);
+}
+
+TEST_F(AssignTest, UserSpecificationWinsAndIsChecked) {
+  Temperature t;
+  JTValue tooHot;
+  tooHot.SetReal(6000.0);
+  int before = QV_Host::Instance().MessageCount();
+  EXPECT_LT(t.AssignUser(tooHot), 0);
+  EXPECT_EQ(QV_Host::Instance().MessageCount(), before + 1);
+  EXPECT_DOUBLE_EQ(t.v(), 25.0);
+
+  JTValue fine;
+  fine.SetInteger(100);  // an integer is taken by a real property
+  EXPECT_EQ(t.AssignUser(fine), 0);
+  EXPECT_EQ(t.Source(), QV_SOURCE_USER);
+  EXPECT_FALSE(t.IsDefaultAssignment());
+  QV_Value statement(30.0, 0u, 99, 1);
+  EXPECT_LT(t.Assign(&statement), 0);
+  EXPECT_DOUBLE_EQ(t.v(), 100.0);
+
+  YesNo option;
+  JTValue text;
+  text.SetText("maybe");
+  EXPECT_LT(option.AssignUser(text), 0);
+  text.SetText("no");
+  EXPECT_EQ(option.AssignUser(text), 0);
+  EXPECT_STREQ(option.v(), "No");  // stored in the valid set's spelling
+  EXPECT_TRUE("No" == option);
+  EXPECT_TRUE("no" != option);
+
+  QV_STRINGPARAMETER free;
+  text.SetText("anything");
+  EXPECT_EQ(free.AssignUser(text), 0);  // an empty valid set accepts any text
+
+  JTValue wrongKind;
+  wrongKind.SetText("hot");
+  EXPECT_LT(t.AssignUser(wrongKind), 0);
+}
+
+TEST_F(AssignTest, StatementsAreNotCheckedAgainstTheValidSet) {
+  PropertyMode mode;
+  QV_Value local("Local", 0u, 1, 2);
+  EXPECT_EQ(mode.Assign(&local), 0);
+  EXPECT_TRUE("Local" == mode);
+}
+
+TEST_F(AssignTest, CalculatedWritesKeepTheRecordAndSpareFixedVariables) {
+  Temperature t;
+  QV_Value fix(QV_SPEC_FIXED, 0u, 1, 1);
+  QV_Value value(80.0, 0u, 1, 2);
+  t.Assign(&value);
+  ASSERT_TRUE(t.IsSolverVariable());
+  EXPECT_TRUE(t.SetCurrentValue(81.0));
+  EXPECT_DOUBLE_EQ(t.v(), 81.0);
+  EXPECT_EQ(t.Source(), QV_SOURCE_MODEL);
+  EXPECT_EQ(t.SourceOrdinal(), 2);
+
+  EXPECT_EQ(t.SPEC().Assign(&fix), 0);
+  EXPECT_TRUE(t.IsFixed());
+  EXPECT_FALSE(t.IsSolverVariable());
+  EXPECT_FALSE(t.SetCurrentValue(90.0));
+  QV_Value calculated(91.0, QV_CALCULATED_TAG, 5, 0);
+  EXPECT_LT(t.Assign(&calculated), 0);
+  EXPECT_DOUBLE_EQ(t.v(), 81.0);
+
+  // Parameters are never fixed: a calculation may always write them.
+  QV_REALPARAMETER p;
+  QV_Value user(3.0);
+  ASSERT_EQ(p.AssignUser(user), 0);
+  EXPECT_EQ(p.Assign(&calculated), 0);
+  EXPECT_DOUBLE_EQ(p.v(), 91.0);
+  EXPECT_EQ(p.Source(), QV_SOURCE_USER);
+}
+
+TEST_F(AssignTest, KindsAreConvertedOrRefused) {
+  struct Case {
+    QV_VarParam* target;
+    QV_Value value;
+    bool taken;
+  };
+  QV_REALVARIABLE real;
+  QV_INTEGERPARAMETER integer;
+  QV_STRINGPARAMETER text;
+  QV_STRINGSET strings;
+  QV_INTEGERSET ints;
+  Case cases[] = {
+      {&real, QV_Value(2), true},
+      {&real, QV_Value("2"), false},
+      {&integer, QV_Value(3.0), true},
+      {&integer, QV_Value(3.5), false},
+      {&text, QV_Value(1), false},
+      {&strings, QV_Value("Water"), true},  // a single text becomes a one-member set
+      {&strings, QV_Value(QV_IntSetValue(1, 2)), true},
+      {&ints, QV_Value(QV_StrSetValue("1\"2\"")), true},
+      {&ints, QV_Value(QV_StrSetValue("a\"")), false},
+      {&strings, QV_Value(2.5), false},
+  };
+  for (Case& c : cases) {
+    int status = c.target->Assign(&c.value);
+    EXPECT_EQ(status == 0, c.taken) << c.value.ToText() << " into " << c.target->Value().ToText();
+  }
+  EXPECT_EQ(integer.Value().ValueType(), QV_VT_INTEGER);
+  EXPECT_EQ(strings.v().ValueType(), QV_VT_STRSET);
+  EXPECT_STREQ(strings.v().String(0), "1");
+  EXPECT_EQ(ints.Size(), 2);
+
+  QV_REALVARIABLE v;
+  QV_Value spec(1);  // SPEC takes an integer too
+  EXPECT_EQ(v.SPEC().Assign(&spec), 0);
+  QV_Value badSpec(9);
+  EXPECT_LT(v.SPEC().Assign(&badSpec), 0);
+}
+
+TEST_F(AssignTest, TypeDefaultsNeverOverrideAssignments) {
+  Temperature t;
+  QV_Value value(70.0, 0u, 0, 1);
+  t.Assign(&value);
+  t.InitializeSystemAttributes();
+  EXPECT_DOUBLE_EQ(t.v(), 70.0);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// Component lists: resolution through owners, options, the routine context.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Fixtures.h"
+#include "orvexp/PropertyContext.h"
+
+namespace {
+
+using namespace platform_test;
+
+class Flowsheet : public QV_GENERICMODEL {
+ public:
+  Flowsheet() : QV_GENERICMODEL(false) {
+    QV_GENERICMODEL::Construct();
+    FEED.AddProperty(this, "FEED", nullptr, 4, false);
+    SUB.AddProperty(this, "SUB", nullptr, 0, false);
+  }
+  Port FEED{true};
+  Inner SUB{true};
+};
+
+class ComponentListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QV_Host& host = QV_Host::Instance();
+    host.Reset();
+    main_ = host.AddList("MAIN");
+    main_->SetComponents(QV_StrSetValue("Water\"Methanol\""));
+    QV_ComponentList* solids = host.AddList("SOLIDS");
+    solids->SetComponents(QV_StrSetValue("COAL\"ASH\"Water\""));
+    solids->SetOption("CAUSR1", QV_StrSetValue("COAL\"Sand\""));
+    QV_Value three(3);
+    solids->SetOption("P_INTERVALS", three);
+  }
+  void TearDown() override { QV_Host::Instance().Reset(); }
+  QV_ComponentList* main_ = nullptr;
+};
+
+TEST_F(ComponentListTest, ResolvesThroughOwnersToTheDefaultList) {
+  Flowsheet top;
+  EXPECT_EQ(top.ComponentList().List(), main_);  // the first list is the default
+  EXPECT_EQ(top.FEED.ComponentList().List(), main_);
+  EXPECT_EQ(top.FEED.ComponentList().v().SetSize(), 2);
+
+  top.ComponentList().SetListName("solids");
+  EXPECT_STREQ(top.FEED.ComponentList().v().String(0), "COAL");  // follows its owner's list
+  EXPECT_TRUE((*top.SUB.ComponentList()).Contains("ash"));
+
+  top.FEED.ComponentList().SetListName("MAIN");
+  EXPECT_EQ(top.FEED.ComponentList().v().SetSize(), 2);
+  top.FEED.ComponentList().SetListName("");
+  EXPECT_EQ(top.FEED.ComponentList().v().SetSize(), 3);
+
+  // A change of the host's list reaches arrays sized over it.
+  top.FEED.SetDims();
+  EXPECT_EQ(top.FEED.Z.ElementCount(), 3);
+  QV_Host::Instance().FindList("SOLIDS")->AddComponent("Sand");
+  EXPECT_EQ(top.FEED.Z.ElementCount(), 4);
+
+  top.ComponentList().SetListName("NOSUCHLIST");
+  EXPECT_EQ(top.FEED.ComponentList().v().SetSize(), 0);
+}
+
+TEST_F(ComponentListTest, OptionsAreSetValues) {
+  QV_GENERICPORT port;
+  port.ComponentList().SetListName("SOLIDS");
+  QV_ComponentListOptionArray options = port.ComponentList().OptionArray();
+  QV_StrSetValue carriers(options("causr1").v());
+  carriers *= port.ComponentList().v();
+  ASSERT_EQ(carriers.SetSize(), 1);
+  EXPECT_STREQ(carriers.String(0), "COAL");
+  EXPECT_EQ(options("P_INTERVALS").v().SetSize(), 1);  // a single value is a one-member set
+  EXPECT_EQ(options("P_INTERVALS").v().Integer(0), 3);
+  EXPECT_EQ(options("MISSING").v().SetSize(), 0);
+
+  QV_ComponentListOptionArray none(nullptr);
+  EXPECT_EQ(none("CAUSR1").v().SetSize(), 0);
+}
+
+TEST_F(ComponentListTest, PropertyCallsBracketTheActiveList) {
+  QV_GENERICMODEL model;
+  model.ComponentList().SetListName("SOLIDS");
+  ASSERT_EQ(QV_PropertyComponentCount(), 0);
+  model.ComponentList().BeginPropertiesCall();
+  EXPECT_EQ(QV_PropertyComponentCount(), 3);
+  EXPECT_STREQ(QV_PropertyComponentName(1), "ASH");
+  EXPECT_EQ(QV_PropertyOptionSize("CAUSR1"), 2);
+  EXPECT_STREQ(QV_PropertyOptionMember("CAUSR1", 1), "Sand");
+
+  QV_GENERICMODEL nested;  // brackets nest
+  nested.ComponentList().BeginPropertiesCall();
+  EXPECT_EQ(QV_PropertyComponentCount(), 2);
+  nested.ComponentList().EndPropertiesCall();
+  EXPECT_EQ(QV_PropertyComponentCount(), 3);
+
+  model.ComponentList().EndPropertiesCall();
+  EXPECT_EQ(QV_PropertyComponentCount(), 0);
+
+  // Without any list the bracket still balances.
+  QV_Host::Instance().Reset();
+  model.ComponentList().BeginPropertiesCall();
+  EXPECT_EQ(QV_PropertyComponentCount(), 0);
+  model.ComponentList().EndPropertiesCall();
+}
+
+TEST_F(ComponentListTest, HostKeepsMessagesAndOwnsWhatItIsGiven) {
+  QV_Host& host = QV_Host::Instance();
+  host.Message("cannot load %s (%d)", "gpp", 3);
+  ASSERT_EQ(host.MessageCount(), 1);
+  EXPECT_STREQ(host.MessageAt(0), "cannot load gpp (3)");
+  EXPECT_EQ(host.MessageAt(1), nullptr);
+  host.SetDefaultList("SOLIDS");
+  EXPECT_STREQ(host.DefaultList()->Name(), "SOLIDS");
+  EXPECT_EQ(host.AddList("main"), main_);  // names compare without case
+
+  long start = orvexp::LiveBlocks();
+  host.AddGlobal("R", new QV_REALPARAMETER(true));
+  host.AddGlobal("R", new QV_REALPARAMETER(true));  // the replaced one is released
+  EXPECT_EQ(orvexp::LiveBlocks(), start + 1);
+  host.Reset();
+  EXPECT_EQ(orvexp::LiveBlocks(), start);
+  EXPECT_EQ(host.MessageCount(), 0);
+  EXPECT_EQ(host.DefaultList(), nullptr);
+
+  std::string dir = host.RoutineDirectory();
+  EXPECT_FALSE(dir.empty());
+  host.SetRoutineDirectory("/opt/routines");
+  EXPECT_STREQ(host.RoutineDirectory(), "/opt/routines/");
+  host.SetRoutineDirectory(dir.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// Host values: set algebra, set literals, conversions and iterators.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "orvexp/orvexp.h"
+
+namespace {
+
+std::vector<std::string> Members(const JTValue& set) {
+  std::vector<std::string> out;
+  for (int i = 0; i < set.SetSize(); ++i) out.emplace_back(set.String(i));
+  return out;
+}
+
+using Strings = std::vector<std::string>;
+
+struct LiteralCase {
+  const char* literal;
+  Strings members;
+};
+
+TEST(SetLiteral, ParsesMembersTerminatorsAndRanges) {
+  const LiteralCase cases[] = {
+      {nullptr, {}},
+      {"", {}},
+      {"No\"Yes\"", {"No", "Yes"}},
+      {"Rigorous\"", {"Rigorous"}},
+      {"0", {"0"}},                         // a trailing member without terminator
+      {"A\"B", {"A", "B"}},
+      {"1\":4\"", {"1", "2", "3", "4"}},    // range form
+      {"3\":3\"", {"3"}},                   // empty range beyond the first
+      {"x\":4\"", {"x", ":4"}},             // ':' after a text is a plain member
+      {"Water\"WATER\"Oil\"", {"Water", "Oil"}},  // duplicates compare without case
+      {"Molal gamma\"Molality\"", {"Molal gamma", "Molality"}},
+  };
+  for (const LiteralCase& c : cases) {
+    QV_StrSetValue set(c.literal);
+    EXPECT_TRUE(set.IsStringSet()) << (c.literal ? c.literal : "(null)");
+    EXPECT_EQ(Members(set), c.members) << (c.literal ? c.literal : "(null)");
+  }
+}
+
+TEST(SetAlgebra, UnionDifferenceIntersectionKeepOrderAndFirstSpelling) {
+  struct Case {
+    const char* left;
+    char op;
+    const char* right;
+    Strings result;
+  };
+  const Case cases[] = {
+      {"A\"B\"", '+', "b\"C\"", {"A", "B", "C"}},
+      {"A\"B\"C\"", '-', "c\"A\"", {"B"}},
+      {"A\"B\"C\"D\"", '*', "d\"x\"b\"", {"B", "D"}},  // the left operand's order
+      {"A\"B\"", '*', nullptr, {}},
+      {nullptr, '+', "A\"", {"A"}},
+  };
+  for (const Case& c : cases) {
+    QV_StrSetValue left(c.left);
+    QV_StrSetValue right(c.right);
+    if (c.op == '+') left += right;
+    if (c.op == '-') left -= right;
+    if (c.op == '*') left *= right;
+    EXPECT_EQ(Members(left), c.result) << c.op;
+  }
+}
+
+TEST(SetAlgebra, ScalarsActAsOneMemberSets) {
+  QV_StrSetValue set("A\"");
+  set += "B";
+  set += "a";  // already there
+  EXPECT_EQ(Members(set), (Strings{"A", "B"}));
+
+  JTValue scalar;
+  scalar.SetText("X");
+  scalar += "Y";
+  EXPECT_TRUE(scalar.IsStringSet());
+  EXPECT_EQ(Members(scalar), (Strings{"X", "Y"}));
+
+  JTValue one;
+  one.SetText("B");
+  set *= one;
+  EXPECT_EQ(Members(set), (Strings{"B"}));
+
+  JTValue none;
+  none += 7;  // nothing becomes a set of integers
+  EXPECT_EQ(none.ValueType(), QV_VT_INTSET);
+  EXPECT_EQ(none.Integer(0), 7);
+}
+
+TEST(SetAlgebra, UntypedSetTakesTheKindOfItsFirstMember) {
+  QV_SetValue keys(static_cast<unsigned short>(QV_VT_SET));
+  EXPECT_EQ(keys.SetSize(), 0);
+  QV_StrSetValue zero("0");
+  zero += keys;
+  EXPECT_EQ(Members(zero), (Strings{"0"}));
+  keys += "Water";
+  EXPECT_TRUE(keys.IsStringSet());
+}
+
+TEST(SetValues, IntegerRangesAndTheirTextForm) {
+  QV_IntSetValue range(1, 4);
+  EXPECT_EQ(range.ValueType(), QV_VT_INTSET);
+  EXPECT_EQ(range.SetSize(), 4);
+  EXPECT_EQ(range.Integer(3), 4);
+  EXPECT_STREQ(range.String(1), "2");
+  EXPECT_TRUE(range.Contains("3"));
+  EXPECT_EQ(QV_IntSetValue(1, 0).SetSize(), 0);
+  EXPECT_EQ(QV_IntSetValue(INT_MAX - 1, INT_MAX).SetSize(), 2);  // no overflow at the top
+
+  QV_StrSetValue texts(range);
+  EXPECT_TRUE(texts.IsStringSet());
+  EXPECT_EQ(Members(texts), (Strings{"1", "2", "3", "4"}));
+}
+
+TEST(SetValues, EqualityIgnoresOrder) {
+  EXPECT_TRUE(QV_StrSetValue("A\"B\"").Equals(QV_StrSetValue("B\"A\"")));
+  EXPECT_FALSE(QV_StrSetValue("A\"B\"").Equals(QV_StrSetValue("A\"")));
+  EXPECT_FALSE(QV_StrSetValue("1\"").Equals(QV_IntSetValue(1, 1)));  // different kinds
+}
+
+TEST(Scalars, ConvertWhereSensible) {
+  JTValue v;
+  v.SetReal(2.9);
+  EXPECT_EQ(v.Integer(), 2);
+  EXPECT_STREQ(v.String(), "");
+  v.SetReal(1e300);
+  EXPECT_EQ(v.Integer(), INT_MAX);  // clamped, not undefined
+  v.SetInteger(12);
+  EXPECT_DOUBLE_EQ(v.Real(), 12.0);
+  EXPECT_STREQ(v.ToText(), "12");
+  v.SetText("Local");
+  EXPECT_DOUBLE_EQ(v.Real(), 0.0);
+  EXPECT_STREQ(v.String(), "Local");
+  v.SetSpec(QV_SPEC_FIXED);
+  EXPECT_EQ(v.Spec(), QV_SPEC_FIXED);
+  EXPECT_STREQ(QV_StrSetValue("Water\"Methanol\"").ToText(), "{Water, Methanol}");
+}
+
+TEST(Values, CarryTheirTag) {
+  QV_Value v(QV_StrSetValue("A\""), 7u, 3, 21);
+  EXPECT_EQ(v.Second(), 7u);
+  EXPECT_EQ(v.Level(), 3);
+  EXPECT_EQ(v.Ordinal(), 21);
+  v.ResetValue(0.5);
+  EXPECT_DOUBLE_EQ(v.Real(), 0.5);
+  EXPECT_EQ(v.Ordinal(), 21);
+  QV_Value copy(v);
+  EXPECT_EQ(copy.Level(), 3);
+}
+
+TEST(Concat, JoinsAndCopies) {
+  QV_Concat a("P", "_INTERVALS");
+  EXPECT_STREQ(a, "P_INTERVALS");
+  QV_Concat b(nullptr, "x");
+  b = a;
+  EXPECT_STREQ(b.c_str(), "P_INTERVALS");
+  EXPECT_NE(b.c_str(), a.c_str());
+}
+
+TEST(SetIter, WalksACopyOfTheSet) {
+  QV_StrSetValue set("A\"B\"");
+  QV_StringSetIter it(set);
+  set += "C";  // the iterator keeps its copy
+  std::vector<std::string> seen;
+  EXPECT_EQ(it.Position(), -1);
+  while (it.Next()) seen.emplace_back(it.v());
+  EXPECT_EQ(seen, (Strings{"A", "B"}));
+  EXPECT_FALSE(it.Next());
+  it.Reset();
+  ASSERT_TRUE(it.Next());
+  EXPECT_STREQ(it.String(), "A");
+
+  QV_IntegerSetIter ints{QV_IntSetValue(5, 6)};
+  ASSERT_TRUE(ints.Next());
+  EXPECT_EQ(ints.v(), 5);
+  EXPECT_EQ(ints.Elements(), 2);
+}
+
+}  // namespace
