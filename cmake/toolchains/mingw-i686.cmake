@@ -10,8 +10,6 @@ set(_qv_triple i686-w64-mingw32)
 set(CMAKE_C_COMPILER ${_qv_triple}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${_qv_triple}-g++-posix)
 set(CMAKE_RC_COMPILER ${_qv_triple}-windres)
-set(CMAKE_AR ${_qv_triple}-gcc-ar-posix CACHE FILEPATH "")
-set(CMAKE_RANLIB ${_qv_triple}-gcc-ranlib-posix CACHE FILEPATH "")
 
 # GoogleTest is built from its sources; Google Benchmark exists only natively.
 set(QV_GTEST_FROM_SOURCE ON CACHE BOOL "Build GoogleTest from /usr/src/googletest")

@@ -30,6 +30,13 @@
   static bool PostsetInputs() { return true; }
 #define QV_OPT_PRECALL \
   int Precall(bool flag) override { return this->CallFn(QV_ProcedureType::CallPrecall, flag); }
+// Not an option of the host: marks the inputs that are parameter-set
+// identifiers (one flag per input), which are never differentiated.
+#define QV_OPT_IDENTIFIERS(...)                          \
+  static bool IsIdentifierInput(int i) {                 \
+    static constexpr bool identifiers[] = {__VA_ARGS__}; \
+    return identifiers[i];                               \
+  }
 #define QV_OPT_POSTCALL \
   int Postcall(bool flag) override { return this->CallFn(QV_ProcedureType::CallPostcall, flag); }
 

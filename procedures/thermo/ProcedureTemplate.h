@@ -39,6 +39,10 @@ class QV_ProcedureTemplate : public Binding {
   }
   ~QV_ProcedureTemplate() override { delete[] savedOutputs; }
 
+  // Inputs that name a parameter set rather than hold a number: never
+  // differentiated (their columns are 0). A declaration replaces this.
+  static bool IsIdentifierInput(int) { return false; }
+
   static int InputArgs() { return nIn; }
   static int OutputArgs() { return nOut; }
   static int TotalArgs() { return nIn + nOut; }
@@ -473,7 +477,7 @@ class QV_ProcedureTemplate : public Binding {
           QV_VarParam* v = *cursor++;
           if (v->IsSolverVariable()) {
             if (this->derivativeArray != nullptr) {
-              values[pos++] = this->derivativeArray[d];
+              values[pos++] = P::IsIdentifierInput(i) ? 0.0 : this->derivativeArray[d];
               ++d;
             } else {
               values[pos++] = 0.0;
@@ -533,8 +537,9 @@ class QV_ProcedureTemplate : public Binding {
             }
           }
         }
-        if (h == 0.0) {
-          // Bounds that pin the variable leave it nothing to vary.
+        if (h == 0.0 || P::IsIdentifierInput(i)) {
+          // Bounds that pin the variable leave it nothing to vary; a set
+          // identifier is a name, not a number.
           for (int o = 0; o < nOutputs; ++o) values[pos + 1 + c + o * (nFree + 1)] = 0.0;
           ++c;
           continue;
