@@ -1,7 +1,8 @@
 #include "procedures/CatalogEntry.h"
+#include "procedures/equilibrium/EquilibriumProcedures.h"
 
 namespace qv {
 
-void AddEquilibriumProcedures(std::vector<ProcedureInfo>& catalogue) { (void)catalogue; }
+void AddEquilibriumProcedures(std::vector<ProcedureInfo>& catalogue) { QV_EQUILIBRIUM_PROCEDURES(QV_CATALOG_ENTRY) }
 
 }  // namespace qv

@@ -1,0 +1,59 @@
+// Two- and three-phase flashes over a Mixture (SI units). K-values are
+// gamma(x) Psat / P against liquid 1; a second liquid is either free water
+// (decant) or a liquid found by a stability test (full).
+//
+// Phase fractions for given K-values minimise the convex function
+//   F(bV, b2) = - sum z_i ln(1 + bV (KV_i - 1) + b2 (K2_i - 1))
+// over bV, b2 >= 0, bV + b2 <= 1 (Rachford-Rice for two phases); the
+// K-values follow the compositions by successive substitution, converged to
+// 1e-13. PH, PV and TV flashes wrap a bracketed Brent search in T or ln P
+// around it, converged to the last digits.
+#pragma once
+
+#include <vector>
+
+#include "Mixture.h"
+
+namespace qvr {
+
+enum class Liquid2 { None, Decant, Full };
+
+struct FlashState {
+  double T = 0, P = 0;
+  double bV = 0, b1 = 0, b2 = 0;  // phase fractions
+  // Phase compositions, normalised; an absent phase has its incipient
+  // composition (liquid 2 without a second liquid: liquid 1's, or pure
+  // water when decanting).
+  std::vector<double> y, x1, x2;
+  double hV = 0, hL1 = 0, hL2 = 0;  // J/mol
+  double H() const { return bV * hV + b1 * hL1 + b2 * hL2; }
+};
+
+class Flash {
+ public:
+  // z: overall composition (made non-negative and normalised).
+  Flash(const Mixture& m, const double* z, Liquid2 liquid2);
+  bool Valid() const { return valid_; }
+
+  bool TP(double T, double P, FlashState& out);
+  bool PH(double P, double H, double tGuess, FlashState& out);
+  bool PV(double P, double vf, double tGuess, FlashState& out);
+  bool TV(double T, double vf, double pGuess, FlashState& out);
+
+ private:
+  struct Work;
+  // Equilibrium at T and P; with fixV the vapour fraction is vf and the
+  // result's gV = sum(y) - sum(x1) is what a PV or TV flash drives to 0.
+  bool Solve(double T, double P, bool fixV, double vf, FlashState& out, double* gV);
+  bool Equilibrate(double T, double P, bool fixV, double vf, bool three, Work& w);
+  bool Unstable(double T, const std::vector<double>& x, std::vector<double>& trial) const;
+  void Finish(double T, double P, const Work& w, FlashState& out) const;
+
+  const Mixture& m_;
+  std::vector<double> z_;
+  Liquid2 liquid2_;
+  bool valid_ = false;
+  int n_ = 0;
+};
+
+}  // namespace qvr
