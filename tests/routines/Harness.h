@@ -17,10 +17,10 @@
 namespace rt {
 
 // The routine interface: 14 pointers, nothing returned.
-typedef void(QV_STDCALL* RoutinePointer)(double* block, int* dims, double* block2, int* outputDims,
-                                         int* inputOffsets, int* outputOffsets, int* ifail, int* auxInteger,
-                                         double* auxReals, int* auxParameter, double* work, int* outputCount,
-                                         int* inputCount, int* callType);
+typedef void(QV_STDCALL* RoutinePointer)(double* block, int* dims, double* block2, int* outputDims, int* inputOffsets,
+                                         int* outputOffsets, int* ifail, int* auxInteger, double* auxReals,
+                                         int* auxParameter, double* work, int* outputCount, int* inputCount,
+                                         int* callType);
 
 // One argument: a real scalar or array, an integer, a string or a string array.
 struct Arg {
@@ -124,9 +124,8 @@ class Call {
     double work[256] = {};
     std::fill(derivs_.begin(), derivs_.end(), -12345.0);
     if (!routine_) return -1;
-    routine_(block_.data(), dims_.data(), block_.data(), dims_.data() + firstOutDim_, inOff_.data(),
-             outOff_.data(), &ifail, &aux, type == 4 ? derivs_.data() : nullptr, &auxLen, work, &outElements_,
-             &inElements_, &type2);
+    routine_(block_.data(), dims_.data(), block_.data(), dims_.data() + firstOutDim_, inOff_.data(), outOff_.data(),
+             &ifail, &aux, type == 4 ? derivs_.data() : nullptr, &auxLen, work, &outElements_, &inElements_, &type2);
     return ifail;
   }
 

@@ -128,8 +128,7 @@ TEST_F(GppProperties, ExtrapolatesSmoothlyAndStaysFinite) {
       if (d) *d = c.D(0, 0);
       return c.Out(0);
     };
-    const char* routines[] = {"JT55IF_gpidlmx", "JT55IF_gpidlhx", "JT55IF_gpidlsx", "JT55IF_gpidvhx",
-                              "JT55IF_gpidvsx"};
+    const char* routines[] = {"JT55IF_gpidlmx", "JT55IF_gpidlhx", "JT55IF_gpidlsx", "JT55IF_gpidvhx", "JT55IF_gpidvsx"};
     for (double tC = -265.0; tC <= 3000.0; tC += 35.0)
       for (const char* r : routines) {
         double v = call(r, tC, 0, nullptr);

@@ -94,8 +94,8 @@ std::vector<Component> Parse() {
     c.cpTmax = r.Num("cpig_tmax");
     c.hf = r.Num("hf_gas");
     c.hasS0 = r.Optional("s0_gas", c.s0);
-    if (!(c.mw > 0 && c.hvapTc > 0 && c.rholTc > 0 && c.psatTmin > 0 && c.psatTmax >= c.psatTmin &&
-          c.cpTmin > 0 && c.cpTmax >= c.cpTmin))
+    if (!(c.mw > 0 && c.hvapTc > 0 && c.rholTc > 0 && c.psatTmin > 0 && c.psatTmax >= c.psatTmin && c.cpTmin > 0 &&
+          c.cpTmax >= c.cpTmin))
       r.ok = false;
     if (r.ok) out.push_back(c);
   }
@@ -260,9 +260,7 @@ double CpIdealGas(const Component& c, double T) {
   return kR * CpR(c, t);
 }
 
-VD EnthalpyIdealGas(const Component& c, double T) {
-  return {c.hf + HAnti(c, T) - HAnti(c, kTref), CpIdealGas(c, T)};
-}
+VD EnthalpyIdealGas(const Component& c, double T) { return {c.hf + HAnti(c, T) - HAnti(c, kTref), CpIdealGas(c, T)}; }
 
 VD EntropyIdealGas(const Component& c, double T) {
   // A component without a tabulated absolute entropy takes 0 at 298.15 K and

@@ -8,10 +8,10 @@
 
 namespace qvr {
 
-constexpr double kR = 8.314462618;      // J/mol/K
-constexpr double kTref = 298.15;        // K, reference of the formation data
-constexpr double kPref = 1.0e5;         // Pa, 1 bar: standard-state pressure
-constexpr double kCalPerMolK = 1.98721; // gas constant of the NRTL energies, cal/mol/K
+constexpr double kR = 8.314462618;       // J/mol/K
+constexpr double kTref = 298.15;         // K, reference of the formation data
+constexpr double kPref = 1.0e5;          // Pa, 1 bar: standard-state pressure
+constexpr double kCalPerMolK = 1.98721;  // gas constant of the NRTL energies, cal/mol/K
 
 // A value and its derivative with respect to temperature.
 struct VD {
@@ -24,7 +24,7 @@ struct Component {
   std::string key;   // NormalizeName(name)
   std::string cas;
   std::string formula;
-  double mw = 0;     // kg/kmol
+  double mw = 0;  // kg/kmol
   double tc = 0, pc = 0, vc = 0, omega = 0;
   double psat[5] = {0, 0, 0, 0, 0};
   double psatTmin = 0, psatTmax = 0;
@@ -35,8 +35,8 @@ struct Component {
   double rhol[5] = {0, 0, 0, 0, 0};
   double cp[5] = {0, 0, 0, 0, 0};  // Cp/R polynomial
   double cpTmin = 0, cpTmax = 0;
-  double hf = 0;   // J/mol, ideal gas at 298.15 K
-  double s0 = 0;   // J/mol/K, ideal gas at 298.15 K and 1 bar
+  double hf = 0;  // J/mol, ideal gas at 298.15 K
+  double s0 = 0;  // J/mol/K, ideal gas at 298.15 K and 1 bar
   bool hasS0 = false;
 };
 
@@ -54,17 +54,17 @@ int WaterIndex();
 
 // Correlations with their temperature derivatives. Outside a correlation's
 // range each continues smoothly (see Components.cpp) and stays finite.
-VD LnPsat(const Component& c, double T);      // ln(Pa)
-VD Hvap(const Component& c, double T);        // J/mol
-VD LiquidDensity(const Component& c, double T);  // kg/m3, saturated liquid
-double CpIdealGas(const Component& c, double T); // J/mol/K
+VD LnPsat(const Component& c, double T);            // ln(Pa)
+VD Hvap(const Component& c, double T);              // J/mol
+VD LiquidDensity(const Component& c, double T);     // kg/m3, saturated liquid
+double CpIdealGas(const Component& c, double T);    // J/mol/K
 VD EnthalpyIdealGas(const Component& c, double T);  // J/mol: formation enthalpy + sensible heat
 VD EntropyIdealGas(const Component& c, double T);   // J/mol/K at 1 bar
 
 // The pure phases the mixtures are built from.
-VD VapourEnthalpy(const Component& c, double T);          // = ideal gas
-VD LiquidEnthalpy(const Component& c, double T);          // vapour less heat of vaporization
-VD LiquidEntropy(const Component& c, double T);           // saturated liquid at T
-VD LiquidMolarVolume(const Component& c, double T);       // m3/kmol
+VD VapourEnthalpy(const Component& c, double T);     // = ideal gas
+VD LiquidEnthalpy(const Component& c, double T);     // vapour less heat of vaporization
+VD LiquidEntropy(const Component& c, double T);      // saturated liquid at T
+VD LiquidMolarVolume(const Component& c, double T);  // m3/kmol
 
 }  // namespace qvr

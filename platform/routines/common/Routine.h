@@ -114,15 +114,14 @@ inline double Kelvin(double tC) { return tC + kCToK; }
 
 // Defines an exported routine of the 14-argument interface whose body is the
 // block that follows the macro: bool body(qvr::Call& call).
-#define QVR_ROUTINE(NAME, INPUTS, OUTPUTS, FLAGS)                                                             \
-  static bool NAME##_body(qvr::Call& call);                                                                  \
-  extern "C" QV_DECL_EXPORT void QV_STDCALL NAME(double* block, int* dims, double* /*block2*/,               \
-                                                 int* /*outputDims*/, int* inputOffsets, int* outputOffsets, \
-                                                 int* ifail, int* /*auxInteger*/, double* auxReals,          \
-                                                 int* auxParameter, double* work, int* outputCount,          \
-                                                 int* inputCount, int* callType) {                           \
-    qvr::RunRoutine(#NAME, INPUTS, OUTPUTS, FLAGS, NAME##_body,                                              \
-                    qvr::RawCall{block, dims, inputOffsets, outputOffsets, ifail, auxReals, auxParameter,    \
-                                 work, outputCount, inputCount, callType});                                  \
-  }                                                                                                          \
+#define QVR_ROUTINE(NAME, INPUTS, OUTPUTS, FLAGS)                                                                   \
+  static bool NAME##_body(qvr::Call& call);                                                                         \
+  extern "C" QV_DECL_EXPORT void QV_STDCALL NAME(double* block, int* dims, double* /*block2*/, int* /*outputDims*/, \
+                                                 int* inputOffsets, int* outputOffsets, int* ifail,                 \
+                                                 int* /*auxInteger*/, double* auxReals, int* auxParameter,          \
+                                                 double* work, int* outputCount, int* inputCount, int* callType) {  \
+    qvr::RunRoutine(#NAME, INPUTS, OUTPUTS, FLAGS, NAME##_body,                                                     \
+                    qvr::RawCall{block, dims, inputOffsets, outputOffsets, ifail, auxReals, auxParameter, work,     \
+                                 outputCount, inputCount, callType});                                               \
+  }                                                                                                                 \
   static bool NAME##_body(qvr::Call& call)

@@ -46,7 +46,9 @@ class Flash {
   // result's gV = sum(y) - sum(x1) is what a PV or TV flash drives to 0.
   bool Solve(double T, double P, bool fixV, double vf, FlashState& out, double* gV);
   bool Equilibrate(double T, double P, bool fixV, double vf, bool three, Work& w);
-  bool Unstable(double T, const std::vector<double>& x, std::vector<double>& trial) const;
+  void FindSecondLiquid(double T, double P, bool fixV, double vf, Work& w);
+  std::vector<std::vector<double>> LiquidTrials(double T, const std::vector<double>& d) const;
+  double Gibbs(double T, double P, const Work& w) const;
   void Finish(double T, double P, const Work& w, FlashState& out) const;
 
   const Mixture& m_;

@@ -1,0 +1,587 @@
+#include "Flash.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace qvr {
+
+namespace {
+
+constexpr double kLnKMax = 250.0;    // K kept within e^+-250
+constexpr double kSubstTol = 1e-13;  // successive substitution, on mole fractions
+constexpr int kMaxSubst = 5000;
+constexpr double kTMin = 20.0, kTMax = 3000.0;  // K, range of the T searches
+constexpr double kPMin = 1.0, kPMax = 1.0e9;    // Pa, range of the P search
+
+double ClampLn(double v) { return std::max(-kLnKMax, std::min(kLnKMax, v)); }
+
+// The phase-fraction problem for fixed K-values (see Flash.h).
+class Splitter {
+ public:
+  Splitter(const std::vector<double>& z, const std::vector<double>& kv, const std::vector<double>* k2)
+      : z_(z), kv_(kv), k2_(k2) {}
+
+  double T(int i, double bV, double b2) const {
+    return 1.0 + bV * (kv_[i] - 1.0) + (k2_ ? b2 * ((*k2_)[i] - 1.0) : 0.0);
+  }
+
+  // F, or +inf outside its domain (some t_i <= 0 with z_i > 0).
+  double F(double bV, double b2) const {
+    double f = 0;
+    for (std::size_t i = 0; i < z_.size(); ++i) {
+      if (!(z_[i] > 0)) continue;
+      double t = T(static_cast<int>(i), bV, b2);
+      if (!(t > 0)) return std::numeric_limits<double>::infinity();
+      f -= z_[i] * std::log(t);
+    }
+    return f;
+  }
+
+  // Minimises F on p + s d, s in [0, L]; false when no point of it is in F's domain.
+  bool Line(double pV, double p2, double dV, double d2, double L, double& s) const {
+    const std::size_t n = z_.size();
+    std::vector<double> c(n, 0.0), t0(n, 1.0);
+    double lo = 0, hi = L;
+    bool loOpen = false, hiOpen = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!(z_[i] > 0)) continue;
+      c[i] = dV * (kv_[i] - 1.0) + (k2_ ? d2 * ((*k2_)[i] - 1.0) : 0.0);
+      t0[i] = T(static_cast<int>(i), pV, p2);
+      if (c[i] > 0) {
+        double b = -t0[i] / c[i];
+        if (b >= lo) lo = b, loOpen = true;
+      } else if (c[i] < 0) {
+        double b = t0[i] / -c[i];
+        if (b <= hi) hi = b, hiOpen = true;
+      } else if (!(t0[i] > 0)) {
+        return false;
+      }
+    }
+    if (lo > hi || (lo == hi && (loOpen || hiOpen))) return false;
+    auto g = [&](double x) {
+      double v = 0;
+      for (std::size_t i = 0; i < n; ++i)
+        if (z_[i] > 0 && c[i] != 0) v -= z_[i] * c[i] / (t0[i] + x * c[i]);
+      return v;
+    };
+    auto gp = [&](double x) {
+      double v = 0;
+      for (std::size_t i = 0; i < n; ++i)
+        if (z_[i] > 0 && c[i] != 0) {
+          double t = t0[i] + x * c[i];
+          v += z_[i] * c[i] * c[i] / (t * t);
+        }
+      return v;
+    };
+    if (!loOpen && g(lo) >= 0) {
+      s = lo;
+      return true;
+    }
+    if (!hiOpen && g(hi) <= 0) {
+      s = hi;
+      return true;
+    }
+    // g rises from below 0 to above 0 on (lo, hi): Newton kept in the bracket.
+    double x = 0.5 * (lo + hi);
+    for (int it = 0; it < 400; ++it) {
+      double gx = g(x);
+      if (gx == 0) break;
+      if (gx < 0)
+        lo = x;
+      else
+        hi = x;
+      double xn = x - gx / gp(x);
+      if (!(xn > lo && xn < hi)) xn = 0.5 * (lo + hi);
+      if (std::fabs(xn - x) <= 4e-16 * std::max(1.0, std::fabs(x)) || hi - lo <= 4e-16 * std::max(1.0, std::fabs(x))) {
+        x = xn;
+        break;
+      }
+      x = xn;
+    }
+    s = x;
+    return true;
+  }
+
+  // Free: minimum over the triangle; fixV: bV = vf and b2 free in [0, 1 - vf].
+  bool Solve(bool fixV, double vf, double& bV, double& b2) const {
+    b2 = 0;
+    if (!k2_) {
+      if (fixV) {
+        bV = vf;
+        return true;
+      }
+      return Line(0, 0, 1, 0, 1, bV);
+    }
+    if (fixV) {
+      bV = vf;
+      return Line(vf, 0, 0, 1, 1 - vf, b2);
+    }
+    // The minimum of a convex function over the triangle: an interior
+    // stationary point when one exists, else the best point of its edges.
+    double best = std::numeric_limits<double>::infinity();
+    struct Edge {
+      double pV, p2, dV, d2;
+    } edges[] = {{0, 0, 1, 0}, {0, 0, 0, 1}, {1, 0, -1, 1}};
+    for (const Edge& e : edges) {
+      double s;
+      if (!Line(e.pV, e.p2, e.dV, e.d2, 1.0, s)) continue;
+      double v = e.pV + s * e.dV, w = e.p2 + s * e.d2, f = F(v, w);
+      if (f < best) best = f, bV = v, b2 = w;
+    }
+    double iv, i2;
+    if (Interior(iv, i2) && F(iv, i2) <= best) bV = iv, b2 = i2, best = F(iv, i2);
+    return std::isfinite(best);
+  }
+
+ private:
+  // Damped Newton from the centroid, kept strictly inside the triangle;
+  // true only at a stationary point (a minimum on an edge is not one).
+  bool Interior(double& pV, double& p2) const {
+    pV = p2 = 1.0 / 3.0;
+    double f = F(pV, p2);
+    if (!std::isfinite(f)) return false;
+    for (int it = 0; it < 100; ++it) {
+      double gV = 0, g2 = 0, hVV = 0, hV2 = 0, h22 = 0, scale = 0;
+      for (std::size_t i = 0; i < z_.size(); ++i) {
+        if (!(z_[i] > 0)) continue;
+        double t = T(static_cast<int>(i), pV, p2), a = kv_[i] - 1.0, b = (*k2_)[i] - 1.0;
+        gV -= z_[i] * a / t;
+        g2 -= z_[i] * b / t;
+        scale += z_[i] * (std::fabs(a) + std::fabs(b)) / t;
+        hVV += z_[i] * a * a / (t * t);
+        hV2 += z_[i] * a * b / (t * t);
+        h22 += z_[i] * b * b / (t * t);
+      }
+      const double gmax = std::max(std::fabs(gV), std::fabs(g2));
+      if (gmax <= 1e-14 * scale) return Inside(pV, p2);
+      double det = hVV * h22 - hV2 * hV2;
+      double dV, d2;
+      if (det > 1e-14 * (hVV * h22) && det > 0) {
+        dV = -(h22 * gV - hV2 * g2) / det;
+        d2 = -(hVV * g2 - hV2 * gV) / det;
+      } else {
+        dV = -gV;
+        d2 = -g2;
+      }
+      double gd = gV * dV + g2 * d2;
+      if (!(gd < 0)) {
+        dV = -gV, d2 = -g2, gd = -(gV * gV + g2 * g2);
+      }
+      // At most half way to the triangle's edge.
+      double amax = 1.0;
+      if (dV < 0) amax = std::min(amax, 0.5 * pV / -dV);
+      if (d2 < 0) amax = std::min(amax, 0.5 * p2 / -d2);
+      if (dV + d2 > 0) amax = std::min(amax, 0.5 * (1 - pV - p2) / (dV + d2));
+      double a = amax, fn;
+      while (true) {
+        fn = F(pV + a * dV, p2 + a * d2);
+        if (fn <= f + 1e-4 * a * gd + 4e-16 * (1.0 + std::fabs(f))) break;
+        a *= 0.5;
+        if (a < 1e-30) return gmax <= 1e-9 * scale && Inside(pV, p2);
+      }
+      // Steps that vanish: converged as far as rounding allows, or pressed
+      // against an edge where the gradient stays large.
+      if (a * std::max(std::fabs(dV), std::fabs(d2)) < 1e-17) return gmax <= 1e-9 * scale && Inside(pV, p2);
+      pV += a * dV;
+      p2 += a * d2;
+      f = fn;
+    }
+    return false;
+  }
+  static bool Inside(double pV, double p2) { return pV > 0 && p2 > 0 && pV + p2 < 1; }
+
+  const std::vector<double>& z_;
+  const std::vector<double>& kv_;
+  const std::vector<double>* k2_;
+};
+
+// Brent's method on a bracket [a, b] with f(a) f(b) <= 0.
+bool Brent(const std::function<bool(double, double&)>& f, double a, double b, double fa, double fb, double& root) {
+  const double eps = std::numeric_limits<double>::epsilon();
+  double c = a, fc = fa, d = b - a, e = d;
+  for (int it = 0; it < 300; ++it) {
+    if ((fb > 0 && fc > 0) || (fb < 0 && fc < 0)) {
+      c = a;
+      fc = fa;
+      d = e = b - a;
+    }
+    if (std::fabs(fc) < std::fabs(fb)) {
+      a = b;
+      b = c;
+      c = a;
+      fa = fb;
+      fb = fc;
+      fc = fa;
+    }
+    double tol = 2.0 * eps * std::fabs(b) + 1e-300, xm = 0.5 * (c - b);
+    if (std::fabs(xm) <= tol || fb == 0) {
+      root = b;
+      return true;
+    }
+    if (std::fabs(e) >= tol && std::fabs(fa) > std::fabs(fb)) {
+      double s = fb / fa, p, q;
+      if (a == c) {
+        p = 2.0 * xm * s;
+        q = 1.0 - s;
+      } else {
+        double qq = fa / fc, r = fb / fc;
+        p = s * (2.0 * xm * qq * (qq - r) - (b - a) * (r - 1.0));
+        q = (qq - 1.0) * (r - 1.0) * (s - 1.0);
+      }
+      if (p > 0) q = -q;
+      p = std::fabs(p);
+      if (2.0 * p < std::min(3.0 * xm * q - std::fabs(tol * q), std::fabs(e * q))) {
+        e = d;
+        d = p / q;
+      } else {
+        d = xm;
+        e = d;
+      }
+    } else {
+      d = xm;
+      e = d;
+    }
+    a = b;
+    fa = fb;
+    b += std::fabs(d) > tol ? d : (xm > 0 ? tol : -tol);
+    if (!f(b, fb)) return false;
+  }
+  return false;
+}
+
+// Brackets the root of an increasing f from x0, stepping outward by
+// doubling steps within [lo, hi], then finds it with Brent's method.
+bool FindRoot(const std::function<bool(double, double&)>& f, double x0, double step, double lo, double hi,
+              double& root) {
+  x0 = std::max(lo, std::min(hi, x0));
+  double f0;
+  if (!f(x0, f0)) return false;
+  if (f0 == 0) {
+    root = x0;
+    return true;
+  }
+  const double dir = f0 < 0 ? 1.0 : -1.0;
+  double a = x0, fa = f0;
+  for (int it = 0; it < 200; ++it) {
+    double b = std::max(lo, std::min(hi, a + dir * step)), fb;
+    if (b == a) return false;
+    if (!f(b, fb)) return false;
+    if ((fa <= 0 && fb >= 0) || (fa >= 0 && fb <= 0)) return Brent(f, a, b, fa, fb, root);
+    a = b;
+    fa = fb;
+    step *= 2.0;
+  }
+  return false;
+}
+
+}  // namespace
+
+struct Flash::Work {
+  std::vector<double> x1n, x2n;   // normalised liquid compositions the K-values are taken at
+  std::vector<double> y, x1, x2;  // as the last split gave them
+  double bV = 0, b2 = 0, gV = 0;
+  bool three = false;
+};
+
+Flash::Flash(const Mixture& m, const double* z, Liquid2 liquid2) : m_(m), liquid2_(liquid2), n_(m.Size()) {
+  double s = 0;
+  for (int i = 0; i < n_; ++i) {
+    double v = z[i] > 0 ? z[i] : 0.0;
+    z_.push_back(v);
+    s += v;
+  }
+  if (!(s > 0) || !std::isfinite(s)) return;
+  for (double& v : z_) v /= s;
+  if (liquid2_ == Liquid2::Decant && m_.Water() < 0) liquid2_ = Liquid2::None;
+  valid_ = true;
+}
+
+bool Flash::Equilibrate(double T, double P, bool fixV, double vf, bool three, Work& w) {
+  const std::size_t n = static_cast<std::size_t>(n_);
+  std::vector<double> lnK(n), kv(n), k2(n), g1(n), g2(n);
+  w.three = three;
+  const int water = m_.Water();
+  for (int it = 0; it < kMaxSubst; ++it) {
+    m_.LnK(T, P, w.x1n.data(), lnK.data(), nullptr, nullptr);
+    for (std::size_t i = 0; i < n; ++i) kv[i] = std::exp(ClampLn(lnK[i]));
+    if (three) {
+      m_.LnGamma(T, w.x1n.data(), g1.data(), nullptr, nullptr);
+      if (liquid2_ == Liquid2::Decant) {
+        // Free water is pure: x2 = K2 x1 with K2 = gamma of water in liquid 1.
+        std::fill(k2.begin(), k2.end(), 0.0);
+        k2[static_cast<std::size_t>(water)] = std::exp(ClampLn(g1[static_cast<std::size_t>(water)]));
+      } else {
+        m_.LnGamma(T, w.x2n.data(), g2.data(), nullptr, nullptr);
+        for (std::size_t i = 0; i < n; ++i) k2[i] = std::exp(ClampLn(g1[i] - g2[i]));
+      }
+    }
+    Splitter sp(z_, kv, three ? &k2 : nullptr);
+    if (!sp.Solve(fixV, vf, w.bV, w.b2)) return false;
+    w.y.assign(n, 0.0);
+    w.x1.assign(n, 0.0);
+    w.x2.assign(n, 0.0);
+    double s1 = 0, s2 = 0, sy = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!(z_[i] > 0)) continue;
+      w.x1[i] = z_[i] / sp.T(static_cast<int>(i), w.bV, w.b2);
+      w.y[i] = kv[i] * w.x1[i];
+      if (three) w.x2[i] = k2[i] * w.x1[i];
+      s1 += w.x1[i];
+      s2 += w.x2[i];
+      sy += w.y[i];
+    }
+    // The equilibrium residual of the vapour fraction, against the liquid
+    // present (liquid 2 when liquid 1 has vanished); with the vapour alone,
+    // against whichever liquid is nearest to forming.
+    const double b1 = 1.0 - w.bV - w.b2;
+    if (!three || b1 > 1e-14)
+      w.gV = sy - s1;
+    else
+      w.gV = w.b2 > 0 ? sy - s2 : sy - std::max(s1, s2);
+    double change = 0;
+    if (s1 > 0)
+      for (std::size_t i = 0; i < n; ++i) {
+        double v = w.x1[i] / s1;
+        change = std::max(change, std::fabs(v - w.x1n[i]));
+        w.x1n[i] = v;
+      }
+    if (three && liquid2_ == Liquid2::Full && s2 > 0)
+      for (std::size_t i = 0; i < n; ++i) {
+        double v = w.x2[i] / s2;
+        change = std::max(change, std::fabs(v - w.x2n[i]));
+        w.x2n[i] = v;
+      }
+    if (!std::isfinite(change)) return false;
+    if (change < kSubstTol) return true;
+  }
+  return false;
+}
+
+std::vector<std::vector<double>> Flash::LiquidTrials(double T, const std::vector<double>& d) const {
+  // Tangent-plane test against the chemical potentials d_i (ln of x gamma,
+  // in liquid terms): stationary points of liquid trials started rich in each
+  // component in turn, kept when the tangent-plane distance is negative and
+  // they differ from each other; the most negative first.
+  const std::size_t n = static_cast<std::size_t>(n_);
+  std::vector<std::pair<double, std::vector<double>>> found;
+  std::vector<double> gw(n), w(n), W(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!std::isfinite(d[k])) continue;
+    double s = 0;
+    for (std::size_t i = 0; i < n; ++i) s += w[i] = std::isfinite(d[i]) ? (i == k ? 1.0 : 1e-6) : 0.0;
+    for (double& v : w) v /= s;
+    double sumW = 0;
+    for (int it = 0; it < 500; ++it) {
+      m_.LnGamma(T, w.data(), gw.data(), nullptr, nullptr);
+      sumW = 0;
+      for (std::size_t i = 0; i < n; ++i)
+        sumW += W[i] = std::isfinite(d[i]) ? std::exp(std::min(d[i] - gw[i], 700.0)) : 0.0;
+      double change = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        double v = W[i] / sumW;
+        change = std::max(change, std::fabs(v - w[i]));
+        w[i] = v;
+      }
+      if (change < 1e-11) break;
+    }
+    const double tm = 1.0 - sumW;
+    if (!(tm < -1e-8)) continue;
+    bool same = false;
+    for (const auto& f : found) {
+      double dist = 0;
+      for (std::size_t i = 0; i < n; ++i) dist = std::max(dist, std::fabs(f.second[i] - w[i]));
+      same = same || dist < 1e-4;
+    }
+    if (!same) found.emplace_back(tm, w);
+  }
+  std::sort(found.begin(), found.end(),
+            [](const std::pair<double, std::vector<double>>& a, const std::pair<double, std::vector<double>>& b) {
+              return a.first < b.first;
+            });
+  std::vector<std::vector<double>> out;
+  for (auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+double Flash::Gibbs(double T, double P, const Work& w) const {
+  // G / RT against the ideal gas at unit pressure: vapour ln(y P), liquid
+  // ln(x gamma Psat).
+  const std::size_t n = static_cast<std::size_t>(n_);
+  std::vector<double> g(n), lps(n);
+  for (std::size_t i = 0; i < n; ++i) lps[i] = LnPsat(m_.Comp(static_cast<int>(i)), T).v;
+  double sy = 0;
+  for (double v : w.y) sy += v;
+  const double b2 = w.three ? w.b2 : 0.0, b1 = 1.0 - w.bV - b2;
+  double G = 0;
+  auto liquid = [&](double beta, const std::vector<double>& x) {
+    if (!(beta > 0)) return;
+    m_.LnGamma(T, x.data(), g.data(), nullptr, nullptr);
+    for (std::size_t i = 0; i < n; ++i)
+      if (x[i] > 0) G += beta * x[i] * (std::log(x[i]) + g[i] + lps[i]);
+  };
+  if (w.bV > 0 && sy > 0)
+    for (std::size_t i = 0; i < n; ++i)
+      if (w.y[i] > 0) G += w.bV * w.y[i] / sy * std::log(w.y[i] / sy * P);
+  liquid(b1, w.x1n);
+  liquid(b2, w.x2n);
+  return G;
+}
+
+void Flash::Finish(double T, double P, const Work& w, FlashState& out) const {
+  const std::size_t n = static_cast<std::size_t>(n_);
+  out.T = T;
+  out.P = P;
+  out.bV = std::max(0.0, std::min(1.0, w.bV));
+  out.b2 = std::max(0.0, std::min(1.0 - out.bV, w.b2));
+  out.b1 = std::max(0.0, 1.0 - out.bV - out.b2);
+  double sy = 0;
+  for (double v : w.y) sy += v;
+  out.y.resize(n);
+  for (std::size_t i = 0; i < n; ++i) out.y[i] = sy > 0 ? w.y[i] / sy : z_[i];
+  out.x1 = w.x1n;
+  out.x2 = w.three ? w.x2n : w.x1n;
+  if (w.three && liquid2_ == Liquid2::Full) {
+    // Liquid 2 is the denser liquid.
+    Prop r1 = m_.LiquidMassDensity(T, out.x1.data()), r2 = m_.LiquidMassDensity(T, out.x2.data());
+    if (r1.v > r2.v) {
+      std::swap(out.x1, out.x2);
+      std::swap(out.b1, out.b2);
+    }
+  }
+  out.hV = m_.VapourEnthalpy(T, out.y.data()).v;
+  out.hL1 = m_.LiquidEnthalpy(T, out.x1.data()).v;
+  out.hL2 = m_.LiquidEnthalpy(T, out.x2.data()).v;
+}
+
+void Flash::FindSecondLiquid(double T, double P, bool fixV, double vf, Work& w) {
+  // Up to two rounds: a liquid (or, without one, the vapour) that a trial
+  // liquid shows unstable is replaced by the three-phase solution started
+  // from the trial, when that lowers the Gibbs energy.
+  const std::size_t n = static_cast<std::size_t>(n_);
+  for (int round = 0; round < 2; ++round) {
+    const double b1 = 1.0 - (fixV ? vf : w.bV) - (w.three ? w.b2 : 0.0);
+    const bool liquid = b1 > 1e-12;
+    std::vector<double> d(n), g(n);
+    if (liquid) {
+      m_.LnGamma(T, w.x1n.data(), g.data(), nullptr, nullptr);
+      for (std::size_t i = 0; i < n; ++i)
+        d[i] = w.x1n[i] > 0 ? std::log(w.x1n[i]) + g[i] : -std::numeric_limits<double>::infinity();
+    } else {
+      double sy = 0;
+      for (double v : w.y) sy += v;
+      for (std::size_t i = 0; i < n; ++i)
+        d[i] = w.y[i] > 0 ? std::log(w.y[i] / sy * P) - LnPsat(m_.Comp(static_cast<int>(i)), T).v
+                          : -std::numeric_limits<double>::infinity();
+    }
+    std::vector<std::vector<double>> trials = LiquidTrials(T, d);
+    if (trials.empty()) return;
+    if (!liquid && fixV) {
+      // All vapour by specification (a dew point): the liquid that forms
+      // first is the most unstable trial, not the single-liquid guess.
+      Work w2 = w;
+      w2.x1n = trials[0];
+      if (Equilibrate(T, P, fixV, vf, false, w2)) w = w2;
+      return;
+    }
+    Work w3 = w;
+    if (liquid) {
+      w3.x2n = trials[0];
+    } else {
+      w3.x1n = trials[0];
+      w3.x2n = trials.size() > 1 ? trials[1] : w.x1n;
+    }
+    if (!Equilibrate(T, P, fixV, vf, true, w3)) return;
+    const double g0 = Gibbs(T, P, w), g3 = Gibbs(T, P, w3);
+    if (!(g3 < g0 - 1e-12 * (1.0 + std::fabs(g0)))) return;
+    w = w3;
+    double dist = 0;
+    for (std::size_t i = 0; i < n; ++i) dist = std::max(dist, std::fabs(w.x1n[i] - w.x2n[i]));
+    const double b1n = 1.0 - (fixV ? vf : w.bV) - w.b2;
+    if (dist > 1e-6 && w.b2 > 1e-14 && b1n > 1e-14) return;  // two liquids
+    if (!(b1n > 1e-14) && w.b2 > 1e-14) {
+      // Only the second liquid remains: it is liquid 1.
+      std::swap(w.x1n, w.x2n);
+      std::swap(w.x1, w.x2);
+    }
+    w.three = false;
+    w.b2 = 0;
+  }
+}
+
+bool Flash::Solve(double T, double P, bool fixV, double vf, FlashState& out, double* gV) {
+  if (!valid_ || !(T > 0) || !(P > 0) || !std::isfinite(T) || !std::isfinite(P)) return false;
+  const std::size_t n = static_cast<std::size_t>(n_);
+  Work w;
+  w.x1n = z_;
+  w.x2n.assign(n, 0.0);
+  if (liquid2_ == Liquid2::Decant) {
+    w.x2n[static_cast<std::size_t>(m_.Water())] = 1.0;
+    if (!Equilibrate(T, P, fixV, vf, true, w)) return false;
+  } else {
+    if (!Equilibrate(T, P, fixV, vf, false, w)) return false;
+    if (liquid2_ == Liquid2::Full && n_ >= 2) FindSecondLiquid(T, P, fixV, vf, w);
+  }
+  Finish(T, P, w, out);
+  if (gV) *gV = w.gV;
+  return true;
+}
+
+bool Flash::TP(double T, double P, FlashState& out) { return Solve(T, P, false, 0.0, out, nullptr); }
+
+bool Flash::PH(double P, double H, double tGuess, FlashState& out) {
+  FlashState s;
+  auto f = [&](double T, double& v) {
+    if (!Solve(T, P, false, 0.0, s, nullptr)) return false;
+    v = s.H() - H;
+    return true;
+  };
+  double T;
+  if (!std::isfinite(tGuess) || tGuess < kTMin || tGuess > kTMax) tGuess = 300.0;
+  if (!FindRoot(f, tGuess, 5.0, kTMin, kTMax, T)) return false;
+  if (!Solve(T, P, false, 0.0, out, nullptr)) return false;
+  const double tol = 1e-7 * (1.0 + std::fabs(H));
+  if (std::fabs(out.H() - H) <= tol) return true;
+  // The enthalpy jumps at this temperature (a pure component boiling, a
+  // binary's three-phase point): the vapour fraction takes up the rest,
+  // with the temperature from the PV flash at that fraction.
+  FlashState v;
+  auto h = [&](double vf, double& r) {
+    if (!PV(P, vf, T, v)) return false;
+    r = v.H() - H;
+    return true;
+  };
+  double h0, h1, vf;
+  if (!h(0.0, h0) || !h(1.0, h1) || h0 * h1 > 0) return false;
+  if (!Brent(h, 0.0, 1.0, h0, h1, vf)) return false;
+  if (!PV(P, vf, T, out)) return false;
+  return std::fabs(out.H() - H) <= tol;
+}
+
+bool Flash::PV(double P, double vf, double tGuess, FlashState& out) {
+  vf = std::max(0.0, std::min(1.0, vf));
+  FlashState s;
+  auto f = [&](double T, double& v) { return Solve(T, P, true, vf, s, &v); };
+  double T, g;
+  if (!std::isfinite(tGuess) || tGuess < kTMin || tGuess > kTMax) tGuess = 300.0;
+  if (!FindRoot(f, tGuess, 5.0, kTMin, kTMax, T)) return false;
+  return Solve(T, P, true, vf, out, &g) && std::fabs(g) <= 1e-8;
+}
+
+bool Flash::TV(double T, double vf, double pGuess, FlashState& out) {
+  vf = std::max(0.0, std::min(1.0, vf));
+  FlashState s;
+  // In ln P; the equilibrium residual falls with pressure.
+  auto f = [&](double u, double& v) {
+    if (!Solve(T, std::exp(u), true, vf, s, &v)) return false;
+    v = -v;
+    return true;
+  };
+  double u, g;
+  if (!std::isfinite(pGuess) || pGuess < kPMin || pGuess > kPMax) pGuess = 1.0e5;
+  if (!FindRoot(f, std::log(pGuess), 0.2, std::log(kPMin), std::log(kPMax), u)) return false;
+  return Solve(T, std::exp(u), true, vf, out, &g) && std::fabs(g) <= 1e-8;
+}
+
+}  // namespace qvr
