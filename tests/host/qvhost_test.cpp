@@ -1,44 +1,92 @@
+// The program qvhost: its commands, their JSON, and the error exits with
+// their one line on standard error. The example cases are solved and their
+// Jacobians checked through the program itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "frame/ModelExports.h"
 #include "qvcompat/Platform.h"
+#include "qvcompat/Tools.h"
+#include "qvhost/Loader.h"
 
 namespace {
 
 struct HostRun {
   int status = -1;
   std::string out;
+  std::string err;
 };
 
-// Runs qvhost with `arguments`, keeping its standard output or, with
-// `keep_stderr`, its standard error.
-HostRun RunHost(const std::string& arguments, bool keep_stderr = false) {
-  std::string command = std::string("\"") + QV_BINARY_DIR "/bin/qvhost\" " + arguments +
-                        (keep_stderr ? " 2>&1 1>/dev/null" : " 2>/dev/null");
+std::string Beside(const std::string& name) { return std::string(qvhost::Loader::ProgramDirectory()) + name; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A file name of this test's own, beside the program.
+std::string Scratch(const std::string& ending) {
+  static int counter = 0;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  return Beside(std::string("qvhost-test-") + test->test_suite_name() + "-" + test->name() + "-" +
+                std::to_string(++counter) + ending);
+}
+
+// Runs qvhost (beside the test program) with `arguments`.
+HostRun RunHost(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {Beside(std::string("qvhost") + qvcompat::ProgramSuffix())};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const std::string out = Scratch(".out");
+  const std::string err = Scratch(".err");
   HostRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) run.out.append(chunk, n);
-  int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.status = qvcompat::RunProcess(argv, out, err);
+  run.out = ReadFile(out);
+  run.err = ReadFile(err);
+  std::remove(out.c_str());
+  std::remove(err.c_str());
   return run;
 }
 
-std::string Library(const char* base) {
-  return std::string(QV_BINARY_DIR "/bin/") + base + qvcompat::ModuleSuffix();
+std::string Library(const char* base) { return Beside(base) + qvcompat::ModuleSuffix(); }
+std::string Example(const char* name) { return Beside(std::string("examples/") + name); }
+
+std::vector<std::string>& CaseFiles() {
+  static std::vector<std::string> files;
+  return files;
 }
 
-TEST(QvHostTest, InfoInitialisesTheLibraryBesideTheProgram) {
-  HostRun run = RunHost("info");
-  ASSERT_EQ(run.status, 0) << run.out;
+// A case file written for one test, removed after it.
+std::string CaseFile(const std::string& text) {
+  std::string path = Scratch(".json");
+  std::ofstream(path, std::ios::binary) << text;
+  CaseFiles().push_back(path);
+  return path;
+}
+
+class QvHostTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (const std::string& path : CaseFiles()) std::remove(path.c_str());
+    CaseFiles().clear();
+  }
+};
+
+TEST_F(QvHostTest, InfoInitialisesTheLibraryBesideTheProgram) {
+  HostRun run = RunHost({"info"});
+  ASSERT_EQ(run.status, 0) << run.err;
   nlohmann::json info = nlohmann::json::parse(run.out);
   std::string library = info["library"];
-  std::string expected_end = std::string("/qvmodels") + qvcompat::ModuleSuffix();
+  std::string expected_end = std::string("qvmodels") + qvcompat::ModuleSuffix();
   EXPECT_EQ(library.substr(library.size() - expected_end.size()), expected_end);
   EXPECT_TRUE(info["record_empty_at_load"].get<bool>());
   EXPECT_TRUE(info["initialized"].get<bool>());
@@ -49,14 +97,14 @@ TEST(QvHostTest, InfoInitialisesTheLibraryBesideTheProgram) {
                                         "JtPrint"};
   EXPECT_EQ(info["entry_points"], entry_points);
 
-  HostRun explicit_path = RunHost("info --library \"" + Library("qvmodels") + "\" --record-version 1");
-  ASSERT_EQ(explicit_path.status, 0);
+  HostRun explicit_path = RunHost({"info", "--library", Library("qvmodels"), "--record-version", "1"});
+  ASSERT_EQ(explicit_path.status, 0) << explicit_path.err;
   EXPECT_EQ(nlohmann::json::parse(explicit_path.out)["record"]["version"], 1);
 }
 
-TEST(QvHostTest, DemoMessageGoesThroughTheSink) {
-  HostRun run = RunHost("demo-message");
-  ASSERT_EQ(run.status, 0) << run.out;
+TEST_F(QvHostTest, DemoMessageGoesThroughTheSink) {
+  HostRun run = RunHost({"demo-message"});
+  ASSERT_EQ(run.status, 0) << run.err;
   nlohmann::json demo = nlohmann::json::parse(run.out);
   const nlohmann::json lines = {"Model FLASH2: 42 equations, residual norm 1.250e-09",
                                  "Check \"FEED STREAM\" settings", "then run again (42% done)"};
@@ -65,30 +113,133 @@ TEST(QvHostTest, DemoMessageGoesThroughTheSink) {
   EXPECT_EQ(demo["results"], nlohmann::json::parse("[1, 2]"));
 }
 
-// Each error: one line on standard error, nothing on standard output, and a
-// non-zero status.
-TEST(QvHostTest, ErrorsGiveOneLineAndAFailureStatus) {
+// The export table read from the file names exactly the library's own
+// catalogue of models.
+TEST_F(QvHostTest, ListNamesEveryModelTheLibraryExports) {
+  HostRun run = RunHost({"list"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  nlohmann::json list = nlohmann::json::parse(run.out);
+  std::vector<std::string> expected;
+  for (int i = 0; i < qv::ModelCount(); ++i) expected.push_back(qv::ModelName(i));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(list["models"].get<std::vector<std::string>>(), expected);
+  for (const char* model : {"FENNIXFEED", "FENNIXPRODUCT", "SIGNALSELECTOR"})
+    EXPECT_NE(std::find(expected.begin(), expected.end(), model), expected.end()) << model;
+
+  // A library without models lists none.
+  HostRun platform = RunHost({"list", "--library", Library("orvexp")});
+  ASSERT_EQ(platform.status, 0) << platform.err;
+  EXPECT_EQ(nlohmann::json::parse(platform.out)["models"], nlohmann::json::array());
+}
+
+TEST_F(QvHostTest, RunSolvesTheExamples) {
   struct Case {
-    std::string arguments;
-    std::string says;
+    const char* file;
+    int equations;
+    std::vector<std::pair<nlohmann::json::json_pointer, double>> values;
   };
+  using P = nlohmann::json::json_pointer;
   const Case cases[] = {
-      {"info --library /nonexistent/qvmodels.so", "cannot load"},
-      {"demo-message --library /nonexistent/qvmodels.so", "cannot load"},
-      {"info --library \"" + Library("orvexp") + "\"", "no export ZDInitialize"},
-      {"info --record-version 4", "refused the initialisation record (version 4)"},
-      {"info --record-version 0", "refused"},
-      {"frobnicate", "unknown command"},
+      // Signal 2 of 3 selected (2.3 is within 0.4 of 2).
+      {"signal-selector.json", 4, {{P("/OUTPUT_"), 4.2}, {P("/SIG/1"), 0.0}, {P("/SIG/2"), 4.2}, {P("/SIG/3"), 0.0}}},
+      // 2.5 is halfway: no signal, the output 0.
+      {"signal-selector-none.json", 5, {{P("/OUTPUT_"), 0.0}, {P("/SIG/2"), 0.0}, {P("/SIG/3"), 0.0}}},
+      // 3600 kmol/hr, 25 C, 1 bar, -0.1 GJ/kmol: 1 kmol/s, 298.15 K, 1e5 Pa, -1e8 J/kmol.
+      {"fennix-product.json",
+       8,
+       {{P("/EXPORT/F"), 1.0},
+        {P("/EXPORT/T"), 298.15},
+        {P("/EXPORT/P"), 1e5},
+        {P("/EXPORT/H"), -1e8},
+        {P("/EXPORT/V"), 0.018},
+        {P("/EXPORT/Z/Methanol"), 0.2}}},
+      // Only Methanol and Ethanol are carried by both ports.
+      {"fennix-product-lists.json",
+       7,
+       {{P("/EXPORT/F"), 120.0 / 3600.0},
+        {P("/EXPORT/T"), 353.15},
+        {P("/EXPORT/P"), 2.5e5},
+        {P("/EXPORT/Z/Methanol"), 0.3},
+        {P("/EXPORT/Z/Ethanol"), 0.2},
+        {P("/EXPORT/Z/Propanol"), 0.0}}},
+      // 273.15 K and 101325 Pa: 0 C and 1.01325 bar.
+      {"fennix-feed.json",
+       7,
+       {{P("/FEED/F"), 1800.0}, {P("/FEED/T"), 0.0}, {P("/FEED/P"), 1.01325}, {P("/FEED/H"), -0.0025},
+        {P("/FEED/Z/Oxygen"), 0.21}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    HostRun out = RunHost(c.arguments);
-    EXPECT_GT(out.status, 0);
-    EXPECT_LT(out.status, 128) << "killed by a signal";
-    EXPECT_EQ(out.out, "");
-    HostRun err = RunHost(c.arguments, true);
-    EXPECT_NE(err.out.find(c.says), std::string::npos) << err.out;
-    EXPECT_EQ(err.out.find("qvhost: "), 0u) << err.out;
+    SCOPED_TRACE(c.file);
+    HostRun run = RunHost({"run", Example(c.file)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    nlohmann::json result = nlohmann::json::parse(run.out);
+    EXPECT_TRUE(result["converged"].get<bool>());
+    EXPECT_EQ(result["equations"], c.equations);
+    EXPECT_EQ(result["unknowns"], c.equations);
+    EXPECT_LE(result["residual_norm"].get<double>(), 1e-10);
+    EXPECT_GE(result["iterations"].get<int>(), 1);
+    for (const auto& value : c.values)
+      EXPECT_NEAR(result["variables"].at(value.first).get<double>(), value.second, 1e-9 * (1 + std::fabs(value.second)))
+          << value.first.to_string();
+  }
+}
+
+TEST_F(QvHostTest, CheckJacobianPassesOnTheExamples) {
+  for (const char* file : {"signal-selector.json", "fennix-product-lists.json", "fennix-feed.json"}) {
+    SCOPED_TRACE(file);
+    HostRun run = RunHost({"run", Example(file), "--check-jacobian"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    nlohmann::json check = nlohmann::json::parse(run.out);
+    EXPECT_TRUE(check["passed"].get<bool>());
+    EXPECT_LE(check["worst_error"].get<double>(), 1e-6);
+    ASSERT_EQ(check["rows"].size(), check["equations"].get<std::size_t>());
+    for (const nlohmann::json& row : check["rows"]) EXPECT_TRUE(row["passed"].get<bool>()) << row.dump();
+  }
+  HostRun run = RunHost({"run", Example("signal-selector.json"), "--check-jacobian"});
+  nlohmann::json rows = nlohmann::json::parse(run.out)["rows"];
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0]["name"], "QV_Eqn1|QV_Eqn2");
+  EXPECT_EQ(rows[3]["name"], "QV_Eqn3");
+}
+
+// Each error: one line on standard error, nothing on standard output, and a
+// non-zero status.
+TEST_F(QvHostTest, ErrorsGiveOneLineAndAFailureStatus) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string says;
+  };
+  const std::string product = R"({"model": "FENNIXPRODUCT", "components": ["Water", "Methanol"])";
+  const Case cases[] = {
+      {{"info", "--library", Beside("nonexistent/qvmodels.so")}, "cannot load"},
+      {{"demo-message", "--library", Beside("nonexistent/qvmodels.so")}, "cannot load"},
+      {{"info", "--library", Library("orvexp")}, "no export ZDInitialize"},
+      {{"info", "--record-version", "4"}, "refused the initialisation record (version 4)"},
+      {{"info", "--record-version", "0"}, "refused"},
+      {{"frobnicate"}, "unknown command"},
+      {{"run"}, "run needs a case file"},
+      {{"list", "--library", Example("signal-selector.json")}, "is not a shared library"},
+      {{"run", Beside("nonexistent.json")}, "case: cannot read"},
+      {{"run", CaseFile("{\"model\": ")}, "is not valid JSON"},
+      {{"run", CaseFile(R"({"model": "NOSUCHMODEL"})")}, "case: model: unknown model NOSUCHMODEL"},
+      {{"run", CaseFile(R"({"model": "../../bin/qvmodels"})")}, "case: model: unknown model ../../bin/qvmodels"},
+      {{"run", CaseFile(product + R"(, "fix": {"PROD.Z.Nope": 1.0}})")}, "case: fix.PROD.Z.Nope: no such variable"},
+      {{"run", CaseFile(product + R"(, "fix": {"PROD": {"Z": {"Water": "wet"}}}})")},
+       "case: fix.PROD.Z.Water: needs a number"},
+      {{"run", CaseFile(product + R"(, "set": {"FLASHTYPE": "Sideways"}})")},
+       "case: set.FLASHTYPE: \"Sideways\" is not one of the valid values"},
+      {{"run", CaseFile(product + "}")}, "the system is not square: 7 equations, 14 unknowns"},
+      {{"run", Example("signal-selector.json"), "--tolerance", "0"}, "--tolerance needs a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    HostRun run = RunHost(c.arguments);
+    EXPECT_GT(run.status, 0);
+    EXPECT_LT(run.status, 128) << "killed by a signal";
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("qvhost: "), 0u) << run.err;
   }
 }
 

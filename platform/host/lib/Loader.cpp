@@ -52,9 +52,14 @@ void* Loader::Find(const char* name) {
 
 const char* Loader::DefaultLibraryPath() {
   static std::string path;
-  path = std::string(qvcompat::ModuleDirectory(reinterpret_cast<const void*>(&Loader::DefaultLibraryPath))) +
-         "qvmodels" + qvcompat::ModuleSuffix();
+  path = std::string(ProgramDirectory()) + "qvmodels" + qvcompat::ModuleSuffix();
   return path.c_str();
+}
+
+const char* Loader::ProgramDirectory() {
+  static std::string directory;
+  directory = qvcompat::ModuleDirectory(reinterpret_cast<const void*>(&Loader::ProgramDirectory));
+  return directory.c_str();
 }
 
 }  // namespace qvhost

@@ -5,12 +5,21 @@
 
 namespace qvhost {
 
-void PrintJson(const nlohmann::json& document) {
-  std::string text = document.dump(2);
+namespace {
+
+// Texts the library wrote are not always UTF-8; such bytes print replaced.
+template <class Json>
+void Print(const Json& document) {
+  std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
+
+}  // namespace
+
+void PrintJson(const nlohmann::json& document) { Print(document); }
+void PrintJson(const nlohmann::ordered_json& document) { Print(document); }
 
 int Fail(const char* format, ...) {
   std::fflush(stdout);

@@ -25,6 +25,8 @@ class Loader {
 
   // The model library beside the running program (qvmodels.so, qvmodels.dll).
   static const char* DefaultLibraryPath();
+  // The directory of the running program, with a trailing separator.
+  static const char* ProgramDirectory();
 
  private:
   struct Rep;

@@ -7,6 +7,7 @@
 namespace qvhost {
 
 void PrintJson(const nlohmann::json& document);
+void PrintJson(const nlohmann::ordered_json& document);
 
 // Writes "qvhost: <message>" to standard error; returns the exit status 1.
 int Fail(const char* format, ...)

@@ -1,0 +1,307 @@
+#include "qvcompat/Tools.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "qvcompat/Platform.h"
+
+#if QV_WINDOWS
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace qvcompat {
+
+namespace {
+
+// The bytes of a file, read whole, with bounded little- or big-endian reads:
+// a read past the end answers false and leaves the value alone.
+class Bytes {
+ public:
+  bool Load(const char* path, std::string* error) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+      *error = std::string("cannot open ") + path;
+      return false;
+    }
+    char chunk[65536];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) data_.append(chunk, n);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) *error = std::string("cannot read ") + path;
+    return !failed;
+  }
+  std::uint64_t Size() const { return data_.size(); }
+  void SetBigEndian(bool big) { big_ = big; }
+  bool Has(std::uint64_t offset, std::uint64_t count) const {
+    return offset <= data_.size() && count <= data_.size() - offset;
+  }
+  template <class T, class Out = T>
+  bool Read(std::uint64_t offset, Out* out) const {
+    if (!Has(offset, sizeof(T))) return false;
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+      std::size_t at = big_ ? i : sizeof(T) - 1 - i;
+      v = (v << 8) | static_cast<unsigned char>(data_[static_cast<std::size_t>(offset) + at]);
+    }
+    *out = static_cast<Out>(static_cast<T>(v));
+    return true;
+  }
+  // A NUL-terminated text at `offset` that ends before `limit` (and the file).
+  bool Text(std::uint64_t offset, std::uint64_t limit, std::string* out) const {
+    if (limit > data_.size()) limit = data_.size();
+    for (std::uint64_t at = offset; at < limit; ++at)
+      if (data_[static_cast<std::size_t>(at)] == '\0') {
+        out->assign(data_, static_cast<std::size_t>(offset), static_cast<std::size_t>(at - offset));
+        return true;
+      }
+    return false;
+  }
+  bool StartsWith(const char* magic, std::size_t n) const {
+    return data_.size() >= n && std::memcmp(data_.data(), magic, n) == 0;
+  }
+
+ private:
+  std::string data_;
+  bool big_ = false;
+};
+
+bool Damaged(std::string* error, const char* what) {
+  *error = std::string("damaged export table: ") + what;
+  return false;
+}
+
+bool ElfExports(Bytes& b, std::vector<std::string>* names, std::string* error) {
+  std::uint8_t cls = 0, data = 0;
+  b.Read<std::uint8_t>(4, &cls);
+  b.Read<std::uint8_t>(5, &data);
+  if ((cls != 1 && cls != 2) || (data != 1 && data != 2)) return Damaged(error, "unknown ELF class");
+  b.SetBigEndian(data == 2);
+  const bool wide = cls == 2;
+  std::uint64_t shoff = 0;
+  std::uint16_t shentsize = 0, shnum = 0;
+  bool ok = wide ? b.Read<std::uint64_t>(0x28, &shoff) && b.Read<std::uint16_t>(0x3A, &shentsize) &&
+                       b.Read<std::uint16_t>(0x3C, &shnum)
+                 : b.Read<std::uint32_t>(0x20, &shoff) && b.Read<std::uint16_t>(0x2E, &shentsize) &&
+                       b.Read<std::uint16_t>(0x30, &shnum);
+  if (!ok || shentsize < (wide ? 64 : 40) || !b.Has(shoff, std::uint64_t(shentsize) * shnum))
+    return Damaged(error, "section headers");
+
+  struct Section {
+    std::uint32_t type = 0, link = 0;
+    std::uint64_t offset = 0, size = 0, entsize = 0;
+  };
+  auto section = [&](std::uint32_t i, Section* s) {
+    std::uint64_t at = shoff + std::uint64_t(i) * shentsize;
+    if (wide)
+      return b.Read<std::uint32_t>(at + 4, &s->type) && b.Read<std::uint64_t>(at + 24, &s->offset) &&
+             b.Read<std::uint64_t>(at + 32, &s->size) && b.Read<std::uint32_t>(at + 40, &s->link) &&
+             b.Read<std::uint64_t>(at + 56, &s->entsize);
+    return b.Read<std::uint32_t>(at + 4, &s->type) && b.Read<std::uint32_t>(at + 16, &s->offset) &&
+           b.Read<std::uint32_t>(at + 20, &s->size) && b.Read<std::uint32_t>(at + 24, &s->link) &&
+           b.Read<std::uint32_t>(at + 36, &s->entsize);
+  };
+
+  for (std::uint32_t i = 0; i < shnum; ++i) {
+    Section symbols;
+    if (!section(i, &symbols)) return Damaged(error, "section header");
+    if (symbols.type != 11 /* SHT_DYNSYM */) continue;
+    Section strings;
+    if (symbols.link >= shnum || !section(symbols.link, &strings)) return Damaged(error, "symbol names");
+    const std::uint64_t entry = wide ? 24 : 16;
+    if (symbols.entsize < entry || !b.Has(symbols.offset, symbols.size) || !b.Has(strings.offset, strings.size))
+      return Damaged(error, "dynamic symbols");
+    for (std::uint64_t at = symbols.offset; at + symbols.entsize <= symbols.offset + symbols.size;
+         at += symbols.entsize) {
+      std::uint32_t name = 0;
+      std::uint8_t info = 0;
+      std::uint16_t shndx = 0;
+      if (!b.Read<std::uint32_t>(at, &name) || !b.Read<std::uint8_t>(at + (wide ? 4 : 12), &info) ||
+          !b.Read<std::uint16_t>(at + (wide ? 6 : 14), &shndx))
+        return Damaged(error, "symbol");
+      const int binding = info >> 4;
+      if (shndx == 0 || (binding != 1 && binding != 2) || name == 0) continue;  // undefined or local
+      std::string text;
+      if (name >= strings.size || !b.Text(strings.offset + name, strings.offset + strings.size, &text))
+        return Damaged(error, "symbol name");
+      names->push_back(text);
+    }
+    return true;
+  }
+  return true;  // no dynamic symbols: nothing exported
+}
+
+bool PeExports(Bytes& b, std::vector<std::string>* names, std::string* error) {
+  std::uint32_t pe = 0, signature = 0;
+  if (!b.Read<std::uint32_t>(0x3C, &pe) || !b.Read<std::uint32_t>(pe, &signature) || signature != 0x4550)
+    return Damaged(error, "no PE header");
+  const std::uint64_t coff = std::uint64_t(pe) + 4;
+  std::uint16_t sections = 0, optionalSize = 0, magic = 0;
+  if (!b.Read<std::uint16_t>(coff + 2, &sections) || !b.Read<std::uint16_t>(coff + 16, &optionalSize) ||
+      !b.Read<std::uint16_t>(coff + 20, &magic))
+    return Damaged(error, "COFF header");
+  const std::uint64_t optional = coff + 20;
+  if (magic != 0x10b && magic != 0x20b) return Damaged(error, "optional header");
+  const std::uint64_t directories = optional + (magic == 0x10b ? 96 : 112);
+  std::uint32_t count = 0, exportRva = 0, exportSize = 0;
+  if (!b.Read<std::uint32_t>(optional + (magic == 0x10b ? 92 : 108), &count))
+    return Damaged(error, "data directories");
+  if (count == 0 || directories + 8 > optional + optionalSize) return true;  // no export directory
+  if (!b.Read<std::uint32_t>(directories, &exportRva) || !b.Read<std::uint32_t>(directories + 4, &exportSize))
+    return Damaged(error, "export directory entry");
+  if (exportRva == 0) return true;
+
+  const std::uint64_t table = optional + optionalSize;
+  // A relative address as a file offset; false when no section holds it.
+  auto offsetOf = [&](std::uint32_t rva, std::uint64_t* offset) {
+    for (std::uint16_t i = 0; i < sections; ++i) {
+      std::uint64_t at = table + std::uint64_t(i) * 40;
+      std::uint32_t vsize = 0, va = 0, rawSize = 0, raw = 0;
+      if (!b.Read<std::uint32_t>(at + 8, &vsize) || !b.Read<std::uint32_t>(at + 12, &va) ||
+          !b.Read<std::uint32_t>(at + 16, &rawSize) || !b.Read<std::uint32_t>(at + 20, &raw))
+        return false;
+      if (rva >= va && rva - va < rawSize) {
+        *offset = std::uint64_t(raw) + (rva - va);
+        return b.Has(*offset, 1);
+      }
+    }
+    return false;
+  };
+
+  std::uint64_t directory = 0, nameTable = 0;
+  std::uint32_t nameCount = 0, namesRva = 0;
+  if (!offsetOf(exportRva, &directory) || !b.Read<std::uint32_t>(directory + 24, &nameCount) ||
+      !b.Read<std::uint32_t>(directory + 32, &namesRva))
+    return Damaged(error, "export directory");
+  if (nameCount == 0) return true;
+  if (!offsetOf(namesRva, &nameTable) || !b.Has(nameTable, std::uint64_t(nameCount) * 4))
+    return Damaged(error, "export name table");
+  for (std::uint32_t i = 0; i < nameCount; ++i) {
+    std::uint32_t rva = 0;
+    std::uint64_t at = 0;
+    std::string text;
+    if (!b.Read<std::uint32_t>(nameTable + std::uint64_t(i) * 4, &rva) || !offsetOf(rva, &at) ||
+        !b.Text(at, b.Size(), &text))
+      return Damaged(error, "export name");
+    names->push_back(text);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ListExports(const char* path, std::vector<std::string>* names, std::string* error) {
+  names->clear();
+  error->clear();
+  Bytes bytes;
+  if (path == nullptr || !bytes.Load(path, error)) {
+    if (path == nullptr) *error = "no path given";
+    return false;
+  }
+  if (bytes.StartsWith("\x7f" "ELF", 4)) return ElfExports(bytes, names, error);
+  if (bytes.StartsWith("MZ", 2)) return PeExports(bytes, names, error);
+  *error = std::string(path) + " is not a shared library";
+  return false;
+}
+
+#if QV_WINDOWS
+
+namespace {
+
+// One argument quoted the way the C runtime splits a command line.
+std::string Quote(const std::string& arg) {
+  std::string out = "\"";
+  std::size_t slashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++slashes;
+      continue;
+    }
+    if (c == '"') slashes = slashes * 2 + 1;
+    out.append(slashes, '\\');
+    slashes = 0;
+    out += c;
+  }
+  out.append(slashes * 2, '\\');
+  out += '"';
+  return out;
+}
+
+HANDLE OpenForChild(const std::string& path, bool write) {
+  SECURITY_ATTRIBUTES inherit = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return ::CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &inherit, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+const char* ProgramSuffix() { return ".exe"; }
+
+int RunProcess(const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath) {
+  if (argv.empty()) return -1;
+  std::string line;
+  for (const std::string& arg : argv) line += (line.empty() ? "" : " ") + Quote(arg);
+  HANDLE out = OpenForChild(outPath, true);
+  HANDLE err = OpenForChild(errPath, true);
+  HANDLE in = OpenForChild("NUL", false);
+  int status = -1;
+  if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE && in != INVALID_HANDLE_VALUE) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process = {};
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back('\0');
+    if (::CreateProcessA(argv[0].c_str(), buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                         &process)) {
+      ::WaitForSingleObject(process.hProcess, INFINITE);
+      DWORD code = 0;
+      if (::GetExitCodeProcess(process.hProcess, &code)) status = static_cast<int>(code);
+      ::CloseHandle(process.hThread);
+      ::CloseHandle(process.hProcess);
+    }
+  }
+  for (HANDLE h : {out, err, in})
+    if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+  return status;
+}
+
+#else
+
+const char* ProgramSuffix() { return ""; }
+
+int RunProcess(const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath) {
+  if (argv.empty()) return -1;
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    int in = ::open("/dev/null", O_RDONLY);
+    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  int raw = 0;
+  while (::waitpid(child, &raw, 0) < 0)
+    if (errno != EINTR) return -1;
+  if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+  if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+  return -1;
+}
+
+#endif
+
+}  // namespace qvcompat

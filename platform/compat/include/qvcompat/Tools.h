@@ -1,0 +1,26 @@
+// Host-side tools that differ between the platforms: reading a module's
+// export table and running a child program. Only the host program and the
+// tests use them; the model library never includes this header.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qvcompat {
+
+// The names a shared library exports, read from the file itself (ELF
+// dynamic symbols, or the PE export directory of a DLL), in table order.
+// False, with `error` set, when the file cannot be read or is neither; a
+// damaged table never makes the reader leave the file's bytes.
+bool ListExports(const char* path, std::vector<std::string>* names, std::string* error);
+
+// Runs `argv[0]` with the given arguments (no shell), its standard output
+// and standard error going to the files `outPath` and `errPath`, and waits.
+// The exit status, 128 + the signal for a program killed by one, or -1 when
+// it could not be started.
+int RunProcess(const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath);
+
+// The file name ending of a program ("" or ".exe").
+const char* ProgramSuffix();
+
+}  // namespace qvcompat

@@ -1,0 +1,43 @@
+// Case files: a model by name, its components and component lists, global
+// parameters, parameter and option settings, fixed variables and start
+// values, as one JSON object:
+//
+//   {"model": "PROPS_VAPOR",
+//    "components": ["Nitrogen", "Oxygen"],
+//    "component_options": {"SEGMENTS": []},
+//    "component_lists": {"L1": ["Nitrogen"]},
+//    "globals": {"GLOBALPROPMODE": "Rigorous"},
+//    "set": {"PROPMODE": "Rigorous", "PROD.COMPONENTS": "L1"},
+//    "fix": {"T": 25.0, "P": 1.0, "Y": {"Nitrogen": 0.79, "Oxygen": 0.21}},
+//    "guess": {"RHO": 0.04}}
+//
+// Paths are dotted through sub-objects and ports; an array is an object keyed
+// by its indices. Every error names its place ("case: fix.PROD.Z.Water: no
+// such variable").
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "qvhost/System.h"
+
+namespace qvhost {
+
+// The name the host gives the list of the case's "components".
+extern const char* const kDefaultListName;
+
+// Reads and parses a case file. HostError when it cannot.
+nlohmann::json ReadCase(const std::string& path);
+
+// Sets the system up from a case: components and lists into the host, the
+// model created (`model` when given, else the case's "model"), its
+// assignments settled, then the globals, "set", "fix" and "guess" applied,
+// settling again after each stage that can change sizes. HostError on the
+// first error of the case.
+void SetUpCase(System& system, const nlohmann::json& document, const std::string& model = "");
+
+// Every variable of the model tree, nested as the tree (sub-models and ports
+// as objects, arrays as objects keyed by their indices), in walk order.
+nlohmann::ordered_json VariablesJson(System& system);
+
+}  // namespace qvhost

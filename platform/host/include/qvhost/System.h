@@ -1,0 +1,174 @@
+// The host's side of the model protocol: a flowsheet built from one model
+// that the library's factory creates, with every model of the tree below it,
+// driven in the host's order (assignments and sizing, columns, counts, rows,
+// pattern) and evaluated with every call checked against the model's range.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "orvexp/Host.h"
+#include "orvexp/orvexp.h"
+#include "qvhost/Loader.h"
+#include "qvhost/Sink.h"
+
+namespace qvhost {
+
+// A failure of the host's own work: a case that does not fit the model, a
+// protocol fault of a model. One message, meant for one line.
+class HostError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+using ModelFactory = QV_ModelType* (*)();
+
+// One model of the system with the part of the arrays that is its own.
+struct ModelSlot {
+  QV_ModelType* model = nullptr;
+  std::string path;  // dotted, "" for the top model
+  int firstRow = 0;
+  int equations = 0;
+  int firstNonZero = 0;
+  int nonZeros = 0;
+  int errorsSeen = 0;  // protocol errors of the record already reported
+};
+
+// What one evaluation call left in a value array filled beforehand with a
+// marker: its result, the array's entries, which of them it wrote, and how
+// many writes landed in the guard entries around the array.
+struct GuardedCall {
+  int result = 0;
+  std::vector<double> values;
+  std::vector<char> written;
+  int guardWrites = 0;
+  std::vector<int> WrittenEntries() const;
+};
+
+// Visits the objects of a model tree in a fixed order: registered
+// properties in registration order, array elements in index order, the
+// object a virtual holder links; references to objects outside the tree
+// (globals, externals, structures) are not followed. `keys` is the path.
+struct TreeVisitor {
+  std::function<void(QV_ModelType&, const std::vector<std::string>& keys)> enterModel;
+  std::function<void(QV_ModelType&, const std::vector<std::string>& keys)> leaveModel;
+  std::function<void(QV_VarParam&, const std::vector<std::string>& keys)> variable;
+};
+void WalkTree(QV_ModelType& top, const TreeVisitor& visitor);
+
+// The index text of an array element ("Water" of "Z(Water)").
+std::string ElementKey(const QV_Containable& element);
+
+// The property at a dotted path below `at` (an array's segment is an index;
+// its elements are made first). References to objects are followed. Null
+// when there is none.
+QV_Containable* FindIn(QV_Containable& at, const std::string& path);
+
+class System {
+ public:
+  // The library must stay open for the life of the system. Initialises it
+  // with this system's message sink and options handler, and clears the
+  // host's registries (globals, structures, lists, messages).
+  explicit System(Loader& library);
+  ~System();
+  System(const System&) = delete;
+  System& operator=(const System&) = delete;
+
+  // A factory outside the library (test models), found before the library's.
+  void AddFactory(const std::string& name, ModelFactory factory);
+
+  // Creates the top model through "<name>Factory". HostError "unknown model
+  // NAME" when there is no such export.
+  void Create(const std::string& name);
+  bool Created() const { return top_ != nullptr; }
+  QV_ModelType& Top();
+  const std::string& ModelName() const { return name_; }
+
+  // ExecuteAssignments(0, 0) and SetDims on every model of the tree, sub-
+  // objects before their owner, twice, so that index sets and the arrays
+  // sized from them settle.
+  void Settle();
+
+  // The property at a dotted path (an array's segment is an index). Null
+  // when there is none; references to objects are followed.
+  QV_Containable* Find(const std::string& path);
+  // A global parameter by name: the host's, else the one a model of the tree
+  // references (linked, and so created, now). Null when neither exists.
+  QV_VarParamProp* FindGlobal(const std::string& name);
+
+  // Columns for the free variables, counts, rows, the pattern, and the checks
+  // that they agree. HostError naming the model on a protocol fault.
+  void Build();
+  bool Built() const { return built_; }
+
+  int Equations() const { return equations_; }
+  int Unknowns() const { return static_cast<int>(unknowns_.size()); }
+  int NonZeroCount() const { return nonZeros_; }
+  const std::vector<ModelSlot>& Slots() const { return slots_; }
+  const std::vector<int>& Rows() const { return rows_; }
+  const std::vector<int>& Cols() const { return cols_; }
+  QV_VarParam& Unknown(int column) const { return *unknowns_.at(static_cast<std::size_t>(column)); }
+  std::string UnknownName(int column) const;
+  // The names of a row ("QV_Eqn1", or both branches of a conditional
+  // equation joined by "|"), and the slot that holds it (-1 outside).
+  std::string EquationName(int row) const;
+  int SlotOfRow(int row) const;
+  // Text naming a slot's model in messages.
+  std::string SlotName(std::size_t slot) const;
+
+  // One call of Residuals (offset: the slot's first row) or Jacobian
+  // (position: its first non-zero) on a value array of the system's size
+  // with guard entries, nothing else checked.
+  GuardedCall CallResiduals(std::size_t slot, int group);
+  GuardedCall CallJacobian(std::size_t slot, int group);
+
+  // All residuals (group 0, every model) or all Jacobian values in pattern
+  // order. Each call must return its end and write its own range and
+  // nothing else; otherwise HostError with the model and the library's
+  // result.
+  std::vector<double> Residuals();
+  std::vector<double> JacobianValues();
+
+  // The free variables' current values, by column, and writing them back
+  // (calculated values, which fixed variables refuse).
+  std::vector<double> Values() const;
+  void SetValues(const std::vector<double>& values);
+
+  // Pre-call notifications go out before the first evaluation, post-call
+  // ones after the solve (or when the system goes).
+  void Precall();
+  void Postcall();
+
+  // The library's message lines and the host's own messages, in that order.
+  std::vector<std::string> Messages() const;
+  CollectingSink& Sink() { return sink_; }
+
+ private:
+  void Check(std::size_t slot, const GuardedCall& call, bool jacobian, const char* operation);
+  void TakeRecordErrors(std::size_t slot, const char* operation);
+  std::vector<QV_ProcedureType*> Procedures() const;
+
+  Loader& library_;
+  CollectingSink sink_;
+  TableOptionsHandler handler_;
+  std::map<std::string, ModelFactory> factories_;
+  std::string name_;
+  QV_ModelType* top_ = nullptr;
+  bool built_ = false;
+  bool precalled_ = false;
+  bool postcalled_ = false;
+  int linesAtCall_ = 0;
+  std::vector<ModelSlot> slots_;
+  std::vector<QV_VarParam*> unknowns_;
+  std::vector<std::string> unknownNames_;
+  int equations_ = 0;
+  int nonZeros_ = 0;
+  std::vector<int> rows_;
+  std::vector<int> cols_;
+  std::vector<QV_EquationType*> equationTable_;
+};
+
+}  // namespace qvhost

@@ -1,0 +1,254 @@
+#include "qvhost/Solver.h"
+
+#include <Eigen/Sparse>
+#include <Eigen/SparseLU>
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace qvhost {
+
+namespace {
+
+// A residual this small is taken as converged when Newton's own step has
+// vanished: the rest is rounding in the model's terms.
+const double kRoundingResidual = 1e-6;
+
+// Rounding in a residual is taken as at most this many units of its last
+// place.
+const double kNoiseFactor = 16.0;
+
+std::string Number(double x) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.3e", x);
+  return text;
+}
+
+}  // namespace
+
+double ScaledResidualNorm(const std::vector<double>& residuals, const std::vector<int>& rows,
+                          const std::vector<int>& cols, const std::vector<double>& jacobian,
+                          const std::vector<double>& x) {
+  std::vector<double> scale(residuals.size(), 1.0);
+  for (std::size_t k = 0; k < rows.size() && k < jacobian.size(); ++k) {
+    if (cols[k] < 0 || static_cast<std::size_t>(rows[k]) >= scale.size()) continue;
+    double term = std::fabs(jacobian[k]) * std::max(1.0, std::fabs(x[static_cast<std::size_t>(cols[k])]));
+    scale[static_cast<std::size_t>(rows[k])] = std::max(scale[static_cast<std::size_t>(rows[k])], term);
+  }
+  double norm = 0.0;
+  for (std::size_t i = 0; i < residuals.size(); ++i) {
+    double r = std::fabs(residuals[i]) / scale[i];
+    if (!(r <= norm)) norm = r;  // a NaN wins
+  }
+  return norm;
+}
+
+NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
+  const int n = system.Unknowns();
+  if (system.Equations() != n)
+    throw HostError("the system is not square: " + std::to_string(system.Equations()) + " equations, " +
+                    std::to_string(n) + " unknowns");
+  const std::size_t un = static_cast<std::size_t>(n);
+  std::vector<double> lower(un), upper(un);
+  for (int j = 0; j < n; ++j) {
+    lower[static_cast<std::size_t>(j)] = system.Unknown(j).QV_LOWERValue();
+    upper[static_cast<std::size_t>(j)] = system.Unknown(j).QV_UPPERValue();
+  }
+
+  NewtonResult result;
+  using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+  try {
+    std::vector<double> x = system.Values();
+    bool moved = false;
+    for (std::size_t j = 0; j < un; ++j) {
+      double inside = std::min(std::max(x[j], lower[j]), upper[j]);
+      moved = moved || inside != x[j];
+      x[j] = inside;
+    }
+    if (moved) system.SetValues(x);
+
+    bool smallStep = false;
+    bool heldAtBound = false;
+    for (int iteration = 0;; ++iteration) {
+      result.iterations = iteration;
+      std::vector<double> f = system.Residuals();
+      std::vector<double> jacobian = system.JacobianValues();
+      result.residualNorm = ScaledResidualNorm(f, system.Rows(), system.Cols(), jacobian, x);
+      if (result.residualNorm <= options.residualTolerance) {
+        result.converged = true;
+        result.stop = "residual";
+        break;
+      }
+      if (!std::isfinite(result.residualNorm)) {
+        result.stop = "evaluation";
+        result.message = "a residual is not a finite number";
+        break;
+      }
+      if (smallStep) {
+        if (!heldAtBound && result.residualNorm <= kRoundingResidual) {
+          result.converged = true;
+          result.stop = "step";
+        } else {
+          result.stop = "stalled";
+          result.message = "the step vanished" + std::string(heldAtBound ? " against the bounds" : "") +
+                           " with the residual norm at " + Number(result.residualNorm);
+        }
+        break;
+      }
+      if (iteration >= options.maxIterations) {
+        result.stop = "iterations";
+        result.message = "no convergence in " + std::to_string(options.maxIterations) +
+                         " iterations (residual norm " + Number(result.residualNorm) + ")";
+        break;
+      }
+
+      std::vector<Eigen::Triplet<double>> entries;
+      const std::vector<int>& rows = system.Rows();
+      const std::vector<int>& cols = system.Cols();
+      for (std::size_t k = 0; k < rows.size(); ++k)
+        if (cols[k] >= 0) entries.emplace_back(rows[k], cols[k], jacobian[k]);
+      Matrix a(n, n);
+      a.setFromTriplets(entries.begin(), entries.end());
+      a.makeCompressed();
+      Eigen::SparseLU<Matrix, Eigen::COLAMDOrdering<int>> lu;
+      lu.analyzePattern(a);
+      lu.factorize(a);
+      if (lu.info() != Eigen::Success) {
+        result.stop = "singular";
+        result.message = "the Jacobian is singular (" + lu.lastErrorMessage() + ")";
+        break;
+      }
+      Eigen::VectorXd rhs(n);
+      for (int i = 0; i < n; ++i) rhs[i] = -f[static_cast<std::size_t>(i)];
+      Eigen::VectorXd dx = lu.solve(rhs);
+      bool finite = lu.info() == Eigen::Success;
+      for (int j = 0; finite && j < n; ++j) finite = std::isfinite(dx[j]);
+      if (!finite) {
+        result.stop = "singular";
+        result.message = "the Newton step is not finite: the Jacobian is singular";
+        break;
+      }
+
+      // A variable on a bound does not move past it; the others stop short
+      // of theirs by the boundary fraction.
+      double alpha = 1.0;
+      heldAtBound = false;
+      for (std::size_t j = 0; j < un; ++j) {
+        const int k = static_cast<int>(j);
+        if ((x[j] <= lower[j] && dx[k] < 0) || (x[j] >= upper[j] && dx[k] > 0)) {
+          dx[k] = 0.0;
+          heldAtBound = true;
+          continue;
+        }
+        if (x[j] + dx[k] < lower[j]) alpha = std::min(alpha, options.boundaryFraction * (x[j] - lower[j]) / -dx[k]);
+        if (x[j] + dx[k] > upper[j]) alpha = std::min(alpha, options.boundaryFraction * (upper[j] - x[j]) / dx[k]);
+      }
+      if (alpha < 1.0) heldAtBound = true;
+      double step = 0.0;
+      for (std::size_t j = 0; j < un; ++j) {
+        double change = alpha * dx[static_cast<int>(j)];
+        step = std::max(step, std::fabs(change) / std::max(1.0, std::fabs(x[j])));
+        x[j] = std::min(std::max(x[j] + change, lower[j]), upper[j]);
+      }
+      system.SetValues(x);
+      smallStep = step <= options.stepTolerance;
+    }
+  } catch (const HostError& error) {
+    result.converged = false;
+    result.stop = "evaluation";
+    result.message = error.what();
+  }
+  try {
+    system.Postcall();
+  } catch (const HostError& error) {
+    if (result.message.empty()) result.message = error.what();
+    result.converged = false;
+  }
+  return result;
+}
+
+JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options) {
+  const int n = system.Unknowns();
+  const std::size_t m = static_cast<std::size_t>(system.Equations());
+  JacobianCheck check;
+  check.rows.resize(m);
+  for (std::size_t i = 0; i < m; ++i) {
+    check.rows[i].row = static_cast<int>(i);
+    check.rows[i].name = system.EquationName(static_cast<int>(i));
+  }
+
+  const std::vector<double> x0 = system.Values();
+  const std::vector<double> jacobian = system.JacobianValues();
+  std::vector<std::map<int, double>> analytic(static_cast<std::size_t>(n));
+  for (std::size_t k = 0; k < system.Rows().size(); ++k)
+    if (system.Cols()[k] >= 0) analytic[static_cast<std::size_t>(system.Cols()[k])][system.Rows()[k]] += jacobian[k];
+
+  // The size of each row's terms at the start point, for the rounding noise
+  // of its differences.
+  std::vector<double> terms(m, 0.0);
+  for (std::size_t k = 0; k < system.Rows().size(); ++k) {
+    const int col = system.Cols()[k];
+    if (col < 0) continue;
+    const double term = std::fabs(jacobian[k]) * std::max(1.0, std::fabs(x0[static_cast<std::size_t>(col)]));
+    terms[static_cast<std::size_t>(system.Rows()[k])] = std::max(terms[static_cast<std::size_t>(system.Rows()[k])], term);
+  }
+
+  try {
+    for (int j = 0; j < n; ++j) {
+      QV_VarParam& unknown = system.Unknown(j);
+      const double x = x0[static_cast<std::size_t>(j)];
+      const double h = options.step * std::max(1.0, std::fabs(x));
+      const double up = std::min(x + h, unknown.QV_UPPERValue());
+      const double down = std::max(x - h, unknown.QV_LOWERValue());
+      if (!(up > down)) {
+        check.skipped.push_back(system.UnknownName(j));
+        continue;
+      }
+      unknown.SetCurrentValue(up);
+      const double xUp = unknown.Real();
+      const std::vector<double> fUp = system.Residuals();
+      unknown.SetCurrentValue(down);
+      const double xDown = unknown.Real();
+      const std::vector<double> fDown = system.Residuals();
+      unknown.SetCurrentValue(x);
+      const double width = xUp - xDown;
+      if (!(width > 0)) {
+        check.skipped.push_back(system.UnknownName(j));
+        continue;
+      }
+      std::vector<double> column(m, 0.0);
+      for (const auto& entry : analytic[static_cast<std::size_t>(j)]) column[static_cast<std::size_t>(entry.first)] = entry.second;
+      for (std::size_t i = 0; i < m; ++i) {
+        const double a = column[i];
+        const double d = (fUp[i] - fDown[i]) / width;
+        if (a == 0.0 && d == 0.0) continue;
+        // What rounding in residuals of this size can make of a difference
+        // quotient is not counted as an error.
+        const double noise = kNoiseFactor * DBL_EPSILON * std::max({std::fabs(fUp[i]), std::fabs(fDown[i]), terms[i]}) / width;
+        double error = std::max(0.0, std::fabs(a - d) - noise) / std::max({std::fabs(a), std::fabs(d), options.floor});
+        if (!std::isfinite(error)) error = HUGE_VAL;
+        JacobianRowCheck& row = check.rows[i];
+        if (row.worstColumn < 0 || error > row.worstError) {
+          row.worstError = error;
+          row.worstColumn = j;
+          row.analytic = a;
+          row.difference = d;
+        }
+      }
+    }
+  } catch (...) {
+    system.SetValues(x0);
+    throw;
+  }
+  system.SetValues(x0);
+  for (JacobianRowCheck& row : check.rows) {
+    row.passed = row.worstError <= options.tolerance;
+    check.passed = check.passed && row.passed;
+    check.worstError = std::max(check.worstError, row.worstError);
+  }
+  return check;
+}
+
+}  // namespace qvhost

@@ -1,0 +1,512 @@
+#include "qvhost/System.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <utility>
+
+#include "frame/Init.h"
+#include "orvexp/ModelRecord.h"
+#include "qvcompat/Platform.h"
+
+namespace qvhost {
+
+namespace {
+
+// Entries outside what a call may write hold this value before the call; a
+// model never computes it.
+const double kMarker = -9.87654321012345e299;
+const int kGuard = 16;
+const int kRowMarker = -777777;
+// No system of this host comes near it; it keeps the arrays' sizes in int.
+const long long kLargestSystem = 50000000;
+
+using ZDInitializeFn = int (*)(const DLLInitializationData*);
+
+std::string Join(const std::vector<std::string>& keys) {
+  std::string path;
+  for (const std::string& key : keys) path += (path.empty() ? "" : ".") + key;
+  return path;
+}
+
+std::vector<std::string> Split(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t dot = path.find('.', start);
+    parts.push_back(path.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+    if (dot == std::string::npos) return parts;
+    start = dot + 1;
+  }
+}
+
+// The object a reference stands for; anything else is itself.
+QV_Containable* Follow(QV_Containable* found) {
+  if (found == nullptr || !found->IsReference()) return found;
+  if (auto* holder = dynamic_cast<QV_VirtualBase*>(found)) return holder->VirtualLink();
+  if (auto* external = dynamic_cast<QV_ExternalBase*>(found)) return external->ExternalLink();
+  if (auto* global = dynamic_cast<QV_GlobalBase*>(found)) return global->GlobalLink();
+  if (auto* structure = dynamic_cast<QV_GlobalStructureRefBase*>(found)) return structure->Dereference();
+  return found;
+}
+
+// The element of `array` of index `key`, its elements made first.
+QV_Containable* Element(QV_Matrix& array, const std::string& key) {
+  int n = array.ElementCount();
+  for (int i = 0; i < n; ++i) array.ElementAt(i);
+  return array.FindProperty(key.c_str());
+}
+
+struct Walk {
+  const TreeVisitor& visitor;
+  std::set<const QV_Containable*> seen;
+  std::vector<std::string> keys;
+
+  void Model(QV_ModelType& model) {
+    if (!seen.insert(&model).second) return;
+    if (visitor.enterModel) visitor.enterModel(model, keys);
+    int n = model.PropertyCount();
+    for (int i = 0; i < n; ++i) {
+      QV_Containable* property = model.PropertyAt(i);
+      if (property == nullptr) continue;
+      keys.push_back(property->Name());
+      Object(*property);
+      keys.pop_back();
+    }
+    if (visitor.leaveModel) visitor.leaveModel(model, keys);
+  }
+
+  void Object(QV_Containable& object) {
+    if (object.IsReference()) {
+      // Only a virtual holder's object belongs to the tree.
+      if (auto* holder = dynamic_cast<QV_VirtualBase*>(&object))
+        if (QV_Type* linked = holder->VirtualLink()) Object(*linked);
+      return;
+    }
+    if (object.IsAnArray()) {
+      auto* array = dynamic_cast<QV_Matrix*>(&object);
+      if (array == nullptr || !seen.insert(array).second) return;
+      int n = array->ElementCount();
+      for (int i = 0; i < n; ++i) {
+        QV_Type* element = array->ElementAt(i);
+        if (element == nullptr) continue;
+        keys.push_back(ElementKey(*element));
+        Object(*element);
+        keys.pop_back();
+      }
+      return;
+    }
+    if (object.IsModel()) {
+      if (auto* model = dynamic_cast<QV_ModelType*>(&object)) Model(*model);
+      return;
+    }
+    if (auto* value = dynamic_cast<QV_VarParam*>(&object))
+      if (seen.insert(value).second && visitor.variable) visitor.variable(*value, keys);
+  }
+};
+
+bool ValidModelName(const std::string& name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+
+}  // namespace
+
+std::vector<int> GuardedCall::WrittenEntries() const {
+  std::vector<int> entries;
+  for (std::size_t i = 0; i < written.size(); ++i)
+    if (written[i]) entries.push_back(static_cast<int>(i));
+  return entries;
+}
+
+void WalkTree(QV_ModelType& top, const TreeVisitor& visitor) {
+  Walk walk{visitor, {}, {}};
+  walk.Model(top);
+}
+
+std::string ElementKey(const QV_Containable& element) {
+  std::string name = element.Name();
+  std::size_t open = name.find('(');
+  std::size_t close = name.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open) return name;
+  return name.substr(open + 1, close - open - 1);
+}
+
+QV_Containable* FindIn(QV_Containable& start, const std::string& path) {
+  QV_Containable* at = &start;
+  for (const std::string& key : Split(path)) {
+    if (key.empty() || at == nullptr) return nullptr;
+    QV_Containable* found = nullptr;
+    if (at->IsAnArray()) {
+      if (auto* array = dynamic_cast<QV_Matrix*>(at)) found = Element(*array, key);
+    } else {
+      found = at->FindProperty(key.c_str());
+    }
+    at = Follow(found);
+  }
+  return at;
+}
+
+// ------------------------------------------------------------------ System
+
+System::System(Loader& library) : library_(library) {
+  QV_Host::Instance().Reset();
+  auto initialize = library_.FindAs<ZDInitializeFn>("ZDInitialize");
+  if (initialize == nullptr) throw HostError(std::string(library_.Path()) + " has no export ZDInitialize");
+  DLLInitializationData record = {3, &sink_, &handler_, nullptr};
+  if (initialize(&record) != 1) throw HostError(std::string(library_.Path()) + " refused the initialisation record");
+}
+
+System::~System() {
+  try {
+    if (precalled_ && !postcalled_) Postcall();
+  } catch (const HostError&) {
+  }
+  if (top_ != nullptr) top_->Release();
+  top_ = nullptr;
+  // The globals and structures the library made go while it is loaded.
+  QV_Host::Instance().Reset();
+  // The sink goes with this system: the library must not keep it.
+  if (auto initialize = library_.FindAs<ZDInitializeFn>("ZDInitialize")) {
+    DLLInitializationData none = {1, nullptr, nullptr, nullptr};
+    initialize(&none);
+  }
+}
+
+void System::AddFactory(const std::string& name, ModelFactory factory) { factories_[name] = factory; }
+
+void System::Create(const std::string& name) {
+  if (top_ != nullptr) throw HostError("the system has a model already");
+  // The name only ever selects an export; it never names a file.
+  if (!ValidModelName(name)) throw HostError("unknown model " + name);
+  ModelFactory factory = nullptr;
+  auto own = factories_.find(name);
+  if (own != factories_.end()) {
+    factory = own->second;
+  } else {
+    factory = library_.FindAs<ModelFactory>((name + "Factory").c_str());
+  }
+  if (factory == nullptr) throw HostError("unknown model " + name);
+  QV_ModelType* model = factory();
+  if (model == nullptr) throw HostError("the factory of " + name + " made no model");
+  top_ = model;
+  name_ = name;
+}
+
+QV_ModelType& System::Top() {
+  if (top_ == nullptr) throw HostError("no model has been created");
+  return *top_;
+}
+
+void System::Settle() {
+  if (built_) throw HostError("the system is built: its structure cannot change");
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<QV_ModelType*> order;
+    TreeVisitor visitor;
+    visitor.leaveModel = [&](QV_ModelType& model, const std::vector<std::string>&) { order.push_back(&model); };
+    WalkTree(Top(), visitor);
+    for (QV_ModelType* model : order) {
+      model->ExecuteAssignments(0, 0);
+      model->SetDims();
+    }
+  }
+}
+
+QV_Containable* System::Find(const std::string& path) { return FindIn(Top(), path); }
+
+QV_VarParamProp* System::FindGlobal(const std::string& name) {
+  QV_Containable* global = QV_Host::Instance().FindGlobal(name.c_str());
+  if (global == nullptr) {
+    TreeVisitor visitor;
+    visitor.enterModel = [&](QV_ModelType& model, const std::vector<std::string>&) {
+      for (int i = 0; global == nullptr && i < model.PropertyCount(); ++i) {
+        auto* reference = dynamic_cast<QV_GlobalBase*>(model.PropertyAt(i));
+        if (reference != nullptr && qvcompat::StrICmp(reference->Name(), name.c_str()) == 0)
+          global = reference->GlobalLink();
+      }
+    };
+    WalkTree(Top(), visitor);
+  }
+  return dynamic_cast<QV_VarParamProp*>(global);
+}
+
+std::string System::SlotName(std::size_t slot) const {
+  if (slot >= slots_.size() || slots_[slot].path.empty()) return name_;
+  return name_ + "." + slots_[slot].path;
+}
+
+void System::TakeRecordErrors(std::size_t slot, const char* operation) {
+  ModelSlot& s = slots_[slot];
+  const QV_ModelRecord& record = s.model->Record();
+  if (record.errorCount <= s.errorsSeen) return;
+  std::string first = static_cast<std::size_t>(s.errorsSeen) < record.errors.size()
+                          ? record.errors[static_cast<std::size_t>(s.errorsSeen)]
+                          : std::string("(not kept)");
+  int count = record.errorCount - s.errorsSeen;
+  s.errorsSeen = record.errorCount;
+  throw HostError(std::string(operation) + " of " + SlotName(slot) + ": " + first +
+                  (count > 1 ? " (and " + std::to_string(count - 1) + " more)" : ""));
+}
+
+void System::Build() {
+  if (built_) throw HostError("the system is built already");
+  QV_ModelType& top = Top();
+
+  // Columns: the free variables in walk order; everything else -1.
+  slots_.clear();
+  unknowns_.clear();
+  unknownNames_.clear();
+  TreeVisitor visitor;
+  visitor.enterModel = [&](QV_ModelType& model, const std::vector<std::string>& keys) {
+    ModelSlot slot;
+    slot.model = &model;
+    slot.path = Join(keys);
+    slot.errorsSeen = model.Record().errorCount;
+    slots_.push_back(slot);
+  };
+  visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
+    if (value.IsSolverVariable()) {
+      value.SetColumn(static_cast<int>(unknowns_.size()));
+      unknowns_.push_back(&value);
+      unknownNames_.push_back(Join(keys));
+    } else {
+      value.SetColumn(-1);
+    }
+  };
+  WalkTree(top, visitor);
+
+  // Counts.
+  long long rows = 0, nonZeros = 0;
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    ModelSlot& slot = slots_[i];
+    int count = slot.model->SetUpEquations();
+    TakeRecordErrors(i, "SetUpEquations");
+    if (count < 0) throw HostError("SetUpEquations of " + SlotName(i) + " failed (result " + std::to_string(count) + ")");
+    int nz = slot.model->NonZeros();
+    if (nz < 0) throw HostError("SetUpEquations of " + SlotName(i) + " counted " + std::to_string(nz) + " non-zeros");
+    slot.equations = count;
+    slot.nonZeros = nz;
+    slot.firstRow = static_cast<int>(rows);
+    slot.firstNonZero = static_cast<int>(nonZeros);
+    rows += count;
+    nonZeros += nz;
+    if (rows > kLargestSystem || nonZeros > kLargestSystem) throw HostError("the system is too large");
+  }
+  equations_ = static_cast<int>(rows);
+  nonZeros_ = static_cast<int>(nonZeros);
+
+  // Rows and the row and column lists, each model's part in its record.
+  std::vector<int> rowList(static_cast<std::size_t>(nonZeros_) + 2 * kGuard, kRowMarker);
+  std::vector<int> colList(rowList.size(), kRowMarker);
+  equationTable_.assign(static_cast<std::size_t>(equations_) + 1, nullptr);
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    ModelSlot& slot = slots_[i];
+    QV_ModelRecord& record = slot.model->Record();
+    record.firstRow = slot.firstRow;
+    record.rowCapacity = slot.equations;
+    record.nzCapacity = slot.nonZeros;
+    record.rowsBase = rowList.data() + kGuard + slot.firstNonZero;
+    record.colsBase = colList.data() + kGuard + slot.firstNonZero;
+    record.valueCapacity = std::max(equations_, nonZeros_);
+
+    int* r = record.rowsBase;
+    int* c = record.colsBase;
+    int end = slot.model->JacPattern(r, c, equationTable_.data());
+    TakeRecordErrors(i, "JacPattern");
+    std::string name = SlotName(i);
+    if (end != slot.firstRow + slot.equations)
+      throw HostError("JacPattern of " + name + " ended at row " + std::to_string(end) + ", not " +
+                      std::to_string(slot.firstRow + slot.equations));
+    long listed = static_cast<long>(r - record.rowsBase);
+    if (listed != slot.nonZeros || c - record.colsBase != listed)
+      throw HostError("JacPattern of " + name + " listed " + std::to_string(listed) + " non-zeros; SetUpEquations counted " +
+                      std::to_string(slot.nonZeros));
+    if (static_cast<int>(record.equations.size()) != slot.equations)
+      throw HostError("JacPattern of " + name + " named " + std::to_string(record.equations.size()) +
+                      " equations; SetUpEquations counted " + std::to_string(slot.equations));
+    if (static_cast<int>(record.conditionals.size()) != record.countedConditionals)
+      throw HostError("JacPattern of " + name + " marked " + std::to_string(record.conditionals.size()) +
+                      " conditional branches; SetUpEquations marked " + std::to_string(record.countedConditionals));
+    for (int k = 0; k < slot.nonZeros; ++k) {
+      int row = record.rowsBase[k];
+      int col = record.colsBase[k];
+      if (row < slot.firstRow || row >= slot.firstRow + slot.equations || col < -1 || col >= Unknowns())
+        throw HostError("JacPattern of " + name + " listed non-zero " + std::to_string(k + 1) + " at row " +
+                        std::to_string(row) + ", column " + std::to_string(col) + ", outside its rows or the columns");
+    }
+  }
+  for (int g = 0; g < kGuard; ++g)
+    if (rowList[static_cast<std::size_t>(g)] != kRowMarker || colList[static_cast<std::size_t>(g)] != kRowMarker ||
+        rowList[rowList.size() - 1 - static_cast<std::size_t>(g)] != kRowMarker ||
+        colList[colList.size() - 1 - static_cast<std::size_t>(g)] != kRowMarker)
+      throw HostError("JacPattern wrote outside the host's row and column lists");
+  rows_.assign(rowList.begin() + kGuard, rowList.end() - kGuard);
+  cols_.assign(colList.begin() + kGuard, colList.end() - kGuard);
+  // The lists the records point at go now; evaluation does not use them.
+  for (ModelSlot& slot : slots_) {
+    slot.model->Record().rowsBase = nullptr;
+    slot.model->Record().colsBase = nullptr;
+  }
+  built_ = true;
+}
+
+std::string System::UnknownName(int column) const {
+  if (column < 0 || column >= Unknowns()) return "";
+  return unknownNames_[static_cast<std::size_t>(column)];
+}
+
+int System::SlotOfRow(int row) const {
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    if (row >= slots_[i].firstRow && row < slots_[i].firstRow + slots_[i].equations) return static_cast<int>(i);
+  return -1;
+}
+
+std::string System::EquationName(int row) const {
+  int slot = SlotOfRow(row);
+  if (slot < 0) return "";
+  for (const QV_EquationRow& equation : slots_[static_cast<std::size_t>(slot)].model->Record().equations) {
+    if (equation.row != row) continue;
+    std::string name;
+    for (const std::string& part : equation.names) name += (name.empty() ? "" : "|") + part;
+    return name;
+  }
+  return "";
+}
+
+namespace {
+
+template <class Call>
+GuardedCall Guarded(int size, Call&& call) {
+  std::vector<double> buffer(static_cast<std::size_t>(size) + 2 * kGuard, kMarker);
+  GuardedCall out;
+  out.result = call(buffer.data() + kGuard);
+  out.values.assign(buffer.begin() + kGuard, buffer.end() - kGuard);
+  out.written.resize(out.values.size());
+  for (std::size_t i = 0; i < out.values.size(); ++i) out.written[i] = out.values[i] != kMarker;
+  for (int g = 0; g < kGuard; ++g) {
+    if (buffer[static_cast<std::size_t>(g)] != kMarker) ++out.guardWrites;
+    if (buffer[buffer.size() - 1 - static_cast<std::size_t>(g)] != kMarker) ++out.guardWrites;
+  }
+  return out;
+}
+
+}  // namespace
+
+GuardedCall System::CallResiduals(std::size_t slot, int group) {
+  if (!built_) throw HostError("the system is not built");
+  if (!precalled_) Precall();
+  ModelSlot& s = slots_.at(slot);
+  s.model->Record().valueCapacity = equations_;
+  linesAtCall_ = sink_.LineCount();
+  return Guarded(equations_, [&](double* values) { return s.model->Residuals(values, group, s.firstRow); });
+}
+
+GuardedCall System::CallJacobian(std::size_t slot, int group) {
+  if (!built_) throw HostError("the system is not built");
+  if (!precalled_) Precall();
+  ModelSlot& s = slots_.at(slot);
+  s.model->Record().valueCapacity = nonZeros_;
+  linesAtCall_ = sink_.LineCount();
+  return Guarded(nonZeros_, [&](double* values) { return s.model->Jacobian(values, group, s.firstNonZero); });
+}
+
+void System::Check(std::size_t slot, const GuardedCall& call, bool jacobian, const char* operation) {
+  const ModelSlot& s = slots_[slot];
+  const int first = jacobian ? s.firstNonZero : s.firstRow;
+  const int count = jacobian ? s.nonZeros : s.equations;
+  const std::string name = SlotName(slot);
+  if (call.result < 0) {
+    std::string text = std::string(operation) + " of " + name + " failed (result " + std::to_string(call.result) + ")";
+    // The library's first message of the call says why.
+    if (sink_.LineCount() > linesAtCall_) text += ": " + std::string(sink_.Line(linesAtCall_));
+    throw HostError(text);
+  }
+  TakeRecordErrors(slot, operation);
+  if (call.result != first + count)
+    throw HostError(std::string(operation) + " of " + name + " returned " + std::to_string(call.result) + ", not " +
+                    std::to_string(first + count));
+  if (call.guardWrites > 0) throw HostError(std::string(operation) + " of " + name + " wrote outside the host's array");
+  for (std::size_t i = 0; i < call.written.size(); ++i) {
+    const int entry = static_cast<int>(i);
+    const bool own = entry >= first && entry < first + count;
+    if (call.written[i] && !own)
+      throw HostError(std::string(operation) + " of " + name + " wrote entry " + std::to_string(entry) +
+                      " outside its entries " + std::to_string(first) + " to " + std::to_string(first + count - 1));
+    if (!call.written[i] && own)
+      throw HostError(std::string(operation) + " of " + name + " left its entry " + std::to_string(entry) + " unwritten");
+  }
+}
+
+std::vector<double> System::Residuals() {
+  std::vector<double> out(static_cast<std::size_t>(equations_), 0.0);
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    GuardedCall call = CallResiduals(i, 0);
+    Check(i, call, false, "Residuals");
+    const ModelSlot& s = slots_[i];
+    std::copy(call.values.begin() + s.firstRow, call.values.begin() + s.firstRow + s.equations,
+              out.begin() + s.firstRow);
+  }
+  return out;
+}
+
+std::vector<double> System::JacobianValues() {
+  std::vector<double> out(static_cast<std::size_t>(nonZeros_), 0.0);
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    GuardedCall call = CallJacobian(i, 0);
+    Check(i, call, true, "Jacobian");
+    const ModelSlot& s = slots_[i];
+    std::copy(call.values.begin() + s.firstNonZero, call.values.begin() + s.firstNonZero + s.nonZeros,
+              out.begin() + s.firstNonZero);
+  }
+  return out;
+}
+
+std::vector<double> System::Values() const {
+  std::vector<double> values;
+  values.reserve(unknowns_.size());
+  for (const QV_VarParam* unknown : unknowns_) values.push_back(unknown->Real());
+  return values;
+}
+
+void System::SetValues(const std::vector<double>& values) {
+  if (values.size() != unknowns_.size()) throw HostError("wrong number of values for the unknowns");
+  for (std::size_t j = 0; j < values.size(); ++j)
+    if (!unknowns_[j]->SetCurrentValue(values[j]))
+      throw HostError("the value of " + unknownNames_[j] + " was refused");
+}
+
+std::vector<QV_ProcedureType*> System::Procedures() const {
+  std::vector<QV_ProcedureType*> out;
+  std::set<QV_ProcedureType*> seen;
+  for (const ModelSlot& slot : slots_)
+    for (const QV_ProcedureSlot& call : slot.model->Record().procedures)
+      if (call.procedure != nullptr && seen.insert(call.procedure).second) out.push_back(call.procedure);
+  return out;
+}
+
+void System::Precall() {
+  precalled_ = true;
+  postcalled_ = false;
+  for (QV_ProcedureType* procedure : Procedures())
+    if (procedure->Precall(true) < 0)
+      throw HostError(std::string("the pre-call notification of ") + procedure->ProcedureName() + " failed");
+}
+
+void System::Postcall() {
+  postcalled_ = true;
+  for (QV_ProcedureType* procedure : Procedures())
+    if (procedure->Postcall(true) < 0)
+      throw HostError(std::string("the post-call notification of ") + procedure->ProcedureName() + " failed");
+}
+
+std::vector<std::string> System::Messages() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < sink_.LineCount(); ++i) out.emplace_back(sink_.Line(i));
+  QV_Host& host = QV_Host::Instance();
+  for (int i = 0; i < host.MessageCount(); ++i) out.emplace_back(host.MessageAt(i));
+  return out;
+}
+
+}  // namespace qvhost

@@ -1,0 +1,96 @@
+#include "ports/SignalSelector.h"
+
+#include <cmath>
+
+#include "frame/ModelExports.h"
+#include "ports/Elements.h"
+#include "qvcompat/Platform.h"
+
+QV_SIGNALSELECTOR::QV_SIGNALSELECTOR(bool reg) : Described(false), NSIGNAL(true), SELSIG(true), OUTPUT_(true) {
+  if (reg) Construct();
+}
+
+QV_SIGNALSELECTOR::~QV_SIGNALSELECTOR() = default;
+
+const char* QV_SIGNALSELECTOR::QV_ContainerId() { return "Model SIGNALSELECTOR"; }
+
+void QV_SIGNALSELECTOR::Construct() {
+  QV_GENERICMODEL::Construct();
+  NSIGNAL.AddProperty(this, "NSIGNAL", "Number of input signals", 0, false);
+  SELSIG.AddProperty(this, "SELSIG", "Signal selected", 0, false);
+  QV_INPUT__SET1.AddProperty(this, "QV_INPUT__SET1", nullptr, 0, false);
+  INPUT_.AddProperty(this, "INPUT_", "Input signals", 0, false);
+  OUTPUT_.AddProperty(this, "OUTPUT_", "Output signal", 0, false);
+  QV_SIG_SET1.AddProperty(this, "QV_SIG_SET1", nullptr, 0, false);
+  SIG.AddProperty(this, "SIG", nullptr, 0, false);
+}
+
+void QV_SIGNALSELECTOR::SetDims() {
+  INPUT_.SetDim(QV_INPUT__SET1);
+  SIG.SetDim(QV_SIG_SET1);
+  QV_GENERICMODEL::SetDims();
+}
+
+const char* QV_SIGNALSELECTOR::QV_DefaultDESCRIPTION() const { return QV_ContainerId(); }
+
+bool QV_SIGNALSELECTOR::ContainerDerivesFrom(const char* id) const {
+  return (id != nullptr && qvcompat::StrICmp(id, QV_ContainerId()) == 0) || QV_GENERICMODEL::ContainerDerivesFrom(id);
+}
+
+long QV_SIGNALSELECTOR::ExecuteAssignments(int level, int second) {
+  long result = QV_GENERICMODEL::ExecuteAssignments(level - 1, second);
+  qv::Assigner assign(level, second);
+  for (int pass = 0; pass < 2; ++pass) {
+    assign.InitialiseSet(*this, QV_INPUT__SET1, QV_IntSetValue(1, NSIGNAL.v()), 1, pass);
+    assign.InitialiseSet(*this, QV_SIG_SET1, QV_IntSetValue(1, NSIGNAL.v()), 2, pass);
+    if (pass != 0) break;
+    assign(NSIGNAL, 2, 3);
+    assign.Spec(SELSIG, QV_SPEC_FIXED, 4);
+    assign(SELSIG, 1.0, 5);
+    assign(SELSIG.LOWER(), 1, 6);
+    assign(SELSIG.UPPER(), NSIGNAL.v(), 7);
+    // The inputs' set follows NSIGNAL only from the second pass on: when
+    // statement 3 has just raised it, the new inputs get their statements on
+    // the next call.
+    {
+      QV_IntegerSetIter i(QV_IntSetValue(1, NSIGNAL.v()));
+      while (i.Next())
+        if (QV_CONTROL_SIGNAL* input = qv::HeldElement(INPUT_, i.v())) assign.Spec(*input, QV_SPEC_FIXED, 8);
+    }
+    {
+      QV_IntegerSetIter i(QV_IntSetValue(1, NSIGNAL.v()));
+      while (i.Next())
+        if (QV_CONTROL_SIGNAL* input = qv::HeldElement(INPUT_, i.v())) assign(*input, 0, 9);
+    }
+  }
+  return result;
+}
+
+double QV_SIGNALSELECTOR::Sigma124007536() {
+  double sum = 0.0;
+  for (int i = 1; i <= NSIGNAL.v(); ++i) sum += SIG(i).v();
+  return sum;
+}
+
+// Group 4: per signal the conditional equation on SELSIG (sites 1 and 2);
+// group 5: OUTPUT_ = the sum of the copies (site 3).
+void QV_SIGNALSELECTOR::Describe(qv::Walker& w) {
+  const int n = w.pass() == qv::Walker::Pass::Count ? NSIGNAL.v() : NSIGNAL.fv();
+  w.Group(4, [&] {
+    for (int i = 1; i <= n; ++i) {
+      QV_NOTYPE& sig = SIG(i);
+      QV_CONTROL_SIGNAL& input = INPUT_(i);
+      const bool selected = std::fabs(static_cast<double>(i) - SELSIG.fv()) < 0.4;
+      w.Conditional(
+          selected, [&] { w.Eq(1, nullptr, sig.fv() - input.fv(), {{sig, 1.0}, {input, -1.0}}); },
+          [&] { w.Eq(2, nullptr, sig.fv(), {{sig, 1.0}}); });
+    }
+  });
+  w.Group(5, [&] {
+    qv::Walker::Equation e = w.Begin(3, nullptr, OUTPUT_.fv() - Sigma124007536());
+    e.Occurs(OUTPUT_, 1.0);
+    for (int i = 1; i <= n; ++i) e.Occurs(SIG(i), -1.0);
+  });
+}
+
+QV_EXPORT_MODEL(SIGNALSELECTOR)

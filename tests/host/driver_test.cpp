@@ -1,0 +1,266 @@
+// The host's driver and the protocol harness, on the small models of
+// TestModels.cpp: the host's order, the tree walk (port, array, global), the
+// checks of every call, the case errors, Newton and the Jacobian check.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "host/TestModels.h"
+#include "orvexp/ModelRecord.h"
+#include "support/Harness.h"
+
+namespace {
+
+using nlohmann::json;
+using qvtest::HostBadFault;
+using qvtest::ModelSystem;
+
+// Resets the fault of HOSTBAD whatever a test does.
+struct FaultScope {
+  explicit FaultScope(HostBadFault fault) { qvtest::g_hostBadFault = fault; }
+  ~FaultScope() { qvtest::g_hostBadFault = HostBadFault::None; }
+};
+
+TEST(HostDriver, ProtocolHoldsForTheTestModels) {
+  // HOSTPAIR on either branch of its conditional equation; HOSTTREE with its
+  // default and a larger array, with the global given by the case.
+  qvtest::ExpectProtocol("HOSTPAIR", {json::object(), R"({"fix": {"Y": 1.0}, "guess": {"X": 3.0, "Z": 2.0}})"_json,
+                                      R"({"set": {"A": -4.5}, "guess": {"X": -2.0}})"_json});
+  qvtest::ExpectProtocol("HOSTTREE", {json::object(), R"({"set": {"N": 4}, "globals": {"HOSTGAIN": 0.5}})"_json,
+                                      R"({"set": {"N": 0}})"_json});
+}
+
+TEST(HostDriver, BuildsTheTreeInTheHostsOrder) {
+  ModelSystem s("HOSTTREE", R"({"set": {"N": 3}, "fix": {"V": {"2": 5.0}}})"_json);
+  ASSERT_TRUE(s.ok()) << s.error();
+  qvhost::System& system = s.system();
+
+  // The owner's rows come first, its port's after; columns follow the walk
+  // (V before the port's F); the fixed V(2) and the global have none.
+  ASSERT_EQ(system.Slots().size(), 2u);
+  EXPECT_EQ(system.SlotName(0), "HOSTTREE");
+  EXPECT_EQ(system.SlotName(1), "HOSTTREE.P");
+  EXPECT_EQ(system.Slots()[0].firstRow, 0);
+  EXPECT_EQ(system.Slots()[0].equations, 3);
+  EXPECT_EQ(system.Slots()[1].firstRow, 3);
+  EXPECT_EQ(system.Slots()[1].firstNonZero, 9);
+  EXPECT_EQ(system.Equations(), 4);
+  ASSERT_EQ(system.Unknowns(), 3);
+  EXPECT_EQ(system.UnknownName(0), "V.1");
+  EXPECT_EQ(system.UnknownName(1), "V.3");
+  EXPECT_EQ(system.UnknownName(2), "P.F");
+  EXPECT_EQ(s.EquationNames(), (std::vector<std::string>{"QV_Eqn1", "QV_Eqn1", "QV_Eqn1", "PORTF"}));
+  // Rows and columns as listed: V(i), the global (-1), P.F per row.
+  EXPECT_EQ(system.Rows(), (std::vector<int>{0, 0, 0, 1, 1, 1, 2, 2, 2, 3}));
+  EXPECT_EQ(system.Cols(), (std::vector<int>{0, -1, 2, -1, -1, 2, 1, -1, 2, 2}));
+  for (const qvhost::ModelSlot& slot : system.Slots()) {
+    EXPECT_EQ(slot.model->Record().firstRow, slot.firstRow);
+    EXPECT_EQ(slot.model->Record().rowCapacity, slot.equations);
+    EXPECT_EQ(slot.model->Record().nzCapacity, slot.nonZeros);
+  }
+
+  // The global's value from the model's statement, the user's wins.
+  EXPECT_EQ(s.Value("HOSTGAIN"), 2.0);
+  ModelSystem user("HOSTTREE", R"({"globals": {"HOSTGAIN": 0.25}})"_json);
+  ASSERT_TRUE(user.ok()) << user.error();
+  EXPECT_EQ(user.Value("HOSTGAIN"), 0.25);
+}
+
+TEST(HostDriver, SolvesWithNewton) {
+  struct Case {
+    const char* model;
+    json setup;
+    std::vector<std::pair<std::string, double>> expected;
+  };
+  const Case cases[] = {
+      // X + 1 = 3 gives X = 2 (first branch), Z = 4.
+      {"HOSTPAIR", R"({"fix": {"Y": 1.0}})"_json, {{"X", 2.0}, {"Z", 4.0}}},
+      // X = -0.5 (second branch): Z = 2X - 1.
+      {"HOSTPAIR", R"({"set": {"A": 0.5}, "fix": {"Y": 1.0}})"_json, {{"X", -0.5}, {"Z", -2.0}}},
+      // F = 3 (F^2 = 9, the positive root within its bound), V(i) = i * 0.5 * 3.
+      {"HOSTTREE", R"({"set": {"N": 3}, "globals": {"HOSTGAIN": 0.5}})"_json,
+       {{"P.F", 3.0}, {"V.1", 1.5}, {"V.2", 3.0}, {"V.3", 4.5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " " + c.setup.dump());
+    ModelSystem s(c.model, c.setup);
+    ASSERT_TRUE(s.ok()) << s.error();
+    qvhost::NewtonResult result = s.Solve();
+    EXPECT_TRUE(result.converged) << result.message;
+    EXPECT_EQ(result.stop, "residual");
+    EXPECT_LE(result.residualNorm, 1e-10);
+    EXPECT_GT(result.iterations, 0);
+    EXPECT_LE(result.iterations, 10);
+    for (const auto& value : c.expected) EXPECT_NEAR(s.Value(value.first), value.second, 1e-9) << value.first;
+  }
+}
+
+TEST(HostDriver, NewtonReportsWhatStopsIt) {
+  // Not square: Y fixed and X fixed leave two equations for one unknown.
+  ModelSystem s("HOSTPAIR", R"({"fix": {"Y": 1.0, "X": 2.0}})"_json);
+  ASSERT_TRUE(s.ok()) << s.error();
+  try {
+    s.Solve();
+    ADD_FAILURE() << "a system that is not square was solved";
+  } catch (const qvhost::HostError& error) {
+    EXPECT_STREQ(error.what(), "the system is not square: 2 equations, 1 unknowns");
+  }
+
+  // A failing evaluation stops the solve with the library's message.
+  FaultScope fault(HostBadFault::FailWithMessage);
+  ModelSystem bad("HOSTBAD");
+  ASSERT_TRUE(bad.ok()) << bad.error();
+  qvhost::NewtonResult result = bad.Solve();
+  EXPECT_FALSE(result.converged);
+  EXPECT_EQ(result.stop, "evaluation");
+  EXPECT_NE(result.message.find("Residuals of HOSTBAD failed (result -2)"), std::string::npos) << result.message;
+  EXPECT_NE(result.message.find("HOSTBAD cannot evaluate"), std::string::npos) << result.message;
+
+  // F^2 = 9 with F bounded above by 2 cannot be met: the step stalls at the
+  // bound and the solve says so.
+  ModelSystem held("HOSTTREE", R"({"set": {"N": 0}})"_json);
+  ASSERT_TRUE(held.ok()) << held.error();
+  auto* f = dynamic_cast<QV_VarParam*>(held.Find("P.F"));
+  ASSERT_NE(f, nullptr);
+  JTValue two;
+  two.SetReal(2.0);
+  ASSERT_EQ(f->UPPER().AssignUser(two), 0);
+  qvhost::NewtonResult stalled = held.Solve();
+  EXPECT_FALSE(stalled.converged);
+  EXPECT_TRUE(stalled.stop == "stalled" || stalled.stop == "iterations") << stalled.stop;
+  EXPECT_LE(held.Value("P.F"), 2.0);
+}
+
+// Faults of a model: each is found and named, by the build or by the
+// guarded evaluation the harness runs.
+TEST(HostDriver, HarnessFindsProtocolFaults) {
+  struct Case {
+    HostBadFault fault;
+    const char* says;
+  };
+  const Case cases[] = {
+      {HostBadFault::NegativeCount, "SetUpEquations of HOSTBAD failed (result -3)"},
+      {HostBadFault::WritePastRows, "Residuals of HOSTBAD wrote outside the host's array"},
+      {HostBadFault::FailWithMessage, "Residuals of HOSTBAD failed (result -2): HOSTBAD cannot evaluate"},
+      {HostBadFault::PatternShort, "JacPattern of HOSTBAD listed 3 non-zeros; SetUpEquations counted 4"},
+      {HostBadFault::WrongDerivative, "row 0 \"ONE\": d/d Y is 2, central differences give "},
+      {HostBadFault::IgnoresGroup, "Residuals of HOSTBAD group 1 wrote entries {0, 1}, not {0}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    FaultScope fault(c.fault);
+    ::testing::AssertionResult result = qvtest::ProtocolHolds("HOSTBAD", json::object());
+    EXPECT_FALSE(result);
+    EXPECT_NE(std::string(result.message()).find(c.says), std::string::npos) << result.message();
+  }
+  EXPECT_TRUE(qvtest::ProtocolHolds("HOSTBAD", json::object()));
+}
+
+// The guard entries around the array show a write past its end.
+TEST(HostDriver, AWritePastTheArrayLandsInTheGuard) {
+  FaultScope fault(HostBadFault::WritePastRows);
+  ModelSystem s("HOSTBAD");
+  ASSERT_TRUE(s.ok()) << s.error();
+  qvhost::GuardedCall call = s.system().CallResiduals(0, 0);
+  EXPECT_EQ(call.result, 2);
+  EXPECT_EQ(call.guardWrites, 1);
+  EXPECT_EQ(call.WrittenEntries(), (std::vector<int>{0, 1}));
+}
+
+TEST(HostDriver, CaseErrorsNameTheirPlace) {
+  struct Case {
+    const char* model;
+    const char* setup;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"NOSUCHMODEL", "{}", "case: model: unknown model NOSUCHMODEL"},
+      {"../HOSTPAIR", "{}", "case: model: unknown model ../HOSTPAIR"},
+      {"HOSTPAIR", R"({"fixx": {}})", "case: unknown key \"fixx\""},
+      {"HOSTPAIR", R"({"fix": {"W": 1.0}})", "case: fix.W: no such variable"},
+      {"HOSTPAIR", R"({"set": {"B": 1.0}})", "case: set.B: no such property"},
+      {"HOSTPAIR", R"({"fix": {"A": 1.0}})", "case: fix.A: is not a variable"},
+      {"HOSTPAIR", R"({"set": {"X": 1.0}})", "case: set.X: is a variable: give its value under fix or guess"},
+      {"HOSTPAIR", R"({"set": {"A": "many"}})", "case: set.A: a value of the wrong kind: a number expected"},
+      {"HOSTPAIR", R"({"fix": {"X": "two"}})", "case: fix.X: needs a number"},
+      {"HOSTPAIR", R"({"fix": {"X": {"a": 1}}})", "case: fix.X: takes a value, not an object"},
+      {"HOSTPAIR", R"({"fix": {"Y": 1}, "guess": {"Y": 2}})", "case: guess.Y: is fixed: give its value under fix"},
+      {"HOSTTREE", R"({"set": {"N": 2.5}})", "case: set.N: a value of the wrong kind: an integer expected"},
+      {"HOSTTREE", R"({"fix": {"V": {"3": 1.0}}})", "case: fix.V.3: no such variable"},
+      {"HOSTTREE", R"({"fix": {"V": 1.0}})", "case: fix.V: holds several values: give them as an object"},
+      {"HOSTTREE", R"({"fix": {"P.F": -1.0}})", "case: fix.P.F: -1 lies outside the bounds [0, 1e+37]"},
+      {"HOSTTREE", R"({"globals": {"NOGLOBAL": 1}})", "case: globals.NOGLOBAL: no such global parameter"},
+      {"HOSTTREE", R"({"set": {"COMPONENTS": "L9"}})", "case: set.COMPONENTS: no component list L9"},
+      {"HOSTTREE", R"({"components": ["A", "a"]})", "case: components: a is given twice"},
+      {"HOSTTREE", R"({"components": ["A"], "component_lists": {"L1": ["A", "B"]}})",
+       "case: component_lists.L1: unknown component B"},
+      {"HOSTTREE", R"({"component_lists": {"L1": ["A"]}})", "case: component_lists: needs components"},
+      {"HOSTTREE", R"({"set": [1, 2]})", "case: set: needs an object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setup);
+    ModelSystem s(c.model, json::parse(c.setup));
+    EXPECT_EQ(s.error(), c.says);
+  }
+}
+
+TEST(HostDriver, ComponentListsReachThePorts) {
+  ModelSystem s("HOSTTREE", R"({"components": ["A", "B", "C"], "component_options": {"SEGMENTS": ["S1"]},
+                               "component_lists": {"L1": ["B"]}, "set": {"P.COMPONENTS": "L1"}})"_json);
+  ASSERT_TRUE(s.ok()) << s.error();
+  auto* model = dynamic_cast<QV_COMPONENTLISTNAME*>(s.Find("COMPONENTS"));
+  auto* port = dynamic_cast<QV_COMPONENTLISTNAME*>(s.Find("P.COMPONENTS"));
+  ASSERT_NE(model, nullptr);
+  ASSERT_NE(port, nullptr);
+  EXPECT_EQ(model->v().SetSize(), 3);
+  EXPECT_EQ(port->v().SetSize(), 1);
+  EXPECT_STREQ(port->v().String(0), "B");
+  EXPECT_EQ(model->OptionArray()("SEGMENTS").v().SetSize(), 1);
+}
+
+TEST(HostDriver, JacobianCheckComparesEveryEntry) {
+  ModelSystem s("HOSTTREE", R"({"set": {"N": 2}})"_json);
+  ASSERT_TRUE(s.ok()) << s.error();
+  const std::vector<double> before = s.system().Values();
+  qvhost::JacobianCheck check = s.CheckJacobian();
+  EXPECT_TRUE(check.passed);
+  EXPECT_LT(check.worstError, 1e-8);
+  ASSERT_EQ(check.rows.size(), 3u);
+  EXPECT_EQ(check.rows[2].name, "PORTF");
+  EXPECT_EQ(s.system().UnknownName(check.rows[2].worstColumn), "P.F");
+  EXPECT_NEAR(check.rows[2].analytic, 2.0, 1e-12);  // 2F at F = 1
+  EXPECT_EQ(s.system().Values(), before);           // the start point is restored
+
+  FaultScope fault(HostBadFault::WrongDerivative);
+  ModelSystem bad("HOSTBAD");
+  ASSERT_TRUE(bad.ok()) << bad.error();
+  qvhost::JacobianCheck failed = bad.CheckJacobian();
+  EXPECT_FALSE(failed.passed);
+  EXPECT_FALSE(failed.rows[0].passed);
+  EXPECT_TRUE(failed.rows[1].passed);
+  EXPECT_NEAR(failed.rows[0].worstError, 0.5, 1e-6);
+}
+
+// After the solve the system evaluates again at the solution; the untaken
+// branch of the conditional equation reads as zeros.
+TEST(HostDriver, EvaluatesAgainAfterTheSolve) {
+  ModelSystem s("HOSTPAIR", R"({"fix": {"Y": 1.0}})"_json);
+  ASSERT_TRUE(s.ok()) << s.error();
+  ASSERT_TRUE(s.Solve().converged);
+  std::vector<double> residuals = s.Residuals();
+  ASSERT_EQ(residuals.size(), 2u);
+  EXPECT_NEAR(residuals[0], 0.0, 1e-12);
+  EXPECT_NEAR(residuals[1], 0.0, 1e-12);
+  std::vector<ModelSystem::Entry> entries = s.JacobianEntries();
+  // d SUM/dX, then both branches' Z and X: the taken one's values, zeros.
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_EQ(entries[0].column, "X");
+  EXPECT_EQ(entries[1].column, "Z");
+  EXPECT_EQ(entries[2].value, -4.0);  // -2X at X = 2
+  EXPECT_EQ(entries[3].value, 0.0);
+  EXPECT_EQ(entries[4].value, 0.0);
+}
+
+}  // namespace

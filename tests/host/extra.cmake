@@ -1,0 +1,8 @@
+# The host tests run the program qvhost on the example cases: both sit in the
+# bin directory, where the tests find them beside themselves.
+add_dependencies(test_host qvhost)
+file(GLOB qv_example_cases CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.json)
+foreach(qv_case ${qv_example_cases})
+  get_filename_component(qv_case_name ${qv_case} NAME)
+  configure_file(${qv_case} ${CMAKE_BINARY_DIR}/bin/examples/${qv_case_name} COPYONLY)
+endforeach()

@@ -1,0 +1,107 @@
+// The exports through which the host creates models by name: the factory,
+// the property-info cell and the _JacData block, and the catalogue built from
+// the model list.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "frame/ModelExports.h"
+#include "orvexp/Host.h"
+#include "orvexp/Memory.h"
+#include "ports/Ports.h"
+
+namespace {
+
+struct Exported {
+  const char* name;
+  qv::ModelFactory factory;
+  std::int32_t* (*propertyInfo)();
+  const std::int32_t* jacData;
+  const char* id;
+};
+
+const Exported kExported[] = {
+    {"FENNIXFEED", &FENNIXFEEDFactory, &FENNIXFEEDPropertyInfo, _JacDataFENNIXFEED, "Model FENNIXFEED"},
+    {"FENNIXPRODUCT", &FENNIXPRODUCTFactory, &FENNIXPRODUCTPropertyInfo, _JacDataFENNIXPRODUCT,
+     "Model FENNIXPRODUCT"},
+    {"SIGNALSELECTOR", &SIGNALSELECTORFactory, &SIGNALSELECTORPropertyInfo, _JacDataSIGNALSELECTOR,
+     "Model SIGNALSELECTOR"},
+};
+
+class Exports : public testing::TestWithParam<Exported> {
+ protected:
+  void SetUp() override { QV_Host::Instance().Reset(); }
+  void TearDown() override { orvexp::FailAllocations(0, 0); }
+};
+
+TEST_P(Exports, CatalogueListsTheModelWithItsFactory) {
+  const Exported& e = GetParam();
+  int i = qv::FindModel(e.name);
+  ASSERT_GE(i, 0);
+  EXPECT_STREQ(qv::ModelName(i), e.name);
+  EXPECT_FALSE(qv::ModelIsStructure(i));
+  EXPECT_EQ(qv::ModelFactoryAt(i), e.factory);
+  // The block: its length, its layout, the place in the list, the kind.
+  EXPECT_EQ(e.jacData[0], qv::kJacDataWords);
+  EXPECT_EQ(e.jacData[1], 1);
+  EXPECT_EQ(e.jacData[2], i + 1);
+  EXPECT_EQ(e.jacData[3], 0);
+}
+
+TEST_P(Exports, FactoryGivesARegisteredInstanceWithOneReference) {
+  const Exported& e = GetParam();
+  const long blocks = orvexp::LiveBlocks();
+  QV_ModelType* model = e.factory();
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->RefCount(), 1u);
+  EXPECT_STREQ(model->QV_DefaultDESCRIPTION(), e.id);
+  ASSERT_GT(model->PropertyCount(), 1);
+  EXPECT_STREQ(model->PropertyAt(0)->Name(), "COMPONENTS");
+  EXPECT_EQ(model->Release(), 0u);
+  EXPECT_EQ(orvexp::LiveBlocks(), blocks);
+}
+
+TEST_P(Exports, FactoryWithoutMemoryReturnsNullAndConstructsNothing) {
+  const Exported& e = GetParam();
+  const long blocks = orvexp::LiveBlocks();
+  const long calls = orvexp::AllocationCalls();
+  orvexp::FailAllocations(0, 1);
+  EXPECT_EQ(e.factory(), nullptr);
+  // One refused request and nothing more: no constructor ran.
+  EXPECT_EQ(orvexp::AllocationCalls(), calls + 1);
+  EXPECT_EQ(orvexp::LiveBlocks(), blocks);
+}
+
+TEST_P(Exports, PropertyInfoIsAZeroCellOfItsOwn) {
+  const Exported& e = GetParam();
+  std::int32_t* cell = e.propertyInfo();
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(*cell, 0);
+  EXPECT_EQ(e.propertyInfo(), cell);
+  QV_ModelType* model = e.factory();
+  EXPECT_EQ(*cell, 0);  // creating an instance does not touch it
+  model->Release();
+  for (const Exported& other : kExported)
+    if (std::strcmp(other.name, e.name) != 0) {
+      EXPECT_NE(other.propertyInfo(), cell);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, Exports, testing::ValuesIn(kExported),
+                         [](const testing::TestParamInfo<Exported>& info) { return std::string(info.param.name); });
+
+TEST(ModelCatalogue, NamesAreUniqueAndOutsideIndicesGiveNothing) {
+  for (int i = 0; i < qv::ModelCount(); ++i) {
+    ASSERT_NE(qv::ModelName(i), nullptr);
+    EXPECT_EQ(qv::FindModel(qv::ModelName(i)), i);
+    EXPECT_NE(qv::ModelFactoryAt(i), nullptr);
+  }
+  EXPECT_EQ(qv::ModelName(-1), nullptr);
+  EXPECT_EQ(qv::ModelName(qv::ModelCount()), nullptr);
+  EXPECT_EQ(qv::ModelFactoryAt(qv::ModelCount()), nullptr);
+  EXPECT_EQ(qv::FindModel("MAINPORT"), -1);  // ports have no factory
+  EXPECT_EQ(qv::FindModel(nullptr), -1);
+}
+
+}  // namespace
