@@ -41,7 +41,13 @@ TEST_P(Exports, CatalogueListsTheModelWithItsFactory) {
   ASSERT_GE(i, 0);
   EXPECT_STREQ(qv::ModelName(i), e.name);
   EXPECT_FALSE(qv::ModelIsStructure(i));
-  EXPECT_EQ(qv::ModelFactoryAt(i), e.factory);
+  // Addresses of imported functions differ between a DLL and its callers,
+  // so the catalogue's factory is judged by what it makes.
+  ASSERT_NE(qv::ModelFactoryAt(i), nullptr);
+  QV_ModelType* made = qv::ModelFactoryAt(i)();
+  ASSERT_NE(made, nullptr);
+  EXPECT_STREQ(made->QV_DefaultDESCRIPTION(), e.id);
+  made->Release();
   // The block: its length, its layout, the place in the list, the kind.
   EXPECT_EQ(e.jacData[0], qv::kJacDataWords);
   EXPECT_EQ(e.jacData[1], 1);

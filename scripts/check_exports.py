@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""Checks the model library's export table with the platform's own tool.
+
+Usage: check_exports.py nm|objdump TOOL LIBRARY MODEL_LIST
+
+Reads the library's exports with `nm -D --defined-only` (ELF) or
+`objdump -p` (PE), and the models the library declares from the model list
+(QV_MODEL(NAME) / QV_STRUCTURE(NAME) lines), and fails unless the table holds
+the three entry points and, for every declared model, NAMEFactory,
+NAMEPropertyInfo and _JacDataNAME.
+"""
+import re
+import subprocess
+import sys
+
+
+def exports(kind, tool, library):
+    out = subprocess.run([tool] + (["-D", "--defined-only"] if kind == "nm" else ["-p"]) + [library],
+                         check=True, capture_output=True, text=True).stdout
+    names = set()
+    if kind == "nm":
+        for line in out.splitlines():
+            parts = line.split()
+            if len(parts) >= 3:
+                names.add(parts[2])
+    else:
+        # The export table lists "[ordinal] name" rows after "[Ordinal/Name Pointer] Table".
+        in_table = False
+        for line in out.splitlines():
+            if "Ordinal/Name Pointer" in line:
+                in_table = True
+                continue
+            if in_table:
+                m = re.match(r"\s*\[\s*\d+\]\s+(\S+)", line)
+                if m:
+                    names.add(m.group(1))
+                elif line.strip() == "":
+                    in_table = False
+    return names
+
+
+def declared(model_list):
+    text = open(model_list, encoding="utf-8").read()
+    return re.findall(r"^\s*QV_(?:MODEL|STRUCTURE)\((\w+)\)", text, re.M)
+
+
+def main():
+    if len(sys.argv) != 5 or sys.argv[1] not in ("nm", "objdump"):
+        print(__doc__, file=sys.stderr)
+        return 2
+    kind, tool, library, model_list = sys.argv[1:]
+    table = exports(kind, tool, library)
+    models = declared(model_list)
+    missing = [n for n in ("ZDInitialize", "GetDLLInitializationData", "RegisterDummyOptionsHandler")
+               if n not in table]
+    for m in models:
+        missing += [n for n in (m + "Factory", m + "PropertyInfo", "_JacData" + m) if n not in table]
+    if not models:
+        missing.append("(no model declared in %s)" % model_list)
+    if missing:
+        print("missing from the export table of %s: %s" % (library, ", ".join(missing)), file=sys.stderr)
+        return 1
+    print("%s exports the entry points and %d models" % (library, len(models)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
