@@ -4,6 +4,7 @@
 // class in the list is included below.
 #include "containers/Containers.h"
 
+#include "models/properties/Properties.h"
 #include "ports/Ports.h"
 #include "stemvale/Stemvale.h"
 #include "types/Types.h"

@@ -5,6 +5,9 @@
 
 #include "frame/Export.h"
 
+class QV_ProcedureType;
+class QV_COMPONENTLISTNAME;
+
 namespace qv {
 
 enum ProcedureOption : unsigned {
@@ -29,6 +32,14 @@ struct ProcedureInfo {
   const bool* bIsVar;  // nIn entries; null without inputs
   const unsigned char* nDims;   // nIn + nOut entries
   const unsigned char* iTypes;  // nIn + nOut entries
+  // Entries of the three tables as declared.
+  int bIsVarLength;
+  int nDimsLength;
+  int iTypesLength;
+  // A new object of the class (library allocation, released with Destroy);
+  // `list` goes to the constructors that take one and is ignored otherwise.
+  // Null when the allocation is refused.
+  QV_ProcedureType* (*create)(bool counting, int mode, QV_COMPONENTLISTNAME* list);
 };
 
 QVMODELS_API int ProcedureCount();

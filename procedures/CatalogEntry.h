@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "frame/Allocation.h"
 #include "procedures/Catalog.h"
 
 namespace qv {
@@ -34,11 +35,41 @@ unsigned OptionsOf() {
   return options;
 }
 
+template <class P, class = void>
+struct VarLength {
+  static constexpr int value = 0;
+};
+template <class P>
+struct VarLength<P, std::void_t<decltype(P::bIsVar)>> {
+  static constexpr int value = static_cast<int>(std::extent<decltype(P::bIsVar)>::value);
+};
+
+template <class P>
+QV_ProcedureType* Create(bool counting, int mode, QV_COMPONENTLISTNAME* list) {
+  if constexpr (P::kTakesList)
+    return New<P>(counting, mode, list);
+  else
+    return New<P>(counting, mode);
+}
+
 template <class P, int nIn, int nOut, int k>
 ProcedureInfo Entry(const char* name) {
-  return ProcedureInfo{name,        nIn,        nOut,           k,
-                       P::IsFortran(), P::kTakesList, P::kRoutine, P::kLibrary,
-                       OptionsOf<P>(), VarTable<P>::Get(), P::nDims, P::iTypes};
+  return ProcedureInfo{name,
+                       nIn,
+                       nOut,
+                       k,
+                       P::IsFortran(),
+                       P::kTakesList,
+                       P::kRoutine,
+                       P::kLibrary,
+                       OptionsOf<P>(),
+                       VarTable<P>::Get(),
+                       P::nDims,
+                       P::iTypes,
+                       VarLength<P>::value,
+                       static_cast<int>(std::extent<decltype(P::nDims)>::value),
+                       static_cast<int>(std::extent<decltype(P::iTypes)>::value),
+                       &Create<P>};
 }
 
 }  // namespace catalog

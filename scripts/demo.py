@@ -83,7 +83,10 @@ def main(argv):
         for line in key_values(model, result.get("variables", {})):
             print(f"    {line}")
 
-        check_status, check, check_error = run(qvhost, case, "--check-jacobian")
+        # Entries of procedures without derivatives of their own come from
+        # forward differences with a 1e-6 step: they agree with central
+        # differences to about 1e-5, hence the tolerance.
+        check_status, check, check_error = run(qvhost, case, "--check-jacobian", "--tolerance", "1e-4")
         if check is None:
             print(f"    Jacobian check: FAILED ({check_error or 'no output'})")
         else:

@@ -62,8 +62,12 @@
   CLASS(bool counting, int mode) { this->SetMode(counting, mode); } \
   static constexpr bool kTakesList = false;
 
-#define QV_DECLARE_PROCEDURE(NAME, NIN, NOUT, K, BINDING, LIST, ROUTINE, LIBRARY, OPTIONS, VARS, NDIMS, ITYPES) \
-  class QVMODELS_API QVProc_##NAME                                                                                 \
+#define QV_DECLARE_PROCEDURE(...) QV_DECLARE_PROCEDURE_API(QVMODELS_API, __VA_ARGS__)
+
+// The same with the class's export attribute given (empty for a class that
+// stays inside its module, such as a test's own declarations).
+#define QV_DECLARE_PROCEDURE_API(API, NAME, NIN, NOUT, K, BINDING, LIST, ROUTINE, LIBRARY, OPTIONS, VARS, NDIMS, ITYPES) \
+  class API QVProc_##NAME                                                                                          \
       : public QV_ProcedureTemplate<QVProc_##NAME, NIN, NOUT, K, QV_ProcedureType_##BINDING> {                    \
     QV_PROC_LIST_##LIST(QVProc_##NAME)                                                                             \
     static constexpr const char* kRoutine = ROUTINE;                                                               \

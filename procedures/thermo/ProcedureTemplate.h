@@ -56,7 +56,7 @@ class QV_ProcedureTemplate : public Binding {
   void Argument() { SetArg(true); }
   void SetDimensionSize(int n) {
     if (!constructing) return;
-    if (dimIndex >= k) {
+    if (dimIndex < 0 || dimIndex >= k) {
       Break("more dimension sizes than the declaration has");
       return;
     }
@@ -131,6 +131,8 @@ class QV_ProcedureTemplate : public Binding {
                                   const char* name, int flag) {
     if (!this->Broken() && (argIndex + 1 != firstPassArgs_ || this->inputVarCount + this->outputCount != firstPassElements_))
       Break("the second argument pass does not match the first");
+    if (!this->Broken() && !ElementsMatchSizes())
+      Break("the element variables do not match the dimension sizes");
     if (this->Broken()) {
       // Nothing of a mismatched call can be trusted; the model's pattern
       // fails on the reported fault.
@@ -326,8 +328,13 @@ class QV_ProcedureTemplate : public Binding {
   }
   bool PackVal(double value) {
     double* slot = this->argumentBlock + GetOffset(argIndex++);
-    if (std::isnan(value)) this->badInput = true;
-    if (*slot == value || std::isnan(value) || std::isnan(*slot)) return this->inputsChanged;
+    if (std::isnan(value)) {
+      this->badInput = true;
+      return this->inputsChanged;
+    }
+    // A NaN left in the slot (by a routine) is replaced, or the routine would
+    // never see the variable's value again.
+    if (*slot == value) return this->inputsChanged;
     *slot = value;
     this->inputsChanged = true;
     return this->inputsChanged;
@@ -438,6 +445,26 @@ class QV_ProcedureTemplate : public Binding {
     }
     ++this->inputElementCount;
     return true;
+  }
+
+  // Every argument received as many element variables as its sizes give:
+  // the packing, the equations and the residuals walk them by the sizes.
+  bool ElementsMatchSizes() const {
+    if (argIndex + 1 != nIn + nOut) return false;
+    long inputs = 0, outputs = 0;
+    int sizeIndex = 0;
+    for (int i = 0; i < nIn + nOut; ++i) {
+      long n = 1;
+      for (int d = 0; d < P::Dimensions(i); ++d) {
+        if (sizeIndex >= k) return false;
+        n *= dimSizes[sizeIndex++];
+      }
+      if (i >= nIn)
+        outputs += n;
+      else if (byReference[i])
+        inputs += n;
+    }
+    return inputs == this->inputVarCount && outputs == this->outputCount && outputs == this->outputSlotCount;
   }
 
   bool Store(int at, QV_VarParam& v) {

@@ -1,6 +1,8 @@
 // The single-phase property procedures: rigorous, polymer, local-model and
 // local-parameter densities, enthalpies, entropies and molar weights of the
-// vapour, liquid and free-water phases.
+// vapour, liquid and free-water phases. The vapour, molar-weight and
+// enthalpy/density rows come first, then the liquid and free-water entropies
+// and the liquid and water local-parameter fits.
 #pragma once
 
 #include "procedures/thermo/Declaration.h"
@@ -28,7 +30,15 @@
   X(PENTH_MOL_WATL,  2, 1, 0, F, NOLIST, "JT55IF_gppwex",    "QVPropMod", (QV_OPT_DERIVATIVES QV_OPT_ALWAYS), VARS(1, 1), (0, 0, 0), (4, 4, 4)) \
   X(PMOLWEIGHTL,     2, 1, 1, F, NOLIST, "JT55IF_gpp0wx",    "QVPropMod", (QV_OPT_DERIVATIVES QV_OPT_ALWAYS), VARS(1, 1), (1, 0, 0), (4, 4, 4)) \
   X(PVAPOR_PAR,      3, 1, 1, F, LIST,   "JT55IF_gplvpr",    "QVPropMod", (QV_OPT_ALWAYS QV_OPT_PRESET QV_OPT_PRECALL QV_OPT_POSTCALL), VARS(1, 1, 1), (0, 0, 1, 0), (4, 4, 4, 4)) \
-  X(PVAP_ENTR_PAR,   3, 1, 1, F, LIST,   "JT55IF_gplvsp",    "QVPropMod", (QV_OPT_ALWAYS QV_OPT_PRESET QV_OPT_PRECALL QV_OPT_POSTCALL), VARS(1, 1, 1), (0, 0, 1, 0), (4, 4, 4, 4))
+  X(PVAP_ENTR_PAR,   3, 1, 1, F, LIST,   "JT55IF_gplvsp",    "QVPropMod", (QV_OPT_ALWAYS QV_OPT_PRESET QV_OPT_PRECALL QV_OPT_POSTCALL), VARS(1, 1, 1), (0, 0, 1, 0), (4, 4, 4, 4)) \
+  X(PENTR_MOL_LIQ,   3, 1, 1, F, LIST,   "JT55IF_gpidlsx",   "gpp",       (QV_OPT_DERIVATIVES), VARS(1, 1, 1), (0, 0, 1, 0), (4, 4, 4, 4)) \
+  X(PENTR_MOL_LIQP,  6, 1, 2, F, LIST,   "JT55IF_gpipent",   "gpp",       (), VARS(1, 1, 1, 1, 1, 1), (0, 0, 1, 0, 1, 0, 0), (4, 4, 4, 4, 4, 4, 4)) \
+  X(PENTR_MOL_WAT,   2, 1, 0, F, LIST,   "JT55IF_gpidlsw",   "gpp",       (QV_OPT_DERIVATIVES), VARS(1, 1), (0, 0, 0), (4, 4, 4)) \
+  X(PENTR_MOL_LIQL,  3, 1, 1, F, NOLIST, "JT55IF_gpplsx",    "QVPropMod", (QV_OPT_DERIVATIVES QV_OPT_ALWAYS), VARS(1, 1, 1), (0, 1, 0, 0), (4, 4, 4, 4)) \
+  X(PENTR_MOL_WATL,  2, 1, 0, F, NOLIST, "JT55IF_gppwsx",    "QVPropMod", (QV_OPT_DERIVATIVES QV_OPT_ALWAYS), VARS(1, 1), (0, 0, 0), (4, 4, 4)) \
+  X(PLIQUID_PAR,     3, 1, 1, F, LIST,   "JT55IF_gpllpr",    "QVPropMod", (QV_OPT_ALWAYS QV_OPT_PRESET QV_OPT_PRECALL QV_OPT_POSTCALL), VARS(1, 1, 1), (0, 0, 1, 0), (4, 4, 4, 4)) \
+  X(PLIQ_ENTR_PAR,   3, 1, 1, F, LIST,   "JT55IF_gpllsp",    "QVPropMod", (QV_OPT_ALWAYS QV_OPT_PRESET QV_OPT_PRECALL QV_OPT_POSTCALL), VARS(1, 1, 1), (0, 0, 1, 0), (4, 4, 4, 4)) \
+  X(PWAT_ENTR_PAR,   2, 1, 0, F, LIST,   "JT55IF_gplwsp",    "QVPropMod", (QV_OPT_ALWAYS QV_OPT_PRESET QV_OPT_PRECALL QV_OPT_POSTCALL), VARS(1, 1), (0, 0, 0), (4, 4, 4))
 // clang-format on
 
 QV_THERMO_PROCEDURES(QV_DECLARE_PROCEDURE)

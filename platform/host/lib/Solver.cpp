@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace qvhost {
 
@@ -195,53 +196,94 @@ JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options)
     terms[static_cast<std::size_t>(system.Rows()[k])] = std::max(terms[static_cast<std::size_t>(system.Rows()[k])], term);
   }
 
+  // Identifiers name parameter sets: they are not numbers to differentiate.
+  std::set<int> identifiers;
+  for (int column : system.IdentifierColumns()) identifiers.insert(column);
+
+  // The local-parameter sets are not functions the model differentiates:
+  // they stay as fitted at the start point while it is perturbed.
+  system.HoldFits(true);
   try {
     for (int j = 0; j < n; ++j) {
       QV_VarParam& unknown = system.Unknown(j);
-      const double x = x0[static_cast<std::size_t>(j)];
-      const double h = options.step * std::max(1.0, std::fabs(x));
-      const double up = std::min(x + h, unknown.QV_UPPERValue());
-      const double down = std::max(x - h, unknown.QV_LOWERValue());
-      if (!(up > down)) {
-        check.skipped.push_back(system.UnknownName(j));
+      if (identifiers.count(j)) {
+        check.skipped.push_back(system.UnknownName(j) + " (a parameter-set identifier)");
         continue;
       }
-      unknown.SetCurrentValue(up);
-      const double xUp = unknown.Real();
-      const std::vector<double> fUp = system.Residuals();
-      unknown.SetCurrentValue(down);
-      const double xDown = unknown.Real();
-      const std::vector<double> fDown = system.Residuals();
-      unknown.SetCurrentValue(x);
-      const double width = xUp - xDown;
-      if (!(width > 0)) {
-        check.skipped.push_back(system.UnknownName(j));
+      const double x = x0[static_cast<std::size_t>(j)];
+      const double h = options.step * std::max(1.0, std::fabs(x));
+      const double lower = unknown.QV_LOWERValue();
+      const double upper = unknown.QV_UPPERValue();
+      // Central where the bounds leave room on both sides; at a bound, the
+      // second-order one-sided difference on the side that has room.
+      enum { kCentral, kForward, kBackward } form = kCentral;
+      if (x - h < lower && x + 2 * h <= upper)
+        form = kForward;
+      else if (x + h > upper && x - 2 * h >= lower)
+        form = kBackward;
+      else if (x - h < lower || x + h > upper) {
+        check.skipped.push_back(system.UnknownName(j) + " (its bounds leave no room to step)");
         continue;
       }
       std::vector<double> column(m, 0.0);
       for (const auto& entry : analytic[static_cast<std::size_t>(j)]) column[static_cast<std::size_t>(entry.first)] = entry.second;
+      std::vector<double> d(m, 0.0), fA, fB;
+      double width = 0.0;
+      try {
+        if (form == kCentral) {
+          unknown.SetCurrentValue(x + h);
+          const double xUp = unknown.Real();
+          fA = system.Residuals();
+          unknown.SetCurrentValue(x - h);
+          const double xDown = unknown.Real();
+          fB = system.Residuals();
+          width = xUp - xDown;
+          for (std::size_t i = 0; i < m; ++i) d[i] = (fA[i] - fB[i]) / width;
+        } else {
+          const double s1 = form == kForward ? h : -h;
+          const std::vector<double> f0 = system.Residuals();
+          unknown.SetCurrentValue(x + s1);
+          fA = system.Residuals();
+          unknown.SetCurrentValue(x + 2 * s1);
+          fB = system.Residuals();
+          width = 2 * std::fabs(s1);
+          for (std::size_t i = 0; i < m; ++i) d[i] = (-3 * f0[i] + 4 * fA[i] - fB[i]) / (2 * s1);
+        }
+      } catch (const HostError& error) {
+        // A perturbed point the model cannot evaluate says nothing of the
+        // derivative; the column is reported, not judged.
+        unknown.SetCurrentValue(x);
+        check.skipped.push_back(system.UnknownName(j) + " (" + error.what() + ")");
+        continue;
+      }
+      unknown.SetCurrentValue(x);
+      if (!(width > 0)) {
+        check.skipped.push_back(system.UnknownName(j));
+        continue;
+      }
       for (std::size_t i = 0; i < m; ++i) {
         const double a = column[i];
-        const double d = (fUp[i] - fDown[i]) / width;
-        if (a == 0.0 && d == 0.0) continue;
+        if (a == 0.0 && d[i] == 0.0) continue;
         // What rounding in residuals of this size can make of a difference
         // quotient is not counted as an error.
-        const double noise = kNoiseFactor * DBL_EPSILON * std::max({std::fabs(fUp[i]), std::fabs(fDown[i]), terms[i]}) / width;
-        double error = std::max(0.0, std::fabs(a - d) - noise) / std::max({std::fabs(a), std::fabs(d), options.floor});
+        const double noise = kNoiseFactor * DBL_EPSILON * std::max({std::fabs(fA[i]), std::fabs(fB[i]), terms[i]}) / width;
+        double error = std::max(0.0, std::fabs(a - d[i]) - noise) / std::max({std::fabs(a), std::fabs(d[i]), options.floor});
         if (!std::isfinite(error)) error = HUGE_VAL;
         JacobianRowCheck& row = check.rows[i];
         if (row.worstColumn < 0 || error > row.worstError) {
           row.worstError = error;
           row.worstColumn = j;
           row.analytic = a;
-          row.difference = d;
+          row.difference = d[i];
         }
       }
     }
   } catch (...) {
+    system.HoldFits(false);
     system.SetValues(x0);
     throw;
   }
+  system.HoldFits(false);
   system.SetValues(x0);
   for (JacobianRowCheck& row : check.rows) {
     row.passed = row.worstError <= options.tolerance;

@@ -1,6 +1,7 @@
 #include "qvhost/System.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <set>
 #include <utility>
@@ -492,6 +493,60 @@ void System::Precall() {
   for (QV_ProcedureType* procedure : Procedures())
     if (procedure->Precall(true) < 0)
       throw HostError(std::string("the pre-call notification of ") + procedure->ProcedureName() + " failed");
+  TakeFittedIdentifiers();
+}
+
+namespace {
+
+// Rows of local-parameter equations, with the column of each one's output
+// (the row's first non-zero).
+std::vector<std::pair<int, int>> IdentifierRows(const std::vector<ModelSlot>& slots, const std::vector<int>& rows,
+                                                const std::vector<int>& cols) {
+  std::map<int, int> firstColumn;
+  for (std::size_t k = 0; k < rows.size(); ++k) firstColumn.emplace(rows[k], cols[k]);
+  std::vector<std::pair<int, int>> out;
+  for (const ModelSlot& slot : slots)
+    for (const QV_EquationRow& e : slot.model->Record().equations) {
+      auto* p = dynamic_cast<QV_ProcedureEquationType*>(e.equation);
+      if (p == nullptr || p->Flag() != 1) continue;
+      auto it = firstColumn.find(e.row);
+      if (it != firstColumn.end() && it->second >= 0) out.emplace_back(e.row, it->second);
+    }
+  return out;
+}
+
+}  // namespace
+
+void System::HoldFits(bool hold) {
+  for (const ModelSlot& slot : slots_)
+    for (const QV_EquationRow& e : slot.model->Record().equations) {
+      auto* p = dynamic_cast<QV_ProcedureEquationType*>(e.equation);
+      if (p != nullptr && p->Flag() == 1 && p->Procedure() != nullptr) p->Procedure()->HoldRoutine(hold);
+    }
+}
+
+std::vector<int> System::IdentifierColumns() const {
+  std::vector<int> out;
+  for (const auto& rc : IdentifierRows(slots_, rows_, cols_)) out.push_back(rc.second);
+  return out;
+}
+
+void System::TakeFittedIdentifiers() {
+  const std::vector<std::pair<int, int>> identifiers = IdentifierRows(slots_, rows_, cols_);
+  if (identifiers.empty()) return;
+  // Twice: a fit may read an identifier another fit sets.
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<double> x = Values();
+    for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
+      GuardedCall r = CallResiduals(slot, 0);
+      for (const auto& rc : identifiers) {
+        const std::size_t row = static_cast<std::size_t>(rc.first);
+        if (row < r.written.size() && r.written[row] && std::isfinite(r.values[row]))
+          x[static_cast<std::size_t>(rc.second)] -= r.values[row];
+      }
+    }
+    SetValues(x);
+  }
 }
 
 void System::Postcall() {

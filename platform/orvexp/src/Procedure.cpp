@@ -210,7 +210,17 @@ int QV_ProcedureType::EnsureDLLLoaded() {
   return routineHandle->Load();
 }
 
+namespace {
+
+void QV_STDCALL HeldRoutine(double*, int*, double*, int*, int*, int*, int* ifail, int*, double*, int*, double*, int*,
+                            int*, int*) {
+  *ifail = 0;
+}
+
+}  // namespace
+
 QV_RoutinePointer QV_ProcedureType::GetProcedureAddress(DLLFunction* handle) {
+  if (held_) return &HeldRoutine;
   return handle != nullptr ? handle->Address() : nullptr;
 }
 

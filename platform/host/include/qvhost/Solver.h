@@ -62,7 +62,9 @@ struct JacobianCheck {
   bool passed = true;
   double worstError = 0.0;
   std::vector<JacobianRowCheck> rows;
-  std::vector<std::string> skipped;  // columns whose bounds leave no room to step
+  // Columns not judged, with the reason: identifiers, bounds leaving no room
+  // to step, a perturbed point the model cannot evaluate.
+  std::vector<std::string> skipped;
 };
 
 // Compares every Jacobian entry with central differences of the residuals at

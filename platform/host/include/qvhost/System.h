@@ -138,9 +138,23 @@ class System {
   void SetValues(const std::vector<double>& values);
 
   // Pre-call notifications go out before the first evaluation, post-call
-  // ones after the solve (or when the system goes).
+  // ones after the solve (or when the system goes). After the pre-calls the
+  // identifier variables take their fits' values (TakeFittedIdentifiers).
   void Precall();
   void Postcall();
+
+  // The outputs of the local-parameter equations (equation flag 1) take the
+  // values their fits return: an identifier still holding its default names
+  // no set of this model, and the evaluations reading it would fail or work
+  // from another model's set. Fits stand before the evaluations that read
+  // them, so their residuals are there even when a later call fails.
+  void TakeFittedIdentifiers();
+  // The columns of those identifier variables: names of parameter sets, not
+  // numbers to differentiate.
+  std::vector<int> IdentifierColumns() const;
+  // Holds (or releases) the routines of the local-parameter calls: while
+  // held their sets stay as fitted.
+  void HoldFits(bool hold);
 
   // The library's message lines and the host's own messages, in that order.
   std::vector<std::string> Messages() const;

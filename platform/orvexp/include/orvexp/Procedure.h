@@ -112,6 +112,13 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
   // (and for an object that is Broken()).
   int EnsureDLLLoaded();
   QV_RoutinePointer GetProcedureAddress(DLLFunction* handle);
+
+  // Host side: while held, the routine is not run; the call succeeds and
+  // leaves the argument block as it was (outputs as preset or as last
+  // computed). The host holds the local-parameter fits while it compares a
+  // Jacobian with differences, so that their sets stay those of the point.
+  void HoldRoutine(bool hold) { held_ = hold; }
+  bool RoutineHeld() const { return held_; }
   // Judges a call: the failure flag must be 0 and every output finite.
   // Records the call type; negative, with a host message, on failure.
   int CheckIFailAndOutputs(int ifail, int type, bool flag);
@@ -188,6 +195,7 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
   long ElementsFromCursor(int dims, const int* sizes);
 
  private:
+  bool held_ = false;
   bool counting_;
   int mode_;
   int lastCall_;

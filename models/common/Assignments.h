@@ -1,0 +1,86 @@
+// Assignment statements that the property, split and flash models share.
+// Each takes the model's Assigner (level and second number) and the
+// statement's ordinal; statuses are not read.
+#pragma once
+
+#include "containers/Containers.h"
+#include "frame/Protocol.h"
+#include "frame/ValueHelpers.h"
+#include "types/Types.h"
+
+namespace qv {
+namespace props {
+
+// GLOBAL := the value every referencing model gives it, under the name the
+// reference is registered with.
+template <class T>
+void AssignGlobal(const Assigner& a, QV_Global<T>& global, int ordinal) {
+  AssignGlobalDefault(*global, global.Name(), a.Second(), a.Level(), ordinal);
+}
+
+// TARGET := the current value of SOURCE (a model's option from its global).
+inline void Copy(const Assigner& a, QV_VarParamProp& target, const QV_VarParamProp& source, int ordinal) {
+  a(target, source.Value(), ordinal);
+}
+
+// X(i) := 1/N for each member i of `components`, N their number. An element
+// the array does not have yet (its index set not sized) is left to the next
+// run of the assignments.
+template <class A>
+void Uniform(const Assigner& a, A& x, const JTValue& components, int ordinal) {
+  const int n = ValueSetSize(components);
+  if (n == 0) return;
+  const double share = 1.0 / n;
+  QV_StringSetIter i(components);
+  while (i.Next())
+    if (QV_Type* element = x.Find(i.v())) a(*element, share, ordinal);
+}
+
+// SPEC := fixed and VALUE := value for each element of `x` over `components`,
+// as two statements.
+template <class A>
+void FixEach(const Assigner& a, A& x, const JTValue& components, int specOrdinal) {
+  QV_StringSetIter i(components);
+  while (i.Next())
+    if (QV_Type* element = x.Find(i.v())) a.Spec(static_cast<QV_VarParam&>(*element), QV_SPEC_FIXED, specOrdinal);
+}
+template <class A>
+void EachValue(const Assigner& a, A& x, const JTValue& components, double value, int ordinal) {
+  QV_StringSetIter i(components);
+  while (i.Next())
+    if (QV_Type* element = x.Find(i.v())) a(*element, value, ordinal);
+}
+
+// SEGMENTS := the component list's option "SEGMENTS".
+inline void SegmentsFromList(const Assigner& a, QV_STRINGSET& segments, QV_COMPONENTLISTNAME& list, int ordinal) {
+  a(segments, list.OptionArray()("SEGMENTS").v(), ordinal);
+}
+
+// Polymer properties are always rigorous: PROPMODE := "Rigorous" when
+// POLYMERPROP is "Yes" at this statement.
+inline void PolymerRule(const Assigner& a, const QV_STRINGPARAMETER& polymerprop, QV_STRINGPARAMETER& propmode,
+                        int ordinal) {
+  if ("Yes" == polymerprop) a(propmode, "Rigorous", ordinal);
+}
+
+// The six statements of the single-phase property models: GLOBALPROPMODE :=
+// "Local", PROPMODE := GLOBALPROPMODE, X(i) := 1/N, POLYMERPROP := "No",
+// SEGMENTS from the list, and the polymer rule.
+template <class A>
+void SinglePhaseStatements(const Assigner& a, QV_Global<QV_PROPERTYMODE>& globalPropmode, QV_STRINGPARAMETER& propmode,
+                           A& x, QV_COMPONENTLISTNAME& list, QV_STRINGPARAMETER& polymerprop, QV_STRINGSET& segments) {
+  AssignGlobal(a, globalPropmode, 1);
+  Copy(a, propmode, *globalPropmode, 2);
+  Uniform(a, x, list.v(), 3);
+  a(polymerprop, "No", 4);
+  SegmentsFromList(a, segments, list, 5);
+  PolymerRule(a, polymerprop, propmode, 6);
+}
+
+// Registers an own property: direction 0, flag false.
+inline void Own(QV_Containable* owner, QV_Type& property, const char* name, const char* description = nullptr) {
+  property.AddProperty(owner, name, description, 0, false);
+}
+
+}  // namespace props
+}  // namespace qv

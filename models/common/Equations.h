@@ -1,0 +1,120 @@
+// Explicit equations that the property, split and flash models share: the
+// mass-density relation, the two-phase balances, the sum equation of the
+// phase factors and the two forms of phase existence. Each is written once
+// here; a model passes its variables and the site (ordinal and name) of each
+// equation. Residuals are left side minus right side, and every occurrence
+// of a variable or parameter is a non-zero of its own, in order.
+#pragma once
+
+#include <initializer_list>
+
+#include "containers/Containers.h"
+#include "frame/Protocol.h"
+#include "frame/ValueHelpers.h"
+#include "models/common/Arguments.h"
+
+namespace qv {
+namespace props {
+
+// An explicit equation's place in the model's equation list and its name
+// (null: "QV_Eqn<ordinal>").
+struct Site {
+  int ordinal;
+  const char* name;
+};
+
+// RHOM / MW = RHO: a liquid's molar density from its mass density and molar
+// weight (non-zeros RHOM, MW, RHO).
+void MassDensityRelation(Walker& w, const Site& site, QV_VarParam& rhom, QV_VarParam& mw, QV_VarParam& rho);
+
+// One phase's share of a mixture property: its fraction and its value.
+struct Share {
+  QV_VarParam& fraction;
+  QV_VarParam& value;
+};
+
+// TOTAL = F1·V1 + F2·V2 (+ F3·V3), the sum formed phase by phase in the
+// order given (non-zeros TOTAL, then F and V of each phase): the enthalpy
+// balance, each component's balance and the mixture entropy.
+void Mixture(Walker& w, const Site& site, QV_VarParam& total, std::initializer_list<Share> shares);
+
+// Z(i) = F1·X1(i) + F2·X2(i) for each member i of `components`.
+template <class A>
+void ComponentBalance(Walker& w, const Site& site, const JTValue& components, A& z, QV_VarParam& f1, A& x1,
+                      QV_VarParam& f2, A& x2) {
+  QV_StringSetIter i(components);
+  while (i.Next()) Mixture(w, site, z(i.fv()), {{f1, x1(i.fv())}, {f2, x2(i.fv())}});
+}
+
+// H = F1·H1 + F2·H2.
+inline void EnthalpyBalance(Walker& w, const Site& site, QV_VarParam& h, QV_VarParam& f1, QV_VarParam& h1,
+                            QV_VarParam& f2, QV_VarParam& h2) {
+  Mixture(w, site, h, {{f1, h1}, {f2, h2}});
+}
+
+// 1 = F1 + F2 (non-zeros F1, F2).
+void PhaseFractions(Walker& w, const Site& site, QV_VarParam& f1, QV_VarParam& f2);
+
+// FACTOR1 + Σ X1 = FACTOR2 + Σ X2, the sums over `components` given by the
+// caller's generated sums (non-zeros FACTOR1, X1(j) for each j, FACTOR2,
+// X2(j) for each j).
+template <class A>
+void FactorSums(Walker& w, const Site& site, const JTValue& components, QV_VarParam& factor1, double sum1, A& x1,
+                QV_VarParam& factor2, double sum2, A& x2) {
+  Walker::Equation e = w.Begin(site.ordinal, site.name, (factor1.Real() + sum1) - (factor2.Real() + sum2));
+  e.Occurs(factor1, 1.0);
+  {
+    QV_StringSetIter j(components);
+    while (j.Next()) e.Occurs(x1(j.fv()), 1.0);
+  }
+  e.Occurs(factor2, -1.0);
+  QV_StringSetIter j(components);
+  while (j.Next()) e.Occurs(x2(j.fv()), -1.0);
+}
+
+// Smooth phase existence of one phase: FACTOR = 0.5·(D + sqrt(D² + TOL)) with
+// D = FACTOR - FRACTION, a smoothed max(0, D), so that FACTOR = min(FACTOR,
+// FRACTION) in the limit (non-zeros FACTOR, FACTOR, FRACTION, FACTOR,
+// FRACTION, TOL). Where TOL is 0 and FACTOR equals FRACTION the form has no
+// derivative; the Jacobian then fails with a message instead of handing the
+// solver an infinity.
+void SmoothExistence(Walker& w, const Site& site, QV_VarParam& factor, QV_VarParam& fraction, QV_VarParam& tol);
+
+// ZFACTOR = 1: the phase-factor calls must both give the value 1.
+void UnitFactor(Walker& w, const Site& site, QV_VarParam& zfactor);
+
+// VARIABLE = 0 (one non-zero).
+void Zero(Walker& w, const Site& site, QV_VarParam& variable);
+
+// Where each equation of the phase-existence block stands in the model's
+// list: the smooth pair, or the two phase-factor calls and ZFACTOR = 1.
+struct ExistenceSites {
+  Site smooth1, smooth2;
+  CallSite factor1, factor2;
+  Site unit;
+};
+
+// Phase existence of two phases, each given by its fraction and its phase
+// factor: the smooth form of both, or one phase-factor call of each bound to
+// the common ZFACTOR, with ZFACTOR = 1.
+void PhaseExistence(Walker& w, bool smooth, const ExistenceSites& sites, QV_VarParam& fraction1, QV_VarParam& factor1,
+                    QV_VarParam& fraction2, QV_VarParam& factor2, QV_VarParam& zfactor, QV_VarParam& tol);
+
+// Σ A(j) and Σ A(j)·B(j) over the members of `components`, in the set's order.
+template <class A>
+double SumOver(const JTValue& components, A& a) {
+  double sum = 0.0;
+  QV_StringSetIter j(components);
+  while (j.Next()) sum += a(j.v()).v();
+  return sum;
+}
+template <class A, class B>
+double SumOfProducts(const JTValue& components, A& a, B& b) {
+  double sum = 0.0;
+  QV_StringSetIter j(components);
+  while (j.Next()) sum += a(j.v()).v() * b(j.v()).v();
+  return sum;
+}
+
+}  // namespace props
+}  // namespace qv

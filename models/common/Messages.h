@@ -1,0 +1,32 @@
+// Messages of the property, split and flash models: what they say when an
+// option leaves them without equations, through the library's formatter.
+#pragma once
+
+#include <cstdio>
+
+#include "frame/JtPrint.h"
+#include "orvexp/orvexp.h"
+
+namespace qv {
+namespace props {
+
+// A model's name for messages: its path in the flowsheet, else its class
+// identifier.
+inline const char* ModelLabel(const QV_Containable& model, const char* containerId) {
+  const char* name = model.FullName();
+  if (name == nullptr || *name == '\0') name = model.Name();
+  return (name != nullptr && *name != '\0') ? name : containerId;
+}
+
+// "<model>: <option> "<value>" is none of <known>; <consequence>", once, at
+// severity 0.
+inline void ReportUnmatchedOption(const QV_Containable& model, const char* containerId, const char* option,
+                                  const char* value, const char* known, const char* consequence) {
+  char text[512];
+  std::snprintf(text, sizeof text, "%s: %s \"%s\" is none of %s; %s", ModelLabel(model, containerId), option,
+                value != nullptr ? value : "", known, consequence);
+  JtPrint(0, "%s", text);
+}
+
+}  // namespace props
+}  // namespace qv

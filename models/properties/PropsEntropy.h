@@ -1,0 +1,49 @@
+// The molar entropy S of a stream of one, two or three phases at T and P.
+// VALIDPHASES names the phases present; each phase's entropy comes from the
+// rigorous routine or from a fitted local set, and the multi-phase cases mix
+// them by the phase fractions.
+#pragma once
+
+#include "containers/Containers.h"
+#include "frame/Export.h"
+#include "frame/Protocol.h"
+#include "stemvale/Stemvale.h"
+#include "types/Types.h"
+
+class QVMODELS_API QV_PROPS_ENTR : public qv::Described<QV_PROPS_ENTR, QV_GENERICMODEL> {
+ public:
+  explicit QV_PROPS_ENTR(bool reg = true);
+  ~QV_PROPS_ENTR() override;
+  static const char* QV_ContainerId();
+  QV_PROPS_ENTR& operator*() { return *this; }
+  void Construct();
+
+  void SetDims() override;
+  const char* QV_DefaultDESCRIPTION() const override;
+  bool ContainerDerivesFrom(const char* id) const override;
+  long ExecuteAssignments(int level, int second) override;
+  // Group 5: every equation.
+  void Describe(qv::Walker& w);
+
+  QV_Global<QV_PROPERTYMODE> GLOBALPROPMODE;
+  QV_STRINGPARAMETER VALIDPHASES;
+  QV_PROPERTYMODE PROPMODE;
+  QV_TEMPERATURE T;
+  QV_PRESSURE P;
+  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> Y;
+  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> X;
+  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> X1;
+  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> X2;
+  QV_FRACTION VF;
+  QV_FRACTION LF;
+  QV_FRACTION LF1;
+  QV_FRACTION LF2;
+  QV_ENTR_MOL_VAP SV;
+  QV_ENTR_MOL_LIQ SL;
+  QV_ENTR_MOL_LIQ SL1;
+  QV_ENTR_MOL_LIQ SL2;
+  QV_ENTR_MOL S;
+  QV_NOTYPE DSIDV;
+  QV_NOTYPE DSIDL1;
+  QV_NOTYPE DSIDL2;
+};

@@ -1,0 +1,293 @@
+// Jacobian rows of a procedure call: derivatives copied from the routine
+// (fixed variables, parameters and constants moving the index), forward
+// differences with their steps, bounds and clamp, failing perturbed
+// evaluations, and inputs that name a parameter set.
+#include <cmath>
+#include <string>
+
+#include "Fixture.h"
+#include "TestProcedures.h"
+
+namespace {
+
+const double kBound = 1.79769313486231e308;
+
+class Jacobian : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(rec.Loaded());
+    pt::ResetHost({"WATER", "METHANOL"});
+    rec.Reset();
+  }
+  template <class P, class Give>
+  void Site(Give give) {
+    model.body = [this, give](qv::Walker& w) {
+      w.Group(1, [&] { w.Procedure<P>(qv::CallSite{1, "J", 12, 0, 0}, &list, give); });
+    };
+  }
+  QV_ProcedureType* Object(pt::Driver& d) { return d.Record().procedures.at(0).procedure; }
+
+  pt::Recorder rec;
+  QV_COMPONENTLISTNAME list{true};
+  pt::SiteModel model;
+  QV_REALVARIABLE T, X[3], out, out2;
+};
+
+// T, the constant 3, X[0..2] with X[1] fixed, a parameter Q; two outputs.
+// The derivative index runs over every input element and both outputs.
+TEST_F(Jacobian, CopiedDerivativesSkipFixedVariablesParametersAndConstants) {
+  QV_REALPARAMETER Q;
+  Site<QVProc_REC_DERIV>([&](QVProc_REC_DERIV& p) {
+    p.Argument(T);
+    p.Argument(3);
+    p.Argument();
+    p.SetDimensionSize(3);
+    for (auto& x : X) p.Element(x);
+    p.Argument(Q);
+    p.Argument(out);
+    p.Argument(out2);
+  });
+  pt::Fix(X[1]);
+  for (int o = 0; o < 2; ++o)
+    for (int m = 0; m < 6; ++m) rec.State().derivative[o][m] = 10.0 * (o + 1) + m;
+  pt::Driver d(model, {&T, &X[0], &X[1], &X[2], &out, &out2});
+  d.Build();
+  ASSERT_EQ(d.NonZeros(), 8);
+  std::vector<double> j;
+  ASSERT_EQ(d.Jacobian(j), 8);
+  // The routine's derivatives, negated by the host: T is element 0, X[0]
+  // element 2, X[2] element 4.
+  const double expected[] = {1, -10, -12, -14, 1, -20, -22, -24};
+  for (int p = 0; p < 8; ++p) EXPECT_EQ(j[p], expected[p]) << p;
+  EXPECT_EQ(rec.Calls(), 1);
+}
+
+// A failed base evaluation gives the copied rows: 1 and, without a
+// derivative array, 0 for every free input; the failure is returned.
+TEST_F(Jacobian, FailedBaseEvaluationWritesOnesAndZeros) {
+  Site<QVProc_REC_PLAIN>([this](QVProc_REC_PLAIN& p) {
+    p.Argument(T);
+    p.Argument();
+    p.SetDimensionSize(2);
+    p.Element(X[0]);
+    p.Element(X[1]);
+    p.Argument(out);
+  });
+  rec.State().failCall[0] = 1;
+  rec.State().failCount = 1;
+  pt::Driver d(model, {&T, &X[0], &X[1], &out});
+  d.Build();
+  double values[5] = {-1, -1, -1, -1, -1};
+  int pos = 0;
+  EXPECT_EQ(Object(d)->Jacobian(values, pos), QV_PROC_ROUTINE_FAILED);
+  EXPECT_EQ(pos, 4);
+  const double expected[] = {1, 0, 0, 0, -1};
+  for (int p = 0; p < 5; ++p) EXPECT_EQ(values[p], expected[p]) << p;
+  EXPECT_EQ(rec.Calls(), 1);
+}
+
+struct StepCase {
+  const char* what;
+  double x, lower, upper;
+  double perturbed;  // the value the routine must see
+  bool user;         // the value is the user's rather than a default
+};
+
+// out = 3 x: the step, its direction within the bounds, the value the routine
+// sees, the quotient, and the variable restored exactly and the same way.
+TEST_F(Jacobian, ForwardDifferenceStepsAndBounds) {
+  const StepCase cases[] = {
+      {"small value: absolute step", 0.5, -1e37, 1e37, 0.5 + 1e-6, false},
+      {"large value: relative step upward", -2000.0, -1e37, 1e37, -2000.0 + 2000.0 * 1e-6, false},
+      {"at the upper bound: downward", 10.0, 0.0, 10.0, 10.0 - 10.0 * 1e-6, false},
+      {"trial point on the bound is inside", 0.5, 0.0, 0.5 + 1e-6, 0.5 + 1e-6, false},
+      {"both bounds near: the farther, upper", 1.0, 1.0 - 2e-7, 1.0 + 5e-7, 1.0 + 5e-7, false},
+      {"both bounds near: the farther, lower", 1.0, 1.0 - 5e-7, 1.0 + 2e-7, 1.0 - 5e-7, false},
+      {"a user's value", 4.0, -1e37, 1e37, 4.0 + 4.0 * 1e-6, true},
+  };
+  QV_REALVARIABLE x;
+  Site<QVProc_REC_ONE>([&](QVProc_REC_ONE& p) {
+    p.Argument(x);
+    p.Argument(out);
+  });
+  rec.Term(0, 0, 3.0);
+  pt::Driver d(model, {&x, &out});
+  d.Build();
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    pt::SetBounds(x, c.lower, c.upper);
+    if (c.user)
+      pt::SetUser(x, c.x);
+    else
+      pt::Set(x, c.x);
+    std::vector<double> r, j;
+    ASSERT_EQ(d.Residuals(r), 1);
+    const int before = rec.Calls();
+    ASSERT_EQ(d.Jacobian(j), 2);
+    ASSERT_EQ(rec.Calls(), before + 1);
+    EXPECT_EQ(rec.Last().slots[0], c.perturbed);
+    EXPECT_NEAR(j[1], -3.0, 1e-8);
+    EXPECT_EQ(j[0], 1.0);
+    EXPECT_EQ(x.Real(), c.x);
+    EXPECT_EQ(x.Source(), c.user ? QV_SOURCE_USER : QV_SOURCE_TYPE);
+  }
+}
+
+// Bounds that pin the variable leave nothing to vary: a zero column and no
+// call, instead of a quotient divided by zero.
+TEST_F(Jacobian, PinnedVariableGetsAZeroColumnWithoutACall) {
+  QV_REALVARIABLE x;
+  Site<QVProc_REC_ONE>([&](QVProc_REC_ONE& p) {
+    p.Argument(x);
+    p.Argument(out);
+  });
+  rec.Term(0, 0, 3.0);
+  pt::SetBounds(x, 3.0, 3.0);
+  pt::Set(x, 3.0);
+  pt::Driver d(model, {&x, &out});
+  d.Build();
+  std::vector<double> r, j;
+  ASSERT_EQ(d.Residuals(r), 1);
+  ASSERT_EQ(d.Jacobian(j), 2);
+  EXPECT_EQ(rec.Calls(), 1);
+  EXPECT_EQ(j[1], 0.0);
+}
+
+// Quotients beyond the largest double written with 15 digits are clamped
+// with the quotient's sign when the step is at most 1; a larger step divides.
+TEST_F(Jacobian, HugeQuotientsAreClamped) {
+  struct Case {
+    double x, upper, jump, expected;
+  };
+  const Case cases[] = {
+      {0.5, 1e37, 1e304, -kBound},           // h > 0, diff > 0
+      {0.5, 1e37, -1e304, kBound},           // h > 0, diff < 0
+      {0.5, 0.5, 1e304, kBound},             // h < 0, diff > 0
+      {0.5, 0.5, -1e304, -kBound},           // h < 0, diff < 0
+      {-2e6, 1e37, 1e304, -1e304 / 2.0},     // h = 2: no clamp
+  };
+  QV_REALVARIABLE x;
+  Site<QVProc_REC_ONE>([&](QVProc_REC_ONE& p) {
+    p.Argument(x);
+    p.Argument(out);
+  });
+  pt::Driver d(model, {&x, &out});
+  d.Build();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jump);
+    pt::SetBounds(x, -1e37, c.upper);
+    pt::Set(x, c.x);
+    rec::State& s = rec.State();
+    s.sequence[0] = 0.0;
+    s.sequence[1] = c.jump;
+    s.sequenceLength = 2;
+    s.sequencePosition = 0;
+    std::vector<double> r, j;
+    ASSERT_EQ(d.Residuals(r), 1);
+    ASSERT_EQ(d.Jacobian(j), 2);
+    EXPECT_EQ(j[1], c.expected);
+    pt::Set(x, c.x + 1.0);  // the next case starts with a call
+  }
+}
+
+// Three free inputs and two outputs: entries 1, three quotients, 1, three
+// quotients. A failed perturbed evaluation leaves its column as it was, the
+// others are written, and the first failure is returned.
+TEST_F(Jacobian, FailingPerturbedEvaluationsLeaveTheirColumns) {
+  Site<QVProc_REC_FD3>([this](QVProc_REC_FD3& p) {
+    p.Argument(T);
+    p.Argument(X[0]);
+    p.Argument(X[1]);
+    p.Argument(out);
+    p.Argument(out2);
+  });
+  for (int m = 0; m < 3; ++m) {
+    rec.Term(0, m, 1.0 + m);
+    rec.Term(1, m, 4.0 + m);
+  }
+  pt::Driver d(model, {&T, &X[0], &X[1], &out, &out2});
+  d.Build();
+  struct Case {
+    const char* what;
+    int failCall, nanCall, expected;
+  };
+  const Case cases[] = {
+      {"all succeed", 0, 0, 0},
+      {"the second fails", 3, 0, QV_PROC_ROUTINE_FAILED},
+      {"the second and third fail", 3, 4, QV_PROC_ROUTINE_FAILED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rec.Reset();
+    for (int m = 0; m < 3; ++m) {
+      rec.Term(0, m, 1.0 + m);
+      rec.Term(1, m, 4.0 + m);
+    }
+    rec.State().failCall[0] = c.failCall;
+    rec.State().failCount = c.failCall != 0 ? 1 : 0;
+    rec.State().nanCall = c.nanCall;
+    pt::Set(T, T.Real() + 1.0);
+    std::vector<double> r;
+    ASSERT_EQ(d.Residuals(r), 2);  // call 1
+    double values[9];
+    for (double& v : values) v = -7.0;
+    int pos = 0;
+    EXPECT_EQ(Object(d)->Jacobian(values, pos), c.expected);
+    EXPECT_EQ(pos, 8);
+    EXPECT_EQ(values[0], 1.0);
+    EXPECT_EQ(values[4], 1.0);
+    EXPECT_EQ(values[8], -7.0);
+    for (int m = 0; m < 3; ++m) {
+      bool failed = (m == 1 && c.failCall == 3) || (m == 2 && c.nanCall == 4);
+      for (int o = 0; o < 2; ++o) {
+        double v = values[1 + m + o * 4];
+        if (failed)
+          EXPECT_EQ(v, -7.0) << m << " " << o;
+        else
+          EXPECT_NEAR(v, -(1.0 + 3.0 * o + m), 1e-8) << m << " " << o;
+      }
+    }
+  }
+}
+
+// An input that names a parameter set is never differentiated: no
+// perturbed call, and a zero where the routine gives a derivative.
+TEST_F(Jacobian, IdentifierInputsAreNeverDifferentiated) {
+  QV_REALVARIABLE id;
+  pt::Set(id, 3.0);
+  pt::Set(T, 2.0);
+  rec.Term(0, 0, 5.0);
+  rec.Term(0, 1, 1.0);
+  Site<QVProc_REC_IDENT>([&](QVProc_REC_IDENT& p) {
+    p.Argument(T);
+    p.Argument(id);
+    p.Argument(out);
+  });
+  {
+    pt::Driver d(model, {&T, &id, &out});
+    d.Build();
+    std::vector<double> r, j;
+    ASSERT_EQ(d.Residuals(r), 1);
+    ASSERT_EQ(d.Jacobian(j), 3);
+    EXPECT_EQ(rec.Calls(), 2);  // the base and T only
+    EXPECT_NEAR(j[1], -5.0, 1e-8);
+    EXPECT_EQ(j[2], 0.0);
+    EXPECT_EQ(id.Real(), 3.0);
+  }
+  rec.Reset();
+  rec.State().derivative[0][0] = 5.0;
+  rec.State().derivative[0][1] = 7.0;
+  Site<QVProc_REC_IDENT_DERIV>([&](QVProc_REC_IDENT_DERIV& p) {
+    p.Argument(T);
+    p.Argument(id);
+    p.Argument(out);
+  });
+  pt::Driver d(model, {&T, &id, &out});
+  d.Build();
+  std::vector<double> j;
+  ASSERT_EQ(d.Jacobian(j), 3);
+  EXPECT_EQ(j[1], -5.0);
+  EXPECT_EQ(j[2], 0.0);
+}
+
+}  // namespace
