@@ -478,7 +478,7 @@ void Flash::FindSecondLiquid(double T, double P, bool fixV, double vf, Work& w) 
     std::vector<std::vector<double>> trials = LiquidTrials(T, d);
     if (trials.empty()) return;
     if (!liquid && fixV) {
-      // All vapour by specification (a dew point): the liquid that forms
+      // All vapour as the caller fixed it (a dew point): the liquid that forms
       // first is the most unstable trial, not the single-liquid guess.
       Work w2 = w;
       w2.x1n = trials[0];
