@@ -16,6 +16,7 @@ const std::vector<ProcedureInfo>& Catalogue() {
     AddEquilibriumProcedures(all);
     AddCatalogPropertyProcedures(all);
     AddCatalogOtherProcedures(all);
+    AddReactionProcedures(all);
     return all;
   }();
   return catalogue;

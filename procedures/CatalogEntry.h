@@ -74,11 +74,12 @@ ProcedureInfo Entry(const char* name) {
 
 }  // namespace catalog
 
-// The four folders' contributions, in catalogue order.
+// Each folder's contribution, in catalogue order.
 void AddThermoProcedures(std::vector<ProcedureInfo>& catalogue);
 void AddEquilibriumProcedures(std::vector<ProcedureInfo>& catalogue);
 void AddCatalogPropertyProcedures(std::vector<ProcedureInfo>& catalogue);
 void AddCatalogOtherProcedures(std::vector<ProcedureInfo>& catalogue);
+void AddReactionProcedures(std::vector<ProcedureInfo>& catalogue);
 
 }  // namespace qv
 

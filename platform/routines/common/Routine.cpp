@@ -23,31 +23,40 @@ std::map<std::string, Hook>& Hooks() {
 
 }  // namespace
 
-Call::Call(const RawCall& raw, const char* inputs, const char* outputs) : raw_(raw) {
+Call::Call(const RawCall& raw, const char* inputs, const char* outputs, int flags)
+    : raw_(raw), cBinding_((flags & kCBinding) != 0) {
   if (!raw.block || !raw.ifail || !raw.outputCount || !raw.inputCount || !raw.callType) return;
   const std::size_t ni = std::strlen(inputs), no = std::strlen(outputs);
   if ((ni > 0 && !raw.inputOffsets) || (no > 0 && !raw.outputOffsets)) return;
   type_ = *raw.callType;
   int dim = 0;
+  const int base = cBinding_ ? 0 : 1;
   auto layout = [&](const char* kinds, std::size_t count, const int* offsets, std::vector<int>& off,
-                    std::vector<int>& size, std::vector<int>& elem, int& total) {
+                    std::vector<int>& size, std::vector<int>& elem, std::vector<int>& first, int& total) {
     for (std::size_t k = 0; k < count; ++k) {
-      int n = 1;
-      if (kinds[k] == 'a' || kinds[k] == 'S') {
+      int dims = 0;
+      if (kinds[k] == 'a' || kinds[k] == 'S') dims = 1;
+      if (kinds[k] == '2') dims = 2;
+      if (kinds[k] == '3') dims = 3;
+      first.push_back(dim);
+      long long n = 1;
+      for (int d = 0; d < dims; ++d) {
         if (!raw.dims) return false;
-        n = raw.dims[dim++];
-        if (n < 0) return false;
+        const int s = raw.dims[dim++];
+        if (s < 0) return false;
+        n *= s;
+        if (n > 0x7fffffff) return false;
       }
-      if (offsets[k] < 1) return false;
-      off.push_back(offsets[k] - 1);
-      size.push_back(n);
+      if (offsets[k] < base) return false;
+      off.push_back(offsets[k] - base);
+      size.push_back(static_cast<int>(n));
       elem.push_back(total);
-      total += n;
+      total += static_cast<int>(n);
     }
     return true;
   };
-  if (!layout(inputs, ni, raw.inputOffsets, inOff_, inSize_, inElem_, nIn_)) return;
-  if (!layout(outputs, no, raw.outputOffsets, outOff_, outSize_, outElem_, nOut_)) return;
+  if (!layout(inputs, ni, raw.inputOffsets, inOff_, inSize_, inElem_, inDim_, nIn_)) return;
+  if (!layout(outputs, no, raw.outputOffsets, outOff_, outSize_, outElem_, outDim_, nOut_)) return;
   if (nIn_ != *raw.inputCount || nOut_ != *raw.outputCount) return;
   if (type_ == 4 && raw.derivs) {
     // Never write past the array the host made.
@@ -63,14 +72,37 @@ int Call::Integer(int arg) const {
   return v;
 }
 
-std::string Call::String(int arg) const {
-  const char* p = reinterpret_cast<const char*>(Slot(inOff_, arg));
+namespace {
+
+// A packed text of at most 64 characters, without its padding.
+std::string Unpadded(const char* p) {
   std::size_t n = 0;
   while (n < 64 && p[n] != '\0') ++n;
   std::size_t b = 0;
   while (b < n && p[b] == ' ') ++b;
   while (n > b && p[n - 1] == ' ') --n;
   return std::string(p + b, n - b);
+}
+
+}  // namespace
+
+std::string Call::String(int arg) const { return Unpadded(reinterpret_cast<const char*>(Slot(inOff_, arg))); }
+
+bool Call::Text(int arg, int e, std::string& text) const {
+  const int n = Size(arg);
+  if (e < 0 || e >= n) return false;
+  const char* start = reinterpret_cast<const char*>(Slot(inOff_, arg));
+  const char* own = start + static_cast<std::size_t>(e) * 64;
+  if (cBinding_) {
+    // The table holds addresses: pointer-sized entries, whatever the target.
+    const std::size_t tableSlots = (sizeof(char*) * static_cast<std::size_t>(n) + 7) / 8;
+    own += tableSlots * 8;
+    const char* address = nullptr;
+    std::memcpy(&address, start + static_cast<std::size_t>(e) * sizeof(char*), sizeof address);
+    if (address != own) return false;
+  }
+  text = Unpadded(own);
+  return true;
 }
 
 bool Call::OutputsFinite() const {
@@ -97,7 +129,7 @@ void RunRoutine(const char* name, const char* inputs, const char* outputs, int f
     --hook.failNext;
     return;
   }
-  Call call(raw, inputs, outputs);
+  Call call(raw, inputs, outputs, flags);
   if (!call.Valid()) return;
   switch (call.Type()) {
     case 0:

@@ -8,8 +8,11 @@
 //   r  real scalar       a  real array (one dimension)
 //   i  integer scalar    s  string scalar (64 blank-padded characters)
 //   S  string array (one dimension)
+//   2  real array of two dimensions   3  real array of three dimensions
 // Slots are 8 bytes; argument k starts at slot offset[k] - 1 (base index 1).
-// Each array takes its size from the dimension table in argument order.
+// Each array takes its sizes from the dimension table in argument order.
+// Under the C binding (kCBinding) offsets count from 0, texts end with a NUL
+// and a string array starts with a table of one address per element.
 #pragma once
 
 #include <string>
@@ -32,11 +35,13 @@ struct RawCall {
   int* outputCount;
   int* inputCount;
   int* callType;
+  int* auxInteger;  // the procedure's mode number
 };
 
 class Call {
  public:
-  Call(const RawCall& raw, const char* inputs, const char* outputs);
+  // flags: the routine's RoutineFlags (only kCBinding changes the layout).
+  Call(const RawCall& raw, const char* inputs, const char* outputs, int flags = 0);
 
   // The layout agrees with the declaration (counts, sizes, offsets).
   bool Valid() const { return valid_; }
@@ -49,6 +54,12 @@ class Call {
   double* MutableArray(int arg) { return Slot(inOff_, arg); }
   void SetReal(int arg, double v) { *Slot(inOff_, arg) = v; }
   int Size(int arg) const { return inSize_[static_cast<std::size_t>(arg)]; }
+  // Size d (from 0) of a multi-dimensional array argument.
+  int Dim(int arg, int d) const { return raw_.dims[inDim_[static_cast<std::size_t>(arg)] + d]; }
+  // Element e of string array `arg`, trailing blanks removed. False under
+  // the C binding when the element's address in the table is not its own
+  // text in the argument's slots.
+  bool Text(int arg, int e, std::string& text) const;
   int Integer(int arg) const;
   std::string String(int arg) const;  // trailing blanks removed
   // First input element of the argument, for the derivative layout.
@@ -59,6 +70,7 @@ class Call {
   double& Out(int arg) { return *Slot(outOff_, arg); }
   double* OutArray(int arg) { return Slot(outOff_, arg); }
   int OutSize(int arg) const { return outSize_[static_cast<std::size_t>(arg)]; }
+  int OutDim(int arg, int d) const { return raw_.dims[outDim_[static_cast<std::size_t>(arg)] + d]; }
   int OutElement(int arg) const { return outElem_[static_cast<std::size_t>(arg)]; }
   int OutputElements() const { return nOut_; }
 
@@ -68,6 +80,14 @@ class Call {
   void D(int o, int m, double v) {
     if (derivs_) derivs_[static_cast<std::size_t>(o) * nIn_ + m] = v;
   }
+
+  // The host's work array (null when none): kept between calls, zeroed
+  // before each pre-call. Its length is the host's; a routine uses only its
+  // first kWorkEntries entries.
+  double* Work() const { return raw_.work; }
+  static constexpr int kWorkEntries = 16;
+  // The mode number the model gave the procedure (argument 8).
+  int Mode() const { return raw_.auxInteger ? *raw_.auxInteger : 0; }
 
   bool OutputsFinite() const;
   bool DerivativesFinite() const;
@@ -80,14 +100,16 @@ class Call {
   int type_ = -1;
   int nIn_ = 0, nOut_ = 0;
   double* derivs_ = nullptr;
-  std::vector<int> inOff_, outOff_, inSize_, outSize_, inElem_, outElem_;
+  bool cBinding_ = false;
+  std::vector<int> inOff_, outOff_, inSize_, outSize_, inElem_, outElem_, inDim_, outDim_;
 };
 
 // How a routine takes the call types besides 0 and 4.
 enum RoutineFlags {
   kPlain = 0,
   kPrecall = 1,       // a pre-call (type 1) runs the body too (the fits refit)
-  kNoDerivatives = 2  // the routine cannot give derivatives: type 4 fails
+  kNoDerivatives = 2,  // the routine cannot give derivatives: type 4 fails
+  kCBinding = 4        // the C binding's layout (see above)
 };
 
 using RoutineBody = bool (*)(Call&);
@@ -118,10 +140,10 @@ inline double Kelvin(double tC) { return tC + kCToK; }
   static bool NAME##_body(qvr::Call& call);                                                                         \
   extern "C" QV_DECL_EXPORT void QV_STDCALL NAME(double* block, int* dims, double* /*block2*/, int* /*outputDims*/, \
                                                  int* inputOffsets, int* outputOffsets, int* ifail,                 \
-                                                 int* /*auxInteger*/, double* auxReals, int* auxParameter,          \
+                                                 int* auxInteger, double* auxReals, int* auxParameter,              \
                                                  double* work, int* outputCount, int* inputCount, int* callType) {  \
     qvr::RunRoutine(#NAME, INPUTS, OUTPUTS, FLAGS, NAME##_body,                                                     \
                     qvr::RawCall{block, dims, inputOffsets, outputOffsets, ifail, auxReals, auxParameter, work,     \
-                                 outputCount, inputCount, callType});                                               \
+                                 outputCount, inputCount, callType, auxInteger});                                   \
   }                                                                                                                 \
   static bool NAME##_body(qvr::Call& call)

@@ -1,0 +1,219 @@
+// A model of the tests whose equations are one or more procedure-call
+// sites, built by the host like any model (qvtest::ModelSystem, the
+// protocol harness): each test describes the model's variables and
+// parameters and the sites that use them, then builds "OTHERSITE" from a
+// case. Also: a view of a procedure object's inner tables, and the routine
+// libraries' test hooks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frame/Protocol.h"
+#include "orvexp/ModelRecord.h"
+#include "orvexp/orvexp.h"
+#include "stemvale/Stemvale.h"
+#include "support/Harness.h"
+
+namespace cot {
+
+using Vec = std::vector<QV_VarParam*>;
+
+// A multi-dimensional array argument: its sizes, first dimension first, and
+// its elements in the order the routine reads them.
+struct Shaped {
+  std::vector<int> dims;
+  Vec elements;
+};
+
+// Gives a procedure its arguments: variables and parameters by reference,
+// vectors and shaped arrays element by element, numbers and texts as
+// constants.
+template <class P>
+void Give(P&) {}
+template <class P, class... Rest>
+void Give(P& p, QV_VarParam& v, Rest&&... rest);
+template <class P, class... Rest>
+void Give(P& p, const Vec& v, Rest&&... rest);
+template <class P, class... Rest>
+void Give(P& p, const Shaped& a, Rest&&... rest);
+template <class P, class... Rest>
+void Give(P& p, int c, Rest&&... rest);
+template <class P, class... Rest>
+void Give(P& p, double c, Rest&&... rest);
+template <class P, class... Rest>
+void Give(P& p, const char* c, Rest&&... rest);
+
+template <class P, class... Rest>
+void Give(P& p, QV_VarParam& v, Rest&&... rest) {
+  p.Argument(v);
+  Give(p, std::forward<Rest>(rest)...);
+}
+template <class P, class... Rest>
+void Give(P& p, const Vec& v, Rest&&... rest) {
+  p.Argument();
+  p.SetDimensionSize(static_cast<int>(v.size()));
+  for (QV_VarParam* e : v) p.Element(*e);
+  Give(p, std::forward<Rest>(rest)...);
+}
+template <class P, class... Rest>
+void Give(P& p, const Shaped& a, Rest&&... rest) {
+  p.Argument();
+  for (int d : a.dims) p.SetDimensionSize(d);
+  for (QV_VarParam* e : a.elements) p.Element(*e);
+  Give(p, std::forward<Rest>(rest)...);
+}
+template <class P, class... Rest>
+void Give(P& p, int c, Rest&&... rest) {
+  p.Argument(c);
+  Give(p, std::forward<Rest>(rest)...);
+}
+template <class P, class... Rest>
+void Give(P& p, double c, Rest&&... rest) {
+  p.Argument(c);
+  Give(p, std::forward<Rest>(rest)...);
+}
+template <class P, class... Rest>
+void Give(P& p, const char* c, Rest&&... rest) {
+  p.Argument(c);
+  Give(p, std::forward<Rest>(rest)...);
+}
+
+class SiteModel;
+
+// What an OTHERSITE model holds: real variables, real, integer and string
+// parameters (each registered under its name, upper case, with its start
+// value as a model statement), and the sites.
+struct Layout {
+  enum Kind { kVariable, kReal, kInteger, kText };
+  struct Item {
+    Kind kind;
+    std::string name;
+    double value;
+    std::string text;
+  };
+  std::vector<Item> items;
+  std::function<void(qv::Walker&, SiteModel&)> sites;
+
+  Layout& Var(const std::string& name, double x) { return Add(kVariable, name, x, ""); }
+  // NAME1, NAME2 ... with the given values.
+  Layout& Vars(const std::string& prefix, const std::vector<double>& x) {
+    for (std::size_t i = 0; i < x.size(); ++i) Var(prefix + std::to_string(i + 1), x[i]);
+    return *this;
+  }
+  Layout& Real(const std::string& name, double x) { return Add(kReal, name, x, ""); }
+  Layout& Integer(const std::string& name, int i) { return Add(kInteger, name, i, ""); }
+  Layout& Text(const std::string& name, const std::string& text) { return Add(kText, name, 0.0, text); }
+  Layout& Texts(const std::string& prefix, const std::vector<std::string>& texts) {
+    for (std::size_t i = 0; i < texts.size(); ++i) Text(prefix + std::to_string(i + 1), texts[i]);
+    return *this;
+  }
+
+ private:
+  Layout& Add(Kind kind, const std::string& name, double x, const std::string& text) {
+    items.push_back({kind, name, x, text});
+    return *this;
+  }
+};
+
+// The layout the next OTHERSITE model is built from.
+void UseLayout(const Layout& layout);
+
+class SiteModel : public qv::Described<SiteModel, QV_GENERICMODEL> {
+ public:
+  static constexpr int kGroup = 7;
+
+  explicit SiteModel(bool reg);
+  void Construct();
+  long ExecuteAssignments(int level, int second) override;
+  void Describe(qv::Walker& w);
+
+  QV_VarParam& operator[](const std::string& name);
+  // PREFIX1 ... PREFIXn.
+  Vec V(const std::string& prefix, int n);
+  QV_COMPONENTLISTNAME* List() { return &ComponentList(); }
+
+  // A procedure-call site: the walker's, with this model's list.
+  template <class P, class... A>
+  void Call(qv::Walker& w, int site, const char* name, int callNumber, int mode, int flag, A&&... args) {
+    w.Procedure<P>(qv::CallSite{site, name, callNumber, mode, flag}, List(),
+                   [&](auto& p) { Give(p, std::forward<A>(args)...); });
+  }
+
+ private:
+  Layout layout_;
+  std::vector<std::unique_ptr<QV_VarParam>> objects_;
+};
+
+// One built OTHERSITE system and its procedure objects.
+struct Built {
+  Built(const Layout& layout, const nlohmann::json& setup);
+  bool ok() const { return system.ok(); }
+  SiteModel& model();
+  QV_VarParam& operator[](const std::string& name) { return model()[name]; }
+  // The procedure object of the k-th call site (in pattern order).
+  QV_ProcedureType* Procedure(int k = 0);
+  template <class T>
+  T* As(int k = 0) {
+    return dynamic_cast<T*>(Procedure(k));
+  }
+  std::vector<double> Residuals() { return system.Residuals(); }
+  std::vector<double> Jacobian() { return system.Jacobian(); }
+  // The Jacobian as a dense rows x unknowns matrix.
+  std::vector<std::vector<double>> Dense();
+  int Column(const std::string& name);
+
+  qvtest::ModelSystem system;
+};
+
+// A user's setting of a parameter (it outranks every model statement).
+inline void SetText(QV_VarParam& v, const char* text) {
+  JTValue value;
+  value.SetText(text);
+  EXPECT_GE(v.AssignUser(value), 0);
+}
+inline void SetInteger(QV_VarParam& v, int i) {
+  JTValue value;
+  value.SetInteger(i);
+  EXPECT_GE(v.AssignUser(value), 0);
+}
+
+// The inner tables of a procedure object, for the tests that check what the
+// routine receives.
+template <class P>
+class Peek : public P {
+ public:
+  using P::P;
+  using P::dimSizes;
+  using P::outputDimsStart;
+  using QV_ProcedureType::freeInputCount;
+  using QV_ProcedureType::inputElementCount;
+  using QV_ProcedureType::inputVarCount;
+  using QV_ProcedureType::outputCount;
+  using QV_ProcedureType::outputSlotCount;
+};
+
+// The routine libraries' test hooks (calls per routine, failures on demand)
+// across gpp, QVPropMod, modeler and Tarvikif.
+class Routines {
+ public:
+  Routines();
+  ~Routines();
+  Routines(const Routines&) = delete;
+  Routines& operator=(const Routines&) = delete;
+  int Calls(const char* routine) const;
+  void FailNext(const char* routine, int count) const;
+  void Reset() const;
+  // modeler's run mode (JT55IF_sprmod).
+  void SetRunMode(int mode) const;
+
+ private:
+  std::vector<void*> handles_;
+};
+
+}  // namespace cot
