@@ -72,7 +72,11 @@ QV_DECL_EXPORT void QV_STDCALL QVREC_record(double* block, int* dims, double* bl
   c.derivatives = auxReals;
   c.work = work;
   c.workAtEntry = work ? work[0] : -1.0;
-  CopyTable(c.slots, block, s.copySlots, rec::kMaxSlots);
+  // The block ends with the outputs, one real slot per output element: never
+  // read past it, whatever the test asked to copy.
+  int blockSlots = rec::kMaxSlots;
+  if (outputOffsets && outputCount) blockSlots = outputOffsets[0] - s.baseIndex + *outputCount;
+  CopyTable(c.slots, block, s.copySlots, blockSlots < rec::kMaxSlots ? blockSlots : rec::kMaxSlots);
   CopyTable(c.dimsCopy, dims, s.copyDims, rec::kMaxTable);
   CopyTable(c.inputOffsetsCopy, inputOffsets, s.copyInputArgs, rec::kMaxTable);
   CopyTable(c.outputOffsetsCopy, outputOffsets, s.copyOutputArgs, rec::kMaxTable);
