@@ -8,6 +8,6 @@ scripts/setup.sh i386
 build=${1:-build-i386}
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/i686-linux.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DQV_GTEST_FROM_SOURCE=ON -DQV_BENCH=OFF -DQV_FUZZ=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DQV_GTEST_FROM_SOURCE=ON -DQV_BENCH=OFF -DQV_FUZZ=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -8,7 +8,7 @@ scripts/setup.sh windows
 build=${1:-build-windows}
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-i686.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DQV_GTEST_FROM_SOURCE=ON -DQV_BENCH=OFF -DQV_FUZZ=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DQV_GTEST_FROM_SOURCE=ON -DQV_BENCH=OFF -DQV_FUZZ=OFF >/dev/null
 # Ends the wine processes of the build's prefix, which otherwise linger a while.
 trap '"$build/wine-run.sh" --server -k >/dev/null 2>&1 || true' EXIT
 cmake --build "$build" -j "$jobs"
