@@ -2,11 +2,8 @@
 
 #include "frame/ModelExports.h"
 #include "ports/Elements.h"
-#include "qvcompat/Platform.h"
 
 namespace {
-
-bool SameId(const char* id, const char* own) { return id != nullptr && qvcompat::StrICmp(id, own) == 0; }
 
 // The nearest double to 1/3600: kmol/hr to kmol/s is a multiplication.
 constexpr double kPerHourToPerSecond = 0.0002777777777777778;
@@ -26,6 +23,34 @@ void ComponentEquations(qv::Walker& w, From& from, To& to) {
   }
 }
 
+// How a connector carries its stream across: F, P and H are scaled, T is
+// shifted, V and the mole fractions pass as they are.
+struct Units {
+  double flow;
+  double temperature;
+  double pressure;
+  double enthalpy;
+};
+
+// FROM·scale = TO and FROM + shift = TO.
+void Scaled(qv::Walker& w, int site, QV_VarParam& from, double scale, QV_VarParam& to) {
+  w.Eq(site, nullptr, from.Real() * scale - to.Real(), {{from, scale}, {to, -1.0}});
+}
+void Shifted(qv::Walker& w, int site, QV_VarParam& from, double shift, QV_VarParam& to) {
+  w.Eq(site, nullptr, from.Real() + shift - to.Real(), {{from, 1.0}, {to, -1.0}});
+}
+
+// Groups 1 to 5: F, T, P, H, V, one equation each; group 6: the components.
+template <class From, class To>
+void DescribeConnector(qv::Walker& w, From& from, To& to, const Units& u) {
+  w.Group(1, [&] { Scaled(w, 1, from.F, u.flow, to.F); });
+  w.Group(2, [&] { Shifted(w, 2, from.T, u.temperature, to.T); });
+  w.Group(3, [&] { Scaled(w, 3, from.P, u.pressure, to.P); });
+  w.Group(4, [&] { Scaled(w, 4, from.H, u.enthalpy, to.H); });
+  w.Group(5, [&] { Scaled(w, 5, from.V, 1.0, to.V); });
+  w.Group(6, [&] { ComponentEquations(w, from, to); });
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ QV_FENNIXPRODUCT
@@ -35,9 +60,7 @@ QV_FENNIXPRODUCT::QV_FENNIXPRODUCT(bool reg)
   if (reg) Construct();
 }
 
-QV_FENNIXPRODUCT::~QV_FENNIXPRODUCT() = default;
-
-const char* QV_FENNIXPRODUCT::QV_ContainerId() { return "Model FENNIXPRODUCT"; }
+QV_DEFINE_CONTAINER_IDENTITY(QV_FENNIXPRODUCT, QV_GENERICMODEL, "Model FENNIXPRODUCT")
 
 void QV_FENNIXPRODUCT::Construct() {
   QV_GENERICMODEL::Construct();
@@ -49,26 +72,13 @@ void QV_FENNIXPRODUCT::Construct() {
 
 void QV_FENNIXPRODUCT::SetDims() { QV_GENERICMODEL::SetDims(); }
 
-const char* QV_FENNIXPRODUCT::QV_DefaultDESCRIPTION() const { return QV_ContainerId(); }
-
-bool QV_FENNIXPRODUCT::ContainerDerivesFrom(const char* id) const {
-  return SameId(id, QV_ContainerId()) || QV_GENERICMODEL::ContainerDerivesFrom(id);
-}
-
 long QV_FENNIXPRODUCT::ExecuteAssignments(int level, int second) {
   return QV_GENERICMODEL::ExecuteAssignments(level - 1, second);
 }
 
+// kmol/hr, °C, bar and GJ/kmol to the simulator's units.
 void QV_FENNIXPRODUCT::Describe(qv::Walker& w) {
-  w.Group(1, [&] {
-    w.Eq(1, nullptr, PROD.F.fv() * kPerHourToPerSecond - EXPORT.F.fv(),
-         {{PROD.F, kPerHourToPerSecond}, {EXPORT.F, -1.0}});
-  });
-  w.Group(2, [&] { w.Eq(2, nullptr, PROD.T.fv() + 273.15 - EXPORT.T.fv(), {{PROD.T, 1.0}, {EXPORT.T, -1.0}}); });
-  w.Group(3, [&] { w.Eq(3, nullptr, PROD.P.fv() * 100000.0 - EXPORT.P.fv(), {{PROD.P, 100000.0}, {EXPORT.P, -1.0}}); });
-  w.Group(4, [&] { w.Eq(4, nullptr, PROD.H.fv() * 1e9 - EXPORT.H.fv(), {{PROD.H, 1e9}, {EXPORT.H, -1.0}}); });
-  w.Group(5, [&] { w.Eq(5, nullptr, PROD.V.fv() - EXPORT.V.fv(), {{PROD.V, 1.0}, {EXPORT.V, -1.0}}); });
-  w.Group(6, [&] { ComponentEquations(w, PROD, EXPORT); });
+  DescribeConnector(w, PROD, EXPORT, {kPerHourToPerSecond, 273.15, 100000.0, 1e9});
 }
 
 // --------------------------------------------------------------- QV_FENNIXFEED
@@ -77,9 +87,7 @@ QV_FENNIXFEED::QV_FENNIXFEED(bool reg) : Described(false), EXPORT(true), FEED(tr
   if (reg) Construct();
 }
 
-QV_FENNIXFEED::~QV_FENNIXFEED() = default;
-
-const char* QV_FENNIXFEED::QV_ContainerId() { return "Model FENNIXFEED"; }
+QV_DEFINE_CONTAINER_IDENTITY(QV_FENNIXFEED, QV_GENERICMODEL, "Model FENNIXFEED")
 
 void QV_FENNIXFEED::Construct() {
   QV_GENERICMODEL::Construct();
@@ -89,36 +97,22 @@ void QV_FENNIXFEED::Construct() {
 
 void QV_FENNIXFEED::SetDims() { QV_GENERICMODEL::SetDims(); }
 
-const char* QV_FENNIXFEED::QV_DefaultDESCRIPTION() const { return QV_ContainerId(); }
-
-bool QV_FENNIXFEED::ContainerDerivesFrom(const char* id) const {
-  return SameId(id, QV_ContainerId()) || QV_GENERICMODEL::ContainerDerivesFrom(id);
-}
-
 // The export side is fixed, every component of its own list included; the
 // feed stream follows from it.
 long QV_FENNIXFEED::ExecuteAssignments(int level, int second) {
   long result = QV_GENERICMODEL::ExecuteAssignments(level - 1, second);
   qv::Assigner assign(level, second);
-  assign.Spec(EXPORT.F, QV_SPEC_FIXED, 1);
-  assign.Spec(EXPORT.T, QV_SPEC_FIXED, 2);
-  assign.Spec(EXPORT.P, QV_SPEC_FIXED, 3);
-  assign.Spec(EXPORT.H, QV_SPEC_FIXED, 4);
-  assign.Spec(EXPORT.V, QV_SPEC_FIXED, 5);
+  int ordinal = 1;
+  for (QV_VarParam* quantity : {&EXPORT.F, &EXPORT.T, &EXPORT.P, &EXPORT.H, &EXPORT.V})
+    assign.Spec(*quantity, QV_SPEC_FIXED, ordinal++);
   QV_StringSetIter c(EXPORT.ComponentList().v());
   while (c.Next())
     if (QV_NOTYPE* z = qv::HeldElement(EXPORT.Z, c.v())) assign.Spec(*z, QV_SPEC_FIXED, 6);
   return result;
 }
 
-void QV_FENNIXFEED::Describe(qv::Walker& w) {
-  w.Group(1, [&] { w.Eq(1, nullptr, EXPORT.F.fv() * 3600.0 - FEED.F.fv(), {{EXPORT.F, 3600.0}, {FEED.F, -1.0}}); });
-  w.Group(2, [&] { w.Eq(2, nullptr, EXPORT.T.fv() + (-273.15) - FEED.T.fv(), {{EXPORT.T, 1.0}, {FEED.T, -1.0}}); });
-  w.Group(3, [&] { w.Eq(3, nullptr, EXPORT.P.fv() * 1e-5 - FEED.P.fv(), {{EXPORT.P, 1e-5}, {FEED.P, -1.0}}); });
-  w.Group(4, [&] { w.Eq(4, nullptr, EXPORT.H.fv() * 1e-9 - FEED.H.fv(), {{EXPORT.H, 1e-9}, {FEED.H, -1.0}}); });
-  w.Group(5, [&] { w.Eq(5, nullptr, EXPORT.V.fv() - FEED.V.fv(), {{EXPORT.V, 1.0}, {FEED.V, -1.0}}); });
-  w.Group(6, [&] { ComponentEquations(w, EXPORT, FEED); });
-}
+// The simulator's units back to kmol/hr, °C, bar and GJ/kmol.
+void QV_FENNIXFEED::Describe(qv::Walker& w) { DescribeConnector(w, EXPORT, FEED, {3600.0, -273.15, 1e-5, 1e-9}); }
 
 QV_EXPORT_MODEL(FENNIXPRODUCT)
 QV_EXPORT_MODEL(FENNIXFEED)

@@ -9,17 +9,7 @@
 #include "ports/StreamPorts.h"
 
 class QVMODELS_API QV_FENNIXPRODUCT : public qv::Described<QV_FENNIXPRODUCT, QV_GENERICMODEL> {
- public:
-  explicit QV_FENNIXPRODUCT(bool reg = true);
-  ~QV_FENNIXPRODUCT() override;
-  static const char* QV_ContainerId();
-  QV_FENNIXPRODUCT& operator*() { return *this; }
-  void Construct();
-
-  void SetDims() override;
-  const char* QV_DefaultDESCRIPTION() const override;
-  bool ContainerDerivesFrom(const char* id) const override;
-  long ExecuteAssignments(int level, int second) override;
+  QV_CONTAINER_PROTOCOL(QV_FENNIXPRODUCT)
   void Describe(qv::Walker& w);
 
   QV_EXPORTFLASHTYPE FLASHTYPE;
@@ -29,17 +19,7 @@ class QVMODELS_API QV_FENNIXPRODUCT : public qv::Described<QV_FENNIXPRODUCT, QV_
 };
 
 class QVMODELS_API QV_FENNIXFEED : public qv::Described<QV_FENNIXFEED, QV_GENERICMODEL> {
- public:
-  explicit QV_FENNIXFEED(bool reg = true);
-  ~QV_FENNIXFEED() override;
-  static const char* QV_ContainerId();
-  QV_FENNIXFEED& operator*() { return *this; }
-  void Construct();
-
-  void SetDims() override;
-  const char* QV_DefaultDESCRIPTION() const override;
-  bool ContainerDerivesFrom(const char* id) const override;
-  long ExecuteAssignments(int level, int second) override;
+  QV_CONTAINER_PROTOCOL(QV_FENNIXFEED)
   void Describe(qv::Walker& w);
 
   QV_MOLEFRACTIONPORT_SI EXPORT;

@@ -4,37 +4,24 @@
 
 #include "frame/ModelExports.h"
 #include "ports/Elements.h"
-#include "qvcompat/Platform.h"
 
 QV_SIGNALSELECTOR::QV_SIGNALSELECTOR(bool reg) : Described(false), NSIGNAL(true), SELSIG(true), OUTPUT_(true) {
   if (reg) Construct();
 }
 
-QV_SIGNALSELECTOR::~QV_SIGNALSELECTOR() = default;
-
-const char* QV_SIGNALSELECTOR::QV_ContainerId() { return "Model SIGNALSELECTOR"; }
+QV_DEFINE_CONTAINER_IDENTITY(QV_SIGNALSELECTOR, QV_GENERICMODEL, "Model SIGNALSELECTOR")
 
 void QV_SIGNALSELECTOR::Construct() {
   QV_GENERICMODEL::Construct();
-  NSIGNAL.AddProperty(this, "NSIGNAL", "Number of input signals", 0, false);
-  SELSIG.AddProperty(this, "SELSIG", "Signal selected", 0, false);
-  QV_INPUT__SET1.AddProperty(this, "QV_INPUT__SET1", nullptr, 0, false);
-  INPUT_.AddProperty(this, "INPUT_", "Input signals", 0, false);
-  OUTPUT_.AddProperty(this, "OUTPUT_", "Output signal", 0, false);
-  QV_SIG_SET1.AddProperty(this, "QV_SIG_SET1", nullptr, 0, false);
-  SIG.AddProperty(this, "SIG", nullptr, 0, false);
+  qv::Own(this, {{NSIGNAL, "NSIGNAL", "Number of input signals"}, {SELSIG, "SELSIG", "Signal selected"},
+                 {QV_INPUT__SET1, "QV_INPUT__SET1"}, {INPUT_, "INPUT_", "Input signals"},
+                 {OUTPUT_, "OUTPUT_", "Output signal"}, {QV_SIG_SET1, "QV_SIG_SET1"}, {SIG, "SIG"}});
 }
 
 void QV_SIGNALSELECTOR::SetDims() {
   INPUT_.SetDim(QV_INPUT__SET1);
   SIG.SetDim(QV_SIG_SET1);
   QV_GENERICMODEL::SetDims();
-}
-
-const char* QV_SIGNALSELECTOR::QV_DefaultDESCRIPTION() const { return QV_ContainerId(); }
-
-bool QV_SIGNALSELECTOR::ContainerDerivesFrom(const char* id) const {
-  return (id != nullptr && qvcompat::StrICmp(id, QV_ContainerId()) == 0) || QV_GENERICMODEL::ContainerDerivesFrom(id);
 }
 
 long QV_SIGNALSELECTOR::ExecuteAssignments(int level, int second) {

@@ -3,24 +3,10 @@
 // a copy SIG(i) that is its input when selected and zero otherwise.
 #pragma once
 
-#include "containers/Containers.h"
-#include "frame/Export.h"
-#include "frame/Protocol.h"
-#include "stemvale/Stemvale.h"
-#include "types/Types.h"
+#include "frame/ModelIdentity.h"
 
 class QVMODELS_API QV_SIGNALSELECTOR : public qv::Described<QV_SIGNALSELECTOR, QV_GENERICMODEL> {
- public:
-  explicit QV_SIGNALSELECTOR(bool reg = true);
-  ~QV_SIGNALSELECTOR() override;
-  static const char* QV_ContainerId();
-  QV_SIGNALSELECTOR& operator*() { return *this; }
-  void Construct();
-
-  void SetDims() override;
-  const char* QV_DefaultDESCRIPTION() const override;
-  bool ContainerDerivesFrom(const char* id) const override;
-  long ExecuteAssignments(int level, int second) override;
+  QV_CONTAINER_PROTOCOL(QV_SIGNALSELECTOR)
   void Describe(qv::Walker& w);
 
   // The sum of SIG(i), i = 1 ... NSIGNAL.

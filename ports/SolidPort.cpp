@@ -2,11 +2,8 @@
 
 #include "frame/ValueHelpers.h"
 #include "ports/Elements.h"
-#include "qvcompat/Platform.h"
 
 namespace {
-
-bool SameId(const char* id, const char* own) { return id != nullptr && qvcompat::StrICmp(id, own) == 0; }
 
 // Element names of the analyses and of the user attributes.
 const char* const kProximate = "ASH\"FC\"MOISTURE\"VM\"";
@@ -51,9 +48,7 @@ QV_SOLIDPORT::QV_SOLIDPORT(bool reg)
   if (reg) Construct();
 }
 
-QV_SOLIDPORT::~QV_SOLIDPORT() = default;
-
-const char* QV_SOLIDPORT::QV_ContainerId() { return "Port SOLIDPORT"; }
+QV_DEFINE_CONTAINER_IDENTITY(QV_SOLIDPORT, QV_MOLEFRACTIONPORT, "Port SOLIDPORT")
 
 void QV_SOLIDPORT::Attributes(Attribute (&table)[kAttributes]) {
   const Attribute rows[kAttributes] = {
@@ -80,19 +75,13 @@ void QV_SOLIDPORT::Attributes(Attribute (&table)[kAttributes]) {
 
 void QV_SOLIDPORT::Construct() {
   QV_MOLEFRACTIONPORT::Construct();
-  SUBSTREAMTYPE.AddProperty(this, "SUBSTREAMTYPE", "Substream type", 0, false);
-  SUBSTREAMNAME.AddProperty(this, "SUBSTREAMNAME", "Substream Name", 0, false);
-  FM.AddProperty(this, "FM", "Mass flow rate", 0, false);
-  ZM.AddProperty(this, "ZM", "Mass fractions", 0, false);
-  VM.AddProperty(this, "VM", "Mass specific volume", 0, false);
-  HM.AddProperty(this, "HM", "Mass specific enthalpy", 0, false);
-  PSDNAME.AddProperty(this, "PSDNAME", "Name of the PSD", 0, false);
-  NINTERVALS.AddProperty(this, "NINTERVALS", "Number of PSD intervals", 0, false);
-  INTERVALS.AddProperty(this, "INTERVALS", nullptr, 0, false);
-  INTERVALS1.AddProperty(this, "INTERVALS1", nullptr, 0, false);
-  SIZES.AddProperty(this, "SIZES", "PSD size range", 0, false);
-  PSDZW.AddProperty(this, "PSDZW", "PSD weight fractions", 0, false);
-  CAUSRELEMENTS.AddProperty(this, "CAUSRELEMENTS", "Names of Comp. Attr. Elements", 0, false);
+  qv::Own(this, {{SUBSTREAMTYPE, "SUBSTREAMTYPE", "Substream type"}, {SUBSTREAMNAME, "SUBSTREAMNAME", "Substream Name"},
+                 {FM, "FM", "Mass flow rate"}, {ZM, "ZM", "Mass fractions"}, {VM, "VM", "Mass specific volume"},
+                 {HM, "HM", "Mass specific enthalpy"}, {PSDNAME, "PSDNAME", "Name of the PSD"},
+                 {NINTERVALS, "NINTERVALS", "Number of PSD intervals"}, {INTERVALS, "INTERVALS"},
+                 {INTERVALS1, "INTERVALS1"}, {SIZES, "SIZES", "PSD size range"},
+                 {PSDZW, "PSDZW", "PSD weight fractions"},
+                 {CAUSRELEMENTS, "CAUSRELEMENTS", "Names of Comp. Attr. Elements"}});
   // Each internal set just before the array over it.
   Attribute table[kAttributes];
   Attributes(table);
@@ -111,12 +100,6 @@ void QV_SOLIDPORT::SetDims() {
   Attributes(table);
   for (const Attribute& a : table) a.array->SetDim(*a.set1, a.set2 != nullptr ? *a.set2 : CAUSRELEMENTS);
   QV_MOLEFRACTIONPORT::SetDims();
-}
-
-const char* QV_SOLIDPORT::QV_DefaultDESCRIPTION() const { return QV_ContainerId(); }
-
-bool QV_SOLIDPORT::ContainerDerivesFrom(const char* id) const {
-  return SameId(id, QV_ContainerId()) || QV_MOLEFRACTIONPORT::ContainerDerivesFrom(id);
 }
 
 long QV_SOLIDPORT::ExecuteAssignments(int level, int second) {

@@ -6,20 +6,10 @@
 #include "ports/StreamPorts.h"
 
 class QVMODELS_API QV_SOLIDPORT : public qv::Described<QV_SOLIDPORT, QV_MOLEFRACTIONPORT> {
- public:
-  using AttributeArray = QV_ARRAY_SS<QV_COMPONENTATTRIBUTE, QV_COMPONENTATTRIBUTE>;
-
-  explicit QV_SOLIDPORT(bool reg = true);
-  ~QV_SOLIDPORT() override;
-  static const char* QV_ContainerId();
-  QV_SOLIDPORT& operator*() { return *this; }
-  void Construct();
-
-  void SetDims() override;
-  const char* QV_DefaultDESCRIPTION() const override;
-  bool ContainerDerivesFrom(const char* id) const override;
-  long ExecuteAssignments(int level, int second) override;
+  QV_CONTAINER_PROTOCOL(QV_SOLIDPORT)
   void Describe(qv::Walker&) {}
+
+  using AttributeArray = QV_ARRAY_SS<QV_COMPONENTATTRIBUTE, QV_COMPONENTATTRIBUTE>;
 
   QV_SUBSTREAMTYPES SUBSTREAMTYPE;
   QV_SUBSTREAMNAMESTYPE SUBSTREAMNAME;

@@ -5,24 +5,10 @@
 // holders.
 #pragma once
 
-#include "containers/Containers.h"
-#include "frame/Export.h"
-#include "frame/Protocol.h"
-#include "stemvale/Stemvale.h"
-#include "types/Types.h"
+#include "frame/ModelIdentity.h"
 
 class QVMODELS_API QV_MAINPORT : public qv::Described<QV_MAINPORT, QV_GENERICPORT> {
- public:
-  explicit QV_MAINPORT(bool reg = true);
-  ~QV_MAINPORT() override;
-  static const char* QV_ContainerId();
-  QV_MAINPORT& operator*() { return *this; }
-  void Construct();
-
-  void SetDims() override;
-  const char* QV_DefaultDESCRIPTION() const override;
-  bool ContainerDerivesFrom(const char* id) const override;
-  long ExecuteAssignments(int level, int second) override;
+  QV_CONTAINER_PROTOCOL(QV_MAINPORT)
   void Describe(qv::Walker&) {}
 
   QV_FLOW_MOL F;
@@ -33,34 +19,14 @@ class QVMODELS_API QV_MAINPORT : public qv::Described<QV_MAINPORT, QV_GENERICPOR
 };
 
 class QVMODELS_API QV_MOLEFRACTIONPORT : public qv::Described<QV_MOLEFRACTIONPORT, QV_MAINPORT> {
- public:
-  explicit QV_MOLEFRACTIONPORT(bool reg = true);
-  ~QV_MOLEFRACTIONPORT() override;
-  static const char* QV_ContainerId();
-  QV_MOLEFRACTIONPORT& operator*() { return *this; }
-  void Construct();
-
-  void SetDims() override;
-  const char* QV_DefaultDESCRIPTION() const override;
-  bool ContainerDerivesFrom(const char* id) const override;
-  long ExecuteAssignments(int level, int second) override;
+  QV_CONTAINER_PROTOCOL(QV_MOLEFRACTIONPORT)
   void Describe(qv::Walker&) {}
 
   QV_VOL_MOL V;
 };
 
 class QVMODELS_API QV_MOLEFRACTIONPORT_SI : public qv::Described<QV_MOLEFRACTIONPORT_SI, QV_GENERICPORT> {
- public:
-  explicit QV_MOLEFRACTIONPORT_SI(bool reg = true);
-  ~QV_MOLEFRACTIONPORT_SI() override;
-  static const char* QV_ContainerId();
-  QV_MOLEFRACTIONPORT_SI& operator*() { return *this; }
-  void Construct();
-
-  void SetDims() override;
-  const char* QV_DefaultDESCRIPTION() const override;
-  bool ContainerDerivesFrom(const char* id) const override;
-  long ExecuteAssignments(int level, int second) override;
+  QV_CONTAINER_PROTOCOL(QV_MOLEFRACTIONPORT_SI)
   void Describe(qv::Walker&) {}
 
   QV_EXPORTPARAM EXPORTAS;

@@ -100,6 +100,41 @@ struct ExistenceSites {
 void PhaseExistence(Walker& w, bool smooth, const ExistenceSites& sites, QV_VarParam& fraction1, QV_VarParam& factor1,
                     QV_VarParam& fraction2, QV_VarParam& factor2, QV_VarParam& zfactor, QV_VarParam& tol);
 
+// Where the existence block of a split stands: ordinals first to first + 4,
+// the phase-factor calls numbered callBase plus their ordinal.
+constexpr ExistenceSites ExistenceAt(int first, int callBase) {
+  return {{first, "Equilibrium3"},
+          {first + 1, "Equilibrium4"},
+          {first + 2, "Equilibrium3", callBase + first + 2, 20, 0},
+          {first + 3, "Equilibrium4", callBase + first + 3, 20, 0},
+          {first + 4, "Equilibrium5"}};
+}
+
+// The phase existence of a split of a liquid into liquids 1 and 2, smooth
+// when its FLASHBASIS is "SmoothEquation".
+template <class M>
+void SplitExistence(Walker& w, const ExistenceSites& sites, M& m) {
+  PhaseExistence(w, "SmoothEquation" == m.FLASHBASIS, sites, m.LF1, m.L1FACTOR, m.LF2, m.L2FACTOR, m.ZFACTOR,
+                 m.FLASHSMOOTHTOL);
+}
+
+// The balances of a split, at ordinals first to first + 2.
+struct BalanceSites {
+  Site components, enthalpy, fractions;
+};
+constexpr BalanceSites BalancesAt(int first) {
+  return {{first, "Comp_constraint"}, {first + 1, "Enth_constraint"}, {first + 2, "Phase_fractions"}};
+}
+
+// The balances of a split in groups group to group + 2: each component's,
+// the enthalpy's and that of the phase fractions.
+template <class M>
+void SplitBalances(Walker& w, int group, const BalanceSites& sites, M& m) {
+  w.Group(group, [&] { ComponentBalance(w, sites.components, m.ComponentList().fv(), m.Z, m.LF1, m.X1, m.LF2, m.X2); });
+  w.Group(group + 1, [&] { EnthalpyBalance(w, sites.enthalpy, m.H, m.LF1, m.HL1, m.LF2, m.HL2); });
+  w.Group(group + 2, [&] { PhaseFractions(w, sites.fractions, m.LF1, m.LF2); });
+}
+
 // Σ A(j) and Σ A(j)·B(j) over the members of `components`, in the set's order.
 template <class A>
 double SumOver(const JTValue& components, A& a) {

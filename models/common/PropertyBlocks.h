@@ -136,9 +136,10 @@ inline void PolymerLiquidEntropy(Walker& w, const CallSite& site, const Phase& p
                                  QV_VarParam& s) {
   Call<QVProc_PENTR_MOL_LIQP>(w, site, ph.list, ph.T, ph.P, ph.X(), polymer, s);
 }
-inline void RigorousWaterEntropy(Walker& w, const CallSite& site, QV_COMPONENTLISTNAME* list, QV_VarParam& T,
-                                 QV_VarParam& P, QV_VarParam& s) {
-  Call<QVProc_PENTR_MOL_WAT>(w, site, list, T, P, s);
+// Free water is pure water at the phase's T and P: the composition does not
+// enter.
+inline void RigorousWaterEntropy(Walker& w, const CallSite& site, const Phase& ph, QV_VarParam& s) {
+  Call<QVProc_PENTR_MOL_WAT>(w, site, ph.list, ph.T, ph.P, s);
 }
 
 // The entropy fits (T, P and the composition, free water T and P alone) and
@@ -156,12 +157,11 @@ inline void LiquidEntropyFit(Walker& w, const CallSite& site, const Phase& ph, Q
 inline void LocalLiquidEntropy(Walker& w, const CallSite& site, const Phase& ph, QV_VarParam& dsid, QV_VarParam& s) {
   Call<QVProc_PENTR_MOL_LIQL>(w, site, nullptr, ph.T, ph.X(), dsid, s);
 }
-inline void WaterEntropyFit(Walker& w, const CallSite& site, QV_COMPONENTLISTNAME* list, QV_VarParam& T,
-                            QV_VarParam& P, QV_VarParam& dsid) {
-  Call<QVProc_PWAT_ENTR_PAR>(w, site, list, T, P, dsid);
+inline void WaterEntropyFit(Walker& w, const CallSite& site, const Phase& ph, QV_VarParam& dsid) {
+  Call<QVProc_PWAT_ENTR_PAR>(w, site, ph.list, ph.T, ph.P, dsid);
 }
-inline void LocalWaterEntropy(Walker& w, const CallSite& site, QV_VarParam& T, QV_VarParam& dsid, QV_VarParam& s) {
-  Call<QVProc_PENTR_MOL_WATL>(w, site, nullptr, T, dsid, s);
+inline void LocalWaterEntropy(Walker& w, const CallSite& site, const Phase& ph, QV_VarParam& dsid, QV_VarParam& s) {
+  Call<QVProc_PENTR_MOL_WATL>(w, site, nullptr, ph.T, dsid, s);
 }
 
 enum class PhaseKind { Vapour, Liquid, Water };
@@ -173,35 +173,26 @@ struct EntropySites {
 };
 
 // One phase's molar entropy on either path: the rigorous routine, or the
-// entropy fit into DSID and the evaluation from that set. Free water takes
-// T and P (T and DSID) only.
+// entropy fit into DSID and the evaluation from that set.
 inline void PhaseEntropy(Walker& w, bool rigorous, PhaseKind kind, const EntropySites& s, const Phase& ph,
                          QV_VarParam& dsid, QV_VarParam& entropy) {
-  switch (kind) {
-    case PhaseKind::Vapour:
-      if (rigorous) {
-        RigorousVapourEntropy(w, s.rigorous, ph, entropy);
-      } else {
-        VapourEntropyFit(w, s.fit, ph, dsid);
-        LocalVapourEntropy(w, s.local, ph, dsid, entropy);
-      }
-      break;
-    case PhaseKind::Liquid:
-      if (rigorous) {
-        RigorousLiquidEntropy(w, s.rigorous, ph, entropy);
-      } else {
-        LiquidEntropyFit(w, s.fit, ph, dsid);
-        LocalLiquidEntropy(w, s.local, ph, dsid, entropy);
-      }
-      break;
-    case PhaseKind::Water:
-      if (rigorous) {
-        RigorousWaterEntropy(w, s.rigorous, ph.list, ph.T, ph.P, entropy);
-      } else {
-        WaterEntropyFit(w, s.fit, ph.list, ph.T, ph.P, dsid);
-        LocalWaterEntropy(w, s.local, ph.T, dsid, entropy);
-      }
-      break;
+  struct Routines {
+    void (*rigorous)(Walker&, const CallSite&, const Phase&, QV_VarParam&);
+    void (*fit)(Walker&, const CallSite&, const Phase&, QV_VarParam&);
+    void (*local)(Walker&, const CallSite&, const Phase&, QV_VarParam&, QV_VarParam&);
+  };
+  // In the order of PhaseKind.
+  static constexpr Routines kRoutines[] = {
+      {RigorousVapourEntropy, VapourEntropyFit, LocalVapourEntropy},
+      {RigorousLiquidEntropy, LiquidEntropyFit, LocalLiquidEntropy},
+      {RigorousWaterEntropy, WaterEntropyFit, LocalWaterEntropy},
+  };
+  const Routines& r = kRoutines[static_cast<int>(kind)];
+  if (rigorous) {
+    r.rigorous(w, s.rigorous, ph, entropy);
+  } else {
+    r.fit(w, s.fit, ph, dsid);
+    r.local(w, s.local, ph, dsid, entropy);
   }
 }
 

@@ -4,24 +4,10 @@
 // them by the phase fractions.
 #pragma once
 
-#include "containers/Containers.h"
-#include "frame/Export.h"
-#include "frame/Protocol.h"
-#include "stemvale/Stemvale.h"
-#include "types/Types.h"
+#include "frame/ModelIdentity.h"
 
 class QVMODELS_API QV_PROPS_ENTR : public qv::Described<QV_PROPS_ENTR, QV_GENERICMODEL> {
- public:
-  explicit QV_PROPS_ENTR(bool reg = true);
-  ~QV_PROPS_ENTR() override;
-  static const char* QV_ContainerId();
-  QV_PROPS_ENTR& operator*() { return *this; }
-  void Construct();
-
-  void SetDims() override;
-  const char* QV_DefaultDESCRIPTION() const override;
-  bool ContainerDerivesFrom(const char* id) const override;
-  long ExecuteAssignments(int level, int second) override;
+  QV_CONTAINER_PROTOCOL(QV_PROPS_ENTR)
   // Group 5: every equation.
   void Describe(qv::Walker& w);
 

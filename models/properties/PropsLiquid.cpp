@@ -3,7 +3,6 @@
 #include "frame/ModelExports.h"
 #include "models/common/Assignments.h"
 #include "models/common/PropertyBlocks.h"
-#include "qvcompat/Platform.h"
 
 namespace {
 
@@ -39,167 +38,115 @@ constexpr LiquidSites kLiquidEntropy{
     {12, "Loc_dens_mass_liq", 232, 0, 0}, {13, "Loc_molweight", 233, 0, 0},     {14, "Loc_dens_mol_liq"},
     {15, "Loc_entr_mol_liq", 235, 0, 0}};
 
-// A liquid model's variables; S and DSID_ENTR are null without entropy.
-struct LiquidVars {
-  qv::props::Phase liquid;
-  const QV_STRINGPARAMETER& propmode;
-  const QV_STRINGPARAMETER& polymerprop;
-  qv::props::PolymerInputs polymer;
-  QV_VarParam& H;
-  QV_VarParam& RHO;
-  QV_VarParam& MW;
-  QV_VarParam& RHOM;
-  QV_VarParam& DSID;
+// A liquid model's entropy and the identifier of its entropy set; null for
+// QV_PROPS_LIQUID.
+struct Entropy {
   QV_VarParam* S;
   QV_VarParam* DSID_ENTR;
 };
+Entropy EntropyOf(QV_PROPS_LIQUID&) { return {nullptr, nullptr}; }
+Entropy EntropyOf(QV_PROPS_LIQ_ENTR& m) { return {&m.S, &m.DSID_ENTR}; }
+
+// The registrations of both liquid models, after the base's: the entropy
+// after MW, its set's identifier after DSID.
+template <class M>
+void OwnLiquid(M& m) {
+  using namespace qv::props;
+  const Entropy e = EntropyOf(m);
+  OwnPhase(m, m.X, "X");
+  if (e.S) qv::Own(&m, {{*e.S, "S"}});
+  qv::Own(&m, {{m.RHOM, "RHOM"}, {m.DSID, "DSID"}});
+  if (e.DSID_ENTR) qv::Own(&m, {{*e.DSID_ENTR, "DSID_ENTR"}});
+  OwnPolymer(m);
+}
 
 // Group 3 of both liquid models. The rigorous path gives H and RHO (and S)
 // from the routines and RHOM from the mass-density relation; the local path
 // gives RHOM from its set and RHO from the relation.
-void DescribeLiquid(qv::Walker& w, const LiquidSites& s, const LiquidVars& v) {
+template <class M>
+void DescribeLiquid(qv::Walker& w, const LiquidSites& s, M& m) {
   using namespace qv::props;
+  const Entropy e = EntropyOf(m);
+  const Phase liquid{&m.ComponentList(), m.T, m.P, m.X};
   w.Group(3, [&] {
-    if (IsRigorous(v.propmode)) {
-      if (IsPlain(v.polymerprop)) {
-        RigorousLiquid(w, {s.rigEnthalpy, s.rigDensity}, v.liquid, v.H, v.RHO);
-        if (v.S) RigorousLiquidEntropy(w, s.rigEntropy, v.liquid, *v.S);
+    if (IsRigorous(m.PROPMODE)) {
+      if (IsPlain(m.POLYMERPROP)) {
+        RigorousLiquid(w, {s.rigEnthalpy, s.rigDensity}, liquid, m.H, m.RHO);
+        if (e.S) RigorousLiquidEntropy(w, s.rigEntropy, liquid, *e.S);
       } else {
-        PolymerLiquid(w, {s.polyEnthalpy, s.polyDensity}, v.liquid, v.polymer, v.H, v.RHO);
-        if (v.S) PolymerLiquidEntropy(w, s.polyEntropy, v.liquid, v.polymer, *v.S);
+        const PolymerInputs polymer{m.ZMOMC, m.SFLOWC, m.SEGMENTS, m.SMOMC};
+        PolymerLiquid(w, {s.polyEnthalpy, s.polyDensity}, liquid, polymer, m.H, m.RHO);
+        if (e.S) PolymerLiquidEntropy(w, s.polyEntropy, liquid, polymer, *e.S);
       }
-      RigorousMolarWeight(w, s.rigMolarWeight, v.liquid, v.MW);
-      MassDensityRelation(w, s.rigRelation, v.RHOM, v.MW, v.RHO);
+      RigorousMolarWeight(w, s.rigMolarWeight, liquid, m.MW);
+      MassDensityRelation(w, s.rigRelation, m.RHOM, m.MW, m.RHO);
     } else {
-      LiquidFit(w, s.locFit, v.liquid, v.DSID);
-      if (v.S) LiquidEntropyFit(w, s.locEntropyFit, v.liquid, *v.DSID_ENTR);
-      LocalLiquid(w, {s.locEnthalpy, s.locMassDensity, s.locMolarWeight, s.locRelation}, v.liquid, v.DSID, 1, v.H,
-                  v.RHOM, v.MW, v.RHO);
-      if (v.S) LocalLiquidEntropy(w, s.locEntropy, v.liquid, *v.DSID_ENTR, *v.S);
+      LiquidFit(w, s.locFit, liquid, m.DSID);
+      if (e.S) LiquidEntropyFit(w, s.locEntropyFit, liquid, *e.DSID_ENTR);
+      LocalLiquid(w, {s.locEnthalpy, s.locMassDensity, s.locMolarWeight, s.locRelation}, liquid, m.DSID, 1, m.H,
+                  m.RHOM, m.MW, m.RHO);
+      if (e.S) LocalLiquidEntropy(w, s.locEntropy, liquid, *e.DSID_ENTR, *e.S);
     }
   });
 }
 
-bool SameId(const char* id, const char* own) { return id != nullptr && qvcompat::StrICmp(id, own) == 0; }
+// The two classes' operations are those of one liquid model.
+template <class M>
+long LiquidAssignments(M& m, int level, int second) {
+  long result = m.QV_GENERICMODEL::ExecuteAssignments(level - 1, second);
+  qv::props::SinglePhaseStatements(qv::Assigner(level, second), m, m.X);
+  return result;
+}
+
+template <class M>
+void SizeLiquid(M& m) {
+  qv::props::SizePhase(m, m.X);
+  m.QV_GENERICMODEL::SetDims();
+}
 
 }  // namespace
 
 // ---- QV_PROPS_LIQUID ---------------------------------------------------------------
 
 QV_PROPS_LIQUID::QV_PROPS_LIQUID(bool reg)
-    : Described(false), PROPMODE(true), T(true), P(true), H(true), RHO(true), MW(true), RHOM(true), DSID(true),
-      POLYMERPROP(true), SEGMENTS(true), ZMOMC(true), SMOMC(true) {
+    : Described(false), QV_PHASE_MEMBERS_INIT, RHOM(true), DSID(true), QV_POLYMER_MEMBERS_INIT {
   if (reg) Construct();
 }
 
-QV_PROPS_LIQUID::~QV_PROPS_LIQUID() = default;
-
-const char* QV_PROPS_LIQUID::QV_ContainerId() { return "Model PROPS_LIQUID"; }
+QV_DEFINE_CONTAINER_IDENTITY(QV_PROPS_LIQUID, QV_GENERICMODEL, "Model PROPS_LIQUID")
 
 void QV_PROPS_LIQUID::Construct() {
-  using qv::props::Own;
   QV_GENERICMODEL::Construct();
-  qv::RegisterGlobal(GLOBALPROPMODE, this, "GLOBALPROPMODE");
-  Own(this, PROPMODE, "PROPMODE", "Property calculation method");
-  Own(this, T, "T");
-  Own(this, P, "P");
-  Own(this, X, "X");
-  Own(this, H, "H");
-  Own(this, RHO, "RHO");
-  Own(this, MW, "MW");
-  Own(this, RHOM, "RHOM");
-  Own(this, DSID, "DSID");
-  Own(this, POLYMERPROP, "POLYMERPROP");
-  Own(this, SEGMENTS, "SEGMENTS");
-  Own(this, ZMOMC, "ZMOMC");
-  Own(this, SFLOWC, "SFLOWC");
-  Own(this, SMOMC, "SMOMC");
+  OwnLiquid(*this);
 }
 
-void QV_PROPS_LIQUID::SetDims() {
-  X.SetDim(*ComponentList());
-  SFLOWC.SetDim(SEGMENTS);
-  QV_GENERICMODEL::SetDims();
-}
+void QV_PROPS_LIQUID::SetDims() { SizeLiquid(*this); }
 
-const char* QV_PROPS_LIQUID::QV_DefaultDESCRIPTION() const { return QV_ContainerId(); }
+long QV_PROPS_LIQUID::ExecuteAssignments(int level, int second) { return LiquidAssignments(*this, level, second); }
 
-bool QV_PROPS_LIQUID::ContainerDerivesFrom(const char* id) const {
-  return SameId(id, QV_ContainerId()) || QV_GENERICMODEL::ContainerDerivesFrom(id);
-}
-
-long QV_PROPS_LIQUID::ExecuteAssignments(int level, int second) {
-  long result = QV_GENERICMODEL::ExecuteAssignments(level - 1, second);
-  qv::props::SinglePhaseStatements(qv::Assigner(level, second), GLOBALPROPMODE, PROPMODE, X, ComponentList(),
-                                   POLYMERPROP, SEGMENTS);
-  return result;
-}
-
-void QV_PROPS_LIQUID::Describe(qv::Walker& w) {
-  DescribeLiquid(w, kLiquid,
-                 {{&ComponentList(), T, P, X}, PROPMODE, POLYMERPROP, {ZMOMC, SFLOWC, SEGMENTS, SMOMC}, H, RHO, MW,
-                  RHOM, DSID, nullptr, nullptr});
-}
+void QV_PROPS_LIQUID::Describe(qv::Walker& w) { DescribeLiquid(w, kLiquid, *this); }
 
 QV_EXPORT_MODEL(PROPS_LIQUID)
 
 // ---- QV_PROPS_LIQ_ENTR -------------------------------------------------------------
 
 QV_PROPS_LIQ_ENTR::QV_PROPS_LIQ_ENTR(bool reg)
-    : Described(false), PROPMODE(true), T(true), P(true), H(true), RHO(true), MW(true), S(true), RHOM(true),
-      DSID(true), DSID_ENTR(true), POLYMERPROP(true), SEGMENTS(true), ZMOMC(true), SMOMC(true) {
+    : Described(false), QV_PHASE_MEMBERS_INIT, S(true), RHOM(true), DSID(true), DSID_ENTR(true),
+      QV_POLYMER_MEMBERS_INIT {
   if (reg) Construct();
 }
 
-QV_PROPS_LIQ_ENTR::~QV_PROPS_LIQ_ENTR() = default;
-
-const char* QV_PROPS_LIQ_ENTR::QV_ContainerId() { return "Model PROPS_LIQ_ENTR"; }
+QV_DEFINE_CONTAINER_IDENTITY(QV_PROPS_LIQ_ENTR, QV_GENERICMODEL, "Model PROPS_LIQ_ENTR")
 
 void QV_PROPS_LIQ_ENTR::Construct() {
-  using qv::props::Own;
   QV_GENERICMODEL::Construct();
-  qv::RegisterGlobal(GLOBALPROPMODE, this, "GLOBALPROPMODE");
-  Own(this, PROPMODE, "PROPMODE", "Property calculation method");
-  Own(this, T, "T");
-  Own(this, P, "P");
-  Own(this, X, "X");
-  Own(this, H, "H");
-  Own(this, RHO, "RHO");
-  Own(this, MW, "MW");
-  Own(this, S, "S");
-  Own(this, RHOM, "RHOM");
-  Own(this, DSID, "DSID");
-  Own(this, DSID_ENTR, "DSID_ENTR");
-  Own(this, POLYMERPROP, "POLYMERPROP");
-  Own(this, SEGMENTS, "SEGMENTS");
-  Own(this, ZMOMC, "ZMOMC");
-  Own(this, SFLOWC, "SFLOWC");
-  Own(this, SMOMC, "SMOMC");
+  OwnLiquid(*this);
 }
 
-void QV_PROPS_LIQ_ENTR::SetDims() {
-  X.SetDim(*ComponentList());
-  SFLOWC.SetDim(SEGMENTS);
-  QV_GENERICMODEL::SetDims();
-}
+void QV_PROPS_LIQ_ENTR::SetDims() { SizeLiquid(*this); }
 
-const char* QV_PROPS_LIQ_ENTR::QV_DefaultDESCRIPTION() const { return QV_ContainerId(); }
+long QV_PROPS_LIQ_ENTR::ExecuteAssignments(int level, int second) { return LiquidAssignments(*this, level, second); }
 
-bool QV_PROPS_LIQ_ENTR::ContainerDerivesFrom(const char* id) const {
-  return SameId(id, QV_ContainerId()) || QV_GENERICMODEL::ContainerDerivesFrom(id);
-}
-
-long QV_PROPS_LIQ_ENTR::ExecuteAssignments(int level, int second) {
-  long result = QV_GENERICMODEL::ExecuteAssignments(level - 1, second);
-  qv::props::SinglePhaseStatements(qv::Assigner(level, second), GLOBALPROPMODE, PROPMODE, X, ComponentList(),
-                                   POLYMERPROP, SEGMENTS);
-  return result;
-}
-
-void QV_PROPS_LIQ_ENTR::Describe(qv::Walker& w) {
-  DescribeLiquid(w, kLiquidEntropy,
-                 {{&ComponentList(), T, P, X}, PROPMODE, POLYMERPROP, {ZMOMC, SFLOWC, SEGMENTS, SMOMC}, H, RHO, MW,
-                  RHOM, DSID, &S, &DSID_ENTR});
-}
+void QV_PROPS_LIQ_ENTR::Describe(qv::Walker& w) { DescribeLiquid(w, kLiquidEntropy, *this); }
 
 QV_EXPORT_MODEL(PROPS_LIQ_ENTR)

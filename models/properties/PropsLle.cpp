@@ -6,7 +6,6 @@
 #include "models/common/Assignments.h"
 #include "models/common/Messages.h"
 #include "models/common/PropertyBlocks.h"
-#include "qvcompat/Platform.h"
 
 namespace {
 
@@ -16,18 +15,12 @@ using qv::props::Site;
 
 // The model's list of equations: ordinal, name (null: "QV_Eqn<ordinal>") and,
 // for calls, call number, mode and equation flag.
-constexpr Site kCompConstraint{1, "Comp_constraint"};
-constexpr Site kEnthConstraint{2, "Enth_constraint"};
-constexpr Site kPhaseFractions{3, "Phase_fractions"};
+constexpr qv::props::BalanceSites kBalances = qv::props::BalancesAt(1);
 constexpr Site kMoleEquilibrium{4, "Equilibrium1"};
 constexpr Site kMassEquilibrium{5, "Equilibrium1"};
 constexpr Site kVolumeEquilibrium{6, "Equilibrium1"};
 constexpr Site kEquilibrium2{7, "Equilibrium2"};
-constexpr qv::props::ExistenceSites kExistence{{8, "Equilibrium3"},
-                                               {9, "Equilibrium4"},
-                                               {10, "Equilibrium3", 510, 20, 0},
-                                               {11, "Equilibrium4", 511, 20, 0},
-                                               {12, "Equilibrium5"}};
+constexpr qv::props::ExistenceSites kExistence = qv::props::ExistenceAt(8, 500);
 constexpr CallSite kRigStability{13, "Loc_lle_par", 513, 20, 1};
 constexpr Site kNoLock1{14, nullptr};
 constexpr Site kNoLock2{15, nullptr};
@@ -54,8 +47,6 @@ constexpr LocalLiquidSites kLocLiquid2{{36, "Loc_enth_mol_liq2", 536, 0, 0},
 constexpr CallSite kLocKll{40, "Loc_kllvalues", 540, 0, 0};
 constexpr CallSite kLocRigKll{41, "Rig_kllvalues", 541, 0, 0};
 constexpr Site kLocCorrelation{42, "Poly_kllvalues"};
-
-bool SameId(const char* id, const char* own) { return id != nullptr && qvcompat::StrICmp(id, own) == 0; }
 
 // Liquid 2's mass (or volume) fraction equals EFF(i)·K(i) times liquid 1's,
 // multiplied out: X2(i)·W(i)·S1·P2 = P1·EFF(i)·K(i)·X1(i)·W(i)·S2, with W the
@@ -100,105 +91,47 @@ void WeightedEquilibrium(qv::Walker& w, const Site& site, const JTValue& compone
 
 QV_PROPS_LLE::QV_PROPS_LLE(bool reg)
     : Described(false), PROPMODE(true), FLASHBASIS(true), FLASHSMOOTHTOL(true), LLSTABILITYCHECK(true),
-      KLLSPEC(true), KLLBASIS(true), KEYCOMPS(true), QV_KEYCOMPSA_SET1(true), LIQIDMETHOD(true), T(true), P(true),
-      LF1(true), LF2(true), H(true), HL1(true), HL2(true), RHOL1(true), RHOL2(true), MWL1(true), MWL2(true),
-      RHOML1(true), RHOML2(true), LOCK1(true), LOCK2(true), L1FACTOR(true), L2FACTOR(true), ZFACTOR(true),
-      DSID(true), POLYMERPROP(true), SEGMENTS(true), ZMOMC(true), SMOMC(true) {
+      KLLSPEC(true), KLLBASIS(true), KEYCOMPS(true), QV_KEYCOMPSA_SET1(true), LIQIDMETHOD(true),
+      QV_LIQUID_SPLIT_MEMBERS_INIT, RHOML1(true), RHOML2(true), LOCK1(true), LOCK2(true), L1FACTOR(true),
+      L2FACTOR(true), ZFACTOR(true), DSID(true), QV_POLYMER_MEMBERS_INIT {
   if (reg) Construct();
 }
 
-QV_PROPS_LLE::~QV_PROPS_LLE() = default;
-
-const char* QV_PROPS_LLE::QV_ContainerId() { return "Model PROPS_LLE"; }
+QV_DEFINE_CONTAINER_IDENTITY(QV_PROPS_LLE, QV_GENERICMODEL, "Model PROPS_LLE")
 
 void QV_PROPS_LLE::Construct() {
-  using qv::props::Own;
+  using namespace qv::props;
   QV_GENERICMODEL::Construct();
-  qv::RegisterGlobal(GLOBALFLASHBASIS, this, "GLOBALFLASHBASIS");
-  qv::RegisterGlobal(GLOBALFLASHSMOOTHTOL, this, "GLOBALFLASHSMOOTHTOL");
-  qv::RegisterGlobal(GLOBALLLSTABILITYCHECK, this, "GLOBALLLSTABILITYCHECK");
-  qv::RegisterGlobal(GLOBALPROPMODE, this, "GLOBALPROPMODE");
-  qv::RegisterGlobal(UCF12, this, "UCF12");
-  Own(this, PROPMODE, "PROPMODE", "Physical property calculation method");
-  Own(this, FLASHBASIS, "FLASHBASIS", "Basis for solving flash");
-  Own(this, FLASHSMOOTHTOL, "FLASHSMOOTHTOL", "Tolerance for SmoothEquation Flash");
-  Own(this, LLSTABILITYCHECK, "LLSTABILITYCHECK", "Check for liquid-liquid stability");
-  Own(this, KLLSPEC, "KLLSPEC", "KLL calculation option");
-  Own(this, KLLBASIS, "KLLBASIS", "KLL basis");
-  Own(this, KEYCOMPS, "KEYCOMPS", "Key components");
-  Own(this, QV_KEYCOMPSA_SET1, "QV_KEYCOMPSA_SET1");
-  Own(this, KEYCOMPSA, "KEYCOMPSA");
-  Own(this, LIQIDMETHOD, "LIQIDMETHOD", "Liquid phase identification method");
-  Own(this, T, "T");
-  Own(this, P, "P");
-  Own(this, X1, "X1");
-  Own(this, X2, "X2");
-  Own(this, Z, "Z");
-  Own(this, LF1, "LF1");
-  Own(this, LF2, "LF2");
-  Own(this, H, "H");
-  Own(this, HL1, "HL1");
-  Own(this, HL2, "HL2");
-  Own(this, RHOL1, "RHOL1");
-  Own(this, RHOL2, "RHOL2");
-  Own(this, MWL1, "MWL1");
-  Own(this, MWL2, "MWL2");
-  Own(this, EFF, "EFF", "Component equilibrium efficiency");
-  Own(this, KLL_A, "KLL_A", "First polynominal coefficient");
-  Own(this, KLL_B, "KLL_B", "Second polynominal coefficient");
-  Own(this, KLL_C, "KLL_C", "Third polynominal coefficient");
-  Own(this, KLL_D, "KLL_D", "Fourth polynominal coefficient");
-  Own(this, K, "K");
-  Own(this, RHOML1, "RHOML1");
-  Own(this, RHOML2, "RHOML2");
-  Own(this, LOCK1, "LOCK1");
-  Own(this, LOCK2, "LOCK2");
-  Own(this, L1FACTOR, "L1FACTOR");
-  Own(this, L2FACTOR, "L2FACTOR");
-  Own(this, ZFACTOR, "ZFACTOR");
-  Own(this, DSID, "DSID");
-  Own(this, MWC, "MWC", "Component molar weight");
-  Own(this, VLSTDC, "VLSTDC", "Component std. liq. volume");
-  Own(this, POLYMERPROP, "POLYMERPROP");
-  Own(this, SEGMENTS, "SEGMENTS");
-  Own(this, ZMOMC, "ZMOMC");
-  Own(this, SFLOWC, "SFLOWC");
-  Own(this, SMOMC, "SMOMC");
+  RegisterGlobals(this, {{GLOBALFLASHBASIS, "GLOBALFLASHBASIS"}, {GLOBALFLASHSMOOTHTOL, "GLOBALFLASHSMOOTHTOL"},
+                         {GLOBALLLSTABILITYCHECK, "GLOBALLLSTABILITYCHECK"}, {GLOBALPROPMODE, "GLOBALPROPMODE"},
+                         {UCF12, "UCF12"}});
+  OwnFlashOptions(*this);
+  qv::Own(this, {{LLSTABILITYCHECK, "LLSTABILITYCHECK", "Check for liquid-liquid stability"},
+                 {KLLSPEC, "KLLSPEC", "KLL calculation option"}, {KLLBASIS, "KLLBASIS", "KLL basis"},
+                 {KEYCOMPS, "KEYCOMPS", "Key components"}, {QV_KEYCOMPSA_SET1, "QV_KEYCOMPSA_SET1"},
+                 {KEYCOMPSA, "KEYCOMPSA"}, {LIQIDMETHOD, "LIQIDMETHOD", "Liquid phase identification method"}});
+  OwnLiquidSplit(*this);
+  qv::Own(this, {{EFF, "EFF", "Component equilibrium efficiency"}, {KLL_A, "KLL_A", "First polynominal coefficient"},
+                 {KLL_B, "KLL_B", "Second polynominal coefficient"}, {KLL_C, "KLL_C", "Third polynominal coefficient"},
+                 {KLL_D, "KLL_D", "Fourth polynominal coefficient"}, {K, "K"}, {RHOML1, "RHOML1"}, {RHOML2, "RHOML2"},
+                 {LOCK1, "LOCK1"}, {LOCK2, "LOCK2"}, {L1FACTOR, "L1FACTOR"}, {L2FACTOR, "L2FACTOR"},
+                 {ZFACTOR, "ZFACTOR"}, {DSID, "DSID"}, {MWC, "MWC", "Component molar weight"},
+                 {VLSTDC, "VLSTDC", "Component std. liq. volume"}});
+  OwnPolymer(*this);
 }
 
 void QV_PROPS_LLE::SetDims() {
-  QV_STRINGSET& components = *ComponentList();
   KEYCOMPSA.SetDim(QV_KEYCOMPSA_SET1);
-  X1.SetDim(components);
-  X2.SetDim(components);
-  Z.SetDim(components);
-  EFF.SetDim(components);
-  KLL_A.SetDim(components);
-  KLL_B.SetDim(components);
-  KLL_C.SetDim(components);
-  KLL_D.SetDim(components);
-  K.SetDim(components);
-  MWC.SetDim(components);
-  VLSTDC.SetDim(components);
+  qv::props::SizeOver(*ComponentList(), X1, X2, Z, EFF, KLL_A, KLL_B, KLL_C, KLL_D, K, MWC, VLSTDC);
   SFLOWC.SetDim(SEGMENTS);
   QV_GENERICMODEL::SetDims();
-}
-
-const char* QV_PROPS_LLE::QV_DefaultDESCRIPTION() const { return QV_ContainerId(); }
-
-bool QV_PROPS_LLE::ContainerDerivesFrom(const char* id) const {
-  return SameId(id, QV_ContainerId()) || QV_GENERICMODEL::ContainerDerivesFrom(id);
 }
 
 long QV_PROPS_LLE::ExecuteAssignments(int level, int second) {
   using namespace qv::props;
   long result = QV_GENERICMODEL::ExecuteAssignments(level - 1, second);
   qv::Assigner a(level, second);
-  AssignGlobal(a, GLOBALFLASHBASIS, 1);
-  AssignGlobal(a, GLOBALFLASHSMOOTHTOL, 2);
-  AssignGlobal(a, GLOBALLLSTABILITYCHECK, 3);
-  AssignGlobal(a, GLOBALPROPMODE, 4);
-  AssignGlobal(a, UCF12, 5);
+  AssignGlobals(a, 1, GLOBALFLASHBASIS, GLOBALFLASHSMOOTHTOL, GLOBALLLSTABILITYCHECK, GLOBALPROPMODE, UCF12);
   // The key-component set sees KEYCOMPS before (pass 0) and after (pass 1)
   // the statements.
   for (int pass = 0; pass < 2; ++pass) {
@@ -207,9 +140,7 @@ long QV_PROPS_LLE::ExecuteAssignments(int level, int second) {
     a.InitialiseSet(*this, QV_KEYCOMPSA_SET1, keys, 6, pass);
     if (pass != 0) break;
     const JTValue& components = ComponentList().v();
-    Copy(a, PROPMODE, *GLOBALPROPMODE, 7);
-    Copy(a, FLASHBASIS, *GLOBALFLASHBASIS, 8);
-    Copy(a, FLASHSMOOTHTOL, *GLOBALFLASHSMOOTHTOL, 9);
+    FlashOptionStatements(a, *this, 7);
     Copy(a, LLSTABILITYCHECK, *GLOBALLLSTABILITYCHECK, 10);
     a(KEYCOMPS, QV_SetValue(8), 11);
     {
@@ -217,17 +148,10 @@ long QV_PROPS_LLE::ExecuteAssignments(int level, int second) {
       while (i.Next())
         if (QV_Type* element = KEYCOMPSA.Find(i.v())) a(*element, i.v(), 12);
     }
-    Uniform(a, X1, components, 13);
-    Uniform(a, X2, components, 14);
-    Uniform(a, Z, components, 15);
+    SplitStatements(a, *this, 13);
     FixEach(a, EFF, components, 16);
     EachValue(a, EFF, components, 1.0, 17);
-    FixEach(a, KLL_A, components, 18);
-    FixEach(a, KLL_B, components, 19);
-    FixEach(a, KLL_C, components, 20);
-    FixEach(a, KLL_D, components, 21);
-    FixEach(a, MWC, components, 22);
-    FixEach(a, VLSTDC, components, 23);
+    FixEachOf(a, components, 18, KLL_A, KLL_B, KLL_C, KLL_D, MWC, VLSTDC);
     a(POLYMERPROP, "No", 24);
     PolymerRule(a, POLYMERPROP, PROPMODE, 25);
   }
@@ -291,9 +215,7 @@ void QV_PROPS_LLE::Describe(qv::Walker& w) {
     }
   };
 
-  w.Group(21, [&] { ComponentBalance(w, kCompConstraint, components, Z, LF1, X1, LF2, X2); });
-  w.Group(22, [&] { EnthalpyBalance(w, kEnthConstraint, H, LF1, HL1, LF2, HL2); });
-  w.Group(23, [&] { PhaseFractions(w, kPhaseFractions, LF1, LF2); });
+  SplitBalances(w, 21, kBalances, *this);
   w.Group(24, [&] {
     QV_StringSetIter i(components);
     if ("Mole" == KLLBASIS) {
@@ -325,10 +247,7 @@ void QV_PROPS_LLE::Describe(qv::Walker& w) {
   w.Group(25, [&] {
     FactorSums(w, kEquilibrium2, components, L1FACTOR, Sigma123209600(), X1, L2FACTOR, Sigma123209920(), X2);
   });
-  w.Group(26, [&] {
-    PhaseExistence(w, "SmoothEquation" == FLASHBASIS, kExistence, LF1, L1FACTOR, LF2, L2FACTOR, ZFACTOR,
-                   FLASHSMOOTHTOL);
-  });
+  w.Group(26, [&] { SplitExistence(w, kExistence, *this); });
   w.Group(27, [&] {
     if (IsRigorous(PROPMODE)) {
       if (IsPlain(POLYMERPROP) && "On" == LLSTABILITYCHECK) {

@@ -6,24 +6,10 @@
 // correlation).
 #pragma once
 
-#include "containers/Containers.h"
-#include "frame/Export.h"
-#include "frame/Protocol.h"
-#include "stemvale/Stemvale.h"
-#include "types/Types.h"
+#include "models/common/Members.h"
 
 class QVMODELS_API QV_PROPS_LLE : public qv::Described<QV_PROPS_LLE, QV_GENERICMODEL> {
- public:
-  explicit QV_PROPS_LLE(bool reg = true);
-  ~QV_PROPS_LLE() override;
-  static const char* QV_ContainerId();
-  QV_PROPS_LLE& operator*() { return *this; }
-  void Construct();
-
-  void SetDims() override;
-  const char* QV_DefaultDESCRIPTION() const override;
-  bool ContainerDerivesFrom(const char* id) const override;
-  long ExecuteAssignments(int level, int second) override;
+  QV_CONTAINER_PROTOCOL(QV_PROPS_LLE)
   // Groups 21 to 27.
   void Describe(qv::Walker& w);
 
@@ -51,20 +37,7 @@ class QVMODELS_API QV_PROPS_LLE : public qv::Described<QV_PROPS_LLE, QV_GENERICM
   QV_ARRAY_S<QV_STRINGPARAMETER, QV_STRINGPARAMETER> KEYCOMPSA;
   QV_STRINGSET QV_KEYCOMPSA_SET1;
   QV_LIQIDMETHODPARAM LIQIDMETHOD;
-  QV_TEMPERATURE T;
-  QV_PRESSURE P;
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> X1;
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> X2;
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> Z;
-  QV_FRACTION LF1;
-  QV_FRACTION LF2;
-  QV_ENTH_MOL H;
-  QV_ENTH_MOL_LIQ HL1;
-  QV_ENTH_MOL_LIQ HL2;
-  QV_DENS_MOL_LIQ RHOL1;
-  QV_DENS_MOL_LIQ RHOL2;
-  QV_MOLWEIGHT MWL1;
-  QV_MOLWEIGHT MWL2;
+  QV_LIQUID_SPLIT_MEMBERS
   QV_ARRAY_S<QV_POS_SMALL, QV_POS_SMALL> EFF;
   QV_ARRAY_S<QV_NOTYPE, QV_NOTYPE> KLL_A;
   QV_ARRAY_S<QV_NOTYPE, QV_NOTYPE> KLL_B;
@@ -81,9 +54,5 @@ class QVMODELS_API QV_PROPS_LLE : public qv::Described<QV_PROPS_LLE, QV_GENERICM
   QV_NOTYPE DSID;
   QV_ARRAY_S<QV_MOLWEIGHT, QV_MOLWEIGHT> MWC;
   QV_ARRAY_S<QV_VOL_MOL_LIQ, QV_VOL_MOL_LIQ> VLSTDC;
-  QV_YESNO POLYMERPROP;
-  QV_STRINGSET SEGMENTS;
-  QV_ZMOM_MASS ZMOMC;
-  QV_ARRAY_S<QV_SEG_MASS, QV_SEG_MASS> SFLOWC;
-  QV_SMOM_MASS SMOMC;
+  QV_POLYMER_MEMBERS
 };

@@ -4,7 +4,6 @@
 #include "models/common/Assignments.h"
 #include "models/common/Messages.h"
 #include "models/common/PropertyBlocks.h"
-#include "qvcompat/Platform.h"
 
 namespace {
 
@@ -14,16 +13,10 @@ using qv::props::Site;
 // The model's list of equations: ordinal, name (null: "QV_Eqn<ordinal>") and,
 // for calls, call number, mode and equation flag.
 constexpr Site kWaterWeight{1, nullptr};
-constexpr Site kCompConstraint{2, "Comp_constraint"};
-constexpr Site kEnthConstraint{3, "Enth_constraint"};
-constexpr Site kPhaseFractions{4, "Phase_fractions"};
+constexpr qv::props::BalanceSites kBalances = qv::props::BalancesAt(2);
 constexpr Site kEquilibrium1{5, "Equilibrium1"};
 constexpr Site kEquilibrium2{6, "Equilibrium2"};
-constexpr qv::props::ExistenceSites kExistence{{7, "Equilibrium3"},
-                                               {8, "Equilibrium4"},
-                                               {9, "Equilibrium3", 409, 20, 0},
-                                               {10, "Equilibrium4", 410, 20, 0},
-                                               {11, "Equilibrium5"}};
+constexpr qv::props::ExistenceSites kExistence = qv::props::ExistenceAt(7, 400);
 constexpr Site kFwConstraint{12, "FW_constraint"};
 constexpr CallSite kRigEnthalpy2{13, "Rig_enth_mol_liq2", 413, 0, 0};
 constexpr CallSite kRigDensity2{14, "Rig_dens_mol_liq2", 414, 0, 0};
@@ -47,92 +40,42 @@ constexpr qv::props::LocalLiquidSites kLocWater{{29, "Loc_enth_mol_liq2", 429, 0
                                                 {31, "Loc_mole_dens_liq2"}};
 constexpr CallSite kLocKlw{32, "Loc_klwvalues", 432, 0, 0};
 
-bool SameId(const char* id, const char* own) { return id != nullptr && qvcompat::StrICmp(id, own) == 0; }
-
 }  // namespace
 
 QV_PROPS_LWE::QV_PROPS_LWE(bool reg)
-    : Described(false), PROPMODE(true), FLASHBASIS(true), FLASHSMOOTHTOL(true), T(true), P(true), LF1(true),
-      LF2(true), H(true), HL1(true), HL2(true), RHOL1(true), RHOL2(true), MWL1(true), MWL2(true), EFF(true),
+    : Described(false), PROPMODE(true), FLASHBASIS(true), FLASHSMOOTHTOL(true), QV_LIQUID_SPLIT_MEMBERS_INIT, EFF(true),
       KLW(true), RHOML1(true), RHOML2(true), L1FACTOR(true), L2FACTOR(true), ZFACTOR(true), DSID(true),
-      POLYMERPROP(true), SEGMENTS(true), ZMOMC(true), SMOMC(true) {
+      QV_POLYMER_MEMBERS_INIT {
   if (reg) Construct();
 }
 
-QV_PROPS_LWE::~QV_PROPS_LWE() = default;
-
-const char* QV_PROPS_LWE::QV_ContainerId() { return "Model PROPS_LWE"; }
+QV_DEFINE_CONTAINER_IDENTITY(QV_PROPS_LWE, QV_GENERICMODEL, "Model PROPS_LWE")
 
 void QV_PROPS_LWE::Construct() {
-  using qv::props::Own;
+  using namespace qv::props;
   QV_GENERICMODEL::Construct();
-  qv::RegisterGlobal(GLOBALFLASHBASIS, this, "GLOBALFLASHBASIS");
-  qv::RegisterGlobal(GLOBALFLASHSMOOTHTOL, this, "GLOBALFLASHSMOOTHTOL");
-  qv::RegisterGlobal(GLOBALPROPMODE, this, "GLOBALPROPMODE");
-  qv::RegisterGlobal(MWW, this, "MWW");
-  qv::RegisterGlobal(WATERID, this, "WATERID");
-  Own(this, PROPMODE, "PROPMODE", "Physical property calculation method");
-  Own(this, FLASHBASIS, "FLASHBASIS", "Basis for solving flash");
-  Own(this, FLASHSMOOTHTOL, "FLASHSMOOTHTOL", "Tolerance for SmoothEquation Flash");
-  Own(this, T, "T");
-  Own(this, P, "P");
-  Own(this, X1, "X1");
-  Own(this, X2, "X2");
-  Own(this, Z, "Z");
-  Own(this, LF1, "LF1");
-  Own(this, LF2, "LF2");
-  Own(this, H, "H");
-  Own(this, HL1, "HL1");
-  Own(this, HL2, "HL2");
-  Own(this, RHOL1, "RHOL1");
-  Own(this, RHOL2, "RHOL2");
-  Own(this, MWL1, "MWL1");
-  Own(this, MWL2, "MWL2");
-  Own(this, EFF, "EFF", "Water equilibrium efficiency");
-  Own(this, KLW, "KLW");
-  Own(this, RHOML1, "RHOML1");
-  Own(this, RHOML2, "RHOML2");
-  Own(this, L1FACTOR, "L1FACTOR");
-  Own(this, L2FACTOR, "L2FACTOR");
-  Own(this, ZFACTOR, "ZFACTOR");
-  Own(this, DSID, "DSID");
-  Own(this, POLYMERPROP, "POLYMERPROP");
-  Own(this, SEGMENTS, "SEGMENTS");
-  Own(this, ZMOMC, "ZMOMC");
-  Own(this, SFLOWC, "SFLOWC");
-  Own(this, SMOMC, "SMOMC");
+  RegisterGlobals(this, {{GLOBALFLASHBASIS, "GLOBALFLASHBASIS"}, {GLOBALFLASHSMOOTHTOL, "GLOBALFLASHSMOOTHTOL"},
+                         {GLOBALPROPMODE, "GLOBALPROPMODE"}, {MWW, "MWW"}, {WATERID, "WATERID"}});
+  OwnFlashOptions(*this);
+  OwnLiquidSplit(*this);
+  qv::Own(this, {{EFF, "EFF", "Water equilibrium efficiency"}, {KLW, "KLW"}, {RHOML1, "RHOML1"}, {RHOML2, "RHOML2"},
+                 {L1FACTOR, "L1FACTOR"}, {L2FACTOR, "L2FACTOR"}, {ZFACTOR, "ZFACTOR"}, {DSID, "DSID"}});
+  OwnPolymer(*this);
 }
 
 void QV_PROPS_LWE::SetDims() {
-  X1.SetDim(*ComponentList());
-  X2.SetDim(*ComponentList());
-  Z.SetDim(*ComponentList());
+  qv::props::SizeOver(*ComponentList(), X1, X2, Z);
   SFLOWC.SetDim(SEGMENTS);
   QV_GENERICMODEL::SetDims();
-}
-
-const char* QV_PROPS_LWE::QV_DefaultDESCRIPTION() const { return QV_ContainerId(); }
-
-bool QV_PROPS_LWE::ContainerDerivesFrom(const char* id) const {
-  return SameId(id, QV_ContainerId()) || QV_GENERICMODEL::ContainerDerivesFrom(id);
 }
 
 long QV_PROPS_LWE::ExecuteAssignments(int level, int second) {
   using namespace qv::props;
   long result = QV_GENERICMODEL::ExecuteAssignments(level - 1, second);
   qv::Assigner a(level, second);
-  const JTValue& components = ComponentList().v();
-  AssignGlobal(a, GLOBALFLASHBASIS, 1);
-  AssignGlobal(a, GLOBALFLASHSMOOTHTOL, 2);
-  AssignGlobal(a, GLOBALPROPMODE, 3);
-  AssignGlobal(a, MWW, 4);
-  AssignGlobal(a, WATERID, 5);
-  Copy(a, PROPMODE, *GLOBALPROPMODE, 6);
-  Copy(a, FLASHBASIS, *GLOBALFLASHBASIS, 7);
-  Copy(a, FLASHSMOOTHTOL, *GLOBALFLASHSMOOTHTOL, 8);
-  Uniform(a, X1, components, 9);
-  Uniform(a, X2, components, 10);
-  Uniform(a, Z, components, 11);
+  AssignGlobals(a, 1, GLOBALFLASHBASIS, GLOBALFLASHSMOOTHTOL, GLOBALPROPMODE, MWW, WATERID);
+  FlashOptionStatements(a, *this, 6);
+  SplitStatements(a, *this, 9);
   Copy(a, MWL2, *MWW, 12);
   a.Spec(EFF, QV_SPEC_FIXED, 13);
   a(EFF, 1.0, 14);
@@ -162,9 +105,7 @@ void QV_PROPS_LWE::Describe(qv::Walker& w) {
   const PolymerInputs polymer{ZMOMC, SFLOWC, SEGMENTS, SMOMC};
 
   w.Group(5, [&] { w.Eq(kWaterWeight.ordinal, kWaterWeight.name, mww.fv() - MWL2.fv(), {{mww, 1.0}, {MWL2, -1.0}}); });
-  w.Group(6, [&] { ComponentBalance(w, kCompConstraint, components, Z, LF1, X1, LF2, X2); });
-  w.Group(7, [&] { EnthalpyBalance(w, kEnthConstraint, H, LF1, HL1, LF2, HL2); });
-  w.Group(8, [&] { PhaseFractions(w, kPhaseFractions, LF1, LF2); });
+  SplitBalances(w, 6, kBalances, *this);
   w.Group(9, [&] {
     QV_MOLEFRACTION& x1 = X1(water);
     QV_MOLEFRACTION& x2 = X2(water);
@@ -175,10 +116,7 @@ void QV_PROPS_LWE::Describe(qv::Walker& w) {
   w.Group(10, [&] {
     FactorSums(w, kEquilibrium2, components, L1FACTOR, Sigma123136992(), X1, L2FACTOR, Sigma123137312(), X2);
   });
-  w.Group(11, [&] {
-    PhaseExistence(w, "SmoothEquation" == FLASHBASIS, kExistence, LF1, L1FACTOR, LF2, L2FACTOR, ZFACTOR,
-                   FLASHSMOOTHTOL);
-  });
+  w.Group(11, [&] { SplitExistence(w, kExistence, *this); });
   w.Group(12, [&] {
     QV_SetValue others(components);
     QV_SetValue waterOnly;

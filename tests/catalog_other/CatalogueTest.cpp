@@ -8,33 +8,16 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "procedures/Catalog.h"
+#include "support/Declarations.h"
 
 namespace {
 
-constexpr unsigned D = qv::kOptDerivatives;
-constexpr unsigned A = qv::kOptAlways;
-constexpr unsigned P = qv::kOptPreset;
-constexpr unsigned S = qv::kOptPostset;
-constexpr unsigned PRE = qv::kOptPrecall;
-constexpr unsigned POST = qv::kOptPostcall;
-
-struct Declaration {
-  const char* name;
-  int nIn, nOut, k;
-  bool fortran, list;
-  const char* routine;
-  const char* library;
-  unsigned options;
-  const char* bIsVar;  // null: no table (no inputs)
-  const char* nDims;
-  const char* iTypes;
-};
+using namespace qvtest::options;
+using qvtest::Declaration;
 
 // clang-format off
 const Declaration kDeclarations[] = {
@@ -181,17 +164,6 @@ const Declaration kDeclarations[] = {
 };
 // clang-format on
 
-// gtest names a failing row by its class.
-void PrintTo(const Declaration& row, std::ostream* os) { *os << row.name; }
-
-std::vector<int> Bytes(const char* text) {
-  std::vector<int> v;
-  std::istringstream in(text ? text : "");
-  int b;
-  while (in >> b) v.push_back(b);
-  return v;
-}
-
 TEST(Catalogue, HoldsExactlyThePublishedDeclarations) {
   constexpr int kCount = static_cast<int>(sizeof kDeclarations / sizeof kDeclarations[0]);
   ASSERT_EQ(kCount, 140);
@@ -211,42 +183,7 @@ TEST(Catalogue, HoldsExactlyThePublishedDeclarations) {
 
 class Declarations : public ::testing::TestWithParam<Declaration> {};
 
-TEST_P(Declarations, ShapeAndTables) {
-  const Declaration& d = GetParam();
-  const qv::ProcedureInfo* info = qv::FindProcedure(d.name);
-  ASSERT_NE(info, nullptr) << "not in the catalogue";
-  EXPECT_EQ(info->nIn, d.nIn);
-  EXPECT_EQ(info->nOut, d.nOut);
-  EXPECT_EQ(info->k, d.k);
-  EXPECT_EQ(info->fortran, d.fortran);
-  EXPECT_EQ(info->takesList, d.list);
-  EXPECT_STREQ(info->routine, d.routine);
-  EXPECT_STREQ(info->library, d.library);
-  EXPECT_EQ(info->options, d.options);
-
-  if (d.bIsVar == nullptr) {
-    EXPECT_EQ(info->bIsVar, nullptr);
-    EXPECT_EQ(info->bIsVarLength, 0);
-  } else {
-    const std::vector<int> vars = Bytes(d.bIsVar);
-    ASSERT_EQ(static_cast<int>(vars.size()), d.nIn);
-    ASSERT_NE(info->bIsVar, nullptr);
-    ASSERT_EQ(info->bIsVarLength, d.nIn);
-    for (int i = 0; i < d.nIn; ++i) EXPECT_EQ(info->bIsVar[i] ? 1 : 0, vars[static_cast<std::size_t>(i)]) << i;
-  }
-  const std::vector<int> dims = Bytes(d.nDims), types = Bytes(d.iTypes);
-  ASSERT_EQ(static_cast<int>(dims.size()), d.nIn + d.nOut);
-  ASSERT_EQ(static_cast<int>(types.size()), d.nIn + d.nOut);
-  ASSERT_EQ(info->nDimsLength, d.nIn + d.nOut);
-  ASSERT_EQ(info->iTypesLength, d.nIn + d.nOut);
-  int sum = 0;
-  for (int i = 0; i < d.nIn + d.nOut; ++i) {
-    EXPECT_EQ(info->nDims[i], dims[static_cast<std::size_t>(i)]) << "nDims " << i;
-    EXPECT_EQ(info->iTypes[i], types[static_cast<std::size_t>(i)]) << "iTypes " << i;
-    sum += info->nDims[i];
-  }
-  EXPECT_EQ(sum, d.k);
-}
+TEST_P(Declarations, ShapeAndTables) { qvtest::ExpectCatalogueEntry(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(All, Declarations, ::testing::ValuesIn(kDeclarations),
                          [](const ::testing::TestParamInfo<Declaration>& p) { return std::string(p.param.name); });

@@ -1,7 +1,6 @@
 #include "Site.h"
 
 #include "frame/Allocation.h"
-#include "qvcompat/Platform.h"
 
 namespace cot {
 
@@ -107,51 +106,6 @@ int Built::Column(const std::string& name) {
   for (int c = 0; c < s.Unknowns(); ++c)
     if (&s.Unknown(c) == &model()[name]) return c;
   return -1;
-}
-
-Routines::Routines() {
-  qvtest::Library();  // sets the routine directory
-  for (const char* name : {"gpp", "QVPropMod", "modeler", "Tarvikif"}) {
-    std::string path = std::string(qvhost::Loader::ProgramDirectory()) + name + qvcompat::ModuleSuffix();
-    void* handle = qvcompat::OpenLibrary(path.c_str());
-    EXPECT_NE(handle, nullptr) << path;
-    if (handle != nullptr) handles_.push_back(handle);
-  }
-  Reset();
-}
-
-Routines::~Routines() {
-  for (void* h : handles_) qvcompat::CloseLibrary(h);
-}
-
-int Routines::Calls(const char* routine) const {
-  int calls = 0;
-  for (void* h : handles_) {
-    auto f = reinterpret_cast<int (*)(const char*)>(qvcompat::FindSymbol(h, "QV_RoutineTestCallCount"));
-    if (f) calls += f(routine);
-  }
-  return calls;
-}
-
-void Routines::FailNext(const char* routine, int count) const {
-  for (void* h : handles_) {
-    auto f = reinterpret_cast<void (*)(const char*, int)>(qvcompat::FindSymbol(h, "QV_RoutineTestFailNext"));
-    if (f) f(routine, count);
-  }
-}
-
-void Routines::Reset() const {
-  for (void* h : handles_) {
-    auto f = reinterpret_cast<void (*)()>(qvcompat::FindSymbol(h, "QV_RoutineTestReset"));
-    if (f) f();
-  }
-}
-
-void Routines::SetRunMode(int mode) const {
-  for (void* h : handles_) {
-    auto f = reinterpret_cast<void (*)(int)>(qvcompat::FindSymbol(h, "QV_ModelerSetRunMode"));
-    if (f) f(mode);
-  }
 }
 
 }  // namespace cot

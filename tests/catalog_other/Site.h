@@ -2,8 +2,8 @@
 // sites, built by the host like any model (qvtest::ModelSystem, the
 // protocol harness): each test describes the model's variables and
 // parameters and the sites that use them, then builds "OTHERSITE" from a
-// case. Also: a view of a procedure object's inner tables, and the routine
-// libraries' test hooks.
+// case. Also: a view of a procedure object's inner tables. The arguments
+// and the routine libraries' test hooks are the shared ones (support/Sites.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,70 +19,14 @@
 #include "orvexp/orvexp.h"
 #include "stemvale/Stemvale.h"
 #include "support/Harness.h"
+#include "support/Sites.h"
 
 namespace cot {
 
-using Vec = std::vector<QV_VarParam*>;
-
-// A multi-dimensional array argument: its sizes, first dimension first, and
-// its elements in the order the routine reads them.
-struct Shaped {
-  std::vector<int> dims;
-  Vec elements;
-};
-
-// Gives a procedure its arguments: variables and parameters by reference,
-// vectors and shaped arrays element by element, numbers and texts as
-// constants.
-template <class P>
-void Give(P&) {}
-template <class P, class... Rest>
-void Give(P& p, QV_VarParam& v, Rest&&... rest);
-template <class P, class... Rest>
-void Give(P& p, const Vec& v, Rest&&... rest);
-template <class P, class... Rest>
-void Give(P& p, const Shaped& a, Rest&&... rest);
-template <class P, class... Rest>
-void Give(P& p, int c, Rest&&... rest);
-template <class P, class... Rest>
-void Give(P& p, double c, Rest&&... rest);
-template <class P, class... Rest>
-void Give(P& p, const char* c, Rest&&... rest);
-
-template <class P, class... Rest>
-void Give(P& p, QV_VarParam& v, Rest&&... rest) {
-  p.Argument(v);
-  Give(p, std::forward<Rest>(rest)...);
-}
-template <class P, class... Rest>
-void Give(P& p, const Vec& v, Rest&&... rest) {
-  p.Argument();
-  p.SetDimensionSize(static_cast<int>(v.size()));
-  for (QV_VarParam* e : v) p.Element(*e);
-  Give(p, std::forward<Rest>(rest)...);
-}
-template <class P, class... Rest>
-void Give(P& p, const Shaped& a, Rest&&... rest) {
-  p.Argument();
-  for (int d : a.dims) p.SetDimensionSize(d);
-  for (QV_VarParam* e : a.elements) p.Element(*e);
-  Give(p, std::forward<Rest>(rest)...);
-}
-template <class P, class... Rest>
-void Give(P& p, int c, Rest&&... rest) {
-  p.Argument(c);
-  Give(p, std::forward<Rest>(rest)...);
-}
-template <class P, class... Rest>
-void Give(P& p, double c, Rest&&... rest) {
-  p.Argument(c);
-  Give(p, std::forward<Rest>(rest)...);
-}
-template <class P, class... Rest>
-void Give(P& p, const char* c, Rest&&... rest) {
-  p.Argument(c);
-  Give(p, std::forward<Rest>(rest)...);
-}
+using qvtest::Give;
+using qvtest::Routines;
+using qvtest::Shaped;
+using qvtest::Vec;
 
 class SiteModel;
 
@@ -196,24 +140,6 @@ class Peek : public P {
   using QV_ProcedureType::inputVarCount;
   using QV_ProcedureType::outputCount;
   using QV_ProcedureType::outputSlotCount;
-};
-
-// The routine libraries' test hooks (calls per routine, failures on demand)
-// across gpp, QVPropMod, modeler and Tarvikif.
-class Routines {
- public:
-  Routines();
-  ~Routines();
-  Routines(const Routines&) = delete;
-  Routines& operator=(const Routines&) = delete;
-  int Calls(const char* routine) const;
-  void FailNext(const char* routine, int count) const;
-  void Reset() const;
-  // modeler's run mode (JT55IF_sprmod).
-  void SetRunMode(int mode) const;
-
- private:
-  std::vector<void*> handles_;
 };
 
 }  // namespace cot

@@ -7,20 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "Site.h"
 #include "procedures/Catalog.h"
 #include "procedures/catalog-properties/CatalogPropertyProcedures.h"
+#include "support/Declarations.h"
 
 namespace {
 
 using catt::Vec;
 
-constexpr unsigned D = qv::kOptDerivatives;
+using qvtest::options::D;
 
 // Arguments in call order: inputs T (temperature), P (pressure), x and y
 // (mole fractions over the list), Z (ZMOMC), s (segment values), M (SMOMC),
@@ -85,47 +84,27 @@ const Row kRows[] = {
 };
 // clang-format on
 
-std::vector<int> Bytes(const char* text) {
-  std::vector<int> v;
-  std::istringstream in(text);
-  int b;
-  while (in >> b) v.push_back(b);
-  return v;
+// The row as a published declaration: every catalogue property procedure
+// is on gpp, on the F binding and takes the list.
+qvtest::Declaration Published(const Row& r) {
+  const char* bIsVar = std::string(r.bIsVar) == "-" ? nullptr : r.bIsVar;
+  return {r.name, r.nIn, r.nOut, r.k, true, true, r.routine, "gpp", r.options, bIsVar, r.nDims, r.iTypes};
 }
 
 bool IsOutput(char c) { return c == 'o' || c == 'v' || c == 'w'; }
 
 // ------------------------------------------------------------ the class
 
+// The class against its catalogue entry, which the row has been checked
+// against; a null list is accepted too.
 template <class Proc>
 void CheckClass(const Row& r) {
   QV_COMPONENTLISTNAME list(false);
-  EXPECT_EQ(Proc::InputArgs(), r.nIn);
-  EXPECT_EQ(Proc::OutputArgs(), r.nOut);
-  EXPECT_EQ(Proc::ReturnsDerivatives(), (r.options & D) != 0);
-  EXPECT_FALSE(Proc::AlwaysCall());
-  EXPECT_FALSE(Proc::PostsetInputs());
-  const bool ctorTakesList = std::is_constructible<Proc, bool, int, QV_COMPONENTLISTNAME*>::value;
-  EXPECT_TRUE(ctorTakesList);
-  Proc counting(true, 7, &list);
-  EXPECT_EQ(counting.ComponentListName(), &list);
-  EXPECT_TRUE(counting.Counting());
-  EXPECT_EQ(counting.Mode(), 7);
-  EXPECT_STREQ(counting.ProcedureName(), r.routine);
-  EXPECT_STREQ(counting.DLLName(), "gpp");
-  EXPECT_FALSE(counting.PresetOutputs());
-  Proc unlisted(false, 0, nullptr);  // a null list is accepted
+  qvtest::ExpectClassAgrees<Proc>(r.name, &list);
+  Proc unlisted(false, 0, nullptr);
   EXPECT_EQ(unlisted.ComponentListName(), nullptr);
-  const std::vector<int> dims = Bytes(r.nDims), types = Bytes(r.iTypes);
-  for (int i = 0; i < r.nIn + r.nOut; ++i) {
-    EXPECT_EQ(Proc::Dimensions(i), dims[static_cast<std::size_t>(i)]) << i;
-    EXPECT_EQ(Proc::Type(i), types[static_cast<std::size_t>(i)]) << i;
-  }
   if (std::string(r.bIsVar) == "-") {
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(Proc::IsVariableInput(i));
-  } else {
-    const std::vector<int> vars = Bytes(r.bIsVar);
-    for (int i = 0; i < r.nIn; ++i) EXPECT_EQ(Proc::IsVariableInput(i), vars[static_cast<std::size_t>(i)] == 1) << i;
   }
 }
 
@@ -317,35 +296,7 @@ class Catalogue : public ::testing::TestWithParam<Row> {};
 
 TEST_P(Catalogue, MatchesItsRow) {
   const Row& r = GetParam();
-  const qv::ProcedureInfo* info = qv::FindProcedure(r.name);
-  ASSERT_NE(info, nullptr) << r.name;
-  EXPECT_EQ(std::string(info->name), std::string("QVProc_") + r.name);
-  EXPECT_EQ(info->nIn, r.nIn);
-  EXPECT_EQ(info->nOut, r.nOut);
-  EXPECT_EQ(info->k, r.k);
-  EXPECT_TRUE(info->fortran);
-  EXPECT_TRUE(info->takesList);
-  EXPECT_STREQ(info->routine, r.routine);
-  EXPECT_STREQ(info->library, "gpp");
-  EXPECT_EQ(info->options, r.options);
-  const std::vector<int> dims = Bytes(r.nDims), types = Bytes(r.iTypes);
-  ASSERT_EQ(info->nDimsLength, r.nIn + r.nOut);
-  ASSERT_EQ(info->iTypesLength, r.nIn + r.nOut);
-  int sum = 0;
-  for (int i = 0; i < r.nIn + r.nOut; ++i) {
-    EXPECT_EQ(info->nDims[i], dims[static_cast<std::size_t>(i)]) << "nDims " << i;
-    EXPECT_EQ(info->iTypes[i], types[static_cast<std::size_t>(i)]) << "iTypes " << i;
-    sum += info->nDims[i];
-  }
-  EXPECT_EQ(sum, r.k);
-  if (std::string(r.bIsVar) == "-") {
-    EXPECT_EQ(info->bIsVar, nullptr);
-    EXPECT_EQ(info->bIsVarLength, 0);
-  } else {
-    const std::vector<int> vars = Bytes(r.bIsVar);
-    ASSERT_EQ(info->bIsVarLength, r.nIn);
-    for (int i = 0; i < r.nIn; ++i) EXPECT_EQ(info->bIsVar[i] ? 1 : 0, vars[static_cast<std::size_t>(i)]) << i;
-  }
+  ASSERT_NO_FATAL_FAILURE(qvtest::ExpectCatalogueEntry(Published(r)));
   const Bound* b = BoundFor(r.name);
   ASSERT_NE(b, nullptr);
   b->check(r);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Site.h"
@@ -16,16 +17,10 @@ namespace {
 using catt::Vec;
 using Reals = std::vector<double>;
 
-template <class P, class Give>
-void Site(catt::SiteModel& m, qv::Walker& w, int site, const char* name, Give give) {
-  w.Procedure<P>(qv::CallSite{site, name, site, 0, 0}, m.List(), give);
-}
-
-template <class P>
-void GiveVector(P& p, const Vec& v) {
-  p.Argument();
-  p.SetDimensionSize(static_cast<int>(v.size()));
-  for (QV_VarParam* e : v) p.Element(*e);
+// Call site `site`, named `name`, of P with `args`.
+template <class P, class... A>
+void Site(catt::SiteModel& m, qv::Walker& w, int site, const char* name, A&&... args) {
+  m.Call<P>(w, qv::CallSite{site, name, site, 0, 0}, std::forward<A>(args)...);
 }
 
 class ModelCases : public ::testing::Test {
@@ -46,13 +41,7 @@ TEST_F(ModelCases, NewtonFindsTheBoilingPointAndADensityTemperature) {
     Vec x = m.Vector<QV_MOLEFRACTION>({1.0});
     catt::SiteModel::Fix(P);
     catt::SiteModel::Fix(*x[0]);
-    m.sites = [&](qv::Walker& w) {
-      Site<QVProc_PVAP_PRESSURE>(m, w, 1, "PV", [&](auto& p) {
-        p.Argument(T);
-        GiveVector(p, x);
-        p.Argument(P);
-      });
-    };
+    m.sites = [&](qv::Walker& w) { Site<QVProc_PVAP_PRESSURE>(m, w, 1, "PV", T, x, P); };
     catt::Driven d(m);
     ASSERT_TRUE(catt::Newton(d));
     Reals tb = catt::CallRoutine(gpp, "JT55IF_gpibtx", {1.01325, Reals{1.0}}, {1}, {"WATER"});
@@ -71,14 +60,7 @@ TEST_F(ModelCases, NewtonFindsTheBoilingPointAndADensityTemperature) {
     auto& rho = m.Var<QV_DENS_MASS>(940.0);
     for (QV_VarParam* v : {static_cast<QV_VarParam*>(&P), x[0], x[1], static_cast<QV_VarParam*>(&rho)})
       catt::SiteModel::Fix(*v);
-    m.sites = [&](qv::Walker& w) {
-      Site<QVProc_PDENS_MASS_LIQ>(m, w, 1, "RHO", [&](auto& p) {
-        p.Argument(T);
-        p.Argument(P);
-        GiveVector(p, x);
-        p.Argument(rho);
-      });
-    };
+    m.sites = [&](qv::Walker& w) { Site<QVProc_PDENS_MASS_LIQ>(m, w, 1, "RHO", T, P, x, rho); };
     catt::Driven d(m);
     ASSERT_TRUE(catt::Newton(d));
     Reals check =
@@ -96,15 +78,7 @@ TEST_F(ModelCases, NameAsAStringParameter) {
   Vec x = m.Vector<QV_MOLEFRACTION>({0.4, 0.6});
   auto& out = m.Var<QV_NOTYPE>(0.0);
   auto& name = m.Text<QV_STRINGPARAMETER>("CP_MOL_LIQ");
-  m.sites = [&](qv::Walker& w) {
-    Site<QVProc_PPROPZPPCT>(m, w, 1, "BYNAME", [&](auto& p) {
-      p.Argument(name);
-      GiveVector(p, x);
-      p.Argument(T);
-      p.Argument(P);
-      p.Argument(out);
-    });
-  };
+  m.sites = [&](qv::Walker& w) { Site<QVProc_PPROPZPPCT>(m, w, 1, "BYNAME", name, x, T, P, out); };
   catt::Driven d(m);
   EXPECT_EQ(d.Names(), std::vector<std::string>{"BYNAME[1]"});
   EXPECT_EQ(d.nonZeros, 1 + 4);  // the name adds none
@@ -141,14 +115,7 @@ TEST_F(ModelCases, ConstantAndFixedInputsOfADerivativeProcedure) {
   Vec x = m.Vector<QV_MOLEFRACTION>({0.5, 0.5});
   auto& s = m.Var<QV_SURF_TENS>(0.03);
   catt::SiteModel::Fix(T);
-  m.sites = [&](qv::Walker& w) {
-    Site<QVProc_PSURF_TENS>(m, w, 1, "SIGMA", [&](auto& p) {
-      p.Argument(T);
-      p.Argument(1.0);
-      GiveVector(p, x);
-      p.Argument(s);
-    });
-  };
+  m.sites = [&](qv::Walker& w) { Site<QVProc_PSURF_TENS>(m, w, 1, "SIGMA", T, 1.0, x, s); };
   catt::Driven d(m);
   EXPECT_EQ(d.nonZeros, 3);
   catt::ExpectJacobianMatchesDifferences(d, 1e-6, 1e-9);
@@ -162,13 +129,8 @@ TEST_F(ModelCases, EmptyAndOneElementVectorOutputs) {
   Vec none;
   Vec weights = m.Vector<QV_NOTYPE>({0.0, 0.0});
   m.sites = [&](qv::Walker& w) {
-    Site<QVProc_PFUGA_SOL>(m, w, 1, "F", [&](auto& p) {
-      p.Argument(T);
-      p.Argument(P);
-      GiveVector(p, x);
-      GiveVector(p, none);
-    });
-    Site<QVProc_PMOLWEIGHTS>(m, w, 2, "MW", [&](auto& p) { GiveVector(p, weights); });
+    Site<QVProc_PFUGA_SOL>(m, w, 1, "F", T, P, x, none);
+    Site<QVProc_PMOLWEIGHTS>(m, w, 2, "MW", weights);
   };
   catt::Driven d(m);
   EXPECT_EQ(d.Names(), (std::vector<std::string>{"MW[1_1]", "MW[1_2]"}));
@@ -187,14 +149,7 @@ TEST_F(ModelCases, EmptyAndOneElementVectorOutputs) {
   auto& P1 = one.Var<QV_PRESSURE>(1.0);
   Vec x1 = one.Vector<QV_MOLEFRACTION>({1.0});
   Vec dv = one.Vector<QV_DIFFUS_VAP>({0.1});
-  one.sites = [&](qv::Walker& w) {
-    Site<QVProc_PDIFFUS_VAP>(one, w, 1, "DV", [&](auto& p) {
-      p.Argument(T1);
-      p.Argument(P1);
-      GiveVector(p, x1);
-      GiveVector(p, dv);
-    });
-  };
+  one.sites = [&](qv::Walker& w) { Site<QVProc_PDIFFUS_VAP>(one, w, 1, "DV", T1, P1, x1, dv); };
   catt::Driven d1(one);
   EXPECT_EQ(d1.Names(), std::vector<std::string>{"DV[1_1]"});
   catt::ExpectJacobianMatchesDifferences(d1, 1e-6, 1e-9);
@@ -209,14 +164,7 @@ TEST_F(ModelCases, FailuresStopTheEvaluationCleanly) {
   auto& P = m.Var<QV_PRESSURE>(1.0);
   Vec x3 = m.Vector<QV_MOLEFRACTION>({0.2, 0.3, 0.5});
   auto& mu = m.Var<QV_VISC_LIQ>(1.0);
-  m.sites = [&](qv::Walker& w) {
-    Site<QVProc_PVISC_LIQ>(m, w, 1, "MU", [&](auto& p) {
-      p.Argument(T);
-      p.Argument(P);
-      GiveVector(p, x3);
-      p.Argument(mu);
-    });
-  };
+  m.sites = [&](qv::Walker& w) { Site<QVProc_PVISC_LIQ>(m, w, 1, "MU", T, P, x3, mu); };
   catt::Driven d(m);
   Reals r{7.0};
   EXPECT_EQ(m.Residuals(r.data(), 0, 0), QV_PROC_ROUTINE_FAILED);
@@ -226,13 +174,7 @@ TEST_F(ModelCases, FailuresStopTheEvaluationCleanly) {
   auto& P2 = ok.Var<QV_PRESSURE>(1.0);
   Vec x2 = ok.Vector<QV_MOLEFRACTION>({0.2, 0.8});
   auto& bt = ok.Var<QV_TEMPERATURE>(50.0);
-  ok.sites = [&](qv::Walker& w) {
-    Site<QVProc_PBUBT>(ok, w, 1, "TB", [&](auto& p) {
-      p.Argument(P2);
-      GiveVector(p, x2);
-      p.Argument(bt);
-    });
-  };
+  ok.sites = [&](qv::Walker& w) { Site<QVProc_PBUBT>(ok, w, 1, "TB", P2, x2, bt); };
   catt::Driven d2(ok);
   gpp.FailNext("JT55IF_gpibtx", 1);
   Reals r2{7.0};

@@ -8,19 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "SiteModel.h"
+#include "orvexp/Host.h"
 #include "procedures/equilibrium/EquilibriumProcedures.h"
+#include "support/Sites.h"
 
 namespace {
 
-using eqt::Give;
-using eqt::SiteModel;
-using eqt::Vec;
-
-template <class P, class... A>
-void Site(SiteModel& m, qv::Walker& w, int site, const char* name, int call, int mode, A&&... args) {
-  w.Procedure<P>(qv::CallSite{site, name, call, mode, 0}, m.List(), [&](auto& p) { Give(p, args...); });
-}
+using qvtest::SiteModel;
+using qvtest::Vec;
 
 void UseComponents(const std::vector<const char*>& names) {
   QV_Host& host = QV_Host::Instance();
@@ -84,7 +79,7 @@ class EvaluationTest : public ::testing::Test {
     UseComponents({"METHANOL", "WATER"});
     routines.Reset();
   }
-  eqt::Routines routines;
+  qvtest::Routines routines;
 };
 
 // Every vapour-liquid declaration of gpp and the efficiency and phase-factor
@@ -115,53 +110,57 @@ TEST_F(EvaluationTest, JacobiansMatchCentralDifferences) {
     // The flashes to vapour fraction take it as an input.
     if (n == "PFLASHPV" || n == "PFLASHPVP" || n == "PFLASHTV" || n == "PFLASHTVP") s.VF.SetCurrentValue(0.4);
     m.sites = [&](qv::Walker& w) {
-      if (n == "PKVALUES") Site<QVProc_PKVALUES>(m, w, 1, "Rig_kvalues", 1, 0, s.T, s.P, s.X, s.Y, s.K);
+      if (n == "PKVALUES") m.Call<QVProc_PKVALUES>(w, {1, "Rig_kvalues", 1, 0, 0}, s.T, s.P, s.X, s.Y, s.K);
       if (n == "PKVALUESP_MOL")
-        Site<QVProc_PKVALUESP_MOL>(m, w, 1, nullptr, 1, 0, s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.Y, s.K);
+        m.Call<QVProc_PKVALUESP_MOL>(w, {1, nullptr, 1, 0, 0}, s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.Y, s.K);
       if (n == "PKVALUES_WAT")
-        Site<QVProc_PKVALUES_WAT>(m, w, 1, "Rig_kvalues2", 1, 0, s.T, s.P, s.X, s.Y, s.K1W, s.K2W);
+        m.Call<QVProc_PKVALUES_WAT>(w, {1, "Rig_kvalues2", 1, 0, 0}, s.T, s.P, s.X, s.Y, s.K1W, s.K2W);
       if (n == "PKVALUESP_WAT")
-        Site<QVProc_PKVALUESP_WAT>(m, w, 1, nullptr, 1, 0, s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.Y, s.K1W, s.K2W);
-      if (n == "PKLWVALUES") Site<QVProc_PKLWVALUES>(m, w, 1, "Rig_klwvalues", 1, 0, s.T, s.P, s.X, s.KLW);
+        m.Call<QVProc_PKVALUESP_WAT>(w, {1, nullptr, 1, 0, 0}, s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.Y, s.K1W, s.K2W);
+      if (n == "PKLWVALUES") m.Call<QVProc_PKLWVALUES>(w, {1, "Rig_klwvalues", 1, 0, 0}, s.T, s.P, s.X, s.KLW);
       if (n == "PKLWVALUESP")
-        Site<QVProc_PKLWVALUESP>(m, w, 1, nullptr, 1, 0, s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.KLW);
-      if (n == "PKLLVALUES") Site<QVProc_PKLLVALUES>(m, w, 1, "Rig_kllvalues", 1, 0, s.T, s.P, s.X, s.YIN, s.K);
+        m.Call<QVProc_PKLWVALUESP>(w, {1, nullptr, 1, 0, 0}, s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.KLW);
+      if (n == "PKLLVALUES") m.Call<QVProc_PKLLVALUES>(w, {1, "Rig_kllvalues", 1, 0, 0}, s.T, s.P, s.X, s.YIN, s.K);
       if (n == "PKLLVALUESP_MOL")
-        Site<QVProc_PKLLVALUESP_MOL>(m, w, 1, nullptr, 1, 0, s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.YIN, s.K);
-      if (n == "PYKX") Site<QVProc_PYKX>(m, w, 1, "Rig_Equilibrium1a", 1, 0, s.Y, s.X, s.EFF, 0.0, s.T, s.P, s.RESID);
+        m.Call<QVProc_PKLLVALUESP_MOL>(w, {1, nullptr, 1, 0, 0}, s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.YIN, s.K);
+      if (n == "PYKX")
+        m.Call<QVProc_PYKX>(w, {1, "Rig_Equilibrium1a", 1, 0, 0}, s.Y, s.X, s.EFF, 0.0, s.T, s.P, s.RESID);
       if (n == "PYKX_MURPHREE")
-        Site<QVProc_PYKX_MURPHREE>(m, w, 1, "Rig_Equilibrium1b", 1, 0, s.Y, s.X, s.EFF, 0.0, s.YIN, s.T, s.P, s.RESID);
+        m.Call<QVProc_PYKX_MURPHREE>(w, {1, "Rig_Equilibrium1b", 1, 0, 0}, s.Y, s.X, s.EFF, 0.0, s.YIN, s.T, s.P,
+                                     s.RESID);
       if (n == "PYKX_WAT")
-        Site<QVProc_PYKX_WAT>(m, w, 1, "Rig_Equilibrium1a", 1, 0, s.Y, s.X, s.EFF, s.T, s.P, s.RESID);
+        m.Call<QVProc_PYKX_WAT>(w, {1, "Rig_Equilibrium1a", 1, 0, 0}, s.Y, s.X, s.EFF, s.T, s.P, s.RESID);
       if (n == "PYKX_MURPHREE_WAT")
-        Site<QVProc_PYKX_MURPHREE_WAT>(m, w, 1, "Rig_Equilibrium1b", 1, 0, s.Y, s.X, s.EFF, s.YIN, s.T, s.P, s.RESID);
-      if (n == "PFLASH") Site<QVProc_PFLASH>(m, w, 1, "Proc_flash", 1, 100, s.T, s.P, s.Z, s.Y, s.X, s.VF, s.HV, s.HL);
+        m.Call<QVProc_PYKX_MURPHREE_WAT>(w, {1, "Rig_Equilibrium1b", 1, 0, 0}, s.Y, s.X, s.EFF, s.YIN, s.T, s.P,
+                                         s.RESID);
+      if (n == "PFLASH")
+        m.Call<QVProc_PFLASH>(w, {1, "Proc_flash", 1, 100, 0}, s.T, s.P, s.Z, s.Y, s.X, s.VF, s.HV, s.HL);
       if (n == "PFLASHP_MOL")
-        Site<QVProc_PFLASHP_MOL>(m, w, 1, "Proc_flashPol", 1, 100, s.T, s.P, s.Z, s.ZMOM, s.SEG, s.SMOM, s.Y, s.X, s.VF,
-                                 s.HV, s.HL);
+        m.Call<QVProc_PFLASHP_MOL>(w, {1, "Proc_flashPol", 1, 100, 0}, s.T, s.P, s.Z, s.ZMOM, s.SEG, s.SMOM, s.Y, s.X,
+                                   s.VF, s.HV, s.HL);
       if (n == "PFLASHPH")
-        Site<QVProc_PFLASHPH>(m, w, 1, "Proc_flashPH", 1, 100, s.P, s.H, s.Z, s.T, s.VF, s.Y, s.X, s.HV, s.HL);
+        m.Call<QVProc_PFLASHPH>(w, {1, "Proc_flashPH", 1, 100, 0}, s.P, s.H, s.Z, s.T, s.VF, s.Y, s.X, s.HV, s.HL);
       if (n == "PFLASHPHP")
-        Site<QVProc_PFLASHPHP>(m, w, 1, "Proc_flashPHPol", 1, 100, s.P, s.H, s.Z, s.ZMOM, s.SEG, s.SMOM, s.T, s.VF, s.Y,
-                               s.X, s.HV, s.HL);
+        m.Call<QVProc_PFLASHPHP>(w, {1, "Proc_flashPHPol", 1, 100, 0}, s.P, s.H, s.Z, s.ZMOM, s.SEG, s.SMOM, s.T, s.VF,
+                                 s.Y, s.X, s.HV, s.HL);
       if (n == "PFLASHPV")
-        Site<QVProc_PFLASHPV>(m, w, 1, "Proc_flashPV", 1, 100, s.P, s.VF, s.Z, s.T, s.Y, s.X, s.HV, s.HL);
+        m.Call<QVProc_PFLASHPV>(w, {1, "Proc_flashPV", 1, 100, 0}, s.P, s.VF, s.Z, s.T, s.Y, s.X, s.HV, s.HL);
       if (n == "PFLASHPVP")
-        Site<QVProc_PFLASHPVP>(m, w, 1, "Proc_flashPVOL", 1, 100, s.P, s.VF, s.Z, s.ZMOM, s.SEG, s.SMOM, s.T, s.Y, s.X,
-                               s.HV, s.HL);
+        m.Call<QVProc_PFLASHPVP>(w, {1, "Proc_flashPVOL", 1, 100, 0}, s.P, s.VF, s.Z, s.ZMOM, s.SEG, s.SMOM, s.T, s.Y,
+                                 s.X, s.HV, s.HL);
       if (n == "PFLASHTV")
-        Site<QVProc_PFLASHTV>(m, w, 1, "Proc_flashTV", 1, 100, s.T, s.VF, s.Z, s.P, s.Y, s.X, s.HV, s.HL);
+        m.Call<QVProc_PFLASHTV>(w, {1, "Proc_flashTV", 1, 100, 0}, s.T, s.VF, s.Z, s.P, s.Y, s.X, s.HV, s.HL);
       if (n == "PFLASHTVP")
-        Site<QVProc_PFLASHTVP>(m, w, 1, "Proc_flashTVOL", 1, 100, s.T, s.VF, s.Z, s.ZMOM, s.SEG, s.SMOM, s.P, s.Y, s.X,
-                               s.HV, s.HL);
-      if (n == "PPHASEFAC") Site<QVProc_PPHASEFAC>(m, w, 1, "Equilibrium3", 1, 20, LF, LFACTOR, ZFACTOR);
+        m.Call<QVProc_PFLASHTVP>(w, {1, "Proc_flashTVOL", 1, 100, 0}, s.T, s.VF, s.Z, s.ZMOM, s.SEG, s.SMOM, s.P, s.Y,
+                                 s.X, s.HV, s.HL);
+      if (n == "PPHASEFAC") m.Call<QVProc_PPHASEFAC>(w, {1, "Equilibrium3", 1, 20, 0}, LF, LFACTOR, ZFACTOR);
     };
-    eqt::Driven d(m);
+    qvtest::Driven d(m);
     ASSERT_GT(d.equations, 0);
     std::vector<double> r;
     ASSERT_GE(d.Residuals(r), 0);
     for (double x : r) EXPECT_TRUE(std::isfinite(x));
-    eqt::ExpectJacobianMatchesDifferences(d, c.tolerance);
+    qvtest::ExpectJacobianMatchesDifferences(d, c.tolerance);
   }
 }
 
@@ -180,13 +179,13 @@ TEST_F(EvaluationTest, CallPolicy) {
   SiteModel::Fix(s.RESID);
   SiteModel::Fix(s.YIN);
   m.sites = [&](qv::Walker& w) {
-    Site<QVProc_PKVALUES>(m, w, 1, "Rig_kvalues", 1, 0, s.T, s.P, s.X, s.Y, s.K);
-    Site<QVProc_PYKX>(m, w, 2, "Rig_Equilibrium1a", 2, 0, s.Y, s.X, s.EFF, 0.0, s.T, s.P, s.RESID);
-    Site<QVProc_PYKX_WAT>(m, w, 3, "Rig_Equilibrium1a", 3, 0, s.Y, s.X, s.EFF, s.T, s.P, s.RESID);
-    Site<QVProc_PFLASH>(m, w, 4, "Proc_flash", 4, 100, s.T, s.P, s.Z, s.Y, s.X, s.VF, s.HV, s.HL);
-    Site<QVProc_PPHASEFAC>(m, w, 5, "Equilibrium3", 5, 20, LF, LFACTOR, ZFACTOR);
+    m.Call<QVProc_PKVALUES>(w, {1, "Rig_kvalues", 1, 0, 0}, s.T, s.P, s.X, s.Y, s.K);
+    m.Call<QVProc_PYKX>(w, {2, "Rig_Equilibrium1a", 2, 0, 0}, s.Y, s.X, s.EFF, 0.0, s.T, s.P, s.RESID);
+    m.Call<QVProc_PYKX_WAT>(w, {3, "Rig_Equilibrium1a", 3, 0, 0}, s.Y, s.X, s.EFF, s.T, s.P, s.RESID);
+    m.Call<QVProc_PFLASH>(w, {4, "Proc_flash", 4, 100, 0}, s.T, s.P, s.Z, s.Y, s.X, s.VF, s.HV, s.HL);
+    m.Call<QVProc_PPHASEFAC>(w, {5, "Equilibrium3", 5, 20, 0}, LF, LFACTOR, ZFACTOR);
   };
-  eqt::Driven d(m);
+  qvtest::Driven d(m);
   std::vector<double> r, again, j;
   ASSERT_GE(d.Residuals(r), 0);
   ASSERT_GE(d.Residuals(again), 0);
@@ -235,12 +234,12 @@ TEST_F(EvaluationTest, ResultsAgreeWithIndependentOnes) {
   auto& ZFACTOR = m.Var<QV_NOTYPE>(1);
   Vec RESIDM = m.Vector<QV_NOTYPE>({0, 0});
   m.sites = [&](qv::Walker& w) {
-    Site<QVProc_PKVALUES>(m, w, 1, "Rig_kvalues", 1, 0, s.T, s.P, s.X, s.Y, s.K);
-    Site<QVProc_PYKX>(m, w, 2, "Rig_Equilibrium1a", 2, 0, s.Y, s.X, s.EFF, 0.0, s.T, s.P, s.RESID);
-    Site<QVProc_PYKX_MURPHREE>(m, w, 3, "Rig_Equilibrium1b", 3, 0, s.Y, s.X, s.EFF, 0.0, s.YIN, s.T, s.P, RESIDM);
-    Site<QVProc_PPHASEFAC>(m, w, 4, "Equilibrium3", 4, 20, LF, LFACTOR, ZFACTOR);
+    m.Call<QVProc_PKVALUES>(w, {1, "Rig_kvalues", 1, 0, 0}, s.T, s.P, s.X, s.Y, s.K);
+    m.Call<QVProc_PYKX>(w, {2, "Rig_Equilibrium1a", 2, 0, 0}, s.Y, s.X, s.EFF, 0.0, s.T, s.P, s.RESID);
+    m.Call<QVProc_PYKX_MURPHREE>(w, {3, "Rig_Equilibrium1b", 3, 0, 0}, s.Y, s.X, s.EFF, 0.0, s.YIN, s.T, s.P, RESIDM);
+    m.Call<QVProc_PPHASEFAC>(w, {4, "Equilibrium3", 4, 20, 0}, LF, LFACTOR, ZFACTOR);
   };
-  eqt::Driven d(m);
+  qvtest::Driven d(m);
   std::vector<double> r;
   ASSERT_GE(d.Residuals(r), 0);
   const std::vector<double> K = Computed({r[0], r[1]}, s.K);
@@ -257,11 +256,11 @@ TEST_F(EvaluationTest, ResultsAgreeWithIndependentOnes) {
   SiteModel f;
   Mixture t(f);
   f.sites = [&](qv::Walker& w) {
-    Site<QVProc_PFLASH>(f, w, 1, "Proc_flash", 1, 100, t.T, t.P, t.Z, t.Y, t.X, t.VF, t.HV, t.HL);
+    f.Call<QVProc_PFLASH>(w, {1, "Proc_flash", 1, 100, 0}, t.T, t.P, t.Z, t.Y, t.X, t.VF, t.HV, t.HL);
   };
   FreeOnly(f, {t.Y, t.X, {&t.VF, &t.HV, &t.HL}});
-  eqt::Driven df(f);
-  ASSERT_TRUE(eqt::Newton(df)) << "the outputs of a flash at fixed inputs";
+  qvtest::Driven df(f);
+  ASSERT_TRUE(qvtest::Newton(df)) << "the outputs of a flash at fixed inputs";
   const double vf = t.VF.Real();
   ASSERT_GT(vf, 0.05);
   ASSERT_LT(vf, 0.95);
@@ -274,8 +273,8 @@ TEST_F(EvaluationTest, ResultsAgreeWithIndependentOnes) {
     u.X[i]->SetCurrentValue(t.X[i]->Real());
     u.Y[i]->SetCurrentValue(t.Y[i]->Real());
   }
-  k.sites = [&](qv::Walker& w) { Site<QVProc_PKVALUES>(k, w, 1, "Rig_kvalues", 1, 0, u.T, u.P, u.X, u.Y, u.K); };
-  eqt::Driven dk(k);
+  k.sites = [&](qv::Walker& w) { k.Call<QVProc_PKVALUES>(w, {1, "Rig_kvalues", 1, 0, 0}, u.T, u.P, u.X, u.Y, u.K); };
+  qvtest::Driven dk(k);
   std::vector<double> rk;
   ASSERT_GE(dk.Residuals(rk), 0);
   for (int i = 0; i < 2; ++i) EXPECT_NEAR(t.Y[i]->Real(), (u.K[i]->Real() - rk[i]) * t.X[i]->Real(), 1e-8) << i;
@@ -294,14 +293,14 @@ TEST_F(EvaluationTest, ResultsAgreeWithIndependentOnes) {
     v.P.SetCurrentValue(inv.which == 2 ? 0.9 : 1.01325);
     g.sites = [&](qv::Walker& w) {
       if (inv.which == 0)
-        Site<QVProc_PFLASHPH>(g, w, 1, "Proc_flashPH", 1, 100, v.P, v.H, v.Z, v.T, v.VF, v.Y, v.X, v.HV, v.HL);
+        g.Call<QVProc_PFLASHPH>(w, {1, "Proc_flashPH", 1, 100, 0}, v.P, v.H, v.Z, v.T, v.VF, v.Y, v.X, v.HV, v.HL);
       if (inv.which == 1)
-        Site<QVProc_PFLASHPV>(g, w, 1, "Proc_flashPV", 1, 100, v.P, v.VF, v.Z, v.T, v.Y, v.X, v.HV, v.HL);
+        g.Call<QVProc_PFLASHPV>(w, {1, "Proc_flashPV", 1, 100, 0}, v.P, v.VF, v.Z, v.T, v.Y, v.X, v.HV, v.HL);
       if (inv.which == 2)
-        Site<QVProc_PFLASHTV>(g, w, 1, "Proc_flashTV", 1, 100, v.T, v.VF, v.Z, v.P, v.Y, v.X, v.HV, v.HL);
+        g.Call<QVProc_PFLASHTV>(w, {1, "Proc_flashTV", 1, 100, 0}, v.T, v.VF, v.Z, v.P, v.Y, v.X, v.HV, v.HL);
     };
     std::vector<double> rg;
-    eqt::Driven dg(g);
+    qvtest::Driven dg(g);
     ASSERT_GE(dg.Residuals(rg), 0);
     const double computed = (inv.which == 2 ? v.P.Real() : v.T.Real()) - rg[0];
     EXPECT_NEAR(computed, inv.expected, 1e-7 * std::max(1.0, inv.expected));
@@ -320,24 +319,24 @@ TEST_F(EvaluationTest, NewtonSolvesAgreeWithTheFlashRoutines) {
     for (int i = 0; i < 2; ++i) s.X[i]->SetCurrentValue(s.Z[i]->Real());
     FreeOnly(m, {{&s.T}, s.Y, s.K});
     m.sites = [&](qv::Walker& w) {
-      Site<QVProc_PKVALUES>(m, w, 1, "Rig_kvalues", 1, 0, s.T, s.P, s.X, s.Y, s.K);
+      m.Call<QVProc_PKVALUES>(w, {1, "Rig_kvalues", 1, 0, 0}, s.T, s.P, s.X, s.Y, s.K);
       for (int i = 0; i < 2; ++i) {
         const double k = s.K[i]->Real(), x = s.X[i]->Real();
         w.Eq(2 + i, "Equilibrium", s.Y[i]->Real() - k * x, {{*s.Y[i], 1.0}, {*s.K[i], -x}});
       }
       w.Eq(4, "Sum", s.Y[0]->Real() + s.Y[1]->Real() - 1.0, {{*s.Y[0], 1.0}, {*s.Y[1], 1.0}});
     };
-    eqt::Driven d(m);
-    ASSERT_TRUE(eqt::Newton(d));
+    qvtest::Driven d(m);
+    ASSERT_TRUE(qvtest::Newton(d));
     const double bubble = s.T.Real();
 
     SiteModel g;
     Mixture v(g);
     v.VF.SetCurrentValue(0.0);
     g.sites = [&](qv::Walker& w) {
-      Site<QVProc_PFLASHPV>(g, w, 1, "Proc_flashPV", 1, 100, v.P, v.VF, v.Z, v.T, v.Y, v.X, v.HV, v.HL);
+      g.Call<QVProc_PFLASHPV>(w, {1, "Proc_flashPV", 1, 100, 0}, v.P, v.VF, v.Z, v.T, v.Y, v.X, v.HV, v.HL);
     };
-    eqt::Driven dg(g);
+    qvtest::Driven dg(g);
     std::vector<double> rg;
     ASSERT_GE(dg.Residuals(rg), 0);
     EXPECT_NEAR(bubble, v.T.Real() - rg[0], 1e-6);
@@ -351,11 +350,11 @@ TEST_F(EvaluationTest, NewtonSolvesAgreeWithTheFlashRoutines) {
     Mixture t(f);
     t.T.SetCurrentValue(78);
     f.sites = [&](qv::Walker& w) {
-      Site<QVProc_PFLASH>(f, w, 1, "Proc_flash", 1, 100, t.T, t.P, t.Z, t.Y, t.X, t.VF, t.HV, t.HL);
+      f.Call<QVProc_PFLASH>(w, {1, "Proc_flash", 1, 100, 0}, t.T, t.P, t.Z, t.Y, t.X, t.VF, t.HV, t.HL);
     };
     FreeOnly(f, {t.Y, t.X, {&t.VF, &t.HV, &t.HL}});
-    eqt::Driven df(f);
-    ASSERT_TRUE(eqt::Newton(df));
+    qvtest::Driven df(f);
+    ASSERT_TRUE(qvtest::Newton(df));
     const double h = t.VF.Real() * t.HV.Real() + (1 - t.VF.Real()) * t.HL.Real();
 
     SiteModel m;
@@ -363,7 +362,7 @@ TEST_F(EvaluationTest, NewtonSolvesAgreeWithTheFlashRoutines) {
     s.T.SetCurrentValue(81);
     s.H.SetCurrentValue(h);
     m.sites = [&](qv::Walker& w) {
-      Site<QVProc_PFLASH>(m, w, 1, "Proc_flash", 1, 100, s.T, s.P, s.Z, s.Y, s.X, s.VF, s.HV, s.HL);
+      m.Call<QVProc_PFLASH>(w, {1, "Proc_flash", 1, 100, 0}, s.T, s.P, s.Z, s.Y, s.X, s.VF, s.HV, s.HL);
       const double vf = s.VF.Real(), hv = s.HV.Real(), hl = s.HL.Real();
       w.Eq(2, "Enth_constraint", s.H.Real() - (vf * hv + (1 - vf) * hl),
            {{s.H, 1.0}, {s.VF, -(hv - hl)}, {s.HV, -vf}, {s.HL, -(1 - vf)}});
@@ -371,22 +370,22 @@ TEST_F(EvaluationTest, NewtonSolvesAgreeWithTheFlashRoutines) {
     // The flash's outputs at 81 C first (H free), then T from H.
     FreeOnly(m, {{&s.H}, s.Y, s.X, {&s.VF, &s.HV, &s.HL}});
     {
-      eqt::Driven start(m);
-      ASSERT_TRUE(eqt::Newton(start));
+      qvtest::Driven start(m);
+      ASSERT_TRUE(qvtest::Newton(start));
     }
     s.H.SetCurrentValue(h);
     FreeOnly(m, {{&s.T}, s.Y, s.X, {&s.VF, &s.HV, &s.HL}});
-    eqt::Driven d(m);
-    ASSERT_TRUE(eqt::Newton(d, 1e-9));
+    qvtest::Driven d(m);
+    ASSERT_TRUE(qvtest::Newton(d, 1e-9));
     EXPECT_NEAR(s.T.Real(), 78.0, 1e-6);
 
     SiteModel g;
     Mixture v(g);
     v.H.SetCurrentValue(h);
     g.sites = [&](qv::Walker& w) {
-      Site<QVProc_PFLASHPH>(g, w, 1, "Proc_flashPH", 1, 100, v.P, v.H, v.Z, v.T, v.VF, v.Y, v.X, v.HV, v.HL);
+      g.Call<QVProc_PFLASHPH>(w, {1, "Proc_flashPH", 1, 100, 0}, v.P, v.H, v.Z, v.T, v.VF, v.Y, v.X, v.HV, v.HL);
     };
-    eqt::Driven dg(g);
+    qvtest::Driven dg(g);
     std::vector<double> rg;
     ASSERT_GE(dg.Residuals(rg), 0);
     EXPECT_NEAR(s.T.Real(), v.T.Real() - rg[0], 1e-6);
@@ -416,11 +415,11 @@ TEST_F(EvaluationTest, ThreePhaseFlashes) {
     auto& HL1 = m.Var<QV_ENTH_MOL_LIQ>(0.025);
     auto& HL2 = m.Var<QV_ENTH_MOL_LIQ>(0.025);
     m.sites = [&](qv::Walker& w) {
-      Site<QVProc_PFLASH3PV>(m, w, 1, "Proc_flashPV", 1, 100, P, VF, Z, rigor, T, Y, X1, X2, LF2, HV, HL1, HL2);
+      m.Call<QVProc_PFLASH3PV>(w, {1, "Proc_flashPV", 1, 100, 0}, P, VF, Z, rigor, T, Y, X1, X2, LF2, HV, HL1, HL2);
     };
     FreeOnly(m, {{&T}, Y, X1, X2, {&LF2, &HV, &HL1, &HL2}});
-    eqt::Driven d(m);
-    ASSERT_TRUE(eqt::Newton(d));
+    qvtest::Driven d(m);
+    ASSERT_TRUE(qvtest::Newton(d));
     const double vf = VF.Real(), lf2 = LF2.Real();
     h3 = vf * HV.Real() + (1 - vf - lf2) * HL1.Real() + lf2 * HL2.Real();
     EXPECT_GT(T.Real(), 70.0);
@@ -447,39 +446,40 @@ TEST_F(EvaluationTest, ThreePhaseFlashes) {
     m.sites = [&](qv::Walker& w) {
       switch (k) {
         case 0:
-          Site<QVProc_PFLASH3>(m, w, 1, "Proc_flash", 1, 100, T, P, Z, rigor, Y, X1, X2, VF, LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3>(w, {1, "Proc_flash", 1, 100, 0}, T, P, Z, rigor, Y, X1, X2, VF, LF2, HV, HL1, HL2);
           break;
         case 1:
-          Site<QVProc_PFLASH3P_MOL>(m, w, 1, "Proc_flashPol", 1, 100, T, P, Z, zmom, seg, smom, Y, X1, X2, VF, LF2, HV,
-                                    HL1, HL2);
+          m.Call<QVProc_PFLASH3P_MOL>(w, {1, "Proc_flashPol", 1, 100, 0}, T, P, Z, zmom, seg, smom, Y, X1, X2, VF, LF2,
+                                      HV, HL1, HL2);
           break;
         case 2:
-          Site<QVProc_PFLASH3PH>(m, w, 1, "Proc_flashPH", 1, 100, P, H, Z, rigor, T, VF, Y, X1, X2, LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3PH>(w, {1, "Proc_flashPH", 1, 100, 0}, P, H, Z, rigor, T, VF, Y, X1, X2, LF2, HV, HL1,
+                                   HL2);
           break;
         case 3:
-          Site<QVProc_PFLASH3PHP>(m, w, 1, "Proc_flashPHPol", 1, 100, P, H, Z, zmom, seg, smom, T, VF, Y, X1, X2, LF2,
-                                  HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3PHP>(w, {1, "Proc_flashPHPol", 1, 100, 0}, P, H, Z, zmom, seg, smom, T, VF, Y, X1, X2,
+                                    LF2, HV, HL1, HL2);
           break;
         case 4:
-          Site<QVProc_PFLASH3PV>(m, w, 1, "Proc_flashPV", 1, 100, P, VF, Z, rigor, T, Y, X1, X2, LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3PV>(w, {1, "Proc_flashPV", 1, 100, 0}, P, VF, Z, rigor, T, Y, X1, X2, LF2, HV, HL1, HL2);
           break;
         case 5:
-          Site<QVProc_PFLASH3PVP>(m, w, 1, "Proc_flashPVPol", 1, 100, P, VF, Z, zmom, seg, smom, T, Y, X1, X2, LF2, HV,
-                                  HL1, HL2);
+          m.Call<QVProc_PFLASH3PVP>(w, {1, "Proc_flashPVPol", 1, 100, 0}, P, VF, Z, zmom, seg, smom, T, Y, X1, X2, LF2,
+                                    HV, HL1, HL2);
           break;
         case 6:
-          Site<QVProc_PFLASH3TV>(m, w, 1, "Proc_flashTV", 1, 100, T, VF, Z, rigor, P, Y, X1, X2, LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3TV>(w, {1, "Proc_flashTV", 1, 100, 0}, T, VF, Z, rigor, P, Y, X1, X2, LF2, HV, HL1, HL2);
           break;
         default:
-          Site<QVProc_PFLASH3TVP>(m, w, 1, "Proc_flashTVPol", 1, 100, T, VF, Z, zmom, seg, smom, P, Y, X1, X2, LF2, HV,
-                                  HL1, HL2);
+          m.Call<QVProc_PFLASH3TVP>(w, {1, "Proc_flashTVPol", 1, 100, 0}, T, VF, Z, zmom, seg, smom, P, Y, X1, X2, LF2,
+                                    HV, HL1, HL2);
           break;
       }
     };
-    eqt::Driven d(m);
+    qvtest::Driven d(m);
     // T and P on the three-phase plateau barely move with Z: judged against
     // a larger floor.
-    eqt::ExpectJacobianMatchesDifferences(d, 2e-4, 1e-2);
+    qvtest::ExpectJacobianMatchesDifferences(d, 2e-4, 1e-2);
   }
 
   SiteModel m;
@@ -495,9 +495,9 @@ TEST_F(EvaluationTest, ThreePhaseFlashes) {
   auto& HL1 = m.Var<QV_ENTH_MOL_LIQ>(0.025);
   auto& HL2 = m.Var<QV_ENTH_MOL_LIQ>(0.025);
   m.sites = [&](qv::Walker& w) {
-    Site<QVProc_PFLASH3>(m, w, 1, "Proc_flash", 1, 100, T, P, Z, rigor, Y, X1, X2, VF, LF2, HV, HL1, HL2);
+    m.Call<QVProc_PFLASH3>(w, {1, "Proc_flash", 1, 100, 0}, T, P, Z, rigor, Y, X1, X2, VF, LF2, HV, HL1, HL2);
   };
-  eqt::Driven d(m);
+  qvtest::Driven d(m);
   routines.Reset();
   std::vector<double> r;
   ASSERT_GE(d.Residuals(r), 0);
@@ -516,14 +516,14 @@ TEST_F(EvaluationTest, PolymerCallsWithoutSegments) {
   Mixture s(m);
   Vec none;
   m.sites = [&](qv::Walker& w) {
-    Site<QVProc_PKVALUESP_MOL>(m, w, 1, nullptr, 1, 0, s.T, s.P, s.X, s.ZMOM, none, s.SMOM, s.Y, s.K);
-    Site<QVProc_PFLASHP_MOL>(m, w, 2, "Proc_flashPol", 2, 100, s.T, s.P, s.Z, s.ZMOM, none, s.SMOM, s.Y, s.X, s.VF,
-                             s.HV, s.HL);
+    m.Call<QVProc_PKVALUESP_MOL>(w, {1, nullptr, 1, 0, 0}, s.T, s.P, s.X, s.ZMOM, none, s.SMOM, s.Y, s.K);
+    m.Call<QVProc_PFLASHP_MOL>(w, {2, "Proc_flashPol", 2, 100, 0}, s.T, s.P, s.Z, s.ZMOM, none, s.SMOM, s.Y, s.X, s.VF,
+                               s.HV, s.HL);
   };
-  eqt::Driven d(m);
+  qvtest::Driven d(m);
   EXPECT_EQ(d.equations, 2 + 7);
   EXPECT_EQ(d.nonZeros, 2 * (2 + 2 * 2 + 2 + 1) + 7 * (2 + 2 + 2 + 1));
-  eqt::ExpectJacobianMatchesDifferences(d, 2e-4);
+  qvtest::ExpectJacobianMatchesDifferences(d, 2e-4);
 }
 
 // A failed routine call: the model's evaluation returns the failure, and
@@ -532,10 +532,10 @@ TEST_F(EvaluationTest, FailedCallStopsTheEvaluation) {
   SiteModel m;
   Mixture s(m);
   m.sites = [&](qv::Walker& w) {
-    Site<QVProc_PFLASH>(m, w, 1, "Proc_flash", 1, 100, s.T, s.P, s.Z, s.Y, s.X, s.VF, s.HV, s.HL);
-    Site<QVProc_PKVALUES>(m, w, 2, "Rig_kvalues", 2, 0, s.T, s.P, s.X, s.Y, s.K);
+    m.Call<QVProc_PFLASH>(w, {1, "Proc_flash", 1, 100, 0}, s.T, s.P, s.Z, s.Y, s.X, s.VF, s.HV, s.HL);
+    m.Call<QVProc_PKVALUES>(w, {2, "Rig_kvalues", 2, 0, 0}, s.T, s.P, s.X, s.Y, s.K);
   };
-  eqt::Driven d(m);
+  qvtest::Driven d(m);
   routines.FailNext("JT55IF_gpi2fe", 1);
   std::vector<double> r;
   EXPECT_LT(d.Residuals(r), 0);

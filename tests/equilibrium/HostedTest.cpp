@@ -10,21 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "SiteModel.h"
 #include "procedures/equilibrium/EquilibriumProcedures.h"
 #include "support/Harness.h"
+#include "support/Sites.h"
 
 namespace {
 
-using eqt::Give;
-using eqt::SiteModel;
-using eqt::Vec;
 using nlohmann::json;
-
-template <class P, class... A>
-void Site(SiteModel& m, qv::Walker& w, int site, const char* name, int call, int mode, int flag, A&&... args) {
-  w.Procedure<P>(qv::CallSite{site, name, call, mode, flag}, m.List(), [&](auto& p) { Give(p, args...); });
-}
+using qvtest::SiteModel;
+using qvtest::Vec;
 
 // The variables of a two-component flash, registered by name.
 struct Flash {
@@ -74,7 +68,7 @@ void FlashTP(SiteModel& m, bool balance) {
   Flash* f = bundle.get();
   m.groups = [&m, f, balance](qv::Walker& w) {
     w.Group(3, [&] {
-      Site<QVProc_PFLASH>(m, w, 1, "Proc_flash", 122246472, 100, 0, f->T, f->P, f->Z, f->Y, f->X, f->VF, f->HV, f->HL);
+      m.Call<QVProc_PFLASH>(w, {1, "Proc_flash", 122246472, 100, 0}, f->T, f->P, f->Z, f->Y, f->X, f->VF, f->HV, f->HL);
     });
     if (!balance) return;
     w.Group(4, [&] {
@@ -103,8 +97,8 @@ TEST(Hosted, FlashAtEnthalpyByNewtonAgreesWithTheFlashRoutine) {
     m.keep.push_back(bundle);
     Flash* f = bundle.get();
     m.sites = [&m, f](qv::Walker& w) {
-      Site<QVProc_PFLASHPH>(m, w, 1, "Proc_flashPH", 122235912, 100, 0, f->P, f->H, f->Z, f->T, f->VF, f->Y, f->X,
-                            f->HV, f->HL);
+      m.Call<QVProc_PFLASHPH>(w, {1, "Proc_flashPH", 122235912, 100, 0}, f->P, f->H, f->Z, f->T, f->VF, f->Y, f->X,
+                              f->HV, f->HL);
     };
   });
 
@@ -185,19 +179,19 @@ TEST(Hosted, EquilibriumGroupsKeepTheProtocol) {
     auto& DSID = m.Named<QV_NOTYPE>("DSID", 0);
     m.groups = [&m, &T, &P, X, Y, X2, K, KF, KLL, EFF, RESID, &K1W, &K2W, &VF, &VFACTOR, &ZFACTOR, &LF, &HL, &HV,
                 &RHOML, &RHOV, &MWL, &MWV, &DSID](qv::Walker& w) {
-      w.Group(3, [&] { Site<QVProc_PKVALUES>(m, w, 1, "Rig_kvalues", 1, 0, 0, T, P, X, Y, K); });
+      w.Group(3, [&] { m.Call<QVProc_PKVALUES>(w, {1, "Rig_kvalues", 1, 0, 0}, T, P, X, Y, K); });
       w.Group(4, [&] {
-        Site<QVProc_PYKX>(m, w, 2, "Rig_Equilibrium1a", 2, 0, 0, Y, X, EFF, 0.0, T, P, RESID);
-        Site<QVProc_PKVALUES_WAT>(m, w, 3, "Rig_kvalues2", 3, 0, 0, T, P, X, Y, K1W, K2W);
+        m.Call<QVProc_PYKX>(w, {2, "Rig_Equilibrium1a", 2, 0, 0}, Y, X, EFF, 0.0, T, P, RESID);
+        m.Call<QVProc_PKVALUES_WAT>(w, {3, "Rig_kvalues2", 3, 0, 0}, T, P, X, Y, K1W, K2W);
       });
       w.Group(5, [&] {
-        Site<QVProc_PPHASEFAC>(m, w, 4, "Equilibrium4", 4, 20, 0, VF, VFACTOR, ZFACTOR);
+        m.Call<QVProc_PPHASEFAC>(w, {4, "Equilibrium4", 4, 20, 0}, VF, VFACTOR, ZFACTOR);
         w.Eq(5, "Equilibrium5", ZFACTOR.Real() - 1.0, {{ZFACTOR, 1.0}});
-        Site<QVProc_PKLLVALUES>(m, w, 6, "Rig_kllvalues", 6, 0, 0, T, P, X, X2, KLL);
+        m.Call<QVProc_PKLLVALUES>(w, {6, "Rig_kllvalues", 6, 0, 0}, T, P, X, X2, KLL);
       });
       w.Group(6, [&] {
-        Site<QVProc_PFLASH2_PAR>(m, w, 7, "Loc_flash2_par", 7, 10, 1, T, P, X, Y, LF, KF, HL, HV, RHOML, RHOV, MWL, MWV,
-                                 1, DSID);
+        m.Call<QVProc_PFLASH2_PAR>(w, {7, "Loc_flash2_par", 7, 10, 1}, T, P, X, Y, LF, KF, HL, HV, RHOML, RHOV, MWL,
+                                   MWV, 1, DSID);
       });
     };
   });

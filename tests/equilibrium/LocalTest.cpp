@@ -8,19 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "SiteModel.h"
+#include "orvexp/Host.h"
 #include "procedures/equilibrium/EquilibriumProcedures.h"
+#include "support/Sites.h"
 
 namespace {
 
-using eqt::Give;
-using eqt::SiteModel;
-using eqt::Vec;
-
-template <class P, class... A>
-void Site(SiteModel& m, qv::Walker& w, int site, const char* name, int call, int mode, int flag, A&&... args) {
-  w.Procedure<P>(qv::CallSite{site, name, call, mode, flag}, m.List(), [&](auto& p) { Give(p, args...); });
-}
+using qvtest::SiteModel;
+using qvtest::Vec;
 
 // Every argument of the five fits, for a methanol-water system at 75 C.
 struct State {
@@ -81,27 +76,27 @@ void FitSite(Fit fit, SiteModel& m, qv::Walker& w, State& s, QV_VarParam* mwl = 
   QV_VarParam& MWL1 = mwl ? *mwl : s.MWL1;
   switch (fit) {
     case kFlash2:
-      Site<QVProc_PFLASH2_PAR>(m, w, 1, "Loc_flash2_par", 122224064, 10, 1, s.T, s.P, s.X1, s.Y, s.LF1, s.K1, s.HL1,
-                               s.HV, s.RHOML1, s.RHOV, MWL1, s.MWV, 0, s.DSID);
+      m.Call<QVProc_PFLASH2_PAR>(w, {1, "Loc_flash2_par", 122224064, 10, 1}, s.T, s.P, s.X1, s.Y, s.LF1, s.K1, s.HL1,
+                                 s.HV, s.RHOML1, s.RHOV, MWL1, s.MWV, 0, s.DSID);
       break;
     case kFlash2W:
-      Site<QVProc_PFLASH2W_PAR>(m, w, 1, "Loc_flash2w_par", 122873136, 10, 1, s.T, s.P, s.X1, s.Y, s.LF1, s.LF2, s.K1,
-                                s.K2W, s.HL1, s.HL2, s.HV, s.RHOML1, s.RHOML2, s.RHOL1, s.RHOL2, s.RHOV, MWL1, s.MWV,
-                                s.DSID);
+      m.Call<QVProc_PFLASH2W_PAR>(w, {1, "Loc_flash2w_par", 122873136, 10, 1}, s.T, s.P, s.X1, s.Y, s.LF1, s.LF2, s.K1,
+                                  s.K2W, s.HL1, s.HL2, s.HV, s.RHOML1, s.RHOML2, s.RHOL1, s.RHOL2, s.RHOV, MWL1, s.MWV,
+                                  s.DSID);
       break;
     case kLwe:
-      Site<QVProc_PLWE_PAR>(m, w, 1, "Loc_lwe_par", 123150520, 10, 1, s.T, s.P, s.X1, s.LF1, s.LF2, s.KLW, s.HL1, s.HL2,
-                            s.RHOML1, s.RHOML2, s.RHOL1, s.RHOL2, MWL1, s.DSID);
+      m.Call<QVProc_PLWE_PAR>(w, {1, "Loc_lwe_par", 123150520, 10, 1}, s.T, s.P, s.X1, s.LF1, s.LF2, s.KLW, s.HL1,
+                              s.HL2, s.RHOML1, s.RHOML2, s.RHOL1, s.RHOL2, MWL1, s.DSID);
       break;
     case kLle:
-      Site<QVProc_PLLEKC_PAR>(m, w, 1, "Loc_lle_par", 123230368, 20, 1, s.T, s.P, s.X1, s.X2, s.LF1, s.LF2, s.K1, s.HL1,
-                              s.HL2, s.RHOML1, s.RHOML2, s.RHOL1, s.RHOL2, MWL1, s.MWL2, s.METHOD, s.KEYS, s.DSID,
-                              s.LOCK1, s.LOCK2);
+      m.Call<QVProc_PLLEKC_PAR>(w, {1, "Loc_lle_par", 123230368, 20, 1}, s.T, s.P, s.X1, s.X2, s.LF1, s.LF2, s.K1,
+                                s.HL1, s.HL2, s.RHOML1, s.RHOML2, s.RHOL1, s.RHOL2, MWL1, s.MWL2, s.METHOD, s.KEYS,
+                                s.DSID, s.LOCK1, s.LOCK2);
       break;
     case kFlash3:
-      Site<QVProc_PFLASH3KC_PAR>(m, w, 1, "Loc_flash3_par", 122506856, 25, 1, s.T, s.P, s.X1, s.X2, s.Y, s.LF1, s.LF2,
-                                 s.K1, s.K2, s.HL1, s.HL2, s.HV, s.RHOML1, s.RHOML2, s.RHOL1, s.RHOL2, s.RHOV, MWL1,
-                                 s.MWL2, s.MWV, 1, s.METHOD, s.KEYS, s.DSID, s.LOCK1, s.LOCK2);
+      m.Call<QVProc_PFLASH3KC_PAR>(w, {1, "Loc_flash3_par", 122506856, 25, 1}, s.T, s.P, s.X1, s.X2, s.Y, s.LF1, s.LF2,
+                                   s.K1, s.K2, s.HL1, s.HL2, s.HV, s.RHOML1, s.RHOML2, s.RHOL1, s.RHOL2, s.RHOV, MWL1,
+                                   s.MWL2, s.MWV, 1, s.METHOD, s.KEYS, s.DSID, s.LOCK1, s.LOCK2);
       break;
   }
 }
@@ -116,7 +111,7 @@ class LocalTest : public ::testing::Test {
     list->AddComponent("WATER");
     routines.Reset();
   }
-  eqt::Routines routines;
+  qvtest::Routines routines;
 };
 
 // Each fit returns an identifier (and the locks) and writes the local
@@ -131,7 +126,7 @@ TEST_F(LocalTest, FitsReturnTheirSetAndWriteBack) {
     State s(m);
     SiteModel::Fix(s.HL2);  // specified at 0.025 by the model
     m.sites = [&](qv::Walker& w) { FitSite(fit, m, w, s, nullptr); };
-    eqt::Driven d(m);
+    qvtest::Driven d(m);
 
     // A failed call writes nothing back and no residual.
     routines.FailNext(kFitRoutine[fit], 1);
@@ -162,7 +157,7 @@ TEST_F(LocalTest, FitsReturnTheirSetAndWriteBack) {
     s.DSID.SetCurrentValue(id);
     ASSERT_EQ(d.Residuals(r), d.equations);
     EXPECT_EQ(r[0], 0.0);
-    eqt::ExpectJacobianMatchesDifferences(d, 1e-9, 1e-3);
+    qvtest::ExpectJacobianMatchesDifferences(d, 1e-9, 1e-3);
   }
 }
 
@@ -181,7 +176,7 @@ TEST_F(LocalTest, PerturbedCallsWriteNothingBack) {
     SiteModel::Free(s.P);
     SiteModel::Free(s.X1);
     m.sites = [&](qv::Walker& w) { FitSite(fit, m, w, s, &mwl); };
-    eqt::Driven d(m);
+    qvtest::Driven d(m);
     ASSERT_EQ(d.columns.size(), 4u);
     std::vector<double> r, j;
     ASSERT_EQ(d.Residuals(r), d.equations);
@@ -212,7 +207,7 @@ TEST_F(LocalTest, FitsCallPolicyAndNotifications) {
     SiteModel m;
     State s(m);
     m.sites = [&](qv::Walker& w) { FitSite(c.fit, m, w, s); };
-    eqt::Driven d(m);
+    qvtest::Driven d(m);
     QV_ProcedureType* p = m.Record().procedures.at(0).procedure;
     ASSERT_NE(p, nullptr);
 
@@ -251,7 +246,7 @@ TEST_F(LocalTest, LocalDeclarationsReadTheFittedSet) {
     SiteModel a;
     State s(a);
     a.sites = [&](qv::Walker& w) { FitSite(fit, a, w, s); };
-    eqt::Driven fitted(a);
+    qvtest::Driven fitted(a);
     std::vector<double> r;
     ASSERT_EQ(fitted.Residuals(r), fitted.equations);
     const double id = s.DSID.Real() - r[0];
@@ -274,27 +269,27 @@ TEST_F(LocalTest, LocalDeclarationsReadTheFittedSet) {
       switch (fit) {
         case kFlash2:
         case kFlash3:
-          Site<QVProc_PKVALUESL>(b, w, 1, "Loc_kvalues1", 1, 0, 0, t.T, t.P, t.DSID, liquid, KL);
+          b.Call<QVProc_PKVALUESL>(w, {1, "Loc_kvalues1", 1, 0, 0}, t.T, t.P, t.DSID, liquid, KL);
           for (int c = 0; c < 2; ++c) {
-            Site<QVProc_PYKXL>(b, w, 2, "Loc_Equilibrium1a", 2, 0, 0, *t.Y[c], *X[c], *EFF[c], LOCK, t.T, t.P,
-                               names[static_cast<std::size_t>(c)].c_str(), t.DSID, liquid, *RESID[c]);
-            Site<QVProc_PYKX_MURPHREEL>(b, w, 3, "Loc_Equilibrium1b", 3, 0, 0, *t.Y[c], *X[c], *EFF[c], LOCK, *t.X2[c],
-                                        t.T, t.P, names[static_cast<std::size_t>(c)].c_str(), t.DSID, liquid,
-                                        *RESIDM[c]);
+            b.Call<QVProc_PYKXL>(w, {2, "Loc_Equilibrium1a", 2, 0, 0}, *t.Y[c], *X[c], *EFF[c], LOCK, t.T, t.P,
+                                 names[static_cast<std::size_t>(c)].c_str(), t.DSID, liquid, *RESID[c]);
+            b.Call<QVProc_PYKX_MURPHREEL>(w, {3, "Loc_Equilibrium1b", 3, 0, 0}, *t.Y[c], *X[c], *EFF[c], LOCK, *t.X2[c],
+                                          t.T, t.P, names[static_cast<std::size_t>(c)].c_str(), t.DSID, liquid,
+                                          *RESIDM[c]);
           }
           break;
         case kFlash2W:
-          Site<QVProc_PKVALUES_WATL>(b, w, 1, "Loc_kvalues2", 1, 0, 0, t.T, t.P, t.DSID, KW);
+          b.Call<QVProc_PKVALUES_WATL>(w, {1, "Loc_kvalues2", 1, 0, 0}, t.T, t.P, t.DSID, KW);
           break;
         case kLwe:
-          Site<QVProc_PKLWVALUEL>(b, w, 1, "Loc_klwvalues", 1, 0, 0, t.T, t.DSID, KW);
+          b.Call<QVProc_PKLWVALUEL>(w, {1, "Loc_klwvalues", 1, 0, 0}, t.T, t.DSID, KW);
           break;
         case kLle:
-          Site<QVProc_PKLLVALUESL>(b, w, 1, "Loc_kllvalues", 1, 0, 0, t.T, t.DSID, KL);
+          b.Call<QVProc_PKLLVALUESL>(w, {1, "Loc_kllvalues", 1, 0, 0}, t.T, t.DSID, KL);
           break;
       }
     };
-    eqt::Driven local(b);
+    qvtest::Driven local(b);
     std::vector<double> rl;
     ASSERT_EQ(local.Residuals(rl), local.equations);
 
@@ -307,23 +302,23 @@ TEST_F(LocalTest, LocalDeclarationsReadTheFittedSet) {
     g.sites = [&](qv::Walker& w) {
       switch (fit) {
         case kFlash2:
-          Site<QVProc_PKVALUES>(g, w, 1, "Rig", 1, 0, 0, u.T, u.P, u.X1, u.Y, KR);
+          g.Call<QVProc_PKVALUES>(w, {1, "Rig", 1, 0, 0}, u.T, u.P, u.X1, u.Y, KR);
           break;
         case kFlash3:
-          Site<QVProc_PKVALUES>(g, w, 1, "Rig", 1, 0, 0, u.T, u.P, u.X2, u.Y, KR);
+          g.Call<QVProc_PKVALUES>(w, {1, "Rig", 1, 0, 0}, u.T, u.P, u.X2, u.Y, KR);
           break;
         case kFlash2W:
-          Site<QVProc_PKVALUES_WAT>(g, w, 1, "Rig", 1, 0, 0, u.T, u.P, u.X1, u.Y, K1W, K2W);
+          g.Call<QVProc_PKVALUES_WAT>(w, {1, "Rig", 1, 0, 0}, u.T, u.P, u.X1, u.Y, K1W, K2W);
           break;
         case kLwe:
-          Site<QVProc_PKLWVALUES>(g, w, 1, "Rig", 1, 0, 0, u.T, u.P, u.X1, K1W);
+          g.Call<QVProc_PKLWVALUES>(w, {1, "Rig", 1, 0, 0}, u.T, u.P, u.X1, K1W);
           break;
         case kLle:
-          Site<QVProc_PKLLVALUES>(g, w, 1, "Rig", 1, 0, 0, u.T, u.P, u.X1, u.X2, KR);
+          g.Call<QVProc_PKLLVALUES>(w, {1, "Rig", 1, 0, 0}, u.T, u.P, u.X1, u.X2, KR);
           break;
       }
     };
-    eqt::Driven rigorous(g);
+    qvtest::Driven rigorous(g);
     std::vector<double> rr;
     ASSERT_EQ(rigorous.Residuals(rr), rigorous.equations);
     if (fit == kFlash2W) {
@@ -342,10 +337,10 @@ TEST_F(LocalTest, LocalDeclarationsReadTheFittedSet) {
       }
     }
 
-    eqt::ExpectJacobianMatchesDifferences(local, 1e-6);
+    qvtest::ExpectJacobianMatchesDifferences(local, 1e-6);
     t.T.SetCurrentValue(85);
     t.P.SetCurrentValue(1.3);
-    eqt::ExpectJacobianMatchesDifferences(local, 1e-6);
+    qvtest::ExpectJacobianMatchesDifferences(local, 1e-6);
   }
 }
 
@@ -355,7 +350,7 @@ TEST_F(LocalTest, LocalDeclarationsAreAlwaysCalled) {
   SiteModel a;
   State s(a);
   a.sites = [&](qv::Walker& w) { FitSite(kFlash2, a, w, s); };
-  eqt::Driven fitted(a);
+  qvtest::Driven fitted(a);
   std::vector<double> r;
   ASSERT_EQ(fitted.Residuals(r), fitted.equations);
   const double id = s.DSID.Real() - r[0];
@@ -364,8 +359,8 @@ TEST_F(LocalTest, LocalDeclarationsAreAlwaysCalled) {
   State t(b);
   t.DSID.SetCurrentValue(id);
   Vec KL = b.Vector<QV_K_VALUE>({1, 1});
-  b.sites = [&](qv::Walker& w) { Site<QVProc_PKVALUESL>(b, w, 1, "Loc_kvalues1", 1, 0, 0, t.T, t.P, t.DSID, 1, KL); };
-  eqt::Driven d(b);
+  b.sites = [&](qv::Walker& w) { b.Call<QVProc_PKVALUESL>(w, {1, "Loc_kvalues1", 1, 0, 0}, t.T, t.P, t.DSID, 1, KL); };
+  qvtest::Driven d(b);
   std::vector<double> j;
   ASSERT_GE(d.Residuals(r), 0);
   ASSERT_GE(d.Jacobian(j), 0);

@@ -6,19 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "SiteModel.h"
+#include "orvexp/Host.h"
 #include "procedures/equilibrium/EquilibriumProcedures.h"
+#include "support/Sites.h"
 
 namespace {
 
-using eqt::Give;
-using eqt::SiteModel;
-using eqt::Vec;
-
-template <class P, class... A>
-void Site(SiteModel& m, qv::Walker& w, int site, const char* name, int call, int mode, int flag, A&&... args) {
-  w.Procedure<P>(qv::CallSite{site, name, call, mode, flag}, m.List(), [&](auto& p) { Give(p, args...); });
-}
+using qvtest::SiteModel;
+using qvtest::Vec;
 
 std::vector<std::string> Suffixed(const std::string& base, const std::vector<std::string>& suffixes) {
   std::vector<std::string> names;
@@ -73,32 +68,32 @@ TEST_F(PatternTest, TwoPhaseFlashCountsAndNames) {
       const int call = 122246472 + k;
       switch (k) {
         case 0:
-          Site<QVProc_PFLASH>(m, w, 1, c.name, call, 100, 0, a, b, Z, Y, X, o1, o2, o3);
+          m.Call<QVProc_PFLASH>(w, {1, c.name, call, 100, 0}, a, b, Z, Y, X, o1, o2, o3);
           break;
         case 1:
-          Site<QVProc_PFLASHP_MOL>(m, w, 1, c.name, call, 100, 0, a, b, Z, zmom, seg, smom, Y, X, o1, o2, o3);
+          m.Call<QVProc_PFLASHP_MOL>(w, {1, c.name, call, 100, 0}, a, b, Z, zmom, seg, smom, Y, X, o1, o2, o3);
           break;
         case 2:
-          Site<QVProc_PFLASHPH>(m, w, 1, c.name, call, 100, 0, b, o4, Z, a, o1, Y, X, o2, o3);
+          m.Call<QVProc_PFLASHPH>(w, {1, c.name, call, 100, 0}, b, o4, Z, a, o1, Y, X, o2, o3);
           break;
         case 3:
-          Site<QVProc_PFLASHPHP>(m, w, 1, c.name, call, 100, 0, b, o4, Z, zmom, seg, smom, a, o1, Y, X, o2, o3);
+          m.Call<QVProc_PFLASHPHP>(w, {1, c.name, call, 100, 0}, b, o4, Z, zmom, seg, smom, a, o1, Y, X, o2, o3);
           break;
         case 4:
-          Site<QVProc_PFLASHPV>(m, w, 1, c.name, call, 100, 0, b, o1, Z, a, Y, X, o2, o3);
+          m.Call<QVProc_PFLASHPV>(w, {1, c.name, call, 100, 0}, b, o1, Z, a, Y, X, o2, o3);
           break;
         case 5:
-          Site<QVProc_PFLASHPVP>(m, w, 1, c.name, call, 100, 0, b, o1, Z, zmom, seg, smom, a, Y, X, o2, o3);
+          m.Call<QVProc_PFLASHPVP>(w, {1, c.name, call, 100, 0}, b, o1, Z, zmom, seg, smom, a, Y, X, o2, o3);
           break;
         case 6:
-          Site<QVProc_PFLASHTV>(m, w, 1, c.name, call, 100, 0, a, o1, Z, b, Y, X, o2, o3);
+          m.Call<QVProc_PFLASHTV>(w, {1, c.name, call, 100, 0}, a, o1, Z, b, Y, X, o2, o3);
           break;
         default:
-          Site<QVProc_PFLASHTVP>(m, w, 1, c.name, call, 100, 0, a, o1, Z, zmom, seg, smom, b, Y, X, o2, o3);
+          m.Call<QVProc_PFLASHTVP>(w, {1, c.name, call, 100, 0}, a, o1, Z, zmom, seg, smom, b, Y, X, o2, o3);
           break;
       }
     };
-    eqt::Driven d(m);
+    qvtest::Driven d(m);
     const int freeInputs = c.polymer ? 3 + 2 + 4 : 3 + 2;
     EXPECT_EQ(d.equations, c.equations);
     EXPECT_EQ(d.nonZeros, c.equations * (freeInputs + 1));
@@ -133,9 +128,9 @@ TEST_F(PatternTest, WorkedTwoComponentFlashRows) {
   auto& HV = m.Var<QV_ENTH_MOL_VAP>(0.06);
   auto& HL = m.Var<QV_ENTH_MOL_LIQ>(0.025);
   m.sites = [&](qv::Walker& w) {
-    Site<QVProc_PFLASH>(m, w, 1, "Proc_flash", 122246472, 100, 0, T, P, Z, Y, X, VF, HV, HL);
+    m.Call<QVProc_PFLASH>(w, {1, "Proc_flash", 122246472, 100, 0}, T, P, Z, Y, X, VF, HV, HL);
   };
-  eqt::Driven d(m);
+  qvtest::Driven d(m);
   EXPECT_EQ(d.Names(),
             (std::vector<std::string>{"Proc_flash[1_1]", "Proc_flash[1_2]", "Proc_flash[2_1]", "Proc_flash[2_2]",
                                       "Proc_flash[3]", "Proc_flash[4]", "Proc_flash[5]"}));
@@ -148,7 +143,7 @@ TEST_F(PatternTest, WorkedTwoComponentFlashRows) {
   // A fixed input keeps its value in the call but leaves every row.
   SiteModel::Fix(P);
   SiteModel::Fix(*Z[1]);
-  eqt::Driven fixedP(m);
+  qvtest::Driven fixedP(m);
   EXPECT_EQ(fixedP.nonZeros, 7 * 3);
   EXPECT_EQ(fixedP.RowColumns(4), (std::vector<int>{VF.Column(), T.Column(), Z[0]->Column()}));
 }
@@ -187,36 +182,36 @@ TEST_F(PatternTest, ThreePhaseFlashCountsAndNames) {
     m.sites = [&](qv::Walker& w) {
       switch (k) {
         case 0:
-          Site<QVProc_PFLASH3>(m, w, 58, name, 1, 100, 0, T, P, Z, rigor, Y, X1, X2, VF, LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3>(w, {58, name, 1, 100, 0}, T, P, Z, rigor, Y, X1, X2, VF, LF2, HV, HL1, HL2);
           break;
         case 1:
-          Site<QVProc_PFLASH3P_MOL>(m, w, 58, name, 1, 100, 0, T, P, Z, zmom, seg, smom, Y, X1, X2, VF, LF2, HV, HL1,
-                                    HL2);
+          m.Call<QVProc_PFLASH3P_MOL>(w, {58, name, 1, 100, 0}, T, P, Z, zmom, seg, smom, Y, X1, X2, VF, LF2, HV, HL1,
+                                      HL2);
           break;
         case 2:
-          Site<QVProc_PFLASH3PH>(m, w, 58, name, 1, 100, 0, P, H, Z, rigor, T, VF, Y, X1, X2, LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3PH>(w, {58, name, 1, 100, 0}, P, H, Z, rigor, T, VF, Y, X1, X2, LF2, HV, HL1, HL2);
           break;
         case 3:
-          Site<QVProc_PFLASH3PHP>(m, w, 58, name, 1, 100, 0, P, H, Z, zmom, seg, smom, T, VF, Y, X1, X2, LF2, HV, HL1,
-                                  HL2);
+          m.Call<QVProc_PFLASH3PHP>(w, {58, name, 1, 100, 0}, P, H, Z, zmom, seg, smom, T, VF, Y, X1, X2, LF2, HV, HL1,
+                                    HL2);
           break;
         case 4:
-          Site<QVProc_PFLASH3PV>(m, w, 58, name, 1, 100, 0, P, VF, Z, rigor, T, Y, X1, X2, LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3PV>(w, {58, name, 1, 100, 0}, P, VF, Z, rigor, T, Y, X1, X2, LF2, HV, HL1, HL2);
           break;
         case 5:
-          Site<QVProc_PFLASH3PVP>(m, w, 58, name, 1, 100, 0, P, VF, Z, zmom, seg, smom, T, Y, X1, X2, LF2, HV, HL1,
-                                  HL2);
+          m.Call<QVProc_PFLASH3PVP>(w, {58, name, 1, 100, 0}, P, VF, Z, zmom, seg, smom, T, Y, X1, X2, LF2, HV, HL1,
+                                    HL2);
           break;
         case 6:
-          Site<QVProc_PFLASH3TV>(m, w, 58, name, 1, 100, 0, T, VF, Z, rigor, P, Y, X1, X2, LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3TV>(w, {58, name, 1, 100, 0}, T, VF, Z, rigor, P, Y, X1, X2, LF2, HV, HL1, HL2);
           break;
         default:
-          Site<QVProc_PFLASH3TVP>(m, w, 58, name, 1, 100, 0, T, VF, Z, zmom, seg, smom, P, Y, X1, X2, LF2, HV, HL1,
-                                  HL2);
+          m.Call<QVProc_PFLASH3TVP>(w, {58, name, 1, 100, 0}, T, VF, Z, zmom, seg, smom, P, Y, X1, X2, LF2, HV, HL1,
+                                    HL2);
           break;
       }
     };
-    eqt::Driven d(m);
+    qvtest::Driven d(m);
     const bool isPH = k == 2 || k == 3;
     const int equations = isPH ? 3 * 2 + 6 : 3 * 2 + 5;
     const int freeInputs = polymer ? 2 + 3 + 4 : 2 + 2;
@@ -261,26 +256,26 @@ TEST_F(PatternTest, KValueCountsAndNames) {
     m.sites = [&](qv::Walker& w) {
       switch (c.which) {
         case 0:
-          Site<QVProc_PKVALUES>(m, w, 1, c.name, 9, 0, 0, T, P, X, Y, K);
+          m.Call<QVProc_PKVALUES>(w, {1, c.name, 9, 0, 0}, T, P, X, Y, K);
           break;
         case 1:
-          Site<QVProc_PKVALUESL>(m, w, 1, c.name, 9, 0, 0, T, P, dsid, 1, K);
+          m.Call<QVProc_PKVALUESL>(w, {1, c.name, 9, 0, 0}, T, P, dsid, 1, K);
           break;
         case 2:
-          Site<QVProc_PKVALUESP_MOL>(m, w, 22, nullptr, 9, 0, 0, T, P, X, zmom, seg, smom, Y, K);
+          m.Call<QVProc_PKVALUESP_MOL>(w, {22, nullptr, 9, 0, 0}, T, P, X, zmom, seg, smom, Y, K);
           break;
         case 3:
-          Site<QVProc_PKVALUES_WAT>(m, w, 1, c.name, 9, 0, 0, T, P, X, Y, K1W, K2W);
+          m.Call<QVProc_PKVALUES_WAT>(w, {1, c.name, 9, 0, 0}, T, P, X, Y, K1W, K2W);
           break;
         case 4:
-          Site<QVProc_PKVALUES_WATL>(m, w, 1, c.name, 9, 0, 0, T, P, dsid, K2W);
+          m.Call<QVProc_PKVALUES_WATL>(w, {1, c.name, 9, 0, 0}, T, P, dsid, K2W);
           break;
         default:
-          Site<QVProc_PKVALUESP_WAT>(m, w, 35, nullptr, 9, 0, 0, T, P, X, zmom, seg, smom, Y, K1W, K2W);
+          m.Call<QVProc_PKVALUESP_WAT>(w, {35, nullptr, 9, 0, 0}, T, P, X, zmom, seg, smom, Y, K1W, K2W);
           break;
       }
     };
-    eqt::Driven d(m);
+    qvtest::Driven d(m);
     EXPECT_EQ(d.equations, c.equations);
     EXPECT_EQ(d.nonZeros, c.nonZeros);
     EXPECT_EQ(d.Names(), Suffixed(c.name, c.suffixes));
@@ -297,8 +292,8 @@ TEST_F(PatternTest, KValueCountsAndNames) {
   auto& T = one.Var<QV_TEMPERATURE>(70);
   auto& P = one.Var<QV_PRESSURE>(1);
   Vec X = one.Vector<QV_MOLEFRACTION>({1}), Y = one.Vector<QV_MOLEFRACTION>({1}), K = one.Vector<QV_K_VALUE>({1});
-  one.sites = [&](qv::Walker& w) { Site<QVProc_PKVALUES>(one, w, 1, "Rig_kvalues1", 9, 0, 0, T, P, X, Y, K); };
-  eqt::Driven d(one);
+  one.sites = [&](qv::Walker& w) { one.Call<QVProc_PKVALUES>(w, {1, "Rig_kvalues1", 9, 0, 0}, T, P, X, Y, K); };
+  qvtest::Driven d(one);
   EXPECT_EQ(d.Names(), (std::vector<std::string>{"Rig_kvalues1[1_1]"}));
   EXPECT_EQ(d.nonZeros, 5);
 }
@@ -330,26 +325,26 @@ TEST_F(PatternTest, SplitKValueCountsAndNames) {
     m.sites = [&](qv::Walker& w) {
       switch (c.which) {
         case 0:
-          Site<QVProc_PKLWVALUES>(m, w, 1, c.name, 123146048, 0, 0, T, P, X1, KLW);
+          m.Call<QVProc_PKLWVALUES>(w, {1, c.name, 123146048, 0, 0}, T, P, X1, KLW);
           break;
         case 1:
-          Site<QVProc_PKLWVALUESP>(m, w, 23, nullptr, 123148912, 0, 0, T, P, X1, zmom, seg, smom, KLW);
+          m.Call<QVProc_PKLWVALUESP>(w, {23, nullptr, 123148912, 0, 0}, T, P, X1, zmom, seg, smom, KLW);
           break;
         case 2:
-          Site<QVProc_PKLWVALUEL>(m, w, 1, c.name, 123154984, 0, 0, T, dsid, KLW);
+          m.Call<QVProc_PKLWVALUEL>(w, {1, c.name, 123154984, 0, 0}, T, dsid, KLW);
           break;
         case 3:
-          Site<QVProc_PKLLVALUES>(m, w, 1, c.name, 123221896, 0, 0, T, P, X1, X2, K);
+          m.Call<QVProc_PKLLVALUES>(w, {1, c.name, 123221896, 0, 0}, T, P, X1, X2, K);
           break;
         case 4:
-          Site<QVProc_PKLLVALUESP_MOL>(m, w, 26, nullptr, 123224536, 0, 0, T, P, X1, zmom, seg, smom, X2, K);
+          m.Call<QVProc_PKLLVALUESP_MOL>(w, {26, nullptr, 123224536, 0, 0}, T, P, X1, zmom, seg, smom, X2, K);
           break;
         default:
-          Site<QVProc_PKLLVALUESL>(m, w, 1, c.name, 123235704, 0, 0, T, dsid, K);
+          m.Call<QVProc_PKLLVALUESL>(w, {1, c.name, 123235704, 0, 0}, T, dsid, K);
           break;
       }
     };
-    eqt::Driven d(m);
+    qvtest::Driven d(m);
     EXPECT_EQ(d.equations, c.equations);
     EXPECT_EQ(d.nonZeros, c.nonZeros);
     ASSERT_EQ(static_cast<int>(d.Names().size()), c.equations);
@@ -373,9 +368,9 @@ TEST_F(PatternTest, PhaseFactorRowFollowsFreeInputs) {
     if (c.fixFraction) SiteModel::Fix(LF);
     if (c.fixFactor) SiteModel::Fix(LFACTOR);
     m.sites = [&](qv::Walker& w) {
-      Site<QVProc_PPHASEFAC>(m, w, 1, "Equilibrium3", 122208488, 20, 0, LF, LFACTOR, ZFACTOR);
+      m.Call<QVProc_PPHASEFAC>(w, {1, "Equilibrium3", 122208488, 20, 0}, LF, LFACTOR, ZFACTOR);
     };
-    eqt::Driven d(m);
+    qvtest::Driven d(m);
     EXPECT_EQ(d.Names(), (std::vector<std::string>{"Equilibrium3[1]"}));
     EXPECT_EQ(d.nonZeros, c.nonZeros);
     EXPECT_EQ(d.RowColumns(0)[0], ZFACTOR.Column());
@@ -400,12 +395,12 @@ TEST_F(PatternTest, EfficiencyArrayAndLocalForms) {
     if (!freeEff) SiteModel::Fix(EFF);
     SiteModel::Fix(RESID);
     m.sites = [&](qv::Walker& w) {
-      Site<QVProc_PYKX>(m, w, 1, "Rig_Equilibrium1a", 5, 0, 0, Y, X, EFF, 0.0, T, P, RESID);
-      Site<QVProc_PYKX_MURPHREE>(m, w, 2, "Rig_Equilibrium1b", 6, 0, 0, Y, X, EFF, 0.0, YIN, T, P, RESID);
-      Site<QVProc_PYKX_WAT>(m, w, 3, "Rig_Equilibrium1a", 7, 0, 0, Y, X, EFF, T, P, RESID);
-      Site<QVProc_PYKX_MURPHREE_WAT>(m, w, 4, "Rig_Equilibrium1b", 8, 0, 0, Y, X, EFF, YIN, T, P, RESID);
+      m.Call<QVProc_PYKX>(w, {1, "Rig_Equilibrium1a", 5, 0, 0}, Y, X, EFF, 0.0, T, P, RESID);
+      m.Call<QVProc_PYKX_MURPHREE>(w, {2, "Rig_Equilibrium1b", 6, 0, 0}, Y, X, EFF, 0.0, YIN, T, P, RESID);
+      m.Call<QVProc_PYKX_WAT>(w, {3, "Rig_Equilibrium1a", 7, 0, 0}, Y, X, EFF, T, P, RESID);
+      m.Call<QVProc_PYKX_MURPHREE_WAT>(w, {4, "Rig_Equilibrium1b", 8, 0, 0}, Y, X, EFF, YIN, T, P, RESID);
     };
-    eqt::Driven d(m);
+    qvtest::Driven d(m);
     const int f = freeEff ? 3 * n + 2 : 2 * n + 2;
     EXPECT_EQ(d.equations, 4 * n);
     EXPECT_EQ(d.nonZeros, n * (f + 1) + n * (f + n + 1) + n * (f + 1) + n * (f + n + 1));
@@ -436,15 +431,15 @@ TEST_F(PatternTest, EfficiencyArrayAndLocalForms) {
   ASSERT_EQ(names.size(), 3u);
   m.sites = [&](qv::Walker& w) {
     for (int c = 0; c < n; ++c) {
-      Site<QVProc_PYKXL>(m, w, 1, "Loc_Equilibrium1a", 122506000, 0, 0, *Y[c], *X1[c], *EFF1[c], LOCK1, T, P,
-                         names[c].c_str(), DSID, 1, *RESID[c]);
-      Site<QVProc_PYKXL>(m, w, 2, "Loc_Equilibrium2a", 122506001, 0, 0, *Y[c], *X2[c], *EFF2[c], LOCK2, T, P,
-                         names[c].c_str(), DSID, 2, *RESID[c]);
+      m.Call<QVProc_PYKXL>(w, {1, "Loc_Equilibrium1a", 122506000, 0, 0}, *Y[c], *X1[c], *EFF1[c], LOCK1, T, P,
+                           names[c].c_str(), DSID, 1, *RESID[c]);
+      m.Call<QVProc_PYKXL>(w, {2, "Loc_Equilibrium2a", 122506001, 0, 0}, *Y[c], *X2[c], *EFF2[c], LOCK2, T, P,
+                           names[c].c_str(), DSID, 2, *RESID[c]);
     }
-    Site<QVProc_PYKX_MURPHREEL>(m, w, 3, "Loc_Equilibrium1b", 122506002, 0, 0, *Y[0], *X1[0], *EFF1[0], 0.0, *Y[1], T,
-                                P, names[0].c_str(), DSID, 1, *RESID[0]);
+    m.Call<QVProc_PYKX_MURPHREEL>(w, {3, "Loc_Equilibrium1b", 122506002, 0, 0}, *Y[0], *X1[0], *EFF1[0], 0.0, *Y[1], T,
+                                  P, names[0].c_str(), DSID, 1, *RESID[0]);
   };
-  eqt::Driven d(m);
+  qvtest::Driven d(m);
   EXPECT_EQ(d.equations, 2 * n + 1);
   std::vector<std::string> expected;
   for (int c = 0; c < n; ++c) {
@@ -508,29 +503,29 @@ TEST_F(PatternTest, FitCountsFlagsAndNames) {
     m.sites = [&](qv::Walker& w) {
       switch (c.which) {
         case 0:
-          Site<QVProc_PFLASH2_PAR>(m, w, 1, c.name, 122224064, c.mode, 1, T, P, X1, Y, LF1, K1, HL1, HV, RHOML1, RHOV,
-                                   MWL1, MWV, 0, DSID);
+          m.Call<QVProc_PFLASH2_PAR>(w, {1, c.name, 122224064, c.mode, 1}, T, P, X1, Y, LF1, K1, HL1, HV, RHOML1, RHOV,
+                                     MWL1, MWV, 0, DSID);
           break;
         case 1:
-          Site<QVProc_PFLASH2W_PAR>(m, w, 1, c.name, 122873136, c.mode, 1, T, P, X1, Y, LF1, LF2, K1, K2W, HL1, HL2, HV,
-                                    RHOML1, RHOML2, RHOL1, RHOL2, RHOV, MWL1, MWV, DSID);
+          m.Call<QVProc_PFLASH2W_PAR>(w, {1, c.name, 122873136, c.mode, 1}, T, P, X1, Y, LF1, LF2, K1, K2W, HL1, HL2,
+                                      HV, RHOML1, RHOML2, RHOL1, RHOL2, RHOV, MWL1, MWV, DSID);
           break;
         case 2:
-          Site<QVProc_PLWE_PAR>(m, w, 1, c.name, 123150520, c.mode, 1, T, P, X1, LF1, LF2, K2W, HL1, HL2, RHOML1,
-                                RHOML2, RHOL1, RHOL2, MWL1, DSID);
+          m.Call<QVProc_PLWE_PAR>(w, {1, c.name, 123150520, c.mode, 1}, T, P, X1, LF1, LF2, K2W, HL1, HL2, RHOML1,
+                                  RHOML2, RHOL1, RHOL2, MWL1, DSID);
           break;
         case 3:
-          Site<QVProc_PLLEKC_PAR>(m, w, 1, c.name, 123230368, c.mode, 1, T, P, X1, X2, LF1, LF2, K1, HL1, HL2, RHOML1,
-                                  RHOML2, RHOL1, RHOL2, MWL1, MWL2, method, keys, DSID, LOCK1, LOCK2);
+          m.Call<QVProc_PLLEKC_PAR>(w, {1, c.name, 123230368, c.mode, 1}, T, P, X1, X2, LF1, LF2, K1, HL1, HL2, RHOML1,
+                                    RHOML2, RHOL1, RHOL2, MWL1, MWL2, method, keys, DSID, LOCK1, LOCK2);
           break;
         default:
-          Site<QVProc_PFLASH3KC_PAR>(m, w, 1, c.name, 122506856, c.mode, 1, T, P, X1, X2, Y, LF1, LF2, K1, K2, HL1, HL2,
-                                     HV, RHOML1, RHOML2, RHOL1, RHOL2, RHOV, MWL1, MWL2, MWV, 1, method, keys, DSID,
-                                     LOCK1, LOCK2);
+          m.Call<QVProc_PFLASH3KC_PAR>(w, {1, c.name, 122506856, c.mode, 1}, T, P, X1, X2, Y, LF1, LF2, K1, K2, HL1,
+                                       HL2, HV, RHOML1, RHOML2, RHOL1, RHOL2, RHOV, MWL1, MWL2, MWV, 1, method, keys,
+                                       DSID, LOCK1, LOCK2);
           break;
       }
     };
-    eqt::Driven d(m);
+    qvtest::Driven d(m);
     EXPECT_EQ(d.equations, c.equations);
     EXPECT_EQ(d.nonZeros, c.nonZeros);
     std::vector<std::string> names = {std::string(c.name) + "[1]"};
@@ -564,11 +559,11 @@ TEST_F(PatternTest, EmptyListsAndEmptySegments) {
   auto& K1W = m.Var<QV_K_VALUE>(1);
   auto& K2W = m.Var<QV_K_VALUE>(1);
   m.sites = [&](qv::Walker& w) {
-    Site<QVProc_PKVALUES>(m, w, 1, "Rig_kvalues1", 11, 0, 0, T, P, none, none, none);
-    Site<QVProc_PKVALUES_WAT>(m, w, 2, "Rig_kvalues2", 12, 0, 0, T, P, none, none, K1W, K2W);
-    Site<QVProc_PKVALUESP_WAT>(m, w, 3, nullptr, 13, 0, 0, T, P, none, zmom, none, smom, none, K1W, K2W);
+    m.Call<QVProc_PKVALUES>(w, {1, "Rig_kvalues1", 11, 0, 0}, T, P, none, none, none);
+    m.Call<QVProc_PKVALUES_WAT>(w, {2, "Rig_kvalues2", 12, 0, 0}, T, P, none, none, K1W, K2W);
+    m.Call<QVProc_PKVALUESP_WAT>(w, {3, nullptr, 13, 0, 0}, T, P, none, zmom, none, smom, none, K1W, K2W);
   };
-  eqt::Driven d(m);
+  qvtest::Driven d(m);
   EXPECT_EQ(d.equations, 4);
   EXPECT_EQ(d.nonZeros, 2 * 3 + 2 * 5);
   EXPECT_EQ(d.Names(), (std::vector<std::string>{"Rig_kvalues2[1]", "Rig_kvalues2[2]", "QV_Eqn3[1]", "QV_Eqn3[2]"}));

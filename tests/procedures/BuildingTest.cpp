@@ -17,18 +17,7 @@ namespace {
 static_assert(!std::is_copy_constructible<QVProc_REC_PLAIN>::value, "procedure objects are not copyable");
 static_assert(!std::is_copy_assignable<QVProc_REC_PLAIN>::value, "procedure objects are not copyable");
 
-class Building : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(rec.Loaded());
-    pt::ResetHost({"WATER", "METHANOL"});
-    rec.Reset();
-  }
-
-  pt::Recorder rec;
-  QV_COMPONENTLISTNAME list{true};
-  pt::SiteModel model;
-};
+class Building : public pt::RecordingTest {};
 
 // T, the integer 7, a 2 x 3 real array X (X[4] fixed), the text "abc", a
 // string array S of two parameters; outputs A and B[3].

@@ -13,41 +13,15 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-class Evaluation : public ::testing::Test {
+class Evaluation : public pt::SiteTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(rec.Loaded());
-    pt::ResetHost({"WATER", "METHANOL"});
-    rec.Reset();
-  }
-  // One call site of P in group 1 whose arguments `give` hands over.
-  template <class P, class Give>
-  void Site(Give give, int mode = 0, int flag = 0) {
-    model.body = [this, give, mode, flag](qv::Walker& w) {
-      w.Group(1, [&] { w.Procedure<P>(qv::CallSite{1, "S", 11, mode, flag}, &list, give); });
-    };
-  }
-  QV_ProcedureType* Object(pt::Driver& d, int i = 0) {
-    return d.Record().procedures.at(static_cast<std::size_t>(i)).procedure;
-  }
-
-  pt::Recorder rec;
-  QV_COMPONENTLISTNAME list{true};
-  pt::SiteModel model;
-  QV_REALVARIABLE T, X[3], out, out2;
+  Evaluation() : SiteTest("S", 11) {}
 };
 
 // T and X[0..1] -> out, out = 2 T: the routine runs only when something
 // changed or the last call was of another kind.
 TEST_F(Evaluation, UnchangedInputsSkipTheRoutine) {
-  Site<QVProc_REC_PLAIN>([this](QVProc_REC_PLAIN& p) {
-    p.Argument(T);
-    p.Argument();
-    p.SetDimensionSize(2);
-    p.Element(X[0]);
-    p.Element(X[1]);
-    p.Argument(out);
-  });
+  Site<QVProc_REC_PLAIN>([this](QVProc_REC_PLAIN& p) { pt::Give(p, T, Xs(2), out); });
   rec.Term(0, 0, 2.0);
   pt::Set(T, 3.0);
   pt::Driver d(model, {&T, &X[0], &X[1], &out});
@@ -78,7 +52,7 @@ TEST_F(Evaluation, UnchangedInputsSkipTheRoutine) {
 }
 
 TEST_F(Evaluation, WithoutInputsOrAlwaysCalledTheRoutineRunsEveryTime) {
-  Site<QVProc_REC_NOINPUT>([this](QVProc_REC_NOINPUT& p) { p.Argument(out); });
+  Site<QVProc_REC_NOINPUT>([this](QVProc_REC_NOINPUT& p) { pt::Give(p, out); });
   {
     pt::Driver d(model, {&out});
     d.Build();
@@ -92,13 +66,7 @@ TEST_F(Evaluation, WithoutInputsOrAlwaysCalledTheRoutineRunsEveryTime) {
     EXPECT_EQ(rec.Last().inputCount, 0);
   }
   rec.Reset();
-  Site<QVProc_REC_ALWAYS>([this](QVProc_REC_ALWAYS& p) {
-    p.Argument(T);
-    p.Argument();
-    p.SetDimensionSize(1);
-    p.Element(X[0]);
-    p.Argument(out);
-  });
+  Site<QVProc_REC_ALWAYS>([this](QVProc_REC_ALWAYS& p) { pt::Give(p, T, Xs(1), out); });
   pt::Driver d(model, {&T, &X[0], &out});
   d.Build();
   std::vector<double> r, j;
@@ -114,16 +82,7 @@ TEST_F(Evaluation, WithoutInputsOrAlwaysCalledTheRoutineRunsEveryTime) {
 // never causes a call after its first packing.
 TEST_F(Evaluation, DerivativesComeWithTheResidualCall) {
   QV_REALPARAMETER Q;
-  Site<QVProc_REC_DERIV>([&](QVProc_REC_DERIV& p) {
-    p.Argument(T);
-    p.Argument(3);
-    p.Argument();
-    p.SetDimensionSize(3);
-    for (auto& x : X) p.Element(x);
-    p.Argument(Q);
-    p.Argument(out);
-    p.Argument(out2);
-  });
+  Site<QVProc_REC_DERIV>([&](QVProc_REC_DERIV& p) { pt::Give(p, T, 3, Xs(3), Q, out, out2); });
   pt::Driver d(model, {&T, &X[0], &X[1], &X[2], &out, &out2});
   d.Build();
   std::vector<double> r, j;
@@ -140,12 +99,7 @@ TEST_F(Evaluation, DerivativesComeWithTheResidualCall) {
 // Pre-calls and post-calls run unless the host's record shows the same kind
 // of call (or, for a post-call, no call yet); a pre-call clears the work array.
 TEST_F(Evaluation, PreCallsAndPostCalls) {
-  Site<QVProc_REC_NOTIFY>(
-      [this](QVProc_REC_NOTIFY& p) {
-        p.Argument(T);
-        p.Argument(out);
-      },
-      5, 1);
+  Site<QVProc_REC_NOTIFY>([this](QVProc_REC_NOTIFY& p) { pt::Give(p, T, out); }, 5, 1);
   pt::Set(T, 7.0);
   pt::Set(out, 4.0);
   pt::Driver d(model, {&T, &out});
@@ -187,10 +141,7 @@ TEST_F(Evaluation, PreCallsAndPostCalls) {
 // Preset outputs reach the routine; a skipped call leaves the slots of the
 // last real call for the residual.
 TEST_F(Evaluation, PresetOutputs) {
-  Site<QVProc_REC_PRESET>([this](QVProc_REC_PRESET& p) {
-    p.Argument(T);
-    p.Argument(out);
-  });
+  Site<QVProc_REC_PRESET>([this](QVProc_REC_PRESET& p) { pt::Give(p, T, out); });
   rec.State().constant[0] = 5.0;
   pt::Set(out, 7.0);
   pt::Driver d(model, {&T, &out});
@@ -213,14 +164,7 @@ TEST_F(Evaluation, PresetOutputs) {
 // the stale slot or reporting the last outputs as the answer; a NaN that a
 // routine leaves in an input slot is replaced at the next packing.
 TEST_F(Evaluation, InputsThatAreNotNumbers) {
-  Site<QVProc_REC_PLAIN>([this](QVProc_REC_PLAIN& p) {
-    p.Argument(T);
-    p.Argument();
-    p.SetDimensionSize(2);
-    p.Element(X[0]);
-    p.Element(X[1]);
-    p.Argument(out);
-  });
+  Site<QVProc_REC_PLAIN>([this](QVProc_REC_PLAIN& p) { pt::Give(p, T, Xs(2), out); });
   rec.Term(0, 0, 1.0);
   pt::Set(T, 2.0);
   pt::Driver d(model, {&T, &X[0], &X[1], &out});
@@ -258,10 +202,7 @@ TEST_F(Evaluation, InputsThatAreNotNumbers) {
 // residual position still moved past the call's outputs, and the next
 // evaluation tries again.
 TEST_F(Evaluation, FailuresMovePastTheOutputs) {
-  Site<QVProc_REC_MISSING>([this](QVProc_REC_MISSING& p) {
-    p.Argument(T);
-    p.Argument(out);
-  });
+  Site<QVProc_REC_MISSING>([this](QVProc_REC_MISSING& p) { pt::Give(p, T, out); });
   {
     pt::Driver d(model, {&T, &out});
     d.Build();
@@ -274,13 +215,7 @@ TEST_F(Evaluation, FailuresMovePastTheOutputs) {
     EXPECT_EQ(pos, 1);
   }
 
-  Site<QVProc_REC_FD3>([this](QVProc_REC_FD3& p) {
-    p.Argument(T);
-    p.Argument(X[0]);
-    p.Argument(X[1]);
-    p.Argument(out);
-    p.Argument(out2);
-  });
+  Site<QVProc_REC_FD3>([this](QVProc_REC_FD3& p) { pt::Give(p, T, X[0], X[1], out, out2); });
   pt::Driver d(model, {&T, &X[0], &X[1], &out, &out2});
   d.Build();
   rec.State().failCall[0] = 1;
@@ -301,16 +236,7 @@ TEST_F(Evaluation, FailuresMovePastTheOutputs) {
 TEST_F(Evaluation, WriteBackOfVariableInputs) {
   QV_STRINGPARAMETER S;
   QV_REALVARIABLE Q;
-  Site<QVProc_REC_POSTSET>([&](QVProc_REC_POSTSET& p) {
-    p.Argument(T);
-    p.Argument(4);
-    p.Argument();
-    p.SetDimensionSize(3);
-    for (auto& x : X) p.Element(x);
-    p.Argument(S);
-    p.Argument(Q);
-    p.Argument(out);
-  });
+  Site<QVProc_REC_POSTSET>([&](QVProc_REC_POSTSET& p) { pt::Give(p, T, 4, Xs(3), S, Q, out); });
   pt::Set(T, 20.0);
   pt::SetUser(X[0], 0.1);  // a user's value on a free variable
   pt::Set(X[1], 0.2);
@@ -346,16 +272,7 @@ TEST_F(Evaluation, WriteBackOfVariableInputs) {
 TEST_F(Evaluation, NoWriteBackDuringPerturbedEvaluations) {
   QV_STRINGPARAMETER S;
   QV_REALVARIABLE Q;
-  Site<QVProc_REC_POSTSET>([&](QVProc_REC_POSTSET& p) {
-    p.Argument(T);
-    p.Argument(4);
-    p.Argument();
-    p.SetDimensionSize(3);
-    for (auto& x : X) p.Element(x);
-    p.Argument(S);
-    p.Argument(Q);
-    p.Argument(out);
-  });
+  Site<QVProc_REC_POSTSET>([&](QVProc_REC_POSTSET& p) { pt::Give(p, T, 4, Xs(3), S, Q, out); });
   pt::Set(T, 20.0);
   rec::State& s = rec.State();
   s.pokeCount = 1;

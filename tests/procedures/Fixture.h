@@ -2,7 +2,7 @@
 // sites given by the test, a small host driver that runs the protocol in the
 // host's order (counts, pattern, residuals, Jacobian) and reads the host's
 // record, central differences and a Newton solver over the model's free
-// variables, and the recording routine module.
+// variables, the recording routine module, and the fixtures over them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "orvexp/orvexp.h"
 #include "qvcompat/Platform.h"
 #include "Recorder.h"
+#include "support/Sites.h"
 
 namespace pt {
 
@@ -270,5 +271,55 @@ inline std::string LastHostMessage() {
   QV_Host& host = QV_Host::Instance();
   return host.MessageCount() > 0 ? host.MessageAt(host.MessageCount() - 1) : "";
 }
+
+using qvtest::Give;
+using qvtest::Vec;
+
+// A test over one model of call sites: a clean host with a water-methanol
+// default list, the recording module reset, and a list for the sites.
+class RecordingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(rec.Loaded());
+    ResetHost({"WATER", "METHANOL"});
+    rec.Reset();
+  }
+
+  Recorder rec;
+  QV_COMPONENTLISTNAME list{true};
+  SiteModel model;
+};
+
+// One call site, `name` with running number `callNumber`, in group 1, over
+// the variables T, X[0..2], out and out2.
+class SiteTest : public RecordingTest {
+ protected:
+  SiteTest(const char* name, int callNumber) : name_(name), callNumber_(callNumber) {}
+
+  // The site of P whose arguments `give` hands over.
+  template <class P, class G>
+  void Site(G give, int mode = 0, int flag = 0) {
+    model.body = [this, give, mode, flag](qv::Walker& w) {
+      w.Group(1, [&] { w.Procedure<P>(qv::CallSite{1, name_, callNumber_, mode, flag}, &list, give); });
+    };
+  }
+  // The procedure object of the i-th site.
+  QV_ProcedureType* Object(Driver& d, int i = 0) {
+    return d.Record().procedures.at(static_cast<std::size_t>(i)).procedure;
+  }
+
+  // X[0..n-1] as one array argument.
+  Vec Xs(int n) {
+    Vec v;
+    for (int i = 0; i < n; ++i) v.push_back(&X[i]);
+    return v;
+  }
+
+  QV_REALVARIABLE T, X[3], out, out2;
+
+ private:
+  const char* name_;
+  int callNumber_;
+};
 
 }  // namespace pt

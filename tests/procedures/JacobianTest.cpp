@@ -12,41 +12,16 @@ namespace {
 
 const double kBound = 1.79769313486231e308;
 
-class Jacobian : public ::testing::Test {
+class Jacobian : public pt::SiteTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(rec.Loaded());
-    pt::ResetHost({"WATER", "METHANOL"});
-    rec.Reset();
-  }
-  template <class P, class Give>
-  void Site(Give give) {
-    model.body = [this, give](qv::Walker& w) {
-      w.Group(1, [&] { w.Procedure<P>(qv::CallSite{1, "J", 12, 0, 0}, &list, give); });
-    };
-  }
-  QV_ProcedureType* Object(pt::Driver& d) { return d.Record().procedures.at(0).procedure; }
-
-  pt::Recorder rec;
-  QV_COMPONENTLISTNAME list{true};
-  pt::SiteModel model;
-  QV_REALVARIABLE T, X[3], out, out2;
+  Jacobian() : SiteTest("J", 12) {}
 };
 
 // T, the constant 3, X[0..2] with X[1] fixed, a parameter Q; two outputs.
 // The derivative index runs over every input element and both outputs.
 TEST_F(Jacobian, CopiedDerivativesSkipFixedVariablesParametersAndConstants) {
   QV_REALPARAMETER Q;
-  Site<QVProc_REC_DERIV>([&](QVProc_REC_DERIV& p) {
-    p.Argument(T);
-    p.Argument(3);
-    p.Argument();
-    p.SetDimensionSize(3);
-    for (auto& x : X) p.Element(x);
-    p.Argument(Q);
-    p.Argument(out);
-    p.Argument(out2);
-  });
+  Site<QVProc_REC_DERIV>([&](QVProc_REC_DERIV& p) { pt::Give(p, T, 3, Xs(3), Q, out, out2); });
   pt::Fix(X[1]);
   for (int o = 0; o < 2; ++o)
     for (int m = 0; m < 6; ++m) rec.State().derivative[o][m] = 10.0 * (o + 1) + m;
@@ -65,14 +40,7 @@ TEST_F(Jacobian, CopiedDerivativesSkipFixedVariablesParametersAndConstants) {
 // A failed base evaluation gives the copied rows: 1 and, without a
 // derivative array, 0 for every free input; the failure is returned.
 TEST_F(Jacobian, FailedBaseEvaluationWritesOnesAndZeros) {
-  Site<QVProc_REC_PLAIN>([this](QVProc_REC_PLAIN& p) {
-    p.Argument(T);
-    p.Argument();
-    p.SetDimensionSize(2);
-    p.Element(X[0]);
-    p.Element(X[1]);
-    p.Argument(out);
-  });
+  Site<QVProc_REC_PLAIN>([this](QVProc_REC_PLAIN& p) { pt::Give(p, T, Xs(2), out); });
   rec.State().failCall[0] = 1;
   rec.State().failCount = 1;
   pt::Driver d(model, {&T, &X[0], &X[1], &out});
@@ -106,10 +74,7 @@ TEST_F(Jacobian, ForwardDifferenceStepsAndBounds) {
       {"a user's value", 4.0, -1e37, 1e37, 4.0 + 4.0 * 1e-6, true},
   };
   QV_REALVARIABLE x;
-  Site<QVProc_REC_ONE>([&](QVProc_REC_ONE& p) {
-    p.Argument(x);
-    p.Argument(out);
-  });
+  Site<QVProc_REC_ONE>([&](QVProc_REC_ONE& p) { pt::Give(p, x, out); });
   rec.Term(0, 0, 3.0);
   pt::Driver d(model, {&x, &out});
   d.Build();
@@ -137,10 +102,7 @@ TEST_F(Jacobian, ForwardDifferenceStepsAndBounds) {
 // call, instead of a quotient divided by zero.
 TEST_F(Jacobian, PinnedVariableGetsAZeroColumnWithoutACall) {
   QV_REALVARIABLE x;
-  Site<QVProc_REC_ONE>([&](QVProc_REC_ONE& p) {
-    p.Argument(x);
-    p.Argument(out);
-  });
+  Site<QVProc_REC_ONE>([&](QVProc_REC_ONE& p) { pt::Give(p, x, out); });
   rec.Term(0, 0, 3.0);
   pt::SetBounds(x, 3.0, 3.0);
   pt::Set(x, 3.0);
@@ -167,10 +129,7 @@ TEST_F(Jacobian, HugeQuotientsAreClamped) {
       {-2e6, 1e37, 1e304, -1e304 / 2.0},     // h = 2: no clamp
   };
   QV_REALVARIABLE x;
-  Site<QVProc_REC_ONE>([&](QVProc_REC_ONE& p) {
-    p.Argument(x);
-    p.Argument(out);
-  });
+  Site<QVProc_REC_ONE>([&](QVProc_REC_ONE& p) { pt::Give(p, x, out); });
   pt::Driver d(model, {&x, &out});
   d.Build();
   for (const Case& c : cases) {
@@ -194,13 +153,7 @@ TEST_F(Jacobian, HugeQuotientsAreClamped) {
 // quotients. A failed perturbed evaluation leaves its column as it was, the
 // others are written, and the first failure is returned.
 TEST_F(Jacobian, FailingPerturbedEvaluationsLeaveTheirColumns) {
-  Site<QVProc_REC_FD3>([this](QVProc_REC_FD3& p) {
-    p.Argument(T);
-    p.Argument(X[0]);
-    p.Argument(X[1]);
-    p.Argument(out);
-    p.Argument(out2);
-  });
+  Site<QVProc_REC_FD3>([this](QVProc_REC_FD3& p) { pt::Give(p, T, X[0], X[1], out, out2); });
   for (int m = 0; m < 3; ++m) {
     rec.Term(0, m, 1.0 + m);
     rec.Term(1, m, 4.0 + m);
@@ -258,11 +211,7 @@ TEST_F(Jacobian, IdentifierInputsAreNeverDifferentiated) {
   pt::Set(T, 2.0);
   rec.Term(0, 0, 5.0);
   rec.Term(0, 1, 1.0);
-  Site<QVProc_REC_IDENT>([&](QVProc_REC_IDENT& p) {
-    p.Argument(T);
-    p.Argument(id);
-    p.Argument(out);
-  });
+  Site<QVProc_REC_IDENT>([&](QVProc_REC_IDENT& p) { pt::Give(p, T, id, out); });
   {
     pt::Driver d(model, {&T, &id, &out});
     d.Build();
@@ -277,11 +226,7 @@ TEST_F(Jacobian, IdentifierInputsAreNeverDifferentiated) {
   rec.Reset();
   rec.State().derivative[0][0] = 5.0;
   rec.State().derivative[0][1] = 7.0;
-  Site<QVProc_REC_IDENT_DERIV>([&](QVProc_REC_IDENT_DERIV& p) {
-    p.Argument(T);
-    p.Argument(id);
-    p.Argument(out);
-  });
+  Site<QVProc_REC_IDENT_DERIV>([&](QVProc_REC_IDENT_DERIV& p) { pt::Give(p, T, id, out); });
   pt::Driver d(model, {&T, &id, &out});
   d.Build();
   std::vector<double> j;

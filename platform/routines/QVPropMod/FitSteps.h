@@ -1,0 +1,51 @@
+// The steps the local-parameter fit routines share: the caller's set fitted
+// at the call's T and P, the local model's phase values at the fit point
+// for the write-back into the property inputs, and the whole three-phase
+// and two-liquid fits, which two routines each offer.
+#pragma once
+
+#include <initializer_list>
+#include <vector>
+
+#include "LocalSets.h"
+#include "Routine.h"
+
+namespace qvr {
+
+// The caller's set with its base fitted at the call's T and P (inputs 0 and
+// 1) over the list of n components (-1: free water only), its identifier in
+// output 0; null on failure. `fresh`: the identifier preset was not the
+// set's (the model's variable has not taken it yet).
+LocalSet* CallersSet(Call& call, int n, std::vector<int>& idx, bool* fresh = nullptr);
+
+// CallersSet and nothing more: the fits of the single-phase models.
+bool FitBaseOnly(Call& call, int n);
+
+// A phase of the local model at the fit point.
+struct Phase {
+  double h;    // GJ/kmol
+  double rho;  // kg/m3 (liquids)
+  double mw;   // kg/kmol
+};
+
+Phase Liquid(const LocalSet& s, int k, const double* x);
+Phase Vapour(const LocalSet& s, const double* y);
+Phase FreeWater(const LocalSet& s);
+// kmol/m3 at the fit point.
+double VapourDensity(const LocalSet& s);
+// exp(lnK) into the array input `arg`.
+void PutK(Call& call, int arg, const std::vector<double>& lnK);
+// The composition-like array inputs all have n elements.
+bool Sized(Call& call, std::initializer_list<int> arrays, int n);
+
+// Three phases: T, P, X1, X2, Y, LF1, LF2, K1, K2, HL1, HL2, HV, RHOML1,
+// RHOML2, RHOL1, RHOL2, RHOV, MWL1, MWL2, MWV, damping (and the inputs that
+// follow, not needed) -> DSID, LOCK1, LOCK2.
+bool FitThreePhases(Call& call);
+
+// Two liquids: T, P, X1, X2, LF1, LF2, K (liquid 2 over liquid 1), HL1, HL2,
+// RHOML1, RHOML2, RHOL1, RHOL2, MWL1, MWL2 (and the inputs that follow, not
+// needed) -> DSID, LOCK1, LOCK2.
+bool FitTwoLiquids(Call& call);
+
+}  // namespace qvr
