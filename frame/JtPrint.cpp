@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kLineLength = 256;
-constexpr int kSpecField = 64;  // the specification text with its terminator
+constexpr int kSpecField = 64;  // a conversion specification with its terminator
 constexpr int kMaxConversions = 9999;
 constexpr long kMaxWidth = 512;
 constexpr long kDefaultWidth = 40;
@@ -128,7 +128,7 @@ struct Spec {
   const char* type_position;
 };
 
-// Reads the specification that follows a '%'. Returns the marker of the
+// Reads the conversion specification that follows a '%'. Returns the marker of the
 // first rule that fails, or null. Never reads past the format's terminator.
 const char* ParseSpec(const char* start, Spec* spec) {
   const char* q = start;
@@ -174,7 +174,7 @@ const char* ParseSpec(const char* start, Spec* spec) {
   return nullptr;
 }
 
-// The specification as the C formatter reads it: the same flags, width and
+// A conversion specification as the C formatter reads it: the same flags, width and
 // precision, with a length modifier that gives the widths of the library's
 // table on every platform.
 void BuildCSpec(const Spec& spec, const char* c_length, char type, char* out) {

@@ -105,7 +105,7 @@ TEST_F(JtPrintTest, FormatTable) {
       {"%s", {nullptr}, {kCheckFormat + "%s"}},
       {"%ls", {nullptr}, {kCheckFormat + "%ls"}},
       {"%d", {nullptr}, {kCheckFormat + "%d"}},
-      // The specification field holds 63 characters and a terminator.
+      // A conversion specification field holds 63 characters and a terminator.
       {longest_spec.c_str(), {kInt32}, {"-42  "}},
       {long_flags.c_str(), {kInt32}, {kTooLong + long_flags}},
   };
