@@ -15,6 +15,11 @@ KEY_VALUES = {
     "SIGNALSELECTOR": ["SELSIG", "OUTPUT_", "SIG"],
     "FENNIXPRODUCT": ["EXPORT.F", "EXPORT.T", "EXPORT.P", "EXPORT.H", "EXPORT.Z"],
     "FENNIXFEED": ["FEED.F", "FEED.T", "FEED.P", "FEED.H", "FEED.Z"],
+    "PROPS_VAP_ENTR": ["T", "P", "RHO", "H", "S", "MW"],
+    "PROPS_LIQ_ENTR": ["T", "P", "RHO", "RHOM", "H", "S", "MW"],
+    "PROPS_ENTR": ["T", "P", "VF", "LF", "S"],
+    "PROPS_LWE": ["T", "P", "LF1", "LF2", "X1", "H"],
+    "PROPS_LLE": ["T", "P", "LF1", "LF2", "X1", "X2", "H"],
 }
 
 
