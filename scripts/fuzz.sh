@@ -13,5 +13,5 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j "$jobs" --target jtprint_fuzz
 corpus="$build/corpus/jtprint"
 mkdir -p "$corpus"
-"$build/bin/jtprint_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=20 \
+scripts/no-aslr.sh "$build/bin/jtprint_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=20 \
   -dict=fuzz/jtprint.dict -print_final_stats=1 "$corpus"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,11 @@ struct Selection {
   double selsig;
   int selected;  // 0: none
 };
+
+// gtest would otherwise print the raw bytes, padding included.
+void PrintTo(const Selection& c, std::ostream* os) {
+  *os << "NSIGNAL " << c.nsignal << ", SELSIG " << c.selsig << ", selected " << c.selected;
+}
 
 class Selects : public testing::TestWithParam<Selection> {};
 
