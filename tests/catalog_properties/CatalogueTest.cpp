@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct Row {
   const char* args;
   const char* text;
 };
+
+// gtest names a row by its class rather than by its bytes.
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 // clang-format off
 const Row kRows[] = {
