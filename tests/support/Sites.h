@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "frame/Protocol.h"
+#include "models/common/Arguments.h"
 #include "orvexp/ModelRecord.h"
 #include "orvexp/orvexp.h"
 #include "stemvale/Stemvale.h"
@@ -37,12 +38,9 @@ struct Shaped {
   Vec elements;
 };
 
-// One argument: variables and parameters by reference, vectors and shaped
-// arrays element by element, numbers and texts as constants.
-template <class P>
-void GiveOne(P& p, QV_VarParam& v) {
-  p.Argument(v);
-}
+// One argument: variables, parameters and constants as the models give them;
+// vectors and shaped arrays element by element.
+using qv::props::GiveOne;
 template <class P>
 void GiveOne(P& p, const Vec& v) {
   p.Argument();
@@ -54,18 +52,6 @@ void GiveOne(P& p, const Shaped& a) {
   p.Argument();
   for (int d : a.dims) p.SetDimensionSize(d);
   for (QV_VarParam* e : a.elements) p.Element(*e);
-}
-template <class P>
-void GiveOne(P& p, int c) {
-  p.Argument(c);
-}
-template <class P>
-void GiveOne(P& p, double c) {
-  p.Argument(c);
-}
-template <class P>
-void GiveOne(P& p, const char* c) {
-  p.Argument(c);
 }
 
 // Gives a procedure its arguments in declaration order.
