@@ -219,6 +219,20 @@ TEST_F(Flashes, WaterAndHydrocarbonsFormTwoLiquids) {
   EXPECT_EQ(one.x1, one.x2);
 }
 
+// The water-1-butanol pair is fitted to the mutual solubilities at 25 C;
+// from it the vapour over the two liquids boils near 93.4 C at 1 atm with
+// about 0.76 water (measured 92.7 C and 0.75).
+TEST_F(Flashes, WaterAndButanolSplitWhereTheirSolubilitiesSay) {
+  rt::List list({"WATER", "1-BUTANOL"});
+  Three split = TP3(25.0, 1.01325, {0.8, 0.2}, "FULL");
+  EXPECT_EQ(split.vf, 0.0);
+  EXPECT_NEAR(split.x1[0], 0.512, 0.01);   // water in the butanol-rich liquid
+  EXPECT_NEAR(split.x2[1], 0.0187, 0.002);  // butanol in the water-rich one
+  Three boiling = PV3(1.01325, 0.3, {0.8, 0.2}, "FULL");
+  EXPECT_NEAR(boiling.T, 93.4, 0.5);
+  EXPECT_NEAR(boiling.y[0], 0.76, 0.01);
+}
+
 TEST_F(Flashes, ThreePhaseSpecificationsAgree) {
   rt::List list({"WATER", "TOLUENE"});
   const Vec z = {0.5, 0.5};
