@@ -1,5 +1,6 @@
 #include "frame/JtPrint.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@ constexpr int kSpecField = 64;  // a conversion specification with its terminato
 constexpr int kMaxConversions = 9999;
 constexpr long kMaxWidth = 512;
 constexpr long kDefaultWidth = 40;
+constexpr std::size_t kNoPrecision = static_cast<std::size_t>(-1);
 constexpr int kBadFormatLine = 603;
 constexpr int kExceptionLine = 592;
 
@@ -123,6 +125,7 @@ struct Spec {
   long width_value;
   const char* precision;  // from the '.'
   int precision_count;
+  std::size_t precision_value;  // kNoPrecision without one; saturates there
   char length;  // 0, 'h', 'l', 'L' or 'I' (I64)
   char type;
   const char* type_position;
@@ -151,10 +154,16 @@ const char* ParseSpec(const char* start, Spec* spec) {
   if (*q == '*') return kWidthDigits;
 
   spec->precision = q;
+  spec->precision_value = kNoPrecision;
   if (*q == '.') {
     ++q;
     if (!IsDigit(*q)) return kPrecisionDigits;
-    while (IsDigit(*q)) ++q;
+    std::size_t precision = 0;
+    for (; IsDigit(*q); ++q) {
+      std::size_t digit = static_cast<std::size_t>(*q - '0');
+      precision = precision <= (kNoPrecision - 9) / 10 ? precision * 10 + digit : kNoPrecision;
+    }
+    spec->precision_value = precision;
   }
   spec->precision_count = static_cast<int>(q - spec->precision);
 
@@ -265,9 +274,14 @@ int Convert(const Spec& spec, const void* arg, bool* empty_ok) {
       if (arg == nullptr) return -1;
       int c = wide ? NarrowChar(Load<std::uint16_t>(arg)) : static_cast<unsigned char>(Load<char>(arg));
       if (c < 0) return -1;
-      *empty_ok = c == 0;
       BuildCSpec(spec, "", 'c', c_spec);
       n = FormatValue(c_spec, c);
+      if (c == 0 && n > 0) {
+        // The NUL itself gives nothing; its field's padding stays, on
+        // either side.
+        *empty_ok = true;
+        n = static_cast<int>(std::remove(g_buffer, g_buffer + n, '\0') - g_buffer);
+      }
       break;
     }
     case 's': {
@@ -284,16 +298,19 @@ int Convert(const Spec& spec, const void* arg, bool* empty_ok) {
       std::size_t length = WideLength(arg);
       *empty_ok = length == 0;
       GrowBuffer(2 * length + 1);
-      char* narrow = static_cast<char*>(::operator new(length + 1, std::nothrow));
+      // Only the characters the precision lets through are converted, as the
+      // C formatter does: one it leaves out cannot fail the conversion.
+      std::size_t taken = std::min(length, spec.precision_value);
+      char* narrow = static_cast<char*>(::operator new(taken + 1, std::nothrow));
       if (narrow == nullptr) return -1;
       const unsigned char* units = static_cast<const unsigned char*>(arg);
       bool ok = true;
-      for (std::size_t i = 0; i < length && ok; ++i) {
+      for (std::size_t i = 0; i < taken && ok; ++i) {
         int c = NarrowChar(Load<std::uint16_t>(units + 2 * i));
         ok = c > 0;
         narrow[i] = static_cast<char>(c);
       }
-      narrow[length] = '\0';
+      narrow[taken] = '\0';
       n = ok ? FormatValue(c_spec, static_cast<const char*>(narrow)) : -1;
       ::operator delete(narrow);
       break;
@@ -305,8 +322,7 @@ int Convert(const Spec& spec, const void* arg, bool* empty_ok) {
     default:
       return -1;
   }
-  if (n < 0) return -1;
-  return static_cast<int>(std::strlen(g_buffer));
+  return n < 0 ? -1 : n;
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,6 +99,7 @@ TEST_F(JtPrintTest, FormatTable) {
       {"%y %d\\nz%%", {kInt32}, {kUnknownType + "%y %d", "z%%"}},
       {"%d %y %d", {kInt32, kInt32}, {"-42 " + kUnknownType + "%y %d"}},
       {"%lc", {&kWideSmile}, {kCheckFormat + "%lc"}},
+      {"%.3ls", {u"ab\u263A"}, {kCheckFormat + "%.3ls"}},
       // A format that ends inside a specification.
       {"abc%", {}, {"abc" + kUnknownType + "%"}},
       {"abc%-+", {}, {"abc" + kUnknownType + "%-+"}},
@@ -116,6 +120,65 @@ TEST_F(JtPrintTest, FormatTable) {
     EXPECT_EQ(Print(c), 77);
     EXPECT_EQ(sink_.lines, c.lines);
     EXPECT_EQ(sink_.severities, std::vector<int>{0});
+  }
+}
+
+// Where the formatter must agree with the C formatter: the same format and
+// value through snprintf, with any NUL it writes left out.
+struct CCase {
+  const char* format;  // one conversion: %c, %lc or %ls
+  char narrow;
+  char16_t wide_char;
+  const char16_t* wide_text;
+
+  bool IsWideChar() const { return std::strstr(format, "lc") != nullptr; }
+  const void* Arg() const {
+    if (wide_text != nullptr) return wide_text;
+    return IsWideChar() ? static_cast<const void*>(&wide_char) : &narrow;
+  }
+};
+
+std::string ThroughSnprintf(const CCase& c) {
+  char out[128];
+  int n;
+  if (c.wide_text != nullptr) {
+    std::wstring text(c.wide_text, c.wide_text + std::char_traits<char16_t>::length(c.wide_text));
+    n = std::snprintf(out, sizeof out, c.format, text.c_str());
+  } else if (c.IsWideChar()) {
+    n = std::snprintf(out, sizeof out, c.format, static_cast<std::wint_t>(c.wide_char));
+  } else {
+    n = std::snprintf(out, sizeof out, c.format, c.narrow);
+  }
+  EXPECT_GE(n, 0);
+  std::string text(out, static_cast<std::size_t>(std::max(n, 0)));
+  text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+  return text;
+}
+
+TEST_F(JtPrintTest, AgreesWithTheCFormatter) {
+  const char16_t* smile_last = u"abcd\u263A";
+  const CCase cases[] = {
+      // A wide string's characters beyond its precision are never converted.
+      {"[%.4ls]", 0, 0, smile_last},
+      {"[%6.2ls]", 0, 0, smile_last},
+      {"[%-6.2ls]", 0, 0, smile_last},
+      {"[%.9ls]", 0, 0, u"abcd"},
+      {"[%.0ls]", 0, 0, u""},
+      // A NUL gives nothing; its padding stays, on either side.
+      {"[%c]", '\0', 0, nullptr},
+      {"[%5c]", '\0', 0, nullptr},
+      {"[%-5c]", '\0', 0, nullptr},
+      {"[%-1c]", '\0', 0, nullptr},
+      {"[%5lc]", 0, u'\0', nullptr},
+      {"[%-5lc]", 0, u'\0', nullptr},
+      {"[%-5c]", 'q', 0, nullptr},
+      {"[%-5lc]", 0, u'q', nullptr},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.format);
+    sink_.lines.clear();
+    JtPrint(0, c.format, c.Arg());
+    EXPECT_EQ(sink_.lines, std::vector<std::string>{ThroughSnprintf(c)});
   }
 }
 
