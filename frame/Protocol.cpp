@@ -1,11 +1,26 @@
 #include "frame/Protocol.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
 #include "frame/JtPrint.h"
 
 namespace qv {
+
+namespace {
+SiteObserver g_observer = nullptr;
+}
+
+void ObserveSites(SiteObserver observer) { g_observer = observer; }
+
+// A table built at run time (never the models' own, which the compiler
+// checks) reports what the compiler would have refused.
+void SiteTableRowsAreNotInOrder() { ReportFault("a site table's rows are not in the order of their ordinals"); }
+void SiteTableCallNumberRepeats() { ReportFault("a site table repeats a call number"); }
+void SiteTableExplicitEquationHasCallData() {
+  ReportFault("a site table gives an explicit equation a call number, mode or flag");
+}
 
 Walker::Walker(QV_ModelType& model, int count)
     : pass_(Pass::Count), model_(&model), values_(nullptr), rows_(nullptr), cols_(nullptr), requested_(0),
@@ -20,6 +35,18 @@ Walker::Walker(QV_ModelType& model, int*& rows, int*& cols, int index)
 Walker::Walker(Pass pass, QV_ModelType& model, double* values, int group, int start)
     : pass_(pass), model_(&model), values_(values), rows_(nullptr), cols_(nullptr), requested_(group), group_(0),
       cursor_(start), result_(0), faultsAtStart_(FaultCount()), stopped_(false), done_(false), skipping_(false) {}
+
+bool Walker::In(When when) const {
+  switch (when) {
+    case When::Counting:
+      return pass_ == Pass::Count;
+    case When::Evaluating:
+      return pass_ == Pass::Residuals || pass_ == Pass::Jacobian;
+    case When::Differentiating:
+      return pass_ == Pass::Jacobian;
+  }
+  return false;
+}
 
 bool Walker::BeginGroup(int group) {
   if (stopped_) return false;
@@ -49,66 +76,97 @@ bool Walker::BeginGroup(int group) {
 
 void Walker::EndGroup(int group) {
   if (stopped_) return;
-  if (Evaluating() && requested_ != 0 && requested_ == group) {
+  if ((pass_ == Pass::Residuals || pass_ == Pass::Jacobian) && requested_ != 0 && requested_ == group) {
     done_ = true;
     stopped_ = true;
   }
 }
 
-const char* Walker::SiteName(int site, const char* name, char* buffer, std::size_t size) {
-  if (name != nullptr) return name;
-  std::snprintf(buffer, size, "QV_Eqn%d", site);
+const char* Walker::SiteName(const SiteRow& row, char* buffer, std::size_t size) {
+  if (row.name != nullptr) return row.name;
+  std::snprintf(buffer, size, "QV_Eqn%d", row.ordinal);
   return buffer;
 }
 
-Walker::Equation Walker::Begin(int site, const char* name, double residual) {
-  if (stopped_) return Equation(nullptr, 0);
-  switch (pass_) {
-    case Pass::Count:
-      model_->SetGroupLimits(group_);
-      ++cursor_;
-      return Equation(this, 0);
-    case Pass::Pattern: {
-      char buffer[32];
-      model_->AddEquation(SiteName(site, name, buffer, sizeof buffer), cursor_, group_);
-      // The host takes the index as AddEquation left it.
-      return Equation(this, cursor_);
-    }
-    case Pass::Residuals:
-      if (!skipping_) Write(residual, site, name);
-      return Equation(this, 0);
-    case Pass::Jacobian:
-      return Equation(this, 0);
+const SiteRow* Walker::RowOfEquation(const Site& site) {
+  const SiteRow* row = site.Row();
+  if (row == nullptr) {
+    Fail(kFaultResult, "an equation names a site outside its model's table");
+  } else if (row->call) {
+    Fail(kFaultResult, "site %d is a procedure call, not an explicit equation", row->ordinal);
+    row = nullptr;
   }
-  return Equation(nullptr, 0);
+  return row;
 }
 
-Walker::Equation& Walker::Equation::Occurs(QV_VarParam& variable, double derivative) {
-  Walker* w = walker_;
-  if (w == nullptr || w->stopped_) return *this;
-  switch (w->pass_) {
-    case Pass::Count:
-      w->model_->AddNonZero(variable);
-      break;
-    case Pass::Pattern:
-      w->model_->AddNonZero(variable, *w->rows_, *w->cols_, row_);
-      break;
-    case Pass::Residuals:
-      break;
-    case Pass::Jacobian:
-      if (!w->skipping_) w->Write(derivative, -1, variable.Name());
-      break;
+const SiteRow* Walker::RowOfCall(const Site& site) {
+  const SiteRow* row = site.Row();
+  if (row == nullptr) {
+    Fail(kFaultResult, "a procedure call names a site outside its model's table");
+  } else if (!row->call) {
+    Fail(kFaultResult, "site %d is an explicit equation, not a procedure call", row->ordinal);
+    row = nullptr;
   }
-  return *this;
+  return row;
 }
 
-void Walker::Write(double value, int site, const char* name) {
+void Walker::Observe(const Site& site) {
+  if (g_observer != nullptr && site.List() != nullptr) g_observer(*model_, *site.List(), site.Row()->ordinal);
+}
+
+bool Walker::CountEquation(const Site& site) {
+  if (RowOfEquation(site) == nullptr) return false;
+  model_->SetGroupLimits(group_);
+  ++cursor_;
+  return true;
+}
+
+bool Walker::NameEquation(const Site& site, int* row) {
+  const SiteRow* r = RowOfEquation(site);
+  if (r == nullptr) return false;
+  Observe(site);
+  char buffer[32];
+  model_->AddEquation(SiteName(*r, buffer, sizeof buffer), cursor_, group_);
+  // The host takes the index as AddEquation left it.
+  *row = cursor_;
+  return true;
+}
+
+void Walker::Count(QV_VarParam& variable) { model_->AddNonZero(variable); }
+
+void Walker::List(QV_VarParam& variable, int row) { model_->AddNonZero(variable, *rows_, *cols_, row); }
+
+QV_ProcedureType* Walker::FindProcedure(const SiteRow& call) {
+  return pass_ == Pass::Residuals ? model_->ProcedureEquation(cursor_ + 1, call.callNumber)
+                                  : model_->ProcedureEquation(0, 0);
+}
+
+void Walker::LostProcedure(const SiteRow& call) {
+  Fail(kFaultResult, "the host has no procedure object for site %d (call %d)", call.ordinal, call.callNumber);
+}
+
+void Walker::Evaluate(QV_ProcedureType& procedure) {
+  int r = pass_ == Pass::Residuals ? procedure.Residuals(values_, cursor_) : procedure.Jacobian(values_, cursor_);
+  if (r < 0) Fail(r, nullptr);
+}
+
+void Walker::WriteResidual(const Site& site, double value) {
+  if (stopped_) return;
   if (!std::isfinite(value)) {
     char buffer[32];
-    if (pass_ == Pass::Residuals)
-      Fail(kFaultResult, "the residual of %s is not a finite number", SiteName(site, name, buffer, sizeof buffer));
-    else
-      Fail(kFaultResult, "a derivative with respect to %s is not a finite number", name ? name : "a variable");
+    Fail(kFaultResult, "the residual of %s is not a finite number", SiteName(*site.Row(), buffer, sizeof buffer));
+    return;
+  }
+  values_[cursor_++] = value;
+}
+
+void Walker::WriteDerivative(QV_VarParam& variable, double value, const char* message) {
+  if (stopped_) return;
+  // A guarded rule's message is its own format, without arguments.
+  if (message != nullptr) JtPrint(0, message);
+  if (!std::isfinite(value)) {
+    const char* name = variable.Name();
+    Fail(kFaultResult, "a derivative with respect to %s is not a finite number", name ? name : "a variable");
     return;
   }
   values_[cursor_++] = value;

@@ -1,54 +1,41 @@
 // The generated model protocol, written once.
 //
 // A model states its equations once, in a member `void Describe(qv::Walker&)`:
-// groups, explicit equations with their residual and the derivative of every
-// occurrence, conditional equations on variables, and procedure-call sites with
-// their arguments. The walker runs that description in four passes: counting
-// (SetUpEquations), naming and listing non-zeros (JacPattern), residuals and
-// Jacobian values, calling the host's bookkeeping in the same order every time,
-// so that the four can never disagree. qv::Described<Self, Base> supplies the
-// four protocol operations of a class from its Describe.
+// groups, explicit equations as formulas (frame/Formula.h), conditional
+// equations on variables, and procedure-call sites with their arguments, each
+// at a site of the model's table (frame/Sites.h). The walker runs that
+// description in four passes: counting (SetUpEquations), naming and listing
+// non-zeros (JacPattern), residuals and Jacobian values, calling the host's
+// bookkeeping in the same order every time, so that the four can never
+// disagree. It asks a formula only for what its pass needs: its occurrences
+// while counting and naming, its value for the residuals, its per-occurrence
+// derivatives for the Jacobian. qv::Described<Self, Base> supplies the four
+// protocol operations of a class from its Describe.
 //
 // Conditions on parameters are plain `if`s in Describe: they are read anew in
-// every pass. Equation names are given by the model; an unnamed site is named
-// "QV_Eqn" followed by its site ordinal, the position of the site among all the
-// class's equation and procedure-call sites (so the model passes the ordinal).
+// every pass. A model never asks which pass runs: what belongs to one pass
+// only (a message once per structure, a check of a derivative) goes through
+// At().
 #pragma once
 
-#include <cmath>
-#include <initializer_list>
 #include <type_traits>
 #include <utility>
 
 #include "frame/Allocation.h"
 #include "frame/Export.h"
 #include "frame/Faults.h"
+#include "frame/Formula.h"
+#include "frame/Sites.h"
 #include "orvexp/orvexp.h"
 
 namespace qv {
 
-// One occurrence of a variable or parameter in an explicit equation, with the
-// derivative of (left side - right side) with respect to it.
-struct Term {
-  Term(QV_VarParam& v, double d) : var(&v), derivative(d) {}
-  QV_VarParam* var;
-  double derivative;
-};
-
-// A procedure-call site: its site ordinal, its name (null: "QV_Eqn<site>"), its
-// call number, the procedure's mode number and the equation flag (1 for the
-// local-parameter calls).
-struct CallSite {
-  int site;
-  const char* name;
-  int callNumber;
-  int mode;
-  int flag;
-};
-
 class QVMODELS_API Walker {
  public:
   enum class Pass { Count, Pattern, Residuals, Jacobian };
+  // Where a model's own check or message belongs: once per structure (the
+  // counting pass), in every evaluation, or in every Jacobian evaluation.
+  enum class When { Counting, Evaluating, Differentiating };
 
   // SetUpEquations: counts from `count` (the base's result).
   Walker(QV_ModelType& model, int count);
@@ -60,8 +47,6 @@ class QVMODELS_API Walker {
   Walker(const Walker&) = delete;
   Walker& operator=(const Walker&) = delete;
 
-  Pass pass() const { return pass_; }
-  bool Evaluating() const { return pass_ == Pass::Residuals || pass_ == Pass::Jacobian; }
   // True once the operation has ended: a failure, or the one requested group
   // has been written.
   bool Stopped() const { return stopped_; }
@@ -76,25 +61,31 @@ class QVMODELS_API Walker {
     }
   }
 
-  // An explicit equation built term by term.
-  class QVMODELS_API Equation {
-   public:
-    Equation& Occurs(QV_VarParam& variable, double derivative);
-    Equation& Occurs(const Term& term) { return Occurs(*term.var, term.derivative); }
-
-   private:
-    friend class Walker;
-    Equation(Walker* walker, int row) : walker_(walker), row_(row) {}
-    Walker* walker_;
-    int row_;
-  };
-
-  // Starts an explicit equation with its residual (left side - right side).
-  Equation Begin(int site, const char* name, double residual);
-  // An explicit equation with all its occurrences at once.
-  void Eq(int site, const char* name, double residual, std::initializer_list<Term> terms) {
-    Equation e = Begin(site, name, residual);
-    for (const Term& t : terms) e.Occurs(t);
+  // An explicit equation at `site`: its residual (left side minus right side)
+  // as a formula, whose occurrences are the equation's non-zeros.
+  template <class Formula>
+  void Eq(const Site& site, const Formula& formula) {
+    if (stopped_) return;
+    switch (pass_) {
+      case Pass::Count:
+        if (!CountEquation(site)) return;
+        formula.Occurrences([this](QV_VarParam& v) { Count(v); });
+        break;
+      case Pass::Pattern: {
+        int row = 0;
+        if (!NameEquation(site, &row)) return;
+        formula.Occurrences([this, row](QV_VarParam& v) { List(v, row); });
+        break;
+      }
+      case Pass::Residuals:
+        if (!skipping_) WriteResidual(site, formula.Value());
+        break;
+      case Pass::Jacobian:
+        if (!skipping_)
+          formula.Partials([this](QV_VarParam& v, double d, const char* message) { WriteDerivative(v, d, message); },
+                           formula::Outer{1.0});
+        break;
+    }
   }
 
   // A conditional equation on a variable: both branches are declared, the one
@@ -103,15 +94,7 @@ class QVMODELS_API Walker {
   void Conditional(bool holds, First&& first, Second&& second) {
     if (stopped_) return;
     switch (pass_) {
-      case Pass::Count: {
-        int saved = cursor_;
-        first();
-        model_->AddConditional();
-        cursor_ = saved;
-        second();
-        model_->AddConditional();
-        break;
-      }
+      case Pass::Count:
       case Pass::Pattern: {
         int saved = cursor_;
         first();
@@ -147,28 +130,31 @@ class QVMODELS_API Walker {
   // Element ...), without LastArgument. `list` is the model's component list;
   // it is passed to procedures whose constructor takes one.
   template <class P, class Arguments>
-  void Procedure(const CallSite& call, QV_COMPONENTLISTNAME* list, Arguments&& arguments) {
+  void Procedure(const Site& site, QV_COMPONENTLISTNAME* list, Arguments&& arguments) {
     if (stopped_) return;
+    const SiteRow* call = RowOfCall(site);
+    if (call == nullptr) return;
     switch (pass_) {
       case Pass::Count: {
-        CountingObject<P> counting(call.mode, list);
+        CountingObject<P> counting(call->mode, list);
         arguments(counting.object);
         model_->AddNonZeroCount(counting.object.NZAndEqnContribution(model_, group_, cursor_));
         break;
       }
       case Pass::Pattern: {
-        P* p = MakeProcedure<P>(call.mode, list);
+        P* p = MakeProcedure<P>(call->mode, list);
         if (p == nullptr) {
-          Fail(kFaultResult, "no memory for the procedure of site %d", call.site);
+          Fail(kFaultResult, "no memory for the procedure of site %d", call->ordinal);
           return;
         }
         arguments(*p);
         p->LastArgument();
         arguments(*p);
         p->LastArgument();
+        Observe(site);
         char name[32];
-        p->CreateEquationsAndSetGroup(group_, call.callNumber, *rows_, *cols_, cursor_, model_,
-                                      SiteName(call.site, call.name, name, sizeof name), call.flag);
+        p->CreateEquationsAndSetGroup(group_, call->callNumber, *rows_, *cols_, cursor_, model_,
+                                      SiteName(*call, name, sizeof name), call->flag);
         break;
       }
       case Pass::Residuals:
@@ -177,23 +163,27 @@ class QVMODELS_API Walker {
           if (pass_ == Pass::Jacobian) model_->ProcedureEquation(0, 0);
           return;
         }
-        QV_ProcedureType* object = pass_ == Pass::Residuals ? model_->ProcedureEquation(cursor_ + 1, call.callNumber)
-                                                            : model_->ProcedureEquation(0, 0);
+        QV_ProcedureType* object = FindProcedure(*call);
         if (object == nullptr) {
           // Only a call without output elements registers no object; for any
           // other the host lost it, and every later entry would shift.
-          CountingObject<P> counting(call.mode, list);
+          CountingObject<P> counting(call->mode, list);
           arguments(counting.object);
-          if (counting.object.OutputElementCount() > 0)
-            Fail(kFaultResult, "the host has no procedure object for site %d (call %d)", call.site,
-                 call.callNumber);
+          if (counting.object.OutputElementCount() > 0) LostProcedure(*call);
           return;
         }
-        int r = pass_ == Pass::Residuals ? object->Residuals(values_, cursor_) : object->Jacobian(values_, cursor_);
-        if (r < 0) Fail(r, nullptr);
+        Evaluate(*object);
         break;
       }
     }
+  }
+
+  // Runs `body` only in the passes `when` names, unless the operation has
+  // ended: how a model says something once per structure, or checks what
+  // only one pass computes.
+  template <class Body>
+  void At(When when, Body&& body) {
+    if (!stopped_ && In(when)) body();
   }
 
   // The operation's result: the count (through SetLocalEqnCount), the running
@@ -209,8 +199,8 @@ class QVMODELS_API Walker {
 #endif
       ;
 
-  // The name of a site: its own, or "QV_Eqn<site>" written into buffer.
-  static const char* SiteName(int site, const char* name, char* buffer, std::size_t size);
+  // The name of a site: its own, or "QV_Eqn<ordinal>" written into buffer.
+  static const char* SiteName(const SiteRow& row, char* buffer, std::size_t size);
 
  private:
   template <class P>
@@ -232,9 +222,23 @@ class QVMODELS_API Walker {
       return New<P>(false, mode);
   }
 
+  bool In(When when) const;
   bool BeginGroup(int group);
   void EndGroup(int group);
-  void Write(double value, int site, const char* name);
+  // The row of a site, checked to be of the kind asked for; null (and the
+  // operation failed) otherwise.
+  const SiteRow* RowOfEquation(const Site& site);
+  const SiteRow* RowOfCall(const Site& site);
+  void Observe(const Site& site);
+  bool CountEquation(const Site& site);
+  bool NameEquation(const Site& site, int* row);
+  void Count(QV_VarParam& variable);
+  void List(QV_VarParam& variable, int row);
+  QV_ProcedureType* FindProcedure(const SiteRow& call);
+  void LostProcedure(const SiteRow& call);
+  void Evaluate(QV_ProcedureType& procedure);
+  void WriteResidual(const Site& site, double value);
+  void WriteDerivative(QV_VarParam& variable, double value, const char* message);
 
   Pass pass_;
   QV_ModelType* model_;

@@ -5,8 +5,21 @@
 
 namespace {
 
+using qv::EquationRow;
+using qv::kUnnamed;
+using qv::formula::V;
+
 // The nearest double to 1/3600: kmol/hr to kmol/s is a multiplication.
 constexpr double kPerHourToPerSecond = 0.0002777777777777778;
+
+// Both connectors' list of equations: one per stream quantity, then one per
+// common component.
+enum class At { Flow = 1, Temperature, Pressure, Enthalpy, Volume, Component };
+constexpr qv::SiteRow kRows[] = {
+    EquationRow(At::Flow, kUnnamed),     EquationRow(At::Temperature, kUnnamed), EquationRow(At::Pressure, kUnnamed),
+    EquationRow(At::Enthalpy, kUnnamed), EquationRow(At::Volume, kUnnamed),      EquationRow(At::Component, kUnnamed),
+};
+constexpr qv::Sites<At> kSites{kRows};
 
 // Group 6: Z(c) of `from` against Z(c) of `to` for every component that
 // both carry, in the order of `from`'s list; the set is built anew in every
@@ -16,11 +29,7 @@ void ComponentEquations(qv::Walker& w, From& from, To& to) {
   QV_StrSetValue common(from.ComponentList().v());
   common *= to.ComponentList().v();
   QV_StringSetIter c(common);
-  while (c.Next()) {
-    auto& a = from.Z(c.fv());
-    auto& b = to.Z(c.fv());
-    w.Eq(6, nullptr, a.fv() - b.fv(), {{a, 1.0}, {b, -1.0}});
-  }
+  while (c.Next()) w.Eq(kSites[At::Component], V(from.Z(c.fv())) - V(to.Z(c.fv())));
 }
 
 // How a connector carries its stream across: F, P and H are scaled, T is
@@ -32,22 +41,15 @@ struct Units {
   double enthalpy;
 };
 
-// FROM·scale = TO and FROM + shift = TO.
-void Scaled(qv::Walker& w, int site, QV_VarParam& from, double scale, QV_VarParam& to) {
-  w.Eq(site, nullptr, from.Real() * scale - to.Real(), {{from, scale}, {to, -1.0}});
-}
-void Shifted(qv::Walker& w, int site, QV_VarParam& from, double shift, QV_VarParam& to) {
-  w.Eq(site, nullptr, from.Real() + shift - to.Real(), {{from, 1.0}, {to, -1.0}});
-}
-
-// Groups 1 to 5: F, T, P, H, V, one equation each; group 6: the components.
+// Groups 1 to 5: FROM·scale = TO for F, P, H and V, FROM + shift = TO for T;
+// group 6: the components.
 template <class From, class To>
 void DescribeConnector(qv::Walker& w, From& from, To& to, const Units& u) {
-  w.Group(1, [&] { Scaled(w, 1, from.F, u.flow, to.F); });
-  w.Group(2, [&] { Shifted(w, 2, from.T, u.temperature, to.T); });
-  w.Group(3, [&] { Scaled(w, 3, from.P, u.pressure, to.P); });
-  w.Group(4, [&] { Scaled(w, 4, from.H, u.enthalpy, to.H); });
-  w.Group(5, [&] { Scaled(w, 5, from.V, 1.0, to.V); });
+  w.Group(1, [&] { w.Eq(kSites[At::Flow], V(from.F) * u.flow - V(to.F)); });
+  w.Group(2, [&] { w.Eq(kSites[At::Temperature], V(from.T) + u.temperature - V(to.T)); });
+  w.Group(3, [&] { w.Eq(kSites[At::Pressure], V(from.P) * u.pressure - V(to.P)); });
+  w.Group(4, [&] { w.Eq(kSites[At::Enthalpy], V(from.H) * u.enthalpy - V(to.H)); });
+  w.Group(5, [&] { w.Eq(kSites[At::Volume], V(from.V) * 1.0 - V(to.V)); });
   w.Group(6, [&] { ComponentEquations(w, from, to); });
 }
 

@@ -5,6 +5,28 @@
 #include "frame/ModelExports.h"
 #include "ports/Elements.h"
 
+namespace {
+
+using qv::EquationRow;
+using qv::kUnnamed;
+
+// Per signal the two branches of its conditional equation on SELSIG, then
+// the output.
+enum class At { Selected = 1, NotSelected, Output };
+constexpr qv::SiteRow kRows[] = {
+    EquationRow(At::Selected, kUnnamed),
+    EquationRow(At::NotSelected, kUnnamed),
+    EquationRow(At::Output, kUnnamed),
+};
+constexpr qv::Sites<At> kSites{kRows};
+
+// Σ SIG(i) over `signals`.
+auto Copies(QV_SIGNALSELECTOR& m, const QV_IntSetValue& signals) {
+  return qv::formula::Sum(signals, [&m](int i) { return qv::formula::V(m.SIG(i)); });
+}
+
+}  // namespace
+
 QV_SIGNALSELECTOR::QV_SIGNALSELECTOR(bool reg) : Described(false), NSIGNAL(true), SELSIG(true), OUTPUT_(true) {
   if (reg) Construct();
 }
@@ -54,30 +76,27 @@ long QV_SIGNALSELECTOR::ExecuteAssignments(int level, int second) {
 }
 
 double QV_SIGNALSELECTOR::Sigma124007536() {
-  double sum = 0.0;
-  for (int i = 1; i <= NSIGNAL.v(); ++i) sum += SIG(i).v();
-  return sum;
+  const QV_IntSetValue signals(1, NSIGNAL.v());
+  return Copies(*this, signals).Value();
 }
 
-// Group 4: per signal the conditional equation on SELSIG (sites 1 and 2);
-// group 5: OUTPUT_ = the sum of the copies (site 3).
+// Group 4: per signal the conditional equation on SELSIG; group 5: OUTPUT_ =
+// the sum of the copies.
 void QV_SIGNALSELECTOR::Describe(qv::Walker& w) {
-  const int n = w.pass() == qv::Walker::Pass::Count ? NSIGNAL.v() : NSIGNAL.fv();
+  using qv::formula::V;
+  const int n = NSIGNAL.v();
   w.Group(4, [&] {
     for (int i = 1; i <= n; ++i) {
       QV_NOTYPE& sig = SIG(i);
       QV_CONTROL_SIGNAL& input = INPUT_(i);
       const bool selected = std::fabs(static_cast<double>(i) - SELSIG.fv()) < 0.4;
       w.Conditional(
-          selected, [&] { w.Eq(1, nullptr, sig.fv() - input.fv(), {{sig, 1.0}, {input, -1.0}}); },
-          [&] { w.Eq(2, nullptr, sig.fv(), {{sig, 1.0}}); });
+          selected, [&] { w.Eq(kSites[At::Selected], V(sig) - V(input)); },
+          [&] { w.Eq(kSites[At::NotSelected], V(sig)); });
     }
   });
-  w.Group(5, [&] {
-    qv::Walker::Equation e = w.Begin(3, nullptr, OUTPUT_.fv() - Sigma124007536());
-    e.Occurs(OUTPUT_, 1.0);
-    for (int i = 1; i <= n; ++i) e.Occurs(SIG(i), -1.0);
-  });
+  const QV_IntSetValue signals(1, n);
+  w.Group(5, [&] { w.Eq(kSites[At::Output], V(OUTPUT_) - Copies(*this, signals)); });
 }
 
 QV_EXPORT_MODEL(SIGNALSELECTOR)

@@ -75,7 +75,7 @@ void Give(P& p, Args&... args) {
 // One procedure-call site. `list` is the model's component list; procedures
 // that take none ignore it.
 template <class P, class... Args>
-void Call(Walker& w, const CallSite& site, QV_COMPONENTLISTNAME* list, Args&&... args) {
+void Call(Walker& w, const Site& site, QV_COMPONENTLISTNAME* list, Args&&... args) {
   w.Procedure<P>(site, list, [&](P& p) { Give(p, args...); });
 }
 

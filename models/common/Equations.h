@@ -1,14 +1,14 @@
 // Explicit equations that the property, split and flash models share: the
 // mass-density relation, the two-phase balances, the sum equation of the
 // phase factors and the two forms of phase existence. Each is written once
-// here; a model passes its variables and the site (ordinal and name) of each
-// equation. Residuals are left side minus right side, and every occurrence
-// of a variable or parameter is a non-zero of its own, in order.
+// here as a formula; a model passes its variables and the row of its site
+// table for each equation. Residuals are left side minus right side, and
+// every occurrence of a variable or parameter is a non-zero of its own, in
+// the order the formula is written.
 #pragma once
 
-#include <initializer_list>
-
 #include "containers/Containers.h"
+#include "frame/Formula.h"
 #include "frame/Protocol.h"
 #include "frame/ValueHelpers.h"
 #include "models/common/Arguments.h"
@@ -16,12 +16,16 @@
 namespace qv {
 namespace props {
 
-// An explicit equation's place in the model's equation list and its name
-// (null: "QV_Eqn<ordinal>").
-struct Site {
-  int ordinal;
-  const char* name;
-};
+// Σ A(j) over the members of `set`, and Σ A(j)·B(j), as formulas: the
+// generated sums of the models are their values.
+template <class A>
+auto SumOf(const JTValue& set, A& a) {
+  return formula::Sum(set, [&a](const char* j) { return formula::V(a(j)); });
+}
+template <class A, class B>
+auto SumOfProducts(const JTValue& set, A& a, B& b) {
+  return formula::Sum(set, [&a, &b](const char* j) { return formula::V(a(j)) * formula::V(b(j)); });
+}
 
 // RHOM / MW = RHO: a liquid's molar density from its mass density and molar
 // weight (non-zeros RHOM, MW, RHO).
@@ -36,40 +40,34 @@ struct Share {
 // TOTAL = F1·V1 + F2·V2 (+ F3·V3), the sum formed phase by phase in the
 // order given (non-zeros TOTAL, then F and V of each phase): the enthalpy
 // balance, each component's balance and the mixture entropy.
-void Mixture(Walker& w, const Site& site, QV_VarParam& total, std::initializer_list<Share> shares);
+void Mixture(Walker& w, const Site& site, QV_VarParam& total, const Share& first, const Share& second);
+void Mixture(Walker& w, const Site& site, QV_VarParam& total, const Share& first, const Share& second,
+             const Share& third);
 
 // Z(i) = F1·X1(i) + F2·X2(i) for each member i of `components`.
 template <class A>
 void ComponentBalance(Walker& w, const Site& site, const JTValue& components, A& z, QV_VarParam& f1, A& x1,
                       QV_VarParam& f2, A& x2) {
   QV_StringSetIter i(components);
-  while (i.Next()) Mixture(w, site, z(i.fv()), {{f1, x1(i.fv())}, {f2, x2(i.fv())}});
+  while (i.Next()) Mixture(w, site, z(i.fv()), {f1, x1(i.fv())}, {f2, x2(i.fv())});
 }
 
 // H = F1·H1 + F2·H2.
 inline void EnthalpyBalance(Walker& w, const Site& site, QV_VarParam& h, QV_VarParam& f1, QV_VarParam& h1,
                             QV_VarParam& f2, QV_VarParam& h2) {
-  Mixture(w, site, h, {{f1, h1}, {f2, h2}});
+  Mixture(w, site, h, {f1, h1}, {f2, h2});
 }
 
 // 1 = F1 + F2 (non-zeros F1, F2).
 void PhaseFractions(Walker& w, const Site& site, QV_VarParam& f1, QV_VarParam& f2);
 
-// FACTOR1 + Σ X1 = FACTOR2 + Σ X2, the sums over `components` given by the
-// caller's generated sums (non-zeros FACTOR1, X1(j) for each j, FACTOR2,
-// X2(j) for each j).
+// FACTOR1 + Σ X1 = FACTOR2 + Σ X2 over `components` (non-zeros FACTOR1,
+// X1(j) for each j, FACTOR2, X2(j) for each j).
 template <class A>
-void FactorSums(Walker& w, const Site& site, const JTValue& components, QV_VarParam& factor1, double sum1, A& x1,
-                QV_VarParam& factor2, double sum2, A& x2) {
-  Walker::Equation e = w.Begin(site.ordinal, site.name, (factor1.Real() + sum1) - (factor2.Real() + sum2));
-  e.Occurs(factor1, 1.0);
-  {
-    QV_StringSetIter j(components);
-    while (j.Next()) e.Occurs(x1(j.fv()), 1.0);
-  }
-  e.Occurs(factor2, -1.0);
-  QV_StringSetIter j(components);
-  while (j.Next()) e.Occurs(x2(j.fv()), -1.0);
+void FactorSums(Walker& w, const Site& site, const JTValue& components, QV_VarParam& factor1, A& x1,
+                QV_VarParam& factor2, A& x2) {
+  using formula::V;
+  w.Eq(site, (V(factor1) + SumOf(components, x1)) - (V(factor2) + SumOf(components, x2)));
 }
 
 // Smooth phase existence of one phase: FACTOR = 0.5·(D + sqrt(D² + TOL)) with
@@ -86,11 +84,11 @@ void UnitFactor(Walker& w, const Site& site, QV_VarParam& zfactor);
 // VARIABLE = 0 (one non-zero).
 void Zero(Walker& w, const Site& site, QV_VarParam& variable);
 
-// Where each equation of the phase-existence block stands in the model's
-// list: the smooth pair, or the two phase-factor calls and ZFACTOR = 1.
+// The rows of the phase-existence block: the smooth pair, or the two
+// phase-factor calls and ZFACTOR = 1.
 struct ExistenceSites {
   Site smooth1, smooth2;
-  CallSite factor1, factor2;
+  Site factor1, factor2;
   Site unit;
 };
 
@@ -100,16 +98,6 @@ struct ExistenceSites {
 void PhaseExistence(Walker& w, bool smooth, const ExistenceSites& sites, QV_VarParam& fraction1, QV_VarParam& factor1,
                     QV_VarParam& fraction2, QV_VarParam& factor2, QV_VarParam& zfactor, QV_VarParam& tol);
 
-// Where the existence block of a split stands: ordinals first to first + 4,
-// the phase-factor calls numbered callBase plus their ordinal.
-constexpr ExistenceSites ExistenceAt(int first, int callBase) {
-  return {{first, "Equilibrium3"},
-          {first + 1, "Equilibrium4"},
-          {first + 2, "Equilibrium3", callBase + first + 2, 20, 0},
-          {first + 3, "Equilibrium4", callBase + first + 3, 20, 0},
-          {first + 4, "Equilibrium5"}};
-}
-
 // The phase existence of a split of a liquid into liquids 1 and 2, smooth
 // when its FLASHBASIS is "SmoothEquation".
 template <class M>
@@ -118,13 +106,10 @@ void SplitExistence(Walker& w, const ExistenceSites& sites, M& m) {
                  m.FLASHSMOOTHTOL);
 }
 
-// The balances of a split, at ordinals first to first + 2.
+// The rows of a split's balances.
 struct BalanceSites {
   Site components, enthalpy, fractions;
 };
-constexpr BalanceSites BalancesAt(int first) {
-  return {{first, "Comp_constraint"}, {first + 1, "Enth_constraint"}, {first + 2, "Phase_fractions"}};
-}
 
 // The balances of a split in groups group to group + 2: each component's,
 // the enthalpy's and that of the phase fractions.
@@ -133,22 +118,6 @@ void SplitBalances(Walker& w, int group, const BalanceSites& sites, M& m) {
   w.Group(group, [&] { ComponentBalance(w, sites.components, m.ComponentList().fv(), m.Z, m.LF1, m.X1, m.LF2, m.X2); });
   w.Group(group + 1, [&] { EnthalpyBalance(w, sites.enthalpy, m.H, m.LF1, m.HL1, m.LF2, m.HL2); });
   w.Group(group + 2, [&] { PhaseFractions(w, sites.fractions, m.LF1, m.LF2); });
-}
-
-// Σ A(j) and Σ A(j)·B(j) over the members of `components`, in the set's order.
-template <class A>
-double SumOver(const JTValue& components, A& a) {
-  double sum = 0.0;
-  QV_StringSetIter j(components);
-  while (j.Next()) sum += a(j.v()).v();
-  return sum;
-}
-template <class A, class B>
-double SumOfProducts(const JTValue& components, A& a, B& b) {
-  double sum = 0.0;
-  QV_StringSetIter j(components);
-  while (j.Next()) sum += a(j.v()).v() * b(j.v()).v();
-  return sum;
 }
 
 }  // namespace props

@@ -3,8 +3,8 @@
 // polymer (the segment-based gpp routines, which take the polymer attributes
 // after the composition) and local (QVPropMod: a fit that returns the
 // identifier of a parameter set, and evaluations from that set). A model
-// passes the call sites (ordinal, name, call number, mode, flag) and its
-// variables; the argument order of every procedure lives here only.
+// passes the rows of its site table and its variables; the argument order of
+// every procedure lives here only.
 #pragma once
 
 #include "models/common/Arguments.h"
@@ -34,8 +34,8 @@ inline bool IsRigorous(const QV_STRINGPARAMETER& propmode) { return "Rigorous" =
 inline bool IsPlain(const QV_STRINGPARAMETER& polymerprop) { return "No" == polymerprop; }
 
 struct PairSites {
-  CallSite enthalpy;
-  CallSite density;
+  Site enthalpy;
+  Site density;
 };
 
 // ---- rigorous and polymer ----------------------------------------------------
@@ -78,17 +78,17 @@ inline void RigorousWater(Walker& w, const PairSites& s, QV_COMPONENTLISTNAME* l
 }
 
 // X -> MW: the molar weight always comes from the rigorous routine.
-inline void RigorousMolarWeight(Walker& w, const CallSite& site, const Phase& ph, QV_VarParam& mw) {
+inline void RigorousMolarWeight(Walker& w, const Site& site, const Phase& ph, QV_VarParam& mw) {
   Call<QVProc_PMOLWEIGHT>(w, site, ph.list, ph.X(), mw);
 }
 
 // ---- local -------------------------------------------------------------------
 
 // The fits: T, P, X -> the identifier of the fitted set.
-inline void VapourFit(Walker& w, const CallSite& site, const Phase& ph, QV_VarParam& dsid) {
+inline void VapourFit(Walker& w, const Site& site, const Phase& ph, QV_VarParam& dsid) {
   Call<QVProc_PVAPOR_PAR>(w, site, ph.list, ph.T, ph.P, ph.X(), dsid);
 }
-inline void LiquidFit(Walker& w, const CallSite& site, const Phase& ph, QV_VarParam& dsid) {
+inline void LiquidFit(Walker& w, const Site& site, const Phase& ph, QV_VarParam& dsid) {
   Call<QVProc_PLIQUID_PAR>(w, site, ph.list, ph.T, ph.P, ph.X(), dsid);
 }
 
@@ -100,9 +100,9 @@ inline void LocalVapour(Walker& w, const PairSites& s, const Phase& ph, QV_VarPa
 }
 
 struct LocalLiquidSites {
-  CallSite enthalpy;
-  CallSite massDensity;
-  CallSite molarWeight;
+  Site enthalpy;
+  Site massDensity;
+  Site molarWeight;
   Site relation;
 };
 
@@ -116,8 +116,14 @@ inline void LocalLiquid(Walker& w, const LocalLiquidSites& s, const Phase& ph, Q
   MassDensityRelation(w, s.relation, rhom, mw, rho);
 }
 
+struct LocalWaterSites {
+  Site enthalpy;
+  Site massDensity;
+  Site relation;
+};
+
 // Free water of a set: T, DSID -> H; T, DSID -> RHOM; then RHOM / MWW = RHO.
-inline void LocalWater(Walker& w, const LocalLiquidSites& s, QV_VarParam& T, QV_VarParam& dsid, QV_VarParam& h,
+inline void LocalWater(Walker& w, const LocalWaterSites& s, QV_VarParam& T, QV_VarParam& dsid, QV_VarParam& h,
                        QV_VarParam& rhom, QV_VarParam& mww, QV_VarParam& rho) {
   Call<QVProc_PENTH_MOL_WATL>(w, s.enthalpy, nullptr, T, dsid, h);
   Call<QVProc_PDENS_MASS_WATL>(w, s.massDensity, nullptr, T, dsid, rhom);
@@ -126,50 +132,50 @@ inline void LocalWater(Walker& w, const LocalLiquidSites& s, QV_VarParam& T, QV_
 
 // ---- entropy -----------------------------------------------------------------
 
-inline void RigorousVapourEntropy(Walker& w, const CallSite& site, const Phase& ph, QV_VarParam& s) {
+inline void RigorousVapourEntropy(Walker& w, const Site& site, const Phase& ph, QV_VarParam& s) {
   Call<QVProc_PENTR_MOL_VAP>(w, site, ph.list, ph.T, ph.P, ph.X(), s);
 }
-inline void RigorousLiquidEntropy(Walker& w, const CallSite& site, const Phase& ph, QV_VarParam& s) {
+inline void RigorousLiquidEntropy(Walker& w, const Site& site, const Phase& ph, QV_VarParam& s) {
   Call<QVProc_PENTR_MOL_LIQ>(w, site, ph.list, ph.T, ph.P, ph.X(), s);
 }
-inline void PolymerLiquidEntropy(Walker& w, const CallSite& site, const Phase& ph, const PolymerInputs& polymer,
+inline void PolymerLiquidEntropy(Walker& w, const Site& site, const Phase& ph, const PolymerInputs& polymer,
                                  QV_VarParam& s) {
   Call<QVProc_PENTR_MOL_LIQP>(w, site, ph.list, ph.T, ph.P, ph.X(), polymer, s);
 }
 // Free water is pure water at the phase's T and P: the composition does not
 // enter.
-inline void RigorousWaterEntropy(Walker& w, const CallSite& site, const Phase& ph, QV_VarParam& s) {
+inline void RigorousWaterEntropy(Walker& w, const Site& site, const Phase& ph, QV_VarParam& s) {
   Call<QVProc_PENTR_MOL_WAT>(w, site, ph.list, ph.T, ph.P, s);
 }
 
 // The entropy fits (T, P and the composition, free water T and P alone) and
 // the evaluations from their sets: the vapour takes T, P, Y, the liquid T, X
 // (no pressure, no liquid number), free water T.
-inline void VapourEntropyFit(Walker& w, const CallSite& site, const Phase& ph, QV_VarParam& dsid) {
+inline void VapourEntropyFit(Walker& w, const Site& site, const Phase& ph, QV_VarParam& dsid) {
   Call<QVProc_PVAP_ENTR_PAR>(w, site, ph.list, ph.T, ph.P, ph.X(), dsid);
 }
-inline void LocalVapourEntropy(Walker& w, const CallSite& site, const Phase& ph, QV_VarParam& dsid, QV_VarParam& s) {
+inline void LocalVapourEntropy(Walker& w, const Site& site, const Phase& ph, QV_VarParam& dsid, QV_VarParam& s) {
   Call<QVProc_PENTR_MOL_VAPL>(w, site, nullptr, ph.T, ph.P, ph.X(), dsid, s);
 }
-inline void LiquidEntropyFit(Walker& w, const CallSite& site, const Phase& ph, QV_VarParam& dsid) {
+inline void LiquidEntropyFit(Walker& w, const Site& site, const Phase& ph, QV_VarParam& dsid) {
   Call<QVProc_PLIQ_ENTR_PAR>(w, site, ph.list, ph.T, ph.P, ph.X(), dsid);
 }
-inline void LocalLiquidEntropy(Walker& w, const CallSite& site, const Phase& ph, QV_VarParam& dsid, QV_VarParam& s) {
+inline void LocalLiquidEntropy(Walker& w, const Site& site, const Phase& ph, QV_VarParam& dsid, QV_VarParam& s) {
   Call<QVProc_PENTR_MOL_LIQL>(w, site, nullptr, ph.T, ph.X(), dsid, s);
 }
-inline void WaterEntropyFit(Walker& w, const CallSite& site, const Phase& ph, QV_VarParam& dsid) {
+inline void WaterEntropyFit(Walker& w, const Site& site, const Phase& ph, QV_VarParam& dsid) {
   Call<QVProc_PWAT_ENTR_PAR>(w, site, ph.list, ph.T, ph.P, dsid);
 }
-inline void LocalWaterEntropy(Walker& w, const CallSite& site, const Phase& ph, QV_VarParam& dsid, QV_VarParam& s) {
+inline void LocalWaterEntropy(Walker& w, const Site& site, const Phase& ph, QV_VarParam& dsid, QV_VarParam& s) {
   Call<QVProc_PENTR_MOL_WATL>(w, site, nullptr, ph.T, dsid, s);
 }
 
 enum class PhaseKind { Vapour, Liquid, Water };
 
 struct EntropySites {
-  CallSite rigorous;
-  CallSite fit;
-  CallSite local;
+  Site rigorous;
+  Site fit;
+  Site local;
 };
 
 // One phase's molar entropy on either path: the rigorous routine, or the
@@ -177,9 +183,9 @@ struct EntropySites {
 inline void PhaseEntropy(Walker& w, bool rigorous, PhaseKind kind, const EntropySites& s, const Phase& ph,
                          QV_VarParam& dsid, QV_VarParam& entropy) {
   struct Routines {
-    void (*rigorous)(Walker&, const CallSite&, const Phase&, QV_VarParam&);
-    void (*fit)(Walker&, const CallSite&, const Phase&, QV_VarParam&);
-    void (*local)(Walker&, const CallSite&, const Phase&, QV_VarParam&, QV_VarParam&);
+    void (*rigorous)(Walker&, const Site&, const Phase&, QV_VarParam&);
+    void (*fit)(Walker&, const Site&, const Phase&, QV_VarParam&);
+    void (*local)(Walker&, const Site&, const Phase&, QV_VarParam&, QV_VarParam&);
   };
   // In the order of PhaseKind.
   static constexpr Routines kRoutines[] = {

@@ -8,34 +8,64 @@
 
 namespace {
 
-using qv::CallSite;
-using qv::props::EntropySites;
-using qv::props::Site;
+using qv::CallRow;
+using qv::EquationRow;
 
-// The sites of one phase of a case: the rigorous call at ordinal `rig`, the
-// local fit at `fit` and its evaluation at fit + 1 (the fit in mode 5 with
-// the equation flag). Call numbers are 300 plus the ordinal. A rigorous site
-// and its local pair never meet in one walk, so they share no number.
-constexpr EntropySites At(int rig, const char* rigName, int fit, const char* fitName, const char* localName) {
-  return {{rig, rigName, 300 + rig, 0, 0}, {fit, fitName, 300 + fit, 5, 1}, {fit + 1, localName, 301 + fit, 0, 0}};
+// The model's list of equations: per case of VALIDPHASES, each phase's
+// rigorous call, then the local fit (mode 5, with the equation flag) and its
+// evaluation; the mixtures last. A rigorous site and its local pair never
+// meet in one walk.
+enum class At {
+  VapourRig = 1, VapourFit, VapourLocal,
+  LiquidRig, LiquidFit, LiquidLocal,
+  VlVapourRig, VlLiquidRig, VlVapourFit, VlVapourLocal, VlLiquidFit, VlLiquidLocal,
+  FwVapourRig, FwLiquidRig, FwWaterRig, FwVapourFit, FwVapourLocal, FwLiquidFit, FwLiquidLocal, FwWaterFit,
+  FwWaterLocal,
+  LlVapourRig, LlLiquid1Rig, LlLiquid2Rig, LlVapourFit, LlVapourLocal, LlLiquid1Fit, LlLiquid1Local, LlLiquid2Fit,
+  LlLiquid2Local,
+  VlMixture, FwMixture, LlMixture
+};
+constexpr qv::SiteRow kRows[] = {
+    CallRow(At::VapourRig, "Rig_entr_mol_vap", 301),
+    CallRow(At::VapourFit, "Local_Property_Params", 302).Mode(5).Fit(),
+    CallRow(At::VapourLocal, "Local_Entropy", 303),
+    CallRow(At::LiquidRig, "Rig_entr_mol_liq", 304),
+    CallRow(At::LiquidFit, "Local_Property_Params", 305).Mode(5).Fit(),
+    CallRow(At::LiquidLocal, "Local_Entropy", 306),
+    CallRow(At::VlVapourRig, "Rig_entr_mol_vap", 307),
+    CallRow(At::VlLiquidRig, "Rig_entr_mol_liq", 308),
+    CallRow(At::VlVapourFit, "Local_Property_Params_v", 309).Mode(5).Fit(),
+    CallRow(At::VlVapourLocal, "Local_Entropy_v", 310),
+    CallRow(At::VlLiquidFit, "Local_Property_Params_l", 311).Mode(5).Fit(),
+    CallRow(At::VlLiquidLocal, "Local_Entropy_l", 312),
+    CallRow(At::FwVapourRig, "Rig_entr_mol_vap", 313),
+    CallRow(At::FwLiquidRig, "Rig_entr_mol_liq1", 314),
+    CallRow(At::FwWaterRig, "Rig_entr_mol_liq2", 315),
+    CallRow(At::FwVapourFit, "Local_Property_Params_v", 316).Mode(5).Fit(),
+    CallRow(At::FwVapourLocal, "Local_Entropy_v", 317),
+    CallRow(At::FwLiquidFit, "Local_Property_Params_l1", 318).Mode(5).Fit(),
+    CallRow(At::FwLiquidLocal, "Local_Entropy_l1", 319),
+    CallRow(At::FwWaterFit, "Local_Property_Params_l2", 320).Mode(5).Fit(),
+    CallRow(At::FwWaterLocal, "Local_Entropy_l2", 321),
+    CallRow(At::LlVapourRig, "Rig_entr_mol_vap", 322),
+    CallRow(At::LlLiquid1Rig, "Rig_entr_mol_liq1", 323),
+    CallRow(At::LlLiquid2Rig, "Rig_entr_mol_liq2", 324),
+    CallRow(At::LlVapourFit, "Local_Property_Params_v", 325).Mode(5).Fit(),
+    CallRow(At::LlVapourLocal, "Local_Entropy_v", 326),
+    CallRow(At::LlLiquid1Fit, "Local_Property_Params_l1", 327).Mode(5).Fit(),
+    CallRow(At::LlLiquid1Local, "Local_Entropy_l1", 328),
+    CallRow(At::LlLiquid2Fit, "Local_Property_Params_l2", 329).Mode(5).Fit(),
+    CallRow(At::LlLiquid2Local, "Local_Entropy_l2", 330),
+    EquationRow(At::VlMixture, "Molar_Entropy"),
+    EquationRow(At::FwMixture, "Molar_Entropy"),
+    EquationRow(At::LlMixture, "Molar_Entropy"),
+};
+constexpr qv::Sites<At> kSites{kRows};
+
+// One phase's three rows.
+qv::props::EntropySites Rows(At rigorous, At fit, At local) {
+  return {kSites[rigorous], kSites[fit], kSites[local]};
 }
-
-constexpr EntropySites kVapourOnly = At(1, "Rig_entr_mol_vap", 2, "Local_Property_Params", "Local_Entropy");
-constexpr EntropySites kLiquidOnly = At(4, "Rig_entr_mol_liq", 5, "Local_Property_Params", "Local_Entropy");
-// "Vapor-Liquid": rigorous 7, 8; local 9 to 12.
-constexpr EntropySites kVlVapour = At(7, "Rig_entr_mol_vap", 9, "Local_Property_Params_v", "Local_Entropy_v");
-constexpr EntropySites kVlLiquid = At(8, "Rig_entr_mol_liq", 11, "Local_Property_Params_l", "Local_Entropy_l");
-// "Vapor-Liquid-FreeWater": rigorous 13 to 15; local 16 to 21.
-constexpr EntropySites kFwVapour = At(13, "Rig_entr_mol_vap", 16, "Local_Property_Params_v", "Local_Entropy_v");
-constexpr EntropySites kFwLiquid = At(14, "Rig_entr_mol_liq1", 18, "Local_Property_Params_l1", "Local_Entropy_l1");
-constexpr EntropySites kFwWater = At(15, "Rig_entr_mol_liq2", 20, "Local_Property_Params_l2", "Local_Entropy_l2");
-// "Vapor-Liquid-Liquid": rigorous 22 to 24; local 25 to 30.
-constexpr EntropySites kLlVapour = At(22, "Rig_entr_mol_vap", 25, "Local_Property_Params_v", "Local_Entropy_v");
-constexpr EntropySites kLlLiquid1 = At(23, "Rig_entr_mol_liq1", 27, "Local_Property_Params_l1", "Local_Entropy_l1");
-constexpr EntropySites kLlLiquid2 = At(24, "Rig_entr_mol_liq2", 29, "Local_Property_Params_l2", "Local_Entropy_l2");
-constexpr Site kVlMixture{31, "Molar_Entropy"};
-constexpr Site kFwMixture{32, "Molar_Entropy"};
-constexpr Site kLlMixture{33, "Molar_Entropy"};
 
 }  // namespace
 
@@ -80,30 +110,42 @@ void QV_PROPS_ENTR::Describe(qv::Walker& w) {
   w.Group(5, [&] {
     const bool rigorous = IsRigorous(PROPMODE);
     if ("Vapor-Only" == VALIDPHASES) {
-      PhaseEntropy(w, rigorous, PhaseKind::Vapour, kVapourOnly, vapour, DSIDV, S);
+      PhaseEntropy(w, rigorous, PhaseKind::Vapour, Rows(At::VapourRig, At::VapourFit, At::VapourLocal), vapour,
+                   DSIDV, S);
     } else if ("Liquid-Only" == VALIDPHASES) {
-      PhaseEntropy(w, rigorous, PhaseKind::Liquid, kLiquidOnly, liquid, DSIDL1, S);
+      PhaseEntropy(w, rigorous, PhaseKind::Liquid, Rows(At::LiquidRig, At::LiquidFit, At::LiquidLocal), liquid,
+                   DSIDL1, S);
     } else if ("Vapor-Liquid" == VALIDPHASES) {
-      PhaseEntropy(w, rigorous, PhaseKind::Vapour, kVlVapour, vapour, DSIDV, SV);
-      PhaseEntropy(w, rigorous, PhaseKind::Liquid, kVlLiquid, liquid, DSIDL1, SL);
-      Mixture(w, kVlMixture, S, {{VF, SV}, {LF, SL}});
+      PhaseEntropy(w, rigorous, PhaseKind::Vapour, Rows(At::VlVapourRig, At::VlVapourFit, At::VlVapourLocal),
+                   vapour, DSIDV, SV);
+      PhaseEntropy(w, rigorous, PhaseKind::Liquid, Rows(At::VlLiquidRig, At::VlLiquidFit, At::VlLiquidLocal),
+                   liquid, DSIDL1, SL);
+      Mixture(w, kSites[At::VlMixture], S, {VF, SV}, {LF, SL});
     } else if ("Vapor-Liquid-FreeWater" == VALIDPHASES) {
       // The free water is pure water at T and P: no composition enters.
-      PhaseEntropy(w, rigorous, PhaseKind::Vapour, kFwVapour, vapour, DSIDV, SV);
-      PhaseEntropy(w, rigorous, PhaseKind::Liquid, kFwLiquid, liquid1, DSIDL1, SL1);
-      PhaseEntropy(w, rigorous, PhaseKind::Water, kFwWater, liquid2, DSIDL2, SL2);
-      Mixture(w, kFwMixture, S, {{VF, SV}, {LF1, SL1}, {LF2, SL2}});
+      PhaseEntropy(w, rigorous, PhaseKind::Vapour, Rows(At::FwVapourRig, At::FwVapourFit, At::FwVapourLocal),
+                   vapour, DSIDV, SV);
+      PhaseEntropy(w, rigorous, PhaseKind::Liquid, Rows(At::FwLiquidRig, At::FwLiquidFit, At::FwLiquidLocal),
+                   liquid1, DSIDL1, SL1);
+      PhaseEntropy(w, rigorous, PhaseKind::Water, Rows(At::FwWaterRig, At::FwWaterFit, At::FwWaterLocal), liquid2,
+                   DSIDL2, SL2);
+      Mixture(w, kSites[At::FwMixture], S, {VF, SV}, {LF1, SL1}, {LF2, SL2});
     } else if ("Vapor-Liquid-Liquid" == VALIDPHASES) {
-      PhaseEntropy(w, rigorous, PhaseKind::Vapour, kLlVapour, vapour, DSIDV, SV);
-      PhaseEntropy(w, rigorous, PhaseKind::Liquid, kLlLiquid1, liquid1, DSIDL1, SL1);
-      PhaseEntropy(w, rigorous, PhaseKind::Liquid, kLlLiquid2, liquid2, DSIDL2, SL2);
-      Mixture(w, kLlMixture, S, {{VF, SV}, {LF1, SL1}, {LF2, SL2}});
-    } else if (w.pass() == qv::Walker::Pass::Count) {
+      PhaseEntropy(w, rigorous, PhaseKind::Vapour, Rows(At::LlVapourRig, At::LlVapourFit, At::LlVapourLocal),
+                   vapour, DSIDV, SV);
+      PhaseEntropy(w, rigorous, PhaseKind::Liquid, Rows(At::LlLiquid1Rig, At::LlLiquid1Fit, At::LlLiquid1Local),
+                   liquid1, DSIDL1, SL1);
+      PhaseEntropy(w, rigorous, PhaseKind::Liquid, Rows(At::LlLiquid2Rig, At::LlLiquid2Fit, At::LlLiquid2Local),
+                   liquid2, DSIDL2, SL2);
+      Mixture(w, kSites[At::LlMixture], S, {VF, SV}, {LF1, SL1}, {LF2, SL2});
+    } else {
       // No equation then computes S: say so once per structure.
-      ReportUnmatchedOption(*this, QV_ContainerId(), "VALIDPHASES", VALIDPHASES.v(),
-                            "\"Vapor-Only\", \"Liquid-Only\", \"Vapor-Liquid\", \"Vapor-Liquid-FreeWater\" and "
-                            "\"Vapor-Liquid-Liquid\"",
-                            "the model has no equations");
+      w.At(qv::Walker::When::Counting, [&] {
+        ReportUnmatchedOption(*this, QV_ContainerId(), "VALIDPHASES", VALIDPHASES.v(),
+                              "\"Vapor-Only\", \"Liquid-Only\", \"Vapor-Liquid\", \"Vapor-Liquid-FreeWater\" and "
+                              "\"Vapor-Liquid-Liquid\"",
+                              "the model has no equations");
+      });
     }
   });
 }

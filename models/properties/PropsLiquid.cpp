@@ -1,91 +1,103 @@
 #include "models/properties/PropsLiquid.h"
 
+#include <type_traits>
+
 #include "frame/ModelExports.h"
 #include "models/common/Assignments.h"
 #include "models/common/PropertyBlocks.h"
 
 namespace {
 
-using qv::CallSite;
-using qv::props::Site;
+using qv::CallRow;
+using qv::EquationRow;
+using qv::kUnnamed;
 
-// Where each equation of a liquid model stands in its list: ordinal, name
-// (null: "QV_Eqn<ordinal>"), call number, mode, equation flag. The entropy
-// sites are those of QV_PROPS_LIQ_ENTR only.
-struct LiquidSites {
-  CallSite rigEnthalpy, rigDensity, rigEntropy;
-  CallSite polyEnthalpy, polyDensity, polyEntropy;
-  CallSite rigMolarWeight;
-  Site rigRelation;
-  CallSite locFit, locEntropyFit, locEnthalpy, locMassDensity, locMolarWeight;
-  Site locRelation;
-  CallSite locEntropy;
+// The two liquid models' lists of equations. They name their common sites
+// alike; the entropy sites are those of QV_PROPS_LIQ_ENTR only.
+enum class Liq {
+  RigEnthalpy = 1, RigDensity, PolyEnthalpy, PolyDensity, RigMolarWeight, RigRelation,
+  LocFit, LocEnthalpy, LocMassDensity, LocMolarWeight, LocRelation
 };
-
-constexpr LiquidSites kLiquid{
-    {1, "Rig_enth_mol_liq", 201, 0, 0},   {2, "Rig_dens_mol_liq", 202, 0, 0},   {0, nullptr, 0, 0, 0},
-    {3, nullptr, 203, 0, 0},              {4, nullptr, 204, 0, 0},              {0, nullptr, 0, 0, 0},
-    {5, "Rig_molweight", 205, 0, 0},      {6, "Rig_dens_mass_liq"},
-    {7, "Loc_Params", 207, 5, 1},         {0, nullptr, 0, 0, 0},                {8, "Loc_enth_mol_liq", 208, 0, 0},
-    {9, "Loc_dens_mass_liq", 209, 0, 0},  {10, "Loc_molweight", 210, 0, 0},     {11, "Loc_dens_mol_liq"},
-    {0, nullptr, 0, 0, 0}};
-
-constexpr LiquidSites kLiquidEntropy{
-    {1, "Rig_enth_mol_liq", 221, 0, 0},   {2, "Rig_dens_mol_liq", 222, 0, 0},   {3, "Rig_entr_mol_liq", 223, 0, 0},
-    {4, nullptr, 224, 0, 0},              {5, nullptr, 225, 0, 0},              {6, nullptr, 226, 0, 0},
-    {7, "Rig_molweight", 227, 0, 0},      {8, "Rig_dens_mass_liq"},
-    {9, "Loc_Params", 229, 5, 1},         {10, "Loc_entr_par", 230, 5, 1},      {11, "Loc_enth_mol_liq", 231, 0, 0},
-    {12, "Loc_dens_mass_liq", 232, 0, 0}, {13, "Loc_molweight", 233, 0, 0},     {14, "Loc_dens_mol_liq"},
-    {15, "Loc_entr_mol_liq", 235, 0, 0}};
-
-// A liquid model's entropy and the identifier of its entropy set; null for
-// QV_PROPS_LIQUID.
-struct Entropy {
-  QV_VarParam* S;
-  QV_VarParam* DSID_ENTR;
+constexpr qv::SiteRow kLiquidRows[] = {
+    CallRow(Liq::RigEnthalpy, "Rig_enth_mol_liq", 201),
+    CallRow(Liq::RigDensity, "Rig_dens_mol_liq", 202),
+    CallRow(Liq::PolyEnthalpy, kUnnamed, 203),
+    CallRow(Liq::PolyDensity, kUnnamed, 204),
+    CallRow(Liq::RigMolarWeight, "Rig_molweight", 205),
+    EquationRow(Liq::RigRelation, "Rig_dens_mass_liq"),
+    CallRow(Liq::LocFit, "Loc_Params", 207).Mode(5).Fit(),
+    CallRow(Liq::LocEnthalpy, "Loc_enth_mol_liq", 208),
+    CallRow(Liq::LocMassDensity, "Loc_dens_mass_liq", 209),
+    CallRow(Liq::LocMolarWeight, "Loc_molweight", 210),
+    EquationRow(Liq::LocRelation, "Loc_dens_mol_liq"),
 };
-Entropy EntropyOf(QV_PROPS_LIQUID&) { return {nullptr, nullptr}; }
-Entropy EntropyOf(QV_PROPS_LIQ_ENTR& m) { return {&m.S, &m.DSID_ENTR}; }
+constexpr qv::Sites<Liq> kLiquid{kLiquidRows};
+
+enum class LiqS {
+  RigEnthalpy = 1, RigDensity, RigEntropy, PolyEnthalpy, PolyDensity, PolyEntropy, RigMolarWeight, RigRelation,
+  LocFit, LocEntropyFit, LocEnthalpy, LocMassDensity, LocMolarWeight, LocRelation, LocEntropy
+};
+constexpr qv::SiteRow kLiquidEntropyRows[] = {
+    CallRow(LiqS::RigEnthalpy, "Rig_enth_mol_liq", 221),
+    CallRow(LiqS::RigDensity, "Rig_dens_mol_liq", 222),
+    CallRow(LiqS::RigEntropy, "Rig_entr_mol_liq", 223),
+    CallRow(LiqS::PolyEnthalpy, kUnnamed, 224),
+    CallRow(LiqS::PolyDensity, kUnnamed, 225),
+    CallRow(LiqS::PolyEntropy, kUnnamed, 226),
+    CallRow(LiqS::RigMolarWeight, "Rig_molweight", 227),
+    EquationRow(LiqS::RigRelation, "Rig_dens_mass_liq"),
+    CallRow(LiqS::LocFit, "Loc_Params", 229).Mode(5).Fit(),
+    CallRow(LiqS::LocEntropyFit, "Loc_entr_par", 230).Mode(5).Fit(),
+    CallRow(LiqS::LocEnthalpy, "Loc_enth_mol_liq", 231),
+    CallRow(LiqS::LocMassDensity, "Loc_dens_mass_liq", 232),
+    CallRow(LiqS::LocMolarWeight, "Loc_molweight", 233),
+    EquationRow(LiqS::LocRelation, "Loc_dens_mol_liq"),
+    CallRow(LiqS::LocEntropy, "Loc_entr_mol_liq", 235),
+};
+constexpr qv::Sites<LiqS> kLiquidEntropy{kLiquidEntropyRows};
+
+// Whether a liquid model gives the entropy too.
+template <class M>
+constexpr bool kWithEntropy = std::is_same<M, QV_PROPS_LIQ_ENTR>::value;
 
 // The registrations of both liquid models, after the base's: the entropy
 // after MW, its set's identifier after DSID.
 template <class M>
 void OwnLiquid(M& m) {
   using namespace qv::props;
-  const Entropy e = EntropyOf(m);
   OwnPhase(m, m.X, "X");
-  if (e.S) qv::Own(&m, {{*e.S, "S"}});
+  if constexpr (kWithEntropy<M>) qv::Own(&m, {{m.S, "S"}});
   qv::Own(&m, {{m.RHOM, "RHOM"}, {m.DSID, "DSID"}});
-  if (e.DSID_ENTR) qv::Own(&m, {{*e.DSID_ENTR, "DSID_ENTR"}});
+  if constexpr (kWithEntropy<M>) qv::Own(&m, {{m.DSID_ENTR, "DSID_ENTR"}});
   OwnPolymer(m);
 }
 
-// Group 3 of both liquid models. The rigorous path gives H and RHO (and S)
-// from the routines and RHOM from the mass-density relation; the local path
-// gives RHOM from its set and RHO from the relation.
-template <class M>
-void DescribeLiquid(qv::Walker& w, const LiquidSites& s, M& m) {
+// Group 3 of both liquid models, over the model's own table. The rigorous
+// path gives H and RHO (and S) from the routines and RHOM from the
+// mass-density relation; the local path gives RHOM from its set and RHO from
+// the relation.
+template <class Tag, class M>
+void DescribeLiquid(qv::Walker& w, const qv::Sites<Tag>& s, M& m) {
   using namespace qv::props;
-  const Entropy e = EntropyOf(m);
   const Phase liquid{&m.ComponentList(), m.T, m.P, m.X};
   w.Group(3, [&] {
     if (IsRigorous(m.PROPMODE)) {
       if (IsPlain(m.POLYMERPROP)) {
-        RigorousLiquid(w, {s.rigEnthalpy, s.rigDensity}, liquid, m.H, m.RHO);
-        if (e.S) RigorousLiquidEntropy(w, s.rigEntropy, liquid, *e.S);
+        RigorousLiquid(w, {s[Tag::RigEnthalpy], s[Tag::RigDensity]}, liquid, m.H, m.RHO);
+        if constexpr (kWithEntropy<M>) RigorousLiquidEntropy(w, s[Tag::RigEntropy], liquid, m.S);
       } else {
         const PolymerInputs polymer{m.ZMOMC, m.SFLOWC, m.SEGMENTS, m.SMOMC};
-        PolymerLiquid(w, {s.polyEnthalpy, s.polyDensity}, liquid, polymer, m.H, m.RHO);
-        if (e.S) PolymerLiquidEntropy(w, s.polyEntropy, liquid, polymer, *e.S);
+        PolymerLiquid(w, {s[Tag::PolyEnthalpy], s[Tag::PolyDensity]}, liquid, polymer, m.H, m.RHO);
+        if constexpr (kWithEntropy<M>) PolymerLiquidEntropy(w, s[Tag::PolyEntropy], liquid, polymer, m.S);
       }
-      RigorousMolarWeight(w, s.rigMolarWeight, liquid, m.MW);
-      MassDensityRelation(w, s.rigRelation, m.RHOM, m.MW, m.RHO);
+      RigorousMolarWeight(w, s[Tag::RigMolarWeight], liquid, m.MW);
+      MassDensityRelation(w, s[Tag::RigRelation], m.RHOM, m.MW, m.RHO);
     } else {
-      LiquidFit(w, s.locFit, liquid, m.DSID);
-      if (e.S) LiquidEntropyFit(w, s.locEntropyFit, liquid, *e.DSID_ENTR);
-      LocalLiquid(w, {s.locEnthalpy, s.locMassDensity, s.locMolarWeight, s.locRelation}, liquid, m.DSID, 1, m.H,
-                  m.RHOM, m.MW, m.RHO);
-      if (e.S) LocalLiquidEntropy(w, s.locEntropy, liquid, *e.DSID_ENTR, *e.S);
+      LiquidFit(w, s[Tag::LocFit], liquid, m.DSID);
+      if constexpr (kWithEntropy<M>) LiquidEntropyFit(w, s[Tag::LocEntropyFit], liquid, m.DSID_ENTR);
+      LocalLiquid(w, {s[Tag::LocEnthalpy], s[Tag::LocMassDensity], s[Tag::LocMolarWeight], s[Tag::LocRelation]},
+                  liquid, m.DSID, 1, m.H, m.RHOM, m.MW, m.RHO);
+      if constexpr (kWithEntropy<M>) LocalLiquidEntropy(w, s[Tag::LocEntropy], liquid, m.DSID_ENTR, m.S);
     }
   });
 }

@@ -7,38 +7,54 @@
 
 namespace {
 
-using qv::CallSite;
-using qv::props::Site;
+using qv::CallRow;
+using qv::EquationRow;
+using qv::kUnnamed;
 
-// The model's list of equations: ordinal, name (null: "QV_Eqn<ordinal>") and,
-// for calls, call number, mode and equation flag.
-constexpr Site kWaterWeight{1, nullptr};
-constexpr qv::props::BalanceSites kBalances = qv::props::BalancesAt(2);
-constexpr Site kEquilibrium1{5, "Equilibrium1"};
-constexpr Site kEquilibrium2{6, "Equilibrium2"};
-constexpr qv::props::ExistenceSites kExistence = qv::props::ExistenceAt(7, 400);
-constexpr Site kFwConstraint{12, "FW_constraint"};
-constexpr CallSite kRigEnthalpy2{13, "Rig_enth_mol_liq2", 413, 0, 0};
-constexpr CallSite kRigDensity2{14, "Rig_dens_mol_liq2", 414, 0, 0};
-constexpr CallSite kRigMolarWeight1{15, "Rig_molweight1", 415, 0, 0};
-constexpr Site kRigRelation1{16, "Rig_mole_dens_liq1"};
-constexpr Site kRigRelation2{17, "Rig_mole_dens_liq2"};
-constexpr CallSite kRigEnthalpy1{18, "Rig_enth_mol_liq1", 418, 0, 0};
-constexpr CallSite kRigDensity1{19, "Rig_dens_mol_liq1", 419, 0, 0};
-constexpr CallSite kRigKlw{20, "Rig_klwvalues", 420, 0, 0};
-constexpr CallSite kPolyEnthalpy1{21, nullptr, 421, 0, 0};
-constexpr CallSite kPolyDensity1{22, nullptr, 422, 0, 0};
-constexpr CallSite kPolyKlw{23, nullptr, 423, 0, 0};
-constexpr CallSite kLocFit{24, "Loc_lwe_par", 424, 10, 1};
-constexpr qv::props::LocalLiquidSites kLocLiquid1{{25, "Loc_enth_mol_liq1", 425, 0, 0},
-                                                  {26, "Loc_dens_mass_liq1", 426, 0, 0},
-                                                  {27, "Loc_molewt_liq1", 427, 0, 0},
-                                                  {28, "Loc_mole_dens_liq1"}};
-constexpr qv::props::LocalLiquidSites kLocWater{{29, "Loc_enth_mol_liq2", 429, 0, 0},
-                                                {30, "Loc_dens_mass_liq2", 430, 0, 0},
-                                                {0, nullptr, 0, 0, 0},
-                                                {31, "Loc_mole_dens_liq2"}};
-constexpr CallSite kLocKlw{32, "Loc_klwvalues", 432, 0, 0};
+// The model's list of equations.
+enum class At {
+  WaterWeight = 1, Components, Enthalpy, Fractions, Equilibrium1, Equilibrium2,
+  Smooth1, Smooth2, Factor1, Factor2, UnitFactor, FwConstraint,
+  RigEnthalpy2, RigDensity2, RigMolarWeight1, RigRelation1, RigRelation2, RigEnthalpy1, RigDensity1, RigKlw,
+  PolyEnthalpy1, PolyDensity1, PolyKlw,
+  LocFit, LocEnthalpy1, LocMassDensity1, LocMolarWeight1, LocRelation1, LocEnthalpy2, LocMassDensity2,
+  LocRelation2, LocKlw
+};
+constexpr qv::SiteRow kRows[] = {
+    EquationRow(At::WaterWeight, kUnnamed),
+    EquationRow(At::Components, "Comp_constraint"),
+    EquationRow(At::Enthalpy, "Enth_constraint"),
+    EquationRow(At::Fractions, "Phase_fractions"),
+    EquationRow(At::Equilibrium1, "Equilibrium1"),
+    EquationRow(At::Equilibrium2, "Equilibrium2"),
+    EquationRow(At::Smooth1, "Equilibrium3"),
+    EquationRow(At::Smooth2, "Equilibrium4"),
+    CallRow(At::Factor1, "Equilibrium3", 409).Mode(20),
+    CallRow(At::Factor2, "Equilibrium4", 410).Mode(20),
+    EquationRow(At::UnitFactor, "Equilibrium5"),
+    EquationRow(At::FwConstraint, "FW_constraint"),
+    CallRow(At::RigEnthalpy2, "Rig_enth_mol_liq2", 413),
+    CallRow(At::RigDensity2, "Rig_dens_mol_liq2", 414),
+    CallRow(At::RigMolarWeight1, "Rig_molweight1", 415),
+    EquationRow(At::RigRelation1, "Rig_mole_dens_liq1"),
+    EquationRow(At::RigRelation2, "Rig_mole_dens_liq2"),
+    CallRow(At::RigEnthalpy1, "Rig_enth_mol_liq1", 418),
+    CallRow(At::RigDensity1, "Rig_dens_mol_liq1", 419),
+    CallRow(At::RigKlw, "Rig_klwvalues", 420),
+    CallRow(At::PolyEnthalpy1, kUnnamed, 421),
+    CallRow(At::PolyDensity1, kUnnamed, 422),
+    CallRow(At::PolyKlw, kUnnamed, 423),
+    CallRow(At::LocFit, "Loc_lwe_par", 424).Mode(10).Fit(),
+    CallRow(At::LocEnthalpy1, "Loc_enth_mol_liq1", 425),
+    CallRow(At::LocMassDensity1, "Loc_dens_mass_liq1", 426),
+    CallRow(At::LocMolarWeight1, "Loc_molewt_liq1", 427),
+    EquationRow(At::LocRelation1, "Loc_mole_dens_liq1"),
+    CallRow(At::LocEnthalpy2, "Loc_enth_mol_liq2", 429),
+    CallRow(At::LocMassDensity2, "Loc_dens_mass_liq2", 430),
+    EquationRow(At::LocRelation2, "Loc_mole_dens_liq2"),
+    CallRow(At::LocKlw, "Loc_klwvalues", 432),
+};
+constexpr qv::Sites<At> kSites{kRows};
 
 }  // namespace
 
@@ -84,9 +100,9 @@ long QV_PROPS_LWE::ExecuteAssignments(int level, int second) {
   return result;
 }
 
-double QV_PROPS_LWE::Sigma123136992() { return qv::props::SumOver(ComponentList().v(), X1); }
+double QV_PROPS_LWE::Sigma123136992() { return qv::props::SumOf(ComponentList().v(), X1).Value(); }
 
-double QV_PROPS_LWE::Sigma123137312() { return qv::props::SumOver(ComponentList().v(), X2); }
+double QV_PROPS_LWE::Sigma123137312() { return qv::props::SumOf(ComponentList().v(), X2).Value(); }
 
 void QV_PROPS_LWE::Describe(qv::Walker& w) {
   using namespace qv::props;
@@ -104,47 +120,49 @@ void QV_PROPS_LWE::Describe(qv::Walker& w) {
   const Phase liquid1{list, T, P, X1};
   const PolymerInputs polymer{ZMOMC, SFLOWC, SEGMENTS, SMOMC};
 
-  w.Group(5, [&] { w.Eq(kWaterWeight.ordinal, kWaterWeight.name, mww.fv() - MWL2.fv(), {{mww, 1.0}, {MWL2, -1.0}}); });
-  SplitBalances(w, 6, kBalances, *this);
-  w.Group(9, [&] {
-    QV_MOLEFRACTION& x1 = X1(water);
-    QV_MOLEFRACTION& x2 = X2(water);
-    const double e = EFF.fv(), k = KLW.fv(), x = x1.fv();
-    w.Eq(kEquilibrium1.ordinal, kEquilibrium1.name, x2.fv() - x * (e * k),
-         {{x2, 1.0}, {KLW, -e * x}, {EFF, -k * x}, {x1, -e * k}});
+  using qv::formula::V;
+  w.Group(5, [&] { w.Eq(kSites[At::WaterWeight], V(mww) - V(MWL2)); });
+  SplitBalances(w, 6, {kSites[At::Components], kSites[At::Enthalpy], kSites[At::Fractions]}, *this);
+  w.Group(9, [&] { w.Eq(kSites[At::Equilibrium1], V(X2(water)) - V(KLW) * V(EFF) * V(X1(water))); });
+  w.Group(10, [&] { FactorSums(w, kSites[At::Equilibrium2], components, L1FACTOR, X1, L2FACTOR, X2); });
+  w.Group(11, [&] {
+    SplitExistence(w,
+                   {kSites[At::Smooth1], kSites[At::Smooth2], kSites[At::Factor1], kSites[At::Factor2],
+                    kSites[At::UnitFactor]},
+                   *this);
   });
-  w.Group(10, [&] {
-    FactorSums(w, kEquilibrium2, components, L1FACTOR, Sigma123136992(), X1, L2FACTOR, Sigma123137312(), X2);
-  });
-  w.Group(11, [&] { SplitExistence(w, kExistence, *this); });
   w.Group(12, [&] {
     QV_SetValue others(components);
     QV_SetValue waterOnly;
     waterOnly += water;
     others -= waterOnly;
     QV_StringSetIter i(others);
-    while (i.Next()) Zero(w, kFwConstraint, X2(i.fv()));
+    while (i.Next()) Zero(w, kSites[At::FwConstraint], X2(i.fv()));
   });
   w.Group(13, [&] {
     if (IsRigorous(PROPMODE)) {
-      RigorousWater(w, {kRigEnthalpy2, kRigDensity2}, list, T, P, HL2, RHOL2);
-      RigorousMolarWeight(w, kRigMolarWeight1, liquid1, MWL1);
-      MassDensityRelation(w, kRigRelation1, RHOML1, MWL1, RHOL1);
+      RigorousWater(w, {kSites[At::RigEnthalpy2], kSites[At::RigDensity2]}, list, T, P, HL2, RHOL2);
+      RigorousMolarWeight(w, kSites[At::RigMolarWeight1], liquid1, MWL1);
+      MassDensityRelation(w, kSites[At::RigRelation1], RHOML1, MWL1, RHOL1);
       // Liquid 2 is water: its molar weight is MWW.
-      MassDensityRelation(w, kRigRelation2, RHOML2, mww, RHOL2);
+      MassDensityRelation(w, kSites[At::RigRelation2], RHOML2, mww, RHOL2);
       if (IsPlain(POLYMERPROP)) {
-        RigorousLiquid(w, {kRigEnthalpy1, kRigDensity1}, liquid1, HL1, RHOL1);
-        Call<QVProc_PKLWVALUES>(w, kRigKlw, list, T, P, liquid1.X(), KLW);
+        RigorousLiquid(w, {kSites[At::RigEnthalpy1], kSites[At::RigDensity1]}, liquid1, HL1, RHOL1);
+        Call<QVProc_PKLWVALUES>(w, kSites[At::RigKlw], list, T, P, liquid1.X(), KLW);
       } else {
-        PolymerLiquid(w, {kPolyEnthalpy1, kPolyDensity1}, liquid1, polymer, HL1, RHOL1);
-        Call<QVProc_PKLWVALUESP>(w, kPolyKlw, list, T, P, liquid1.X(), polymer, KLW);
+        PolymerLiquid(w, {kSites[At::PolyEnthalpy1], kSites[At::PolyDensity1]}, liquid1, polymer, HL1, RHOL1);
+        Call<QVProc_PKLWVALUESP>(w, kSites[At::PolyKlw], list, T, P, liquid1.X(), polymer, KLW);
       }
     } else {
-      Call<QVProc_PLWE_PAR>(w, kLocFit, list, T, P, liquid1.X(), LF1, LF2, KLW, HL1, HL2, RHOML1, RHOML2, RHOL1, RHOL2,
-                            MWL1, DSID);
-      LocalLiquid(w, kLocLiquid1, liquid1, DSID, 1, HL1, RHOML1, MWL1, RHOL1);
-      LocalWater(w, kLocWater, T, DSID, HL2, RHOML2, mww, RHOL2);
-      Call<QVProc_PKLWVALUEL>(w, kLocKlw, nullptr, T, DSID, KLW);
+      Call<QVProc_PLWE_PAR>(w, kSites[At::LocFit], list, T, P, liquid1.X(), LF1, LF2, KLW, HL1, HL2, RHOML1, RHOML2,
+                            RHOL1, RHOL2, MWL1, DSID);
+      LocalLiquid(w,
+                  {kSites[At::LocEnthalpy1], kSites[At::LocMassDensity1], kSites[At::LocMolarWeight1],
+                   kSites[At::LocRelation1]},
+                  liquid1, DSID, 1, HL1, RHOML1, MWL1, RHOL1);
+      LocalWater(w, {kSites[At::LocEnthalpy2], kSites[At::LocMassDensity2], kSites[At::LocRelation2]}, T, DSID, HL2,
+                 RHOML2, mww, RHOL2);
+      Call<QVProc_PKLWVALUEL>(w, kSites[At::LocKlw], nullptr, T, DSID, KLW);
     }
   });
 }

@@ -6,22 +6,29 @@
 
 namespace {
 
-using qv::CallSite;
+using qv::CallRow;
 
-// The call sites of each class, in its own list of equations: ordinal, name
-// (null: "QV_Eqn<ordinal>"), call number, mode, equation flag.
-constexpr CallSite kRigEnthalpy{1, "Rig_enth_mol_vap", 101, 0, 0};
-constexpr CallSite kRigDensity{2, "Rig_dens_mol_vap", 102, 0, 0};
-constexpr CallSite kPolyEnthalpy{3, nullptr, 103, 0, 0};
-constexpr CallSite kPolyDensity{4, nullptr, 104, 0, 0};
-constexpr CallSite kLocFit{5, "Loc_vapor_par", 105, 5, 1};
-constexpr CallSite kLocEnthalpy{6, "Loc_enth_mol_vap", 106, 0, 0};
-constexpr CallSite kLocDensity{7, "Loc_dens_mol_vap", 107, 0, 0};
-constexpr CallSite kMolarWeight{8, "Rig_molweight", 108, 0, 0};
+// Each class's list of equations, in order: its own sites only.
+enum class Vap { RigEnthalpy = 1, RigDensity, PolyEnthalpy, PolyDensity, LocFit, LocEnthalpy, LocDensity, MolarWeight };
+constexpr qv::SiteRow kVapourRows[] = {
+    CallRow(Vap::RigEnthalpy, "Rig_enth_mol_vap", 101),
+    CallRow(Vap::RigDensity, "Rig_dens_mol_vap", 102),
+    CallRow(Vap::PolyEnthalpy, qv::kUnnamed, 103),
+    CallRow(Vap::PolyDensity, qv::kUnnamed, 104),
+    CallRow(Vap::LocFit, "Loc_vapor_par", 105).Mode(5).Fit(),
+    CallRow(Vap::LocEnthalpy, "Loc_enth_mol_vap", 106),
+    CallRow(Vap::LocDensity, "Loc_dens_mol_vap", 107),
+    CallRow(Vap::MolarWeight, "Rig_molweight", 108),
+};
+constexpr qv::Sites<Vap> kVapour{kVapourRows};
 
-constexpr qv::props::EntropySites kEntropy{{1, "Rig_entr_mol_vap", 121, 0, 0},
-                                           {2, "Loc_entr_par", 122, 5, 1},
-                                           {3, "Loc_entr_mol_vap", 123, 0, 0}};
+enum class Ent { Rigorous = 1, Fit, Local };
+constexpr qv::SiteRow kEntropyRows[] = {
+    CallRow(Ent::Rigorous, "Rig_entr_mol_vap", 121),
+    CallRow(Ent::Fit, "Loc_entr_par", 122).Mode(5).Fit(),
+    CallRow(Ent::Local, "Loc_entr_mol_vap", 123),
+};
+constexpr qv::Sites<Ent> kEntropy{kEntropyRows, &kVapour};
 
 }  // namespace
 
@@ -59,15 +66,16 @@ void QV_PROPS_VAPOR::Describe(qv::Walker& w) {
   w.Group(3, [&] {
     if (IsRigorous(PROPMODE)) {
       if (IsPlain(POLYMERPROP))
-        RigorousVapour(w, {kRigEnthalpy, kRigDensity}, vapour, H, RHO);
+        RigorousVapour(w, {kVapour[Vap::RigEnthalpy], kVapour[Vap::RigDensity]}, vapour, H, RHO);
       else
-        PolymerVapour(w, {kPolyEnthalpy, kPolyDensity}, vapour, {ZMOMC, SFLOWC, SEGMENTS, SMOMC}, H, RHO);
+        PolymerVapour(w, {kVapour[Vap::PolyEnthalpy], kVapour[Vap::PolyDensity]}, vapour,
+                      {ZMOMC, SFLOWC, SEGMENTS, SMOMC}, H, RHO);
     } else {
-      VapourFit(w, kLocFit, vapour, DSID);
-      LocalVapour(w, {kLocEnthalpy, kLocDensity}, vapour, DSID, H, RHO);
+      VapourFit(w, kVapour[Vap::LocFit], vapour, DSID);
+      LocalVapour(w, {kVapour[Vap::LocEnthalpy], kVapour[Vap::LocDensity]}, vapour, DSID, H, RHO);
     }
   });
-  w.Group(4, [&] { RigorousMolarWeight(w, kMolarWeight, vapour, MW); });
+  w.Group(4, [&] { RigorousMolarWeight(w, kVapour[Vap::MolarWeight], vapour, MW); });
 }
 
 QV_EXPORT_MODEL(PROPS_VAPOR)
@@ -96,7 +104,8 @@ long QV_PROPS_VAP_ENTR::ExecuteAssignments(int level, int second) {
 void QV_PROPS_VAP_ENTR::Describe(qv::Walker& w) {
   using namespace qv::props;
   const Phase vapour{&ComponentList(), T, P, Y};
-  w.Group(1, [&] { PhaseEntropy(w, IsRigorous(PROPMODE), PhaseKind::Vapour, kEntropy, vapour, DSID_ENTR, S); });
+  const EntropySites sites{kEntropy[Ent::Rigorous], kEntropy[Ent::Fit], kEntropy[Ent::Local]};
+  w.Group(1, [&] { PhaseEntropy(w, IsRigorous(PROPMODE), PhaseKind::Vapour, sites, vapour, DSID_ENTR, S); });
 }
 
 QV_EXPORT_MODEL(PROPS_VAP_ENTR)

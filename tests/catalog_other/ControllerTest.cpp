@@ -38,7 +38,7 @@ Layout Controller() {
   l.Vars("PV", {12.0, 80.0}).Vars("SP", {85.0}).Vars("G", {2.0, -1.0}).Integer("ACTION", 1);
   l.Vars("OP", {0.0, 40.0});
   l.sites = [](qv::Walker& w, SiteModel& m) {
-    m.Call<Tarvik>(w, 1, "Tarvik", 5, 0, 0, m["NAME"], m.V("PVT", 2), m.V("SPT", 1), m.V("OPT", 2), m.V("MD", 2),
+    m.Call<Tarvik>(w, qv::CallRow(1, "Tarvik", 5), m["NAME"], m.V("PVT", 2), m.V("SPT", 1), m.V("OPT", 2), m.V("MD", 2),
                    m.V("GO", 2), m.V("GI", 2), m.V("PV", 2), m.V("SP", 1), m.V("G", 2), m["ACTION"], 0.5,
                    m.V("OP", 2));
   };
@@ -51,7 +51,7 @@ Layout Slots() {
   l.Text("NAME", "SLOTS").Texts("PVT", {"A", "B", "C"}).Texts("SPT", {"A", "B"}).Texts("OPT", {"V"});
   l.Texts("MD", {"AUTO"}).Vars("PV", {1, 2, 3}).Vars("SP", {1, 2}).Var("OP1", 0);
   l.sites = [](qv::Walker& w, SiteModel& m) {
-    m.Call<Tarvik>(w, 1, "Slots", 5, 0, 0, m["NAME"], m.V("PVT", 3), m.V("SPT", 2), m.V("OPT", 1), m.V("MD", 1),
+    m.Call<Tarvik>(w, qv::CallRow(1, "Slots", 5), m["NAME"], m.V("PVT", 3), m.V("SPT", 2), m.V("OPT", 1), m.V("MD", 1),
                    cot::Vec{}, cot::Vec{}, m.V("PV", 3), m.V("SP", 2), cot::Vec{}, -1, 7.25, m.V("OP", 1));
   };
   return l;

@@ -60,7 +60,7 @@ Layout FlashTH(int n) {
   l.Var("P", 1.0).Var("VF", 0.5).Vars("Y", std::vector<double>(static_cast<std::size_t>(n), 1.0 / n));
   l.Vars("X", std::vector<double>(static_cast<std::size_t>(n), 1.0 / n)).Var("HV", -0.2).Var("HL", -0.25);
   l.sites = [n](qv::Walker& w, SiteModel& m) {
-    m.Call<QVProc_PFLASHTH>(w, 1, "Proc_flashTH", 1, 100, 0, m["T"], m["H"], m.V("Z", n), m["P"], m["VF"],
+    m.Call<QVProc_PFLASHTH>(w, qv::CallRow(1, "Proc_flashTH", 1).Mode(100), m["T"], m["H"], m.V("Z", n), m["P"], m["VF"],
                             m.V("Y", n), m.V("X", n), m["HV"], m["HL"]);
   };
   return l;
@@ -77,7 +77,7 @@ Layout Flash3TH(int n, bool rigorAsParameter, const char* rigor) {
   const std::string constant = rigor;
   l.sites = [n, rigorAsParameter, constant](qv::Walker& w, SiteModel& m) {
     auto site = [&](auto&& rigorArgument) {
-      m.Call<QVProc_PFLASH3TH>(w, 1, "Proc_flash3TH", 1, 100, 0, m["T"], m["H"], m.V("Z", n), rigorArgument, m["P"],
+      m.Call<QVProc_PFLASH3TH>(w, qv::CallRow(1, "Proc_flash3TH", 1).Mode(100), m["T"], m["H"], m.V("Z", n), rigorArgument, m["P"],
                                m["VF"], m.V("Y", n), m.V("X", n), m.V("X2", n), m["LF2"], m["HV"], m["HL"],
                                m["HL2"]);
     };
@@ -101,7 +101,7 @@ TPResult FlashTP(const std::vector<std::string>& components, const std::vector<d
   l.Var("T", t).Var("P", p).Vars("Z", z);
   l.Vars("Y", z).Vars("X", z).Var("VF", 0.5).Var("HV", 0).Var("HL", 0);
   l.sites = [n](qv::Walker& w, SiteModel& m) {
-    m.Call<QVProc_PFLASH>(w, 1, "Proc_flash", 1, 100, 0, m["T"], m["P"], m.V("Z", n), m.V("Y", n), m.V("X", n),
+    m.Call<QVProc_PFLASH>(w, qv::CallRow(1, "Proc_flash", 1).Mode(100), m["T"], m["P"], m.V("Z", n), m.V("Y", n), m.V("X", n),
                           m["VF"], m["HV"], m["HL"]);
   };
   json fix = {{"T", t}, {"P", p}};
@@ -262,10 +262,10 @@ TEST_F(FlashTest, TrueComponents) {
   l.Vars("XT2_", kFeed).Vars("G", {1, 1, 1}).Vars("DG", {0, 0, 0}).Var("RATIO2", 1).Var("MWT2", 20);
   l.Vars("YV", kFeed).Vars("XL", kFeed).Vars("XS", {0, 0, 0}).Var("VF", 0.5).Var("LF", 0.5).Var("SF", 0);
   l.sites = [n](qv::Walker& w, SiteModel& m) {
-    m.Call<QVProc_PTRUECOMP>(w, 1, "True", 1, 0, 0, m["T"], m["P"], m.V("Z", n), m.V("XT", n), m["RATIO"], m["MWT"]);
-    m.Call<QVProc_PTRUECMP2>(w, 2, "True2", 2, 0, 0, m["T"], m["P"], m.V("Z", n), m.V("XT2_", n), m.V("G", n),
+    m.Call<QVProc_PTRUECOMP>(w, qv::CallRow(1, "True", 1), m["T"], m["P"], m.V("Z", n), m.V("XT", n), m["RATIO"], m["MWT"]);
+    m.Call<QVProc_PTRUECMP2>(w, qv::CallRow(2, "True2", 2), m["T"], m["P"], m.V("Z", n), m.V("XT2_", n), m.V("G", n),
                              m.V("DG", n), m["RATIO2"], m["MWT2"]);
-    m.Call<QVProc_PTRUECMPVLS>(w, 3, "TrueVLS", 3, 0, 0, m["T"], m["P"], m.V("Z", n), m.V("YV", n), m.V("XL", n),
+    m.Call<QVProc_PTRUECMPVLS>(w, qv::CallRow(3, "TrueVLS", 3), m["T"], m["P"], m.V("Z", n), m.V("YV", n), m.V("XL", n),
                                m.V("XS", n), m["VF"], m["LF"], m["SF"]);
   };
   qvtest::ProtocolOptions options;
@@ -333,7 +333,7 @@ TEST_F(FlashTest, EmptyOutputVector) {
   Layout l;
   l.Var("T", 80).Var("P", 1.0).Vars("Z", {0.5, 0.5}).Var("RATIO", 1).Var("MWT", 20);
   l.sites = [](qv::Walker& w, SiteModel& m) {
-    m.Call<cot::Peek<QVProc_PTRUECOMP>>(w, 1, "True", 1, 0, 0, m["T"], m["P"], m.V("Z", 2), cot::Vec{}, m["RATIO"],
+    m.Call<cot::Peek<QVProc_PTRUECOMP>>(w, qv::CallRow(1, "True", 1), m["T"], m["P"], m.V("Z", 2), cot::Vec{}, m["RATIO"],
                                          m["MWT"]);
   };
   Built b(l, json{{"components", {"METHANOL", "WATER"}}});

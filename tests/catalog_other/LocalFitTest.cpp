@@ -51,7 +51,7 @@ Layout Flash3Par(bool mwlParameter = false, bool lf1Constant = false, int flag =
     l.Var("MWL1", 30);
   l.sites = [lf1Constant, flag](qv::Walker& w, SiteModel& m) {
     auto site = [&](auto&& lf1) {
-      m.Call<Peek<QVProc_PFLASH3_PAR>>(w, 1, "Loc_flash3_par", 7, 25, flag, m["T"], m["P"], m.V("X1_", N),
+      m.Call<Peek<QVProc_PFLASH3_PAR>>(w, qvtest::Flagged(qv::CallRow(1, "Loc_flash3_par", 7).Mode(25), flag), m["T"], m["P"], m.V("X1_", N),
                                        m.V("X2_", N), m.V("Y", N), lf1, m["LF2"], m.V("K1_", N), m.V("K2_", N),
                                        m["HL1"], m["HL2"], m["HV"], m["RHOML1"], m["RHOML2"], m["RHOL1"],
                                        m["RHOL2"], m["RHOV"], m["MWL1"], m["MWL2"], m["MWV"], 0, m["DSID"],
@@ -72,7 +72,7 @@ Layout LlePar(bool mwlParameter = false, int flag = 0) {
   else
     l.Var("MWL1", 30);
   l.sites = [flag](qv::Walker& w, SiteModel& m) {
-    m.Call<Peek<QVProc_PLLE_PAR>>(w, 1, "Loc_lle_par", 8, 20, flag, m["T"], m["P"], m.V("X1_", N), m.V("X2_", N),
+    m.Call<Peek<QVProc_PLLE_PAR>>(w, qvtest::Flagged(qv::CallRow(1, "Loc_lle_par", 8).Mode(20), flag), m["T"], m["P"], m.V("X1_", N), m.V("X2_", N),
                                   m["LF1"], m["LF2"], m.V("K", N), m["HL1"], m["HL2"], m["RHOML1"], m["RHOML2"],
                                   m["RHOL1"], m["RHOL2"], m["MWL1"], m["MWL2"], m["DSID"], m["LOCK1"], m["LOCK2"]);
   };
@@ -83,7 +83,7 @@ Layout WatPar(int flag = 0) {
   Layout l;
   l.Var("T", 60).Var("P", 2.0).Var("DSID", 0);
   l.sites = [flag](qv::Walker& w, SiteModel& m) {
-    m.Call<QVProc_PWAT_PAR>(w, 1, "Loc_wat_par", 9, 5, flag, m["T"], m["P"], m["DSID"]);
+    m.Call<QVProc_PWAT_PAR>(w, qvtest::Flagged(qv::CallRow(1, "Loc_wat_par", 9).Mode(5), flag), m["T"], m["P"], m["DSID"]);
   };
   return l;
 }
@@ -181,7 +181,7 @@ TEST_F(LocalFitTest, WaterSetMatchesTheRigorousWater) {
   Layout rig;
   rig.Var("T", 60).Var("P", 2.0).Var("HW", 0);
   rig.sites = [](qv::Walker& w, SiteModel& m) {
-    m.Call<QVProc_PENTH_MOL_WAT>(w, 1, "Rig_enth_wat", 1, 0, 0, m["T"], m["P"], m["HW"]);
+    m.Call<QVProc_PENTH_MOL_WAT>(w, qv::CallRow(1, "Rig_enth_wat", 1), m["T"], m["P"], m["HW"]);
   };
   Built r(rig, kMixture);
   ASSERT_TRUE(r.ok()) << r.system.error();
@@ -197,7 +197,7 @@ TEST_F(LocalFitTest, WaterSetMatchesTheRigorousWater) {
   Layout l;
   l.Var("T", 60).Var("DSID", id).Var("HWL", 0);
   l.sites = [](qv::Walker& w, SiteModel& m) {
-    m.Call<QVProc_PENTH_MOL_WATL>(w, 1, "Loc_enth_wat", 1, 0, 0, m["T"], m["DSID"], m["HWL"]);
+    m.Call<QVProc_PENTH_MOL_WATL>(w, qv::CallRow(1, "Loc_enth_wat", 1), m["T"], m["DSID"], m["HWL"]);
   };
   Built b(l, kMixture);
   ASSERT_TRUE(b.ok()) << b.system.error();
@@ -215,9 +215,9 @@ TEST_F(LocalFitTest, WriteBack) {
   Layout rig = State();
   rig.Vars("KV1_", {1, 1}).Vars("KV2_", {1, 1}).Vars("KLL", {1, 1});
   rig.sites = [](qv::Walker& w, SiteModel& m) {
-    m.Call<QVProc_PKVALUES>(w, 1, "K1", 1, 0, 0, m["T"], m["P"], m.V("X1_", N), m.V("Y", N), m.V("KV1_", N));
-    m.Call<QVProc_PKVALUES>(w, 2, "K2", 2, 0, 0, m["T"], m["P"], m.V("X2_", N), m.V("Y", N), m.V("KV2_", N));
-    m.Call<QVProc_PKLLVALUES>(w, 3, "KLL", 3, 0, 0, m["T"], m["P"], m.V("X1_", N), m.V("X2_", N), m.V("KLL", N));
+    m.Call<QVProc_PKVALUES>(w, qv::CallRow(1, "K1", 1), m["T"], m["P"], m.V("X1_", N), m.V("Y", N), m.V("KV1_", N));
+    m.Call<QVProc_PKVALUES>(w, qv::CallRow(2, "K2", 2), m["T"], m["P"], m.V("X2_", N), m.V("Y", N), m.V("KV2_", N));
+    m.Call<QVProc_PKLLVALUES>(w, qv::CallRow(3, "KLL", 3), m["T"], m["P"], m.V("X1_", N), m.V("X2_", N), m.V("KLL", N));
   };
   std::vector<double> k1(N), k2(N), kll(N);
   {

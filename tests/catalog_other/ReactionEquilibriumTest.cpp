@@ -40,8 +40,8 @@ Layout GibbsAndK(int n) {
   l.Vars("G", std::vector<double>(static_cast<std::size_t>(n), -0.2));
   l.Vars("NU", std::vector<double>(static_cast<std::size_t>(n), 0.0)).Var("K", 1.0);
   l.sites = [n](qv::Walker& w, SiteModel& m) {
-    m.Call<QVProc_PGIBBS_MOL_IDLGAS>(w, 1, "Gibbs", 1, 0, 0, m["T"], m.V("Z", n), m.V("G", n));
-    m.Call<QVProc_PKEQ_ELEC>(w, 2, nullptr, 2, 0, 0, m["T"], m.V("NU", n), m["K"]);
+    m.Call<QVProc_PGIBBS_MOL_IDLGAS>(w, qv::CallRow(1, "Gibbs", 1), m["T"], m.V("Z", n), m.V("G", n));
+    m.Call<QVProc_PKEQ_ELEC>(w, qv::CallRow(2, qv::kUnnamed, 2), m["T"], m.V("NU", n), m["K"]);
   };
   return l;
 }
@@ -54,7 +54,7 @@ Layout Coefficients(int n, const char* name) {
   l.Vars("C", std::vector<double>(static_cast<std::size_t>(n), 1.0));
   std::string base = name;
   l.sites = [n, base](qv::Walker& w, SiteModel& m) {
-    m.Call<P>(w, 1, base.c_str(), 1, 0, 0, m["T"], m["P"], m.V("X", n), m.V("C", n));
+    m.Call<P>(w, qv::CallRow(1, base.c_str(), 1), m["T"], m["P"], m.V("X", n), m.V("C", n));
   };
   return l;
 }

@@ -39,7 +39,7 @@ Layout Elementary(const std::vector<std::string>& names = {"R1", "R2"}) {
   l.Vars("NU", {-1, -1, 1, 1, 0, -1}).Texts("N", names);
   l.Vars("RATE", {0, 0}).Vars("PROD", {0, 0, 0}).Vars("DRDX", std::vector<double>(6, 0.0));
   l.sites = [](qv::Walker& w, SiteModel& m) {
-    m.Call<Peek<QVProc_PREACTIONP_MOL>>(w, 1, "Rxn", 3, 0, 0, m["T"], m["P"], m.V("X", 3), m.V("K", 2),
+    m.Call<Peek<QVProc_PREACTIONP_MOL>>(w, qv::CallRow(1, "Rxn", 3), m["T"], m["P"], m.V("X", 3), m.V("K", 2),
                                         Shaped{{2, 3}, m.V("NU", 6)}, m.V("N", 2), m.V("RATE", 2), m.V("PROD", 3),
                                         Shaped{{2, 3}, m.V("DRDX", 6)});
   };
@@ -61,10 +61,10 @@ Layout Reversible(bool arrhenius, std::vector<int> ordSizes = {2, 2, 2}) {
     const Shaped k{{2, 2}, m.V("K", 4)}, ord{{2, 2, 2}, m.V("ORD", 8)}, nu{{2, 2}, m.V("NU", 4)};
     const Shaped drdx{{2, 2}, m.V("DRDX", 4)}, drdo{ordSizes, m.V("DRDO", ordCount)}, drdk{{2, 2}, m.V("DRDK", 4)};
     if (arrhenius)
-      m.Call<Peek<QVProc_PREACTIONPZN_MOL>>(w, 1, "RxnZ", 4, 0, 0, m["T"], m["P"], m.V("X", 2), k, ord, m.V("EA", 2),
+      m.Call<Peek<QVProc_PREACTIONPZN_MOL>>(w, qv::CallRow(1, "RxnZ", 4), m["T"], m["P"], m.V("X", 2), k, ord, m.V("EA", 2),
                                             nu, m.V("N", 2), m.V("PROD", 2), drdx, drdo, m.V("RATE", 2), drdk);
     else
-      m.Call<Peek<QVProc_PREACTIONPIO_MOL>>(w, 1, "RxnIO", 4, 0, 0, m["T"], m["P"], m.V("X", 2), k, ord, nu,
+      m.Call<Peek<QVProc_PREACTIONPIO_MOL>>(w, qv::CallRow(1, "RxnIO", 4), m["T"], m["P"], m.V("X", 2), k, ord, nu,
                                             m.V("N", 2), m.V("PROD", 2), drdx, drdo, drdk);
   };
   return l;
@@ -85,7 +85,7 @@ TEST_F(ReactionTest, WorkedCaseOfSeveralDimensions) {
   l.Var("T", 50).Var("P", 2.0).Vars("A", {1, 2, 3, 4}).Vars("B", {1, 2, 3, 4}).Vars("C", {1, 2, 3, 4, 5, 6});
   l.Texts("S", {"R1", "R2"}).Vars("O", {0, 0, 0, 0}).Vars("Q", {0, 0, 0, 0}).Vars("M", {0, 0, 0, 0, 0, 0});
   l.sites = [](qv::Walker& w, SiteModel& m) {
-    m.Call<Peek<QVProc_PREACTIONP_MOL>>(w, 1, "B", 3, 0, 0, m["T"], m["P"], m.V("A", 4), m.V("B", 4),
+    m.Call<Peek<QVProc_PREACTIONP_MOL>>(w, qv::CallRow(1, "B", 3), m["T"], m["P"], m.V("A", 4), m.V("B", 4),
                                         Shaped{{2, 3}, m.V("C", 6)}, m.V("S", 2), m.V("O", 4), m.V("Q", 4),
                                         Shaped{{2, 3}, m.V("M", 6)});
   };

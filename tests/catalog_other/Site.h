@@ -84,9 +84,8 @@ class SiteModel : public qv::Described<SiteModel, QV_GENERICMODEL> {
 
   // A procedure-call site: the walker's, with this model's list.
   template <class P, class... A>
-  void Call(qv::Walker& w, int site, const char* name, int callNumber, int mode, int flag, A&&... args) {
-    w.Procedure<P>(qv::CallSite{site, name, callNumber, mode, flag}, List(),
-                   [&](auto& p) { Give(p, std::forward<A>(args)...); });
+  void Call(qv::Walker& w, const qv::Site& site, A&&... args) {
+    w.Procedure<P>(site, List(), [&](auto& p) { Give(p, std::forward<A>(args)...); });
   }
 
  private:

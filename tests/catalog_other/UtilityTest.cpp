@@ -40,20 +40,20 @@ Layout All() {
   l.Var("XC", 2.5).Var("YC", 0).Vars("XZ", {1, 2, 3}).Vars("YZ", {0, 0, 0, 0});
   l.Var("XG", 0.3).Var("YG", 0).Var("XI", -2.7).Var("YI", 0).Var("SOL", 0).Var("RUN", 0);
   l.sites = [](qv::Walker& w, SiteModel& m) {
-    m.Call<QVProc_PDBAND>(w, 1, "DB", 1, 0, 0, m["U"], m["W"], m["G"], m["B"], m["S"], m["YDB"]);
-    m.Call<QVProc_PLIMIT>(w, 2, "LIM", 2, 0, 0, m["LU"], m["LLO"], m["LHI"], m["YL"]);
-    m.Call<Peek<QVProc_PLIMIT>>(w, 3, "LIM2", 3, 0, 0, m["LU2"], 1.0, 4.0, m["YL2"]);
-    m.Call<QVProc_PLMTD>(w, 4, "LMTD", 4, 0, 0, m["THI"], m["THO"], m["TCI"], m["TCO"], m["COUNTER"], m["LMTD"]);
-    m.Call<QVProc_PLMTD>(w, 5, "LMTD2", 5, 0, 0, m["THI"], m["THO"], m["TCI"], m["TCO"], "co", m["LMTD2"]);
-    m.Call<QVProc_PMANW>(w, 6, "MANW", 6, 0, 0, m["MODE"], m["ACTION"], m["PV"], m["SP"], m["OPMAN"], m["KC"],
+    m.Call<QVProc_PDBAND>(w, qv::CallRow(1, "DB", 1), m["U"], m["W"], m["G"], m["B"], m["S"], m["YDB"]);
+    m.Call<QVProc_PLIMIT>(w, qv::CallRow(2, "LIM", 2), m["LU"], m["LLO"], m["LHI"], m["YL"]);
+    m.Call<Peek<QVProc_PLIMIT>>(w, qv::CallRow(3, "LIM2", 3), m["LU2"], 1.0, 4.0, m["YL2"]);
+    m.Call<QVProc_PLMTD>(w, qv::CallRow(4, "LMTD", 4), m["THI"], m["THO"], m["TCI"], m["TCO"], m["COUNTER"], m["LMTD"]);
+    m.Call<QVProc_PLMTD>(w, qv::CallRow(5, "LMTD2", 5), m["THI"], m["THO"], m["TCI"], m["TCO"], "co", m["LMTD2"]);
+    m.Call<QVProc_PMANW>(w, qv::CallRow(6, "MANW", 6), m["MODE"], m["ACTION"], m["PV"], m["SP"], m["OPMAN"], m["KC"],
                          m["BIAS"], m["OPLO"], m["OPHI"], m["PVLO"], m["PVHI"], "FC101", m["OP"], m["ERR"], m["AUTO"]);
-    m.Call<QVProc_PPRBS>(w, 7, "PRBS", 7, 0, 0, m["PRBS"], m["PB"], m["PA"], m["TIME"], m["PERIOD"], 1.0, m["YP"]);
-    m.Call<QVProc_PCOPY1>(w, 8, "COPY", 8, 0, 0, m["XC"], m["YC"]);
-    m.Call<QVProc_PCOPYZ>(w, 9, "COPYZ", 9, 0, 0, m.V("XZ", 3), m.V("YZ", 4));
-    m.Call<QVProc_PGAUSS>(w, 10, "GAUSS", 10, 0, 0, m["XG"], m["YG"]);
-    m.Call<QVProc_PINT>(w, 11, "INT", 11, 0, 0, m["XI"], m["YI"]);
-    m.Call<QVProc_PSOLMODE>(w, 12, "SOLMODE", 12, 25, 0, m["SOL"]);
-    m.Call<QVProc_PSPRMOD>(w, 13, "RUNMODE", 13, 0, 0, m["RUN"]);
+    m.Call<QVProc_PPRBS>(w, qv::CallRow(7, "PRBS", 7), m["PRBS"], m["PB"], m["PA"], m["TIME"], m["PERIOD"], 1.0, m["YP"]);
+    m.Call<QVProc_PCOPY1>(w, qv::CallRow(8, "COPY", 8), m["XC"], m["YC"]);
+    m.Call<QVProc_PCOPYZ>(w, qv::CallRow(9, "COPYZ", 9), m.V("XZ", 3), m.V("YZ", 4));
+    m.Call<QVProc_PGAUSS>(w, qv::CallRow(10, "GAUSS", 10), m["XG"], m["YG"]);
+    m.Call<QVProc_PINT>(w, qv::CallRow(11, "INT", 11), m["XI"], m["YI"]);
+    m.Call<QVProc_PSOLMODE>(w, qv::CallRow(12, "SOLMODE", 12).Mode(25), m["SOL"]);
+    m.Call<QVProc_PSPRMOD>(w, qv::CallRow(13, "RUNMODE", 13), m["RUN"]);
   };
   return l;
 }
@@ -158,10 +158,10 @@ TEST_F(UtilityTest, WhenTheRoutinesRun) {
   l.Var("SOL", 0).Var("XC", 2.5).Var("YC", 0).Var("YI", 0);
   l.Vars("XZ", {1, 2, 3}).Vars("YZ", {0, 0, 0, 0});
   l.sites = [](qv::Walker& w, SiteModel& m) {
-    m.Call<QVProc_PSOLMODE>(w, 1, "SOLMODE", 1, 25, 0, m["SOL"]);
-    m.Call<QVProc_PCOPY1>(w, 2, "COPY", 2, 0, 0, m["XC"], m["YC"]);
-    m.Call<Peek<QVProc_PINT>>(w, 3, "INT", 3, 0, 0, -2.7, m["YI"]);
-    m.Call<QVProc_PCOPYZ>(w, 4, "COPYZ", 4, 0, 0, m.V("XZ", 3), m.V("YZ", 4));
+    m.Call<QVProc_PSOLMODE>(w, qv::CallRow(1, "SOLMODE", 1).Mode(25), m["SOL"]);
+    m.Call<QVProc_PCOPY1>(w, qv::CallRow(2, "COPY", 2), m["XC"], m["YC"]);
+    m.Call<Peek<QVProc_PINT>>(w, qv::CallRow(3, "INT", 3), -2.7, m["YI"]);
+    m.Call<QVProc_PCOPYZ>(w, qv::CallRow(4, "COPYZ", 4), m.V("XZ", 3), m.V("YZ", 4));
   };
   Built b(l, json{{"fix", {{"XZ2", 2.0}}}});
   ASSERT_TRUE(b.ok()) << b.system.error();

@@ -225,7 +225,7 @@ void RunOnModel(const Row& r) {
     args.push_back(a);
   }
   m.sites = [&](qv::Walker& w) {
-    w.Procedure<P>(qv::CallSite{1, "Q", 1, 0, 0}, m.List(), [&](auto& p) { Give(p, args); });
+    w.Procedure<P>(qv::CallRow(1, "Q", 1), m.List(), [&](auto& p) { Give(p, args); });
   };
   ASSERT_EQ(m.Components().size(), kComponents.size());
 

@@ -20,7 +20,7 @@ using Reals = std::vector<double>;
 // Call site `site`, named `name`, of P with `args`.
 template <class P, class... A>
 void Site(catt::SiteModel& m, qv::Walker& w, int site, const char* name, A&&... args) {
-  m.Call<P>(w, qv::CallSite{site, name, site, 0, 0}, std::forward<A>(args)...);
+  m.Call<P>(w, qv::CallRow(site, name, site), std::forward<A>(args)...);
 }
 
 class ModelCases : public ::testing::Test {

@@ -110,50 +110,50 @@ TEST_F(EvaluationTest, JacobiansMatchCentralDifferences) {
     // The flashes to vapour fraction take it as an input.
     if (n == "PFLASHPV" || n == "PFLASHPVP" || n == "PFLASHTV" || n == "PFLASHTVP") s.VF.SetCurrentValue(0.4);
     m.sites = [&](qv::Walker& w) {
-      if (n == "PKVALUES") m.Call<QVProc_PKVALUES>(w, {1, "Rig_kvalues", 1, 0, 0}, s.T, s.P, s.X, s.Y, s.K);
+      if (n == "PKVALUES") m.Call<QVProc_PKVALUES>(w, qv::CallRow(1, "Rig_kvalues", 1), s.T, s.P, s.X, s.Y, s.K);
       if (n == "PKVALUESP_MOL")
-        m.Call<QVProc_PKVALUESP_MOL>(w, {1, nullptr, 1, 0, 0}, s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.Y, s.K);
+        m.Call<QVProc_PKVALUESP_MOL>(w, qv::CallRow(1, qv::kUnnamed, 1), s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.Y, s.K);
       if (n == "PKVALUES_WAT")
-        m.Call<QVProc_PKVALUES_WAT>(w, {1, "Rig_kvalues2", 1, 0, 0}, s.T, s.P, s.X, s.Y, s.K1W, s.K2W);
+        m.Call<QVProc_PKVALUES_WAT>(w, qv::CallRow(1, "Rig_kvalues2", 1), s.T, s.P, s.X, s.Y, s.K1W, s.K2W);
       if (n == "PKVALUESP_WAT")
-        m.Call<QVProc_PKVALUESP_WAT>(w, {1, nullptr, 1, 0, 0}, s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.Y, s.K1W, s.K2W);
-      if (n == "PKLWVALUES") m.Call<QVProc_PKLWVALUES>(w, {1, "Rig_klwvalues", 1, 0, 0}, s.T, s.P, s.X, s.KLW);
+        m.Call<QVProc_PKVALUESP_WAT>(w, qv::CallRow(1, qv::kUnnamed, 1), s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.Y, s.K1W, s.K2W);
+      if (n == "PKLWVALUES") m.Call<QVProc_PKLWVALUES>(w, qv::CallRow(1, "Rig_klwvalues", 1), s.T, s.P, s.X, s.KLW);
       if (n == "PKLWVALUESP")
-        m.Call<QVProc_PKLWVALUESP>(w, {1, nullptr, 1, 0, 0}, s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.KLW);
-      if (n == "PKLLVALUES") m.Call<QVProc_PKLLVALUES>(w, {1, "Rig_kllvalues", 1, 0, 0}, s.T, s.P, s.X, s.YIN, s.K);
+        m.Call<QVProc_PKLWVALUESP>(w, qv::CallRow(1, qv::kUnnamed, 1), s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.KLW);
+      if (n == "PKLLVALUES") m.Call<QVProc_PKLLVALUES>(w, qv::CallRow(1, "Rig_kllvalues", 1), s.T, s.P, s.X, s.YIN, s.K);
       if (n == "PKLLVALUESP_MOL")
-        m.Call<QVProc_PKLLVALUESP_MOL>(w, {1, nullptr, 1, 0, 0}, s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.YIN, s.K);
+        m.Call<QVProc_PKLLVALUESP_MOL>(w, qv::CallRow(1, qv::kUnnamed, 1), s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.YIN, s.K);
       if (n == "PYKX")
-        m.Call<QVProc_PYKX>(w, {1, "Rig_Equilibrium1a", 1, 0, 0}, s.Y, s.X, s.EFF, 0.0, s.T, s.P, s.RESID);
+        m.Call<QVProc_PYKX>(w, qv::CallRow(1, "Rig_Equilibrium1a", 1), s.Y, s.X, s.EFF, 0.0, s.T, s.P, s.RESID);
       if (n == "PYKX_MURPHREE")
-        m.Call<QVProc_PYKX_MURPHREE>(w, {1, "Rig_Equilibrium1b", 1, 0, 0}, s.Y, s.X, s.EFF, 0.0, s.YIN, s.T, s.P,
+        m.Call<QVProc_PYKX_MURPHREE>(w, qv::CallRow(1, "Rig_Equilibrium1b", 1), s.Y, s.X, s.EFF, 0.0, s.YIN, s.T, s.P,
                                      s.RESID);
       if (n == "PYKX_WAT")
-        m.Call<QVProc_PYKX_WAT>(w, {1, "Rig_Equilibrium1a", 1, 0, 0}, s.Y, s.X, s.EFF, s.T, s.P, s.RESID);
+        m.Call<QVProc_PYKX_WAT>(w, qv::CallRow(1, "Rig_Equilibrium1a", 1), s.Y, s.X, s.EFF, s.T, s.P, s.RESID);
       if (n == "PYKX_MURPHREE_WAT")
-        m.Call<QVProc_PYKX_MURPHREE_WAT>(w, {1, "Rig_Equilibrium1b", 1, 0, 0}, s.Y, s.X, s.EFF, s.YIN, s.T, s.P,
+        m.Call<QVProc_PYKX_MURPHREE_WAT>(w, qv::CallRow(1, "Rig_Equilibrium1b", 1), s.Y, s.X, s.EFF, s.YIN, s.T, s.P,
                                          s.RESID);
       if (n == "PFLASH")
-        m.Call<QVProc_PFLASH>(w, {1, "Proc_flash", 1, 100, 0}, s.T, s.P, s.Z, s.Y, s.X, s.VF, s.HV, s.HL);
+        m.Call<QVProc_PFLASH>(w, qv::CallRow(1, "Proc_flash", 1).Mode(100), s.T, s.P, s.Z, s.Y, s.X, s.VF, s.HV, s.HL);
       if (n == "PFLASHP_MOL")
-        m.Call<QVProc_PFLASHP_MOL>(w, {1, "Proc_flashPol", 1, 100, 0}, s.T, s.P, s.Z, s.ZMOM, s.SEG, s.SMOM, s.Y, s.X,
+        m.Call<QVProc_PFLASHP_MOL>(w, qv::CallRow(1, "Proc_flashPol", 1).Mode(100), s.T, s.P, s.Z, s.ZMOM, s.SEG, s.SMOM, s.Y, s.X,
                                    s.VF, s.HV, s.HL);
       if (n == "PFLASHPH")
-        m.Call<QVProc_PFLASHPH>(w, {1, "Proc_flashPH", 1, 100, 0}, s.P, s.H, s.Z, s.T, s.VF, s.Y, s.X, s.HV, s.HL);
+        m.Call<QVProc_PFLASHPH>(w, qv::CallRow(1, "Proc_flashPH", 1).Mode(100), s.P, s.H, s.Z, s.T, s.VF, s.Y, s.X, s.HV, s.HL);
       if (n == "PFLASHPHP")
-        m.Call<QVProc_PFLASHPHP>(w, {1, "Proc_flashPHPol", 1, 100, 0}, s.P, s.H, s.Z, s.ZMOM, s.SEG, s.SMOM, s.T, s.VF,
+        m.Call<QVProc_PFLASHPHP>(w, qv::CallRow(1, "Proc_flashPHPol", 1).Mode(100), s.P, s.H, s.Z, s.ZMOM, s.SEG, s.SMOM, s.T, s.VF,
                                  s.Y, s.X, s.HV, s.HL);
       if (n == "PFLASHPV")
-        m.Call<QVProc_PFLASHPV>(w, {1, "Proc_flashPV", 1, 100, 0}, s.P, s.VF, s.Z, s.T, s.Y, s.X, s.HV, s.HL);
+        m.Call<QVProc_PFLASHPV>(w, qv::CallRow(1, "Proc_flashPV", 1).Mode(100), s.P, s.VF, s.Z, s.T, s.Y, s.X, s.HV, s.HL);
       if (n == "PFLASHPVP")
-        m.Call<QVProc_PFLASHPVP>(w, {1, "Proc_flashPVOL", 1, 100, 0}, s.P, s.VF, s.Z, s.ZMOM, s.SEG, s.SMOM, s.T, s.Y,
+        m.Call<QVProc_PFLASHPVP>(w, qv::CallRow(1, "Proc_flashPVOL", 1).Mode(100), s.P, s.VF, s.Z, s.ZMOM, s.SEG, s.SMOM, s.T, s.Y,
                                  s.X, s.HV, s.HL);
       if (n == "PFLASHTV")
-        m.Call<QVProc_PFLASHTV>(w, {1, "Proc_flashTV", 1, 100, 0}, s.T, s.VF, s.Z, s.P, s.Y, s.X, s.HV, s.HL);
+        m.Call<QVProc_PFLASHTV>(w, qv::CallRow(1, "Proc_flashTV", 1).Mode(100), s.T, s.VF, s.Z, s.P, s.Y, s.X, s.HV, s.HL);
       if (n == "PFLASHTVP")
-        m.Call<QVProc_PFLASHTVP>(w, {1, "Proc_flashTVOL", 1, 100, 0}, s.T, s.VF, s.Z, s.ZMOM, s.SEG, s.SMOM, s.P, s.Y,
+        m.Call<QVProc_PFLASHTVP>(w, qv::CallRow(1, "Proc_flashTVOL", 1).Mode(100), s.T, s.VF, s.Z, s.ZMOM, s.SEG, s.SMOM, s.P, s.Y,
                                  s.X, s.HV, s.HL);
-      if (n == "PPHASEFAC") m.Call<QVProc_PPHASEFAC>(w, {1, "Equilibrium3", 1, 20, 0}, LF, LFACTOR, ZFACTOR);
+      if (n == "PPHASEFAC") m.Call<QVProc_PPHASEFAC>(w, qv::CallRow(1, "Equilibrium3", 1).Mode(20), LF, LFACTOR, ZFACTOR);
     };
     qvtest::Driven d(m);
     ASSERT_GT(d.equations, 0);
@@ -179,11 +179,11 @@ TEST_F(EvaluationTest, CallPolicy) {
   SiteModel::Fix(s.RESID);
   SiteModel::Fix(s.YIN);
   m.sites = [&](qv::Walker& w) {
-    m.Call<QVProc_PKVALUES>(w, {1, "Rig_kvalues", 1, 0, 0}, s.T, s.P, s.X, s.Y, s.K);
-    m.Call<QVProc_PYKX>(w, {2, "Rig_Equilibrium1a", 2, 0, 0}, s.Y, s.X, s.EFF, 0.0, s.T, s.P, s.RESID);
-    m.Call<QVProc_PYKX_WAT>(w, {3, "Rig_Equilibrium1a", 3, 0, 0}, s.Y, s.X, s.EFF, s.T, s.P, s.RESID);
-    m.Call<QVProc_PFLASH>(w, {4, "Proc_flash", 4, 100, 0}, s.T, s.P, s.Z, s.Y, s.X, s.VF, s.HV, s.HL);
-    m.Call<QVProc_PPHASEFAC>(w, {5, "Equilibrium3", 5, 20, 0}, LF, LFACTOR, ZFACTOR);
+    m.Call<QVProc_PKVALUES>(w, qv::CallRow(1, "Rig_kvalues", 1), s.T, s.P, s.X, s.Y, s.K);
+    m.Call<QVProc_PYKX>(w, qv::CallRow(2, "Rig_Equilibrium1a", 2), s.Y, s.X, s.EFF, 0.0, s.T, s.P, s.RESID);
+    m.Call<QVProc_PYKX_WAT>(w, qv::CallRow(3, "Rig_Equilibrium1a", 3), s.Y, s.X, s.EFF, s.T, s.P, s.RESID);
+    m.Call<QVProc_PFLASH>(w, qv::CallRow(4, "Proc_flash", 4).Mode(100), s.T, s.P, s.Z, s.Y, s.X, s.VF, s.HV, s.HL);
+    m.Call<QVProc_PPHASEFAC>(w, qv::CallRow(5, "Equilibrium3", 5).Mode(20), LF, LFACTOR, ZFACTOR);
   };
   qvtest::Driven d(m);
   std::vector<double> r, again, j;
@@ -234,10 +234,10 @@ TEST_F(EvaluationTest, ResultsAgreeWithIndependentOnes) {
   auto& ZFACTOR = m.Var<QV_NOTYPE>(1);
   Vec RESIDM = m.Vector<QV_NOTYPE>({0, 0});
   m.sites = [&](qv::Walker& w) {
-    m.Call<QVProc_PKVALUES>(w, {1, "Rig_kvalues", 1, 0, 0}, s.T, s.P, s.X, s.Y, s.K);
-    m.Call<QVProc_PYKX>(w, {2, "Rig_Equilibrium1a", 2, 0, 0}, s.Y, s.X, s.EFF, 0.0, s.T, s.P, s.RESID);
-    m.Call<QVProc_PYKX_MURPHREE>(w, {3, "Rig_Equilibrium1b", 3, 0, 0}, s.Y, s.X, s.EFF, 0.0, s.YIN, s.T, s.P, RESIDM);
-    m.Call<QVProc_PPHASEFAC>(w, {4, "Equilibrium3", 4, 20, 0}, LF, LFACTOR, ZFACTOR);
+    m.Call<QVProc_PKVALUES>(w, qv::CallRow(1, "Rig_kvalues", 1), s.T, s.P, s.X, s.Y, s.K);
+    m.Call<QVProc_PYKX>(w, qv::CallRow(2, "Rig_Equilibrium1a", 2), s.Y, s.X, s.EFF, 0.0, s.T, s.P, s.RESID);
+    m.Call<QVProc_PYKX_MURPHREE>(w, qv::CallRow(3, "Rig_Equilibrium1b", 3), s.Y, s.X, s.EFF, 0.0, s.YIN, s.T, s.P, RESIDM);
+    m.Call<QVProc_PPHASEFAC>(w, qv::CallRow(4, "Equilibrium3", 4).Mode(20), LF, LFACTOR, ZFACTOR);
   };
   qvtest::Driven d(m);
   std::vector<double> r;
@@ -256,7 +256,7 @@ TEST_F(EvaluationTest, ResultsAgreeWithIndependentOnes) {
   SiteModel f;
   Mixture t(f);
   f.sites = [&](qv::Walker& w) {
-    f.Call<QVProc_PFLASH>(w, {1, "Proc_flash", 1, 100, 0}, t.T, t.P, t.Z, t.Y, t.X, t.VF, t.HV, t.HL);
+    f.Call<QVProc_PFLASH>(w, qv::CallRow(1, "Proc_flash", 1).Mode(100), t.T, t.P, t.Z, t.Y, t.X, t.VF, t.HV, t.HL);
   };
   FreeOnly(f, {t.Y, t.X, {&t.VF, &t.HV, &t.HL}});
   qvtest::Driven df(f);
@@ -273,7 +273,7 @@ TEST_F(EvaluationTest, ResultsAgreeWithIndependentOnes) {
     u.X[i]->SetCurrentValue(t.X[i]->Real());
     u.Y[i]->SetCurrentValue(t.Y[i]->Real());
   }
-  k.sites = [&](qv::Walker& w) { k.Call<QVProc_PKVALUES>(w, {1, "Rig_kvalues", 1, 0, 0}, u.T, u.P, u.X, u.Y, u.K); };
+  k.sites = [&](qv::Walker& w) { k.Call<QVProc_PKVALUES>(w, qv::CallRow(1, "Rig_kvalues", 1), u.T, u.P, u.X, u.Y, u.K); };
   qvtest::Driven dk(k);
   std::vector<double> rk;
   ASSERT_GE(dk.Residuals(rk), 0);
@@ -293,11 +293,11 @@ TEST_F(EvaluationTest, ResultsAgreeWithIndependentOnes) {
     v.P.SetCurrentValue(inv.which == 2 ? 0.9 : 1.01325);
     g.sites = [&](qv::Walker& w) {
       if (inv.which == 0)
-        g.Call<QVProc_PFLASHPH>(w, {1, "Proc_flashPH", 1, 100, 0}, v.P, v.H, v.Z, v.T, v.VF, v.Y, v.X, v.HV, v.HL);
+        g.Call<QVProc_PFLASHPH>(w, qv::CallRow(1, "Proc_flashPH", 1).Mode(100), v.P, v.H, v.Z, v.T, v.VF, v.Y, v.X, v.HV, v.HL);
       if (inv.which == 1)
-        g.Call<QVProc_PFLASHPV>(w, {1, "Proc_flashPV", 1, 100, 0}, v.P, v.VF, v.Z, v.T, v.Y, v.X, v.HV, v.HL);
+        g.Call<QVProc_PFLASHPV>(w, qv::CallRow(1, "Proc_flashPV", 1).Mode(100), v.P, v.VF, v.Z, v.T, v.Y, v.X, v.HV, v.HL);
       if (inv.which == 2)
-        g.Call<QVProc_PFLASHTV>(w, {1, "Proc_flashTV", 1, 100, 0}, v.T, v.VF, v.Z, v.P, v.Y, v.X, v.HV, v.HL);
+        g.Call<QVProc_PFLASHTV>(w, qv::CallRow(1, "Proc_flashTV", 1).Mode(100), v.T, v.VF, v.Z, v.P, v.Y, v.X, v.HV, v.HL);
     };
     std::vector<double> rg;
     qvtest::Driven dg(g);
@@ -319,12 +319,10 @@ TEST_F(EvaluationTest, NewtonSolvesAgreeWithTheFlashRoutines) {
     for (int i = 0; i < 2; ++i) s.X[i]->SetCurrentValue(s.Z[i]->Real());
     FreeOnly(m, {{&s.T}, s.Y, s.K});
     m.sites = [&](qv::Walker& w) {
-      m.Call<QVProc_PKVALUES>(w, {1, "Rig_kvalues", 1, 0, 0}, s.T, s.P, s.X, s.Y, s.K);
-      for (int i = 0; i < 2; ++i) {
-        const double k = s.K[i]->Real(), x = s.X[i]->Real();
-        w.Eq(2 + i, "Equilibrium", s.Y[i]->Real() - k * x, {{*s.Y[i], 1.0}, {*s.K[i], -x}});
-      }
-      w.Eq(4, "Sum", s.Y[0]->Real() + s.Y[1]->Real() - 1.0, {{*s.Y[0], 1.0}, {*s.Y[1], 1.0}});
+      m.Call<QVProc_PKVALUES>(w, qv::CallRow(1, "Rig_kvalues", 1), s.T, s.P, s.X, s.Y, s.K);
+      using qv::formula::V;
+      for (int i = 0; i < 2; ++i) w.Eq(qv::EquationRow(2 + i, "Equilibrium"), V(*s.Y[i]) - V(*s.K[i]) * s.X[i]->Real());
+      w.Eq(qv::EquationRow(4, "Sum"), V(*s.Y[0]) + V(*s.Y[1]) - 1.0);
     };
     qvtest::Driven d(m);
     ASSERT_TRUE(qvtest::Newton(d));
@@ -334,7 +332,7 @@ TEST_F(EvaluationTest, NewtonSolvesAgreeWithTheFlashRoutines) {
     Mixture v(g);
     v.VF.SetCurrentValue(0.0);
     g.sites = [&](qv::Walker& w) {
-      g.Call<QVProc_PFLASHPV>(w, {1, "Proc_flashPV", 1, 100, 0}, v.P, v.VF, v.Z, v.T, v.Y, v.X, v.HV, v.HL);
+      g.Call<QVProc_PFLASHPV>(w, qv::CallRow(1, "Proc_flashPV", 1).Mode(100), v.P, v.VF, v.Z, v.T, v.Y, v.X, v.HV, v.HL);
     };
     qvtest::Driven dg(g);
     std::vector<double> rg;
@@ -350,7 +348,7 @@ TEST_F(EvaluationTest, NewtonSolvesAgreeWithTheFlashRoutines) {
     Mixture t(f);
     t.T.SetCurrentValue(78);
     f.sites = [&](qv::Walker& w) {
-      f.Call<QVProc_PFLASH>(w, {1, "Proc_flash", 1, 100, 0}, t.T, t.P, t.Z, t.Y, t.X, t.VF, t.HV, t.HL);
+      f.Call<QVProc_PFLASH>(w, qv::CallRow(1, "Proc_flash", 1).Mode(100), t.T, t.P, t.Z, t.Y, t.X, t.VF, t.HV, t.HL);
     };
     FreeOnly(f, {t.Y, t.X, {&t.VF, &t.HV, &t.HL}});
     qvtest::Driven df(f);
@@ -362,10 +360,8 @@ TEST_F(EvaluationTest, NewtonSolvesAgreeWithTheFlashRoutines) {
     s.T.SetCurrentValue(81);
     s.H.SetCurrentValue(h);
     m.sites = [&](qv::Walker& w) {
-      m.Call<QVProc_PFLASH>(w, {1, "Proc_flash", 1, 100, 0}, s.T, s.P, s.Z, s.Y, s.X, s.VF, s.HV, s.HL);
-      const double vf = s.VF.Real(), hv = s.HV.Real(), hl = s.HL.Real();
-      w.Eq(2, "Enth_constraint", s.H.Real() - (vf * hv + (1 - vf) * hl),
-           {{s.H, 1.0}, {s.VF, -(hv - hl)}, {s.HV, -vf}, {s.HL, -(1 - vf)}});
+      m.Call<QVProc_PFLASH>(w, qv::CallRow(1, "Proc_flash", 1).Mode(100), s.T, s.P, s.Z, s.Y, s.X, s.VF, s.HV, s.HL);
+      w.Eq(qv::EquationRow(2, "Enth_constraint"), qvtest::FlashEnthalpy(s.H, s.VF, s.HV, s.HL));
     };
     // The flash's outputs at 81 C first (H free), then T from H.
     FreeOnly(m, {{&s.H}, s.Y, s.X, {&s.VF, &s.HV, &s.HL}});
@@ -383,7 +379,7 @@ TEST_F(EvaluationTest, NewtonSolvesAgreeWithTheFlashRoutines) {
     Mixture v(g);
     v.H.SetCurrentValue(h);
     g.sites = [&](qv::Walker& w) {
-      g.Call<QVProc_PFLASHPH>(w, {1, "Proc_flashPH", 1, 100, 0}, v.P, v.H, v.Z, v.T, v.VF, v.Y, v.X, v.HV, v.HL);
+      g.Call<QVProc_PFLASHPH>(w, qv::CallRow(1, "Proc_flashPH", 1).Mode(100), v.P, v.H, v.Z, v.T, v.VF, v.Y, v.X, v.HV, v.HL);
     };
     qvtest::Driven dg(g);
     std::vector<double> rg;
@@ -415,7 +411,7 @@ TEST_F(EvaluationTest, ThreePhaseFlashes) {
     auto& HL1 = m.Var<QV_ENTH_MOL_LIQ>(0.025);
     auto& HL2 = m.Var<QV_ENTH_MOL_LIQ>(0.025);
     m.sites = [&](qv::Walker& w) {
-      m.Call<QVProc_PFLASH3PV>(w, {1, "Proc_flashPV", 1, 100, 0}, P, VF, Z, rigor, T, Y, X1, X2, LF2, HV, HL1, HL2);
+      m.Call<QVProc_PFLASH3PV>(w, qv::CallRow(1, "Proc_flashPV", 1).Mode(100), P, VF, Z, rigor, T, Y, X1, X2, LF2, HV, HL1, HL2);
     };
     FreeOnly(m, {{&T}, Y, X1, X2, {&LF2, &HV, &HL1, &HL2}});
     qvtest::Driven d(m);
@@ -446,32 +442,32 @@ TEST_F(EvaluationTest, ThreePhaseFlashes) {
     m.sites = [&](qv::Walker& w) {
       switch (k) {
         case 0:
-          m.Call<QVProc_PFLASH3>(w, {1, "Proc_flash", 1, 100, 0}, T, P, Z, rigor, Y, X1, X2, VF, LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3>(w, qv::CallRow(1, "Proc_flash", 1).Mode(100), T, P, Z, rigor, Y, X1, X2, VF, LF2, HV, HL1, HL2);
           break;
         case 1:
-          m.Call<QVProc_PFLASH3P_MOL>(w, {1, "Proc_flashPol", 1, 100, 0}, T, P, Z, zmom, seg, smom, Y, X1, X2, VF, LF2,
+          m.Call<QVProc_PFLASH3P_MOL>(w, qv::CallRow(1, "Proc_flashPol", 1).Mode(100), T, P, Z, zmom, seg, smom, Y, X1, X2, VF, LF2,
                                       HV, HL1, HL2);
           break;
         case 2:
-          m.Call<QVProc_PFLASH3PH>(w, {1, "Proc_flashPH", 1, 100, 0}, P, H, Z, rigor, T, VF, Y, X1, X2, LF2, HV, HL1,
+          m.Call<QVProc_PFLASH3PH>(w, qv::CallRow(1, "Proc_flashPH", 1).Mode(100), P, H, Z, rigor, T, VF, Y, X1, X2, LF2, HV, HL1,
                                    HL2);
           break;
         case 3:
-          m.Call<QVProc_PFLASH3PHP>(w, {1, "Proc_flashPHPol", 1, 100, 0}, P, H, Z, zmom, seg, smom, T, VF, Y, X1, X2,
+          m.Call<QVProc_PFLASH3PHP>(w, qv::CallRow(1, "Proc_flashPHPol", 1).Mode(100), P, H, Z, zmom, seg, smom, T, VF, Y, X1, X2,
                                     LF2, HV, HL1, HL2);
           break;
         case 4:
-          m.Call<QVProc_PFLASH3PV>(w, {1, "Proc_flashPV", 1, 100, 0}, P, VF, Z, rigor, T, Y, X1, X2, LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3PV>(w, qv::CallRow(1, "Proc_flashPV", 1).Mode(100), P, VF, Z, rigor, T, Y, X1, X2, LF2, HV, HL1, HL2);
           break;
         case 5:
-          m.Call<QVProc_PFLASH3PVP>(w, {1, "Proc_flashPVPol", 1, 100, 0}, P, VF, Z, zmom, seg, smom, T, Y, X1, X2, LF2,
+          m.Call<QVProc_PFLASH3PVP>(w, qv::CallRow(1, "Proc_flashPVPol", 1).Mode(100), P, VF, Z, zmom, seg, smom, T, Y, X1, X2, LF2,
                                     HV, HL1, HL2);
           break;
         case 6:
-          m.Call<QVProc_PFLASH3TV>(w, {1, "Proc_flashTV", 1, 100, 0}, T, VF, Z, rigor, P, Y, X1, X2, LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3TV>(w, qv::CallRow(1, "Proc_flashTV", 1).Mode(100), T, VF, Z, rigor, P, Y, X1, X2, LF2, HV, HL1, HL2);
           break;
         default:
-          m.Call<QVProc_PFLASH3TVP>(w, {1, "Proc_flashTVPol", 1, 100, 0}, T, VF, Z, zmom, seg, smom, P, Y, X1, X2, LF2,
+          m.Call<QVProc_PFLASH3TVP>(w, qv::CallRow(1, "Proc_flashTVPol", 1).Mode(100), T, VF, Z, zmom, seg, smom, P, Y, X1, X2, LF2,
                                     HV, HL1, HL2);
           break;
       }
@@ -495,7 +491,7 @@ TEST_F(EvaluationTest, ThreePhaseFlashes) {
   auto& HL1 = m.Var<QV_ENTH_MOL_LIQ>(0.025);
   auto& HL2 = m.Var<QV_ENTH_MOL_LIQ>(0.025);
   m.sites = [&](qv::Walker& w) {
-    m.Call<QVProc_PFLASH3>(w, {1, "Proc_flash", 1, 100, 0}, T, P, Z, rigor, Y, X1, X2, VF, LF2, HV, HL1, HL2);
+    m.Call<QVProc_PFLASH3>(w, qv::CallRow(1, "Proc_flash", 1).Mode(100), T, P, Z, rigor, Y, X1, X2, VF, LF2, HV, HL1, HL2);
   };
   qvtest::Driven d(m);
   routines.Reset();
@@ -516,8 +512,8 @@ TEST_F(EvaluationTest, PolymerCallsWithoutSegments) {
   Mixture s(m);
   Vec none;
   m.sites = [&](qv::Walker& w) {
-    m.Call<QVProc_PKVALUESP_MOL>(w, {1, nullptr, 1, 0, 0}, s.T, s.P, s.X, s.ZMOM, none, s.SMOM, s.Y, s.K);
-    m.Call<QVProc_PFLASHP_MOL>(w, {2, "Proc_flashPol", 2, 100, 0}, s.T, s.P, s.Z, s.ZMOM, none, s.SMOM, s.Y, s.X, s.VF,
+    m.Call<QVProc_PKVALUESP_MOL>(w, qv::CallRow(1, qv::kUnnamed, 1), s.T, s.P, s.X, s.ZMOM, none, s.SMOM, s.Y, s.K);
+    m.Call<QVProc_PFLASHP_MOL>(w, qv::CallRow(2, "Proc_flashPol", 2).Mode(100), s.T, s.P, s.Z, s.ZMOM, none, s.SMOM, s.Y, s.X, s.VF,
                                s.HV, s.HL);
   };
   qvtest::Driven d(m);
@@ -532,8 +528,8 @@ TEST_F(EvaluationTest, FailedCallStopsTheEvaluation) {
   SiteModel m;
   Mixture s(m);
   m.sites = [&](qv::Walker& w) {
-    m.Call<QVProc_PFLASH>(w, {1, "Proc_flash", 1, 100, 0}, s.T, s.P, s.Z, s.Y, s.X, s.VF, s.HV, s.HL);
-    m.Call<QVProc_PKVALUES>(w, {2, "Rig_kvalues", 2, 0, 0}, s.T, s.P, s.X, s.Y, s.K);
+    m.Call<QVProc_PFLASH>(w, qv::CallRow(1, "Proc_flash", 1).Mode(100), s.T, s.P, s.Z, s.Y, s.X, s.VF, s.HV, s.HL);
+    m.Call<QVProc_PKVALUES>(w, qv::CallRow(2, "Rig_kvalues", 2), s.T, s.P, s.X, s.Y, s.K);
   };
   qvtest::Driven d(m);
   routines.FailNext("JT55IF_gpi2fe", 1);

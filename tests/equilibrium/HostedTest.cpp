@@ -68,13 +68,11 @@ void FlashTP(SiteModel& m, bool balance) {
   Flash* f = bundle.get();
   m.groups = [&m, f, balance](qv::Walker& w) {
     w.Group(3, [&] {
-      m.Call<QVProc_PFLASH>(w, {1, "Proc_flash", 122246472, 100, 0}, f->T, f->P, f->Z, f->Y, f->X, f->VF, f->HV, f->HL);
+      m.Call<QVProc_PFLASH>(w, qv::CallRow(1, "Proc_flash", 122246472).Mode(100), f->T, f->P, f->Z, f->Y, f->X, f->VF, f->HV, f->HL);
     });
     if (!balance) return;
     w.Group(4, [&] {
-      const double vf = f->VF.Real(), hv = f->HV.Real(), hl = f->HL.Real();
-      w.Eq(2, "Enth_constraint", f->H.Real() - (vf * hv + (1 - vf) * hl),
-           {{f->H, 1.0}, {f->VF, -(hv - hl)}, {f->HV, -vf}, {f->HL, -(1 - vf)}});
+      w.Eq(qv::EquationRow(2, "Enth_constraint"), qvtest::FlashEnthalpy(f->H, f->VF, f->HV, f->HL));
     });
   };
 }
@@ -97,7 +95,7 @@ TEST(Hosted, FlashAtEnthalpyByNewtonAgreesWithTheFlashRoutine) {
     m.keep.push_back(bundle);
     Flash* f = bundle.get();
     m.sites = [&m, f](qv::Walker& w) {
-      m.Call<QVProc_PFLASHPH>(w, {1, "Proc_flashPH", 122235912, 100, 0}, f->P, f->H, f->Z, f->T, f->VF, f->Y, f->X,
+      m.Call<QVProc_PFLASHPH>(w, qv::CallRow(1, "Proc_flashPH", 122235912).Mode(100), f->P, f->H, f->Z, f->T, f->VF, f->Y, f->X,
                               f->HV, f->HL);
     };
   });
@@ -179,18 +177,18 @@ TEST(Hosted, EquilibriumGroupsKeepTheProtocol) {
     auto& DSID = m.Named<QV_NOTYPE>("DSID", 0);
     m.groups = [&m, &T, &P, X, Y, X2, K, KF, KLL, EFF, RESID, &K1W, &K2W, &VF, &VFACTOR, &ZFACTOR, &LF, &HL, &HV,
                 &RHOML, &RHOV, &MWL, &MWV, &DSID](qv::Walker& w) {
-      w.Group(3, [&] { m.Call<QVProc_PKVALUES>(w, {1, "Rig_kvalues", 1, 0, 0}, T, P, X, Y, K); });
+      w.Group(3, [&] { m.Call<QVProc_PKVALUES>(w, qv::CallRow(1, "Rig_kvalues", 1), T, P, X, Y, K); });
       w.Group(4, [&] {
-        m.Call<QVProc_PYKX>(w, {2, "Rig_Equilibrium1a", 2, 0, 0}, Y, X, EFF, 0.0, T, P, RESID);
-        m.Call<QVProc_PKVALUES_WAT>(w, {3, "Rig_kvalues2", 3, 0, 0}, T, P, X, Y, K1W, K2W);
+        m.Call<QVProc_PYKX>(w, qv::CallRow(2, "Rig_Equilibrium1a", 2), Y, X, EFF, 0.0, T, P, RESID);
+        m.Call<QVProc_PKVALUES_WAT>(w, qv::CallRow(3, "Rig_kvalues2", 3), T, P, X, Y, K1W, K2W);
       });
       w.Group(5, [&] {
-        m.Call<QVProc_PPHASEFAC>(w, {4, "Equilibrium4", 4, 20, 0}, VF, VFACTOR, ZFACTOR);
-        w.Eq(5, "Equilibrium5", ZFACTOR.Real() - 1.0, {{ZFACTOR, 1.0}});
-        m.Call<QVProc_PKLLVALUES>(w, {6, "Rig_kllvalues", 6, 0, 0}, T, P, X, X2, KLL);
+        m.Call<QVProc_PPHASEFAC>(w, qv::CallRow(4, "Equilibrium4", 4).Mode(20), VF, VFACTOR, ZFACTOR);
+        w.Eq(qv::EquationRow(5, "Equilibrium5"), qv::formula::V(ZFACTOR) - 1.0);
+        m.Call<QVProc_PKLLVALUES>(w, qv::CallRow(6, "Rig_kllvalues", 6), T, P, X, X2, KLL);
       });
       w.Group(6, [&] {
-        m.Call<QVProc_PFLASH2_PAR>(w, {7, "Loc_flash2_par", 7, 10, 1}, T, P, X, Y, LF, KF, HL, HV, RHOML, RHOV, MWL,
+        m.Call<QVProc_PFLASH2_PAR>(w, qv::CallRow(7, "Loc_flash2_par", 7).Mode(10).Fit(), T, P, X, Y, LF, KF, HL, HV, RHOML, RHOV, MWL,
                                    MWV, 1, DSID);
       });
     };

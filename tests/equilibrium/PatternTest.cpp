@@ -68,28 +68,28 @@ TEST_F(PatternTest, TwoPhaseFlashCountsAndNames) {
       const int call = 122246472 + k;
       switch (k) {
         case 0:
-          m.Call<QVProc_PFLASH>(w, {1, c.name, call, 100, 0}, a, b, Z, Y, X, o1, o2, o3);
+          m.Call<QVProc_PFLASH>(w, qv::CallRow(1, c.name, call).Mode(100), a, b, Z, Y, X, o1, o2, o3);
           break;
         case 1:
-          m.Call<QVProc_PFLASHP_MOL>(w, {1, c.name, call, 100, 0}, a, b, Z, zmom, seg, smom, Y, X, o1, o2, o3);
+          m.Call<QVProc_PFLASHP_MOL>(w, qv::CallRow(1, c.name, call).Mode(100), a, b, Z, zmom, seg, smom, Y, X, o1, o2, o3);
           break;
         case 2:
-          m.Call<QVProc_PFLASHPH>(w, {1, c.name, call, 100, 0}, b, o4, Z, a, o1, Y, X, o2, o3);
+          m.Call<QVProc_PFLASHPH>(w, qv::CallRow(1, c.name, call).Mode(100), b, o4, Z, a, o1, Y, X, o2, o3);
           break;
         case 3:
-          m.Call<QVProc_PFLASHPHP>(w, {1, c.name, call, 100, 0}, b, o4, Z, zmom, seg, smom, a, o1, Y, X, o2, o3);
+          m.Call<QVProc_PFLASHPHP>(w, qv::CallRow(1, c.name, call).Mode(100), b, o4, Z, zmom, seg, smom, a, o1, Y, X, o2, o3);
           break;
         case 4:
-          m.Call<QVProc_PFLASHPV>(w, {1, c.name, call, 100, 0}, b, o1, Z, a, Y, X, o2, o3);
+          m.Call<QVProc_PFLASHPV>(w, qv::CallRow(1, c.name, call).Mode(100), b, o1, Z, a, Y, X, o2, o3);
           break;
         case 5:
-          m.Call<QVProc_PFLASHPVP>(w, {1, c.name, call, 100, 0}, b, o1, Z, zmom, seg, smom, a, Y, X, o2, o3);
+          m.Call<QVProc_PFLASHPVP>(w, qv::CallRow(1, c.name, call).Mode(100), b, o1, Z, zmom, seg, smom, a, Y, X, o2, o3);
           break;
         case 6:
-          m.Call<QVProc_PFLASHTV>(w, {1, c.name, call, 100, 0}, a, o1, Z, b, Y, X, o2, o3);
+          m.Call<QVProc_PFLASHTV>(w, qv::CallRow(1, c.name, call).Mode(100), a, o1, Z, b, Y, X, o2, o3);
           break;
         default:
-          m.Call<QVProc_PFLASHTVP>(w, {1, c.name, call, 100, 0}, a, o1, Z, zmom, seg, smom, b, Y, X, o2, o3);
+          m.Call<QVProc_PFLASHTVP>(w, qv::CallRow(1, c.name, call).Mode(100), a, o1, Z, zmom, seg, smom, b, Y, X, o2, o3);
           break;
       }
     };
@@ -128,7 +128,7 @@ TEST_F(PatternTest, WorkedTwoComponentFlashRows) {
   auto& HV = m.Var<QV_ENTH_MOL_VAP>(0.06);
   auto& HL = m.Var<QV_ENTH_MOL_LIQ>(0.025);
   m.sites = [&](qv::Walker& w) {
-    m.Call<QVProc_PFLASH>(w, {1, "Proc_flash", 122246472, 100, 0}, T, P, Z, Y, X, VF, HV, HL);
+    m.Call<QVProc_PFLASH>(w, qv::CallRow(1, "Proc_flash", 122246472).Mode(100), T, P, Z, Y, X, VF, HV, HL);
   };
   qvtest::Driven d(m);
   EXPECT_EQ(d.Names(),
@@ -182,31 +182,31 @@ TEST_F(PatternTest, ThreePhaseFlashCountsAndNames) {
     m.sites = [&](qv::Walker& w) {
       switch (k) {
         case 0:
-          m.Call<QVProc_PFLASH3>(w, {58, name, 1, 100, 0}, T, P, Z, rigor, Y, X1, X2, VF, LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3>(w, qv::CallRow(58, name, 1).Mode(100), T, P, Z, rigor, Y, X1, X2, VF, LF2, HV, HL1, HL2);
           break;
         case 1:
-          m.Call<QVProc_PFLASH3P_MOL>(w, {58, name, 1, 100, 0}, T, P, Z, zmom, seg, smom, Y, X1, X2, VF, LF2, HV, HL1,
+          m.Call<QVProc_PFLASH3P_MOL>(w, qv::CallRow(58, name, 1).Mode(100), T, P, Z, zmom, seg, smom, Y, X1, X2, VF, LF2, HV, HL1,
                                       HL2);
           break;
         case 2:
-          m.Call<QVProc_PFLASH3PH>(w, {58, name, 1, 100, 0}, P, H, Z, rigor, T, VF, Y, X1, X2, LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3PH>(w, qv::CallRow(58, name, 1).Mode(100), P, H, Z, rigor, T, VF, Y, X1, X2, LF2, HV, HL1, HL2);
           break;
         case 3:
-          m.Call<QVProc_PFLASH3PHP>(w, {58, name, 1, 100, 0}, P, H, Z, zmom, seg, smom, T, VF, Y, X1, X2, LF2, HV, HL1,
+          m.Call<QVProc_PFLASH3PHP>(w, qv::CallRow(58, name, 1).Mode(100), P, H, Z, zmom, seg, smom, T, VF, Y, X1, X2, LF2, HV, HL1,
                                     HL2);
           break;
         case 4:
-          m.Call<QVProc_PFLASH3PV>(w, {58, name, 1, 100, 0}, P, VF, Z, rigor, T, Y, X1, X2, LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3PV>(w, qv::CallRow(58, name, 1).Mode(100), P, VF, Z, rigor, T, Y, X1, X2, LF2, HV, HL1, HL2);
           break;
         case 5:
-          m.Call<QVProc_PFLASH3PVP>(w, {58, name, 1, 100, 0}, P, VF, Z, zmom, seg, smom, T, Y, X1, X2, LF2, HV, HL1,
+          m.Call<QVProc_PFLASH3PVP>(w, qv::CallRow(58, name, 1).Mode(100), P, VF, Z, zmom, seg, smom, T, Y, X1, X2, LF2, HV, HL1,
                                     HL2);
           break;
         case 6:
-          m.Call<QVProc_PFLASH3TV>(w, {58, name, 1, 100, 0}, T, VF, Z, rigor, P, Y, X1, X2, LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3TV>(w, qv::CallRow(58, name, 1).Mode(100), T, VF, Z, rigor, P, Y, X1, X2, LF2, HV, HL1, HL2);
           break;
         default:
-          m.Call<QVProc_PFLASH3TVP>(w, {58, name, 1, 100, 0}, T, VF, Z, zmom, seg, smom, P, Y, X1, X2, LF2, HV, HL1,
+          m.Call<QVProc_PFLASH3TVP>(w, qv::CallRow(58, name, 1).Mode(100), T, VF, Z, zmom, seg, smom, P, Y, X1, X2, LF2, HV, HL1,
                                     HL2);
           break;
       }
@@ -256,22 +256,22 @@ TEST_F(PatternTest, KValueCountsAndNames) {
     m.sites = [&](qv::Walker& w) {
       switch (c.which) {
         case 0:
-          m.Call<QVProc_PKVALUES>(w, {1, c.name, 9, 0, 0}, T, P, X, Y, K);
+          m.Call<QVProc_PKVALUES>(w, qv::CallRow(1, c.name, 9), T, P, X, Y, K);
           break;
         case 1:
-          m.Call<QVProc_PKVALUESL>(w, {1, c.name, 9, 0, 0}, T, P, dsid, 1, K);
+          m.Call<QVProc_PKVALUESL>(w, qv::CallRow(1, c.name, 9), T, P, dsid, 1, K);
           break;
         case 2:
-          m.Call<QVProc_PKVALUESP_MOL>(w, {22, nullptr, 9, 0, 0}, T, P, X, zmom, seg, smom, Y, K);
+          m.Call<QVProc_PKVALUESP_MOL>(w, qv::CallRow(22, qv::kUnnamed, 9), T, P, X, zmom, seg, smom, Y, K);
           break;
         case 3:
-          m.Call<QVProc_PKVALUES_WAT>(w, {1, c.name, 9, 0, 0}, T, P, X, Y, K1W, K2W);
+          m.Call<QVProc_PKVALUES_WAT>(w, qv::CallRow(1, c.name, 9), T, P, X, Y, K1W, K2W);
           break;
         case 4:
-          m.Call<QVProc_PKVALUES_WATL>(w, {1, c.name, 9, 0, 0}, T, P, dsid, K2W);
+          m.Call<QVProc_PKVALUES_WATL>(w, qv::CallRow(1, c.name, 9), T, P, dsid, K2W);
           break;
         default:
-          m.Call<QVProc_PKVALUESP_WAT>(w, {35, nullptr, 9, 0, 0}, T, P, X, zmom, seg, smom, Y, K1W, K2W);
+          m.Call<QVProc_PKVALUESP_WAT>(w, qv::CallRow(35, qv::kUnnamed, 9), T, P, X, zmom, seg, smom, Y, K1W, K2W);
           break;
       }
     };
@@ -292,7 +292,7 @@ TEST_F(PatternTest, KValueCountsAndNames) {
   auto& T = one.Var<QV_TEMPERATURE>(70);
   auto& P = one.Var<QV_PRESSURE>(1);
   Vec X = one.Vector<QV_MOLEFRACTION>({1}), Y = one.Vector<QV_MOLEFRACTION>({1}), K = one.Vector<QV_K_VALUE>({1});
-  one.sites = [&](qv::Walker& w) { one.Call<QVProc_PKVALUES>(w, {1, "Rig_kvalues1", 9, 0, 0}, T, P, X, Y, K); };
+  one.sites = [&](qv::Walker& w) { one.Call<QVProc_PKVALUES>(w, qv::CallRow(1, "Rig_kvalues1", 9), T, P, X, Y, K); };
   qvtest::Driven d(one);
   EXPECT_EQ(d.Names(), (std::vector<std::string>{"Rig_kvalues1[1_1]"}));
   EXPECT_EQ(d.nonZeros, 5);
@@ -325,22 +325,22 @@ TEST_F(PatternTest, SplitKValueCountsAndNames) {
     m.sites = [&](qv::Walker& w) {
       switch (c.which) {
         case 0:
-          m.Call<QVProc_PKLWVALUES>(w, {1, c.name, 123146048, 0, 0}, T, P, X1, KLW);
+          m.Call<QVProc_PKLWVALUES>(w, qv::CallRow(1, c.name, 123146048), T, P, X1, KLW);
           break;
         case 1:
-          m.Call<QVProc_PKLWVALUESP>(w, {23, nullptr, 123148912, 0, 0}, T, P, X1, zmom, seg, smom, KLW);
+          m.Call<QVProc_PKLWVALUESP>(w, qv::CallRow(23, qv::kUnnamed, 123148912), T, P, X1, zmom, seg, smom, KLW);
           break;
         case 2:
-          m.Call<QVProc_PKLWVALUEL>(w, {1, c.name, 123154984, 0, 0}, T, dsid, KLW);
+          m.Call<QVProc_PKLWVALUEL>(w, qv::CallRow(1, c.name, 123154984), T, dsid, KLW);
           break;
         case 3:
-          m.Call<QVProc_PKLLVALUES>(w, {1, c.name, 123221896, 0, 0}, T, P, X1, X2, K);
+          m.Call<QVProc_PKLLVALUES>(w, qv::CallRow(1, c.name, 123221896), T, P, X1, X2, K);
           break;
         case 4:
-          m.Call<QVProc_PKLLVALUESP_MOL>(w, {26, nullptr, 123224536, 0, 0}, T, P, X1, zmom, seg, smom, X2, K);
+          m.Call<QVProc_PKLLVALUESP_MOL>(w, qv::CallRow(26, qv::kUnnamed, 123224536), T, P, X1, zmom, seg, smom, X2, K);
           break;
         default:
-          m.Call<QVProc_PKLLVALUESL>(w, {1, c.name, 123235704, 0, 0}, T, dsid, K);
+          m.Call<QVProc_PKLLVALUESL>(w, qv::CallRow(1, c.name, 123235704), T, dsid, K);
           break;
       }
     };
@@ -368,7 +368,7 @@ TEST_F(PatternTest, PhaseFactorRowFollowsFreeInputs) {
     if (c.fixFraction) SiteModel::Fix(LF);
     if (c.fixFactor) SiteModel::Fix(LFACTOR);
     m.sites = [&](qv::Walker& w) {
-      m.Call<QVProc_PPHASEFAC>(w, {1, "Equilibrium3", 122208488, 20, 0}, LF, LFACTOR, ZFACTOR);
+      m.Call<QVProc_PPHASEFAC>(w, qv::CallRow(1, "Equilibrium3", 122208488).Mode(20), LF, LFACTOR, ZFACTOR);
     };
     qvtest::Driven d(m);
     EXPECT_EQ(d.Names(), (std::vector<std::string>{"Equilibrium3[1]"}));
@@ -395,10 +395,10 @@ TEST_F(PatternTest, EfficiencyArrayAndLocalForms) {
     if (!freeEff) SiteModel::Fix(EFF);
     SiteModel::Fix(RESID);
     m.sites = [&](qv::Walker& w) {
-      m.Call<QVProc_PYKX>(w, {1, "Rig_Equilibrium1a", 5, 0, 0}, Y, X, EFF, 0.0, T, P, RESID);
-      m.Call<QVProc_PYKX_MURPHREE>(w, {2, "Rig_Equilibrium1b", 6, 0, 0}, Y, X, EFF, 0.0, YIN, T, P, RESID);
-      m.Call<QVProc_PYKX_WAT>(w, {3, "Rig_Equilibrium1a", 7, 0, 0}, Y, X, EFF, T, P, RESID);
-      m.Call<QVProc_PYKX_MURPHREE_WAT>(w, {4, "Rig_Equilibrium1b", 8, 0, 0}, Y, X, EFF, YIN, T, P, RESID);
+      m.Call<QVProc_PYKX>(w, qv::CallRow(1, "Rig_Equilibrium1a", 5), Y, X, EFF, 0.0, T, P, RESID);
+      m.Call<QVProc_PYKX_MURPHREE>(w, qv::CallRow(2, "Rig_Equilibrium1b", 6), Y, X, EFF, 0.0, YIN, T, P, RESID);
+      m.Call<QVProc_PYKX_WAT>(w, qv::CallRow(3, "Rig_Equilibrium1a", 7), Y, X, EFF, T, P, RESID);
+      m.Call<QVProc_PYKX_MURPHREE_WAT>(w, qv::CallRow(4, "Rig_Equilibrium1b", 8), Y, X, EFF, YIN, T, P, RESID);
     };
     qvtest::Driven d(m);
     const int f = freeEff ? 3 * n + 2 : 2 * n + 2;
@@ -431,12 +431,12 @@ TEST_F(PatternTest, EfficiencyArrayAndLocalForms) {
   ASSERT_EQ(names.size(), 3u);
   m.sites = [&](qv::Walker& w) {
     for (int c = 0; c < n; ++c) {
-      m.Call<QVProc_PYKXL>(w, {1, "Loc_Equilibrium1a", 122506000, 0, 0}, *Y[c], *X1[c], *EFF1[c], LOCK1, T, P,
+      m.Call<QVProc_PYKXL>(w, qv::CallRow(1, "Loc_Equilibrium1a", 122506000), *Y[c], *X1[c], *EFF1[c], LOCK1, T, P,
                            names[c].c_str(), DSID, 1, *RESID[c]);
-      m.Call<QVProc_PYKXL>(w, {2, "Loc_Equilibrium2a", 122506001, 0, 0}, *Y[c], *X2[c], *EFF2[c], LOCK2, T, P,
+      m.Call<QVProc_PYKXL>(w, qv::CallRow(2, "Loc_Equilibrium2a", 122506001), *Y[c], *X2[c], *EFF2[c], LOCK2, T, P,
                            names[c].c_str(), DSID, 2, *RESID[c]);
     }
-    m.Call<QVProc_PYKX_MURPHREEL>(w, {3, "Loc_Equilibrium1b", 122506002, 0, 0}, *Y[0], *X1[0], *EFF1[0], 0.0, *Y[1], T,
+    m.Call<QVProc_PYKX_MURPHREEL>(w, qv::CallRow(3, "Loc_Equilibrium1b", 122506002), *Y[0], *X1[0], *EFF1[0], 0.0, *Y[1], T,
                                   P, names[0].c_str(), DSID, 1, *RESID[0]);
   };
   qvtest::Driven d(m);
@@ -503,23 +503,23 @@ TEST_F(PatternTest, FitCountsFlagsAndNames) {
     m.sites = [&](qv::Walker& w) {
       switch (c.which) {
         case 0:
-          m.Call<QVProc_PFLASH2_PAR>(w, {1, c.name, 122224064, c.mode, 1}, T, P, X1, Y, LF1, K1, HL1, HV, RHOML1, RHOV,
+          m.Call<QVProc_PFLASH2_PAR>(w, qv::CallRow(1, c.name, 122224064).Mode(c.mode).Fit(), T, P, X1, Y, LF1, K1, HL1, HV, RHOML1, RHOV,
                                      MWL1, MWV, 0, DSID);
           break;
         case 1:
-          m.Call<QVProc_PFLASH2W_PAR>(w, {1, c.name, 122873136, c.mode, 1}, T, P, X1, Y, LF1, LF2, K1, K2W, HL1, HL2,
+          m.Call<QVProc_PFLASH2W_PAR>(w, qv::CallRow(1, c.name, 122873136).Mode(c.mode).Fit(), T, P, X1, Y, LF1, LF2, K1, K2W, HL1, HL2,
                                       HV, RHOML1, RHOML2, RHOL1, RHOL2, RHOV, MWL1, MWV, DSID);
           break;
         case 2:
-          m.Call<QVProc_PLWE_PAR>(w, {1, c.name, 123150520, c.mode, 1}, T, P, X1, LF1, LF2, K2W, HL1, HL2, RHOML1,
+          m.Call<QVProc_PLWE_PAR>(w, qv::CallRow(1, c.name, 123150520).Mode(c.mode).Fit(), T, P, X1, LF1, LF2, K2W, HL1, HL2, RHOML1,
                                   RHOML2, RHOL1, RHOL2, MWL1, DSID);
           break;
         case 3:
-          m.Call<QVProc_PLLEKC_PAR>(w, {1, c.name, 123230368, c.mode, 1}, T, P, X1, X2, LF1, LF2, K1, HL1, HL2, RHOML1,
+          m.Call<QVProc_PLLEKC_PAR>(w, qv::CallRow(1, c.name, 123230368).Mode(c.mode).Fit(), T, P, X1, X2, LF1, LF2, K1, HL1, HL2, RHOML1,
                                     RHOML2, RHOL1, RHOL2, MWL1, MWL2, method, keys, DSID, LOCK1, LOCK2);
           break;
         default:
-          m.Call<QVProc_PFLASH3KC_PAR>(w, {1, c.name, 122506856, c.mode, 1}, T, P, X1, X2, Y, LF1, LF2, K1, K2, HL1,
+          m.Call<QVProc_PFLASH3KC_PAR>(w, qv::CallRow(1, c.name, 122506856).Mode(c.mode).Fit(), T, P, X1, X2, Y, LF1, LF2, K1, K2, HL1,
                                        HL2, HV, RHOML1, RHOML2, RHOL1, RHOL2, RHOV, MWL1, MWL2, MWV, 1, method, keys,
                                        DSID, LOCK1, LOCK2);
           break;
@@ -559,9 +559,9 @@ TEST_F(PatternTest, EmptyListsAndEmptySegments) {
   auto& K1W = m.Var<QV_K_VALUE>(1);
   auto& K2W = m.Var<QV_K_VALUE>(1);
   m.sites = [&](qv::Walker& w) {
-    m.Call<QVProc_PKVALUES>(w, {1, "Rig_kvalues1", 11, 0, 0}, T, P, none, none, none);
-    m.Call<QVProc_PKVALUES_WAT>(w, {2, "Rig_kvalues2", 12, 0, 0}, T, P, none, none, K1W, K2W);
-    m.Call<QVProc_PKVALUESP_WAT>(w, {3, nullptr, 13, 0, 0}, T, P, none, zmom, none, smom, none, K1W, K2W);
+    m.Call<QVProc_PKVALUES>(w, qv::CallRow(1, "Rig_kvalues1", 11), T, P, none, none, none);
+    m.Call<QVProc_PKVALUES_WAT>(w, qv::CallRow(2, "Rig_kvalues2", 12), T, P, none, none, K1W, K2W);
+    m.Call<QVProc_PKVALUESP_WAT>(w, qv::CallRow(3, qv::kUnnamed, 13), T, P, none, zmom, none, smom, none, K1W, K2W);
   };
   qvtest::Driven d(m);
   EXPECT_EQ(d.equations, 4);

@@ -11,6 +11,13 @@ HostBadFault g_hostBadFault = HostBadFault::None;
 
 namespace {
 
+using qv::EquationRow;
+using qv::kUnnamed;
+using qv::formula::Entry;
+using qv::formula::Listed;
+using qv::formula::Square;
+using qv::formula::V;
+
 class HostPair : public qv::Described<HostPair, QV_GENERICMODEL> {
  public:
   explicit HostPair(bool reg) : Described(false), A(true), X(true), Y(true), Z(true) {
@@ -32,12 +39,11 @@ class HostPair : public qv::Described<HostPair, QV_GENERICMODEL> {
     return result;
   }
   void Describe(qv::Walker& w) {
-    const double x = X.Real(), y = Y.Real(), z = Z.Real(), a = A.Real();
-    w.Group(1, [&] { w.Eq(1, "SUM", x + y - a, {{X, 1.0}, {Y, 1.0}, {A, -1.0}}); });
+    w.Group(1, [&] { w.Eq(EquationRow(1, "SUM"), V(X) + V(Y) - V(A)); });
     w.Group(2, [&] {
       w.Conditional(
-          x > 1.0, [&] { w.Eq(2, nullptr, z - x * x, {{Z, 1.0}, {X, -2.0 * x}}); },
-          [&] { w.Eq(3, nullptr, z - (2.0 * x - 1.0), {{Z, 1.0}, {X, -2.0}}); });
+          X.Real() > 1.0, [&] { w.Eq(EquationRow(2, kUnnamed), V(Z) - Square(V(X))); },
+          [&] { w.Eq(EquationRow(3, kUnnamed), V(Z) - (2.0 * V(X) - 1.0)); });
     });
   }
 
@@ -67,8 +73,7 @@ class HostPort : public qv::Described<HostPort, QV_GENERICPORT> {
     return result;
   }
   void Describe(qv::Walker& w) {
-    const double f = F.Real();
-    w.Group(1, [&] { w.Eq(1, "PORTF", f * f - 9.0, {{F, 2.0 * f}}); });
+    w.Group(1, [&] { w.Eq(EquationRow(1, "PORTF"), Square(V(F)) - 9.0); });
   }
 
   QV_REALVARIABLE F;
@@ -114,7 +119,6 @@ class HostTree : public qv::Described<HostTree, QV_GENERICMODEL> {
       w.Fail(-2, "HOSTGAIN is not linked");
       return;
     }
-    const double f = P.F.Real();
     w.Group(3, [&] {
       for (int i = 1; i <= N.Integer(); ++i) {
         auto* v = dynamic_cast<QV_VarParam*>(V.Find(i));
@@ -122,8 +126,8 @@ class HostTree : public qv::Described<HostTree, QV_GENERICMODEL> {
           w.Fail(-2, "V(%d) is missing", i);
           return;
         }
-        w.Eq(1, nullptr, v->Real() - i * gain->Real() * f,
-             {{*v, 1.0}, {*gain, -i * f}, {P.F, -i * gain->Real()}});
+        using qv::formula::V;  // the class's own V is the array
+        w.Eq(EquationRow(1, kUnnamed), V(*v) - i * V(*gain) * V(P.F));
       }
     });
   }
@@ -149,6 +153,13 @@ class HostBad : public qv::Described<HostBad, QV_GENERICMODEL> {
     if (g_hostBadFault == HostBadFault::NegativeCount) return -3;
     return Described::SetUpEquations();
   }
+  // The broken pattern lists ONE without Y.
+  int JacPattern(int*& rows, int*& cols, QV_EquationType** equations) override {
+    patterning_ = true;
+    const int result = Described::JacPattern(rows, cols, equations);
+    patterning_ = false;
+    return result;
+  }
   int Residuals(double* values, int group, int offset) override {
     if (g_hostBadFault == HostBadFault::FailWithMessage) {
       JtPrint(-1, "HOSTBAD cannot evaluate");
@@ -163,17 +174,23 @@ class HostBad : public qv::Described<HostBad, QV_GENERICMODEL> {
     return end;
   }
   void Describe(qv::Walker& w) {
-    const double x = X.Real(), y = Y.Real();
-    const bool shortPattern = g_hostBadFault == HostBadFault::PatternShort && w.pass() == qv::Walker::Pass::Pattern;
     w.Group(1, [&] {
-      qv::Walker::Equation one = w.Begin(1, "ONE", x + y - 3.0);
-      one.Occurs(X, 1.0);
-      if (!shortPattern) one.Occurs(Y, g_hostBadFault == HostBadFault::WrongDerivative ? 2.0 : 1.0);
+      auto residual = [&] { return X.Real() + Y.Real() - 3.0; };
+      auto one = [] { return 1.0; };
+      if (patterning_ && g_hostBadFault == HostBadFault::PatternShort)
+        w.Eq(EquationRow(1, "ONE"), Listed(residual, Entry(X, one)));
+      else
+        w.Eq(EquationRow(1, "ONE"),
+             Listed(residual, Entry(X, one),
+                    Entry(Y, [] { return g_hostBadFault == HostBadFault::WrongDerivative ? 2.0 : 1.0; })));
     });
-    w.Group(2, [&] { w.Eq(2, "TWO", x - y - 1.0, {{X, 1.0}, {Y, -1.0}}); });
+    w.Group(2, [&] { w.Eq(EquationRow(2, "TWO"), V(X) - V(Y) - 1.0); });
   }
 
   QV_REALVARIABLE X, Y;
+
+ private:
+  bool patterning_ = false;
 };
 
 template <class M>

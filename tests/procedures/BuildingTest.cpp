@@ -62,7 +62,7 @@ void CheckLayout(pt::SiteModel& model, QV_COMPONENTLISTNAME& list, pt::Recorder&
   pt::Set(c.A, 1.5);
   for (int i = 0; i < 3; ++i) pt::Set(c.B[i], 10.0 + i);
   model.body = [&](qv::Walker& w) {
-    w.Group(2, [&] { w.Procedure<P>(qv::CallSite{1, "Rec", 777, 5, 1}, &list, [&](P& p) { c.Give(p); }); });
+    w.Group(2, [&] { w.Procedure<P>(qv::CallRow(1, "Rec", 777).Mode(5).Fit(), &list, [&](P& p) { c.Give(p); }); });
   };
 
   rec::State& s = rec.State();
@@ -174,7 +174,7 @@ TEST_F(Building, TwoDimensionalOutputNamesSixEquations) {
   QV_REALVARIABLE t, out[6];
   model.body = [&](qv::Walker& w) {
     w.Group(1, [&] {
-      w.Procedure<QVProc_REC_OUT2D>(qv::CallSite{3, nullptr, 5, 0, 0}, &list, [&](QVProc_REC_OUT2D& p) {
+      w.Procedure<QVProc_REC_OUT2D>(qv::CallRow(3, qv::kUnnamed, 5), &list, [&](QVProc_REC_OUT2D& p) {
         p.Argument(t);
         p.Argument();
         p.SetDimensionSize(2);
@@ -207,7 +207,7 @@ TEST_F(Building, EmptyArraysAndCallsWithoutOutputs) {
   int outputs = 2;
   model.body = [&](qv::Walker& w) {
     w.Group(1, [&] {
-      w.Procedure<QVProc_REC_EMPTY>(qv::CallSite{1, "E", 9, 0, 0}, &list, [&](QVProc_REC_EMPTY& p) {
+      w.Procedure<QVProc_REC_EMPTY>(qv::CallRow(1, "E", 9), &list, [&](QVProc_REC_EMPTY& p) {
         p.Argument();
         p.SetDimensionSize(0);
         p.Argument();
@@ -256,7 +256,7 @@ TEST_F(Building, ArgumentsThatBreakTheContractFailThePattern) {
     int pass = 0;
     model.body = [&](qv::Walker& w) {
       w.Group(1, [&] {
-        w.Procedure<QVProc_REC_EMPTY>(qv::CallSite{1, "Bad", 4, 0, 0}, &list, [&](QVProc_REC_EMPTY& p) {
+        w.Procedure<QVProc_REC_EMPTY>(qv::CallRow(1, "Bad", 4), &list, [&](QVProc_REC_EMPTY& p) {
           ++pass;  // 1 counting, 2 and 3 the pattern's passes
           int inputs = 3, outputs = 3;
           if (fault == kFewerSecond && pass == 3) inputs = 2;

@@ -300,7 +300,7 @@ class SiteTest : public RecordingTest {
   template <class P, class G>
   void Site(G give, int mode = 0, int flag = 0) {
     model.body = [this, give, mode, flag](qv::Walker& w) {
-      w.Group(1, [&] { w.Procedure<P>(qv::CallSite{1, name_, callNumber_, mode, flag}, &list, give); });
+      w.Group(1, [&] { w.Procedure<P>(qvtest::Flagged(qv::CallRow(1, name_, callNumber_).Mode(mode), flag), &list, give); });
     };
   }
   // The procedure object of the i-th site.

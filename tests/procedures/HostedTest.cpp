@@ -79,7 +79,7 @@ void Give(P& p, int constant) {
 
 template <class P, class... A>
 void Site(Hosted& m, qv::Walker& w, int site, const char* name, int mode, A&&... args) {
-  w.Procedure<P>(qv::CallSite{site, name, 1000 + site, mode, mode == 5 ? 1 : 0}, m.List(),
+  w.Procedure<P>(mode == 5 ? qv::CallRow(site, name, 1000 + site).Mode(mode).Fit() : qv::CallRow(site, name, 1000 + site).Mode(mode), m.List(),
                  [&](P& p) { (Give(p, args), ...); });
 }
 

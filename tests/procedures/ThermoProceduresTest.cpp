@@ -93,7 +93,7 @@ using SiteFn = void (*)(qv::Walker&, Vars&, QV_COMPONENTLISTNAME*, const SiteSpe
 
 template <class P>
 void SiteOf(qv::Walker& w, Vars& v, QV_COMPONENTLISTNAME* list, const SiteSpec& s, QV_VarParam& out) {
-  w.Procedure<P>(qv::CallSite{1, s.name, s.callNumber, s.mode, s.flag}, list,
+  w.Procedure<P>(qvtest::Flagged(qv::CallRow(1, s.name, s.callNumber).Mode(s.mode), s.flag), list,
                  [&](P& p) { Give(p, v, s.kinds, out); });
 }
 

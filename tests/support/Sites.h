@@ -8,7 +8,7 @@
 //   auto& T = m.Var<QV_TEMPERATURE>(50.0);
 //   qvtest::Vec x = m.Vector<QV_MOLEFRACTION>({0.4, 0.6});
 //   auto& h = m.Var<QV_ENTH_MOL>(0.0);
-//   m.sites = [&](qv::Walker& w) { m.Call<QVProc_PENTH_MOL>(w, {1, "H", 1, 0, 0}, T, 1.0, x, h); };
+//   m.sites = [&](qv::Walker& w) { m.Call<QVProc_PENTH_MOL>(w, qv::CallRow(1, "H", 1), T, 1.0, x, h); };
 //   qvtest::Driven d(m);
 //   qvtest::ExpectJacobianMatchesDifferences(d, 1e-6);
 #pragma once
@@ -54,6 +54,19 @@ void GiveOne(P& p, const Shaped& a) {
   for (QV_VarParam* e : a.elements) p.Element(*e);
 }
 
+// A call row with the equation flag `flag` (0 or 1).
+inline qv::SiteRow Flagged(qv::SiteRow row, int flag) { return flag == 1 ? row.Fit() : row; }
+
+// H = VF·HV + (1 - VF)·HL, VF once: the enthalpy balance of a flash of the
+// tests, its four entries written by hand.
+inline auto FlashEnthalpy(QV_VarParam& H, QV_VarParam& VF, QV_VarParam& HV, QV_VarParam& HL) {
+  using qv::formula::Entry;
+  return qv::formula::Listed(
+      [&] { return H.Real() - (VF.Real() * HV.Real() + (1 - VF.Real()) * HL.Real()); },
+      Entry(H, [] { return 1.0; }), Entry(VF, [&] { return -(HV.Real() - HL.Real()); }),
+      Entry(HV, [&] { return -VF.Real(); }), Entry(HL, [&] { return -(1 - VF.Real()); }));
+}
+
 // Gives a procedure its arguments in declaration order.
 template <class P, class... A>
 void Give(P& p, A&&... args) {
@@ -84,7 +97,7 @@ class SiteModel : public qv::Described<SiteModel, QV_GENERICMODEL> {
 
   // A call site of P over the model's list, `args` given in order.
   template <class P, class... A>
-  void Call(qv::Walker& w, const qv::CallSite& site, A&&... args) {
+  void Call(qv::Walker& w, const qv::Site& site, A&&... args) {
     w.Procedure<P>(site, List(), [&](auto& p) { Give(p, args...); });
   }
 

@@ -1,0 +1,121 @@
+// What the walker asks of a model's description, pass by pass, through the
+// host: a formula's occurrences while counting and naming, its value only for
+// residuals, its derivatives only for the Jacobian; a model's own checks and
+// messages only in the passes it names; the power rule's messages once per
+// entry and Jacobian evaluation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "frame/Allocation.h"
+#include "frame/JtPrint.h"
+#include "frame/ModelIdentity.h"
+#include "frame/Protocol.h"
+#include "stemvale/Stemvale.h"
+#include "support/Harness.h"
+
+namespace {
+
+using qv::formula::Outer;
+using qv::formula::V;
+
+struct Calls {
+  int occurrences = 0, values = 0, partials = 0;
+  int counting = 0, evaluating = 0, differentiating = 0;
+};
+Calls g_calls;
+
+// A formula that counts what it is asked.
+template <class F>
+struct Spy : qv::formula::Node {
+  explicit Spy(const F& f) : f(f) {}
+  F f;
+  double Value() const {
+    ++g_calls.values;
+    return f.Value();
+  }
+  template <class S>
+  void Occurrences(S&& s) const {
+    ++g_calls.occurrences;
+    f.Occurrences(s);
+  }
+  template <class S>
+  void Partials(S&& s, Outer o) const {
+    ++g_calls.partials;
+    f.Partials(s, o);
+  }
+};
+template <class F>
+Spy<F> Spied(const F& f) {
+  return Spy<F>(f);
+}
+
+enum class At { Spied = 1, Power };
+constexpr qv::SiteRow kRows[] = {qv::EquationRow(At::Spied, "SPIED"), qv::EquationRow(At::Power, "POWER")};
+constexpr qv::Sites<At> kSites{kRows};
+
+// X - 2 Y = 0 watched; Z - pow(X + BASE, EXPONENT) = 0 with a negative base.
+class SpyModel : public qv::Described<SpyModel, QV_GENERICMODEL> {
+ public:
+  explicit SpyModel(bool reg) : Described(false), X(true), Y(true), Z(true), BASE(true), EXPONENT(true) {
+    if (reg) Construct();
+  }
+  void Construct() {
+    QV_GENERICMODEL::Construct();
+    qv::Own(this, {{X, "X"}, {Y, "Y"}, {Z, "Z"}, {BASE, "BASE"}, {EXPONENT, "EXPONENT"}});
+  }
+  void Describe(qv::Walker& w) {
+    w.At(qv::Walker::When::Counting, [] { ++g_calls.counting; });
+    w.At(qv::Walker::When::Evaluating, [] { ++g_calls.evaluating; });
+    w.At(qv::Walker::When::Differentiating, [] { ++g_calls.differentiating; });
+    w.Group(1, [&] { w.Eq(kSites[At::Spied], Spied(V(X) - 2.0 * V(Y))); });
+    w.Group(2, [&] { w.Eq(kSites[At::Power], V(Z) - qv::formula::Pow(V(X) + V(BASE), V(EXPONENT))); });
+  }
+  QV_REALVARIABLE X, Y, Z;
+  QV_REALPARAMETER BASE, EXPONENT;
+};
+
+QV_ModelType* Factory() {
+  SpyModel* m = qv::New<SpyModel>(true);
+  if (m != nullptr) m->AddRef();
+  return m;
+}
+
+int Count(const std::vector<std::string>& lines, const std::string& part) {
+  return static_cast<int>(
+      std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+}
+
+TEST(Walker, AsksEachPassOnlyForWhatItNeeds) {
+  qvtest::RegisterModel("FORMULASPY", &Factory);
+  g_calls = Calls();
+  qvtest::ModelSystem s("FORMULASPY", R"({"set": {"BASE": -3.0, "EXPONENT": 2.0}, "guess": {"X": 2.0, "Y": 1.0, "Z": 0.5}})"_json);
+  ASSERT_TRUE(s.ok()) << s.error();
+  // Counting and naming: the occurrences twice, nothing evaluated.
+  EXPECT_EQ(g_calls.occurrences, 2);
+  EXPECT_EQ(g_calls.values + g_calls.partials, 0);
+  EXPECT_EQ(g_calls.counting, 1);
+  EXPECT_EQ(g_calls.evaluating + g_calls.differentiating, 0);
+
+  s.Residuals();
+  EXPECT_EQ(g_calls.values, 1);
+  EXPECT_EQ(g_calls.partials, 0);
+  EXPECT_EQ(g_calls.evaluating, 1);
+  EXPECT_EQ(g_calls.differentiating, 0);
+
+  const int before = Count(s.system().Messages(), "must not be negative");
+  s.Jacobian();
+  s.Jacobian();
+  EXPECT_EQ(g_calls.values, 1);
+  EXPECT_EQ(g_calls.partials, 2);
+  EXPECT_EQ(g_calls.evaluating, 3);
+  EXPECT_EQ(g_calls.differentiating, 2);
+  EXPECT_EQ(g_calls.occurrences, 2);
+  // The exponent's entry at a negative base: one message per Jacobian
+  // evaluation, none from the residuals.
+  EXPECT_EQ(before, 0);
+  EXPECT_EQ(Count(s.system().Messages(), "left of 'raise to power of' must not be negative"), 2);
+}
+
+}  // namespace
