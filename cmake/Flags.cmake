@@ -14,5 +14,11 @@ function(qv_library_flags target)
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   if(target STREQUAL "qvmodels")
     target_compile_options(${target} PRIVATE -fcheck-new)
+    # The procedure instances are made whole, once (procedures/thermo/
+    # Declaration.h); the members that no model calls are dropped at link.
+    if(NOT WIN32)
+      target_compile_options(${target} PRIVATE -ffunction-sections)
+      target_link_options(${target} PRIVATE -Wl,--gc-sections)
+    endif()
   endif()
 endfunction()

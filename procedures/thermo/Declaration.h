@@ -11,6 +11,12 @@
 // QV_OPT_PRESET, QV_OPT_POSTSET, QV_OPT_PRECALL, QV_OPT_POSTCALL, side by
 // side. A declaration defines an option only where it answers true; the
 // template falls back on the host's answer for the others.
+//
+// The library's tables declare their rows with QV_DECLARE_PROCEDURES(TABLE)
+// in their header and instantiate them with QV_DEFINE_PROCEDURES(TABLE) in
+// one source file of their folder: the template's members are then emitted
+// once, there, and every model that calls a procedure links to them instead
+// of compiling them again.
 #pragma once
 
 #include "frame/Export.h"
@@ -81,3 +87,25 @@
     const char* DLLName() const override { return LIBRARY; }                                                       \
     QV_PROC_EXPAND OPTIONS                                                                                         \
   };
+
+// The template instance under a row's class.
+#define QV_PROCEDURE_INSTANCE(NAME, NIN, NOUT, K, BINDING) \
+  QV_ProcedureTemplate<QVProc_##NAME, NIN, NOUT, K, QV_ProcedureType_##BINDING>
+#if defined(QVMODELS_BUILD)
+#define QV_EXTERN_PROCEDURE(NAME, NIN, NOUT, K, BINDING, ...) \
+  class QVProc_##NAME;                                          \
+  extern template class QV_PROCEDURE_INSTANCE(NAME, NIN, NOUT, K, BINDING);
+#else
+#define QV_EXTERN_PROCEDURE(...)
+#endif
+#define QV_INSTANTIATE_PROCEDURE(NAME, NIN, NOUT, K, BINDING, ...) \
+  template class QV_PROCEDURE_INSTANCE(NAME, NIN, NOUT, K, BINDING);
+
+// A table's classes, their template instances declared as made elsewhere
+// (before the classes derive from them, or the export attribute would come
+// too late).
+#define QV_DECLARE_PROCEDURES(TABLE) \
+  TABLE(QV_EXTERN_PROCEDURE)         \
+  TABLE(QV_DECLARE_PROCEDURE)
+// A table's template instances, made here (at global scope, once per table).
+#define QV_DEFINE_PROCEDURES(TABLE) TABLE(QV_INSTANTIATE_PROCEDURE)

@@ -24,6 +24,24 @@
 constexpr int QV_PROC_BAD_INPUT = -14;  // a real input is not a number
 constexpr int QV_PROC_NO_MEMORY = -15;  // the saved outputs could not be allocated
 
+// Element type codes of the declarations' iTypes tables; the host's TypeSize
+// knows their sizes. Any other code is passed over when packing.
+enum QV_ArgumentType : int {
+  QV_TYPE_INTEGER = 2,
+  QV_TYPE_INTEGER_B = 3,  // a second integer code, packed as QV_TYPE_INTEGER
+  QV_TYPE_REAL = 4,
+  QV_TYPE_STRING = 5,
+};
+
+// The kinds of routine call (argument 14), which the host's record of the
+// last call also holds: a residual or Jacobian evaluation calls for values,
+// or for values and derivatives where the declaration returns them.
+constexpr int QV_CALL_NONE = QV_ProcedureType::CallNone;  // no call made yet
+constexpr int QV_CALL_VALUES = QV_ProcedureType::CallResidual;
+constexpr int QV_CALL_PRECALL = QV_ProcedureType::CallPrecall;
+constexpr int QV_CALL_POSTCALL = QV_ProcedureType::CallPostcall;
+constexpr int QV_CALL_DERIVATIVES = QV_ProcedureType::CallDerivatives;
+
 template <class P, int nIn, int nOut, int k, class Binding>
 class QV_ProcedureTemplate : public Binding {
  public:
@@ -67,7 +85,7 @@ class QV_ProcedureTemplate : public Binding {
     int type = P::Type(argIndex);
     // The pointer table of a string array holds pointers: pointer-sized
     // entries, whatever the target.
-    if (!Binding::IsFortran() && type == 5)
+    if (!Binding::IsFortran() && type == QV_TYPE_STRING)
       slotOffset += (static_cast<int>(sizeof(char*)) * elementCount + 7) / 8;
     slotOffset += (QV_ProcedureType::TypeSize(type) * elementCount + 7) / 8;
   }
@@ -181,18 +199,19 @@ class QV_ProcedureTemplate : public Binding {
     int type = callType;
     switch (type) {
       case QV_ProcedureType::CallPrecall:
-        if (this->LastCall(1)) return 0;
+        if (this->LastCall(QV_CALL_PRECALL)) return 0;
         for (int i = 0; i < this->workArrayLength; ++i) this->workArray[i] = 0.0;
         this->inputsChanged = true;
         break;
       case QV_ProcedureType::CallPostcall:
-        if (this->LastCall(2) || this->LastCall(-1)) return 0;
+        if (this->LastCall(QV_CALL_POSTCALL) || this->LastCall(QV_CALL_NONE)) return 0;
         this->inputsChanged = true;
         break;
       case QV_ProcedureType::CallResidual:
       case QV_ProcedureType::CallJacobian:
       case QV_ProcedureType::CallDerivatives:
-        type = (type == QV_ProcedureType::CallDerivatives || P::ReturnsDerivatives()) ? 4 : 0;
+        type = (type == QV_ProcedureType::CallDerivatives || P::ReturnsDerivatives()) ? QV_CALL_DERIVATIVES
+                                                                                      : QV_CALL_VALUES;
         this->inputsChanged = !(this->LastCall(type) && !P::AlwaysCall() && nIn != 0);
         break;
       default:
@@ -222,10 +241,10 @@ class QV_ProcedureTemplate : public Binding {
     if (list != nullptr) list->EndPropertiesCall();
     r = this->CheckIFailAndOutputs(ifail, type, flag);
     if (r < 0) return r;
-    if (!this->LastCall(0) && !this->LastCall(4)) return r;
+    if (!this->LastCall(QV_CALL_VALUES) && !this->LastCall(QV_CALL_DERIVATIVES)) return r;
     // A perturbed call must not move the base point of the Jacobian.
     if (P::PostsetInputs() && !perturbing_) UnpackInputVars();
-    if (this->LastCall(4)) P_()->NegateDerivatives();
+    if (this->LastCall(QV_CALL_DERIVATIVES)) P_()->NegateDerivatives();
     return r;
   }
 
@@ -255,20 +274,20 @@ class QV_ProcedureTemplate : public Binding {
     this->elementCursor = this->elementVars;
     while (argIndex < nIn) {
       switch (P::Type(argIndex)) {
-        case 2:
-        case 3:
+        case QV_TYPE_INTEGER:
+        case QV_TYPE_INTEGER_B:
           if (byReference[argIndex])
             PackVarInteger();
           else
             PackVal(GetIntegerArg(argIndex));
           break;
-        case 4:
+        case QV_TYPE_REAL:
           if (byReference[argIndex])
             PackVarReal();
           else
             PackVal(GetRealArg(argIndex));
           break;
-        case 5:
+        case QV_TYPE_STRING:
           if (byReference[argIndex])
             PackVarString();
           else
@@ -295,7 +314,7 @@ class QV_ProcedureTemplate : public Binding {
       int n = 1;
       for (int d = 0; d < P::Dimensions(i); ++d) n *= dimSizes[dimIndex++];
       if (!byReference[i]) continue;
-      if (P::IsVariableInput(i) && P::Type(i) == 4) {
+      if (P::IsVariableInput(i) && P::Type(i) == QV_TYPE_REAL) {
         const double* slot = this->argumentBlock + GetOffset(i);
         for (int e = 0; e < n; ++e) {
           QV_VarParam* v = *this->elementCursor++;
@@ -382,11 +401,11 @@ class QV_ProcedureTemplate : public Binding {
       if (dims == 0) continue;
       int n = 1;
       for (int d = 0; d < dims; ++d) n *= dimSizes[sizeIndex++];
-      if (P::Type(i) != 5) continue;
+      if (P::Type(i) != QV_TYPE_STRING) continue;
       double* start = this->argumentBlock + GetOffset(i);
       char** table = reinterpret_cast<char**>(start);
       char* strings = reinterpret_cast<char*>(start + (static_cast<int>(sizeof(char*)) * n + 7) / 8);
-      for (int e = 0; e < n; ++e) table[e] = strings + e * QV_ProcedureType::TypeSize(5);
+      for (int e = 0; e < n; ++e) table[e] = strings + e * QV_ProcedureType::TypeSize(QV_TYPE_STRING);
     }
   }
 
@@ -581,6 +600,9 @@ class QV_ProcedureTemplate : public Binding {
           for (int o = 0; o < nOutputs; ++o) {
             double diff = out[o] - savedOutputs[o];
             double q;
+            // Not DBL_MAX: the clamp is the largest double written with 15
+            // significant digits, a little below it, so that a clamped entry
+            // equals the one the host's own procedures write.
             const double kBound = 1.79769313486231e308;
             if (std::fabs(h) > 1.0 || std::fabs(h) * kBound >= std::fabs(diff))
               q = -diff / h;
