@@ -5,7 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh native
 build=${1:-build}
-jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=OFF -DQV_BENCH=OFF >/dev/null
+jobs=${QV_JOBS:-$(nproc 2>/dev/null || echo 2)}
+# Builds only what it runs, and leaves the directory's test and benchmark
+# settings as they are for scripts/test.sh.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs" --target qvhost qvmodels routines
 python3 scripts/demo.py "$build/bin/qvhost" examples

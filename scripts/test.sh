@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds the library, the stand-in platform and the host, and runs every test.
+# Builds the library, the stand-in platform, the host and every test, and runs
+# every test; fails when no test ran.
 # Usage: scripts/test.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh native
 build=${1:-build}
-jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+jobs=${QV_JOBS:-$(nproc 2>/dev/null || echo 2)}
+# Tests and benchmarks on whatever the build directory's cache says: a build
+# configured before (by scripts/demo.sh, say) may have them off.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=ON -DQV_BENCH=ON >/dev/null
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs"
