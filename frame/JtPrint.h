@@ -1,6 +1,8 @@
 // The library's message formatter. Every argument after the format is passed
-// by address (see the conversion table in docs/ARCHITECTURE.md); finished
-// lines go to the host's message sink, or to standard output without one.
+// by address: a 32-bit integer (16-bit under h, 64-bit under I64), a double,
+// a character or string, 16-bit ones under l or L, or for %p the pointer
+// itself. Finished lines go to the host's message sink, or to standard output
+// without one.
 #pragma once
 
 #include "frame/Export.h"
