@@ -7,16 +7,19 @@
 //     void Describe(qv::Walker& w);
 //     ...members...
 //   };
+//   QV_DECLARE_MODEL(X)
 //
-// and in the source QV_DEFINE_CONTAINER_IDENTITY(QV_X, Base, "Model X"); the
-// class still defines its constructor, Construct, SetDims and
-// ExecuteAssignments.
+// and in the source QV_DEFINE_CONTAINER_IDENTITY(QV_X, Base, "Model X") and
+// QV_EXPORT_MODEL(X) (a port: QV_DECLARE_HOLDERS(QV_X) and
+// QV_DEFINE_HOLDERS(QV_X)); the class still defines its constructor,
+// Construct, SetDims and ExecuteAssignments.
 #pragma once
 
 #include <initializer_list>
 
 #include "containers/Containers.h"
 #include "frame/Export.h"
+#include "frame/ModelExports.h"
 #include "frame/Protocol.h"
 #include "qvcompat/Platform.h"
 #include "stemvale/Stemvale.h"

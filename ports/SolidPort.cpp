@@ -167,4 +167,5 @@ long QV_SOLIDPORT::ExecuteAssignments(int level, int second) {
   return result;
 }
 
+QV_DEFINE_HOLDERS(QV_SOLIDPORT)
 QV_DEFINE_MULTIPORT_VARIANTS(SOLIDPORT)

@@ -77,4 +77,5 @@ class QVMODELS_API QV_SOLIDPORT : public qv::Described<QV_SOLIDPORT, QV_MOLEFRAC
   void Attributes(Attribute (&table)[kAttributes]);
 };
 
+QV_DECLARE_HOLDERS(QV_SOLIDPORT)
 QV_DECLARE_MULTIPORT_VARIANTS(SOLIDPORT)

@@ -1,6 +1,21 @@
-# The export table read with the platform's own tool, outside the emulator.
+# The export table read with the platform's own tool, outside the emulator,
+# against the models the sources export: every QV_EXPORT_MODEL(NAME) and
+# QV_EXPORT_STRUCTURE(NAME) of the library's folders, gathered into a list of
+# QV_MODEL(NAME) / QV_STRUCTURE(NAME) lines when the build is configured (and
+# again whenever a source changes).
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_FOUND)
+  file(GLOB_RECURSE qv_model_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/models/*.cpp ${CMAKE_SOURCE_DIR}/ports/*.cpp)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${qv_model_sources})
+  set(qv_model_list "")
+  foreach(qv_source ${qv_model_sources})
+    file(STRINGS ${qv_source} qv_exports REGEX "^QV_EXPORT_(MODEL|STRUCTURE)\\([A-Z0-9_]+\\)")
+    foreach(qv_export ${qv_exports})
+      string(REGEX REPLACE "^QV_EXPORT_(MODEL|STRUCTURE)\\(([A-Z0-9_]+)\\).*" "QV_\\1(\\2)" qv_line "${qv_export}")
+      string(APPEND qv_model_list "${qv_line}\n")
+    endforeach()
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/ModelList.inc "${qv_model_list}")
   if(WIN32)
     find_program(QV_OBJDUMP NAMES ${CMAKE_CXX_COMPILER_TARGET}-objdump i686-w64-mingw32-objdump objdump)
     set(QV_EXPORT_TOOL objdump ${QV_OBJDUMP})
@@ -10,5 +25,5 @@ if(Python3_FOUND)
   endif()
   add_test(NAME ExportTable.CheckedWithPlatformTool
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check_exports.py ${QV_EXPORT_TOOL}
-                   $<TARGET_FILE:qvmodels> ${CMAKE_SOURCE_DIR}/models/ModelList.inc)
+                   $<TARGET_FILE:qvmodels> ${CMAKE_BINARY_DIR}/ModelList.inc)
 endif()

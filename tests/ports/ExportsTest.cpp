@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "frame/ModelExports.h"
 #include "orvexp/Host.h"
 #include "orvexp/Memory.h"
-#include "ports/Ports.h"
+#include "ports/FennixConnectors.h"
+#include "ports/SignalSelector.h"
 
 namespace {
 
@@ -48,10 +50,10 @@ TEST_P(Exports, CatalogueListsTheModelWithItsFactory) {
   ASSERT_NE(made, nullptr);
   EXPECT_STREQ(made->QV_DefaultDESCRIPTION(), e.id);
   made->Release();
-  // The block: its length, its layout, the place in the list, the kind.
+  // The block: its length, its layout, the class's identifier, the kind.
   EXPECT_EQ(e.jacData[0], qv::kJacDataWords);
-  EXPECT_EQ(e.jacData[1], 1);
-  EXPECT_EQ(e.jacData[2], i + 1);
+  EXPECT_EQ(e.jacData[1], qv::kJacDataLayout);
+  EXPECT_EQ(e.jacData[2], qv::ModelIdentifier(e.name));
   EXPECT_EQ(e.jacData[3], 0);
 }
 
@@ -97,11 +99,15 @@ TEST_P(Exports, PropertyInfoIsAZeroCellOfItsOwn) {
 INSTANTIATE_TEST_SUITE_P(Models, Exports, testing::ValuesIn(kExported),
                          [](const testing::TestParamInfo<Exported>& info) { return std::string(info.param.name); });
 
+// The linker gathers the catalogue from the models' own files: each name
+// once, each with its factory, and no two with one identifier.
 TEST(ModelCatalogue, NamesAreUniqueAndOutsideIndicesGiveNothing) {
+  std::set<std::int32_t> identifiers;
   for (int i = 0; i < qv::ModelCount(); ++i) {
     ASSERT_NE(qv::ModelName(i), nullptr);
     EXPECT_EQ(qv::FindModel(qv::ModelName(i)), i);
     EXPECT_NE(qv::ModelFactoryAt(i), nullptr);
+    EXPECT_TRUE(identifiers.insert(qv::ModelIdentifier(qv::ModelName(i))).second) << qv::ModelName(i);
   }
   EXPECT_EQ(qv::ModelName(-1), nullptr);
   EXPECT_EQ(qv::ModelName(qv::ModelCount()), nullptr);

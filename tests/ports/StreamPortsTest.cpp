@@ -8,7 +8,8 @@
 
 #include "Helpers.h"
 #include "frame/Faults.h"
-#include "ports/Ports.h"
+#include "ports/SolidPort.h"
+#include "ports/StreamPorts.h"
 
 namespace {
 

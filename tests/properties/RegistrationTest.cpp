@@ -7,7 +7,11 @@
 #include "Fixture.h"
 #include "containers/Containers.h"
 #include "frame/ModelExports.h"
-#include "models/properties/Properties.h"
+#include "models/properties/PropsEntropy.h"
+#include "models/properties/PropsLiquid.h"
+#include "models/properties/PropsLle.h"
+#include "models/properties/PropsLwe.h"
+#include "models/properties/PropsVapor.h"
 
 namespace propstest {
 namespace {
