@@ -1,13 +1,36 @@
 #!/usr/bin/env bash
 # Builds the library, the stand-in platform and the host for 32-bit Linux
-# (-m32) and runs every test.
+# (-m32) and runs every test: natively where the machine runs 32-bit
+# programs, otherwise under qemu-user (QV_NO_I386=1 takes that path anywhere).
 # Usage: scripts/build-i386.sh [build-dir]   (default build-i386)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/machine.sh
 scripts/setup.sh i386
 build=${1:-build-i386}
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${QV_JOBS:-$(nproc 2>/dev/null || echo 2)}
+emulator=(-UCMAKE_CROSSCOMPILING_EMULATOR)
+skip=()
+if qv_runs_i386; then
+  echo "32-bit programs run natively"
+else
+  echo "32-bit programs cannot run natively ($i386_why): the tests run under qemu-i386"
+  scripts/setup.sh qemu
+  emulator=(-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/qemu-i386)
+  # qemu-user runs the program it is given, not the programs that one
+  # starts: qvhost's own tests start qvhost, which is run under qemu below.
+  skip=(-E '^QvHostTest\.')
+fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/i686-linux.cmake" \
-  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DQV_GTEST_FROM_SOURCE=ON -DQV_BENCH=OFF -DQV_FUZZ=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DQV_GTEST_FROM_SOURCE=ON \
+  -DQV_TESTS=ON -DQV_BENCH=OFF -DQV_FUZZ=OFF "${emulator[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs" "${skip[@]}"
+if [ ${#skip[@]} -ne 0 ]; then
+  echo "NOT RUN under qemu-i386: the tests of QvHostTest (they start the program qvhost)."
+  echo "The 32-bit qvhost and library under qemu-i386, on every example:"
+  host="$build/qvhost-qemu.sh"
+  printf '#!/bin/sh\nexec qemu-i386 "%s" "$@"\n' "$(cd "$build/bin" && pwd)/qvhost" >"$host"
+  chmod +x "$host"
+  python3 scripts/demo.py "$host" examples
+fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build needs and is missing (Debian packages).
-# Usage: scripts/setup.sh [native] [sanitize] [fuzz] [i386] [windows]
+# Usage: scripts/setup.sh [native] [sanitize] [fuzz] [clang-19] [i386] [qemu] [windows] [wine]
 set -euo pipefail
 
 want=(cmake g++ make libgtest-dev libbenchmark-dev nlohmann-json3-dev libeigen3-dev python3)
@@ -9,14 +9,17 @@ for extra in "$@"; do
     native) ;;
     sanitize) ;;
     fuzz) want+=(clang libclang-rt-14-dev) ;;
+    clang-19) want+=(clang-19 libclang-rt-19-dev llvm-19) ;;
     i386) want+=(g++-multilib googletest) ;;
-    windows) want+=(g++-mingw-w64-i686-posix googletest wine wine32:i386) ;;
+    qemu) want+=(qemu-user) ;;
+    windows) want+=(g++-mingw-w64-i686-posix googletest binutils-mingw-w64-i686) ;;
+    wine) want+=(wine wine32:i386) ;;
     *) echo "setup.sh: unknown part '$extra'" >&2; exit 2 ;;
   esac
 done
 
 need_i386=0
-for extra in "$@"; do [ "$extra" = windows ] && need_i386=1; done
+for extra in "$@"; do [ "$extra" = wine ] && need_i386=1; done
 
 missing=()
 for pkg in "${want[@]}"; do

@@ -393,7 +393,12 @@ class QV_ProcedureTemplate : public Binding {
   }
 
   // Under the binding whose strings are reached through pointers: each string
-  // array's pointer table points at its strings.
+  // array's pointer table points at its strings. It overrides the C binding's
+  // virtual and is a plain member under the other, so it cannot say override.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
   void InitializeCStrings() {
     int sizeIndex = 0;
     for (int i = 0; i < nIn; ++i) {
@@ -408,6 +413,9 @@ class QV_ProcedureTemplate : public Binding {
       for (int e = 0; e < n; ++e) table[e] = strings + e * QV_ProcedureType::TypeSize(QV_TYPE_STRING);
     }
   }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
   // ---- Argument bookkeeping -------------------------------------------------
 

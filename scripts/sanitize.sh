@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
+# runs every test (see scripts/machine.sh for which compilers and how).
+# Usage: scripts/sanitize.sh [build-dir]   (default build-asan)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/machine.sh
+build=${1:-build-asan}
+jobs=${QV_JOBS:-$(nproc 2>/dev/null || echo 2)}
+qv_choose_sanitizers
+echo "sanitizers: $san_mode ($san_why)"
+if [ "$san_mode" = clang-19 ]; then
+  if ! scripts/setup.sh native clang-19 || ! command -v clang++-19 >/dev/null; then
+    echo "################################################################"
+    echo "SANITIZER STAGE SKIPPED: the sanitizer programs cannot run here"
+    echo "with the default compilers ($san_why), and clang 19 could not be"
+    echo "installed. No test ran under the sanitizers."
+    echo "################################################################"
+    exit 0
+  fi
+  # clang warns where GCC does not; the native stage holds the code to
+  # -Werror, this one to the sanitizers.
+  compilers=(-DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 -DQV_WERROR=OFF)
+else
+  scripts/setup.sh native
+  compilers=(-DQV_WERROR=ON)
+fi
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON -DQV_BENCH=OFF "${compilers[@]}" >/dev/null
+cmake --build "$build" -j "$jobs"
+# clang 19's runtimes find their own symbolizer only on the PATH.
+symbolizer=/usr/lib/llvm-19/bin/llvm-symbolizer
+[ "$san_mode" = clang-19 ] && [ -x "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH=$symbolizer
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  "${san_run[@]}" ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs"
