@@ -120,7 +120,7 @@ for attempt in 1 2 3; do
   fi
   [ "$attempt" = 3 ] && exit "$status"
   echo "wine-run: wine died after the program's whole passing result; run again: $*" >&2
-  echo "$*" >>"@_qv_reruns@"
+  echo "$*" >>"${QV_WINE_RERUNS:-@_qv_reruns@}"
 done
 ]=])
 set(_qv_prefix ${CMAKE_BINARY_DIR}/wineprefix)
