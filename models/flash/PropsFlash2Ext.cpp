@@ -1,0 +1,71 @@
+#include "models/flash/PropsFlash2Ext.h"
+
+#include "frame/ModelExports.h"
+#include "models/flash/Flash2Sites.h"
+
+QV_PROPS_FLASH2_EXT::QV_PROPS_FLASH2_EXT(bool reg)
+    : Described(false), PROPMODE(true), FLASHBASIS(true), PROPDAMPING(true), FLASHSMOOTHTOL(true), VFR(true),
+      H(true), RHOL(true), MWL(true), QV_FLASH2_FACTORS_INIT, QV_POLYMER_MEMBERS_INIT {
+  if (reg) Construct();
+}
+
+QV_DEFINE_CONTAINER_IDENTITY(QV_PROPS_FLASH2_EXT, QV_GENERICMODEL, "Model PROPS_FLASH2_EXT")
+
+void QV_PROPS_FLASH2_EXT::Construct() {
+  QV_GENERICMODEL::Construct();
+  qv::flash::OwnTwoPhaseGlobals(*this);
+  // The enclosing model's properties, by name.
+  struct Reference {
+    QV_ExternalBase& holder;
+    const char* name;
+  };
+  for (const Reference& r : {Reference{EFFTYPE, "EFFTYPE"}, Reference{HL, "HL"}, Reference{HV, "HV"},
+                             Reference{LF, "LF"}, Reference{MWV, "MWV"}, Reference{P, "P"}, Reference{RHOV, "RHOV"},
+                             Reference{T, "T"}, Reference{VF, "VF"}, Reference{X, "X"}, Reference{Y, "Y"}})
+    r.holder.AddProperty(this, r.name, nullptr, 0, false);
+  qv::Own(this, {{PROPMODE, "PROPMODE", "Property calculation method"},
+                 {FLASHBASIS, "FLASHBASIS", "Basis for solving flash"},
+                 {PROPDAMPING, "PROPDAMPING", "Local property damping flag"},
+                 {FLASHSMOOTHTOL, "FLASHSMOOTHTOL", "Tolerance for SmoothEquation Flash"}, {Z, "Z"}, {VFR, "VFR"},
+                 {H, "H"}, {RHOL, "RHOL"}, {MWL, "MWL"}, {EFF, "EFF", "Component VLE efficiency"}, {YIN, "YIN"},
+                 {RESID, "RESID"}});
+  qv::flash::OwnTwoPhaseFactors(*this);
+  qv::props::OwnPolymer(*this);
+}
+
+void QV_PROPS_FLASH2_EXT::SetDims() {
+  qv::flash::SizeTwoPhase(*this);
+  QV_GENERICMODEL::SetDims();
+}
+
+long QV_PROPS_FLASH2_EXT::ExecuteAssignments(int level, int second) {
+  using namespace qv::flash;
+  long result = QV_GENERICMODEL::ExecuteAssignments(level - 1, second);
+  const qv::Assigner a(level, second);
+  const JTValue& components = ComponentList().v();
+  TwoPhaseGlobals(a, *this);
+  qv::props::Copy(a, PROPMODE, *GLOBALPROPMODE, 7);
+  qv::props::Copy(a, FLASHBASIS, *GLOBALFLASHBASIS, 8);
+  qv::props::Copy(a, PROPDAMPING, *GLOBALPROPDAMPING, 9);
+  qv::props::Copy(a, FLASHSMOOTHTOL, *GLOBALFLASHSMOOTHTOL, 10);
+  RequiredFractionBounds(a, VFR, 11);
+  FixedEfficiencies(a, *this, components, 13);
+  FixedTerms(a, *this, components, 15);
+  PolymerStatements(a, *this, 17);
+  // The overall composition sums to 1 from the start whatever the number of
+  // components; an enclosing model's value still wins.
+  qv::props::Uniform(a, Z, components, 20);
+  return result;
+}
+
+double QV_PROPS_FLASH2_EXT::Sigma122284200() { return qv::props::SumOf(ComponentList().v(), *Y).Value(); }
+double QV_PROPS_FLASH2_EXT::Sigma122284512() { return qv::props::SumOf(ComponentList().v(), *X).Value(); }
+
+void QV_PROPS_FLASH2_EXT::Describe(qv::Walker& w) {
+  using namespace qv::flash;
+  // The same list of equations as the flash that owns its stream.
+  static const TwoPhaseSites sites = SitesOf(flash2::kSites);
+  DescribeTwoPhase(w, BindTwoPhase(*this), sites, 7, *this, QV_ContainerId());
+}
+
+QV_EXPORT_MODEL(PROPS_FLASH2_EXT)

@@ -1,0 +1,169 @@
+// The flash kit: the equations every flash model states, written once for a
+// vapour and one or two liquids. A flash model binds its members to a Flash
+// (the phases, the stream, the equilibrium arrays and the options), lists its
+// sites in its own table, and hands both to the kit; the kit knows the
+// formulas, the procedure argument orders and the branch structure, the model
+// only its names, call numbers, groups and order.
+//
+// Phase order is fixed: balances run vapour, liquid 1, liquid 2; phase
+// existence runs liquid 1, liquid 2, vapour.
+#pragma once
+
+#include "containers/Containers.h"
+#include "frame/Protocol.h"
+#include "models/common/Arguments.h"
+#include "models/common/Equations.h"
+#include "models/common/PropertyBlocks.h"
+#include "types/Types.h"
+
+namespace qv {
+namespace flash {
+
+using props::MoleFractions;
+using Efficiencies = QV_ARRAY_S<QV_POS_SMALL, QV_POS_SMALL>;
+using Terms = QV_ARRAY_S<QV_NOTYPE, QV_NOTYPE>;
+using KValues = QV_ARRAY_S<QV_K_VALUE, QV_K_VALUE>;
+
+// FLASHBASIS, tested in this order: "Equation", "SmoothEquation", then the
+// procedure chain "ProcedurePH", "ProcedurePV", "ProcedureTV", "Procedure";
+// any other text is None, the procedure branch without a flash call.
+enum class Form { Equation, Smooth, PH, PV, TV, PT, None };
+Form FormOf(const QV_STRINGPARAMETER& flashbasis);
+inline bool IsEquationForm(Form f) { return f == Form::Equation || f == Form::Smooth; }
+
+// One phase: its fraction and phase factor, composition, molar enthalpy,
+// molar density, mass density (liquids), molar weight and, in the entropy
+// models, molar entropy.
+struct Phase {
+  QV_VarParam& fraction;
+  QV_VarParam& factor;
+  MoleFractions& x;
+  QV_VarParam& h;
+  QV_VarParam& rho;
+  QV_VarParam* rhom;
+  QV_VarParam& mw;
+  QV_VarParam* s;
+};
+
+// The options a flash tests, read afresh by every pass. EFFTYPE may be an
+// enclosing model's.
+struct Options {
+  QV_STRINGPARAMETER& flashbasis;
+  QV_STRINGPARAMETER& propmode;
+  QV_STRINGPARAMETER& effType;
+  QV_STRINGPARAMETER& propdamping;
+  QV_STRINGPARAMETER* polymerprop;  // null: the model has no polymer path
+};
+
+// A flash: the stream, its phases, the equilibrium arrays against the vapour,
+// the local-set identifiers and the options.
+struct Flash {
+  QV_COMPONENTLISTNAME* list;
+  QV_VarParam& T;
+  QV_VarParam& P;
+  QV_VarParam& H;
+  QV_VarParam& VFR;
+  QV_VarParam& ZFACTOR;
+  QV_VarParam& TOL;  // FLASHSMOOTHTOL
+  MoleFractions& Z;
+  Phase vapour;
+  Phase liquid;             // liquid 1
+  Phase* second = nullptr;  // liquid 2 of a three-phase flash
+  KValues& K;
+  Efficiencies& EFF;
+  MoleFractions& YIN;
+  Terms& RESID;
+  QV_VarParam& DSID;
+  props::PolymerInputs polymer;
+  QV_STRINGSET& noncondensibles;
+  QV_STRINGSET& nonvolatiles;
+  Options options;
+  QV_VarParam* S = nullptr;        // mixture entropy (entropy models)
+  QV_VarParam* dsidVapEntropy = nullptr;
+  QV_VarParam* dsidLiqEntropy = nullptr;
+
+  const JTValue& Components() const { return list->fv(); }
+  props::Phase Vapour() const { return props::Phase{list, T, P, vapour.x}; }
+  props::Phase Liquid() const { return props::Phase{list, T, P, liquid.x}; }
+  bool Polymer() const { return options.polymerprop != nullptr && !props::IsPlain(*options.polymerprop); }
+  bool Murphree() const { return !("Vaporization" == options.effType); }
+  int Damping() const { return "Off" == options.propdamping ? 0 : 1; }
+};
+
+// ---- the explicit equations -----------------------------------------------------
+
+// The balances take liquid 2 where the flash has one.
+// 1 = VF + LF (+ LF2).
+void PhaseFractions(Walker& w, const Site& site, const Flash& f);
+// VFR = VF - VFACTOR + LFACTOR.
+void RequiredVapourFraction(Walker& w, const Site& site, const Flash& f);
+// H = VF·HV + LF·HL (+ LF2·HL2).
+void EnthalpyBalance(Walker& w, const Site& site, const Flash& f);
+// S = VF·SV + LF·SL (+ LF2·SL2).
+void EntropyBalance(Walker& w, const Site& site, const Flash& f);
+// Z(i) = VF·Y(i) + LF·X(i) (+ LF2·X2(i)) for each component.
+void ComponentBalances(Walker& w, const Site& site, const Flash& f);
+// VFACTOR + ΣY = FACTOR + ΣX of one liquid.
+void FactorSum(Walker& w, const Site& site, const Flash& f, const Phase& liquid);
+// Y(i) = K(i)·X(i) for each member of `members`.
+void KEquilibrium(Walker& w, const Site& site, const JTValue& members, MoleFractions& y, KValues& k,
+                  MoleFractions& x);
+// Y(i) = YIN(i) + EFF(i)·(K(i)·X(i) - YIN(i)) for each component.
+void MurphreeEquilibrium(Walker& w, const Site& site, const Flash& f);
+
+// ---- the sites of a two-phase flash ---------------------------------------------
+
+// The walker's site for a role a model does not have: no row, so a walk that
+// reached it would fail instead of writing somewhere.
+Site NoSite();
+
+// The rows of a two-phase flash's list of equations, by role. The entropy
+// rows stay NoSite() in a model without entropies.
+struct TwoPhaseSites {
+  Site fractions = NoSite(), requiredVF = NoSite(), entropyBalance = NoSite();
+  // equation forms: balances, then phase existence (smooth: liquid, vapour;
+  // calls: liquid, vapour; ZFACTOR = 1)
+  Site enthalpy = NoSite(), components = NoSite(), factorSum = NoSite();
+  props::ExistenceSites existence{NoSite(), NoSite(), NoSite(), NoSite(), NoSite()};
+  // rigorous
+  Site rigEnthalpyVap = NoSite(), rigDensityVap = NoSite(), rigRelation = NoSite(), rigWeightLiq = NoSite(),
+       rigWeightVap = NoSite(), rigEntropyVap = NoSite();
+  Site rigEnthalpyLiq = NoSite(), rigDensityLiq = NoSite(), rigEntropyLiq = NoSite(), rigEquilibrium = NoSite(),
+       rigMurphree = NoSite();
+  Site polEnthalpyLiq = NoSite(), polDensityLiq = NoSite(), polEntropyLiq = NoSite(), polKValues = NoSite(),
+       polEquilibrium = NoSite(), polNonCondensible = NoSite(), polNonVolatile = NoSite(), polMurphree = NoSite();
+  // local
+  Site locFit = NoSite(), locFitDamped = NoSite(), locEquilibrium = NoSite(), locMurphree = NoSite(),
+       locEnthalpyVap = NoSite(), locDensityVap = NoSite(), locEnthalpyLiq = NoSite(), locMassDensityLiq = NoSite(),
+       locWeightLiq = NoSite(), locRelation = NoSite(), locWeightVap = NoSite(), locKValues = NoSite();
+  Site locEntropyFitLiq = NoSite(), locEntropyFitVap = NoSite(), locEntropyVap = NoSite(), locEntropyLiq = NoSite();
+  // procedure forms: existence, then the flash call by FLASHBASIS (plain,
+  // polymer), with the enthalpy balance before it but for PH, then the tail
+  Site procFactorLiq = NoSite(), procFactorVap = NoSite(), procUnit = NoSite();
+  Site flashPH = NoSite(), flashPHPol = NoSite(), enthalpyPV = NoSite(), flashPV = NoSite(), flashPVPol = NoSite(),
+       enthalpyTV = NoSite(), flashTV = NoSite(), flashTVPol = NoSite(), enthalpyPT = NoSite(), flashPT = NoSite(),
+       flashPTPol = NoSite();
+  Site procDensityLiq = NoSite(), procKValues = NoSite(), procEntropyLiq = NoSite(), procDensityLiqPol = NoSite(),
+       procKValuesPol = NoSite(), procEntropyLiqPol = NoSite();
+  Site procDensityVap = NoSite(), procRelation = NoSite(), procWeightLiq = NoSite(), procWeightVap = NoSite(),
+       procEntropyVap = NoSite();
+};
+
+// The whole two-phase flash: "Phase_fractions" in firstGroup,
+// "Required_VF" in firstGroup + 1, with entropies "Entr_constraint" in
+// firstGroup + 2, and everything else in the group after. `model` and
+// `containerId` name the model in messages.
+void DescribeTwoPhase(Walker& w, const Flash& f, const TwoPhaseSites& s, int firstGroup, const QV_Containable& model,
+                      const char* containerId);
+
+// ---- checks ---------------------------------------------------------------------
+
+// Every member of `set` (the global named `setName`) is a member of the
+// component list; otherwise the operation fails with a message naming the
+// member. The rows over NONCONDENSIBLES and NONVOLATILES index X and Y by
+// their members.
+bool MembersAreComponents(Walker& w, const Flash& f, const QV_STRINGSET& set, const char* setName,
+                          const QV_Containable& model, const char* containerId);
+
+}  // namespace flash
+}  // namespace qv

@@ -1,0 +1,130 @@
+// The two-phase flash through the host, one option setting at a time: the
+// rows each setting makes, with their names and groups as the flash's list
+// of equations gives them, and the protocol (counts, pattern, single groups,
+// derivatives against differences) on each.
+#include <string>
+#include <vector>
+
+#include "Cases.h"
+#include "orvexp/ModelRecord.h"
+
+namespace flash2test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+Names Repeat(const std::string& name, int n) { return Names(static_cast<std::size_t>(n), name); }
+Names Elements(const std::string& base, int n) {
+  Names names;
+  for (int i = 1; i <= n; ++i) names.push_back(base + "[1_" + std::to_string(i) + "]");
+  return names;
+}
+Names Concat(std::initializer_list<Names> parts) {
+  Names all;
+  for (const Names& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+const int n = 3;
+
+const Names kHead = Concat({{"Phase_fractions", "Required_VF", "Enth_constraint"}, Repeat("Comp_constraint", n),
+                            {"Equilibrium2"}});
+const Names kFactors = {"Equilibrium3[1]", "Equilibrium4[1]", "Equilibrium5"};
+const Names kSmooth = {"Equilibrium3", "Equilibrium4"};
+const Names kRigorousVapour = {"Rig_enth_mol_vap[1]", "Rig_dens_mol_vap[1]", "Rig_mole_dens_liq", "Rig_MW_liq[1]",
+                               "Rig_MW_vap[1]"};
+const Names kLocal = Concat({{"Loc_enth_mol_vap[1]", "Loc_dens_mol_vap[1]", "Loc_enth_mol_liq[1]",
+                              "Loc_dens_mass_liq[1]", "Loc_MW_liq1[1]", "Loc_mole_dens_liq", "Loc_MW_vap[1]"},
+                             Elements("Loc_kvalues1", n)});
+const Names kProcedureTail = Concat({{"Proc_dens_mol_liq[1]"}, Elements("Proc_kvalues", n),
+                                     {"Proc_dens_mol_vap[1]", "Proc_mole_dens_liq", "Proc_MW_liq[1]",
+                                      "Proc_MW_vap[1]"}});
+const Names kPolymerTail = Concat({{"Proc_dens_mol_liqPol[1]"}, Elements("Proc_kvaluesPol", n),
+                                   {"Proc_dens_mol_vap[1]", "Proc_mole_dens_liq", "Proc_MW_liq[1]",
+                                    "Proc_MW_vap[1]"}});
+
+// The flash call's equations: its scalar outputs before the compositions
+// (`lead`), the compositions Y and X, then `trail`.
+Names FlashCall(const std::string& name, int lead, const Names& trail) {
+  Names names;
+  int k = 1;
+  for (; k <= lead; ++k) names.push_back(name + "[" + std::to_string(k) + "]");
+  for (int c = 0; c < 2; ++c, ++k)
+    for (int i = 1; i <= n; ++i) names.push_back(name + "[" + std::to_string(k) + "_" + std::to_string(i) + "]");
+  for (const std::string& t : trail) names.push_back(name + "[" + std::to_string(k++) + "]" + t);
+  return names;
+}
+
+struct Case {
+  Setting setting;
+  Names names;
+};
+
+std::vector<Case> Cases() {
+  const Names procHead = {"Phase_fractions", "Required_VF", "Equilibrium3[1]", "Equilibrium4[1]", "Equilibrium5"};
+  Setting smooth, murphree, polymer, polymerMurphree, local, localMurphree, ph, pv, tvPol, pt;
+  smooth.basis = "SmoothEquation";
+  murphree.murphree = true;
+  polymer.polymer = true;
+  polymer.noncondensibles = {"N-HEXANE"};
+  polymer.nonvolatiles = {"TOLUENE", "N-HEXANE"};
+  polymerMurphree.polymer = polymerMurphree.murphree = true;
+  polymerMurphree.noncondensibles = {"N-HEXANE"};
+  local.rigorous = false;
+  localMurphree.rigorous = false;
+  localMurphree.murphree = localMurphree.damping = true;
+  ph.basis = "ProcedurePH";
+  pv.basis = "ProcedurePV";
+  tvPol.basis = "ProcedureTV";
+  tvPol.polymer = true;
+  pt.basis = "Procedure";
+  pt.rigorous = false;  // the procedure forms never read PROPMODE
+  const Names plainLiquid = {"Rig_enth_mol_liq[1]", "Rig_dens_mol_liq[1]"};
+  const Names polymerLiquid = Concat({{"QV_Eqn20[1]", "QV_Eqn21[1]"}, Elements("QV_Eqn22", n)});
+  return {
+      {Setting(), Concat({kHead, kFactors, kRigorousVapour, plainLiquid, Elements("Rig_Equilibrium1a", n)})},
+      {smooth, Concat({kHead, kSmooth, kRigorousVapour, plainLiquid, Elements("Rig_Equilibrium1a", n)})},
+      {murphree, Concat({kHead, kFactors, kRigorousVapour, plainLiquid, Elements("Rig_Equilibrium1b", n)})},
+      // Benzene alone is volatile and condensible; hexane is both
+      // non-condensible and non-volatile, so it gets both zero rows.
+      {polymer, Concat({kHead, kFactors, kRigorousVapour, polymerLiquid,
+                        {"Rig_Equilibrium1a", "QV_Eqn24", "QV_Eqn25", "QV_Eqn25"}})},
+      {polymerMurphree,
+       Concat({kHead, kFactors, kRigorousVapour, polymerLiquid, Repeat("Rig_Equilibrium1b", n)})},
+      {local, Concat({kHead, kFactors, {"Loc_flash2_par[1]"}, Repeat("Loc_Equilibrium1a[1]", n), kLocal})},
+      {localMurphree, Concat({kHead, kFactors, {"Loc_flash2_par[1]"}, Repeat("Loc_Equilibrium1b[1]", n), kLocal})},
+      {ph, Concat({procHead, FlashCall("Proc_flashPH", 2, {"", ""}), kProcedureTail})},
+      {pv, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flashPV", 1, {"", ""}), kProcedureTail})},
+      {tvPol, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flashTVOL", 1, {"", ""}), kPolymerTail})},
+      {pt, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flash", 0, {"", "", ""}), kProcedureTail})},
+  };
+}
+
+qvtest::ProtocolOptions Differenced() {
+  // The procedures without derivatives of their own (molar weights, flash
+  // calls, polymer K-values) are differenced forward.
+  qvtest::ProtocolOptions options;
+  options.jacobian.tolerance = 5e-4;
+  return options;
+}
+
+TEST(Flash2, RowsFollowTheOptions) {
+  for (const Case& c : Cases()) {
+    const json setup = FlashCase("PROPS_FLASH2", c.setting);
+    SCOPED_TRACE(setup.dump());
+    qvtest::ModelSystem s("PROPS_FLASH2", setup);
+    ASSERT_TRUE(s.ok()) << s.error();
+    EXPECT_EQ(s.EquationNames(), c.names);
+    std::vector<int> groups;
+    for (const QV_EquationRow& e : s.system().Top().Record().equations) groups.push_back(e.group);
+    ASSERT_GE(groups.size(), 3u);
+    EXPECT_EQ(groups[0], 11);
+    EXPECT_EQ(groups[1], 12);
+    EXPECT_EQ(groups[2], 13);
+    EXPECT_EQ(groups.back(), 13);
+    EXPECT_TRUE(qvtest::ProtocolHolds("PROPS_FLASH2", setup, Differenced()));
+  }
+}
+
+}  // namespace
+}  // namespace flash2test
