@@ -77,4 +77,13 @@ inline json FlashCase(const std::string& model, const Setting& s) {
   return c;
 }
 
+// The protocol checks with the tolerance of forward differences: the
+// procedures without derivatives of their own (molar weights, flash calls,
+// polymer K-values) are differenced forward.
+inline qvtest::ProtocolOptions Differenced() {
+  qvtest::ProtocolOptions options;
+  options.jacobian.tolerance = 5e-4;
+  return options;
+}
+
 }  // namespace flash2test

@@ -100,14 +100,6 @@ std::vector<Case> Cases() {
   };
 }
 
-qvtest::ProtocolOptions Differenced() {
-  // The procedures without derivatives of their own (molar weights, flash
-  // calls, polymer K-values) are differenced forward.
-  qvtest::ProtocolOptions options;
-  options.jacobian.tolerance = 5e-4;
-  return options;
-}
-
 TEST(Flash2, RowsFollowTheOptions) {
   for (const Case& c : Cases()) {
     const json setup = FlashCase("PROPS_FLASH2", c.setting);
@@ -123,6 +115,94 @@ TEST(Flash2, RowsFollowTheOptions) {
     EXPECT_EQ(groups[2], 13);
     EXPECT_EQ(groups.back(), 13);
     EXPECT_TRUE(qvtest::ProtocolHolds("PROPS_FLASH2", setup, Differenced()));
+  }
+}
+
+}  // namespace
+}  // namespace flash2test
+
+namespace flash2test {
+namespace {
+
+// The entropy flash makes the flash's rows in its own groups, with the
+// entropy balance in a group of its own and an entropy call on each path.
+TEST(Flash2Entropy, RowsFollowTheOptions) {
+  const Names plainLiquid = {"Rig_enth_mol_liq[1]", "Rig_dens_mol_liq[1]", "Rig_entr_mol_liq[1]"};
+  const Names head = Concat({{"Phase_fractions", "Required_VF", "Entr_constraint", "Enth_constraint"},
+                             Repeat("Comp_constraint", n), {"Equilibrium2"}});
+  const Names rigorous = Concat({kRigorousVapour, {"Rig_entr_mol_vap[1]"}});
+  const Names local = {"Loc_enth_mol_vap[1]", "Loc_dens_mol_vap[1]", "Loc_enth_mol_liq[1]", "Loc_dens_mass_liq[1]",
+                       "Loc_MW_liq[1]",       "Loc_mole_dens_liq",   "Loc_MW_vap[1]"};
+  const Names procHead = {"Phase_fractions", "Required_VF", "Entr_constraint", "Equilibrium3[1]", "Equilibrium4[1]",
+                          "Equilibrium5"};
+  Setting polymer, local1, ph, ptPol;
+  polymer.polymer = true;
+  polymer.nonvolatiles = {"TOLUENE"};
+  local1.rigorous = false;
+  ph.basis = "ProcedurePH";
+  ptPol.basis = "Procedure";
+  ptPol.polymer = true;
+  const std::vector<Case> cases = {
+      {Setting(), Concat({head, kFactors, rigorous, plainLiquid, Elements("Rig_Equilibrium1a", n)})},
+      {polymer, Concat({head, kFactors, rigorous, {"QV_Eqn23[1]", "QV_Eqn24[1]", "QV_Eqn25[1]"},
+                        Elements("QV_Eqn26", n), Repeat("Rig_Equilibrium1a", 2), {"QV_Eqn29"}})},
+      {local1, Concat({head, kFactors, {"Loc_flash2_par[1]"}, Repeat("Loc_Equilibrium1a[1]", n), local,
+                       Elements("Loc_kvalues", n),
+                       {"Loc_entr_liq_par[1]", "Loc_entr_vap_par[1]", "Loc_entr_mol_vap[1]", "Loc_entr_mol_liq[1]"}})},
+      {ph, Concat({procHead, FlashCall("Proc_flashPH", 2, {"", ""}), {"Proc_dens_mol_liq[1]"},
+                   Elements("Proc_kvalues", n), {"Proc_entr_mol_liq[1]"},
+                   {"Proc_dens_mol_vap[1]", "Proc_mole_dens_liq", "Proc_MW_liq[1]", "Proc_MW_vap[1]",
+                    "Proc_entr_mol_vap[1]"}})},
+      {ptPol, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flashPol", 0, {"", "", ""}),
+                      {"Proc_dens_mol_liqPol[1]"}, Elements("Proc_kvaluesPol", n), {"Proc_entr_mol_pol[1]"},
+                      {"Proc_dens_mol_vap[1]", "Proc_mole_dens_liq", "Proc_MW_liq[1]", "Proc_MW_vap[1]",
+                       "Proc_entr_mol_vap[1]"}})},
+  };
+  for (const Case& c : cases) {
+    json setup = FlashCase("PROPS_FLASH2_ENTR", c.setting);
+    // The model fixes YIN itself; the local entropy sets are identifiers of
+    // the local path only.
+    setup["fix"].erase("YIN");
+    if (c.setting.rigorous || c.setting.basis != "Equation")
+      setup["fix"].update({{"DSID_ENTR_VAP", 1}, {"DSID_ENTR_LIQ", 1}});
+    SCOPED_TRACE(setup.dump());
+    qvtest::ModelSystem s("PROPS_FLASH2_ENTR", setup);
+    ASSERT_TRUE(s.ok()) << s.error();
+    EXPECT_EQ(s.EquationNames(), c.names);
+    std::vector<int> groups;
+    for (const QV_EquationRow& e : s.system().Top().Record().equations) groups.push_back(e.group);
+    EXPECT_EQ(std::vector<int>(groups.begin(), groups.begin() + 4), (std::vector<int>{11, 12, 13, 14}));
+    EXPECT_EQ(groups.back(), 14);
+    EXPECT_TRUE(qvtest::ProtocolHolds("PROPS_FLASH2_ENTR", setup, Differenced()));
+  }
+}
+
+// Dew and bubble points: Y = K·X per component, the closing sum, then the
+// properties of the path; the two models differ only in the sum.
+TEST(DewBubble, RowsFollowThePath) {
+  const Names rigorous = Concat({{"Rig_enth_mol_vap[1]", "Rig_dens_mol_vap[1]", "Rig_dens_mol_liq[1]",
+                                  "Rig_mole_dens_liq", "Rig_enth_mol_liq1[1]"},
+                                 Elements("Rig_kvalues", n), {"Rig_molweight1[1]", "Rig_molweight2[1]"}});
+  const Names local = Concat({{"Local_flash2_par[1]", "Local_enth_mol_vap[1]", "Local_dens_mol_vap[1]",
+                               "Local_enth_mol_liq1[1]", "Local_dens_mass_liq1[1]", "Loc_mole_dens_liq",
+                               "Local_molewt_liq1[1]", "Local_molewt_vap[1]"},
+                              Elements("Local_kvalues1", n)});
+  for (const char* model : {"PROPS_DEW2", "PROPS_BUB2"}) {
+    const bool dew = std::string(model) == "PROPS_DEW2";
+    for (bool rig : {true, false}) {
+      json setup = {{"components", Components()},
+                    {"fix", {{"P", 1.0}, {dew ? "Y" : "X", Each({0.4, 0.4, 0.2})}}},
+                    {"guess", {{"T", 90.0}, {dew ? "X" : "Y", Each({0.3, 0.6, 0.1})}}}};
+      if (rig) setup["set"] = {{"PROPMODE", "Rigorous"}};
+      if (rig) setup["fix"]["DSID"] = 1;
+      SCOPED_TRACE(std::string(model) + (rig ? " rigorous" : " local"));
+      qvtest::ModelSystem s(model, setup);
+      ASSERT_TRUE(s.ok()) << s.error();
+      EXPECT_EQ(s.EquationNames(),
+                Concat({Repeat("Equilibrium1", n), {"Equilibrium2"}, rig ? rigorous : local}));
+      EXPECT_EQ(static_cast<int>(s.EquationNames().size()), 2 * n + (rig ? 8 : 9));
+      EXPECT_TRUE(qvtest::ProtocolHolds(model, setup, Differenced()));
+    }
   }
 }
 
