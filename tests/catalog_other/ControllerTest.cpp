@@ -129,8 +129,7 @@ TEST_F(ControllerTest, PointerTablesAndSlots) {
 // SP and the gains; the integer parameter, the real constant and the texts
 // add nothing. The protocol holds; the outputs are the controller's.
 TEST_F(ControllerTest, EquationsAndOutputs) {
-  cot::UseLayout(Controller());
-  EXPECT_TRUE(qvtest::ProtocolHolds("OTHERSITE", kNoList));
+    EXPECT_TRUE(cot::ProtocolHolds(Controller(), kNoList));
   Built b(Controller(), kNoList);
   ASSERT_TRUE(b.ok()) << b.system.error();
   EXPECT_EQ(b.system.EquationNames(), (std::vector<std::string>{"Tarvik[1_1]", "Tarvik[1_2]"}));

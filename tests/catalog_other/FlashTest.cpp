@@ -134,8 +134,7 @@ TEST_F(FlashTest, ThFlashesHoldTheProtocol) {
   const json free = {{"components", kTernary},
                      {"guess", {{"T", 75}, {"H", tp.h}, {"Z1", 0.4}, {"Z2", 0.4}, {"Z3", 0.2}}}};
 
-  cot::UseLayout(FlashTH(3));
-  EXPECT_TRUE(qvtest::ProtocolHolds("OTHERSITE", free, options));
+    EXPECT_TRUE(cot::ProtocolHolds(FlashTH(3), free, options));
   Built b(FlashTH(3), free);
   ASSERT_TRUE(b.ok()) << b.system.error();
   const std::vector<std::string> expected = {
@@ -145,8 +144,7 @@ TEST_F(FlashTest, ThFlashesHoldTheProtocol) {
   // Every input free: 1 + 5 non-zeros per equation.
   EXPECT_EQ(b.system.system().NonZeroCount(), 60);
 
-  cot::UseLayout(Flash3TH(3, true, "FULL"));
-  EXPECT_TRUE(qvtest::ProtocolHolds("OTHERSITE", free, options));
+    EXPECT_TRUE(cot::ProtocolHolds(Flash3TH(3, true, "FULL"), free, options));
   Built b3(Flash3TH(3, false, "FULL"), free);
   ASSERT_TRUE(b3.ok()) << b3.system.error();
   EXPECT_EQ(b3.system.EquationNames().size(), 15u);
@@ -271,8 +269,7 @@ TEST_F(FlashTest, TrueComponents) {
   qvtest::ProtocolOptions options;
   options.jacobian.tolerance = 2e-4;
   const json free = {{"components", kTernary}};
-  cot::UseLayout(l);
-  EXPECT_TRUE(qvtest::ProtocolHolds("OTHERSITE", free, options));
+    EXPECT_TRUE(cot::ProtocolHolds(l, free, options));
 
   // (Each system resets the host's lists: the T-P flash comes first.)
   const TPResult tp = FlashTP(kTernary, kFeed, 80, 1.0);

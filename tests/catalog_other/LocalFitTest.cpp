@@ -103,15 +103,14 @@ TEST_F(LocalFitTest, NamesNonZerosAndLayout) {
   for (bool three : {true, false}) {
     SCOPED_TRACE(three ? "PFLASH3_PAR" : "PLLE_PAR");
     const Layout l = three ? Flash3Par(false, false, 1) : LlePar(false, 1);
-    cot::UseLayout(l);
-    EXPECT_TRUE(qvtest::ProtocolHolds("OTHERSITE", kMixture));
+        EXPECT_TRUE(cot::ProtocolHolds(l, kMixture));
     Built b(l, kMixture);
     ASSERT_TRUE(b.ok()) << b.system.error();
     const std::string base = three ? "Loc_flash3_par" : "Loc_lle_par";
     EXPECT_EQ(b.system.EquationNames(), (std::vector<std::string>{base + "[1]", base + "[2]", base + "[3]"}));
     const int perEquation = three ? 16 + 5 * N : 13 + 3 * N;
     EXPECT_EQ(b.system.system().NonZeroCount(), 3 * perEquation);
-    EXPECT_EQ(b.model().Record().procedures.at(0).nonZeros, 3 * perEquation);
+    EXPECT_EQ(b.model.Record().procedures.at(0).nonZeros, 3 * perEquation);
     const int arrays = three ? 5 : 3;
     if (three) {
       auto* p = b.As<Peek<QVProc_PFLASH3_PAR>>();
@@ -133,8 +132,7 @@ TEST_F(LocalFitTest, NamesNonZerosAndLayout) {
     }
   }
 
-  cot::UseLayout(WatPar(1));
-  EXPECT_TRUE(qvtest::ProtocolHolds("OTHERSITE", kMixture));
+    EXPECT_TRUE(cot::ProtocolHolds(WatPar(1), kMixture));
   Built w(WatPar(1), kMixture);
   ASSERT_TRUE(w.ok()) << w.system.error();
   EXPECT_EQ(w.system.EquationNames(), std::vector<std::string>{"Loc_wat_par[1]"});

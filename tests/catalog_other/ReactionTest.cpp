@@ -96,7 +96,7 @@ TEST_F(ReactionTest, WorkedCaseOfSeveralDimensions) {
   Append(names, Suffixes("B", 3, 6));
   EXPECT_EQ(b.system.EquationNames(), names);
   EXPECT_EQ(b.system.system().NonZeroCount(), 14 * 17);
-  EXPECT_EQ(b.model().Record().procedures.at(0).nonZeros, 14 * 17);
+  EXPECT_EQ(b.model.Record().procedures.at(0).nonZeros, 14 * 17);
 
   auto* p = b.As<Peek<QVProc_PREACTIONP_MOL>>();
   ASSERT_NE(p, nullptr);
@@ -150,8 +150,7 @@ TEST_F(ReactionTest, RatesAgainstTheirPowerLaws) {
   fixed["fix"] = {{"NU1", -1}, {"NU2", -1}, {"NU3", 1}, {"NU4", 1}, {"NU5", 0}, {"NU6", -1}};
   for (int k = 0; k < 3; ++k) {
     SCOPED_TRACE(k);
-    cot::UseLayout(k == 0 ? Elementary() : Reversible(k == 2));
-    EXPECT_TRUE(qvtest::ProtocolHolds("OTHERSITE", k == 0 ? fixed : kList, options));
+        EXPECT_TRUE(cot::ProtocolHolds(k == 0 ? Elementary() : Reversible(k == 2), k == 0 ? fixed : kList, options));
   }
 
   {

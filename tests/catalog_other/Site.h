@@ -1,9 +1,7 @@
-// A model of the tests whose equations are one or more procedure-call
-// sites, built by the host like any model (qvtest::ModelSystem, the
-// protocol harness): each test describes the model's variables and
-// parameters and the sites that use them, then builds "OTHERSITE" from a
-// case. Also: a view of a procedure object's inner tables. The arguments
-// and the routine libraries' test hooks are the shared ones (support/Sites.h).
+// The catalogue tests' sites: a layout of named variables and parameters and
+// the sites that use them, turned into the one site model of the harness
+// (support/Sites.h) and built by the host; and a view of a procedure
+// object's inner tables.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,11 +26,11 @@ using qvtest::Routines;
 using qvtest::Shaped;
 using qvtest::Vec;
 
-class SiteModel;
+using qvtest::SiteModel;
 
-// What an OTHERSITE model holds: real variables, real, integer and string
-// parameters (each registered under its name, upper case, with its start
-// value as a model statement), and the sites.
+// What a site model of these tests holds: real variables, real, integer and
+// string parameters (each registered under its name, upper case, with its
+// start value as a model statement), and the sites.
 struct Layout {
   enum Kind { kVariable, kReal, kInteger, kText };
   struct Item {
@@ -65,40 +63,18 @@ struct Layout {
   }
 };
 
-// The layout the next OTHERSITE model is built from.
-void UseLayout(const Layout& layout);
-
-class SiteModel : public qv::Described<SiteModel, QV_GENERICMODEL> {
- public:
-  static constexpr int kGroup = 7;
-
-  explicit SiteModel(bool reg);
-  void Construct();
-  long ExecuteAssignments(int level, int second) override;
-  void Describe(qv::Walker& w);
-
-  QV_VarParam& operator[](const std::string& name);
-  // PREFIX1 ... PREFIXn.
-  Vec V(const std::string& prefix, int n);
-  QV_COMPONENTLISTNAME* List() { return &ComponentList(); }
-
-  // A procedure-call site: the walker's, with this model's list.
-  template <class P, class... A>
-  void Call(qv::Walker& w, const qv::Site& site, A&&... args) {
-    w.Procedure<P>(site, List(), [&](auto& p) { Give(p, std::forward<A>(args)...); });
-  }
-
- private:
-  Layout layout_;
-  std::vector<std::unique_ptr<QV_VarParam>> objects_;
+// A site model made from a layout.
+struct LaidOut {
+  explicit LaidOut(const Layout& layout);
+  Layout layout;
+  SiteModel model;
 };
 
-// One built OTHERSITE system and its procedure objects.
-struct Built {
+// One built system of a layout, and its procedure objects.
+struct Built : LaidOut {
   Built(const Layout& layout, const nlohmann::json& setup);
   bool ok() const { return system.ok(); }
-  SiteModel& model();
-  QV_VarParam& operator[](const std::string& name) { return model()[name]; }
+  QV_VarParam& operator[](const std::string& name) { return model[name]; }
   // The procedure object of the k-th call site (in pattern order).
   QV_ProcedureType* Procedure(int k = 0);
   template <class T>
@@ -107,12 +83,15 @@ struct Built {
   }
   std::vector<double> Residuals() { return system.Residuals(); }
   std::vector<double> Jacobian() { return system.Jacobian(); }
-  // The Jacobian as a dense rows x unknowns matrix.
-  std::vector<std::vector<double>> Dense();
-  int Column(const std::string& name);
+  std::vector<std::vector<double>> Dense() { return system.Dense(); }
+  int Column(const std::string& name) { return system.Column(model[name]); }
 
   qvtest::ModelSystem system;
 };
+
+// The harness's protocol checks on a fresh build of a layout.
+::testing::AssertionResult ProtocolHolds(const Layout& layout, const nlohmann::json& setup,
+                                         const qvtest::ProtocolOptions& options = qvtest::ProtocolOptions());
 
 // A user's setting of a parameter (it outranks every model statement).
 inline void SetText(QV_VarParam& v, const char* text) {

@@ -76,10 +76,9 @@ class UtilityTest : public ::testing::Test {
 };
 
 TEST_F(UtilityTest, ValuesAndProtocol) {
-  cot::UseLayout(All());
   qvtest::ProtocolOptions options;
   options.jacobian.tolerance = 1e-4;
-  EXPECT_TRUE(qvtest::ProtocolHolds("OTHERSITE", kNoList, options));
+  EXPECT_TRUE(cot::ProtocolHolds(All(), kNoList, options));
 
   Built b(All(), kNoList);
   ASSERT_TRUE(b.ok()) << b.system.error();
@@ -121,7 +120,7 @@ TEST_F(UtilityTest, ValuesAndProtocol) {
   ASSERT_NE(lim2, nullptr);
   EXPECT_EQ(lim2->DerivativeLength(), 3);
   EXPECT_EQ(lim2->freeInputCount, 1);
-  EXPECT_EQ(b.model().Record().procedures.at(2).nonZeros, 2);
+  EXPECT_EQ(b.model.Record().procedures.at(2).nonZeros, 2);
   // The log-mean's row: its four temperatures, the flow text skipped.
   const double a = 80, c = 60, t = std::log(a / c);
   const double la = (t - 1 + c / a) / (t * t), lc = (a / c - 1 - t) / (t * t);
@@ -129,7 +128,7 @@ TEST_F(UtilityTest, ValuesAndProtocol) {
   EXPECT_NEAR(j[3][static_cast<std::size_t>(b.Column("THO"))], -lc, 1e-12);
   EXPECT_NEAR(j[3][static_cast<std::size_t>(b.Column("TCI"))], lc, 1e-12);
   EXPECT_NEAR(j[3][static_cast<std::size_t>(b.Column("TCO"))], la, 1e-12);
-  EXPECT_EQ(b.model().Record().procedures.at(3).nonZeros, 5);
+  EXPECT_EQ(b.model.Record().procedures.at(3).nonZeros, 5);
   // One perturbed call of the station fills its column in all three rows.
   const int pv = b.Column("PV");
   EXPECT_NEAR(j[5][static_cast<std::size_t>(pv)], 1.5 * 100 / 200, 1e-6);
@@ -167,7 +166,7 @@ TEST_F(UtilityTest, WhenTheRoutinesRun) {
   ASSERT_TRUE(b.ok()) << b.system.error();
   EXPECT_EQ(b.system.EquationNames(), (std::vector<std::string>{"SOLMODE[1]", "COPY[1]", "INT[1]", "COPYZ[1_1]",
                                                                "COPYZ[1_2]", "COPYZ[1_3]", "COPYZ[1_4]"}));
-  const auto& calls = b.model().Record().procedures;
+  const auto& calls = b.model.Record().procedures;
   EXPECT_EQ(calls.at(0).nonZeros, 1);
   EXPECT_EQ(calls.at(1).nonZeros, 2);
   EXPECT_EQ(calls.at(2).nonZeros, 1);

@@ -227,13 +227,13 @@ void RunOnModel(const Row& r) {
   m.sites = [&](qv::Walker& w) {
     w.Procedure<P>(qv::CallRow(1, "Q", 1), m.List(), [&](auto& p) { Give(p, args); });
   };
+  qvtest::ModelSystem d(m, qvtest::SiteCase());
+  ASSERT_TRUE(d.ok()) << d.error();
   ASSERT_EQ(m.Components().size(), kComponents.size());
-
-  catt::Driven d(m);
-  ASSERT_EQ(d.equations, outputElements);
+  ASSERT_EQ(d.Equations(), outputElements);
   EXPECT_EQ(d.Names(), expectedNames);
-  EXPECT_EQ(d.nonZeros, outputElements * (1 + freeInputs));
-  for (int i = 0; i < d.equations; ++i) EXPECT_EQ(d.RowNonZeros(i), 1 + freeInputs) << i;
+  EXPECT_EQ(d.NonZeros(), outputElements * (1 + freeInputs));
+  for (int i = 0; i < d.Equations(); ++i) EXPECT_EQ(static_cast<int>(d.RowColumns(i).size()), 1 + freeInputs) << i;
 
   // Residuals: each output's value less the routine's.
   std::vector<double> res;
@@ -259,7 +259,7 @@ void RunOnModel(const Row& r) {
       for (QV_VarParam* e : a.vec) e->SetCurrentValue(-res[static_cast<std::size_t>(k++)]);
     }
   }
-  catt::ExpectJacobianMatchesDifferences(d, 2e-4, 1e-7 * scale);
+  EXPECT_TRUE(qvtest::DerivativesMatch(d, catt::Differencing(2e-4, 1e-7 * scale)));
 
   // When the routine runs: an unchanged evaluation reuses the last results,
   // unless the procedure has no inputs; a forward-difference Jacobian adds
@@ -277,7 +277,7 @@ void RunOnModel(const Row& r) {
   // input element costs one call.
   const int jacobianCalls = r.nIn == 0 ? 1 : ((r.options & D) ? 0 : freeInputs);
   EXPECT_EQ(gpp.Calls(r.routine), expectedResidualCalls + jacobianCalls);
-  for (int i = 0; i < d.equations; ++i) EXPECT_EQ(jac[static_cast<std::size_t>(i * (1 + freeInputs))], 1.0);
+  for (int i = 0; i < d.Equations(); ++i) EXPECT_EQ(jac[static_cast<std::size_t>(i * (1 + freeInputs))], 1.0);
 }
 
 using Runner = void (*)(const Row&);

@@ -42,8 +42,8 @@ TEST_F(ModelCases, NewtonFindsTheBoilingPointAndADensityTemperature) {
     catt::SiteModel::Fix(P);
     catt::SiteModel::Fix(*x[0]);
     m.sites = [&](qv::Walker& w) { Site<QVProc_PVAP_PRESSURE>(m, w, 1, "PV", T, x, P); };
-    catt::Driven d(m);
-    ASSERT_TRUE(catt::Newton(d));
+    qvtest::ModelSystem d(m, qvtest::SiteCase());
+    ASSERT_TRUE(qvtest::Newton(d));
     Reals tb = catt::CallRoutine(gpp, "JT55IF_gpibtx", {1.01325, Reals{1.0}}, {1}, {"WATER"});
     ASSERT_EQ(tb.size(), 1u);
     EXPECT_NEAR(T.Real(), tb[0], 1e-8);
@@ -61,8 +61,8 @@ TEST_F(ModelCases, NewtonFindsTheBoilingPointAndADensityTemperature) {
     for (QV_VarParam* v : {static_cast<QV_VarParam*>(&P), x[0], x[1], static_cast<QV_VarParam*>(&rho)})
       catt::SiteModel::Fix(*v);
     m.sites = [&](qv::Walker& w) { Site<QVProc_PDENS_MASS_LIQ>(m, w, 1, "RHO", T, P, x, rho); };
-    catt::Driven d(m);
-    ASSERT_TRUE(catt::Newton(d));
+    qvtest::ModelSystem d(m, qvtest::SiteCase());
+    ASSERT_TRUE(qvtest::Newton(d));
     Reals check =
         catt::CallRoutine(gpp, "JT55IF_gpidldx", {T.Real(), 1.0, Reals{0.1, 0.9}}, {1}, {"METHANOL", "WATER"});
     ASSERT_EQ(check.size(), 1u);
@@ -79,9 +79,9 @@ TEST_F(ModelCases, NameAsAStringParameter) {
   auto& out = m.Var<QV_NOTYPE>(0.0);
   auto& name = m.Text<QV_STRINGPARAMETER>("CP_MOL_LIQ");
   m.sites = [&](qv::Walker& w) { Site<QVProc_PPROPZPPCT>(m, w, 1, "BYNAME", name, x, T, P, out); };
-  catt::Driven d(m);
+  qvtest::ModelSystem d(m, qvtest::SiteCase());
   EXPECT_EQ(d.Names(), std::vector<std::string>{"BYNAME[1]"});
-  EXPECT_EQ(d.nonZeros, 1 + 4);  // the name adds none
+  EXPECT_EQ(d.NonZeros(), 1 + 4);  // the name adds none
   Reals r;
   ASSERT_GE(d.Residuals(r), 0);
   Reals cpl = catt::CallRoutine(gpp, "JT55IF_gpidlcp", {50.0, 2.0, Reals{0.4, 0.6}}, {1}, {"METHANOL", "WATER"});
@@ -116,9 +116,9 @@ TEST_F(ModelCases, ConstantAndFixedInputsOfADerivativeProcedure) {
   auto& s = m.Var<QV_SURF_TENS>(0.03);
   catt::SiteModel::Fix(T);
   m.sites = [&](qv::Walker& w) { Site<QVProc_PSURF_TENS>(m, w, 1, "SIGMA", T, 1.0, x, s); };
-  catt::Driven d(m);
-  EXPECT_EQ(d.nonZeros, 3);
-  catt::ExpectJacobianMatchesDifferences(d, 1e-6, 1e-9);
+  qvtest::ModelSystem d(m, qvtest::SiteCase());
+  EXPECT_EQ(d.NonZeros(), 3);
+  EXPECT_TRUE(qvtest::DerivativesMatch(d, catt::Differencing(1e-6, 1e-9)));
 }
 
 TEST_F(ModelCases, EmptyAndOneElementVectorOutputs) {
@@ -132,9 +132,9 @@ TEST_F(ModelCases, EmptyAndOneElementVectorOutputs) {
     Site<QVProc_PFUGA_SOL>(m, w, 1, "F", T, P, x, none);
     Site<QVProc_PMOLWEIGHTS>(m, w, 2, "MW", weights);
   };
-  catt::Driven d(m);
+  qvtest::ModelSystem d(m, qvtest::SiteCase());
   EXPECT_EQ(d.Names(), (std::vector<std::string>{"MW[1_1]", "MW[1_2]"}));
-  EXPECT_EQ(d.nonZeros, 2);
+  EXPECT_EQ(d.NonZeros(), 2);
   Reals r, j;
   ASSERT_GE(d.Residuals(r), 0);
   EXPECT_EQ(-r[0], 32.042);
@@ -150,9 +150,9 @@ TEST_F(ModelCases, EmptyAndOneElementVectorOutputs) {
   Vec x1 = one.Vector<QV_MOLEFRACTION>({1.0});
   Vec dv = one.Vector<QV_DIFFUS_VAP>({0.1});
   one.sites = [&](qv::Walker& w) { Site<QVProc_PDIFFUS_VAP>(one, w, 1, "DV", T1, P1, x1, dv); };
-  catt::Driven d1(one);
+  qvtest::ModelSystem d1(one, qvtest::SiteCase());
   EXPECT_EQ(d1.Names(), std::vector<std::string>{"DV[1_1]"});
-  catt::ExpectJacobianMatchesDifferences(d1, 1e-6, 1e-9);
+  EXPECT_TRUE(qvtest::DerivativesMatch(d1, catt::Differencing(1e-6, 1e-9)));
 }
 
 TEST_F(ModelCases, FailuresStopTheEvaluationCleanly) {
@@ -165,7 +165,7 @@ TEST_F(ModelCases, FailuresStopTheEvaluationCleanly) {
   Vec x3 = m.Vector<QV_MOLEFRACTION>({0.2, 0.3, 0.5});
   auto& mu = m.Var<QV_VISC_LIQ>(1.0);
   m.sites = [&](qv::Walker& w) { Site<QVProc_PVISC_LIQ>(m, w, 1, "MU", T, P, x3, mu); };
-  catt::Driven d(m);
+  qvtest::ModelSystem d(m, qvtest::SiteCase());
   Reals r{7.0};
   EXPECT_EQ(m.Residuals(r.data(), 0, 0), QV_PROC_ROUTINE_FAILED);
   EXPECT_EQ(r[0], 7.0);
@@ -175,7 +175,7 @@ TEST_F(ModelCases, FailuresStopTheEvaluationCleanly) {
   Vec x2 = ok.Vector<QV_MOLEFRACTION>({0.2, 0.8});
   auto& bt = ok.Var<QV_TEMPERATURE>(50.0);
   ok.sites = [&](qv::Walker& w) { Site<QVProc_PBUBT>(ok, w, 1, "TB", P2, x2, bt); };
-  catt::Driven d2(ok);
+  qvtest::ModelSystem d2(ok, qvtest::SiteCase());
   gpp.FailNext("JT55IF_gpibtx", 1);
   Reals r2{7.0};
   EXPECT_EQ(ok.Residuals(r2.data(), 0, 0), QV_PROC_ROUTINE_FAILED);

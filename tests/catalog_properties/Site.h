@@ -17,31 +17,17 @@
 
 namespace catt {
 
-using qvtest::ExpectJacobianMatchesDifferences;
 using qvtest::SiteModel;
 using qvtest::Vec;
 // The routine libraries: gpp's routines are called directly through it.
 using Gpp = qvtest::Routines;
 
-// Makes `names` the host's default component list, with an optional
-// SEGMENTS option (a string-set literal, each member followed by '"').
-inline void UseComponents(const std::vector<const char*>& names, const char* segments = nullptr) {
-  QV_Host& host = QV_Host::Instance();
-  host.Reset();
-  QV_ComponentList* list = host.AddList("CATLIST");
-  for (const char* n : names) list->AddComponent(n);
-  if (segments) list->SetOption("SEGMENTS", QV_StrSetValue(segments));
+using qvtest::UseComponents;
+
+// The property correlations are differenced with larger steps.
+inline qvhost::JacobianCheckOptions Differencing(double tolerance, double floor = 1e-3) {
+  return qvtest::Tolerance(tolerance, floor, 1e-5);
 }
-
-// The property correlations are differenced with larger steps, kept inside
-// the bounds.
-struct Driven : qvtest::Driven {
-  explicit Driven(SiteModel& m) : qvtest::Driven(m, {1e-5, true}) {}
-};
-
-// Newton's method with room for the slower start of a forward-difference
-// procedure.
-inline bool Newton(Driven& d) { return qvtest::Newton(d, 1e-10, 40); }
 
 // One argument of a direct routine call: a real, a real array or a text.
 struct In {

@@ -17,12 +17,7 @@ namespace {
 using qvtest::SiteModel;
 using qvtest::Vec;
 
-void UseComponents(const std::vector<const char*>& names) {
-  QV_Host& host = QV_Host::Instance();
-  host.Reset();
-  QV_ComponentList* list = host.AddList("EQLIST");
-  for (const char* n : names) list->AddComponent(n);
-}
+using qvtest::UseComponents;
 
 // Fixes every variable of the model but the given ones.
 void FreeOnly(SiteModel& m, const std::vector<Vec>& unknowns) {
@@ -155,12 +150,12 @@ TEST_F(EvaluationTest, JacobiansMatchCentralDifferences) {
                                  s.X, s.HV, s.HL);
       if (n == "PPHASEFAC") m.Call<QVProc_PPHASEFAC>(w, qv::CallRow(1, "Equilibrium3", 1).Mode(20), LF, LFACTOR, ZFACTOR);
     };
-    qvtest::Driven d(m);
-    ASSERT_GT(d.equations, 0);
+    qvtest::ModelSystem d(m, qvtest::SiteCase());
+    ASSERT_GT(d.Equations(), 0);
     std::vector<double> r;
     ASSERT_GE(d.Residuals(r), 0);
     for (double x : r) EXPECT_TRUE(std::isfinite(x));
-    qvtest::ExpectJacobianMatchesDifferences(d, c.tolerance);
+    EXPECT_TRUE(qvtest::DerivativesMatch(d, qvtest::Tolerance(c.tolerance)));
   }
 }
 
@@ -185,7 +180,7 @@ TEST_F(EvaluationTest, CallPolicy) {
     m.Call<QVProc_PFLASH>(w, qv::CallRow(4, "Proc_flash", 4).Mode(100), s.T, s.P, s.Z, s.Y, s.X, s.VF, s.HV, s.HL);
     m.Call<QVProc_PPHASEFAC>(w, qv::CallRow(5, "Equilibrium3", 5).Mode(20), LF, LFACTOR, ZFACTOR);
   };
-  qvtest::Driven d(m);
+  qvtest::ModelSystem d(m, qvtest::SiteCase());
   std::vector<double> r, again, j;
   ASSERT_GE(d.Residuals(r), 0);
   ASSERT_GE(d.Residuals(again), 0);
@@ -239,7 +234,7 @@ TEST_F(EvaluationTest, ResultsAgreeWithIndependentOnes) {
     m.Call<QVProc_PYKX_MURPHREE>(w, qv::CallRow(3, "Rig_Equilibrium1b", 3), s.Y, s.X, s.EFF, 0.0, s.YIN, s.T, s.P, RESIDM);
     m.Call<QVProc_PPHASEFAC>(w, qv::CallRow(4, "Equilibrium3", 4).Mode(20), LF, LFACTOR, ZFACTOR);
   };
-  qvtest::Driven d(m);
+  qvtest::ModelSystem d(m, qvtest::SiteCase());
   std::vector<double> r;
   ASSERT_GE(d.Residuals(r), 0);
   const std::vector<double> K = Computed({r[0], r[1]}, s.K);
@@ -259,7 +254,7 @@ TEST_F(EvaluationTest, ResultsAgreeWithIndependentOnes) {
     f.Call<QVProc_PFLASH>(w, qv::CallRow(1, "Proc_flash", 1).Mode(100), t.T, t.P, t.Z, t.Y, t.X, t.VF, t.HV, t.HL);
   };
   FreeOnly(f, {t.Y, t.X, {&t.VF, &t.HV, &t.HL}});
-  qvtest::Driven df(f);
+  qvtest::ModelSystem df(f, qvtest::SiteCase());
   ASSERT_TRUE(qvtest::Newton(df)) << "the outputs of a flash at fixed inputs";
   const double vf = t.VF.Real();
   ASSERT_GT(vf, 0.05);
@@ -274,7 +269,7 @@ TEST_F(EvaluationTest, ResultsAgreeWithIndependentOnes) {
     u.Y[i]->SetCurrentValue(t.Y[i]->Real());
   }
   k.sites = [&](qv::Walker& w) { k.Call<QVProc_PKVALUES>(w, qv::CallRow(1, "Rig_kvalues", 1), u.T, u.P, u.X, u.Y, u.K); };
-  qvtest::Driven dk(k);
+  qvtest::ModelSystem dk(k, qvtest::SiteCase());
   std::vector<double> rk;
   ASSERT_GE(dk.Residuals(rk), 0);
   for (int i = 0; i < 2; ++i) EXPECT_NEAR(t.Y[i]->Real(), (u.K[i]->Real() - rk[i]) * t.X[i]->Real(), 1e-8) << i;
@@ -300,7 +295,7 @@ TEST_F(EvaluationTest, ResultsAgreeWithIndependentOnes) {
         g.Call<QVProc_PFLASHTV>(w, qv::CallRow(1, "Proc_flashTV", 1).Mode(100), v.T, v.VF, v.Z, v.P, v.Y, v.X, v.HV, v.HL);
     };
     std::vector<double> rg;
-    qvtest::Driven dg(g);
+    qvtest::ModelSystem dg(g, qvtest::SiteCase());
     ASSERT_GE(dg.Residuals(rg), 0);
     const double computed = (inv.which == 2 ? v.P.Real() : v.T.Real()) - rg[0];
     EXPECT_NEAR(computed, inv.expected, 1e-7 * std::max(1.0, inv.expected));
@@ -324,7 +319,7 @@ TEST_F(EvaluationTest, NewtonSolvesAgreeWithTheFlashRoutines) {
       for (int i = 0; i < 2; ++i) w.Eq(qv::EquationRow(2 + i, "Equilibrium"), V(*s.Y[i]) - V(*s.K[i]) * s.X[i]->Real());
       w.Eq(qv::EquationRow(4, "Sum"), V(*s.Y[0]) + V(*s.Y[1]) - 1.0);
     };
-    qvtest::Driven d(m);
+    qvtest::ModelSystem d(m, qvtest::SiteCase());
     ASSERT_TRUE(qvtest::Newton(d));
     const double bubble = s.T.Real();
 
@@ -334,7 +329,7 @@ TEST_F(EvaluationTest, NewtonSolvesAgreeWithTheFlashRoutines) {
     g.sites = [&](qv::Walker& w) {
       g.Call<QVProc_PFLASHPV>(w, qv::CallRow(1, "Proc_flashPV", 1).Mode(100), v.P, v.VF, v.Z, v.T, v.Y, v.X, v.HV, v.HL);
     };
-    qvtest::Driven dg(g);
+    qvtest::ModelSystem dg(g, qvtest::SiteCase());
     std::vector<double> rg;
     ASSERT_GE(dg.Residuals(rg), 0);
     EXPECT_NEAR(bubble, v.T.Real() - rg[0], 1e-6);
@@ -351,7 +346,7 @@ TEST_F(EvaluationTest, NewtonSolvesAgreeWithTheFlashRoutines) {
       f.Call<QVProc_PFLASH>(w, qv::CallRow(1, "Proc_flash", 1).Mode(100), t.T, t.P, t.Z, t.Y, t.X, t.VF, t.HV, t.HL);
     };
     FreeOnly(f, {t.Y, t.X, {&t.VF, &t.HV, &t.HL}});
-    qvtest::Driven df(f);
+    qvtest::ModelSystem df(f, qvtest::SiteCase());
     ASSERT_TRUE(qvtest::Newton(df));
     const double h = t.VF.Real() * t.HV.Real() + (1 - t.VF.Real()) * t.HL.Real();
 
@@ -366,12 +361,12 @@ TEST_F(EvaluationTest, NewtonSolvesAgreeWithTheFlashRoutines) {
     // The flash's outputs at 81 C first (H free), then T from H.
     FreeOnly(m, {{&s.H}, s.Y, s.X, {&s.VF, &s.HV, &s.HL}});
     {
-      qvtest::Driven start(m);
+      qvtest::ModelSystem start(m, qvtest::SiteCase());
       ASSERT_TRUE(qvtest::Newton(start));
     }
     s.H.SetCurrentValue(h);
     FreeOnly(m, {{&s.T}, s.Y, s.X, {&s.VF, &s.HV, &s.HL}});
-    qvtest::Driven d(m);
+    qvtest::ModelSystem d(m, qvtest::SiteCase());
     ASSERT_TRUE(qvtest::Newton(d, 1e-9));
     EXPECT_NEAR(s.T.Real(), 78.0, 1e-6);
 
@@ -381,7 +376,7 @@ TEST_F(EvaluationTest, NewtonSolvesAgreeWithTheFlashRoutines) {
     g.sites = [&](qv::Walker& w) {
       g.Call<QVProc_PFLASHPH>(w, qv::CallRow(1, "Proc_flashPH", 1).Mode(100), v.P, v.H, v.Z, v.T, v.VF, v.Y, v.X, v.HV, v.HL);
     };
-    qvtest::Driven dg(g);
+    qvtest::ModelSystem dg(g, qvtest::SiteCase());
     std::vector<double> rg;
     ASSERT_GE(dg.Residuals(rg), 0);
     EXPECT_NEAR(s.T.Real(), v.T.Real() - rg[0], 1e-6);
@@ -414,7 +409,7 @@ TEST_F(EvaluationTest, ThreePhaseFlashes) {
       m.Call<QVProc_PFLASH3PV>(w, qv::CallRow(1, "Proc_flashPV", 1).Mode(100), P, VF, Z, rigor, T, Y, X1, X2, LF2, HV, HL1, HL2);
     };
     FreeOnly(m, {{&T}, Y, X1, X2, {&LF2, &HV, &HL1, &HL2}});
-    qvtest::Driven d(m);
+    qvtest::ModelSystem d(m, qvtest::SiteCase());
     ASSERT_TRUE(qvtest::Newton(d));
     const double vf = VF.Real(), lf2 = LF2.Real();
     h3 = vf * HV.Real() + (1 - vf - lf2) * HL1.Real() + lf2 * HL2.Real();
@@ -472,10 +467,10 @@ TEST_F(EvaluationTest, ThreePhaseFlashes) {
           break;
       }
     };
-    qvtest::Driven d(m);
+    qvtest::ModelSystem d(m, qvtest::SiteCase());
     // T and P on the three-phase plateau barely move with Z: judged against
     // a larger floor.
-    qvtest::ExpectJacobianMatchesDifferences(d, 2e-4, 1e-2);
+    EXPECT_TRUE(qvtest::DerivativesMatch(d, qvtest::Tolerance(2e-4, 1e-2)));
   }
 
   SiteModel m;
@@ -493,7 +488,7 @@ TEST_F(EvaluationTest, ThreePhaseFlashes) {
   m.sites = [&](qv::Walker& w) {
     m.Call<QVProc_PFLASH3>(w, qv::CallRow(1, "Proc_flash", 1).Mode(100), T, P, Z, rigor, Y, X1, X2, VF, LF2, HV, HL1, HL2);
   };
-  qvtest::Driven d(m);
+  qvtest::ModelSystem d(m, qvtest::SiteCase());
   routines.Reset();
   std::vector<double> r;
   ASSERT_GE(d.Residuals(r), 0);
@@ -516,10 +511,10 @@ TEST_F(EvaluationTest, PolymerCallsWithoutSegments) {
     m.Call<QVProc_PFLASHP_MOL>(w, qv::CallRow(2, "Proc_flashPol", 2).Mode(100), s.T, s.P, s.Z, s.ZMOM, none, s.SMOM, s.Y, s.X, s.VF,
                                s.HV, s.HL);
   };
-  qvtest::Driven d(m);
-  EXPECT_EQ(d.equations, 2 + 7);
-  EXPECT_EQ(d.nonZeros, 2 * (2 + 2 * 2 + 2 + 1) + 7 * (2 + 2 + 2 + 1));
-  qvtest::ExpectJacobianMatchesDifferences(d, 2e-4);
+  qvtest::ModelSystem d(m, qvtest::SiteCase());
+  EXPECT_EQ(d.Equations(), 2 + 7);
+  EXPECT_EQ(d.NonZeros(), 2 * (2 + 2 * 2 + 2 + 1) + 7 * (2 + 2 + 2 + 1));
+  EXPECT_TRUE(qvtest::DerivativesMatch(d, qvtest::Tolerance(2e-4)));
 }
 
 // A failed routine call: the model's evaluation returns the failure, and
@@ -531,13 +526,13 @@ TEST_F(EvaluationTest, FailedCallStopsTheEvaluation) {
     m.Call<QVProc_PFLASH>(w, qv::CallRow(1, "Proc_flash", 1).Mode(100), s.T, s.P, s.Z, s.Y, s.X, s.VF, s.HV, s.HL);
     m.Call<QVProc_PKVALUES>(w, qv::CallRow(2, "Rig_kvalues", 2), s.T, s.P, s.X, s.Y, s.K);
   };
-  qvtest::Driven d(m);
+  qvtest::ModelSystem d(m, qvtest::SiteCase());
   routines.FailNext("JT55IF_gpi2fe", 1);
   std::vector<double> r;
   EXPECT_LT(d.Residuals(r), 0);
   EXPECT_EQ(routines.Calls("JT55IF_gpid0kx"), 0);
   // The next evaluation calls the flash again and goes on.
-  EXPECT_EQ(d.Residuals(r), d.equations);
+  EXPECT_EQ(d.Residuals(r), d.Equations());
   EXPECT_EQ(routines.Calls("JT55IF_gpi2fe"), 2);
   EXPECT_EQ(routines.Calls("JT55IF_gpid0kx"), 1);
 }

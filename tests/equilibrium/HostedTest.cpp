@@ -49,7 +49,7 @@ struct Hosted {
     return configure;
   }
   static QV_ModelType* Make() {
-    auto* m = new SiteModel;
+    auto* m = new SiteModel(true);
     m->AddRef();
     Configure()(*m);
     return m;

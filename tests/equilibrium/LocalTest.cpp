@@ -71,30 +71,32 @@ enum Fit { kFlash2, kFlash2W, kLwe, kLle, kFlash3 };
 const char* const kFitRoutine[] = {"JT55IF_gpl2pf", "JT55IF_gpl2pw", "JT55IF_gpllwe", "JT55IF_gplllekc",
                                    "JT55IF_gpl3pfkc"};
 
-// The fit's call site, with the arguments the models pass.
+// The fit's call site, with the arguments the models pass. The rows carry
+// no equation flag: these tests watch the procedure alone, not the host
+// giving its output the fitted identifier before the first evaluation.
 void FitSite(Fit fit, SiteModel& m, qv::Walker& w, State& s, QV_VarParam* mwl = nullptr) {
   QV_VarParam& MWL1 = mwl ? *mwl : s.MWL1;
   switch (fit) {
     case kFlash2:
-      m.Call<QVProc_PFLASH2_PAR>(w, qv::CallRow(1, "Loc_flash2_par", 122224064).Mode(10).Fit(), s.T, s.P, s.X1, s.Y, s.LF1, s.K1, s.HL1,
+      m.Call<QVProc_PFLASH2_PAR>(w, qv::CallRow(1, "Loc_flash2_par", 122224064).Mode(10), s.T, s.P, s.X1, s.Y, s.LF1, s.K1, s.HL1,
                                  s.HV, s.RHOML1, s.RHOV, MWL1, s.MWV, 0, s.DSID);
       break;
     case kFlash2W:
-      m.Call<QVProc_PFLASH2W_PAR>(w, qv::CallRow(1, "Loc_flash2w_par", 122873136).Mode(10).Fit(), s.T, s.P, s.X1, s.Y, s.LF1, s.LF2, s.K1,
+      m.Call<QVProc_PFLASH2W_PAR>(w, qv::CallRow(1, "Loc_flash2w_par", 122873136).Mode(10), s.T, s.P, s.X1, s.Y, s.LF1, s.LF2, s.K1,
                                   s.K2W, s.HL1, s.HL2, s.HV, s.RHOML1, s.RHOML2, s.RHOL1, s.RHOL2, s.RHOV, MWL1, s.MWV,
                                   s.DSID);
       break;
     case kLwe:
-      m.Call<QVProc_PLWE_PAR>(w, qv::CallRow(1, "Loc_lwe_par", 123150520).Mode(10).Fit(), s.T, s.P, s.X1, s.LF1, s.LF2, s.KLW, s.HL1,
+      m.Call<QVProc_PLWE_PAR>(w, qv::CallRow(1, "Loc_lwe_par", 123150520).Mode(10), s.T, s.P, s.X1, s.LF1, s.LF2, s.KLW, s.HL1,
                               s.HL2, s.RHOML1, s.RHOML2, s.RHOL1, s.RHOL2, MWL1, s.DSID);
       break;
     case kLle:
-      m.Call<QVProc_PLLEKC_PAR>(w, qv::CallRow(1, "Loc_lle_par", 123230368).Mode(20).Fit(), s.T, s.P, s.X1, s.X2, s.LF1, s.LF2, s.K1,
+      m.Call<QVProc_PLLEKC_PAR>(w, qv::CallRow(1, "Loc_lle_par", 123230368).Mode(20), s.T, s.P, s.X1, s.X2, s.LF1, s.LF2, s.K1,
                                 s.HL1, s.HL2, s.RHOML1, s.RHOML2, s.RHOL1, s.RHOL2, MWL1, s.MWL2, s.METHOD, s.KEYS,
                                 s.DSID, s.LOCK1, s.LOCK2);
       break;
     case kFlash3:
-      m.Call<QVProc_PFLASH3KC_PAR>(w, qv::CallRow(1, "Loc_flash3_par", 122506856).Mode(25).Fit(), s.T, s.P, s.X1, s.X2, s.Y, s.LF1, s.LF2,
+      m.Call<QVProc_PFLASH3KC_PAR>(w, qv::CallRow(1, "Loc_flash3_par", 122506856).Mode(25), s.T, s.P, s.X1, s.X2, s.Y, s.LF1, s.LF2,
                                    s.K1, s.K2, s.HL1, s.HL2, s.HV, s.RHOML1, s.RHOML2, s.RHOL1, s.RHOL2, s.RHOV, MWL1,
                                    s.MWL2, s.MWV, 1, s.METHOD, s.KEYS, s.DSID, s.LOCK1, s.LOCK2);
       break;
@@ -104,11 +106,7 @@ void FitSite(Fit fit, SiteModel& m, qv::Walker& w, State& s, QV_VarParam* mwl = 
 class LocalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    QV_Host& host = QV_Host::Instance();
-    host.Reset();
-    QV_ComponentList* list = host.AddList("EQLIST");
-    list->AddComponent("METHANOL");
-    list->AddComponent("WATER");
+    qvtest::UseComponents({"METHANOL", "WATER"});
     routines.Reset();
   }
   qvtest::Routines routines;
@@ -126,17 +124,17 @@ TEST_F(LocalTest, FitsReturnTheirSetAndWriteBack) {
     State s(m);
     SiteModel::Fix(s.HL2);  // specified at 0.025 by the model
     m.sites = [&](qv::Walker& w) { FitSite(fit, m, w, s, nullptr); };
-    qvtest::Driven d(m);
+    qvtest::ModelSystem d(m, qvtest::SiteCase());
 
     // A failed call writes nothing back and no residual.
     routines.FailNext(kFitRoutine[fit], 1);
-    std::vector<double> r(static_cast<std::size_t>(d.equations), 7.0);
+    std::vector<double> r(static_cast<std::size_t>(d.Equations()), 7.0);
     EXPECT_LT(m.Residuals(r.data(), 0, 0), 0);
     EXPECT_EQ(r[0], 7.0);
     EXPECT_EQ(s.HL1.Real(), 0.025);
     EXPECT_EQ(s.MWL1.Real(), 30.0);
 
-    ASSERT_EQ(d.Residuals(r), d.equations);
+    ASSERT_EQ(d.Residuals(r), d.Equations());
     const double id = s.DSID.Real() - r[0];
     EXPECT_EQ(id, std::floor(id));
     EXPECT_GT(id, 0.0);
@@ -155,9 +153,9 @@ TEST_F(LocalTest, FitsReturnTheirSetAndWriteBack) {
 
     // The identifier converged: the same set is refitted in place.
     s.DSID.SetCurrentValue(id);
-    ASSERT_EQ(d.Residuals(r), d.equations);
+    ASSERT_EQ(d.Residuals(r), d.Equations());
     EXPECT_EQ(r[0], 0.0);
-    qvtest::ExpectJacobianMatchesDifferences(d, 1e-9, 1e-3);
+    EXPECT_TRUE(qvtest::DerivativesMatch(d, qvtest::Tolerance(1e-9, 1e-3)));
   }
 }
 
@@ -176,10 +174,10 @@ TEST_F(LocalTest, PerturbedCallsWriteNothingBack) {
     SiteModel::Free(s.P);
     SiteModel::Free(s.X1);
     m.sites = [&](qv::Walker& w) { FitSite(fit, m, w, s, &mwl); };
-    qvtest::Driven d(m);
-    ASSERT_EQ(d.columns.size(), 4u);
+    qvtest::ModelSystem d(m, qvtest::SiteCase());
+    ASSERT_EQ(static_cast<std::size_t>(d.Unknowns()), 4u);
     std::vector<double> r, j;
-    ASSERT_EQ(d.Residuals(r), d.equations);
+    ASSERT_EQ(d.Residuals(r), d.Equations());
     const double written = mwl.Real();
     EXPECT_NEAR(written, 0.3 * 32.042 + 0.7 * 18.015, 1e-9);
     const int calls = routines.Calls(kFitRoutine[fit]);
@@ -207,7 +205,7 @@ TEST_F(LocalTest, FitsCallPolicyAndNotifications) {
     SiteModel m;
     State s(m);
     m.sites = [&](qv::Walker& w) { FitSite(c.fit, m, w, s); };
-    qvtest::Driven d(m);
+    qvtest::ModelSystem d(m, qvtest::SiteCase());
     QV_ProcedureType* p = m.Record().procedures.at(0).procedure;
     ASSERT_NE(p, nullptr);
 
@@ -246,9 +244,9 @@ TEST_F(LocalTest, LocalDeclarationsReadTheFittedSet) {
     SiteModel a;
     State s(a);
     a.sites = [&](qv::Walker& w) { FitSite(fit, a, w, s); };
-    qvtest::Driven fitted(a);
+    qvtest::ModelSystem fitted(a, qvtest::SiteCase());
     std::vector<double> r;
-    ASSERT_EQ(fitted.Residuals(r), fitted.equations);
+    ASSERT_EQ(fitted.Residuals(r), fitted.Equations());
     const double id = s.DSID.Real() - r[0];
 
     // The local model reads the set by its identifier.
@@ -289,9 +287,9 @@ TEST_F(LocalTest, LocalDeclarationsReadTheFittedSet) {
           break;
       }
     };
-    qvtest::Driven local(b);
+    qvtest::ModelSystem local(b, qvtest::SiteCase());
     std::vector<double> rl;
-    ASSERT_EQ(local.Residuals(rl), local.equations);
+    ASSERT_EQ(local.Residuals(rl), local.Equations());
 
     // The rigorous values at the fit point.
     SiteModel g;
@@ -318,9 +316,9 @@ TEST_F(LocalTest, LocalDeclarationsReadTheFittedSet) {
           break;
       }
     };
-    qvtest::Driven rigorous(g);
+    qvtest::ModelSystem rigorous(g, qvtest::SiteCase());
     std::vector<double> rr;
-    ASSERT_EQ(rigorous.Residuals(rr), rigorous.equations);
+    ASSERT_EQ(rigorous.Residuals(rr), rigorous.Equations());
     if (fit == kFlash2W) {
       EXPECT_NEAR(KW.Real() - rl[0], K2W.Real() - rr[1], 1e-9);
     } else if (fit == kLwe) {
@@ -337,10 +335,10 @@ TEST_F(LocalTest, LocalDeclarationsReadTheFittedSet) {
       }
     }
 
-    qvtest::ExpectJacobianMatchesDifferences(local, 1e-6);
+    EXPECT_TRUE(qvtest::DerivativesMatch(local, qvtest::Tolerance(1e-6)));
     t.T.SetCurrentValue(85);
     t.P.SetCurrentValue(1.3);
-    qvtest::ExpectJacobianMatchesDifferences(local, 1e-6);
+    EXPECT_TRUE(qvtest::DerivativesMatch(local, qvtest::Tolerance(1e-6)));
   }
 }
 
@@ -350,9 +348,9 @@ TEST_F(LocalTest, LocalDeclarationsAreAlwaysCalled) {
   SiteModel a;
   State s(a);
   a.sites = [&](qv::Walker& w) { FitSite(kFlash2, a, w, s); };
-  qvtest::Driven fitted(a);
+  qvtest::ModelSystem fitted(a, qvtest::SiteCase());
   std::vector<double> r;
-  ASSERT_EQ(fitted.Residuals(r), fitted.equations);
+  ASSERT_EQ(fitted.Residuals(r), fitted.Equations());
   const double id = s.DSID.Real() - r[0];
 
   SiteModel b;
@@ -360,7 +358,7 @@ TEST_F(LocalTest, LocalDeclarationsAreAlwaysCalled) {
   t.DSID.SetCurrentValue(id);
   Vec KL = b.Vector<QV_K_VALUE>({1, 1});
   b.sites = [&](qv::Walker& w) { b.Call<QVProc_PKVALUESL>(w, qv::CallRow(1, "Loc_kvalues1", 1), t.T, t.P, t.DSID, 1, KL); };
-  qvtest::Driven d(b);
+  qvtest::ModelSystem d(b, qvtest::SiteCase());
   std::vector<double> j;
   ASSERT_GE(d.Residuals(r), 0);
   ASSERT_GE(d.Jacobian(j), 0);

@@ -24,12 +24,7 @@ std::vector<std::string> Suffixed(const std::string& base, const std::vector<std
 class PatternTest : public ::testing::Test {
  protected:
   void SetUp() override { UseComponents({"METHANOL", "WATER", "ETHANOL"}); }
-  static void UseComponents(const std::vector<const char*>& names) {
-    QV_Host& host = QV_Host::Instance();
-    host.Reset();
-    QV_ComponentList* list = host.AddList("EQLIST");
-    for (const char* n : names) list->AddComponent(n);
-  }
+  static void UseComponents(const std::vector<const char*>& names) { qvtest::UseComponents(names); }
 };
 
 // The two-phase flashes: 2n + 3 equations (2n + 4 at P-H), each with its own
@@ -93,11 +88,11 @@ TEST_F(PatternTest, TwoPhaseFlashCountsAndNames) {
           break;
       }
     };
-    qvtest::Driven d(m);
+    qvtest::ModelSystem d(m, qvtest::SiteCase());
     const int freeInputs = c.polymer ? 3 + 2 + 4 : 3 + 2;
-    EXPECT_EQ(d.equations, c.equations);
-    EXPECT_EQ(d.nonZeros, c.equations * (freeInputs + 1));
-    EXPECT_EQ(d.written, d.nonZeros);
+    EXPECT_EQ(d.Equations(), c.equations);
+    EXPECT_EQ(d.NonZeros(), c.equations * (freeInputs + 1));
+    EXPECT_EQ(d.Listed(), d.NonZeros());
     EXPECT_EQ(d.Names(), Suffixed(c.name, c.suffixes));
     const QV_ModelRecord& r = m.Record();
     ASSERT_EQ(r.procedures.size(), 1u);
@@ -130,7 +125,7 @@ TEST_F(PatternTest, WorkedTwoComponentFlashRows) {
   m.sites = [&](qv::Walker& w) {
     m.Call<QVProc_PFLASH>(w, qv::CallRow(1, "Proc_flash", 122246472).Mode(100), T, P, Z, Y, X, VF, HV, HL);
   };
-  qvtest::Driven d(m);
+  qvtest::ModelSystem d(m, qvtest::SiteCase());
   EXPECT_EQ(d.Names(),
             (std::vector<std::string>{"Proc_flash[1_1]", "Proc_flash[1_2]", "Proc_flash[2_1]", "Proc_flash[2_2]",
                                       "Proc_flash[3]", "Proc_flash[4]", "Proc_flash[5]"}));
@@ -143,8 +138,8 @@ TEST_F(PatternTest, WorkedTwoComponentFlashRows) {
   // A fixed input keeps its value in the call but leaves every row.
   SiteModel::Fix(P);
   SiteModel::Fix(*Z[1]);
-  qvtest::Driven fixedP(m);
-  EXPECT_EQ(fixedP.nonZeros, 7 * 3);
+  qvtest::ModelSystem fixedP(m, qvtest::SiteCase());
+  EXPECT_EQ(fixedP.NonZeros(), 7 * 3);
   EXPECT_EQ(fixedP.RowColumns(4), (std::vector<int>{VF.Column(), T.Column(), Z[0]->Column()}));
 }
 
@@ -211,12 +206,12 @@ TEST_F(PatternTest, ThreePhaseFlashCountsAndNames) {
           break;
       }
     };
-    qvtest::Driven d(m);
+    qvtest::ModelSystem d(m, qvtest::SiteCase());
     const bool isPH = k == 2 || k == 3;
     const int equations = isPH ? 3 * 2 + 6 : 3 * 2 + 5;
     const int freeInputs = polymer ? 2 + 3 + 4 : 2 + 2;
-    EXPECT_EQ(d.equations, equations);
-    EXPECT_EQ(d.nonZeros, equations * (freeInputs + 1));
+    EXPECT_EQ(d.Equations(), equations);
+    EXPECT_EQ(d.NonZeros(), equations * (freeInputs + 1));
     const std::vector<std::string>& suffixes = isPH ? ph : (k < 2 ? tp : pv);
     EXPECT_EQ(d.Names(), Suffixed(name ? name : "QV_Eqn58", suffixes));
     EXPECT_TRUE(m.Record().errors.empty());
@@ -275,9 +270,9 @@ TEST_F(PatternTest, KValueCountsAndNames) {
           break;
       }
     };
-    qvtest::Driven d(m);
-    EXPECT_EQ(d.equations, c.equations);
-    EXPECT_EQ(d.nonZeros, c.nonZeros);
+    qvtest::ModelSystem d(m, qvtest::SiteCase());
+    EXPECT_EQ(d.Equations(), c.equations);
+    EXPECT_EQ(d.NonZeros(), c.nonZeros);
     EXPECT_EQ(d.Names(), Suffixed(c.name, c.suffixes));
     // The liquid number is a constant: counted as an input element, never a
     // column.
@@ -293,9 +288,9 @@ TEST_F(PatternTest, KValueCountsAndNames) {
   auto& P = one.Var<QV_PRESSURE>(1);
   Vec X = one.Vector<QV_MOLEFRACTION>({1}), Y = one.Vector<QV_MOLEFRACTION>({1}), K = one.Vector<QV_K_VALUE>({1});
   one.sites = [&](qv::Walker& w) { one.Call<QVProc_PKVALUES>(w, qv::CallRow(1, "Rig_kvalues1", 9), T, P, X, Y, K); };
-  qvtest::Driven d(one);
+  qvtest::ModelSystem d(one, qvtest::SiteCase());
   EXPECT_EQ(d.Names(), (std::vector<std::string>{"Rig_kvalues1[1_1]"}));
-  EXPECT_EQ(d.nonZeros, 5);
+  EXPECT_EQ(d.NonZeros(), 5);
 }
 
 TEST_F(PatternTest, SplitKValueCountsAndNames) {
@@ -344,9 +339,9 @@ TEST_F(PatternTest, SplitKValueCountsAndNames) {
           break;
       }
     };
-    qvtest::Driven d(m);
-    EXPECT_EQ(d.equations, c.equations);
-    EXPECT_EQ(d.nonZeros, c.nonZeros);
+    qvtest::ModelSystem d(m, qvtest::SiteCase());
+    EXPECT_EQ(d.Equations(), c.equations);
+    EXPECT_EQ(d.NonZeros(), c.nonZeros);
     ASSERT_EQ(static_cast<int>(d.Names().size()), c.equations);
     EXPECT_EQ(d.Names()[0], std::string(c.name) + (c.equations == 1 ? "[1]" : "[1_1]"));
     EXPECT_TRUE(m.Record().errors.empty());
@@ -370,9 +365,9 @@ TEST_F(PatternTest, PhaseFactorRowFollowsFreeInputs) {
     m.sites = [&](qv::Walker& w) {
       m.Call<QVProc_PPHASEFAC>(w, qv::CallRow(1, "Equilibrium3", 122208488).Mode(20), LF, LFACTOR, ZFACTOR);
     };
-    qvtest::Driven d(m);
+    qvtest::ModelSystem d(m, qvtest::SiteCase());
     EXPECT_EQ(d.Names(), (std::vector<std::string>{"Equilibrium3[1]"}));
-    EXPECT_EQ(d.nonZeros, c.nonZeros);
+    EXPECT_EQ(d.NonZeros(), c.nonZeros);
     EXPECT_EQ(d.RowColumns(0)[0], ZFACTOR.Column());
     EXPECT_EQ(m.Record().procedures[0].procedure->Mode(), 20);
   }
@@ -400,10 +395,10 @@ TEST_F(PatternTest, EfficiencyArrayAndLocalForms) {
       m.Call<QVProc_PYKX_WAT>(w, qv::CallRow(3, "Rig_Equilibrium1a", 7), Y, X, EFF, T, P, RESID);
       m.Call<QVProc_PYKX_MURPHREE_WAT>(w, qv::CallRow(4, "Rig_Equilibrium1b", 8), Y, X, EFF, YIN, T, P, RESID);
     };
-    qvtest::Driven d(m);
+    qvtest::ModelSystem d(m, qvtest::SiteCase());
     const int f = freeEff ? 3 * n + 2 : 2 * n + 2;
-    EXPECT_EQ(d.equations, 4 * n);
-    EXPECT_EQ(d.nonZeros, n * (f + 1) + n * (f + n + 1) + n * (f + 1) + n * (f + n + 1));
+    EXPECT_EQ(d.Equations(), 4 * n);
+    EXPECT_EQ(d.NonZeros(), n * (f + 1) + n * (f + n + 1) + n * (f + 1) + n * (f + n + 1));
     EXPECT_EQ(d.Names()[1], "Rig_Equilibrium1a[1_2]");
     // The first entry of each row is its RESID element, fixed or not.
     EXPECT_EQ(d.RowColumns(0).size(), static_cast<std::size_t>(f + 1));
@@ -427,8 +422,7 @@ TEST_F(PatternTest, EfficiencyArrayAndLocalForms) {
   SiteModel::Fix(EFF1);
   SiteModel::Fix(EFF2);
   SiteModel::Fix(RESID);
-  std::vector<std::string> names = m.Components();
-  ASSERT_EQ(names.size(), 3u);
+  const std::vector<std::string> names = {"METHANOL", "WATER", "ETHANOL"};
   m.sites = [&](qv::Walker& w) {
     for (int c = 0; c < n; ++c) {
       m.Call<QVProc_PYKXL>(w, qv::CallRow(1, "Loc_Equilibrium1a", 122506000), *Y[c], *X1[c], *EFF1[c], LOCK1, T, P,
@@ -439,8 +433,8 @@ TEST_F(PatternTest, EfficiencyArrayAndLocalForms) {
     m.Call<QVProc_PYKX_MURPHREEL>(w, qv::CallRow(3, "Loc_Equilibrium1b", 122506002), *Y[0], *X1[0], *EFF1[0], 0.0, *Y[1], T,
                                   P, names[0].c_str(), DSID, 1, *RESID[0]);
   };
-  qvtest::Driven d(m);
-  EXPECT_EQ(d.equations, 2 * n + 1);
+  qvtest::ModelSystem d(m, qvtest::SiteCase());
+  EXPECT_EQ(d.Equations(), 2 * n + 1);
   std::vector<std::string> expected;
   for (int c = 0; c < n; ++c) {
     expected.push_back("Loc_Equilibrium1a[1]");
@@ -525,9 +519,9 @@ TEST_F(PatternTest, FitCountsFlagsAndNames) {
           break;
       }
     };
-    qvtest::Driven d(m);
-    EXPECT_EQ(d.equations, c.equations);
-    EXPECT_EQ(d.nonZeros, c.nonZeros);
+    qvtest::ModelSystem d(m, qvtest::SiteCase());
+    EXPECT_EQ(d.Equations(), c.equations);
+    EXPECT_EQ(d.NonZeros(), c.nonZeros);
     std::vector<std::string> names = {std::string(c.name) + "[1]"};
     if (c.equations == 3) {
       names.push_back(std::string(c.name) + "[2]");
@@ -563,9 +557,9 @@ TEST_F(PatternTest, EmptyListsAndEmptySegments) {
     m.Call<QVProc_PKVALUES_WAT>(w, qv::CallRow(2, "Rig_kvalues2", 12), T, P, none, none, K1W, K2W);
     m.Call<QVProc_PKVALUESP_WAT>(w, qv::CallRow(3, qv::kUnnamed, 13), T, P, none, zmom, none, smom, none, K1W, K2W);
   };
-  qvtest::Driven d(m);
-  EXPECT_EQ(d.equations, 4);
-  EXPECT_EQ(d.nonZeros, 2 * 3 + 2 * 5);
+  qvtest::ModelSystem d(m, qvtest::SiteCase());
+  EXPECT_EQ(d.Equations(), 4);
+  EXPECT_EQ(d.NonZeros(), 2 * 3 + 2 * 5);
   EXPECT_EQ(d.Names(), (std::vector<std::string>{"Rig_kvalues2[1]", "Rig_kvalues2[2]", "QV_Eqn3[1]", "QV_Eqn3[2]"}));
   const QV_ModelRecord& r = m.Record();
   ASSERT_EQ(r.procedures.size(), 3u);

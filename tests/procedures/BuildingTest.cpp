@@ -61,7 +61,7 @@ void CheckLayout(pt::SiteModel& model, QV_COMPONENTLISTNAME& list, pt::Recorder&
   pt::SetText(c.S[1], "second");
   pt::Set(c.A, 1.5);
   for (int i = 0; i < 3; ++i) pt::Set(c.B[i], 10.0 + i);
-  model.body = [&](qv::Walker& w) {
+  model.groups = [&](qv::Walker& w) {
     w.Group(2, [&] { w.Procedure<P>(qv::CallRow(1, "Rec", 777).Mode(5).Fit(), &list, [&](P& p) { c.Give(p); }); });
   };
 
@@ -72,16 +72,17 @@ void CheckLayout(pt::SiteModel& model, QV_COMPONENTLISTNAME& list, pt::Recorder&
   s.baseIndex = fortran ? 1 : 0;
   for (int o = 0; o < 4; ++o) s.constant[o] = 0.5 + o;
 
-  pt::Driver d(model, c.Variables());
-  d.Build();
+  pt::Adopt(model, c.Variables());
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.ok()) << d.error();
   EXPECT_EQ(d.Equations(), 4);
   EXPECT_EQ(d.NonZeros(), 4 * 7);  // T and five free elements of X
 
   // Names, running numbers, call key and flag.
   const char* names[] = {"Rec[1]", "Rec[2_1]", "Rec[2_2]", "Rec[2_3]"};
   for (int e = 0; e < 4; ++e) {
-    EXPECT_EQ(d.Name(e), names[e]);
-    const QV_ProcedureEquationType* eq = d.Equation(e);
+    EXPECT_EQ(d.system().EquationName(e), names[e]);
+    const QV_ProcedureEquationType* eq = pt::EquationOf(d, e);
     ASSERT_NE(eq, nullptr);
     EXPECT_EQ(eq->Number(), e + 1);
     EXPECT_EQ(eq->CallKey(), 777);
@@ -93,9 +94,9 @@ void CheckLayout(pt::SiteModel& model, QV_COMPONENTLISTNAME& list, pt::Recorder&
   const int inputs[] = {c.T.Column(), c.X[0].Column(), c.X[1].Column(), c.X[2].Column(), c.X[3].Column(),
                         c.X[5].Column()};
   for (int e = 0; e < 4; ++e) {
-    EXPECT_EQ(d.Rows()[e * 7], e);
-    EXPECT_EQ(d.Cols()[e * 7], outputs[e]);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(d.Cols()[e * 7 + 1 + i], inputs[i]) << e << " " << i;
+    EXPECT_EQ(d.system().Rows()[e * 7], e);
+    EXPECT_EQ(d.system().Cols()[e * 7], outputs[e]);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(d.system().Cols()[e * 7 + 1 + i], inputs[i]) << e << " " << i;
   }
 
   std::vector<double> r;
@@ -172,7 +173,7 @@ TEST_F(Building, CountingObjectMatchesThePattern) {
 
 TEST_F(Building, TwoDimensionalOutputNamesSixEquations) {
   QV_REALVARIABLE t, out[6];
-  model.body = [&](qv::Walker& w) {
+  model.groups = [&](qv::Walker& w) {
     w.Group(1, [&] {
       w.Procedure<QVProc_REC_OUT2D>(qv::CallRow(3, qv::kUnnamed, 5), &list, [&](QVProc_REC_OUT2D& p) {
         p.Argument(t);
@@ -185,12 +186,13 @@ TEST_F(Building, TwoDimensionalOutputNamesSixEquations) {
   };
   std::vector<QV_VarParam*> vars{&t};
   for (auto& o : out) vars.push_back(&o);
-  pt::Driver d(model, vars);
-  d.Build();
+  pt::Adopt(model, vars);
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.ok()) << d.error();
   ASSERT_EQ(d.Equations(), 6);
   for (int e = 0; e < 6; ++e) {
-    EXPECT_EQ(d.Name(e), "QV_Eqn3[1_" + std::to_string(e + 1) + "]");
-    EXPECT_EQ(d.Equation(e)->Number(), e + 1);
+    EXPECT_EQ(d.system().EquationName(e), "QV_Eqn3[1_" + std::to_string(e + 1) + "]");
+    EXPECT_EQ(pt::EquationOf(d, e)->Number(), e + 1);
   }
   std::vector<double> r;
   ASSERT_EQ(d.Residuals(r), 6);
@@ -205,7 +207,7 @@ TEST_F(Building, TwoDimensionalOutputNamesSixEquations) {
 TEST_F(Building, EmptyArraysAndCallsWithoutOutputs) {
   QV_REALVARIABLE out[2];
   int outputs = 2;
-  model.body = [&](qv::Walker& w) {
+  model.groups = [&](qv::Walker& w) {
     w.Group(1, [&] {
       w.Procedure<QVProc_REC_EMPTY>(qv::CallRow(1, "E", 9), &list, [&](QVProc_REC_EMPTY& p) {
         p.Argument();
@@ -217,24 +219,26 @@ TEST_F(Building, EmptyArraysAndCallsWithoutOutputs) {
     });
   };
   {
-    pt::Driver d(model, {&out[0], &out[1]});
-    d.Build();
+    pt::Adopt(model, {&out[0], &out[1]});
+    qvtest::ModelSystem d(model, qvtest::SiteCase());
+    ASSERT_TRUE(d.ok()) << d.error();
     EXPECT_EQ(d.Equations(), 2);
     EXPECT_EQ(d.NonZeros(), 2);
     std::vector<double> r;
     ASSERT_EQ(d.Residuals(r), 2);
     EXPECT_EQ(rec.Last().inputCount, 0);
     EXPECT_EQ(rec.Last().outputOffsetsCopy[0], 1);  // the output takes slot 0
-    EXPECT_EQ(d.Name(1), "E[1_2]");
+    EXPECT_EQ(d.system().EquationName(1), "E[1_2]");
   }
 
   outputs = 0;
   rec.Reset();
   long live = orvexp::LiveBlocks();
-  pt::Driver d(model, {&out[0], &out[1]});
-  ASSERT_EQ(d.Count(), 0);
+  pt::Adopt(model, {&out[0], &out[1]});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_EQ(d.Equations(), 0);
   EXPECT_EQ(d.NonZeros(), 0);
-  EXPECT_EQ(d.Pattern(), 0);
   ASSERT_EQ(d.Record().procedures.size(), 1u);
   EXPECT_EQ(d.Record().procedures[0].procedure, nullptr);
   EXPECT_LE(orvexp::LiveBlocks(), live);  // the object is gone
@@ -242,7 +246,7 @@ TEST_F(Building, EmptyArraysAndCallsWithoutOutputs) {
   EXPECT_EQ(d.Residuals(v), 0);
   EXPECT_EQ(d.Jacobian(v), 0);
   EXPECT_EQ(rec.Calls(), 0);
-  EXPECT_EQ(d.Record().errorCount, 0) << d.Errors();
+  EXPECT_EQ(d.Record().errorCount, 0) << pt::Errors(d);
 }
 
 // Arguments that break the contract: the object is not registered, the
@@ -254,7 +258,7 @@ TEST_F(Building, ArgumentsThatBreakTheContractFailThePattern) {
   for (Fault fault : {kFewerSecond, kMoreSecond, kOutputShort, kInputShort}) {
     SCOPED_TRACE(fault);
     int pass = 0;
-    model.body = [&](qv::Walker& w) {
+    model.groups = [&](qv::Walker& w) {
       w.Group(1, [&] {
         w.Procedure<QVProc_REC_EMPTY>(qv::CallRow(1, "Bad", 4), &list, [&](QVProc_REC_EMPTY& p) {
           ++pass;  // 1 counting, 2 and 3 the pattern's passes
@@ -273,9 +277,10 @@ TEST_F(Building, ArgumentsThatBreakTheContractFailThePattern) {
       });
     };
     long faults = qv::FaultCount();
-    pt::Driver d(model, {&t, &x[0], &x[1], &x[2], &out[0], &out[1], &out[2]});
-    d.Count();
-    EXPECT_LT(d.Pattern(), 0);
+    pt::Adopt(model, {&t, &x[0], &x[1], &x[2], &out[0], &out[1], &out[2]});
+    qvtest::ModelSystem d(model, qvtest::SiteCase());
+    // The pattern fails, and the host says so.
+    EXPECT_FALSE(d.ok());
     EXPECT_GT(qv::FaultCount(), faults);
     ASSERT_EQ(d.Record().procedures.size(), 1u);
     EXPECT_EQ(d.Record().procedures[0].procedure, nullptr);

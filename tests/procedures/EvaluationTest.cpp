@@ -24,8 +24,9 @@ TEST_F(Evaluation, UnchangedInputsSkipTheRoutine) {
   Site<QVProc_REC_PLAIN>([this](QVProc_REC_PLAIN& p) { pt::Give(p, T, Xs(2), out); });
   rec.Term(0, 0, 2.0);
   pt::Set(T, 3.0);
-  pt::Driver d(model, {&T, &X[0], &X[1], &out});
-  d.Build();
+  pt::Adopt(model, {&T, &X[0], &X[1], &out});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.ok()) << d.error();
   std::vector<double> r, j;
 
   ASSERT_EQ(d.Residuals(r), 1);
@@ -54,8 +55,9 @@ TEST_F(Evaluation, UnchangedInputsSkipTheRoutine) {
 TEST_F(Evaluation, WithoutInputsOrAlwaysCalledTheRoutineRunsEveryTime) {
   Site<QVProc_REC_NOINPUT>([this](QVProc_REC_NOINPUT& p) { pt::Give(p, out); });
   {
-    pt::Driver d(model, {&out});
-    d.Build();
+    pt::Adopt(model, {&out});
+    qvtest::ModelSystem d(model, qvtest::SiteCase());
+    ASSERT_TRUE(d.ok()) << d.error();
     std::vector<double> r, j;
     for (int i = 1; i <= 3; ++i) {
       ASSERT_EQ(d.Residuals(r), 1);
@@ -67,8 +69,9 @@ TEST_F(Evaluation, WithoutInputsOrAlwaysCalledTheRoutineRunsEveryTime) {
   }
   rec.Reset();
   Site<QVProc_REC_ALWAYS>([this](QVProc_REC_ALWAYS& p) { pt::Give(p, T, Xs(1), out); });
-  pt::Driver d(model, {&T, &X[0], &out});
-  d.Build();
+  pt::Adopt(model, {&T, &X[0], &out});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.ok()) << d.error();
   std::vector<double> r, j;
   ASSERT_EQ(d.Residuals(r), 1);
   ASSERT_EQ(d.Residuals(r), 1);
@@ -83,8 +86,9 @@ TEST_F(Evaluation, WithoutInputsOrAlwaysCalledTheRoutineRunsEveryTime) {
 TEST_F(Evaluation, DerivativesComeWithTheResidualCall) {
   QV_REALPARAMETER Q;
   Site<QVProc_REC_DERIV>([&](QVProc_REC_DERIV& p) { pt::Give(p, T, 3, Xs(3), Q, out, out2); });
-  pt::Driver d(model, {&T, &X[0], &X[1], &X[2], &out, &out2});
-  d.Build();
+  pt::Adopt(model, {&T, &X[0], &X[1], &X[2], &out, &out2});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.ok()) << d.error();
   std::vector<double> r, j;
   ASSERT_EQ(d.Residuals(r), 2);
   ASSERT_EQ(d.Residuals(r), 2);
@@ -102,8 +106,9 @@ TEST_F(Evaluation, PreCallsAndPostCalls) {
   Site<QVProc_REC_NOTIFY>([this](QVProc_REC_NOTIFY& p) { pt::Give(p, T, out); }, 5, 1);
   pt::Set(T, 7.0);
   pt::Set(out, 4.0);
-  pt::Driver d(model, {&T, &out});
-  d.Build();
+  pt::Adopt(model, {&T, &out});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.ok()) << d.error();
   QV_ProcedureType* p = Object(d);
   ASSERT_NE(p, nullptr);
   std::vector<double> r;
@@ -144,8 +149,9 @@ TEST_F(Evaluation, PresetOutputs) {
   Site<QVProc_REC_PRESET>([this](QVProc_REC_PRESET& p) { pt::Give(p, T, out); });
   rec.State().constant[0] = 5.0;
   pt::Set(out, 7.0);
-  pt::Driver d(model, {&T, &out});
-  d.Build();
+  pt::Adopt(model, {&T, &out});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.ok()) << d.error();
   std::vector<double> r;
   ASSERT_EQ(d.Residuals(r), 1);
   EXPECT_EQ(rec.Last().slots[1], 7.0);
@@ -167,8 +173,9 @@ TEST_F(Evaluation, InputsThatAreNotNumbers) {
   Site<QVProc_REC_PLAIN>([this](QVProc_REC_PLAIN& p) { pt::Give(p, T, Xs(2), out); });
   rec.Term(0, 0, 1.0);
   pt::Set(T, 2.0);
-  pt::Driver d(model, {&T, &X[0], &X[1], &out});
-  d.Build();
+  pt::Adopt(model, {&T, &X[0], &X[1], &out});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.ok()) << d.error();
   std::vector<double> r;
   ASSERT_EQ(d.Residuals(r), 1);
   ASSERT_EQ(rec.Calls(), 1);
@@ -204,8 +211,9 @@ TEST_F(Evaluation, InputsThatAreNotNumbers) {
 TEST_F(Evaluation, FailuresMovePastTheOutputs) {
   Site<QVProc_REC_MISSING>([this](QVProc_REC_MISSING& p) { pt::Give(p, T, out); });
   {
-    pt::Driver d(model, {&T, &out});
-    d.Build();
+    pt::Adopt(model, {&T, &out});
+    qvtest::ModelSystem d(model, qvtest::SiteCase());
+    ASSERT_TRUE(d.ok()) << d.error();
     std::vector<double> r;
     EXPECT_EQ(d.Residuals(r), QV_PROC_NOT_FOUND);
     EXPECT_NE(pt::LastHostMessage().find("QVREC_missing"), std::string::npos);
@@ -216,8 +224,9 @@ TEST_F(Evaluation, FailuresMovePastTheOutputs) {
   }
 
   Site<QVProc_REC_FD3>([this](QVProc_REC_FD3& p) { pt::Give(p, T, X[0], X[1], out, out2); });
-  pt::Driver d(model, {&T, &X[0], &X[1], &out, &out2});
-  d.Build();
+  pt::Adopt(model, {&T, &X[0], &X[1], &out, &out2});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.ok()) << d.error();
   rec.State().failCall[0] = 1;
   rec.State().failCount = 1;
   double values[3] = {-1, -1, -1};
@@ -253,8 +262,9 @@ TEST_F(Evaluation, WriteBackOfVariableInputs) {
     s.pokeSlot[i] = slots[i];
     s.pokeValue[i] = values[i];
   }
-  pt::Driver d(model, {&T, &X[0], &X[1], &X[2], &Q, &out});
-  d.Build();
+  pt::Adopt(model, {&T, &X[0], &X[1], &X[2], &Q, &out});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.ok()) << d.error();
   std::vector<double> r;
   ASSERT_EQ(d.Residuals(r), 1);
   EXPECT_EQ(T.Real(), 50.0);
@@ -279,8 +289,9 @@ TEST_F(Evaluation, NoWriteBackDuringPerturbedEvaluations) {
   s.pokeSlot[0] = 2;  // X[0] := T + 1
   s.pokeFrom[0] = 1;
   s.pokeValue[0] = 1.0;
-  pt::Driver d(model, {&T, &X[0], &X[1], &X[2], &Q, &out});
-  d.Build();
+  pt::Adopt(model, {&T, &X[0], &X[1], &X[2], &Q, &out});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.ok()) << d.error();
   std::vector<double> r, j;
   ASSERT_EQ(d.Residuals(r), 1);
   ASSERT_EQ(X[0].Real(), 21.0);

@@ -20,47 +20,14 @@
 #include "routines/Data.h"
 #include "stemvale/Stemvale.h"
 #include "support/Harness.h"
+#include "support/Sites.h"
 #include "types/VariableTypes.h"
 
 namespace {
 
 using nlohmann::json;
 
-// A model of named variables (registered as properties, each holding a
-// statement's value) whose equations are the sites a test gives.
-class Hosted : public qv::Described<Hosted, QV_GENERICMODEL> {
- public:
-  Hosted() : qv::Described<Hosted, QV_GENERICMODEL>(true) {}
-  std::function<void(qv::Walker&)> groups;
-  void Describe(qv::Walker& w) { groups(w); }
-
-  template <class T>
-  T& Named(const std::string& name, double value) {
-    auto v = std::make_unique<T>(true);
-    T& ref = *v;
-    QV_Value assigned(value, 0u, 1, ++ordinal_);
-    ref.Assign(&assigned);
-    ref.AddProperty(this, Keep(name), nullptr, 0, false);
-    vars_.push_back(std::move(v));
-    return ref;
-  }
-  template <class T>
-  std::vector<QV_VarParam*> Vector(const std::string& name, const std::vector<double>& values) {
-    std::vector<QV_VarParam*> v;
-    for (std::size_t i = 0; i < values.size(); ++i) v.push_back(&Named<T>(name + "_" + std::to_string(i + 1), values[i]));
-    return v;
-  }
-  QV_COMPONENTLISTNAME* List() { return &ComponentList(); }
-
- private:
-  const char* Keep(const std::string& name) {
-    names_.push_back(std::make_unique<std::string>(name));
-    return names_.back()->c_str();
-  }
-  std::vector<std::unique_ptr<QV_VarParam>> vars_;
-  std::vector<std::unique_ptr<std::string>> names_;
-  int ordinal_ = 0;
-};
+using qvtest::SiteModel;
 
 template <class P>
 void Give(P& p, QV_VarParam& v) {
@@ -78,19 +45,17 @@ void Give(P& p, int constant) {
 }
 
 template <class P, class... A>
-void Site(Hosted& m, qv::Walker& w, int site, const char* name, int mode, A&&... args) {
+void Site(SiteModel& m, qv::Walker& w, int site, const char* name, int mode, A&&... args) {
   w.Procedure<P>(mode == 5 ? qv::CallRow(site, name, 1000 + site).Mode(mode).Fit() : qv::CallRow(site, name, 1000 + site).Mode(mode), m.List(),
                  [&](P& p) { (Give(p, args), ...); });
 }
 
 // The vapour: density, enthalpy and entropy in group 3, the molar weight in
 // group 4, as the vapour property model has them.
-QV_ModelType* Vapour(bool local) {
-  auto* m = new Hosted;
-  m->AddRef();
+void Vapour(SiteModel* m, bool local) {
   auto& T = m->Named<QV_TEMPERATURE>("T", 25);
   auto& P = m->Named<QV_PRESSURE>("P", 1);
-  auto Y = m->Vector<QV_MOLEFRACTION>("Y", {0.2, 0.3, 0.5});
+  auto Y = m->NamedVector<QV_MOLEFRACTION>("Y", {0.2, 0.3, 0.5});
   auto& RHO = m->Named<QV_DENS_MOL_VAP>("RHO", 0.05);
   auto& H = m->Named<QV_ENTH_MOL_VAP>("H", 0.0);
   auto& S = m->Named<QV_ENTR_MOL_VAP>("S", 0.0);
@@ -113,20 +78,15 @@ QV_ModelType* Vapour(bool local) {
     });
     w.Group(4, [&] { Site<QVProc_PMOLWEIGHT>(*m, w, 6, "Rig_molweight", 0, Y, MW); });
   };
-  return m;
 }
-QV_ModelType* VapourRigorous() { return Vapour(false); }
-QV_ModelType* VapourLocal() { return Vapour(true); }
 
 // A liquid with free water beside it: enthalpies, densities, entropies and
 // the liquid's molar weight. The rigorous path gives molar densities, the
 // local one mass densities.
-QV_ModelType* Liquid(bool local) {
-  auto* m = new Hosted;
-  m->AddRef();
+void Liquid(SiteModel* m, bool local) {
   auto& T = m->Named<QV_TEMPERATURE>("T", 25);
   auto& P = m->Named<QV_PRESSURE>("P", 1);
-  auto X = m->Vector<QV_MOLEFRACTION>("X", {0.2, 0.3, 0.5});
+  auto X = m->NamedVector<QV_MOLEFRACTION>("X", {0.2, 0.3, 0.5});
   auto& H = m->Named<QV_ENTH_MOL_LIQ>("H", -0.2);
   auto& RHO = local ? static_cast<QV_VarParam&>(m->Named<QV_DENS_MASS_LIQ>("RHOM", 800))
                     : static_cast<QV_VarParam&>(m->Named<QV_DENS_MOL_LIQ>("RHO", 30));
@@ -168,10 +128,7 @@ QV_ModelType* Liquid(bool local) {
       }
     });
   };
-  return m;
 }
-QV_ModelType* LiquidRigorous() { return Liquid(false); }
-QV_ModelType* LiquidLocal() { return Liquid(true); }
 
 // Rigorous rows whose Jacobian is differenced by the template (the molar
 // weight): first order in the step.
@@ -181,38 +138,17 @@ qvtest::ProtocolOptions Differenced() {
   return options;
 }
 
-// A local model can be evaluated once its identifier names the set its fit
-// made: the fit's equation (identifier minus the fit's answer) is written
-// before the local models fail, and is linear in the identifier.
-void SettleIdentifiers(qvtest::ModelSystem& s, const std::vector<std::pair<std::string, std::string>>& fits) {
-  const std::vector<std::string> names = s.EquationNames();
-  for (std::size_t round = 0; round <= fits.size(); ++round) {
-    qvhost::GuardedCall call = s.system().CallResiduals(0, 0);
-    for (const auto& [equation, variable] : fits) {
-      auto at = std::find(names.begin(), names.end(), equation);
-      ASSERT_NE(at, names.end()) << equation;
-      const std::size_t row = static_cast<std::size_t>(at - names.begin());
-      if (!call.written[row]) continue;  // behind a local model that failed
-      auto* v = dynamic_cast<QV_VarParam*>(s.Find(variable));
-      ASSERT_NE(v, nullptr) << variable;
-      v->SetCurrentValue(v->Real() - call.values[row]);
-    }
-    if (call.result >= 0) return;
-  }
-  FAIL() << "the local models still fail: " << s.system().Messages().back();
-}
-
 double Mw(const char* component) { return rt::Component(component).Num("mw"); }
 
 TEST(HostedThermo, VapourRigorousAndLocal) {
-  qvtest::RegisterModel("TH_VAPOUR", &VapourRigorous);
-  qvtest::RegisterModel("TH_VAPOUR_LOCAL", &VapourLocal);
+  SiteModel rigorousModel, localModel;
+  Vapour(&rigorousModel, false);
+  Vapour(&localModel, true);
   const json setup = {{"components", {"NITROGEN", "METHANE", "CARBON-DIOXIDE"}},
                       {"fix", {{"T", 40.0}, {"P", 2.5}, {"Y_1", 0.2}, {"Y_2", 0.3}, {"Y_3", 0.5}}}};
-  qvtest::ExpectProtocol("TH_VAPOUR", {setup}, Differenced());
-
-  qvtest::ModelSystem rigorous("TH_VAPOUR", setup);
+  qvtest::ModelSystem rigorous(rigorousModel, setup);
   ASSERT_TRUE(rigorous.ok()) << rigorous.error();
+  EXPECT_TRUE(qvtest::ProtocolHolds(rigorous, Differenced()));
   qvhost::NewtonResult r = rigorous.Solve();
   ASSERT_TRUE(r.converged) << r.message;
   EXPECT_EQ(rigorous.EquationNames(),
@@ -222,9 +158,11 @@ TEST(HostedThermo, VapourRigorousAndLocal) {
   EXPECT_NEAR(rigorous.Value("RHO"), 2.5e5 / (8.314462618 * 313.15) / 1000.0, 1e-12);
   EXPECT_NEAR(rigorous.Value("MW"), 0.2 * Mw("NITROGEN") + 0.3 * Mw("METHANE") + 0.5 * Mw("CARBON-DIOXIDE"), 1e-9);
 
-  qvtest::ModelSystem local("TH_VAPOUR_LOCAL", setup);
+  // The local model's identifiers take their fits' values, as the host gives
+  // them before it iterates.
+  qvtest::ModelSystem local(localModel, setup);
   ASSERT_TRUE(local.ok()) << local.error();
-  SettleIdentifiers(local, {{"Loc_vapor_par[1]", "DSID"}, {"Loc_entr_vap_par[1]", "DSID_ENTR"}});
+
   r = local.Solve();
   ASSERT_TRUE(r.converged) << r.message;
   for (const char* v : {"RHO", "H", "S", "MW"})
@@ -233,20 +171,17 @@ TEST(HostedThermo, VapourRigorousAndLocal) {
 }
 
 TEST(HostedThermo, LiquidAndFreeWaterRigorousAndLocal) {
-  qvtest::RegisterModel("TH_LIQUID", &LiquidRigorous);
-  qvtest::RegisterModel("TH_LIQUID_LOCAL", &LiquidLocal);
+  SiteModel rigorousModel, localModel;
+  Liquid(&rigorousModel, false);
+  Liquid(&localModel, true);
   const json setup = {{"components", {"WATER", "METHANOL", "ETHANOL"}},
                       {"fix", {{"T", 35.0}, {"P", 1.2}, {"X_1", 0.2}, {"X_2", 0.3}, {"X_3", 0.5}}}};
-  qvtest::ExpectProtocol("TH_LIQUID", {setup}, Differenced());
-
-  qvtest::ModelSystem rigorous("TH_LIQUID", setup);
+  qvtest::ModelSystem rigorous(rigorousModel, setup);
   ASSERT_TRUE(rigorous.ok()) << rigorous.error();
+  EXPECT_TRUE(qvtest::ProtocolHolds(rigorous, Differenced()));
   ASSERT_TRUE(rigorous.Solve().converged);
-  qvtest::ModelSystem local("TH_LIQUID_LOCAL", setup);
+  qvtest::ModelSystem local(localModel, setup);
   ASSERT_TRUE(local.ok()) << local.error();
-  SettleIdentifiers(local, {{"Loc_Params[1]", "DSID"},
-                            {"Loc_entr_par[1]", "DSID_ENTR"},
-                            {"Local_Property_Params_l2[1]", "DSIDL2"}});
   qvhost::NewtonResult r = local.Solve();
   ASSERT_TRUE(r.converged) << r.message;
 

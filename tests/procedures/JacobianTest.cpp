@@ -25,8 +25,9 @@ TEST_F(Jacobian, CopiedDerivativesSkipFixedVariablesParametersAndConstants) {
   pt::Fix(X[1]);
   for (int o = 0; o < 2; ++o)
     for (int m = 0; m < 6; ++m) rec.State().derivative[o][m] = 10.0 * (o + 1) + m;
-  pt::Driver d(model, {&T, &X[0], &X[1], &X[2], &out, &out2});
-  d.Build();
+  pt::Adopt(model, {&T, &X[0], &X[1], &X[2], &out, &out2});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.ok()) << d.error();
   ASSERT_EQ(d.NonZeros(), 8);
   std::vector<double> j;
   ASSERT_EQ(d.Jacobian(j), 8);
@@ -43,8 +44,9 @@ TEST_F(Jacobian, FailedBaseEvaluationWritesOnesAndZeros) {
   Site<QVProc_REC_PLAIN>([this](QVProc_REC_PLAIN& p) { pt::Give(p, T, Xs(2), out); });
   rec.State().failCall[0] = 1;
   rec.State().failCount = 1;
-  pt::Driver d(model, {&T, &X[0], &X[1], &out});
-  d.Build();
+  pt::Adopt(model, {&T, &X[0], &X[1], &out});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.ok()) << d.error();
   double values[5] = {-1, -1, -1, -1, -1};
   int pos = 0;
   EXPECT_EQ(Object(d)->Jacobian(values, pos), QV_PROC_ROUTINE_FAILED);
@@ -76,8 +78,9 @@ TEST_F(Jacobian, ForwardDifferenceStepsAndBounds) {
   QV_REALVARIABLE x;
   Site<QVProc_REC_ONE>([&](QVProc_REC_ONE& p) { pt::Give(p, x, out); });
   rec.Term(0, 0, 3.0);
-  pt::Driver d(model, {&x, &out});
-  d.Build();
+  pt::Adopt(model, {&x, &out});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.ok()) << d.error();
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.what);
     pt::SetBounds(x, c.lower, c.upper);
@@ -106,8 +109,9 @@ TEST_F(Jacobian, PinnedVariableGetsAZeroColumnWithoutACall) {
   rec.Term(0, 0, 3.0);
   pt::SetBounds(x, 3.0, 3.0);
   pt::Set(x, 3.0);
-  pt::Driver d(model, {&x, &out});
-  d.Build();
+  pt::Adopt(model, {&x, &out});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.ok()) << d.error();
   std::vector<double> r, j;
   ASSERT_EQ(d.Residuals(r), 1);
   ASSERT_EQ(d.Jacobian(j), 2);
@@ -130,8 +134,9 @@ TEST_F(Jacobian, HugeQuotientsAreClamped) {
   };
   QV_REALVARIABLE x;
   Site<QVProc_REC_ONE>([&](QVProc_REC_ONE& p) { pt::Give(p, x, out); });
-  pt::Driver d(model, {&x, &out});
-  d.Build();
+  pt::Adopt(model, {&x, &out});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.ok()) << d.error();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.jump);
     pt::SetBounds(x, -1e37, c.upper);
@@ -158,8 +163,9 @@ TEST_F(Jacobian, FailingPerturbedEvaluationsLeaveTheirColumns) {
     rec.Term(0, m, 1.0 + m);
     rec.Term(1, m, 4.0 + m);
   }
-  pt::Driver d(model, {&T, &X[0], &X[1], &out, &out2});
-  d.Build();
+  pt::Adopt(model, {&T, &X[0], &X[1], &out, &out2});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.ok()) << d.error();
   struct Case {
     const char* what;
     int failCall, nanCall, expected;
@@ -213,8 +219,9 @@ TEST_F(Jacobian, IdentifierInputsAreNeverDifferentiated) {
   rec.Term(0, 1, 1.0);
   Site<QVProc_REC_IDENT>([&](QVProc_REC_IDENT& p) { pt::Give(p, T, id, out); });
   {
-    pt::Driver d(model, {&T, &id, &out});
-    d.Build();
+    pt::Adopt(model, {&T, &id, &out});
+    qvtest::ModelSystem d(model, qvtest::SiteCase());
+    ASSERT_TRUE(d.ok()) << d.error();
     std::vector<double> r, j;
     ASSERT_EQ(d.Residuals(r), 1);
     ASSERT_EQ(d.Jacobian(j), 3);
@@ -227,8 +234,9 @@ TEST_F(Jacobian, IdentifierInputsAreNeverDifferentiated) {
   rec.State().derivative[0][0] = 5.0;
   rec.State().derivative[0][1] = 7.0;
   Site<QVProc_REC_IDENT_DERIV>([&](QVProc_REC_IDENT_DERIV& p) { pt::Give(p, T, id, out); });
-  pt::Driver d(model, {&T, &id, &out});
-  d.Build();
+  pt::Adopt(model, {&T, &id, &out});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.ok()) << d.error();
   std::vector<double> j;
   ASSERT_EQ(d.Jacobian(j), 3);
   EXPECT_EQ(j[1], -5.0);

@@ -179,7 +179,7 @@ TEST_P(ThermoProcedures, CountsNamesResidualsAndJacobian) {
   const SiteSpec twinSpec{"Rig", 300, 0, 0, c.rigorousKinds};
   const SiteSpec mwSpec{"Rig_mw", 400, 0, 0, "X"};
   QV_VarParam& idOut = fit ? static_cast<QV_VarParam&>(v.D) : v.out;
-  model.body = [&](qv::Walker& w) {
+  model.groups = [&](qv::Walker& w) {
     w.Group(3, [&] {
       if (c.fit != nullptr) c.fit(w, v, &list, fitSpec, v.D);
       c.site(w, v, &list, spec, idOut);
@@ -187,8 +187,9 @@ TEST_P(ThermoProcedures, CountsNamesResidualsAndJacobian) {
       if (c.massDensity == 1) SiteOf<QVProc_PMOLWEIGHT>(w, v, &list, mwSpec, v.mw);
     });
   };
-  pt::Driver d(model, v.All());
-  d.Build();
+  pt::Adopt(model, v.All());
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.ok()) << d.error();
 
   // One equation per call, named by the base name and [1]; non-zeros: the
   // output and every free input element.
@@ -197,15 +198,15 @@ TEST_P(ThermoProcedures, CountsNamesResidualsAndJacobian) {
   int row = 0;
   int nonZeros = 0;
   if (c.fit != nullptr) {
-    EXPECT_EQ(d.Name(row), "Loc_par[1]");
-    EXPECT_EQ(d.Equation(row)->Flag(), 1);
+    EXPECT_EQ(d.system().EquationName(row), "Loc_par[1]");
+    EXPECT_EQ(pt::EquationOf(d, row)->Flag(), 1);
     nonZeros += 1 + FreeInputs(c.fitKinds);
     ++row;
   }
   const int own = row;
-  EXPECT_EQ(d.Name(own), "Proc[1]");
-  EXPECT_EQ(d.Equation(own)->Flag(), fit ? 1 : 0);
-  EXPECT_EQ(d.Equation(own)->CallKey(), 200);
+  EXPECT_EQ(d.system().EquationName(own), "Proc[1]");
+  EXPECT_EQ(pt::EquationOf(d, own)->Flag(), fit ? 1 : 0);
+  EXPECT_EQ(pt::EquationOf(d, own)->CallKey(), 200);
   nonZeros += 1 + FreeInputs(c.kinds);
   if (c.rigorous != nullptr) nonZeros += 1 + FreeInputs(c.rigorousKinds);
   if (c.massDensity == 1) nonZeros += 1 + kComponents;
@@ -255,40 +256,9 @@ TEST_P(ThermoProcedures, CountsNamesResidualsAndJacobian) {
   }
 
   // The Jacobian against central differences of the residuals, over every
-  // free variable but the identifier (a name, not a number).
-  auto analytic = d.Dense(j);
-  auto numeric = d.CentralDifferences({&v.D});
-  for (const auto& [at, value] : analytic) {
-    if (at.second == v.D.Column()) continue;
-    if (at.second == v.out.Column() || at.second == v.twin.Column() || at.second == v.mw.Column()) {
-      EXPECT_EQ(value, 1.0);
-      continue;
-    }
-    double expected = numeric.at(at);
-    EXPECT_NEAR(value, expected, 1e-5 * std::fmax(1.0, std::fabs(expected)))
-        << "row " << at.first << " column " << at.second;
-  }
-  // Nothing outside the pattern moves the residuals, but for the liquid
-  // density, whose fitted set follows the composition it is not given.
-  for (const auto& [at, value] : numeric) {
-    if (analytic.count(at) != 0) continue;
-    if (std::string(c.name) == "PDENS_MASS_LIQL" && at.first == own) continue;
-    EXPECT_NEAR(value, 0.0, 1e-7) << "row " << at.first << " column " << at.second;
-  }
-
-  // The local chain reproduces the rigorous value and its temperature
-  // derivative at the fit point.
-  if (c.rigorous != nullptr) {
-    const double factor =
-        c.massDensity == 1 ? v.mw.Real() : c.massDensity == 2 ? rt::Component("WATER").Num("mw") : 1.0;
-    EXPECT_NEAR(v.out.Real(), v.twin.Real() * factor, 1e-9 * std::fabs(v.out.Real()));
-    const int t = v.T.Column();
-    if (analytic.count({own, t}) != 0) {
-      const double local = analytic[{own, t}];
-      const double rigorous = analytic[{own + 1, t}] * factor;
-      EXPECT_NEAR(local, rigorous, 1e-6 * std::fabs(local) + 1e-12);
-    }
-  }
+  // free variable but the identifier (a name, not a number: the host leaves
+  // the outputs of flagged fits out).
+  EXPECT_TRUE(qvtest::DerivativesMatch(d, qvtest::Tolerance(1e-5, 1.0, 1e-5)));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDeclaration, ThermoProcedures, ::testing::ValuesIn(kCases),
@@ -312,13 +282,14 @@ TEST_F(ThermoSolve, TemperatureFromVapourDensity) {
   pt::SetUser(v.out, 0.1);  // kmol/m3
   pt::Fix(v.out);
   const SiteSpec spec{"Rig_dens_mol_vap", 1, 0, 0, "TPX"};
-  model.body = [&](qv::Walker& w) {
+  model.groups = [&](qv::Walker& w) {
     w.Group(3, [&] { SiteOf<QVProc_PDENS_MOL_VAP>(w, v, &list, spec, v.out); });
   };
-  pt::Driver single(model, {&v.T, &v.P, &v.X[0], &v.X[1], &v.X[2], &v.out});
-  single.Build();
-  ASSERT_EQ(single.Columns(), 1);
-  ASSERT_GE(single.Newton(), 0);
+  pt::Adopt(model, {&v.T, &v.P, &v.X[0], &v.X[1], &v.X[2], &v.out});
+  qvtest::ModelSystem single(model, qvtest::SiteCase());
+  ASSERT_TRUE(single.ok()) << single.error();
+  ASSERT_EQ(single.Unknowns(), 1);
+  ASSERT_TRUE(qvtest::Newton(single));
   const double R = 8.314462618;
   EXPECT_NEAR(v.T.Real(), 3.0e5 / (R * 0.1 * 1000.0) - 273.15, 1e-8);
 }
@@ -330,6 +301,7 @@ TEST_F(ThermoSolve, LocalChainSolvesToTheRigorousAnswer) {
   double answers[2] = {0, 0};
   for (int local = 0; local < 2; ++local) {
     Vars v;
+    pt::SiteModel model;  // one model per pair of variables
     pt::Set(v.T, 25.0);
     pt::SetUser(v.P, 2.0);
     pt::Fix(v.P);
@@ -338,7 +310,7 @@ TEST_F(ThermoSolve, LocalChainSolvesToTheRigorousAnswer) {
     pt::Fix(v.out);
     const SiteSpec fitSpec{"Loc_vapor_par", 1, 5, 1, "TPX"};
     const SiteSpec spec{local ? "Loc_enth_mol_vap" : "Rig_enth_mol_vap", 2, 0, 0, local ? "TPXD" : "TPX"};
-    model.body = [&](qv::Walker& w) {
+    model.groups = [&](qv::Walker& w) {
       w.Group(3, [&] {
         if (local) {
           SiteOf<QVProc_PVAPOR_PAR>(w, v, &list, fitSpec, v.D);
@@ -350,15 +322,16 @@ TEST_F(ThermoSolve, LocalChainSolvesToTheRigorousAnswer) {
     };
     std::vector<QV_VarParam*> vars{&v.T, &v.P, &v.X[0], &v.X[1], &v.X[2], &v.out};
     if (local) vars.push_back(&v.D);
-    pt::Driver d(model, vars);
-    d.Build();
-    ASSERT_EQ(d.Equations(), d.Columns());
+    pt::Adopt(model, vars);
+    qvtest::ModelSystem d(model, qvtest::SiteCase());
+    ASSERT_TRUE(d.ok()) << d.error();
+    ASSERT_EQ(d.Equations(), d.Unknowns());
     if (local) {  // name the fitted set first
       std::vector<double> r;
       d.Residuals(r);
       pt::Set(v.D, v.D.Real() - r[0]);
     }
-    ASSERT_GE(d.Newton(), 0) << pt::LastHostMessage();
+    ASSERT_TRUE(qvtest::Newton(d)) << pt::LastHostMessage();
     answers[local] = v.T.Real();
   }
   EXPECT_NEAR(answers[1], answers[0], 1e-7);

@@ -66,7 +66,7 @@ TEST(Entropy, EachCaseStatesItsCallsAndTheMixture) {
   };
   for (const PhaseCase& c : cases) {
     SCOPED_TRACE(std::string(c.phases) + (c.rigorous ? " rigorous" : " local"));
-    ModelRun run(StreamCase(c.phases, c.rigorous, false));
+    ModelSystem run(qvtest::kCaseModel, StreamCase(c.phases, c.rigorous, false));
     EXPECT_EQ(run.Names(), c.names);
     for (int r = 0; r < run.system().Equations(); ++r) {
       const std::string& name = c.names[static_cast<std::size_t>(r)];
@@ -74,17 +74,16 @@ TEST(Entropy, EachCaseStatesItsCallsAndTheMixture) {
       EXPECT_EQ(run.Columns(r).front(), c.outputs[static_cast<std::size_t>(r)]) << name;
       EXPECT_EQ(run.Flag(r), name == "Molar_Entropy" ? -1 : name.find("Params") != std::string::npos ? 1 : 0) << name;
     }
-    ExpectDerivativesMatch(run.system());
-    ExpectGroupsBehave(run.system());
+    ExpectProtocolAndDerivatives(run);
   }
 }
 
 // The free water is water at T and P: neither X2 nor a composition enters;
 // the local liquid entropy takes no pressure.
 TEST(Entropy, FreeWaterTakesTemperatureAndPressureOnly) {
-  ModelRun rigorous(StreamCase("Vapor-Liquid-FreeWater", true, false));
+  ModelSystem rigorous(qvtest::kCaseModel, StreamCase("Vapor-Liquid-FreeWater", true, false));
   EXPECT_EQ(rigorous.Columns(rigorous.Row("Rig_entr_mol_liq2[1]")), (std::vector<std::string>{"SL2", "T", "P"}));
-  ModelRun local(StreamCase("Vapor-Liquid-FreeWater", false, false));
+  ModelSystem local(qvtest::kCaseModel, StreamCase("Vapor-Liquid-FreeWater", false, false));
   EXPECT_EQ(local.Columns(local.Row("Local_Entropy_l2[1]")), (std::vector<std::string>{"SL2", "T", "DSIDL2"}));
   EXPECT_EQ(local.Columns(local.Row("Local_Entropy_l1[1]")),
             (std::vector<std::string>{"SL1", "T", "X1.WATER", "X1.METHANOL", "DSIDL1"}));
@@ -98,7 +97,7 @@ TEST(Entropy, MixingRow) {
   c["guess"]["SV"] = -10.0;
   c["guess"]["SL"] = -50.0;
   c["guess"]["S"] = 5.0;
-  ModelRun run(c);
+  ModelSystem run(qvtest::kCaseModel, c);
   const int row = run.Row("Molar_Entropy");
   EXPECT_DOUBLE_EQ(run.Residual(row), 5.0 + 34.0);
   EXPECT_EQ(run.Columns(row), (std::vector<std::string>{"S", "VF", "SV", "LF", "SL"}));
@@ -110,7 +109,7 @@ TEST(Entropy, MixingRow) {
 TEST(Entropy, UnknownPhasesGiveNoEquationsAndAMessage) {
   for (const char* phases : {"Vapour-Only", ""}) {
     SCOPED_TRACE(phases);
-    ModelRun run(StreamCase(phases, false, false));
+    ModelSystem run(qvtest::kCaseModel, StreamCase(phases, false, false));
     EXPECT_EQ(run.system().Equations(), 0);
     EXPECT_EQ(run.system().NonZeroCount(), 0);
     EXPECT_TRUE(run.HasMessage("VALIDPHASES")) << ::testing::PrintToString(run.Messages());
@@ -119,7 +118,7 @@ TEST(Entropy, UnknownPhasesGiveNoEquationsAndAMessage) {
 
 // Assignments: GLOBALPROPMODE "Local" into PROPMODE, every composition 1/N.
 TEST(Entropy, AssignmentsGiveUniformCompositions) {
-  ModelRun run({{"model", "PROPS_ENTR"}, {"components", {"WATER", "METHANOL", "ETHANOL", "ACETONE"}}}, false);
+  ModelSystem run(qvtest::kCaseModel, {{"model", "PROPS_ENTR"}, {"components", {"WATER", "METHANOL", "ETHANOL", "ACETONE"}}}, When::Later);
   for (const char* x : {"Y", "X", "X1", "X2"}) EXPECT_EQ(run.Value(std::string(x) + ".ETHANOL"), 0.25) << x;
   EXPECT_STREQ(run.Var("PROPMODE").String(), "Local");
   EXPECT_EQ(run.Var("X2.WATER").SourceOrdinal(), 6);
@@ -138,8 +137,8 @@ TEST(Entropy, TwoPhaseStreamMixesItsPhases) {
     c["fix"].update({{"X1", {{"WATER", 0.5}, {"METHANOL", 0.5}}}, {"X2", {{"WATER", 0.5}, {"METHANOL", 0.5}}}});
     c["fix"].update({{"LF1", 0.5}, {"LF2", 0.5}, {"SL1", 0.0}, {"SL2", 0.0}});
     if (!rigorous) c["fix"]["DSIDL2"] = 1.0;
-    ModelRun run(c);
-    Solve(run.system());
+    ModelSystem run(qvtest::kCaseModel, c);
+    Solve(run);
     s[path] = run.Value("S");
     EXPECT_NEAR(s[path], 0.3 * run.Value("SV") + 0.7 * run.Value("SL"), 1e-9);
 
@@ -154,10 +153,10 @@ TEST(Entropy, TwoPhaseStreamMixesItsPhases) {
                      {"DSID_ENTR", 1.0},
                      {"ZMOMC", 0.01},
                      {"SMOMC", 10.0}}}};
-    ModelRun gas(vapour);
-    Solve(gas.system());
+    ModelSystem gas(qvtest::kCaseModel, vapour);
+    Solve(gas);
     EXPECT_NEAR(run.Value("SV"), gas.Value("S"), 1e-9);
-    ExpectDerivativesMatch(run.system());
+    EXPECT_TRUE(qvtest::DerivativesMatch(run, Differencing()));
   }
   EXPECT_NEAR(s[1], s[0], 1e-9 * std::fabs(s[0]));
 }

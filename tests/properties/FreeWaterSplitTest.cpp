@@ -75,7 +75,7 @@ TEST(FreeWaterSplit, EquationsFollowTheOptions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.set.dump());
-    ModelRun run(SplitCase(c.set, false), false);
+    ModelSystem run(qvtest::kCaseModel, SplitCase(c.set, false), When::Later);
     run.Free("EFF");
     run.Build();
     EXPECT_EQ(run.Names(), c.names);
@@ -92,8 +92,7 @@ TEST(FreeWaterSplit, EquationsFollowTheOptions) {
     if (run.Row("Loc_lwe_par[1]") >= 0) {
       EXPECT_EQ(run.Flag(run.Row("Loc_lwe_par[1]")), 1);
     }
-    ExpectDerivativesMatch(run.system());
-    ExpectGroupsBehave(run.system());
+    ExpectProtocolAndDerivatives(run);
   }
 }
 
@@ -105,14 +104,17 @@ TEST(FreeWaterSplit, SmoothExistenceAndWaterEquilibriumRows) {
   c["guess"].update({{"L1FACTOR", 0.0}, {"LF1", 0.0}, {"KLW", 5.0}});
   c["guess"]["X1"]["WATER"] = 0.2;
   c["guess"]["X2"]["WATER"] = 0.7;
-  ModelRun run(c);
+  ModelSystem run(qvtest::kCaseModel, c);
   const int eq3 = run.Row("Equilibrium3");
   EXPECT_DOUBLE_EQ(run.Residual(eq3), -0.5 * std::sqrt(1e-6));
-  EXPECT_EQ(run.Columns(eq3), (std::vector<std::string>{"L1FACTOR", "L1FACTOR", "LF1", "L1FACTOR", "LF1", "-"}));
-  std::vector<double> row = run.JacobianRow(eq3);
-  ASSERT_EQ(row.size(), 6u);
-  const double expected[] = {1.0, -0.5, 0.5, 0.0, 0.0, -250.0};
-  for (int k = 0; k < 6; ++k) EXPECT_NEAR(row[static_cast<std::size_t>(k)], expected[k], 1e-9) << k;
+  EXPECT_TRUE(qvtest::RowHolds(run, eq3,
+                               {{"L1FACTOR", 1.0},
+                                {"L1FACTOR", -0.5},
+                                {"LF1", 0.5},
+                                {"L1FACTOR", 0.0},
+                                {"LF1", 0.0},
+                                {"-", -250.0}},
+                               1e-9));
   EXPECT_NEAR(run.Residual(run.Row("Equilibrium1")), 0.7 - 1.0, 1e-12);
 }
 
@@ -122,7 +124,7 @@ TEST(FreeWaterSplit, SmoothExistenceAndWaterEquilibriumRows) {
 TEST(FreeWaterSplit, SmoothFormWithoutToleranceFailsWhereItHasNoDerivative) {
   json c = SplitCase({{"FLASHBASIS", "SmoothEquation"}, {"PROPMODE", "Rigorous"}, {"FLASHSMOOTHTOL", 0.0}}, false);
   c["guess"].update({{"L1FACTOR", 0.25}, {"LF1", 0.25}});
-  ModelRun run(c);
+  ModelSystem run(qvtest::kCaseModel, c);
   EXPECT_NO_THROW(run.system().Residuals());
   qvhost::GuardedCall j = run.system().CallJacobian(0, 0);
   EXPECT_LT(j.result, 0);
@@ -138,15 +140,16 @@ TEST(FreeWaterSplit, SmoothFormWithoutToleranceFailsWhereItHasNoDerivative) {
 TEST(FreeWaterSplit, WaterIdOutsideTheListFailsWithAMessage) {
   json c = SplitCase({{"PROPMODE", "Rigorous"}}, false);
   c["globals"] = {{"WATERID", "H2O"}};
-  ModelRun run(c, false);
-  EXPECT_THROW(run.Build(), qvhost::HostError);
+  ModelSystem run(qvtest::kCaseModel, c, When::Later);
+  run.Build();
+  EXPECT_FALSE(run.ok());
   EXPECT_TRUE(run.HasMessage("WATERID \"H2O\"")) << ::testing::PrintToString(run.Messages());
 }
 
 // Assignments: the globals first, the options from them, MWL2 from MWW, EFF
 // fixed at 1, compositions 1/N.
 TEST(FreeWaterSplit, Assignments) {
-  ModelRun run({{"model", "PROPS_LWE"}, {"components", {"WATER", "TOLUENE", "BENZENE", "N-HEXANE"}}}, false);
+  ModelSystem run(qvtest::kCaseModel, {{"model", "PROPS_LWE"}, {"components", {"WATER", "TOLUENE", "BENZENE", "N-HEXANE"}}}, When::Later);
   EXPECT_STREQ(run.system().FindGlobal("WATERID")->Value().String(), "Water");
   EXPECT_STREQ(run.Var("FLASHBASIS").String(), "Equation");
   EXPECT_STREQ(run.Var("PROPMODE").String(), "Local");
@@ -156,7 +159,7 @@ TEST(FreeWaterSplit, Assignments) {
   EXPECT_TRUE(run.Var("EFF").IsFixed());
   EXPECT_EQ(run.Value("EFF"), 1.0);
   for (const char* x : {"X1", "X2", "Z"}) EXPECT_EQ(run.Value(std::string(x) + ".N-HEXANE"), 0.25) << x;
-  EXPECT_EQ(run.model().PropertyCount(), 36);  // COMPONENTS and the model's 35
+  EXPECT_EQ(run.Model().PropertyCount(), 36);  // COMPONENTS and the model's 35
 }
 
 // Water with toluene and benzene, solved in both phase-existence forms and
@@ -170,8 +173,8 @@ TEST(FreeWaterSplit, SolvesAWaterAromaticsLiquid) {
       SCOPED_TRACE(std::string(basis) + (rigorous ? " rigorous" : " local"));
       json set = {{"FLASHBASIS", basis}};
       if (rigorous) set["PROPMODE"] = "Rigorous";
-      ModelRun run(SplitCase(set, true));
-      Solve(run.system());
+      ModelSystem run(qvtest::kCaseModel, SplitCase(set, true));
+      Solve(run);
       const double x1w = run.Value("X1.WATER");
       // The smooth form holds each factor within about TOL / (4 · fraction)
       // of its fraction's minimum.
@@ -189,7 +192,7 @@ TEST(FreeWaterSplit, SolvesAWaterAromaticsLiquid) {
         EXPECT_NEAR(run.Value("ZFACTOR"), 1.0, 1e-9);
       }
       lf2[path] = run.Value("LF2");
-      ExpectDerivativesMatch(run.system());
+      EXPECT_TRUE(qvtest::DerivativesMatch(run, Differencing()));
     }
     EXPECT_NEAR(lf2[1], lf2[0], 1e-7);
   }

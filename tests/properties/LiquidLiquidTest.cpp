@@ -114,7 +114,7 @@ TEST(LiquidLiquid, EquationsFollowTheOptions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.set.dump());
-    ModelRun run(SplitCase(c.set, false), false);
+    ModelSystem run(qvtest::kCaseModel, SplitCase(c.set, false), When::Later);
     if (c.enclosingBasis != nullptr) run.Enclosing("KLLBASIS", c.enclosingBasis);
     // Free what the assignments fix, so that its derivatives are checked too.
     for (const char* comp : kComponents)
@@ -142,8 +142,7 @@ TEST(LiquidLiquid, EquationsFollowTheOptions) {
     if (eq1 >= 0) {
       EXPECT_EQ(run.Columns(eq1).size(), basis == "Mole" ? 6u : 4u * n + 8u);
     }
-    ExpectDerivativesMatch(run.system());
-    ExpectGroupsBehave(run.system());
+    ExpectProtocolAndDerivatives(run);
     if (c.enclosingBasis != nullptr) {
       EXPECT_TRUE(run.HasMessage("KLLBASIS \"Volume\"")) << ::testing::PrintToString(run.Messages());
       qvhost::GuardedCall alone = run.system().CallResiduals(0, 24);
@@ -166,29 +165,37 @@ TEST(LiquidLiquid, RowsByHand) {
   c["guess"]["X1"]["WATER"] = 0.1;
   c["guess"]["X2"]["WATER"] = 0.2;
   for (const char* a : {"KLL_A", "KLL_B", "KLL_C", "KLL_D"}) c["fix"][a]["WATER"] = 0.0;
-  ModelRun run(c);
+  ModelSystem run(qvtest::kCaseModel, c);
 
-  const int eq1 = run.Row("Equilibrium1");  // WATER comes first in the list
-  EXPECT_EQ(run.Columns(eq1), (std::vector<std::string>{"X2.WATER", "LOCK2", "LOCK1", "-", "K.WATER", "X1.WATER"}));
-  EXPECT_NEAR(run.Residual(eq1), 0.0, 1e-15);
-  std::vector<double> mole = run.JacobianRow(eq1);
-  const double moleExpected[] = {1.0, 0.2, -0.2, -0.2, -0.1, -2.0};
-  ASSERT_EQ(mole.size(), 6u);
-  for (int k = 0; k < 6; ++k) EXPECT_NEAR(mole[static_cast<std::size_t>(k)], moleExpected[k], 1e-12) << k;
+  // WATER comes first in the list.
+  EXPECT_NEAR(run.Residual(run.Row("Equilibrium1")), 0.0, 1e-15);
+  EXPECT_TRUE(qvtest::RowHolds(run, "Equilibrium1",
+                               {{"X2.WATER", 1.0}, {"LOCK2", 0.2}, {"LOCK1", -0.2}, {"-", -0.2}, {"K.WATER", -0.1},
+                                {"X1.WATER", -2.0}}));
 
-  const int poly = run.Row("Poly_kllvalues");
-  EXPECT_NEAR(run.Residual(poly), 2.0 - 1.0, 1e-15);
-  std::vector<double> kll = run.JacobianRow(poly);
-  const double kllExpected[] = {1, -1, -0.04, 0, 0, -std::log(25.0), 0, 0, -25, 0, 0};
-  ASSERT_EQ(kll.size(), 11u);
-  for (int k = 0; k < 11; ++k) EXPECT_NEAR(kll[static_cast<std::size_t>(k)], kllExpected[k], 1e-12) << k;
+  EXPECT_NEAR(run.Residual(run.Row("Poly_kllvalues")), 2.0 - 1.0, 1e-15);
+  EXPECT_TRUE(qvtest::RowHolds(run, "Poly_kllvalues",
+                               {{"K.WATER", 1},
+                                {"-", -1},
+                                {"-", -0.04},
+                                {"T", 0},
+                                {"-", 0},
+                                {"-", -std::log(25.0)},
+                                {"T", 0},
+                                {"-", 0},
+                                {"-", -25},
+                                {"T", 0},
+                                {"-", 0}}));
 
-  const int eq3 = run.Row("Equilibrium3");
-  EXPECT_NEAR(run.Residual(eq3), 0.3 - 0.2, 1e-15);  // min(L1FACTOR, LF1) in the limit
-  std::vector<double> sm = run.JacobianRow(eq3);
-  const double smoothExpected[] = {1.0, -0.5, 0.5, -0.5, 0.5, -1.25};
-  ASSERT_EQ(sm.size(), 6u);
-  for (int k = 0; k < 6; ++k) EXPECT_NEAR(sm[static_cast<std::size_t>(k)], smoothExpected[k], 1e-12) << k;
+  // min(L1FACTOR, LF1) in the limit.
+  EXPECT_NEAR(run.Residual(run.Row("Equilibrium3")), 0.3 - 0.2, 1e-15);
+  EXPECT_TRUE(qvtest::RowHolds(run, "Equilibrium3",
+                               {{"L1FACTOR", 1.0},
+                                {"L1FACTOR", -0.5},
+                                {"LF1", 0.5},
+                                {"L1FACTOR", -0.5},
+                                {"LF1", 0.5},
+                                {"-", -1.25}}));
 }
 
 // The correlation has no value where T + UCF12 is not above 0: the
@@ -196,7 +203,7 @@ TEST(LiquidLiquid, RowsByHand) {
 TEST(LiquidLiquid, CorrelationBelowItsRangeFailsWithAMessage) {
   json c = SplitCase({{"PROPMODE", "Rigorous"}, {"KLLSPEC", "KLL correlation"}}, false);
   c["guess"]["T"] = -10.0;
-  ModelRun run(c);
+  ModelSystem run(qvtest::kCaseModel, c);
   qvhost::GuardedCall r = run.system().CallResiduals(0, 0);
   EXPECT_LT(r.result, 0);
   EXPECT_TRUE(run.HasMessage("T + UCF12")) << ::testing::PrintToString(run.Messages());
@@ -208,27 +215,28 @@ TEST(LiquidLiquid, CorrelationBelowItsRangeFailsWithAMessage) {
 // assignments has no element: the pattern fails with a message.
 TEST(LiquidLiquid, KeyComponents) {
   {
-    ModelRun run({{"model", "PROPS_LLE"}, {"components", {"WATER", "TOLUENE"}}}, false);
+    ModelSystem run(qvtest::kCaseModel, {{"model", "PROPS_LLE"}, {"components", {"WATER", "TOLUENE"}}}, When::Later);
     EXPECT_EQ(dynamic_cast<QV_Set&>(run.Var("QV_KEYCOMPSA_SET1")).Size(), 1);
-    EXPECT_EQ(run.model().PropertyCount(), 51);  // COMPONENTS and the model's 50
-    EXPECT_STREQ(run.model().PropertyAt(13)->Name(), "QV_KEYCOMPSA_SET1");
-    EXPECT_STREQ(run.model().PropertyAt(14)->Name(), "KEYCOMPSA");
+    EXPECT_EQ(run.Model().PropertyCount(), 51);  // COMPONENTS and the model's 50
+    EXPECT_STREQ(run.Model().PropertyAt(13)->Name(), "QV_KEYCOMPSA_SET1");
+    EXPECT_STREQ(run.Model().PropertyAt(14)->Name(), "KEYCOMPSA");
   }
   {
     json c = SplitCase({{"KEYCOMPS", {"WATER", "TOLUENE"}}}, false);
-    ModelRun run(c);
+    ModelSystem run(qvtest::kCaseModel, c);
     auto& set = dynamic_cast<QV_Set&>(run.Var("QV_KEYCOMPSA_SET1"));
     EXPECT_EQ(set.Size(), 3);
     EXPECT_STREQ(run.Var("KEYCOMPSA.TOLUENE").String(), "TOLUENE");
     EXPECT_EQ(run.Row("Loc_lle_par[1]"), 2 * 3 + 3 + 3);
   }
   {
-    ModelRun run(SplitCase(json::object(), false), false);
+    ModelSystem run(qvtest::kCaseModel, SplitCase(json::object(), false), When::Later);
     JTValue keys;
     keys.SetEmptySet(true);
     keys += "BENZENE";
     ASSERT_EQ(run.Var("KEYCOMPS").AssignUser(keys), 0);
-    EXPECT_THROW(run.Build(), qvhost::HostError);
+    run.Build();
+    EXPECT_FALSE(run.ok());
     EXPECT_TRUE(run.HasMessage("KEYCOMPSA")) << ::testing::PrintToString(run.Messages());
   }
 }
@@ -244,8 +252,8 @@ TEST(LiquidLiquid, CorrelationSplitIsTheRachfordRiceSolution) {
     for (const char* a : {"KLL_B", "KLL_C", "KLL_D"}) c["fix"][a][kComponents[i]] = 0.0;
   }
   c["guess"]["K"] = {{"WATER", 50.0}, {"TOLUENE", 0.02}, {"BENZENE", 0.1}};
-  ModelRun run(c);
-  Solve(run.system());
+  ModelSystem run(qvtest::kCaseModel, c);
+  Solve(run);
   // Σ z (K - 1) / (1 + β (K - 1)) = 0 for the fraction β of liquid 2.
   double lo = 0.0, hi = 1.0;
   for (int it = 0; it < 200; ++it) {
@@ -260,7 +268,7 @@ TEST(LiquidLiquid, CorrelationSplitIsTheRachfordRiceSolution) {
     EXPECT_NEAR(run.Value(std::string("X1.") + kComponents[i]), x1, 1e-9) << kComponents[i];
     EXPECT_NEAR(run.Value(std::string("X2.") + kComponents[i]), K[i] * x1, 1e-9) << kComponents[i];
   }
-  ExpectDerivativesMatch(run.system());
+  EXPECT_TRUE(qvtest::DerivativesMatch(run, Differencing()));
 }
 
 // The mass basis with the same K-values: liquid 2's mass fractions are K
@@ -274,8 +282,8 @@ TEST(LiquidLiquid, MassBasisSplitsByMassFractions) {
     for (const char* a : {"KLL_B", "KLL_C", "KLL_D"}) c["fix"][a][kComponents[i]] = 0.0;
     c["fix"]["MWC"][kComponents[i]] = mw[i];
   }
-  ModelRun run(c);
-  Solve(run.system());
+  ModelSystem run(qvtest::kCaseModel, c);
+  Solve(run);
   double s1 = 0, s2 = 0;
   for (int i = 0; i < 3; ++i) {
     s1 += run.Value(std::string("X1.") + kComponents[i]) * mw[i];
@@ -298,8 +306,8 @@ TEST(LiquidLiquid, SolvesAWaterAromaticsSplitOnBothPaths) {
   for (int path = 0; path < 2; ++path) {
     const bool rigorous = path == 0;
     SCOPED_TRACE(rigorous ? "rigorous" : "local");
-    ModelRun run(SplitCase(rigorous ? json{{"PROPMODE", "Rigorous"}} : json::object(), true));
-    Solve(run.system());
+    ModelSystem run(qvtest::kCaseModel, SplitCase(rigorous ? json{{"PROPMODE", "Rigorous"}} : json::object(), true));
+    Solve(run);
     EXPECT_GT(run.Value("X1.WATER"), 1e-3);
     EXPECT_LT(run.Value("X1.WATER"), 1e-2);
     EXPECT_GT(run.Value("X2.TOLUENE"), 1e-5);
@@ -308,7 +316,7 @@ TEST(LiquidLiquid, SolvesAWaterAromaticsSplitOnBothPaths) {
     EXPECT_NEAR(run.Value("LOCK1"), 0.0, 1e-15);
     EXPECT_NEAR(run.Value("RHOML2"), 997.0, 5.0);
     lf2[path] = run.Value("LF2");
-    ExpectDerivativesMatch(run.system());
+    EXPECT_TRUE(qvtest::DerivativesMatch(run, Differencing()));
   }
   EXPECT_NEAR(lf2[1], lf2[0], 1e-7);
 }

@@ -66,21 +66,20 @@ TEST(Liquid, EachPathStatesItsEquationsInOrder) {
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(std::string(c.model) + " " + c.set.dump());
-    ModelRun run(LiquidCase(c.model, Hydrocarbons(), c.set, false, false));
+    ModelSystem run(qvtest::kCaseModel, LiquidCase(c.model, Hydrocarbons(), c.set, false, false));
     EXPECT_EQ(run.Names(), c.names);
     for (int r = 0; r < run.system().Equations(); ++r) {
       EXPECT_EQ(run.Groups()[static_cast<std::size_t>(r)], 3);
       EXPECT_EQ(run.Flag(r), c.flags[static_cast<std::size_t>(r)]) << c.names[static_cast<std::size_t>(r)];
     }
-    ExpectDerivativesMatch(run.system());
-    ExpectGroupsBehave(run.system());
+    ExpectProtocolAndDerivatives(run);
   }
 }
 
 // Each local evaluation reads its own set: enthalpy, density and molar
 // weight DSID, the entropy DSID_ENTR.
 TEST(Liquid, LocalEvaluationsReadTheirOwnSet) {
-  ModelRun run(LiquidCase("PROPS_LIQ_ENTR", Hydrocarbons(), json::object(), false, false));
+  ModelSystem run(qvtest::kCaseModel, LiquidCase("PROPS_LIQ_ENTR", Hydrocarbons(), json::object(), false, false));
   EXPECT_EQ(run.Columns(run.Row("Loc_entr_mol_liq[1]")),
             (std::vector<std::string>{"S", "T", "X.N-HEPTANE", "X.N-HEXANE", "X.TOLUENE", "DSID_ENTR"}));
   EXPECT_EQ(run.Columns(run.Row("Loc_enth_mol_liq[1]")),
@@ -93,7 +92,7 @@ TEST(Liquid, LocalEvaluationsReadTheirOwnSet) {
 TEST(Liquid, MassDensityRelation) {
   json c = LiquidCase("PROPS_LIQUID", Hydrocarbons(), {{"PROPMODE", "Rigorous"}}, true, true);
   c["guess"] = {{"RHOM", 1000.0}, {"MW", 50.0}, {"RHO", 20.0}};
-  ModelRun run(c);
+  ModelSystem run(qvtest::kCaseModel, c);
   const int row = run.Row("Rig_dens_mass_liq");
   EXPECT_EQ(run.Residual(row), 0.0);
   EXPECT_EQ(run.JacobianRow(row), (std::vector<double>{0.02, -0.4, -1.0}));
@@ -105,15 +104,15 @@ TEST(Liquid, SolvedLiquidsHaveTheirKnownProperties) {
   for (bool rigorous : {true, false}) {
     SCOPED_TRACE(rigorous ? "rigorous" : "local");
     const json set = rigorous ? json{{"PROPMODE", "Rigorous"}} : json::object();
-    ModelRun water(LiquidCase("PROPS_LIQ_ENTR", {{"WATER", 1.0}}, set, rigorous, true));
-    Solve(water.system());
+    ModelSystem water(qvtest::kCaseModel, LiquidCase("PROPS_LIQ_ENTR", {{"WATER", 1.0}}, set, rigorous, true));
+    Solve(water);
     EXPECT_NEAR(water.Value("RHOM"), 997.0, 0.005 * 997.0);
     EXPECT_NEAR(water.Value("MW"), 18.015, 1e-9);
     EXPECT_NEAR(water.Value("RHO") * water.Value("MW"), water.Value("RHOM"), 1e-9);
     EXPECT_NEAR(water.Value("H"), -0.2858, 0.005 * 0.2858);
     EXPECT_NEAR(water.Value("S"), 70.0, 0.01 * 70.0);
-    ModelRun toluene(LiquidCase("PROPS_LIQUID", {{"TOLUENE", 1.0}}, set, rigorous, true));
-    Solve(toluene.system());
+    ModelSystem toluene(qvtest::kCaseModel, LiquidCase("PROPS_LIQUID", {{"TOLUENE", 1.0}}, set, rigorous, true));
+    Solve(toluene);
     EXPECT_NEAR(toluene.Value("RHOM"), 862.0, 0.01 * 862.0);
   }
 }
@@ -125,11 +124,11 @@ TEST(Liquid, BothPathsAgreeOnAHydrocarbonMixture) {
   double values[2][5];
   for (int path = 0; path < 2; ++path) {
     const bool rigorous = path == 0;
-    ModelRun run(LiquidCase("PROPS_LIQ_ENTR", Hydrocarbons(), rigorous ? json{{"PROPMODE", "Rigorous"}} : json::object(),
+    ModelSystem run(qvtest::kCaseModel, LiquidCase("PROPS_LIQ_ENTR", Hydrocarbons(), rigorous ? json{{"PROPMODE", "Rigorous"}} : json::object(),
                             rigorous, true, 60.0, 5.0));
-    Solve(run.system());
+    Solve(run);
     for (int k = 0; k < 5; ++k) values[path][k] = run.Value(names[k]);
-    ExpectDerivativesMatch(run.system());
+    EXPECT_TRUE(qvtest::DerivativesMatch(run, Differencing()));
   }
   EXPECT_NEAR(values[0][2], 0.3 * 86.178 + 0.5 * 100.205 + 0.2 * 92.141, 1e-9);
   for (int k = 0; k < 5; ++k)
@@ -138,10 +137,10 @@ TEST(Liquid, BothPathsAgreeOnAHydrocarbonMixture) {
 
 // Neither liquid class answers for the other; the identifiers ignore case.
 TEST(Liquid, ClassesKeepTheirOwnIdentifiers) {
-  ModelRun liquid({{"model", "PROPS_LIQ_ENTR"}, {"components", {"TOLUENE"}}}, false);
-  EXPECT_TRUE(liquid.model().ContainerDerivesFrom("model props_liq_entr"));
-  EXPECT_FALSE(liquid.model().ContainerDerivesFrom("Model PROPS_LIQUID"));
-  EXPECT_STREQ(liquid.model().QV_DefaultDESCRIPTION(), "Model PROPS_LIQ_ENTR");
+  ModelSystem liquid(qvtest::kCaseModel, {{"model", "PROPS_LIQ_ENTR"}, {"components", {"TOLUENE"}}}, When::Later);
+  EXPECT_TRUE(liquid.Model().ContainerDerivesFrom("model props_liq_entr"));
+  EXPECT_FALSE(liquid.Model().ContainerDerivesFrom("Model PROPS_LIQUID"));
+  EXPECT_STREQ(liquid.Model().QV_DefaultDESCRIPTION(), "Model PROPS_LIQ_ENTR");
 }
 
 }  // namespace

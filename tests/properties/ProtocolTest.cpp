@@ -1,15 +1,14 @@
-// The shared protocol harness over every property model and a table of
-// rigorous option settings: counts, pattern, residuals and Jacobian agree,
-// single groups behave, and the Jacobian matches central differences. (The
-// local paths are checked in the models' own tests, which take the fitted
-// set identifiers first and leave them out of the differences; so is the
-// rigorous stability check, whose fit writes its inputs back whenever it
-// refits, as it does while it is handed an identifier it did not return.)
+// Every property model over a table of its option settings, rigorous, polymer
+// and local paths alike: counts, names, groups, pattern, residuals and
+// Jacobian agree, single groups behave, the Jacobian matches central
+// differences (the local paths' fits held), and every row of each model's
+// site table is reached by some setting.
 #include "support/Harness.h"
 
 namespace {
 
 using nlohmann::json;
+using qvtest::Setting;
 
 qvtest::ProtocolOptions Options() {
   qvtest::ProtocolOptions options;
@@ -23,6 +22,14 @@ json With(json c, const json& more) {
   return c;
 }
 
+// The three paths of a single-phase model: rigorous, polymer (rigorous by
+// the assignments) and local (the default).
+std::vector<Setting> Paths(const json& state) {
+  return {{"rigorous", With(state, {{"set", {{"PROPMODE", "Rigorous"}}}})},
+          {"polymer", With(state, {{"set", {{"POLYMERPROP", "Yes"}}}})},
+          {"local", state}};
+}
+
 TEST(Protocol, SinglePhaseModels) {
   const json vapour = {{"components", {"NITROGEN", "OXYGEN", "METHANE"}},
                        {"component_options", {{"SEGMENTS", {"S1", "S2"}}}},
@@ -30,19 +37,15 @@ TEST(Protocol, SinglePhaseModels) {
   const json liquid = {{"components", {"N-HEXANE", "TOLUENE"}},
                        {"component_options", {{"SEGMENTS", {"S1"}}}},
                        {"guess", {{"T", 40.0}, {"P", 2.0}, {"X", {{"N-HEXANE", 0.7}, {"TOLUENE", 0.3}}}}}};
-  const json rigorous = {{"set", {{"PROPMODE", "Rigorous"}}}};
-  const json polymer = {{"set", {{"POLYMERPROP", "Yes"}}}};
-  for (const char* model : {"PROPS_VAPOR", "PROPS_VAP_ENTR"})
-    qvtest::ExpectProtocol(model, {With(vapour, rigorous), With(vapour, polymer)}, Options());
-  for (const char* model : {"PROPS_LIQUID", "PROPS_LIQ_ENTR"})
-    qvtest::ExpectProtocol(model, {With(liquid, rigorous), With(liquid, polymer)}, Options());
+  for (const char* model : {"PROPS_VAPOR", "PROPS_VAP_ENTR"}) qvtest::ExpectTable(model, Paths(vapour), Options());
+  for (const char* model : {"PROPS_LIQUID", "PROPS_LIQ_ENTR"}) qvtest::ExpectTable(model, Paths(liquid), Options());
 }
 
 TEST(Protocol, StreamEntropy) {
   const json stream = {{"components", {"WATER", "METHANOL"}},
                        {"guess",
-                        {{"T", 70.0},
-                         {"P", 1.2},
+                        {{"T", 80.0},
+                         {"P", 1.5},
                          {"VF", 0.4},
                          {"LF", 0.6},
                          {"LF1", 0.35},
@@ -51,11 +54,14 @@ TEST(Protocol, StreamEntropy) {
                          {"X", {{"WATER", 0.8}, {"METHANOL", 0.2}}},
                          {"X1", {{"WATER", 0.7}, {"METHANOL", 0.3}}},
                          {"X2", {{"WATER", 0.9}, {"METHANOL", 0.1}}}}}};
-  std::vector<json> cases;
+  std::vector<Setting> settings;
   for (const char* phases :
-       {"Vapor-Only", "Liquid-Only", "Vapor-Liquid", "Vapor-Liquid-FreeWater", "Vapor-Liquid-Liquid", "None"})
-    cases.push_back(With(stream, {{"set", {{"PROPMODE", "Rigorous"}, {"VALIDPHASES", phases}}}}));
-  qvtest::ExpectProtocol("PROPS_ENTR", cases, Options());
+       {"Vapor-Only", "Liquid-Only", "Vapor-Liquid", "Vapor-Liquid-FreeWater", "Vapor-Liquid-Liquid", "None"}) {
+    settings.push_back({std::string("rigorous ") + phases,
+                        With(stream, {{"set", {{"PROPMODE", "Rigorous"}, {"VALIDPHASES", phases}}}})});
+    settings.push_back({std::string("local ") + phases, With(stream, {{"set", {{"VALIDPHASES", phases}}}})});
+  }
+  qvtest::ExpectTable("PROPS_ENTR", settings, Options());
 }
 
 TEST(Protocol, LiquidSplits) {
@@ -70,22 +76,31 @@ TEST(Protocol, LiquidSplits) {
                         {"Z", {{"WATER", 0.4}, {"TOLUENE", 0.4}, {"BENZENE", 0.2}}},
                         {"X1", {{"WATER", 0.1}, {"TOLUENE", 0.6}, {"BENZENE", 0.3}}},
                         {"X2", {{"WATER", 0.8}, {"TOLUENE", 0.15}, {"BENZENE", 0.05}}}}}};
-  std::vector<json> lwe, lle;
+  const json correlation = {{"KLL_A", {{"WATER", 1.0}, {"TOLUENE", -2.0}, {"BENZENE", -1.0}}},
+                            {"KLL_B", {{"WATER", 100.0}, {"TOLUENE", -80.0}, {"BENZENE", -60.0}}},
+                            {"KLL_C", {{"WATER", 0.1}, {"TOLUENE", 0.05}, {"BENZENE", 0.02}}},
+                            {"KLL_D", {{"WATER", 0.001}, {"TOLUENE", -0.002}, {"BENZENE", 0.0}}}};
+  std::vector<Setting> lwe, lle;
   for (const char* basis : {"Equation", "SmoothEquation"}) {
-    lwe.push_back(With(split, {{"set", {{"PROPMODE", "Rigorous"}, {"FLASHBASIS", basis}}}}));
-    lwe.push_back(With(split, {{"set", {{"POLYMERPROP", "Yes"}, {"FLASHBASIS", basis}}}}));
+    for (const json& path : {json{{"PROPMODE", "Rigorous"}}, json{{"POLYMERPROP", "Yes"}}, json::object()}) {
+      json set = path;
+      set["FLASHBASIS"] = basis;
+      lwe.push_back({set.dump(), With(split, {{"set", set}})});
+    }
     for (const char* kll : {"Mole", "Mass", "StdVol"})
-      lle.push_back(With(split, {{"set", {{"PROPMODE", "Rigorous"}, {"FLASHBASIS", basis}, {"KLLBASIS", kll}}}}));
+      lle.push_back({std::string(basis) + " " + kll,
+                     With(split, {{"set", {{"PROPMODE", "Rigorous"}, {"FLASHBASIS", basis}, {"KLLBASIS", kll}}}})});
   }
-  lle.push_back(With(split, {{"set", {{"POLYMERPROP", "Yes"}}}}));
-  lle.push_back(With(split, {{"set", {{"PROPMODE", "Rigorous"}, {"KLLSPEC", "KLL correlation"}}},
-                             {"fix",
-                              {{"KLL_A", {{"WATER", 1.0}, {"TOLUENE", -2.0}, {"BENZENE", -1.0}}},
-                               {"KLL_B", {{"WATER", 100.0}, {"TOLUENE", -80.0}, {"BENZENE", -60.0}}},
-                               {"KLL_C", {{"WATER", 0.1}, {"TOLUENE", 0.05}, {"BENZENE", 0.02}}},
-                               {"KLL_D", {{"WATER", 0.001}, {"TOLUENE", -0.002}, {"BENZENE", 0.0}}}}}}));
-  qvtest::ExpectProtocol("PROPS_LWE", lwe, Options());
-  qvtest::ExpectProtocol("PROPS_LLE", lle, Options());
+  lle.push_back({"polymer", With(split, {{"set", {{"POLYMERPROP", "Yes"}}}})});
+  lle.push_back({"rigorous with the stability check",
+                 With(split, {{"set", {{"PROPMODE", "Rigorous"}, {"LLSTABILITYCHECK", "On"}}}})});
+  for (const char* kll : {"Property method", "Property method, rigorous", "KLL correlation"}) {
+    lle.push_back({std::string("rigorous ") + kll,
+                   With(split, {{"set", {{"PROPMODE", "Rigorous"}, {"KLLSPEC", kll}}}, {"fix", correlation}})});
+    lle.push_back({std::string("local ") + kll, With(split, {{"set", {{"KLLSPEC", kll}}}, {"fix", correlation}})});
+  }
+  qvtest::ExpectTable("PROPS_LWE", lwe, Options());
+  qvtest::ExpectTable("PROPS_LLE", lle, Options());
 }
 
 }  // namespace

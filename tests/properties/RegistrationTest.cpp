@@ -62,8 +62,8 @@ TEST(Registration, PropertiesInTheirOrder) {
   };
   for (const Registration& r : models) {
     SCOPED_TRACE(r.model);
-    ModelRun run({{"model", r.model}, {"components", {"WATER"}}}, false);
-    QV_ModelType& m = run.model();
+    ModelSystem run(qvtest::kCaseModel, {{"model", r.model}, {"components", {"WATER"}}}, When::Later);
+    QV_ModelType& m = run.Model();
     ASSERT_EQ(m.PropertyCount(), static_cast<int>(r.properties.size()) + 1);
     EXPECT_STREQ(m.PropertyAt(0)->Name(), "COMPONENTS");
     for (std::size_t i = 0; i < r.properties.size(); ++i)
@@ -101,8 +101,8 @@ TEST(Registration, Descriptions) {
   };
   for (const D& d : cases) {
     SCOPED_TRACE(std::string(d.model) + "." + d.property);
-    ModelRun run({{"model", d.model}, {"components", {"WATER"}}}, false);
-    QV_Containable* p = run.model().FindProperty(d.property);
+    ModelSystem run(qvtest::kCaseModel, {{"model", d.model}, {"components", {"WATER"}}}, When::Later);
+    QV_Containable* p = run.Model().FindProperty(d.property);
     ASSERT_NE(p, nullptr);
     const char* got = p->Description();
     if (d.description == nullptr) {

@@ -67,7 +67,7 @@ TEST(Vapour, EachPathStatesItsCallsInOrder) {
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(std::string(c.model) + " " + c.set.dump());
-    ModelRun run(AirCase(c.model, c.set, false, false), false);
+    ModelSystem run(qvtest::kCaseModel, AirCase(c.model, c.set, false, false), When::Later);
     if (c.propmode != nullptr) run.Enclosing("PROPMODE", c.propmode);
     run.Build();
     EXPECT_EQ(run.Names(), c.names);
@@ -77,8 +77,7 @@ TEST(Vapour, EachPathStatesItsCallsInOrder) {
       const bool fit = name.find("_par[") != std::string::npos;
       EXPECT_EQ(run.Flag(r), fit ? 1 : 0) << name;
     }
-    ExpectDerivativesMatch(run.system());
-    ExpectGroupsBehave(run.system());
+    ExpectProtocolAndDerivatives(run);
   }
 }
 
@@ -90,14 +89,14 @@ TEST(Vapour, SolvesToTheIdealGasOnBothPaths) {
   double local[4] = {0, 0, 0, 0};
   for (bool rigorous : {true, false}) {
     SCOPED_TRACE(rigorous ? "rigorous" : "local");
-    ModelRun run(AirCase("PROPS_VAP_ENTR", rigorous ? json{{"PROPMODE", "Rigorous"}} : json::object(), rigorous));
-    Solve(run.system());
+    ModelSystem run(qvtest::kCaseModel, AirCase("PROPS_VAP_ENTR", rigorous ? json{{"PROPMODE", "Rigorous"}} : json::object(), rigorous));
+    Solve(run);
     EXPECT_NEAR(run.Value("RHO"), IdealGasDensity(25.0, 1.0), 1e-12);
     EXPECT_NEAR(run.Value("MW"), 0.79 * 28.014 + 0.21 * 31.998, 1e-9);
     // Formation enthalpies of N2 and O2 are 0 at 25 °C.
     EXPECT_NEAR(run.Value("H"), 0.0, 1e-9);
     EXPECT_NEAR(run.Value("S"), 0.79 * s0N2 + 0.21 * s0O2 + mixing, 1e-6);
-    ExpectDerivativesMatch(run.system());
+    EXPECT_TRUE(qvtest::DerivativesMatch(run, Differencing()));
     if (!rigorous) {
       local[0] = run.Value("H");
       local[1] = run.Value("RHO");
@@ -118,8 +117,8 @@ TEST(Vapour, LocalPathAgreesWithRigorousAtAHotCompressedState) {
     json c = AirCase("PROPS_VAP_ENTR", path == 0 ? json{{"PROPMODE", "Rigorous"}} : json::object(), path == 0);
     c["fix"]["T"] = 180.0;
     c["fix"]["P"] = 12.5;
-    ModelRun run(c);
-    Solve(run.system());
+    ModelSystem run(qvtest::kCaseModel, c);
+    Solve(run);
     values[path][0] = run.Value("H");
     values[path][1] = run.Value("RHO");
     values[path][2] = run.Value("S");
@@ -136,7 +135,7 @@ TEST(Vapour, AssignmentsFollowTheGlobalAndTheComponentList) {
     json c = {{"model", model},
               {"components", {"NITROGEN", "OXYGEN", "METHANE", "CARBON-DIOXIDE"}},
               {"component_options", {{"SEGMENTS", {"A", "B", "C"}}}}};
-    ModelRun run(c, false);
+    ModelSystem run(qvtest::kCaseModel, c, When::Later);
     const int level = std::string(model) == "PROPS_VAPOR" ? 0 : -1;
     QV_VarParam& y = run.Var("Y.METHANE");
     EXPECT_EQ(y.Real(), 0.25);
@@ -158,7 +157,7 @@ TEST(Vapour, AssignmentsFollowTheGlobalAndTheComponentList) {
 // of size 0.
 TEST(Vapour, AnEmptyComponentListKeepsOneEquationPerCall) {
   json c = {{"model", "PROPS_VAPOR"}, {"components", json::array()}};
-  ModelRun run(c);
+  ModelSystem run(qvtest::kCaseModel, c);
   EXPECT_EQ(run.Names(),
             (std::vector<std::string>{"Loc_vapor_par[1]", "Loc_enth_mol_vap[1]", "Loc_dens_mol_vap[1]",
                                       "Rig_molweight[1]"}));

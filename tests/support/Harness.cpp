@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <set>
 #include <sstream>
 
+#include "frame/Sites.h"
 #include "orvexp/Host.h"
-#include "orvexp/ModelRecord.h"
 
 namespace qvtest {
 
@@ -17,6 +18,16 @@ namespace {
 std::map<std::string, qvhost::ModelFactory>& Registry() {
   static std::map<std::string, qvhost::ModelFactory> registry;
   return registry;
+}
+
+// A test's own model object, handed to the host by the one factory below.
+QV_ModelType* g_ownModel = nullptr;
+const char* const kOwnModel = "TESTOWNMODEL";
+QV_ModelType* OwnModelFactory() {
+  QV_ModelType* model = g_ownModel;
+  g_ownModel = nullptr;
+  if (model != nullptr) model->AddRef();
+  return model;
 }
 
 std::string Number(double x) {
@@ -29,6 +40,16 @@ std::string List(const std::vector<int>& entries) {
   std::string text = "{";
   for (std::size_t i = 0; i < entries.size(); ++i) text += (i ? ", " : "") + std::to_string(entries[i]);
   return text + "}";
+}
+
+::testing::AssertionResult Problems(const std::string& what, const std::vector<std::string>& problems) {
+  if (problems.empty()) return ::testing::AssertionSuccess();
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  failure << what << ":";
+  const std::size_t shown = std::min<std::size_t>(problems.size(), 20);
+  for (std::size_t k = 0; k < shown; ++k) failure << "\n  " << problems[k];
+  if (problems.size() > shown) failure << "\n  ... and " << problems.size() - shown << " more";
+  return failure;
 }
 
 // What one single-group call must do: return -1 and write exactly `entries`,
@@ -51,6 +72,18 @@ void CheckGroupCall(const qvhost::GuardedCall& call, const std::vector<int>& ent
   }
 }
 
+// The rows of every site table the top model registered while a table of
+// settings was built, and which of them were reached.
+struct Reach {
+  const QV_ModelType* top = nullptr;
+  std::map<const qv::SiteList*, std::set<int>> reached;
+};
+Reach* g_reach = nullptr;
+
+void ObserveSite(const QV_ModelType& model, const qv::SiteList& list, int ordinal) {
+  if (g_reach != nullptr && &model == g_reach->top) g_reach->reached[&list].insert(ordinal);
+}
+
 }  // namespace
 
 void RegisterModel(const std::string& name, qvhost::ModelFactory factory) { Registry()[name] = factory; }
@@ -64,7 +97,18 @@ qvhost::Loader& Library() {
   return loader;
 }
 
-ModelSystem::ModelSystem(const std::string& model, const nlohmann::json& setup) {
+// ---- ModelSystem ------------------------------------------------------------------
+
+ModelSystem::ModelSystem(const std::string& model, const json& setup, When build) { SetUp(model, setup, build); }
+
+ModelSystem::ModelSystem(QV_ModelType& model, const json& setup, When build) {
+  g_ownModel = &model;
+  SetUp(kOwnModel, setup, When::Later);
+  g_ownModel = nullptr;
+  if (build == When::Now) Build(false);
+}
+
+void ModelSystem::SetUp(const std::string& model, const json& setup, When build) {
   qvhost::Loader& library = Library();
   if (!library.IsOpen()) {
     error_ = std::string("cannot load the model library: ") + library.Error();
@@ -73,18 +117,36 @@ ModelSystem::ModelSystem(const std::string& model, const nlohmann::json& setup) 
   try {
     system_.reset(new qvhost::System(library));
     for (const auto& entry : Registry()) system_->AddFactory(entry.first, entry.second);
+    system_->AddFactory(kOwnModel, &OwnModelFactory);
     qvhost::SetUpCase(*system_, setup, model);
-    system_->Build();
-  } catch (const std::exception& error) {
-    error_ = error.what();
+  } catch (const std::exception& e) {
+    error_ = e.what();
+    return;
   }
+  if (build == When::Now) Build();
 }
 
 ModelSystem::~ModelSystem() { system_.reset(); }
 
+void ModelSystem::Build(bool takeFits) {
+  if (!error_.empty()) return;
+  try {
+    system_->Build();
+    if (takeFits) system_->TakeFittedIdentifiers();
+  } catch (const std::exception& e) {
+    error_ = e.what();
+  }
+}
+
 QV_Containable* ModelSystem::Find(const std::string& path) {
   if (!system_ || !system_->Created()) return nullptr;
   return system_->Find(path);
+}
+
+QV_VarParam& ModelSystem::Var(const std::string& path) {
+  auto* v = dynamic_cast<QV_VarParam*>(Find(path));
+  if (v == nullptr) throw qvhost::HostError("no variable or parameter " + path);
+  return *v;
 }
 
 double ModelSystem::Value(const std::string& path) {
@@ -96,14 +158,98 @@ double ModelSystem::Value(const std::string& path) {
   return value->Real();
 }
 
+void ModelSystem::Enclosing(const std::string& path, const char* text) {
+  QV_Value value(text, 0u, 9, 1);
+  Var(path).Assign(&value);
+}
+
+void ModelSystem::Free(const std::string& path) {
+  JTValue free;
+  free.SetSpec(QV_SPEC_FREE);
+  EXPECT_EQ(Var(path).SPEC().AssignUser(free), 0) << path;
+}
+
 std::vector<std::string> ModelSystem::EquationNames() {
   std::vector<std::string> names;
   for (int row = 0; row < system_->Equations(); ++row) names.push_back(system_->EquationName(row));
   return names;
 }
 
+std::vector<int> ModelSystem::Groups() {
+  std::vector<int> groups(static_cast<std::size_t>(system_->Equations()), 0);
+  for (const qvhost::ModelSlot& slot : system_->Slots())
+    for (const QV_EquationRow& e : slot.model->Record().equations) groups[static_cast<std::size_t>(e.row)] = e.group;
+  return groups;
+}
+
+int ModelSystem::Flag(int row) {
+  for (const qvhost::ModelSlot& slot : system_->Slots())
+    for (const QV_EquationRow& e : slot.model->Record().equations)
+      if (e.row == row) {
+        auto* p = dynamic_cast<QV_ProcedureEquationType*>(e.equation);
+        return p == nullptr ? -1 : p->Flag();
+      }
+  return -2;
+}
+
+int ModelSystem::Row(const std::string& name) {
+  const std::vector<std::string> names = EquationNames();
+  for (std::size_t r = 0; r < names.size(); ++r)
+    if (names[r] == name) return static_cast<int>(r);
+  return -1;
+}
+
+std::vector<std::string> ModelSystem::Columns(int row) {
+  std::vector<std::string> names;
+  const std::vector<int>& rows = system_->Rows();
+  const std::vector<int>& cols = system_->Cols();
+  for (std::size_t k = 0; k < rows.size(); ++k)
+    if (rows[k] == row) names.push_back(cols[k] < 0 ? "-" : system_->UnknownName(cols[k]));
+  return names;
+}
+
+double ModelSystem::Residual(int row) { return system_->Residuals().at(static_cast<std::size_t>(row)); }
+
+std::vector<double> ModelSystem::JacobianRow(int row) {
+  std::vector<double> values = system_->JacobianValues(), out;
+  const std::vector<int>& rows = system_->Rows();
+  for (std::size_t k = 0; k < rows.size(); ++k)
+    if (rows[k] == row) out.push_back(values[k]);
+  return out;
+}
+
+int ModelSystem::Column(const QV_VarParam& variable) {
+  for (int c = 0; c < system_->Unknowns(); ++c)
+    if (&system_->Unknown(c) == &variable) return c;
+  return -1;
+}
+
+std::vector<int> ModelSystem::RowColumns(int row) {
+  std::vector<int> c;
+  for (std::size_t k = 0; k < system_->Rows().size(); ++k)
+    if (system_->Rows()[k] == row) c.push_back(system_->Cols()[k]);
+  return c;
+}
+
 std::vector<double> ModelSystem::Residuals() { return system_->Residuals(); }
 std::vector<double> ModelSystem::Jacobian() { return system_->JacobianValues(); }
+
+// The host offers its evaluations with the pre-call notifications before the
+// first one; a test of a procedure's own call policy needs the model's
+// operation alone, on arrays of the host's sizes.
+int ModelSystem::Residuals(std::vector<double>& values, int group) {
+  QV_ModelType& top = system_->Top();
+  values.assign(static_cast<std::size_t>(std::max(1, system_->Equations())), 0.0);
+  top.Record().valueCapacity = system_->Equations();
+  return top.Residuals(values.data(), group, system_->Slots().front().firstRow);
+}
+
+int ModelSystem::Jacobian(std::vector<double>& values, int group) {
+  QV_ModelType& top = system_->Top();
+  values.assign(static_cast<std::size_t>(std::max(1, system_->NonZeroCount())), 0.0);
+  top.Record().valueCapacity = system_->NonZeroCount();
+  return top.Jacobian(values.data(), group, system_->Slots().front().firstNonZero);
+}
 
 std::vector<ModelSystem::Entry> ModelSystem::JacobianEntries() {
   std::vector<double> values = system_->JacobianValues();
@@ -114,7 +260,32 @@ std::vector<ModelSystem::Entry> ModelSystem::JacobianEntries() {
   return entries;
 }
 
+std::vector<std::vector<double>> ModelSystem::Dense() { return Dense(system_->JacobianValues()); }
+
+std::vector<std::vector<double>> ModelSystem::Dense(const std::vector<double>& values) {
+  std::vector<std::vector<double>> d(static_cast<std::size_t>(system_->Equations()),
+                                     std::vector<double>(static_cast<std::size_t>(system_->Unknowns()), 0.0));
+  const std::size_t n = std::min(values.size(), system_->Cols().size());
+  for (std::size_t k = 0; k < n; ++k) {
+    const int c = system_->Cols()[k];
+    if (c >= 0) d[static_cast<std::size_t>(system_->Rows()[k])][static_cast<std::size_t>(c)] += values[k];
+  }
+  return d;
+}
+
+std::vector<std::string> ModelSystem::Messages() { return system_->Messages(); }
+
+bool ModelSystem::HasMessage(const std::string& part) {
+  for (const std::string& m : Messages())
+    if (m.find(part) != std::string::npos) return true;
+  return false;
+}
+
 qvhost::NewtonResult ModelSystem::Solve(const qvhost::NewtonOptions& options) {
+  // The solver takes its start point before the host's first evaluation,
+  // whose pre-call step gives the fits' outputs their values, and would step
+  // from the identifiers as they were: the pre-call step comes first.
+  system_->Precall();
   return qvhost::SolveNewton(*system_, options);
 }
 
@@ -122,10 +293,48 @@ qvhost::JacobianCheck ModelSystem::CheckJacobian(const qvhost::JacobianCheckOpti
   return qvhost::CheckJacobian(*system_, options);
 }
 
-::testing::AssertionResult ProtocolHolds(const std::string& model, const nlohmann::json& setup,
-                                         const ProtocolOptions& options) {
-  ModelSystem s(model, setup);
-  if (!s.ok()) return ::testing::AssertionFailure() << "building " << model << ": " << s.error();
+// ---- checks ------------------------------------------------------------------------
+
+qvhost::JacobianCheckOptions Tolerance(double tolerance, double floor, double step) {
+  qvhost::JacobianCheckOptions options;
+  options.tolerance = tolerance;
+  options.floor = floor;
+  options.step = step;
+  return options;
+}
+
+bool Newton(ModelSystem& s, double tolerance, int maxIterations) {
+  qvhost::NewtonOptions options;
+  options.residualTolerance = tolerance;
+  options.maxIterations = maxIterations;
+  try {
+    qvhost::NewtonResult r = s.Solve(options);
+    if (!r.converged) ADD_FAILURE() << "Newton stopped (" << r.stop << "): " << r.message;
+    return r.converged;
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
+    return false;
+  }
+}
+
+::testing::AssertionResult DerivativesMatch(ModelSystem& s, const qvhost::JacobianCheckOptions& options) {
+  std::vector<std::string> problems;
+  try {
+    qvhost::JacobianCheck check = s.CheckJacobian(options);
+    for (const qvhost::JacobianRowCheck& row : check.rows)
+      if (!row.passed)
+        problems.push_back("row " + std::to_string(row.row) + " \"" + row.name + "\": d/d " +
+                           s.system().UnknownName(row.worstColumn) + " is " + Number(row.analytic) +
+                           ", central differences give " + Number(row.difference) + " (error " +
+                           Number(row.worstError) + ")");
+  } catch (const std::exception& e) {
+    problems.push_back(e.what());
+  }
+  return Problems("the Jacobian of " + s.system().ModelName(), problems);
+}
+
+::testing::AssertionResult ProtocolHolds(ModelSystem& s, const ProtocolOptions& options) {
+  if (!s.ok()) return ::testing::AssertionFailure() << "building the model: " << s.error();
   qvhost::System& system = s.system();
   std::vector<std::string> problems;
   try {
@@ -172,34 +381,97 @@ qvhost::JacobianCheck ModelSystem::CheckJacobian(const qvhost::JacobianCheckOpti
         problems.push_back(name + ": the host recorded a protocol error: " +
                            (record.errors.empty() ? std::string("(not kept)") : record.errors.back()));
     }
-
-    if (options.checkJacobian) {
-      qvhost::JacobianCheck check = s.CheckJacobian(options.jacobian);
-      for (const qvhost::JacobianRowCheck& row : check.rows)
-        if (!row.passed)
-          problems.push_back("row " + std::to_string(row.row) + " \"" + row.name + "\": d/d " +
-                             system.UnknownName(row.worstColumn) + " is " + Number(row.analytic) +
-                             ", central differences give " + Number(row.difference) + " (error " +
-                             Number(row.worstError) + ")");
-    }
   } catch (const std::exception& error) {
     problems.push_back(error.what());
   }
-  if (problems.empty()) return ::testing::AssertionSuccess();
-  ::testing::AssertionResult failure = ::testing::AssertionFailure();
-  failure << model << ":";
-  const std::size_t shown = std::min<std::size_t>(problems.size(), 20);
-  for (std::size_t k = 0; k < shown; ++k) failure << "\n  " << problems[k];
-  if (problems.size() > shown) failure << "\n  ... and " << problems.size() - shown << " more";
-  return failure;
+  if (options.checkJacobian) {
+    ::testing::AssertionResult derivatives = DerivativesMatch(s, options.jacobian);
+    if (!derivatives) problems.push_back(derivatives.message());
+  }
+  if (options.solve && problems.empty()) {
+    try {
+      qvhost::NewtonResult r = s.Solve(options.newton);
+      if (!r.converged) problems.push_back("Newton stopped (" + r.stop + "): " + r.message);
+    } catch (const std::exception& error) {
+      problems.push_back(error.what());
+    }
+  }
+  // What the library said, for the failure's reader.
+  if (!problems.empty())
+    for (const std::string& line : s.Messages()) problems.push_back("message: " + line);
+  return Problems(system.ModelName(), problems);
 }
 
-void ExpectProtocol(const std::string& model, const std::vector<nlohmann::json>& cases,
-                    const ProtocolOptions& options) {
-  for (std::size_t k = 0; k < cases.size(); ++k) {
-    SCOPED_TRACE(model + " case " + std::to_string(k) + ": " + cases[k].dump());
-    EXPECT_TRUE(ProtocolHolds(model, cases[k], options));
+::testing::AssertionResult ProtocolHolds(const std::string& model, const json& setup, const ProtocolOptions& options) {
+  ModelSystem s(model, setup);
+  if (!s.ok()) return ::testing::AssertionFailure() << "building " << model << ": " << s.error();
+  return ProtocolHolds(s, options);
+}
+
+void ExpectProtocol(const std::string& model, const std::vector<json>& cases, const ProtocolOptions& options) {
+  std::vector<Setting> settings;
+  for (std::size_t k = 0; k < cases.size(); ++k) settings.emplace_back("case " + std::to_string(k), cases[k]);
+  ExpectTable(model, settings, options);
+}
+
+::testing::AssertionResult RowHolds(ModelSystem& s, int row, const std::vector<Expected>& entries, double tolerance) {
+  if (!s.ok()) return ::testing::AssertionFailure() << "building the model: " << s.error();
+  if (row < 0) return ::testing::AssertionFailure() << "no such row";
+  const std::vector<std::string> columns = s.Columns(row);
+  const std::vector<double> values = s.JacobianRow(row);
+  std::vector<std::string> problems;
+  if (columns.size() != entries.size())
+    problems.push_back(std::to_string(columns.size()) + " entries, not " + std::to_string(entries.size()));
+  for (std::size_t k = 0; k < std::min(columns.size(), entries.size()); ++k) {
+    const Expected& e = entries[k];
+    if (columns[k] != e.column)
+      problems.push_back("entry " + std::to_string(k) + " is of " + columns[k] + ", not " + e.column);
+    else if (!(std::fabs(values[k] - e.value) <= tolerance))
+      problems.push_back("entry " + std::to_string(k) + " (" + e.column + ") is " + Number(values[k]) + ", not " +
+                         Number(e.value));
   }
+  return Problems("row " + std::to_string(row) + " \"" + s.system().EquationName(row) + "\"", problems);
+}
+
+::testing::AssertionResult RowHolds(ModelSystem& s, const std::string& name, const std::vector<Expected>& entries,
+                                    double tolerance) {
+  if (!s.ok()) return ::testing::AssertionFailure() << "building the model: " << s.error();
+  const int row = s.Row(name);
+  if (row < 0) return ::testing::AssertionFailure() << "no row \"" << name << "\"";
+  return RowHolds(s, row, entries, tolerance);
+}
+
+void ExpectTable(const std::string& model, const std::vector<Setting>& settings, const ProtocolOptions& options) {
+  Reach reach;
+  qv::ObserveSites(&ObserveSite);
+  g_reach = &reach;
+  for (const Setting& setting : settings) {
+    SCOPED_TRACE(model + " " + setting.label + ": " + setting.setup.dump());
+    ModelSystem s(model, setting.setup, When::Later);
+    if (!s.ok()) {
+      ADD_FAILURE() << s.error();
+      continue;
+    }
+    if (setting.before) setting.before(s);
+    reach.top = &s.Model();
+    s.Build();
+    reach.top = nullptr;
+    EXPECT_TRUE(ProtocolHolds(s, options));
+    if (setting.check && s.ok()) setting.check(s);
+  }
+  g_reach = nullptr;
+  qv::ObserveSites(nullptr);
+  // Every table met, with the rows no setting reached.
+  std::vector<std::string> missed;
+  for (const auto& table : reach.reached)
+    for (int ordinal = 1; ordinal <= table.first->Count(); ++ordinal)
+      if (!table.second.count(ordinal)) {
+        const char* name = table.first->Row(ordinal)->name;
+        missed.push_back("site " + std::to_string(ordinal) + " (" + (name ? name : "unnamed") + ")");
+      }
+  std::string text;
+  for (const std::string& m : missed) text += "\n  " + m;
+  EXPECT_TRUE(missed.empty()) << model << ": no setting of the table reaches" << text;
 }
 
 }  // namespace qvtest

@@ -1,16 +1,19 @@
-// Procedure-call sites in tests: giving a procedure its arguments, a small
-// generic model whose equations are the sites a test describes, driven
-// through the model protocol in the host's order (counts, pattern,
-// residuals, Jacobian) with central differences and Newton's method over its
-// free variables, and the routine libraries' test hooks.
+// The tests' one site model: a generic model whose equations are the
+// procedure-call sites and formulas a test describes, over variables and
+// parameters it makes (each registered under a name, its start value given by
+// a model statement). The host builds and drives it like any model, through
+// the harness (support/Harness.h):
 //
 //   qvtest::SiteModel m;
 //   auto& T = m.Var<QV_TEMPERATURE>(50.0);
 //   qvtest::Vec x = m.Vector<QV_MOLEFRACTION>({0.4, 0.6});
 //   auto& h = m.Var<QV_ENTH_MOL>(0.0);
 //   m.sites = [&](qv::Walker& w) { m.Call<QVProc_PENTH_MOL>(w, qv::CallRow(1, "H", 1), T, 1.0, x, h); };
-//   qvtest::Driven d(m);
-//   qvtest::ExpectJacobianMatchesDifferences(d, 1e-6);
+//   qvtest::ModelSystem s(m, {{"components", {"WATER", "METHANOL"}}});
+//   EXPECT_TRUE(qvtest::DerivativesMatch(s));
+//
+// Also: giving a procedure its arguments, and the routine libraries' test
+// hooks.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,6 +28,7 @@
 #include "orvexp/ModelRecord.h"
 #include "orvexp/orvexp.h"
 #include "stemvale/Stemvale.h"
+#include "support/Harness.h"
 #include "types/Types.h"
 
 namespace qvtest {
@@ -74,16 +78,23 @@ void Give(P& p, A&&... args) {
   (GiveOne(p, args), ...);
 }
 
-// A generic model whose equations are the call sites a test describes. Its
-// variables are the library's own types, each given a value by a model
-// statement (a default assignment); the solver columns go to the variables
-// that are not fixed.
+// The site model. A test makes it (on the stack or as a member) and keeps it:
+// the host that builds it only borrows it. A factory of the tests makes one
+// for the host to own (`hostOwned`), which its last release deletes. Its
+// variables are the library's own types; the host gives solver columns to
+// those not fixed, in the order they were made.
 class SiteModel : public qv::Described<SiteModel, QV_GENERICMODEL> {
  public:
-  SiteModel();
+  explicit SiteModel(bool hostOwned = false);
+  ~SiteModel() override;
+  SiteModel(const SiteModel&) = delete;
+  SiteModel& operator=(const SiteModel&) = delete;
+  void Destroy() override {
+    if (hostOwned_) QV_GENERICMODEL::Destroy();
+  }
 
   static constexpr int kGroup = 7;
-  // The sites, in order; each calls w.Procedure<...>(...) (or Call) or
+  // The sites, in order; each calls Call(...) or w.Procedure<...>(...) or
   // w.Eq(...). They stand in group kGroup unless `groups` is set, which
   // opens its own.
   std::function<void(qv::Walker&)> sites;
@@ -101,10 +112,11 @@ class SiteModel : public qv::Described<SiteModel, QV_GENERICMODEL> {
     w.Procedure<P>(site, List(), [&](auto& p) { Give(p, args...); });
   }
 
-  // A variable of type T holding `value` from a model statement.
+  // A variable of type T holding `value` from a model statement, registered
+  // as "V<n>".
   template <class T>
   T& Var(double value) {
-    return Make<T>(value, vars_);
+    return Named<T>(("V" + std::to_string(vars_.size() + 1)).c_str(), value);
   }
   template <class T>
   Vec Vector(const std::vector<double>& values) {
@@ -112,13 +124,10 @@ class SiteModel : public qv::Described<SiteModel, QV_GENERICMODEL> {
     for (double x : values) v.push_back(&Var<T>(x));
     return v;
   }
-  // The same, registered as properties of the model under `name` ("Z_1",
-  // "Z_2" ... for a vector), so that the host finds them.
+  // The same under `name` ("Z_1", "Z_2" ... for a vector).
   template <class T>
   T& Named(const char* name, double value) {
-    T& v = Var<T>(value);
-    v.AddProperty(this, name, nullptr, 0, false);
-    return v;
+    return Make<T>(name, value);
   }
   template <class T>
   Vec NamedVector(const char* name, const std::vector<double>& values) {
@@ -127,85 +136,57 @@ class SiteModel : public qv::Described<SiteModel, QV_GENERICMODEL> {
       v.push_back(&Named<T>((std::string(name) + "_" + std::to_string(i + 1)).c_str(), values[i]));
     return v;
   }
-  // A string parameter of type T holding `text`.
+  // A parameter of type T holding `text` (a string parameter) or `i`.
   template <class T>
   T& Text(const char* text) {
-    return Make<T>(text, params_);
+    return Make<T>(("V" + std::to_string(vars_.size() + 1)).c_str(), text);
   }
+  template <class T>
+  T& NamedText(const char* name, const char* text) {
+    return Make<T>(name, text);
+  }
+  template <class T>
+  T& NamedInteger(const char* name, int i) {
+    return Make<T>(name, i);
+  }
+  // A variable the test owns, registered under `name`.
+  QV_VarParam& Adopt(QV_VarParam& variable, const char* name);
+
+  // A registered variable or parameter by name; PREFIX1 ... PREFIXn.
+  QV_VarParam& operator[](const std::string& name);
+  Vec V(const std::string& prefix, int n);
+
   static void Fix(QV_VarParam& v);
   static void Fix(const Vec& v);
   static void Free(QV_VarParam& v);
   static void Free(const Vec& v);
   void FixAll();
 
-  // Solver columns for the variables that are not fixed, in creation order.
-  std::vector<QV_VarParam*> Columns();
-  const std::vector<std::unique_ptr<QV_VarParam>>& Variables() const { return vars_; }
-
  private:
-  // A new T kept in `owner`, assigned `value` by the next model statement.
+  // A new T registered as `name`, assigned `value` by the next statement.
   template <class T, class V>
-  T& Make(V value, std::vector<std::unique_ptr<QV_VarParam>>& owner) {
+  T& Make(const char* name, V value) {
     auto v = std::make_unique<T>(true);
     T& ref = *v;
     QV_Value assigned(value, 0u, 1, ++ordinal_);
     ref.Assign(&assigned);
-    owner.push_back(std::move(v));
+    ref.AddProperty(this, name, nullptr, 0, false);
+    vars_.push_back(std::move(v));
+    all_.push_back(&ref);
     return ref;
   }
 
   std::vector<std::unique_ptr<QV_VarParam>> vars_;
-  std::vector<std::unique_ptr<QV_VarParam>> params_;
+  std::vector<QV_VarParam*> all_;  // made and adopted, in registration order
   int ordinal_ = 0;
+  bool hostOwned_;
 };
 
-// How central differences step: `relative` times max(1, |x|). A step that
-// would cross a bound stops at it when `clampAtBounds`, else that side is
-// not stepped at all.
-struct Differencing {
-  double relative = 1e-6;
-  bool clampAtBounds = false;
-};
-
-// The protocol in the host's order over one SiteModel.
-struct Driven {
-  explicit Driven(SiteModel& m, Differencing differencing = Differencing());
-
-  std::vector<std::string> Names() const;
-  // The columns of row i, in pattern order.
-  std::vector<int> RowColumns(int i) const;
-  int RowNonZeros(int i) const { return static_cast<int>(RowColumns(i).size()); }
-  int Residuals(std::vector<double>& r);
-  int Jacobian(std::vector<double>& j);
-  // The Jacobian as a dense equations x columns matrix.
-  std::vector<std::vector<double>> Dense(const std::vector<double>& j) const;
-
-  // Every variable's value, to put back after an evaluation that writes
-  // inputs back.
-  std::vector<double> Snapshot() const;
-  void Restore(const std::vector<double>& s);
-
-  // Central differences of the residuals with respect to column c.
-  std::vector<double> CentralColumn(int c);
-
-  SiteModel& model;
-  Differencing differencing;
-  std::vector<QV_VarParam*> columns;
-  int equations = 0;
-  int nonZeros = 0;
-  int patternEnd = 0;
-  int written = 0;
-  std::vector<int> rows, cols;
-};
-
-// The Jacobian against central differences of the residuals, column by
-// column, at the variables' current values; the error of an entry is
-// relative to max(|analytic|, |difference|, floor).
-void ExpectJacobianMatchesDifferences(Driven& d, double tolerance, double floor = 1e-3);
-
-// Newton's method on a square SiteModel from its variables' current values:
-// true when the residuals fall below `tolerance`.
-bool Newton(Driven& d, double tolerance = 1e-10, int maxIterations = 30);
+// The component list (and its SEGMENTS option, each member followed by '"')
+// that the next site systems are built with, as a case: pass SiteCase() to
+// ModelSystem.
+void UseComponents(const std::vector<const char*>& names, const char* segments = nullptr);
+const json& SiteCase();
 
 // The routine libraries beside the test program (gpp, QVPropMod, modeler,
 // Tarvikif), which also become the host's routine directory; their test
