@@ -62,7 +62,7 @@ struct Case {
 
 std::vector<Case> Cases() {
   const Names procHead = {"Phase_fractions", "Required_VF", "Equilibrium3[1]", "Equilibrium4[1]", "Equilibrium5"};
-  Setting smooth, murphree, polymer, polymerMurphree, local, localMurphree, ph, pv, tvPol, pt;
+  Setting smooth, murphree, polymer, polymerMurphree, local, localMurphree, ph, pv, tvPol, pt, phPol, pvPol, tv, ptPol;
   smooth.basis = "SmoothEquation";
   murphree.murphree = true;
   polymer.polymer = true;
@@ -79,6 +79,11 @@ std::vector<Case> Cases() {
   tvPol.polymer = true;
   pt.basis = "Procedure";
   pt.rigorous = false;  // the procedure forms never read PROPMODE
+  phPol.basis = "ProcedurePH";
+  pvPol.basis = "ProcedurePV";
+  tv.basis = "ProcedureTV";
+  ptPol.basis = "Procedure";
+  phPol.polymer = pvPol.polymer = ptPol.polymer = true;
   const Names plainLiquid = {"Rig_enth_mol_liq[1]", "Rig_dens_mol_liq[1]"};
   const Names polymerLiquid = Concat({{"QV_Eqn20[1]", "QV_Eqn21[1]"}, Elements("QV_Eqn22", n)});
   return {
@@ -97,6 +102,10 @@ std::vector<Case> Cases() {
       {pv, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flashPV", 1, {"", ""}), kProcedureTail})},
       {tvPol, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flashTVOL", 1, {"", ""}), kPolymerTail})},
       {pt, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flash", 0, {"", "", ""}), kProcedureTail})},
+      {phPol, Concat({procHead, FlashCall("Proc_flashPHPol", 2, {"", ""}), kPolymerTail})},
+      {pvPol, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flashPVOL", 1, {"", ""}), kPolymerTail})},
+      {tv, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flashTV", 1, {"", ""}), kProcedureTail})},
+      {ptPol, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flashPol", 0, {"", "", ""}), kPolymerTail})},
   };
 }
 
