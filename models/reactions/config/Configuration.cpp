@@ -1,0 +1,221 @@
+#include "models/reactions/config/Configuration.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "frame/ModelExports.h"
+#include "models/reactions/kit/Lookups.h"
+
+using qv::rxn::Asker;
+using qv::rxn::Asking;
+using qv::rxn::Range;
+
+// ---- QV_KORRXNBASECFG -------------------------------------------------------------
+
+QV_KORRXNBASECFG::QV_KORRXNBASECFG(bool reg)
+    : NoEquations(false),
+      ACTIVEPHASE(true),
+      RXNSET(true),
+      CLSSET(true),
+      RXNLISTSET(true),
+      CONCTYPESET(true),
+      NRXN(true),
+      NCLS(true),
+      NCONCTYPE(true),
+      QV_RXNLIST_SET1(true),
+      QV_ACTIVECLS_SET1(true),
+      QV_RXNCLS_SET2(true),
+      QV_ACTIVECONCTYPE_SET1(true),
+      QV_ACTIVECONCTYPE_SET2(true),
+      RXNACTDEF(true),
+      defaultComponents_(true) {
+  if (reg) Construct();
+}
+
+QV_DEFINE_CONTAINER_IDENTITY(QV_KORRXNBASECFG, QV_KORRXNATTRDEF, "Structure KORRXNBASECFG")
+
+void QV_KORRXNBASECFG::Construct() {
+  QV_KORRXNATTRDEF::Construct();
+  qv::Own(this, {{ACTIVEPHASE, "ACTIVEPHASE", "list of active phases"},
+                 {RXNSET, "RXNSET", "set for reaction names"},
+                 {CLSSET, "CLSSET", "set for active classes "},
+                 {RXNLISTSET, "RXNLISTSET", "set for reaction list"},
+                 {CONCTYPESET, "CONCTYPESET", "set for conctype"},
+                 {NRXN, "NRXN", "Total number of reaction"},
+                 {NCLS, "NCLS", "Total number of active kinetic classes"},
+                 {NCONCTYPE, "NCONCTYPE", "Total number of Conc"},
+                 {CSTOICH, "CSTOICH"},
+                 {QV_RXNLIST_SET1, "QV_RXNLIST_SET1"},
+                 {RXNLIST, "RXNLIST"},
+                 {QV_ACTIVECLS_SET1, "QV_ACTIVECLS_SET1"},
+                 {ACTIVECLS, "ACTIVECLS"},
+                 {QV_RXNCLS_SET2, "QV_RXNCLS_SET2"},
+                 {RXNCLS, "RXNCLS"},
+                 {QV_ACTIVECONCTYPE_SET1, "QV_ACTIVECONCTYPE_SET1"},
+                 {QV_ACTIVECONCTYPE_SET2, "QV_ACTIVECONCTYPE_SET2"},
+                 {ACTIVECONCTYPE, "ACTIVECONCTYPE"},
+                 {CLSCONCTYPE, "CLSCONCTYPE"},
+                 {RXNCONCTYPE, "RXNCONCTYPE"},
+                 {RXNACTDEF, "RXNACTDEF", "Reaction activity classes"},
+                 {RXNACT, "RXNACT", "default Reaction activity value"},
+                 {ACTIVEACT, "ACTIVEACT", "Active Activity classes for each reaction"}});
+}
+
+QV_COMPONENTLISTNAME& QV_KORRXNBASECFG::Components() {
+  QV_COMPONENTLISTNAME* given = FindComponentList();
+  return given != nullptr ? *given : defaultComponents_;
+}
+
+void QV_KORRXNBASECFG::SetDims() {
+  CSTOICH.SetDim(ACTIVEPHASE, *Components());
+  RXNLIST.SetDim(QV_RXNLIST_SET1);
+  ACTIVECLS.SetDim(QV_ACTIVECLS_SET1);
+  RXNCLS.SetDim(RXNSET, QV_RXNCLS_SET2);
+  ACTIVECONCTYPE.SetDim(QV_ACTIVECONCTYPE_SET1, QV_ACTIVECONCTYPE_SET2);
+  CLSCONCTYPE.SetDim(CLSSET);
+  RXNCONCTYPE.SetDim(RXNSET);
+  RXNACT.SetDim(RXNACTDEF);
+  ACTIVEACT.SetDim(RXNSET);
+  QV_KORRXNATTRDEF::SetDims();
+}
+
+long QV_KORRXNBASECFG::ExecuteAssignments(int level, int second) {
+  return qv::rxn::Assignments<QV_KORRXNATTRDEF>(*this, level, second, [&](const qv::Assigner& a) {
+    auto sets = [&](int pass) {
+      a.InitialiseSet(*this, QV_RXNLIST_SET1, Range(NRXN.v()), 1, pass);
+      a.InitialiseSet(*this, QV_ACTIVECLS_SET1, Range(NCLS.v()), 2, pass);
+      a.InitialiseSet(*this, QV_RXNCLS_SET2, Range(2), 3, pass);
+      a.InitialiseSet(*this, QV_ACTIVECONCTYPE_SET1, Range(NCONCTYPE.v()), 4, pass);
+      a.InitialiseSet(*this, QV_ACTIVECONCTYPE_SET2, Range(2), 5, pass);
+    };
+    auto statements = [&] {
+      a(CLSSET, Range(NCLS.v()), 6);
+      a(CONCTYPESET, Range(NCONCTYPE.v()), 7);
+      a(NRXN, RXNSET.Size(), 8);
+      a(RXNLISTSET, Range(NRXN.v()), 9);
+      qv::rxn::ValueEach(a, 10, 1, RXNACT, RXNACTDEF.v());
+      qv::rxn::FixEach(a, 11, RXNACT, RXNACTDEF.v());
+    };
+    qv::rxn::AroundInternalSets(sets, statements);
+  });
+}
+
+QV_EXPORT_STRUCTURE(KORRXNBASECFG)
+
+// ---- QV_KORRXNCFG -----------------------------------------------------------------
+
+namespace {
+
+bool IsKineticClass(const char* name) {
+  static const char* const kClasses[] = {"PowerLaw", "LHHW", "GLHHW", "Equil"};
+  for (const char* c : kClasses)
+    if (std::strcmp(name, c) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+QV_KORRXNCFG::QV_KORRXNCFG(bool reg) : NoEquations(false), ID(true) {
+  if (reg) Construct();
+}
+
+QV_DEFINE_CONTAINER_IDENTITY(QV_KORRXNCFG, QV_KORRXNBASECFG, "Structure KORRXNCFG")
+
+void QV_KORRXNCFG::Construct() {
+  QV_KORRXNBASECFG::Construct();
+  qv::Own(this, {{ID, "ID"}, {CLSPARAM, "CLSPARAM"}, {RXNPARAM, "RXNPARAM"}});
+}
+
+void QV_KORRXNCFG::SetDims() {
+  CLSPARAM.SetDim(CLSSET);
+  RXNPARAM.SetDim(RXNSET);
+  QV_KORRXNBASECFG::SetDims();
+}
+
+const QV_SetValue& QV_KORRXNCFG::UnionFn117651568() {
+  activePhases_.SetEmptySet(true);
+  qv::rxn::EachText(RXNSET.v(), [&](const char* r) {
+    if (QV_KORRXNPARAMUNION* p = qv::rxn::Target(RXNPARAM, r)) activePhases_ += p->PHASE.v();
+  });
+  return activePhases_;
+}
+
+// Statements 2 to 4: each class's kind into its parameters, each listed
+// reaction's class and subclass into its own. An entry not given yet (an
+// empty name) is skipped; one that names what the configuration does not
+// hold is a fault.
+void QV_KORRXNCFG::ClassStatements(const qv::Assigner& a) {
+  qv::rxn::EachInteger(CLSSET.v(), [&](int c) {
+    QV_KORCLSPARAMUNION* parameters = qv::rxn::Target(CLSPARAM, c);
+    QV_STRINGPARAMETER* kind = qv::rxn::Target(ACTIVECLS, c);
+    if (parameters == nullptr || kind == nullptr) return;
+    a(parameters->RXNCLASS, kind->v(), 2);
+    // The copy is not checked against RXNCLASS's valid values: a misspelt
+    // class would leave its reactions without a rate model, unsaid.
+    if (*kind->v() != '\0' && !IsKineticClass(kind->v()))
+      qv::ReportFault("%s: ACTIVECLS(%d) is \"%s\", which is none of \"PowerLaw\", \"LHHW\", \"GLHHW\" and \"Equil\"",
+                      qv::rxn::Label(*this), c, kind->v());
+  });
+  qv::rxn::EachInteger(RXNLISTSET.v(), [&](int i) {
+    QV_STRINGPARAMETER* listed = qv::rxn::Target(RXNLIST, i);
+    if (listed == nullptr || *listed->v() == '\0') return;
+    char what[96];
+    std::snprintf(what, sizeof what, "RXNLIST(%d)", i);
+    const char* r = listed->v();
+    QV_KORRXNPARAMUNION* parameters = qv::rxn::ReactionParameters(*this, r, Asker{*this, what}, Asking::Assigning);
+    if (parameters == nullptr) return;
+    QV_INTEGERPARAMETER* cls = qv::rxn::Target(RXNCLS, r, 1);
+    QV_INTEGERPARAMETER* subclass = qv::rxn::Target(RXNCLS, r, 2);
+    if (cls == nullptr || subclass == nullptr) return;
+    std::snprintf(what, sizeof what, "RXNCLS(%s, 1)", r);
+    if (!CLSSET.Contains(cls->v())) {
+      qv::ReportFault("%s: %s is %d, which is not in CLSSET (1 to NCLS = %d)", qv::rxn::Label(*this), what, cls->v(),
+                      NCLS.v());
+      return;
+    }
+    if (QV_STRINGPARAMETER* kind = qv::rxn::Target(ACTIVECLS, cls->v())) a(parameters->RXNCLASS, kind->v(), 3);
+    a(parameters->ISUBCLS, subclass->v(), 4);
+  });
+}
+
+// Statements 6 to 9: for each reaction whose reverse data are derived, each
+// reverse component's exponent is its forward exponent plus its
+// stoichiometric coefficient, either part absent where the component is not
+// a participant or not an active component.
+void QV_KORRXNCFG::ReverseExponents(const qv::Assigner& a) {
+  qv::rxn::EachText(RXNSET.v(), [&](const char* r) {
+    QV_KORRXNPARAMUNION* p = qv::rxn::Target(RXNPARAM, r);
+    if (p == nullptr || "Yes" != p->REVERSIBLE || "Automatic" != p->REVPARAMCALC || "Equil" == p->RXNCLASS) return;
+    QV_SetValue participants(p->REACTANTS.v());
+    participants += p->PRODUCTS.v();
+    qv::rxn::EachText(p->ACTIVECOMPSREV.v(), [&](const char* j) {
+      QV_REALVARIABLE* reverse = qv::rxn::Target(p->EXPONENTREV, j);
+      if (reverse == nullptr) return;
+      const bool participates = qv::rxn::IsInSet(j, participants) != 0;
+      const bool active = qv::rxn::IsInSet(j, p->ACTIVECOMPS.v()) != 0;
+      QV_REALVARIABLE* forward = active ? qv::rxn::Target(p->EXPONENT, j) : nullptr;
+      QV_REALVARIABLE* coefficient =
+          participates ? qv::rxn::Coefficient(*this, p->PHASE.v(), j, r, Asker{*this}, Asking::Assigning) : nullptr;
+      if ((active && forward == nullptr) || (participates && coefficient == nullptr)) return;
+      if (participates && active)
+        a(*reverse, coefficient->v() + forward->v(), 6);
+      else if (participates)
+        a(*reverse, coefficient->v(), 7);
+      else if (active)
+        a(*reverse, forward->v(), 8);
+      else
+        a(*reverse, 0.0, 9);
+    });
+  });
+}
+
+long QV_KORRXNCFG::ExecuteAssignments(int level, int second) {
+  return qv::rxn::Assignments<QV_KORRXNBASECFG>(*this, level, second, [&](const qv::Assigner& a) {
+    a(ID, "KOR", 1);
+    ClassStatements(a);
+    a(ACTIVEPHASE, UnionFn117651568(), 5);
+    ReverseExponents(a);
+  });
+}
+
+QV_EXPORT_STRUCTURE(KORRXNCFG)

@@ -1,0 +1,117 @@
+#include "models/reactions/kit/Lookups.h"
+
+#include <cstdio>
+
+#include "models/common/Messages.h"
+
+namespace qv {
+namespace rxn {
+
+namespace {
+
+// "<asker>: <what> names <kind> <shown>, which is not in <set> of <owner>",
+// or without a `what`, "<asker>: <kind> <shown> is not in <set> of <owner>".
+void ReportNotIn(const Asker& asker, const char* kind, const char* shown, const char* set, const QV_Type& owner) {
+  if (asker.what != nullptr)
+    ReportFault("%s: %s names %s %s, which is not in %s of %s", Label(asker.object), asker.what, kind, shown, set,
+                Label(owner));
+  else
+    ReportFault("%s: %s %s is not in %s of %s", Label(asker.object), kind, shown, set, Label(owner));
+}
+
+// A name in quotes (an empty one shows as ""), a number as it is.
+struct Shown {
+  explicit Shown(const char* name) { std::snprintf(text, sizeof text, "\"%s\"", name != nullptr ? name : ""); }
+  explicit Shown(int number) { std::snprintf(text, sizeof text, "%d", number); }
+  char text[96];
+};
+
+bool Has(const QV_Set& set, const char* member) { return member != nullptr && set.Contains(member); }
+
+}  // namespace
+
+const char* Label(const QV_Type& object) { return props::ModelLabel(object, object.QV_DefaultDESCRIPTION()); }
+
+QV_KORRXNPARAMUNION* ReactionParameters(QV_KORRXNCFG& cf, const char* reaction, const Asker& asker, Asking asking) {
+  if (!Has(cf.RXNSET, reaction)) {
+    ReportNotIn(asker, "reaction", Shown(reaction).text, "RXNSET", cf);
+    return nullptr;
+  }
+  return Element(cf.RXNPARAM, asking, reaction);
+}
+
+QV_KORCLSPARAMUNION* ClassParameters(QV_KORRXNCFG& cf, int cls, const Asker& asker, Asking asking) {
+  if (!cf.CLSSET.Contains(cls)) {
+    ReportNotIn(asker, "class", Shown(cls).text, "CLSSET", cf);
+    return nullptr;
+  }
+  return Element(cf.CLSPARAM, asking, cls);
+}
+
+QV_GLHHWCLSPARAM* SubclassParameters(QV_KORRXNCFG& cf, int cls, int subclass, const Asker& asker, Asking asking) {
+  QV_KORCLSPARAMUNION* parameters = ClassParameters(cf, cls, asker, asking);
+  if (parameters == nullptr) return nullptr;
+  if ("GLHHW" != parameters->RXNCLASS) {
+    ReportFault("%s: class %d of %s is of kind \"%s\", which has no subclass blocks", Label(asker.object), cls,
+                Label(cf), parameters->RXNCLASS.v());
+    return nullptr;
+  }
+  if (!parameters->QV_GLHHW_SET1.Contains(subclass)) {
+    ReportFault("%s: class %d of %s has no subclass %d (NSUBCLS is %d)", Label(asker.object), cls, Label(cf), subclass,
+                parameters->NSUBCLS.v());
+    return nullptr;
+  }
+  return Element(parameters->GLHHW, asking, subclass);
+}
+
+QV_CSTOICHPARAM* Stoichiometry(QV_KORRXNBASECFG& cf, const char* phase, const char* component, const Asker& asker,
+                               Asking asking) {
+  if (!Has(cf.ACTIVEPHASE, phase)) {
+    ReportNotIn(asker, "phase", Shown(phase).text, "ACTIVEPHASE", cf);
+    return nullptr;
+  }
+  if (!Has(cf.Components(), component)) {
+    ReportNotIn(asker, "component", Shown(component).text, "the component list", cf);
+    return nullptr;
+  }
+  return Element(cf.CSTOICH, asking, phase, component);
+}
+
+QV_REALVARIABLE* Coefficient(QV_KORRXNBASECFG& cf, const char* phase, const char* component, const char* reaction,
+                             const Asker& asker, Asking asking) {
+  QV_CSTOICHPARAM* stoichiometry = Stoichiometry(cf, phase, component, asker, asking);
+  if (stoichiometry == nullptr) return nullptr;
+  if (!Has(stoichiometry->ACTIVERXN, reaction)) {
+    ReportFault("%s: CSTOICH(%s, %s) of %s holds no coefficient of reaction %s (not in its ACTIVERXN)",
+                Label(asker.object), phase, component, Label(cf), Shown(reaction).text);
+    return nullptr;
+  }
+  return Element(stoichiometry->COEF, asking, reaction);
+}
+
+QV_BASE_I* ConfigurationModels(QV_ExternalBase& irxncfgmodel, const Asker& asker) {
+  QV_Containable* linked = irxncfgmodel.ExternalLink();
+  auto* array = linked != nullptr && linked->IsAnArray() ? dynamic_cast<QV_BASE_I*>(linked) : nullptr;
+  if (array == nullptr) ReportFault("%s: IRXNCFGMODEL reaches no array of configuration models", Label(asker.object));
+  return array;
+}
+
+QV_Type* ConfigurationModelAt(QV_ExternalBase& irxncfgmodel, int icfg, const Asker& asker) {
+  QV_BASE_I* array = ConfigurationModels(irxncfgmodel, asker);
+  if (array == nullptr) return nullptr;
+  QV_Type* element = array->Find(icfg);
+  if (element == nullptr)
+    ReportFault(
+        "%s: ICFG is %d, which is not an index of IRXNCFGMODEL (%d configuration models); "
+        "set the container's IMAXCFGS and the reaction model's ICFG",
+        Label(asker.object), icfg, array->ElementCount());
+  return element;
+}
+
+void ReportConfigurationModelKind(const QV_Type& element, int icfg, const char* wanted, const Asker& asker) {
+  ReportFault("%s: IRXNCFGMODEL(%d) is a %s, where a %s is needed", Label(asker.object), icfg,
+              element.QV_DefaultDESCRIPTION(), wanted);
+}
+
+}  // namespace rxn
+}  // namespace qv
