@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "qvhost/System.h"
+#include "support/Harness.h"
 
 namespace rxncfgtest {
 
@@ -55,6 +56,24 @@ void Flatten(const json& values, const std::string& prefix, std::vector<std::pai
       out->push_back({path, item.value()});
   }
 }
+
+json g_configuration;
+
+template <QV_ModelType* (*Factory)()>
+QV_ModelType* WithConfiguration() {
+  Configuration(g_configuration);
+  return Factory();
+}
+
+struct TestFactory {
+  const char* name;
+  qvhost::ModelFactory factory;
+};
+const TestFactory kFactories[] = {
+    {"CFG_KORRXNCFGMODEL", &WithConfiguration<&KORRXNCFGMODELFactory>},
+    {"CFG_KORRXNBASEMODEL", &WithConfiguration<&KORRXNBASEMODELFactory>},
+    {"CFG_KORRXNCONTAINER", &WithConfiguration<&KORRXNCONTAINERFactory>},
+};
 
 }  // namespace
 
@@ -119,6 +138,15 @@ QV_KORRXNCFG& Configuration(const json& values) {
   Settle(*cf);
   Apply(*cf, values);
   return *cf;
+}
+
+void UseConfiguration(const json& values) {
+  static const bool registered = [] {
+    for (const TestFactory& f : kFactories) qvtest::RegisterModel(f.name, f.factory);
+    return true;
+  }();
+  (void)registered;
+  g_configuration = values;
 }
 
 QV_VarParam& At(QV_ModelType& top, const std::string& path) {

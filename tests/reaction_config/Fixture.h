@@ -1,7 +1,8 @@
 // The reaction configuration set up as the host will set it up: the user's
 // values applied by path, the structure tree settled (sub-objects before
 // their owner, round after round until nothing changes), the configuration
-// registered as the host's IRXNCFG.
+// registered as the host's IRXNCFG; and models built through the host with
+// such a configuration in place.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "containers/FaultCapture.h"
+#include "models/reactions/ConfigurationModels.h"
 #include "models/reactions/kit/Lookups.h"
 #include "orvexp/Host.h"
 #include "qvhost/System.h"
@@ -38,6 +40,11 @@ void Apply(QV_ModelType& top, const json& values);
 // A configuration made by its factory, given `values` and settled; the host
 // owns it as IRXNCFG.
 QV_KORRXNCFG& Configuration(const json& values);
+
+// The configuration the systems built from now on get as IRXNCFG, and the
+// test factories that put it in place before they make the model:
+// "CFG_KORRXNCFGMODEL", "CFG_KORRXNBASEMODEL", "CFG_KORRXNCONTAINER".
+void UseConfiguration(const json& values);
 
 // The variable, parameter or set at a dotted path; fails the test when
 // there is none.

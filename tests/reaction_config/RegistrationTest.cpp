@@ -1,4 +1,5 @@
-// What the host sees of each reaction structure before anything runs: the export, the class identifier and its ancestry,
+// What the host sees of each reaction structure and configuration model
+// before anything runs: the export, the class identifier and its ancestry,
 // and the properties in registration order with their descriptions.
 #include <cctype>
 
@@ -175,9 +176,65 @@ TEST(Registration, StructuresInTheirOrder) {
   cf->Release();
 }
 
-// A base-typed configuration reference takes the configuration; a class
-// union is not a configuration, however asked.
-TEST(Registration, References) {
+TEST(Registration, ModelsInTheirOrder) {
+  FreshHost();
+  const std::vector<Property> baseConfiguration = {
+      {"COMPONENTS", "Component list"}, {"IRXNCFG"}, {"MWS"}, {"BEDVOIDAGE"}, {"CATDENSITY"}};
+  std::vector<Property> configuration = baseConfiguration;
+  configuration.insert(configuration.end(), {{"RXNACT"}, {"TOTALACT"}, {"RXNSTATUS"}});
+  const std::vector<Registration> models = {
+      {"KORRXNBASECFGMODEL", {"Model KORRXNBASECFGMODEL"}, baseConfiguration},
+      {"KORRXNCFGMODEL", {"Model KORRXNCFGMODEL", "Model KORRXNBASECFGMODEL"}, configuration},
+      {"KORRXNBASEMODEL",
+       {"Model KORRXNBASEMODEL"},
+       {{"COMPONENTS", "Component list"},
+        {"IRXNCFG"},
+        {"ICFG", "KOR internal parameter; do not modify."},
+        {"T", "Temperature"},
+        {"P", "Pressure"},
+        {"Z", "Mole fraction"},
+        {"RHO", "Mixed molar density"},
+        {"MW", "Total molar weight"},
+        {"HOLDUP", "Holdup for each phase"},
+        {"CATEFF", "Catalyst efficiency for each phase"},
+        {"K", "Rate constant"},
+        {"KREV", "Reverse reaction rate constant"},
+        {"KEQ", "Equilibrium constant"},
+        {"LNKEQ", "Natural log of equilibrium constant"},
+        {"DRVFORCETERM"},
+        {"DRVFORCETERMREV"},
+        {"RATE", "Reaction rate"},
+        {"COMPRATE", "Species net generation rate"}}},
+      {"KORRXNCONTAINER",
+       {"Model KORRXNCONTAINER"},
+       {{"COMPONENTS", "Component list"}, {"QV_IRXNCFGMODEL_SET1"}, {"IRXNCFGMODEL"}, {"IRXNMODEL"}, {"IMAXCFGS"}}},
+  };
+  for (const Registration& r : models) {
+    SCOPED_TRACE(r.name);
+    ASSERT_GE(qv::FindModel(r.name), 0);
+    EXPECT_FALSE(qv::ModelIsStructure(qv::FindModel(r.name)));
+    QV_ModelType* m = Make(r.name);
+    ASSERT_NE(m, nullptr);
+    ExpectRegistration(r, *m, r.properties);
+    EXPECT_TRUE(m->ContainerDerivesFrom("Model GENERICMODEL"));
+    m->Release();
+  }
+}
+
+// The holders name what they hold: the configuration models' array by the
+// host array base, the reaction model by its interface; a base-typed
+// configuration reference takes the configuration.
+TEST(Registration, HoldersAndReferences) {
+  FreshHost();
+  auto* container = static_cast<QV_KORRXNCONTAINER*>(Make("KORRXNCONTAINER"));
+  ASSERT_NE(container, nullptr);
+  EXPECT_STREQ(container->IRXNCFGMODEL.VirtualBaseType(), QV_Matrix::QV_ContainerId());
+  EXPECT_STREQ(container->IRXNMODEL.VirtualBaseType(), "Model KORRXNBASEMODEL");
+  QV_Type* model = container->IRXNMODEL.VirtualLink();
+  ASSERT_NE(model, nullptr);
+  EXPECT_TRUE(model->ContainerDerivesFrom("Model KORRXNBASEMODEL"));
+  container->Release();
+
   QV_KORRXNCFG cf(true);
   QV_GLOBALSTRUCTUREREFNAME<QV_KORRXNBASECFG> base;
   QV_GLOBALSTRUCTUREREFNAME<QV_KORRXNCFG> full;
@@ -185,6 +242,7 @@ TEST(Registration, References) {
   EXPECT_TRUE(base.CheckCompatibleStructureType(&cf));
   EXPECT_TRUE(full.CheckCompatibleStructureType(&cf));
   EXPECT_FALSE(full.CheckCompatibleStructureType(&other));
+  // A new class union is not a configuration, however asked.
   QV_KORCLSPARAMUNION cls(true);
   EXPECT_TRUE(cls.ContainerDerivesFrom("structure rxnclsdefstruct"));
   EXPECT_FALSE(cls.ContainerDerivesFrom("Structure KORRXNBASECFG"));
