@@ -29,7 +29,7 @@ inline json Each(const std::vector<double>& values) {
 
 // Option settings: "Rigorous" or "Local" (the global's default), the
 // FLASHBASIS, POLYMERPROP, EFFTYPE, PROPDAMPING and the global sets.
-struct Setting {
+struct Options {
   bool rigorous = true;
   std::string basis = "Equation";
   bool polymer = false;
@@ -41,7 +41,7 @@ struct Setting {
 // A case of `model` under `s`, at a point near the flash's solution, with
 // the variables no equation of the setting uses fixed (until the host leaves
 // them out of the unknowns by itself) and T, P, Z given.
-inline json FlashCase(const std::string& model, const Setting& s) {
+inline json FlashCase(const std::string& model, const Options& s) {
   json set = {{"FLASHBASIS", s.basis}, {"POLYMERPROP", s.polymer ? "Yes" : "No"},
               {"PROPDAMPING", s.damping ? "On" : "Off"}};
   if (s.rigorous || s.polymer) set["PROPMODE"] = "Rigorous";
@@ -82,7 +82,7 @@ inline json FlashCase(const std::string& model, const Setting& s) {
 // polymer K-values) are differenced forward.
 inline qvtest::ProtocolOptions Differenced() {
   qvtest::ProtocolOptions options;
-  options.jacobian.tolerance = 5e-4;
+  options.jacobian = qvtest::Tolerance(5e-4);
   return options;
 }
 

@@ -13,38 +13,8 @@
 namespace flash2test {
 namespace {
 
-// A row's residual and its entries in pattern order, fixed columns and
-// parameters included.
-struct Row {
-  double residual;
-  std::vector<double> entries;
-};
-Row RowOf(qvhost::System& s, const std::string& name) {
-  int row = -1;
-  for (int r = 0; r < s.Equations() && row < 0; ++r)
-    if (s.EquationName(r) == name) row = r;
-  EXPECT_GE(row, 0) << name;
-  Row out{s.Residuals().at(static_cast<std::size_t>(row)), {}};
-  const std::vector<double> values = s.JacobianValues();
-  for (std::size_t k = 0; k < values.size(); ++k)
-    if (s.Rows()[k] == row) out.entries.push_back(values[k]);
-  return out;
-}
-
-void ExpectEntries(const std::vector<double>& actual, const std::vector<double>& expected) {
-  ASSERT_EQ(actual.size(), expected.size());
-  for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(actual[k], expected[k], 1e-12) << "entry " << k;
-}
-
-// A statement of an enclosing model: it wins over the flash's own and is not
-// held to the valid set, as the user's input is.
-void Enclosing(qvhost::System& s, const std::string& path, const char* text) {
-  QV_Value value(text, 0u, 9, 1);
-  dynamic_cast<QV_VarParam*>(s.Find(path))->Assign(&value);
-}
-
 TEST(Flash2Rows, SmoothExistenceAndDensityRelationAsWorkedOut) {
-  Setting smooth;
+  Options smooth;
   smooth.basis = "SmoothEquation";
   json c = FlashCase("PROPS_FLASH2", smooth);
   c["set"]["FLASHSMOOTHTOL"] = 0.0;
@@ -52,21 +22,23 @@ TEST(Flash2Rows, SmoothExistenceAndDensityRelationAsWorkedOut) {
   qvtest::ModelSystem s("PROPS_FLASH2", c);
   ASSERT_TRUE(s.ok()) << s.error();
   // With no tolerance the form is min(LF, LFACTOR).
-  const Row liquid = RowOf(s.system(), "Equilibrium3");
-  EXPECT_DOUBLE_EQ(liquid.residual, 0.1);
-  ExpectEntries(liquid.entries, {1, -0.5, 0.5, -0.5, 0.5, -1.25});
-  ExpectEntries(RowOf(s.system(), "Rig_mole_dens_liq").entries, {0.01, -0.08, -1});
-
+  EXPECT_DOUBLE_EQ(s.Residual(s.Row("Equilibrium3")), 0.1);
+  EXPECT_TRUE(qvtest::RowHolds(
+      s, "Equilibrium3",
+      {{"LFACTOR", 1}, {"LFACTOR", -0.5}, {"LF", 0.5}, {"LFACTOR", -0.5}, {"LF", 0.5}, {"-", -1.25}}));
+  EXPECT_TRUE(qvtest::RowHolds(s, "Rig_mole_dens_liq", {{"RHOML", 0.01}, {"MWL", -0.08}, {"RHOL", -1}}));
 
   c["set"]["FLASHSMOOTHTOL"] = 1e-6;
   c["guess"]["LFACTOR"] = 0.1;
   qvtest::ModelSystem t("PROPS_FLASH2", c);
   ASSERT_TRUE(t.ok()) << t.error();
-  ExpectEntries(RowOf(t.system(), "Equilibrium3").entries, {1, -0.5, 0.5, 0, 0, -250});
+  EXPECT_TRUE(qvtest::RowHolds(t, "Equilibrium3",
+                               {{"LFACTOR", 1}, {"LFACTOR", -0.5}, {"LF", 0.5}, {"LFACTOR", 0}, {"LF", 0}, {"-", -250}},
+                               1e-9));
 }
 
 TEST(Flash2Rows, NoDerivativeOfTheSmoothFormReachesTheSolverWithoutTolerance) {
-  Setting smooth;
+  Options smooth;
   smooth.basis = "SmoothEquation";
   json c = FlashCase("PROPS_FLASH2", smooth);
   c["set"]["FLASHSMOOTHTOL"] = 0.0;
@@ -76,9 +48,7 @@ TEST(Flash2Rows, NoDerivativeOfTheSmoothFormReachesTheSolverWithoutTolerance) {
   for (double r : s.Residuals()) EXPECT_TRUE(std::isfinite(r));
   qvhost::GuardedCall j = s.system().CallJacobian(0, 0);
   EXPECT_LT(j.result, 0);
-  bool said = false;
-  for (const std::string& m : s.system().Messages()) said = said || m.find("FLASHSMOOTHTOL is 0") != std::string::npos;
-  EXPECT_TRUE(said);
+  EXPECT_TRUE(s.HasMessage("FLASHSMOOTHTOL is 0"));
 }
 
 // A member of NONCONDENSIBLES or NONVOLATILES that is no component: the
@@ -92,15 +62,13 @@ TEST(Flash2Rows, SetMemberOutsideTheComponentListIsNamed) {
   for (const Bad& bad : {Bad{{"WATER"}, {}, "NONCONDENSIBLES member \"WATER\""},
                          Bad{{"N-HEXANE"}, {"TOLUENE", "METHANOL"}, "NONVOLATILES member \"METHANOL\""}}) {
     for (const char* model : {"PROPS_FLASH2", "PROPS_FLASH2_ENTR"}) {
-      Setting polymer;
+      Options polymer;
       polymer.polymer = true;
       polymer.noncondensibles = bad.noncondensibles;
       polymer.nonvolatiles = bad.nonvolatiles;
       qvtest::ModelSystem s(model, FlashCase(model, polymer));
       EXPECT_FALSE(s.ok()) << model;
-      bool named = false;
-      for (const std::string& m : s.system().Messages()) named = named || m.find(bad.message) != std::string::npos;
-      EXPECT_TRUE(named) << model << ": " << s.error();
+      EXPECT_TRUE(s.HasMessage(bad.message)) << model << ": " << s.error();
       polymer.murphree = true;
       qvtest::ModelSystem murphree(model, FlashCase(model, polymer));
       EXPECT_TRUE(murphree.ok()) << model << ": " << murphree.error();
@@ -111,32 +79,25 @@ TEST(Flash2Rows, SetMemberOutsideTheComponentListIsNamed) {
 // POLYMERPROP other than "No" and "Yes" (an enclosing model's statement) is
 // the polymer path for the equations, and so for PROPMODE too.
 TEST(Flash2Rows, AnyPolymerpropButNoIsThePolymerPath) {
-  qvhost::System s(qvtest::Library());
-  json c = FlashCase("PROPS_FLASH2", Setting());
+  json c = FlashCase("PROPS_FLASH2", Options());
   c["set"].erase("POLYMERPROP");
   c["set"].erase("PROPMODE");
-  qvhost::SetUpCase(s, c);
-  Enclosing(s, "POLYMERPROP", "Segments");
-  s.Settle();
-  EXPECT_STREQ(dynamic_cast<QV_STRINGPARAMETER*>(s.Find("PROPMODE"))->v(), "Rigorous");
+  qvtest::ModelSystem s("PROPS_FLASH2", c, qvtest::When::Later);
+  s.Enclosing("POLYMERPROP", "Segments");
+  s.system().Settle();
+  EXPECT_STREQ(dynamic_cast<QV_STRINGPARAMETER&>(s.Var("PROPMODE")).v(), "Rigorous");
 }
 
 // FLASHBASIS outside the six (an enclosing model's statement): the
 // procedure branch without a flash call, said once.
 TEST(Flash2Rows, UnknownFlashBasisIsSaidOnce) {
-  qvhost::System s(qvtest::Library());
-  Setting pt;
+  Options pt;
   pt.basis = "Procedure";
   json c = FlashCase("PROPS_FLASH2", pt);
   c["set"].erase("FLASHBASIS");
-  qvhost::SetUpCase(s, c);
-  Enclosing(s, "FLASHBASIS", "Flash");
-  s.Settle();
-  try {
-    s.Build();
-  } catch (const qvhost::HostError&) {
-    // not square: nothing ties the phases to the feed
-  }
+  qvtest::ModelSystem s("PROPS_FLASH2", c, qvtest::When::Later);
+  s.Enclosing("FLASHBASIS", "Flash");
+  s.Build();  // not square: nothing ties the phases to the feed
   int said = 0;
   for (const std::string& m : s.Messages()) said += m.find("FLASHBASIS \"Flash\" is none of") != std::string::npos;
   EXPECT_EQ(said, 1);
@@ -185,7 +146,7 @@ QV_ModelType* MakeStage() {
 
 // The stage's case: the flash's own settings under FLASH, the stream at the
 // stage.
-json StageCase(const Setting& setting) {
+json StageCase(const Options& setting) {
   json c = FlashCase("PROPS_FLASH2_EXT", setting);
   json stage = {{"components", c["components"]}, {"component_options", c["component_options"]}};
   if (c.contains("globals")) stage["globals"] = c["globals"];
@@ -202,11 +163,11 @@ json StageCase(const Setting& setting) {
 
 TEST(Flash2External, FlashesTheEnclosingModelsStream) {
   qvtest::RegisterModel("FLASH2_STAGE", &MakeStage);
-  Setting local, murphree, tv;
+  Options local, murphree, tv;
   local.rigorous = false;
   murphree.murphree = true;
   tv.basis = "ProcedureTV";
-  for (const Setting& setting : {Setting(), local, murphree, tv}) {
+  for (const Options& setting : {Options(), local, murphree, tv}) {
     const json c = StageCase(setting);
     SCOPED_TRACE(c.dump());
     qvtest::ModelSystem s("FLASH2_STAGE", c);
@@ -218,7 +179,7 @@ TEST(Flash2External, FlashesTheEnclosingModelsStream) {
     EXPECT_TRUE(qvtest::ProtocolHolds("FLASH2_STAGE", c, Differenced()));
   }
   // The overall composition sums to 1 whatever the number of components.
-  json c = StageCase(Setting());
+  json c = StageCase(Options());
   c["fix"].erase("FLASH.Z");
   qvtest::ModelSystem s("FLASH2_STAGE", c);
   for (const std::string& comp : Components()) EXPECT_DOUBLE_EQ(s.Value("FLASH.Z." + comp), 1.0 / 3.0);

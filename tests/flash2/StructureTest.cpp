@@ -19,6 +19,11 @@ Names Elements(const std::string& base, int n) {
   for (int i = 1; i <= n; ++i) names.push_back(base + "[1_" + std::to_string(i) + "]");
   return names;
 }
+std::vector<int> Concat3(std::vector<int> a, const std::vector<int>& b, const std::vector<int>& c) {
+  a.insert(a.end(), b.begin(), b.end());
+  a.insert(a.end(), c.begin(), c.end());
+  return a;
+}
 Names Concat(std::initializer_list<Names> parts) {
   Names all;
   for (const Names& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -56,13 +61,13 @@ Names FlashCall(const std::string& name, int lead, const Names& trail) {
 }
 
 struct Case {
-  Setting setting;
+  Options setting;
   Names names;
 };
 
 std::vector<Case> Cases() {
   const Names procHead = {"Phase_fractions", "Required_VF", "Equilibrium3[1]", "Equilibrium4[1]", "Equilibrium5"};
-  Setting smooth, murphree, polymer, polymerMurphree, local, localMurphree, ph, pv, tvPol, pt, phPol, pvPol, tv, ptPol;
+  Options smooth, murphree, polymer, polymerMurphree, local, localMurphree, ph, pv, tvPol, pt, phPol, pvPol, tv, ptPol;
   smooth.basis = "SmoothEquation";
   murphree.murphree = true;
   polymer.polymer = true;
@@ -87,7 +92,7 @@ std::vector<Case> Cases() {
   const Names plainLiquid = {"Rig_enth_mol_liq[1]", "Rig_dens_mol_liq[1]"};
   const Names polymerLiquid = Concat({{"QV_Eqn20[1]", "QV_Eqn21[1]"}, Elements("QV_Eqn22", n)});
   return {
-      {Setting(), Concat({kHead, kFactors, kRigorousVapour, plainLiquid, Elements("Rig_Equilibrium1a", n)})},
+      {Options(), Concat({kHead, kFactors, kRigorousVapour, plainLiquid, Elements("Rig_Equilibrium1a", n)})},
       {smooth, Concat({kHead, kSmooth, kRigorousVapour, plainLiquid, Elements("Rig_Equilibrium1a", n)})},
       {murphree, Concat({kHead, kFactors, kRigorousVapour, plainLiquid, Elements("Rig_Equilibrium1b", n)})},
       // Benzene alone is volatile and condensible; hexane is both
@@ -109,22 +114,33 @@ std::vector<Case> Cases() {
   };
 }
 
+// The groups: one for each leading row, the last for all the rest.
+std::vector<int> Leading(int first, int leading, int rows) {
+  std::vector<int> groups;
+  for (int r = 0; r < rows; ++r) groups.push_back(first + (r < leading ? r : leading));
+  return groups;
+}
+
+// A setting of the table whose rows are `names` (none given: not checked),
+// in groups first, first + 1, ... for the `leading` rows and the next group
+// for the rest.
+qvtest::Setting Named(const std::string& model, const Options& o, const Names& names, int first, int leading) {
+  json setup = FlashCase(model, o);
+  std::string label = o.basis + (o.rigorous ? " rigorous" : " local") + (o.polymer ? " polymer" : "") +
+                      (o.murphree ? " Murphree" : "") + (o.damping ? " damped" : "");
+  return qvtest::Setting(label, setup, nullptr, [names, first, leading](qvtest::ModelSystem& s) {
+    if (!names.empty()) {
+      EXPECT_EQ(s.EquationNames(), names);
+    }
+    const std::vector<int> groups = s.Groups();
+    EXPECT_EQ(groups, Leading(first, leading, static_cast<int>(groups.size())));
+  });
+}
+
 TEST(Flash2, RowsFollowTheOptions) {
-  for (const Case& c : Cases()) {
-    const json setup = FlashCase("PROPS_FLASH2", c.setting);
-    SCOPED_TRACE(setup.dump());
-    qvtest::ModelSystem s("PROPS_FLASH2", setup);
-    ASSERT_TRUE(s.ok()) << s.error();
-    EXPECT_EQ(s.EquationNames(), c.names);
-    std::vector<int> groups;
-    for (const QV_EquationRow& e : s.system().Top().Record().equations) groups.push_back(e.group);
-    ASSERT_GE(groups.size(), 3u);
-    EXPECT_EQ(groups[0], 11);
-    EXPECT_EQ(groups[1], 12);
-    EXPECT_EQ(groups[2], 13);
-    EXPECT_EQ(groups.back(), 13);
-    EXPECT_TRUE(qvtest::ProtocolHolds("PROPS_FLASH2", setup, Differenced()));
-  }
+  std::vector<qvtest::Setting> table;
+  for (const Case& c : Cases()) table.push_back(Named("PROPS_FLASH2", c.setting, c.names, 11, 2));
+  qvtest::ExpectTable("PROPS_FLASH2", table, Differenced());
 }
 
 }  // namespace
@@ -144,17 +160,18 @@ TEST(Flash2Entropy, RowsFollowTheOptions) {
                        "Loc_MW_liq[1]",       "Loc_mole_dens_liq",   "Loc_MW_vap[1]"};
   const Names procHead = {"Phase_fractions", "Required_VF", "Entr_constraint", "Equilibrium3[1]", "Equilibrium4[1]",
                           "Equilibrium5"};
-  Setting polymer, local1, ph, ptPol;
+  Options polymer, local1, ph, ptPol;
   polymer.polymer = true;
+  polymer.noncondensibles = {"N-HEXANE"};
   polymer.nonvolatiles = {"TOLUENE"};
   local1.rigorous = false;
   ph.basis = "ProcedurePH";
   ptPol.basis = "Procedure";
   ptPol.polymer = true;
   const std::vector<Case> cases = {
-      {Setting(), Concat({head, kFactors, rigorous, plainLiquid, Elements("Rig_Equilibrium1a", n)})},
+      {Options(), Concat({head, kFactors, rigorous, plainLiquid, Elements("Rig_Equilibrium1a", n)})},
       {polymer, Concat({head, kFactors, rigorous, {"QV_Eqn23[1]", "QV_Eqn24[1]", "QV_Eqn25[1]"},
-                        Elements("QV_Eqn26", n), Repeat("Rig_Equilibrium1a", 2), {"QV_Eqn29"}})},
+                        Elements("QV_Eqn26", n), {"Rig_Equilibrium1a", "QV_Eqn28", "QV_Eqn29"}})},
       {local1, Concat({head, kFactors, {"Loc_flash2_par[1]"}, Repeat("Loc_Equilibrium1a[1]", n), local,
                        Elements("Loc_kvalues", n),
                        {"Loc_entr_liq_par[1]", "Loc_entr_vap_par[1]", "Loc_entr_mol_vap[1]", "Loc_entr_mol_liq[1]"}})},
@@ -167,23 +184,31 @@ TEST(Flash2Entropy, RowsFollowTheOptions) {
                       {"Proc_dens_mol_vap[1]", "Proc_mole_dens_liq", "Proc_MW_liq[1]", "Proc_MW_vap[1]",
                        "Proc_entr_mol_vap[1]"}})},
   };
-  for (const Case& c : cases) {
-    json setup = FlashCase("PROPS_FLASH2_ENTR", c.setting);
+  // The rest of the rows, their names as the flash's.
+  Options smooth, murphree, polymerMurphree, localMurphree, phPol, pv, pvPol, tv, tvPol, pt;
+  smooth.basis = "SmoothEquation";
+  murphree.murphree = polymerMurphree.murphree = localMurphree.murphree = true;
+  polymerMurphree.polymer = phPol.polymer = pvPol.polymer = tvPol.polymer = true;
+  localMurphree.rigorous = false;
+  localMurphree.damping = true;
+  phPol.basis = "ProcedurePH";
+  pv.basis = pvPol.basis = "ProcedurePV";
+  tv.basis = tvPol.basis = "ProcedureTV";
+  pt.basis = "Procedure";
+  std::vector<qvtest::Setting> table;
+  auto add = [&](const Options& o, const Names& names) {
+    qvtest::Setting setting = Named("PROPS_FLASH2_ENTR", o, names, 11, 3);
     // The model fixes YIN itself; the local entropy sets are identifiers of
     // the local path only.
-    setup["fix"].erase("YIN");
-    if (c.setting.rigorous || c.setting.basis != "Equation")
-      setup["fix"].update({{"DSID_ENTR_VAP", 1}, {"DSID_ENTR_LIQ", 1}});
-    SCOPED_TRACE(setup.dump());
-    qvtest::ModelSystem s("PROPS_FLASH2_ENTR", setup);
-    ASSERT_TRUE(s.ok()) << s.error();
-    EXPECT_EQ(s.EquationNames(), c.names);
-    std::vector<int> groups;
-    for (const QV_EquationRow& e : s.system().Top().Record().equations) groups.push_back(e.group);
-    EXPECT_EQ(std::vector<int>(groups.begin(), groups.begin() + 4), (std::vector<int>{11, 12, 13, 14}));
-    EXPECT_EQ(groups.back(), 14);
-    EXPECT_TRUE(qvtest::ProtocolHolds("PROPS_FLASH2_ENTR", setup, Differenced()));
-  }
+    setting.setup["fix"].erase("YIN");
+    if (o.rigorous || o.basis != "Equation")
+      setting.setup["fix"].update({{"DSID_ENTR_VAP", 1}, {"DSID_ENTR_LIQ", 1}});
+    table.push_back(setting);
+  };
+  for (const Case& c : cases) add(c.setting, c.names);
+  for (const Options& o : {smooth, murphree, polymerMurphree, localMurphree, phPol, pv, pvPol, tv, tvPol, pt})
+    add(o, {});
+  qvtest::ExpectTable("PROPS_FLASH2_ENTR", table, Differenced());
 }
 
 // Dew and bubble points: Y = K·X per component, the closing sum, then the
@@ -198,20 +223,23 @@ TEST(DewBubble, RowsFollowThePath) {
                               Elements("Local_kvalues1", n)});
   for (const char* model : {"PROPS_DEW2", "PROPS_BUB2"}) {
     const bool dew = std::string(model) == "PROPS_DEW2";
+    std::vector<qvtest::Setting> table;
     for (bool rig : {true, false}) {
       json setup = {{"components", Components()},
                     {"fix", {{"P", 1.0}, {dew ? "Y" : "X", Each({0.4, 0.4, 0.2})}}},
                     {"guess", {{"T", 90.0}, {dew ? "X" : "Y", Each({0.3, 0.6, 0.1})}}}};
       if (rig) setup["set"] = {{"PROPMODE", "Rigorous"}};
       if (rig) setup["fix"]["DSID"] = 1;
-      SCOPED_TRACE(std::string(model) + (rig ? " rigorous" : " local"));
-      qvtest::ModelSystem s(model, setup);
-      ASSERT_TRUE(s.ok()) << s.error();
-      EXPECT_EQ(s.EquationNames(),
-                Concat({Repeat("Equilibrium1", n), {"Equilibrium2"}, rig ? rigorous : local}));
-      EXPECT_EQ(static_cast<int>(s.EquationNames().size()), 2 * n + (rig ? 8 : 9));
-      EXPECT_TRUE(qvtest::ProtocolHolds(model, setup, Differenced()));
+      const Names names = Concat({Repeat("Equilibrium1", n), {"Equilibrium2"}, rig ? rigorous : local});
+      table.emplace_back(rig ? "rigorous" : "local", setup, nullptr, [names, rig](qvtest::ModelSystem& s) {
+        EXPECT_EQ(s.EquationNames(), names);
+        EXPECT_EQ(s.Equations(), 2 * n + (rig ? 8 : 9));
+        std::vector<int> groups = s.Groups();
+        EXPECT_EQ(std::vector<int>(groups.begin(), groups.begin() + n + 2),
+                  Concat3(std::vector<int>(n, 3), {4}, {5}));
+      });
     }
+    qvtest::ExpectTable(model, table, Differenced());
   }
 }
 
