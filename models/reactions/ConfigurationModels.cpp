@@ -4,7 +4,10 @@
 #include "models/common/Members.h"
 #include "models/reactions/kit/Lookups.h"
 
+using qv::rxn::Asker;
+using qv::rxn::Asking;
 using qv::rxn::EachText;
+using qv::rxn::Element;
 using qv::rxn::Target;
 
 namespace {
@@ -85,14 +88,15 @@ void QV_KORRXNCFGMODEL::SetDims() {
 
 long QV_KORRXNCFGMODEL::ExecuteAssignments(int level, int second) {
   return qv::rxn::Assignments<QV_KORRXNBASECFGMODEL>(*this, level, second, [&](const qv::Assigner& a) {
-    QV_KORRXNBASECFG& cf = *IRXNCFG;
-    const JTValue& classes = cf.RXNACTDEF.v();
+    QV_KORRXNBASECFG* cf = qv::rxn::ConfigurationOf(IRXNCFG, Asker{*this});
+    if (cf == nullptr) return;
+    const JTValue& classes = cf->RXNACTDEF.v();
     qv::rxn::FixEach(a, 1, RXNACT, classes);
     // The configuration's default activities, twice (the second copy stands).
     for (int ordinal = 2; ordinal <= 3; ++ordinal)
       EachText(classes, [&](const char* c) {
         QV_REALVARIABLE* own = Target(RXNACT, c);
-        QV_REALVARIABLE* given = Target(cf.RXNACT, c);
+        QV_REALVARIABLE* given = Target(cf->RXNACT, c);
         if (own != nullptr && given != nullptr) a(*own, given->v(), ordinal);
       });
   });
@@ -102,19 +106,28 @@ double QV_KORRXNCFGMODEL::Prod121832144(QV_StringSetIter& r, int n) {
   return ActivityProduct(*this, (*IRXNCFG).ACTIVEACT(r.v()).v()).Without(n);
 }
 
+// Every element an equation names is looked up before the equation is
+// stated, so that a missing one ends the operation with its name.
 void QV_KORRXNCFGMODEL::Describe(qv::Walker& w) {
   using qv::formula::V;
-  QV_KORRXNBASECFG& cf = *IRXNCFG;
+  QV_KORRXNBASECFG* cf = qv::rxn::ConfigurationOf(IRXNCFG, Asker{*this});
+  if (cf == nullptr) return;
   w.Group(2, [&] {
-    EachText(cf.RXNSET.v(), [&](const char* r) {
-      const JTValue& active = cf.ACTIVEACT(r).v();
-      // An activity class outside RXNACTDEF has no activity to multiply.
-      for (int k = 0; k < active.SetSize(); ++k)
-        if (!cf.RXNACTDEF.Contains(active.String(k)))
+    EachText(cf->RXNSET.v(), [&](const char* r) {
+      QV_REALVARIABLE* total = Element(TOTALACT, Asking::Evaluating, r);
+      QV_STRINGSET* active = Element(cf->ACTIVEACT, Asking::Evaluating, r);
+      if (total == nullptr || active == nullptr) return;
+      const JTValue& classes = active->v();
+      for (int k = 0; k < classes.SetSize(); ++k) {
+        const char* c = classes.String(k);
+        // An activity class outside RXNACTDEF has no activity to multiply.
+        if (!cf->RXNACTDEF.Contains(c))
           return w.Fail(qv::kFaultResult,
                         "%s: activity class \"%s\" of reaction %s (ACTIVEACT) is not in RXNACTDEF of %s",
-                        qv::rxn::Label(*this), active.String(k), r, qv::rxn::Label(cf));
-      w.Eq(kSites[At::TotalActivity], V(TOTALACT(r)) - ActivityProduct(*this, active));
+                        qv::rxn::Label(*this), c, r, qv::rxn::Label(*cf));
+        if (Element(RXNACT, Asking::Evaluating, c) == nullptr) return;
+      }
+      w.Eq(kSites[At::TotalActivity], V(*total) - ActivityProduct(*this, classes));
     });
   });
 }
@@ -164,9 +177,10 @@ void QV_KORRXNBASEMODEL::SetDims() {
 
 long QV_KORRXNBASEMODEL::ExecuteAssignments(int level, int second) {
   return qv::rxn::Assignments<QV_GENERICMODEL>(*this, level, second, [&](const qv::Assigner& a) {
-    QV_KORRXNBASECFG& cf = *IRXNCFG;
-    const JTValue& phases = cf.ACTIVEPHASE.v();
-    const JTValue& reactions = cf.RXNSET.v();
+    QV_KORRXNBASECFG* cf = qv::rxn::ConfigurationOf(IRXNCFG, Asker{*this});
+    if (cf == nullptr) return;
+    const JTValue& phases = cf->ACTIVEPHASE.v();
+    const JTValue& reactions = cf->RXNSET.v();
     const JTValue& components = ComponentList().v();
     if (const int n = components.SetSize(); n > 0)
       EachText(phases, [&](const char* p) {

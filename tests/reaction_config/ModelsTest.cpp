@@ -90,6 +90,27 @@ TEST(ConfigurationModel, UndefinedActivityClassFails) {
       << s.error();
 }
 
+// A reference that reaches no configuration (the host holds a structure of
+// another class under the name) fails the assignments and the equations
+// with the reference's name; nothing stands in for the configuration.
+TEST(ConfigurationModel, WithoutAConfigurationFails) {
+  FreshHost();
+  QV_Host::Instance().AddStructure("IRXNCFG", qv::New<QV_ADSPARAM>(true));
+  QV_KORRXNCFGMODEL model(true);
+  QV_KORRXNBASEMODEL interface(true);
+  for (QV_ModelType* m : {static_cast<QV_ModelType*>(&model), static_cast<QV_ModelType*>(&interface)}) {
+    long result = 0;
+    const FaultsSeen seen = Watch([&] { result = m->ExecuteAssignments(0, 0); });
+    EXPECT_LT(result, 0);
+    EXPECT_NE(seen.text.find("IRXNCFG reaches no reaction configuration"), std::string::npos) << seen.text;
+  }
+  int count = 0;
+  const FaultsSeen seen = Watch([&] { count = model.SetUpEquations(); });
+  EXPECT_LT(count, 0);
+  EXPECT_EQ(seen.count, 1) << seen.text;
+  QV_Host::Instance().Reset();
+}
+
 TEST(ReactionModelInterface, DefaultsOverPhasesAndReactions) {
   UseConfiguration(
       {{"RXNSET", {"R1", "R2"}}, {"RXNPARAM", {{"R1", {{"PHASE", "Vapor"}}}, {"R2", {{"PHASE", "Liquid"}}}}}});

@@ -32,6 +32,12 @@ bool Has(const QV_Set& set, const char* member) { return member != nullptr && se
 
 const char* Label(const QV_Type& object) { return props::ModelLabel(object, object.QV_DefaultDESCRIPTION()); }
 
+void ReportUnresolved(const QV_GlobalStructureRefBase& reference, const Asker& asker) {
+  const char* named = reference.String();
+  ReportFault("%s: %s reaches no reaction configuration (%s)", Label(asker.object), reference.Name(),
+              named != nullptr && *named != '\0' ? named : "none of its name");
+}
+
 QV_KORRXNPARAMUNION* ReactionParameters(QV_KORRXNCFG& cf, const char* reaction, const Asker& asker, Asking asking) {
   if (!Has(cf.RXNSET, reaction)) {
     ReportNotIn(asker, "reaction", Shown(reaction).text, "RXNSET", cf);

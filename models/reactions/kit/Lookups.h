@@ -39,6 +39,19 @@ auto Element(Array& array, Asking asking, Index... index) -> std::remove_referen
   return static_cast<std::remove_reference_t<decltype(array(index...))>*>(element);
 }
 
+// The configuration a reference reaches: null, with a fault naming the
+// reference, when it reaches none (no structure of that name can be made,
+// or the one there is of another class).
+QVMODELS_API void ReportUnresolved(const QV_GlobalStructureRefBase& reference, const Asker& asker);
+template <class T>
+T* ConfigurationOf(QV_GLOBALSTRUCTUREREFNAME<T>& reference, const Asker& asker) {
+  if (reference.Dereference() == nullptr) {
+    ReportUnresolved(reference, asker);
+    return nullptr;
+  }
+  return &*reference;
+}
+
 // RXNPARAM(reaction) of the configuration.
 QVMODELS_API QV_KORRXNPARAMUNION* ReactionParameters(QV_KORRXNCFG& cf, const char* reaction, const Asker& asker,
                                                      Asking asking = Asking::Evaluating);
