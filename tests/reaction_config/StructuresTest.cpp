@@ -314,13 +314,16 @@ TEST_F(Structures, ConfigurationNamingWhatItLacksFails) {
 
 // Readers' lookups: what is there is found; what is not is null and named.
 TEST_F(Structures, LookupsNameWhatIsMissing) {
-  QV_KORRXNCFG& cf = Configuration({{"RXNSET", {"R1"}},
-                                    {"NCLS", 2},
-                                    {"RXNLIST", {{"1", "R1"}}},
-                                    {"ACTIVECLS", {{"1", "LHHW"}, {"2", "GLHHW"}}},
-                                    {"RXNCLS", {{"R1,1", 1}}},
-                                    {"CSTOICH", {{"Vapor,A", {{"ACTIVERXN", {"R1"}}, {"COEF", {{"R1", -1}}}}}}}});
-  QV_STRINGPARAMETER asker(true);
+  // R1 reversible with user-specified reverse data, R2 with derived ones.
+  QV_KORRXNCFG& cf = Configuration(
+      {{"RXNSET", {"R1", "R2"}},
+       {"NCLS", 2},
+       {"RXNLIST", {{"1", "R1"}}},
+       {"ACTIVECLS", {{"1", "LHHW"}, {"2", "GLHHW"}}},
+       {"RXNCLS", {{"R1,1", 1}}},
+       {"RXNPARAM",
+        {{"R1", {{"REVERSIBLE", "Yes"}, {"REVPARAMCALC", "User-Specified"}}}, {"R2", {{"REVERSIBLE", "Yes"}}}}},
+       {"CSTOICH", {{"Vapor,A", {{"ACTIVERXN", {"R1"}}, {"COEF", {{"R1", -1}}}}}}}});
   const qv::rxn::Asker who{cf, "IRXN"};
   FaultsSeen seen = Watch([&] {
     EXPECT_EQ(qv::rxn::ReactionParameters(cf, "R1", who), &cf.RXNPARAM("R1"));
@@ -329,6 +332,8 @@ TEST_F(Structures, LookupsNameWhatIsMissing) {
     QV_REALVARIABLE* coefficient = qv::rxn::Coefficient(cf, "Vapor", "A", "R1", who);
     ASSERT_NE(coefficient, nullptr);
     EXPECT_EQ(coefficient->Real(), -1.0);
+    EXPECT_NE(qv::rxn::TemperatureApproach(cf.RXNPARAM("R2"), who), nullptr);
+    EXPECT_NE(qv::rxn::EquilibriumCoefficient(cf.RXNPARAM("R2"), 4, who), nullptr);
   });
   EXPECT_EQ(seen.count, 0) << seen.text;
 
@@ -347,6 +352,10 @@ TEST_F(Structures, LookupsNameWhatIsMissing) {
        "IRXN names phase \"Liquid\", which is not in ACTIVEPHASE of IRXNCFG"},
       {[&] { return qv::rxn::Stoichiometry(cf, "Vapor", "X", who); },
        "IRXN names component \"X\", which is not in the component list of IRXNCFG"},
+      {[&] { return qv::rxn::TemperatureApproach(cf.RXNPARAM("R1"), who); },
+       "RXNPARAM(R1) holds no temperature approach DTEQ(1): its reverse data are user-specified"},
+      {[&] { return qv::rxn::EquilibriumCoefficient(cf.RXNPARAM("R1"), 2, who); },
+       "RXNPARAM(R1) holds no coefficient KEQCOEF(1, 2)"},
       {[&] { return qv::rxn::Coefficient(cf, "Vapor", "B", "R1", who); },
        "CSTOICH(Vapor, B) of IRXNCFG holds no coefficient of reaction \"R1\""},
   };

@@ -95,6 +95,35 @@ QV_REALVARIABLE* Coefficient(QV_KORRXNBASECFG& cf, const char* phase, const char
   return Element(stoichiometry->COEF, asking, reaction);
 }
 
+namespace {
+
+// Why a reaction holds no equilibrium-constant data, or null when it does.
+const char* NoEquilibriumData(const QV_KORRXNPARAMUNION& prx) {
+  if (prx.HasEquilibriumConstant()) return nullptr;
+  if ("Yes" == prx.REVERSIBLE) return "its reverse data are user-specified (REVPARAMCALC)";
+  return "it is neither reversible nor an equilibrium reaction";
+}
+
+}  // namespace
+
+QV_TEMP_DIFF* TemperatureApproach(QV_KORRXNPARAMUNION& prx, const Asker& asker, Asking asking) {
+  if (const char* why = NoEquilibriumData(prx)) {
+    ReportFault("%s: %s holds no temperature approach DTEQ(1): %s", Label(asker.object), Label(prx), why);
+    return nullptr;
+  }
+  return Element(prx.DTEQ, asking, 1);
+}
+
+QV_REALVARIABLE* EquilibriumCoefficient(QV_KORRXNPARAMUNION& prx, int k, const Asker& asker, Asking asking) {
+  const char* why = NoEquilibriumData(prx);
+  if (why == nullptr && !prx.HasCorrelation()) why = "its KEQMETHOD is not \"Correlation\"";
+  if (why != nullptr) {
+    ReportFault("%s: %s holds no coefficient KEQCOEF(1, %d): %s", Label(asker.object), Label(prx), k, why);
+    return nullptr;
+  }
+  return Element(prx.KEQCOEF, asking, 1, k);
+}
+
 QV_BASE_I* ConfigurationModels(QV_ExternalBase& irxncfgmodel, const Asker& asker) {
   QV_Containable* linked = irxncfgmodel.ExternalLink();
   auto* array = linked != nullptr && linked->IsAnArray() ? dynamic_cast<QV_BASE_I*>(linked) : nullptr;

@@ -69,6 +69,15 @@ QVMODELS_API QV_CSTOICHPARAM* Stoichiometry(QV_KORRXNBASECFG& cf, const char* ph
 QVMODELS_API QV_REALVARIABLE* Coefficient(QV_KORRXNBASECFG& cf, const char* phase, const char* component,
                                           const char* reaction, const Asker& asker, Asking asking = Asking::Evaluating);
 
+// DTEQ(1) and KEQCOEF(1, k) of a reaction's parameters. They exist only
+// where the reaction holds an equilibrium constant (an equilibrium
+// reaction, or a reversible one whose reverse data are derived), KEQCOEF
+// under the correlation method only: elsewhere a fault says why.
+QVMODELS_API QV_TEMP_DIFF* TemperatureApproach(QV_KORRXNPARAMUNION& prx, const Asker& asker,
+                                               Asking asking = Asking::Evaluating);
+QVMODELS_API QV_REALVARIABLE* EquilibriumCoefficient(QV_KORRXNPARAMUNION& prx, int k, const Asker& asker,
+                                                     Asking asking = Asking::Evaluating);
+
 // The array of configuration models an IRXNCFGMODEL reference reaches (an
 // integer-indexed array, whatever its element class), and its element
 // `icfg`; null with a fault when the reference reaches no such array or the
