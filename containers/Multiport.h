@@ -46,7 +46,7 @@ QV_PortType* QV_MULTIPORT<P>::CreateConnectionPort(const char* name, unsigned in
   } else {
     CONNECTION.UnsetIsToBeExported();
   }
-  QV_StrSetValue names(ConnectionNames().v());
+  QV_StrSetValue names(ConnectionNames().fv());
   names += name;
   QV_Value value(names, u);
   ConnectionNames().Assign(&value);

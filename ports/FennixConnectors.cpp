@@ -26,8 +26,8 @@ constexpr qv::Sites<At> kSites{kRows};
 // pass, so the equations follow the lists as they are now.
 template <class From, class To>
 void ComponentEquations(qv::Walker& w, From& from, To& to) {
-  QV_StrSetValue common(from.ComponentList().v());
-  common *= to.ComponentList().v();
+  QV_StrSetValue common(from.ComponentList().fv());
+  common *= to.ComponentList().fv();
   QV_StringSetIter c(common);
   while (c.Next()) w.Eq(kSites[At::Component], V(from.Z(c.fv())) - V(to.Z(c.fv())));
 }
@@ -107,9 +107,9 @@ long QV_FENNIXFEED::ExecuteAssignments(int level, int second) {
   int ordinal = 1;
   for (QV_VarParam* quantity : {&EXPORT.F, &EXPORT.T, &EXPORT.P, &EXPORT.H, &EXPORT.V})
     assign.Spec(*quantity, QV_SPEC_FIXED, ordinal++);
-  QV_StringSetIter c(EXPORT.ComponentList().v());
+  QV_StringSetIter c(EXPORT.ComponentList().fv());
   while (c.Next())
-    if (QV_NOTYPE* z = qv::HeldElement(EXPORT.Z, c.v())) assign.Spec(*z, QV_SPEC_FIXED, 6);
+    if (QV_NOTYPE* z = qv::HeldElement(EXPORT.Z, c.fv())) assign.Spec(*z, QV_SPEC_FIXED, 6);
   return result;
 }
 

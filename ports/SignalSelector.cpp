@@ -50,33 +50,33 @@ long QV_SIGNALSELECTOR::ExecuteAssignments(int level, int second) {
   long result = QV_GENERICMODEL::ExecuteAssignments(level - 1, second);
   qv::Assigner assign(level, second);
   for (int pass = 0; pass < 2; ++pass) {
-    assign.InitialiseSet(*this, QV_INPUT__SET1, QV_IntSetValue(1, NSIGNAL.v()), 1, pass);
-    assign.InitialiseSet(*this, QV_SIG_SET1, QV_IntSetValue(1, NSIGNAL.v()), 2, pass);
+    assign.InitialiseSet(*this, QV_INPUT__SET1, QV_IntSetValue(1, NSIGNAL.fv()), 1, pass);
+    assign.InitialiseSet(*this, QV_SIG_SET1, QV_IntSetValue(1, NSIGNAL.fv()), 2, pass);
     if (pass != 0) break;
     assign(NSIGNAL, 2, 3);
     assign.Spec(SELSIG, QV_SPEC_FIXED, 4);
     assign(SELSIG, 1.0, 5);
     assign(SELSIG.LOWER(), 1, 6);
-    assign(SELSIG.UPPER(), NSIGNAL.v(), 7);
+    assign(SELSIG.UPPER(), NSIGNAL.fv(), 7);
     // The inputs' set follows NSIGNAL only from the second pass on: when
     // statement 3 has just raised it, the new inputs get their statements on
     // the next call.
     {
-      QV_IntegerSetIter i(QV_IntSetValue(1, NSIGNAL.v()));
+      QV_IntegerSetIter i(QV_IntSetValue(1, NSIGNAL.fv()));
       while (i.Next())
-        if (QV_CONTROL_SIGNAL* input = qv::HeldElement(INPUT_, i.v())) assign.Spec(*input, QV_SPEC_FIXED, 8);
+        if (QV_CONTROL_SIGNAL* input = qv::HeldElement(INPUT_, i.fv())) assign.Spec(*input, QV_SPEC_FIXED, 8);
     }
     {
-      QV_IntegerSetIter i(QV_IntSetValue(1, NSIGNAL.v()));
+      QV_IntegerSetIter i(QV_IntSetValue(1, NSIGNAL.fv()));
       while (i.Next())
-        if (QV_CONTROL_SIGNAL* input = qv::HeldElement(INPUT_, i.v())) assign(*input, 0, 9);
+        if (QV_CONTROL_SIGNAL* input = qv::HeldElement(INPUT_, i.fv())) assign(*input, 0, 9);
     }
   }
   return result;
 }
 
 double QV_SIGNALSELECTOR::Sigma124007536() {
-  const QV_IntSetValue signals(1, NSIGNAL.v());
+  const QV_IntSetValue signals(1, NSIGNAL.fv());
   return Copies(*this, signals).Value();
 }
 
@@ -84,12 +84,12 @@ double QV_SIGNALSELECTOR::Sigma124007536() {
 // the sum of the copies.
 void QV_SIGNALSELECTOR::Describe(qv::Walker& w) {
   using qv::formula::V;
-  const int n = NSIGNAL.v();
+  const int n = NSIGNAL.fv();
   w.Group(4, [&] {
     for (int i = 1; i <= n; ++i) {
       QV_NOTYPE& sig = SIG(i);
       QV_CONTROL_SIGNAL& input = INPUT_(i);
-      const bool selected = std::fabs(static_cast<double>(i) - SELSIG.fv()) < 0.4;
+      const bool selected = std::fabs(static_cast<double>(i) - SELSIG.Real()) < 0.4;
       w.Conditional(
           selected, [&] { w.Eq(kSites[At::Selected], V(sig) - V(input)); },
           [&] { w.Eq(kSites[At::NotSelected], V(sig)); });

@@ -114,51 +114,51 @@ long QV_SOLIDPORT::ExecuteAssignments(int level, int second) {
     const QV_ComponentListOptionArray options = ComponentList().OptionArray();
     int ordinal = 0;
     for (const Attribute& a : table) {
-      QV_StrSetValue carriers(options(a.name).v());
-      carriers *= ComponentList().v();
+      QV_StrSetValue carriers(options(a.name).fv());
+      carriers *= ComponentList().fv();
       assign.InitialiseSet(*this, *a.set1, carriers, ++ordinal, pass);
       if (a.set2 != nullptr) assign.InitialiseSet(*this, *a.set2, QV_StrSetValue(a.elements), ++ordinal, pass);
     }
     if (pass != 0) break;
 
     // 20
-    assign(SUBSTREAMNAME.VALID(), options("SUBSTREAM-NAMES").v(), 20);
+    assign(SUBSTREAMNAME.VALID(), options("SUBSTREAM-NAMES").fv(), 20);
     // 21
     {
-      QV_StringSetIter i(ComponentList().v());
+      QV_StringSetIter i(ComponentList().fv());
       while (i.Next())
-        if (QV_MASSFRACTION* z = qv::HeldElement(ZM, i.v())) assign(*z, 1.0 / ValueSetSize(ComponentList().v()), 21);
+        if (QV_MASSFRACTION* z = qv::HeldElement(ZM, i.fv())) assign(*z, 1.0 / ValueSetSize(ComponentList().fv()), 21);
     }
     // 22: the PSD of the current substream name.
     {
-      QV_ComponentListOption psd = options(QV_Concat(SUBSTREAMNAME.v(), "_PSDNAME"));
-      assign(PSDNAME, ValueAsText(psd.v()), 22);
+      QV_ComponentListOption psd = options(QV_Concat(SUBSTREAMNAME.fv(), "_PSDNAME"));
+      assign(PSDNAME, ValueAsText(psd.fv()), 22);
     }
     // 23, 24
     assign(NINTERVALS, 0, 23);
-    if ("" != PSDNAME) assign(NINTERVALS, ValueAsInteger(options(QV_Concat(PSDNAME.v(), "_INTERVALS")).v()), 24);
+    if ("" != PSDNAME) assign(NINTERVALS, ValueAsInteger(options(QV_Concat(PSDNAME.fv(), "_INTERVALS")).fv()), 24);
     // 25, 26
-    assign(INTERVALS, QV_IntSetValue(1, NINTERVALS.v()), 25);
-    assign(INTERVALS1, QV_IntSetValue(1, NINTERVALS.v() + 1), 26);
+    assign(INTERVALS, QV_IntSetValue(1, NINTERVALS.fv()), 25);
+    assign(INTERVALS1, QV_IntSetValue(1, NINTERVALS.fv() + 1), 26);
     // 27, 28
     {
       QV_IntegerSetIter i(INTERVALS1);
       while (i.Next())
-        if (QV_LENGTHPARAMETER* size = qv::HeldElement(SIZES, i.v())) assign(size->LOWER(), 0, 27);
+        if (QV_LENGTHPARAMETER* size = qv::HeldElement(SIZES, i.fv())) assign(size->LOWER(), 0, 27);
     }
     {
       QV_IntegerSetIter i(INTERVALS1);
       while (i.Next())
-        if (QV_LENGTHPARAMETER* size = qv::HeldElement(SIZES, i.v())) assign(size->UPPER(), 10, 28);
+        if (QV_LENGTHPARAMETER* size = qv::HeldElement(SIZES, i.fv())) assign(size->UPPER(), 10, 28);
     }
     // 29: SIZES(i) from the option <PSDNAME>_SIZEOFINTERVAL_<i>.
     if ("" != PSDNAME) {
       QV_IntegerSetIter i(INTERVALS1);
       while (i.Next()) {
-        QV_Concat prefix(PSDNAME.v(), "_SIZEOFINTERVAL_");
-        QV_Concat name(prefix, IntegerToText(i.v()));
-        if (QV_LENGTHPARAMETER* size = qv::HeldElement(SIZES, i.v()))
-          assign(*size, ValueAsReal(options(name).v()), 29);
+        QV_Concat prefix(PSDNAME.fv(), "_SIZEOFINTERVAL_");
+        QV_Concat name(prefix, IntegerToText(i.fv()));
+        if (QV_LENGTHPARAMETER* size = qv::HeldElement(SIZES, i.fv()))
+          assign(*size, ValueAsReal(options(name).fv()), 29);
       }
     }
     // 30

@@ -26,9 +26,9 @@ long QV_MAINPORT::ExecuteAssignments(int level, int second) {
   long result = QV_GENERICPORT::ExecuteAssignments(level - 1, second);
   qv::Assigner assign(level, second);
   // 1: Z(i) := 1/N over the component list; N is read again for each member.
-  QV_StringSetIter i(ComponentList().v());
+  QV_StringSetIter i(ComponentList().fv());
   while (i.Next())
-    if (QV_MOLEFRACTION* z = qv::HeldElement(Z, i.v())) assign(*z, 1.0 / ValueSetSize(ComponentList().v()), 1);
+    if (QV_MOLEFRACTION* z = qv::HeldElement(Z, i.fv())) assign(*z, 1.0 / ValueSetSize(ComponentList().fv()), 1);
   return result;
 }
 

@@ -40,7 +40,7 @@ void Uniform(const Assigner& a, A& x, const JTValue& components, int ordinal) {
   const double share = 1.0 / n;
   QV_StringSetIter i(components);
   while (i.Next())
-    if (QV_Type* element = x.Find(i.v())) a(*element, share, ordinal);
+    if (QV_Type* element = x.Find(i.fv())) a(*element, share, ordinal);
 }
 
 // SPEC := fixed and VALUE := value for each element of `x` over `components`,
@@ -50,7 +50,7 @@ template <class A>
 void FixEach(const Assigner& a, A& x, const JTValue& components, int specOrdinal) {
   QV_StringSetIter i(components);
   while (i.Next())
-    if (QV_Type* element = x.Find(i.v())) a.Spec(static_cast<QV_VarParam&>(*element), QV_SPEC_FIXED, specOrdinal);
+    if (QV_Type* element = x.Find(i.fv())) a.Spec(static_cast<QV_VarParam&>(*element), QV_SPEC_FIXED, specOrdinal);
 }
 template <class... A>
 void FixEachOf(const Assigner& a, const JTValue& components, int first, A&... arrays) {
@@ -61,12 +61,12 @@ template <class A>
 void EachValue(const Assigner& a, A& x, const JTValue& components, double value, int ordinal) {
   QV_StringSetIter i(components);
   while (i.Next())
-    if (QV_Type* element = x.Find(i.v())) a(*element, value, ordinal);
+    if (QV_Type* element = x.Find(i.fv())) a(*element, value, ordinal);
 }
 
 // SEGMENTS := the component list's option "SEGMENTS".
 inline void SegmentsFromList(const Assigner& a, QV_STRINGSET& segments, QV_COMPONENTLISTNAME& list, int ordinal) {
-  a(segments, list.OptionArray()("SEGMENTS").v(), ordinal);
+  a(segments, list.OptionArray()("SEGMENTS").fv(), ordinal);
 }
 
 // Polymer properties are always rigorous: PROPMODE := "Rigorous" when
@@ -89,7 +89,7 @@ void FlashOptionStatements(const Assigner& a, M& m, int first) {
 // to first + 2.
 template <class M>
 void SplitStatements(const Assigner& a, M& m, int first) {
-  const JTValue& components = m.ComponentList().v();
+  const JTValue& components = m.ComponentList().fv();
   Uniform(a, m.X1, components, first);
   Uniform(a, m.X2, components, first + 1);
   Uniform(a, m.Z, components, first + 2);
@@ -103,7 +103,7 @@ void SinglePhaseStatements(const Assigner& a, M& m, A& x) {
   QV_COMPONENTLISTNAME& list = m.ComponentList();
   AssignGlobal(a, m.GLOBALPROPMODE, 1);
   Copy(a, m.PROPMODE, *m.GLOBALPROPMODE, 2);
-  Uniform(a, x, list.v(), 3);
+  Uniform(a, x, list.fv(), 3);
   a(m.POLYMERPROP, "No", 4);
   SegmentsFromList(a, m.SEGMENTS, list, 5);
   PolymerRule(a, m.POLYMERPROP, m.PROPMODE, 6);

@@ -97,7 +97,7 @@ long QV_PROPS_ENTR::ExecuteAssignments(int level, int second) {
   qv::Assigner a(level, second);
   AssignGlobal(a, GLOBALPROPMODE, 1);
   Copy(a, PROPMODE, *GLOBALPROPMODE, 2);
-  const JTValue& components = ComponentList().v();
+  const JTValue& components = ComponentList().fv();
   int ordinal = 3;
   for (MoleFractions* x : {&Y, &X, &X1, &X2}) Uniform(a, *x, components, ordinal++);
   return result;
@@ -141,7 +141,7 @@ void QV_PROPS_ENTR::Describe(qv::Walker& w) {
     } else {
       // No equation then computes S: say so once per structure.
       w.At(qv::Walker::When::Counting, [&] {
-        ReportUnmatchedOption(*this, QV_ContainerId(), "VALIDPHASES", VALIDPHASES.v(),
+        ReportUnmatchedOption(*this, QV_ContainerId(), "VALIDPHASES", VALIDPHASES.fv(),
                               "\"Vapor-Only\", \"Liquid-Only\", \"Vapor-Liquid\", \"Vapor-Liquid-FreeWater\" and "
                               "\"Vapor-Liquid-Liquid\"",
                               "the model has no equations");

@@ -134,17 +134,17 @@ long QV_PROPS_LLE::ExecuteAssignments(int level, int second) {
   // the statements.
   for (int pass = 0; pass < 2; ++pass) {
     QV_StrSetValue keys("0");
-    keys += KEYCOMPS.v();
+    keys += KEYCOMPS.fv();
     a.InitialiseSet(*this, QV_KEYCOMPSA_SET1, keys, 6, pass);
     if (pass != 0) break;
-    const JTValue& components = ComponentList().v();
+    const JTValue& components = ComponentList().fv();
     FlashOptionStatements(a, *this, 7);
     Copy(a, LLSTABILITYCHECK, *GLOBALLLSTABILITYCHECK, 10);
     a(KEYCOMPS, QV_SetValue(8), 11);
     {
-      QV_StringSetIter i(KEYCOMPS.v());
+      QV_StringSetIter i(KEYCOMPS.fv());
       while (i.Next())
-        if (QV_Type* element = KEYCOMPSA.Find(i.v())) a(*element, i.v(), 12);
+        if (QV_Type* element = KEYCOMPSA.Find(i.fv())) a(*element, i.fv(), 12);
     }
     SplitStatements(a, *this, 13);
     FixEach(a, EFF, components, 16);
@@ -157,19 +157,19 @@ long QV_PROPS_LLE::ExecuteAssignments(int level, int second) {
 }
 
 double QV_PROPS_LLE::Sigma123202712(QV_StringSetIter&) {
-  return qv::props::SumOfProducts(ComponentList().v(), X1, MWC).Value();
+  return qv::props::SumOfProducts(ComponentList().fv(), X1, MWC).Value();
 }
 double QV_PROPS_LLE::Sigma123204832(QV_StringSetIter&) {
-  return qv::props::SumOfProducts(ComponentList().v(), X2, MWC).Value();
+  return qv::props::SumOfProducts(ComponentList().fv(), X2, MWC).Value();
 }
 double QV_PROPS_LLE::Sigma123206528(QV_StringSetIter&) {
-  return qv::props::SumOfProducts(ComponentList().v(), X1, VLSTDC).Value();
+  return qv::props::SumOfProducts(ComponentList().fv(), X1, VLSTDC).Value();
 }
 double QV_PROPS_LLE::Sigma123208648(QV_StringSetIter&) {
-  return qv::props::SumOfProducts(ComponentList().v(), X2, VLSTDC).Value();
+  return qv::props::SumOfProducts(ComponentList().fv(), X2, VLSTDC).Value();
 }
-double QV_PROPS_LLE::Sigma123209600() { return qv::props::SumOf(ComponentList().v(), X1).Value(); }
-double QV_PROPS_LLE::Sigma123209920() { return qv::props::SumOf(ComponentList().v(), X2).Value(); }
+double QV_PROPS_LLE::Sigma123209600() { return qv::props::SumOf(ComponentList().fv(), X1).Value(); }
+double QV_PROPS_LLE::Sigma123209920() { return qv::props::SumOf(ComponentList().fv(), X2).Value(); }
 
 void QV_PROPS_LLE::Describe(qv::Walker& w) {
   using namespace qv::props;
@@ -193,7 +193,7 @@ void QV_PROPS_LLE::Describe(qv::Walker& w) {
     const qv::Site site = kSites[at];
     QV_REALPARAMETER& ucf12 = *UCF12;
     w.At(qv::Walker::When::Evaluating, [&] {
-      const double tau = T.fv() + ucf12.fv();
+      const double tau = T.Real() + ucf12.Real();
       if (components.SetSize() == 0 || tau > 0.0) return;
       char name[32];
       w.Fail(qv::kFaultResult, "%s: T + UCF12 is %g, where the K-value correlation %s has no value",
@@ -223,7 +223,7 @@ void QV_PROPS_LLE::Describe(qv::Walker& w) {
     } else {
       // Nothing then ties X2 to X1: say so once per structure.
       w.At(qv::Walker::When::Counting, [&] {
-        ReportUnmatchedOption(*this, QV_ContainerId(), "KLLBASIS", KLLBASIS.v(), "\"Mole\", \"Mass\" and \"StdVol\"",
+        ReportUnmatchedOption(*this, QV_ContainerId(), "KLLBASIS", KLLBASIS.fv(), "\"Mole\", \"Mass\" and \"StdVol\"",
                               "the model has no liquid-liquid equilibrium equations");
       });
     }

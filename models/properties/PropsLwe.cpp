@@ -100,9 +100,9 @@ long QV_PROPS_LWE::ExecuteAssignments(int level, int second) {
   return result;
 }
 
-double QV_PROPS_LWE::Sigma123136992() { return qv::props::SumOf(ComponentList().v(), X1).Value(); }
+double QV_PROPS_LWE::Sigma123136992() { return qv::props::SumOf(ComponentList().fv(), X1).Value(); }
 
-double QV_PROPS_LWE::Sigma123137312() { return qv::props::SumOf(ComponentList().v(), X2).Value(); }
+double QV_PROPS_LWE::Sigma123137312() { return qv::props::SumOf(ComponentList().fv(), X2).Value(); }
 
 void QV_PROPS_LWE::Describe(qv::Walker& w) {
   using namespace qv::props;

@@ -72,7 +72,7 @@ class ControllerTest : public ::testing::Test {
 // start (the binding sets them up before the first call) and after packing.
 TEST_F(ControllerTest, PointerTablesAndSlots) {
   Built b(Slots(), kNoList);
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   Tarvik* p = b.As<Tarvik>();
   ASSERT_NE(p, nullptr);
   const int text = QV_ProcedureType::TypeSize(5) / 8;  // slots per text
@@ -131,9 +131,9 @@ TEST_F(ControllerTest, PointerTablesAndSlots) {
 TEST_F(ControllerTest, EquationsAndOutputs) {
     EXPECT_TRUE(cot::ProtocolHolds(Controller(), kNoList));
   Built b(Controller(), kNoList);
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   EXPECT_EQ(b.system.EquationNames(), (std::vector<std::string>{"Tarvik[1_1]", "Tarvik[1_2]"}));
-  EXPECT_EQ(b.system.system().NonZeroCount(), 2 * 6);
+  EXPECT_EQ(b.system.Host().NonZeroCount(), 2 * 6);
 
   std::vector<double> r = b.Residuals();
   const double err = 85.0 - 80.0;
@@ -172,7 +172,7 @@ TEST_F(ControllerTest, EquationsAndOutputs) {
 // even at unchanged inputs, a second one does not.
 TEST_F(ControllerTest, NotificationsAndReuse) {
   Built b(Controller(), kNoList);
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   Tarvik* p = b.As<Tarvik>();
   ASSERT_NE(p, nullptr);
   const double* work = p->WorkArray();
@@ -202,7 +202,7 @@ TEST_F(ControllerTest, NotificationsAndReuse) {
   // A failed call gives its failure to the notification and to Residuals.
   routines.FailNext("sptarv", 2);
   EXPECT_LT(p->Postcall(true), 0);
-  EXPECT_LT(b.system.system().CallResiduals(0, 0).result, 0);
+  EXPECT_LT(b.system.Host().CallResiduals(0, 0).result, 0);
 }
 
 }  // namespace

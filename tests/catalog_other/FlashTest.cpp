@@ -107,7 +107,7 @@ TPResult FlashTP(const std::vector<std::string>& components, const std::vector<d
   json fix = {{"T", t}, {"P", p}};
   for (int i = 0; i < n; ++i) fix["Z" + std::to_string(i + 1)] = z[static_cast<std::size_t>(i)];
   Built b(l, Case(components, fix));
-  EXPECT_TRUE(b.ok()) << b.system.error();
+  EXPECT_TRUE(b.Ok()) << b.system.Error();
   const std::vector<double> v = Computed(b, Join({Names("Y", n), Names("X", n), {"VF", "HV", "HL"}}));
   TPResult r;
   r.y.assign(v.begin(), v.begin() + n);
@@ -136,24 +136,24 @@ TEST_F(FlashTest, ThFlashesHoldTheProtocol) {
 
     EXPECT_TRUE(cot::ProtocolHolds(FlashTH(3), free, options));
   Built b(FlashTH(3), free);
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   const std::vector<std::string> expected = {
       "Proc_flashTH[1]",   "Proc_flashTH[2]",   "Proc_flashTH[3_1]", "Proc_flashTH[3_2]", "Proc_flashTH[3_3]",
       "Proc_flashTH[4_1]", "Proc_flashTH[4_2]", "Proc_flashTH[4_3]", "Proc_flashTH[5]",   "Proc_flashTH[6]"};
   EXPECT_EQ(b.system.EquationNames(), expected);
   // Every input free: 1 + 5 non-zeros per equation.
-  EXPECT_EQ(b.system.system().NonZeroCount(), 60);
+  EXPECT_EQ(b.system.Host().NonZeroCount(), 60);
 
     EXPECT_TRUE(cot::ProtocolHolds(Flash3TH(3, true, "FULL"), free, options));
   Built b3(Flash3TH(3, false, "FULL"), free);
-  ASSERT_TRUE(b3.ok()) << b3.system.error();
+  ASSERT_TRUE(b3.Ok()) << b3.system.Error();
   EXPECT_EQ(b3.system.EquationNames().size(), 15u);
   EXPECT_EQ(b3.system.EquationNames()[7], "Proc_flash3TH[4_3]");
   EXPECT_EQ(b3.system.EquationNames()[10], "Proc_flash3TH[5_3]");
   EXPECT_EQ(b3.system.EquationNames()[11], "Proc_flash3TH[6]");
   EXPECT_EQ(b3.system.EquationNames()[14], "Proc_flash3TH[9]");
   // The string constant is no input element variable: still 1 + 5.
-  EXPECT_EQ(b3.system.system().NonZeroCount(), 15 * 6);
+  EXPECT_EQ(b3.system.Host().NonZeroCount(), 15 * 6);
 }
 
 // A T-P flash's enthalpy flashed at the same T gives back its pressure and
@@ -162,7 +162,7 @@ TEST_F(FlashTest, ThFlashesHoldTheProtocol) {
 TEST_F(FlashTest, ThFlashInvertsTheTpFlash) {
   const TPResult tp = FlashTP(kTernary, kFeed, 75, 1.0);
   Built b(FlashTH(3), Case(kTernary, FeedFix(75, tp.h, kFeed)));
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   const std::vector<double> v = Computed(b, kFlashTHOutputs(3));
   EXPECT_NEAR(v[0], 1.0, 1e-9);
   EXPECT_NEAR(v[1], tp.vf, 1e-9);
@@ -179,7 +179,7 @@ TEST_F(FlashTest, ThFlashInvertsTheTpFlash) {
   json setup = Case(kTernary, fix);
   setup["guess"] = {{"H", tp.h + 0.002}};
   Built n(FlashTH(3), setup);
-  ASSERT_TRUE(n.ok()) << n.system.error();
+  ASSERT_TRUE(n.Ok()) << n.system.Error();
   const qvhost::NewtonResult r = n.system.Solve();
   ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
   EXPECT_NEAR(n["H"].Real(), tp.h, 1e-9 * std::fabs(tp.h));
@@ -187,7 +187,7 @@ TEST_F(FlashTest, ThFlashInvertsTheTpFlash) {
 
   // The three-phase form without a second liquid agrees with the two-phase.
   Built b3(Flash3TH(3, false, "FULL"), Case(kTernary, FeedFix(75, tp.h, kFeed)));
-  ASSERT_TRUE(b3.ok()) << b3.system.error();
+  ASSERT_TRUE(b3.Ok()) << b3.system.Error();
   const std::vector<double> v3 =
       Computed(b3, Join({{"P", "VF"}, Names("Y", 3), Names("X", 3), Names("X2", 3), {"LF2", "HV", "HL", "HL2"}}));
   EXPECT_NEAR(v3[0], 1.0, 1e-9);
@@ -206,15 +206,15 @@ TEST_F(FlashTest, WaterAtItsBoilingPoint) {
   ASSERT_EQ(vapour.vf, 1.0);
   const double h = 0.3 * vapour.h + 0.7 * liquid.h;
   Built b(FlashTH(1), Case(water, FeedFix(100, h, {1.0})));
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   const std::vector<double> v = Computed(b, kFlashTHOutputs(1));
   EXPECT_NEAR(v[0], 1.01325, 2e-3);
   EXPECT_NEAR(v[1], 0.3, 1e-9);
 
   // Beyond the two-phase band no pressure is fixed: the call fails.
   Built out(FlashTH(1), Case(water, FeedFix(100, liquid.h - 0.01, {1.0})));
-  ASSERT_TRUE(out.ok()) << out.system.error();
-  EXPECT_LT(out.system.system().CallResiduals(0, 0).result, 0);
+  ASSERT_TRUE(out.Ok()) << out.system.Error();
+  EXPECT_LT(out.system.Host().CallResiduals(0, 0).result, 0);
 }
 
 // When the routine runs: an unchanged second evaluation reuses the last
@@ -227,7 +227,7 @@ TEST_F(FlashTest, CallsOnlyOnChange) {
     SCOPED_TRACE(parameter ? "RIGOR parameter" : "RIGOR constant");
     routines.Reset();
     Built b(Flash3TH(3, parameter, "FULL"), Case(kTernary, FeedFix(75, tp.h, kFeed)));
-    ASSERT_TRUE(b.ok()) << b.system.error();
+    ASSERT_TRUE(b.Ok()) << b.system.Error();
     const std::vector<double> r1 = b.Residuals();
     EXPECT_EQ(routines.Calls("JT55IF_gpi3th"), 1);
     b["P"].SetCurrentValue(b["P"].Real() + 0.5);
@@ -239,7 +239,7 @@ TEST_F(FlashTest, CallsOnlyOnChange) {
 
     if (parameter) {
       cot::SetText(b["RIGOR"], "DECANT");
-      b.system.system().CallResiduals(0, 0);
+      b.system.Host().CallResiduals(0, 0);
       EXPECT_EQ(routines.Calls("JT55IF_gpi3th"), 2) << "a new text calls again";
     } else {
       b.Residuals();
@@ -274,7 +274,7 @@ TEST_F(FlashTest, TrueComponents) {
   // (Each system resets the host's lists: the T-P flash comes first.)
   const TPResult tp = FlashTP(kTernary, kFeed, 80, 1.0);
   Built b(l, free);
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   const std::vector<std::string> names = b.system.EquationNames();
   ASSERT_EQ(names.size(), 5u + 11u + 12u);
   EXPECT_EQ(names[0], "True[1_1]");
@@ -282,7 +282,7 @@ TEST_F(FlashTest, TrueComponents) {
   EXPECT_EQ(names[14], "True2[4]");
   EXPECT_EQ(names[27], "TrueVLS[6]");
   // T, P and Z free: 1 + 5 non-zeros per equation.
-  EXPECT_EQ(b.system.system().NonZeroCount(), 28 * 6);
+  EXPECT_EQ(b.system.Host().NonZeroCount(), 28 * 6);
 
   const std::vector<double> r = b.Residuals();
   auto value = [&](int row, const char* var) { return b[var].Real() - r[static_cast<std::size_t>(row)]; };
@@ -319,7 +319,7 @@ TEST_F(FlashTest, TrueComponents) {
 
   // A pure liquid: every activity coefficient of its component is 1.
   Built pure(l, json{{"components", kTernary}, {"fix", {{"Z1", 1.0}, {"Z2", 0.0}, {"Z3", 0.0}}}});
-  ASSERT_TRUE(pure.ok());
+  ASSERT_TRUE(pure.Ok());
   const std::vector<double> rp = pure.Residuals();
   EXPECT_NEAR(pure["G1"].Real() - rp[8], 1.0, 1e-12);
 }
@@ -334,7 +334,7 @@ TEST_F(FlashTest, EmptyOutputVector) {
                                          m["MWT"]);
   };
   Built b(l, json{{"components", {"METHANOL", "WATER"}}});
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   EXPECT_EQ(b.system.EquationNames(), (std::vector<std::string>{"True[2]", "True[3]"}));
   auto* p = b.As<cot::Peek<QVProc_PTRUECOMP>>();
   ASSERT_NE(p, nullptr);
@@ -343,7 +343,7 @@ TEST_F(FlashTest, EmptyOutputVector) {
   EXPECT_EQ(p->outputDimsStart, 1);
   EXPECT_EQ(p->TotalSlots(), 2 + 2 + 0 + 2);
   EXPECT_EQ(p->GetOffset(4), p->GetOffset(3)) << "the empty vector takes no slot";
-  EXPECT_LT(b.system.system().CallResiduals(0, 0).result, 0);
+  EXPECT_LT(b.system.Host().CallResiduals(0, 0).result, 0);
 }
 
 }  // namespace

@@ -105,11 +105,11 @@ TEST_F(LocalFitTest, NamesNonZerosAndLayout) {
     const Layout l = three ? Flash3Par(false, false, 1) : LlePar(false, 1);
         EXPECT_TRUE(cot::ProtocolHolds(l, kMixture));
     Built b(l, kMixture);
-    ASSERT_TRUE(b.ok()) << b.system.error();
+    ASSERT_TRUE(b.Ok()) << b.system.Error();
     const std::string base = three ? "Loc_flash3_par" : "Loc_lle_par";
     EXPECT_EQ(b.system.EquationNames(), (std::vector<std::string>{base + "[1]", base + "[2]", base + "[3]"}));
     const int perEquation = three ? 16 + 5 * N : 13 + 3 * N;
-    EXPECT_EQ(b.system.system().NonZeroCount(), 3 * perEquation);
+    EXPECT_EQ(b.system.Host().NonZeroCount(), 3 * perEquation);
     EXPECT_EQ(b.model.Record().procedures.at(0).nonZeros, 3 * perEquation);
     const int arrays = three ? 5 : 3;
     if (three) {
@@ -134,9 +134,9 @@ TEST_F(LocalFitTest, NamesNonZerosAndLayout) {
 
     EXPECT_TRUE(cot::ProtocolHolds(WatPar(1), kMixture));
   Built w(WatPar(1), kMixture);
-  ASSERT_TRUE(w.ok()) << w.system.error();
+  ASSERT_TRUE(w.Ok()) << w.system.Error();
   EXPECT_EQ(w.system.EquationNames(), std::vector<std::string>{"Loc_wat_par[1]"});
-  EXPECT_EQ(w.system.system().NonZeroCount(), 3);
+  EXPECT_EQ(w.system.Host().NonZeroCount(), 3);
 }
 
 // The fits run at every request, unchanged point or not, with the output
@@ -145,7 +145,7 @@ TEST_F(LocalFitTest, NamesNonZerosAndLayout) {
 // post-call before any call, do nothing.
 TEST_F(LocalFitTest, CalledAtEveryRequestAndOnNotifications) {
   Built b(WatPar(), kMixture);
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   QV_ProcedureType* p = b.Procedure();
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->Postcall(true), 0);
@@ -182,13 +182,13 @@ TEST_F(LocalFitTest, WaterSetMatchesTheRigorousWater) {
     m.Call<QVProc_PENTH_MOL_WAT>(w, qv::CallRow(1, "Rig_enth_wat", 1), m["T"], m["P"], m["HW"]);
   };
   Built r(rig, kMixture);
-  ASSERT_TRUE(r.ok()) << r.system.error();
+  ASSERT_TRUE(r.Ok()) << r.system.Error();
   const double rigorous = -r.Residuals()[0];
 
   double id;
   {
     Built fit(WatPar(), kMixture);
-    ASSERT_TRUE(fit.ok()) << fit.system.error();
+    ASSERT_TRUE(fit.Ok()) << fit.system.Error();
     id = -fit.Residuals()[0];
   }
   // Sets live as long as the routine library: another model reads it.
@@ -198,7 +198,7 @@ TEST_F(LocalFitTest, WaterSetMatchesTheRigorousWater) {
     m.Call<QVProc_PENTH_MOL_WATL>(w, qv::CallRow(1, "Loc_enth_wat", 1), m["T"], m["DSID"], m["HWL"]);
   };
   Built b(l, kMixture);
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   EXPECT_NEAR(-b.Residuals()[0], rigorous, 1e-12);
 }
 
@@ -220,7 +220,7 @@ TEST_F(LocalFitTest, WriteBack) {
   std::vector<double> k1(N), k2(N), kll(N);
   {
     Built r(rig, kMixture);
-    ASSERT_TRUE(r.ok()) << r.system.error();
+    ASSERT_TRUE(r.Ok()) << r.system.Error();
     const std::vector<double> v = r.Residuals();
     for (int i = 0; i < N; ++i) {
       k1[static_cast<std::size_t>(i)] = 1 - v[static_cast<std::size_t>(i)];
@@ -238,13 +238,13 @@ TEST_F(LocalFitTest, WriteBack) {
       setup["fix"] = {{"HL2", 0.025}};
       setup["guess"] = {{"RHOML1", 800}};  // a value of the user's, not the model's
       Built b(three ? Flash3Par(false, lf1Constant) : LlePar(), setup);
-      ASSERT_TRUE(b.ok()) << b.system.error();
+      ASSERT_TRUE(b.Ok()) << b.system.Error();
       const char* routine = three ? "JT55IF_gpl3pf" : "JT55IF_gpllle";
 
-      b.system.system().Precall();  // refits; a pre-call writes nothing back
+      b.system.Host().Precall();  // refits; a pre-call writes nothing back
       EXPECT_EQ(b["MWL1"].Real(), 30.0);
       routines.FailNext(routine, 1);
-      EXPECT_LT(b.system.system().CallResiduals(0, 0).result, 0);
+      EXPECT_LT(b.system.Host().CallResiduals(0, 0).result, 0);
       EXPECT_EQ(b["HL1"].Real(), 0.025);
       EXPECT_EQ(b["MWL1"].Real(), 30.0);
 
@@ -290,8 +290,8 @@ TEST_F(LocalFitTest, PerturbedCallsWriteNothingBack) {
     json setup = kMixture;
     setup["fix"] = fix;
     Built b(l, setup);
-    ASSERT_TRUE(b.ok()) << b.system.error();
-    ASSERT_EQ(b.system.system().Unknowns(), 4);
+    ASSERT_TRUE(b.Ok()) << b.system.Error();
+    ASSERT_EQ(b.system.Host().Unknowns(), 4);
     b.Residuals();
     const double written = b["MWL1"].Real();
     EXPECT_NEAR(written, 0.3 * 32.042 + 0.7 * 18.015, 1e-9);

@@ -70,10 +70,10 @@ TEST_F(ReactionEquilibrium, NamesAndNonZeros) {
   // the constant's row with T and three free coefficients: 1 + 4.
   json setup = {{"components", kGas}, {"fix", {{"Z1", 0.2}, {"Z2", 0.3}, {"Z3", 0.5}}}};
   Built b(GibbsAndK(3), setup);
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   EXPECT_EQ(b.system.EquationNames(),
             (std::vector<std::string>{"Gibbs[1_1]", "Gibbs[1_2]", "Gibbs[1_3]", "QV_Eqn2[1]"}));
-  EXPECT_EQ(b.system.system().NonZeroCount(), 3 * 2 + 5);
+  EXPECT_EQ(b.system.Host().NonZeroCount(), 3 * 2 + 5);
 }
 
 TEST_F(ReactionEquilibrium, ProtocolHoldsForEveryDeclaration) {
@@ -100,14 +100,14 @@ TEST_F(ReactionEquilibrium, ConstantFollowsTheGibbsEnergies) {
   json setup = {{"components", kGas},
                 {"fix", {{"T", t}, {"Z1", 0.2}, {"Z2", 0.3}, {"Z3", 0.5}, {"NU1", -1.0}, {"NU2", 0.0}, {"NU3", 1.0}}}};
   Built b(GibbsAndK(3), setup);
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   const std::vector<double> v = Computed(b, {"G1", "G2", "G3", "K"});
   const double dG = (-1.0 * v[0] + 1.0 * v[2]) * 1e6;  // GJ/kmol -> J/mol
   EXPECT_NEAR(std::log(v[3]), -dG / (8.314462618 * (t + 273.15)), 1e-9);
   // Water's standard Gibbs energy of formation at 25 °C is -228.6 kJ/mol; G here
   // is h - T s with absolute entropies: -241.8 - 298.15 * 0.1888 kJ/mol.
   Built w(GibbsAndK(1), {{"components", {"WATER"}}, {"fix", {{"T", 25.0}, {"Z1", 1.0}, {"NU1", 0.0}}}});
-  ASSERT_TRUE(w.ok()) << w.system.error();
+  ASSERT_TRUE(w.Ok()) << w.system.Error();
   EXPECT_NEAR(Computed(w, {"G1"})[0], (-241800.0 - 298.15 * 188.8) * 1e-6, 2e-3);
 }
 
@@ -115,16 +115,16 @@ TEST_F(ReactionEquilibrium, FugacityOfBoilingWaterIsOne) {
   // Pure water at its normal boiling point: gamma 1, Psat = P.
   Built b(Coefficients<QVProc_PFUGA_LIQ>(1, "PhiL"),
           {{"components", {"WATER"}}, {"fix", {{"T", 100.0}, {"P", 1.01325}, {"X1", 1.0}}}});
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   EXPECT_NEAR(Computed(b, {"C1"})[0], 1.0, 2e-3);
   // The ideal vapour's coefficients are 1; ideal pairs have gamma 1.
   Built v(Coefficients<QVProc_PFUGA_VAP>(2, "PhiV"),
           {{"components", {"NITROGEN", "OXYGEN"}}, {"fix", {{"T", 25.0}, {"P", 5.0}, {"X1", 0.79}, {"X2", 0.21}}}});
-  ASSERT_TRUE(v.ok()) << v.system.error();
+  ASSERT_TRUE(v.Ok()) << v.system.Error();
   EXPECT_EQ(Computed(v, {"C1", "C2"}), (std::vector<double>{1.0, 1.0}));
   Built g(Coefficients<QVProc_PACT_COEFF_LIQ>(2, "Gamma"),
           {{"components", {"NITROGEN", "OXYGEN"}}, {"fix", {{"T", -190.0}, {"P", 1.0}, {"X1", 0.5}, {"X2", 0.5}}}});
-  ASSERT_TRUE(g.ok()) << g.system.error();
+  ASSERT_TRUE(g.Ok()) << g.system.Error();
   EXPECT_EQ(Computed(g, {"C1", "C2"}), (std::vector<double>{1.0, 1.0}));
 }
 
@@ -135,13 +135,13 @@ TEST_F(ReactionEquilibrium, FugacityCoefficientsComeWithTheirDerivatives) {
   const std::vector<std::string> liquid = {"WATER", "ETHANOL"};
   const json free = Free(liquid, {{"T", 60}, {"P", 1.2}, {"X1", 0.6}, {"X2", 0.4}});
   Built phi(Coefficients<QVProc_PFUGA_LIQ>(2, "PhiL"), free);
-  ASSERT_TRUE(phi.ok()) << phi.system.error();
+  ASSERT_TRUE(phi.Ok()) << phi.system.Error();
   phi.Residuals();
   const int before = routines.Calls("JT55IF_gpidlfu");
   phi.Jacobian();
   EXPECT_EQ(routines.Calls("JT55IF_gpidlfu"), before);
   Built gamma(Coefficients<QVProc_PACT_COEFF_LIQ>(2, "Gamma"), free);
-  ASSERT_TRUE(gamma.ok()) << gamma.system.error();
+  ASSERT_TRUE(gamma.Ok()) << gamma.system.Error();
   gamma.Residuals();
   const int calls = routines.Calls("JT55IF_gpilax");
   gamma.Jacobian();

@@ -90,12 +90,12 @@ TEST_F(ReactionTest, WorkedCaseOfSeveralDimensions) {
                                         Shaped{{2, 3}, m.V("M", 6)});
   };
   Built b(l, kList);
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   std::vector<std::string> names = Suffixes("B", 1, 4);
   Append(names, Suffixes("B", 2, 4));
   Append(names, Suffixes("B", 3, 6));
   EXPECT_EQ(b.system.EquationNames(), names);
-  EXPECT_EQ(b.system.system().NonZeroCount(), 14 * 17);
+  EXPECT_EQ(b.system.Host().NonZeroCount(), 14 * 17);
   EXPECT_EQ(b.model.Record().procedures.at(0).nonZeros, 14 * 17);
 
   auto* p = b.As<Peek<QVProc_PREACTIONP_MOL>>();
@@ -116,7 +116,7 @@ TEST_F(ReactionTest, WorkedCaseOfSeveralDimensions) {
   EXPECT_EQ(p->GetOffset(8), 16 + strings + 8);
   // These sizes are not a reaction system the routine can read: it fails,
   // and the residuals are not written.
-  EXPECT_LT(b.system.system().CallResiduals(0, 0).result, 0);
+  EXPECT_LT(b.system.Host().CallResiduals(0, 0).result, 0);
 }
 
 // A three-dimensional output of 2 x 2 x 2 gives [3_1] to [3_8] in the order
@@ -124,7 +124,7 @@ TEST_F(ReactionTest, WorkedCaseOfSeveralDimensions) {
 // others stay.
 TEST_F(ReactionTest, OutputsOfThreeDimensionsAndOfNone) {
   Built b(Reversible(false), kList);
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   std::vector<std::string> names = Suffixes("RxnIO", 1, 2);
   Append(names, Suffixes("RxnIO", 2, 4));
   Append(names, Suffixes("RxnIO", 3, 8));
@@ -132,7 +132,7 @@ TEST_F(ReactionTest, OutputsOfThreeDimensionsAndOfNone) {
   EXPECT_EQ(b.system.EquationNames(), names);
 
   Built none(Reversible(false, {0, 2, 2}), kList);
-  ASSERT_TRUE(none.ok()) << none.system.error();
+  ASSERT_TRUE(none.Ok()) << none.system.Error();
   names = Suffixes("RxnIO", 1, 2);
   Append(names, Suffixes("RxnIO", 2, 4));
   Append(names, Suffixes("RxnIO", 4, 4));
@@ -155,7 +155,7 @@ TEST_F(ReactionTest, RatesAgainstTheirPowerLaws) {
 
   {
     Built b(Elementary(), kList);
-    ASSERT_TRUE(b.ok()) << b.system.error();
+    ASSERT_TRUE(b.Ok()) << b.system.Error();
     const std::vector<double> r = b.Residuals();
     const double ctot = 2.0 / (kRbar * 323.15);
     const double ca = 0.3 * ctot, cb = 0.5 * ctot, cc = 0.2 * ctot;
@@ -166,7 +166,7 @@ TEST_F(ReactionTest, RatesAgainstTheirPowerLaws) {
   }
   {
     Built b(Reversible(true), kList);
-    ASSERT_TRUE(b.ok()) << b.system.error();
+    ASSERT_TRUE(b.Ok()) << b.system.Error();
     const std::vector<double> r = b.Residuals();
     const double T = 313.15, ctot = 3.0 / (kRbar * T);
     const double ca = 0.6 * ctot, cb = 0.4 * ctot;
@@ -190,7 +190,7 @@ TEST_F(ReactionTest, RatesAgainstTheirPowerLaws) {
 // parameter calls the routine again.
 TEST_F(ReactionTest, NamesSwitchReactions) {
   Built b(Elementary(), kList);
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   const std::vector<double> on = b.Residuals();
   EXPECT_EQ(routines.Calls("JT55IF_gpiprxn"), 2) << "the pre-call and the evaluation";
   b.Residuals();
@@ -209,7 +209,7 @@ TEST_F(ReactionTest, NamesSwitchReactions) {
 // only for the perturbed elements.
 TEST_F(ReactionTest, PrecallAndReuse) {
   Built b(Elementary(), kList);
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   QV_ProcedureType* p = b.Procedure();
   ASSERT_NE(p, nullptr);
   EXPECT_GE(p->Precall(true), 0);
@@ -222,7 +222,7 @@ TEST_F(ReactionTest, PrecallAndReuse) {
   EXPECT_EQ(routines.Calls("JT55IF_gpiprxn"), 2);
 
   Built z(Reversible(true), kList);
-  ASSERT_TRUE(z.ok()) << z.system.error();
+  ASSERT_TRUE(z.Ok()) << z.system.Error();
   EXPECT_EQ(z.Procedure()->Precall(true), 0);
   z.Residuals();
   EXPECT_EQ(routines.Calls("JT55IF_gpiprzn"), 1);

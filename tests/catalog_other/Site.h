@@ -73,7 +73,7 @@ struct LaidOut {
 // One built system of a layout, and its procedure objects.
 struct Built : LaidOut {
   Built(const Layout& layout, const nlohmann::json& setup);
-  bool ok() const { return system.ok(); }
+  bool Ok() const { return system.Ok(); }
   QV_VarParam& operator[](const std::string& name) { return model[name]; }
   // The procedure object of the k-th call site (in pattern order).
   QV_ProcedureType* Procedure(int k = 0);

@@ -81,7 +81,7 @@ TEST_F(UtilityTest, ValuesAndProtocol) {
   EXPECT_TRUE(cot::ProtocolHolds(All(), kNoList, options));
 
   Built b(All(), kNoList);
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   const std::vector<double> r = b.Residuals();
   const std::vector<std::string> names = b.system.EquationNames();
   ASSERT_EQ(names.size(), 18u);
@@ -141,12 +141,12 @@ TEST_F(UtilityTest, ValuesAndProtocol) {
 TEST_F(UtilityTest, LogMeanEdges) {
   Layout l = All();
   Built b(l, json{{"fix", {{"THO", 90.0}, {"TCI", 20.0 + 1e-7}, {"TCO", 80.0}, {"THI", 150}}}});
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   const std::vector<double> r = b.Residuals();
   EXPECT_NEAR(b["LMTD"].Real() - r[3], 70.0 - 0.5e-7, 1e-9);
 
   cot::SetText(b["COUNTER"], "SIDEWAYS");
-  EXPECT_LT(b.system.system().CallResiduals(0, 0).result, 0);
+  EXPECT_LT(b.system.Host().CallResiduals(0, 0).result, 0);
 }
 
 // Without inputs the routine runs at every request; a constant input is in
@@ -163,7 +163,7 @@ TEST_F(UtilityTest, WhenTheRoutinesRun) {
     m.Call<QVProc_PCOPYZ>(w, qv::CallRow(4, "COPYZ", 4), m.V("XZ", 3), m.V("YZ", 4));
   };
   Built b(l, json{{"fix", {{"XZ2", 2.0}}}});
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   EXPECT_EQ(b.system.EquationNames(), (std::vector<std::string>{"SOLMODE[1]", "COPY[1]", "INT[1]", "COPYZ[1_1]",
                                                                "COPYZ[1_2]", "COPYZ[1_3]", "COPYZ[1_4]"}));
   const auto& calls = b.model.Record().procedures;
@@ -206,7 +206,7 @@ TEST_F(UtilityTest, DeadBandPrecall) {
   Layout l = All();
   json sharp = {{"fix", {{"S", 0.0}}}};
   Built b(l, sharp);
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   QV_ProcedureType* p = b.Procedure(0);
   EXPECT_GE(p->Precall(true), 0);
   EXPECT_EQ(p->WorkArray()[1], 3.0);
@@ -232,7 +232,7 @@ TEST_F(UtilityTest, DeadBandPrecall) {
 TEST_F(UtilityTest, StationBumplessTransfer) {
   Layout l = All();
   Built b(l, json{{"set", {{"MODE", "MANUAL"}}}});
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   QV_ProcedureType* p = b.Procedure(5);
   EXPECT_GE(p->Precall(true), 0);
   const double* work = p->WorkArray();
@@ -274,7 +274,7 @@ TEST_F(UtilityTest, BinarySequence) {
   }
 
   Built b(All(), json{{"set", {{"PRBS", "HOLD"}}}});
-  ASSERT_TRUE(b.ok()) << b.system.error();
+  ASSERT_TRUE(b.Ok()) << b.system.Error();
   QV_ProcedureType* p = b.Procedure(6);
   std::vector<double> r = b.Residuals();
   EXPECT_EQ(r[8], 0.0);

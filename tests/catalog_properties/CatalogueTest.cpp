@@ -228,7 +228,7 @@ void RunOnModel(const Row& r) {
     w.Procedure<P>(qv::CallRow(1, "Q", 1), m.List(), [&](auto& p) { Give(p, args); });
   };
   qvtest::ModelSystem d(m, qvtest::SiteCase());
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_TRUE(d.Ok()) << d.Error();
   ASSERT_EQ(m.Components().size(), kComponents.size());
   ASSERT_EQ(d.Equations(), outputElements);
   EXPECT_EQ(d.Names(), expectedNames);

@@ -105,7 +105,7 @@ TEST(Hosted, FlashAtEnthalpyByNewtonAgreesWithTheFlashRoutine) {
                    {"fix", {{"T", 78.0}, {"P", 1.01325}, {"H", -0.25}, {"Z_1", 0.5}, {"Z_2", 0.5}}}};
   qvtest::ExpectProtocol("EQ_FLASH_TP", {tp}, Differenced());
   qvtest::ModelSystem at78("EQ_FLASH_TP", tp);
-  ASSERT_TRUE(at78.ok()) << at78.error();
+  ASSERT_TRUE(at78.Ok()) << at78.Error();
   qvhost::NewtonResult r = at78.Solve();
   ASSERT_TRUE(r.converged) << r.message;
   const double vf = at78.Value("VF");
@@ -129,7 +129,7 @@ TEST(Hosted, FlashAtEnthalpyByNewtonAgreesWithTheFlashRoutine) {
                           {"X_2", at78.Value("X_2")}}}};
   qvtest::ExpectProtocol("EQ_FLASH_BALANCE", {balance}, Differenced());
   qvtest::ModelSystem solved("EQ_FLASH_BALANCE", balance);
-  ASSERT_TRUE(solved.ok()) << solved.error();
+  ASSERT_TRUE(solved.Ok()) << solved.Error();
   r = solved.Solve();
   ASSERT_TRUE(r.converged) << r.message;
   EXPECT_NEAR(solved.Value("T"), 78.0, 1e-6);
@@ -140,7 +140,7 @@ TEST(Hosted, FlashAtEnthalpyByNewtonAgreesWithTheFlashRoutine) {
                    {"guess", {{"T", 70.0}}}};
   qvtest::ExpectProtocol("EQ_FLASH_PH", {ph}, Differenced());
   qvtest::ModelSystem byRoutine("EQ_FLASH_PH", ph);
-  ASSERT_TRUE(byRoutine.ok()) << byRoutine.error();
+  ASSERT_TRUE(byRoutine.Ok()) << byRoutine.Error();
   r = byRoutine.Solve();
   ASSERT_TRUE(r.converged) << r.message;
   EXPECT_NEAR(byRoutine.Value("T"), 78.0, 1e-6);
@@ -199,7 +199,7 @@ TEST(Hosted, EquilibriumGroupsKeepTheProtocol) {
   qvtest::ExpectProtocol("EQ_GROUPS", {fixed, free}, Differenced());
 
   qvtest::ModelSystem s("EQ_GROUPS", fixed);
-  ASSERT_TRUE(s.ok()) << s.error();
+  ASSERT_TRUE(s.Ok()) << s.Error();
   std::vector<std::string> names = s.EquationNames();
   ASSERT_EQ(names.size(), 2u + 2u + 2u + 1u + 1u + 2u + 1u);
   EXPECT_EQ(names[4], "Rig_kvalues2[1]");

@@ -32,7 +32,7 @@ TEST(Split, ASwappedSplitPassesTheDifferencesButNotTheWorkedRow) {
       }
     };
     qvtest::ModelSystem s(m);
-    ASSERT_TRUE(s.ok()) << s.error();
+    ASSERT_TRUE(s.Ok()) << s.Error();
     EXPECT_TRUE(qvtest::DerivativesMatch(s));
     EXPECT_TRUE(qvtest::ProtocolHolds(s));
     const ::testing::AssertionResult worked = qvtest::RowHolds(s, "PRODUCT", {{"X", 2.5}, {"X", 2.0}, {"Y", 2.0}});

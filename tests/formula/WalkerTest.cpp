@@ -91,7 +91,7 @@ TEST(Walker, AsksEachPassOnlyForWhatItNeeds) {
   qvtest::RegisterModel("FORMULASPY", &Factory);
   g_calls = Calls();
   qvtest::ModelSystem s("FORMULASPY", R"({"set": {"BASE": -3.0, "EXPONENT": 2.0}, "guess": {"X": 2.0, "Y": 1.0, "Z": 0.5}})"_json);
-  ASSERT_TRUE(s.ok()) << s.error();
+  ASSERT_TRUE(s.Ok()) << s.Error();
   // Counting and naming: the occurrences twice, nothing evaluated.
   EXPECT_EQ(g_calls.occurrences, 2);
   EXPECT_EQ(g_calls.values + g_calls.partials, 0);
@@ -104,7 +104,7 @@ TEST(Walker, AsksEachPassOnlyForWhatItNeeds) {
   EXPECT_EQ(g_calls.evaluating, 1);
   EXPECT_EQ(g_calls.differentiating, 0);
 
-  const int before = Count(s.system().Messages(), "must not be negative");
+  const int before = Count(s.Host().Messages(), "must not be negative");
   s.Jacobian();
   s.Jacobian();
   EXPECT_EQ(g_calls.values, 1);
@@ -115,7 +115,7 @@ TEST(Walker, AsksEachPassOnlyForWhatItNeeds) {
   // The exponent's entry at a negative base: one message per Jacobian
   // evaluation, none from the residuals.
   EXPECT_EQ(before, 0);
-  EXPECT_EQ(Count(s.system().Messages(), "left of 'raise to power of' must not be negative"), 2);
+  EXPECT_EQ(Count(s.Host().Messages(), "left of 'raise to power of' must not be negative"), 2);
 }
 
 }  // namespace

@@ -79,9 +79,9 @@ TEST_P(ComponentEquations, FollowTheCommonComponents) {
   names.insert(names.end(), l.common.size(), "QV_Eqn6");
 
   qvtest::ModelSystem product("FENNIXPRODUCT", ProductCase(l.source, l.other));
-  ASSERT_TRUE(product.ok()) << product.error();
+  ASSERT_TRUE(product.Ok()) << product.Error();
   qvtest::ModelSystem feed("FENNIXFEED", FeedCase(l.source, l.other));
-  ASSERT_TRUE(feed.ok()) << feed.error();
+  ASSERT_TRUE(feed.Ok()) << feed.Error();
   for (qvtest::ModelSystem* s : {&product, &feed}) {
     EXPECT_EQ(s->EquationNames(), names);
     EXPECT_EQ(s->system().NonZeroCount(), 2 * (5 + n));
@@ -124,9 +124,9 @@ TEST(Connectors, ProductStatesTheStreamInTheSimulatorsUnits) {
                 {"V", 24.5},
                 {"Z", {{"A", 0.2}, {"B", 0.3}, {"C", 0.5}}}}}}}};
   qvtest::ModelSystem s("FENNIXPRODUCT", c);
-  ASSERT_TRUE(s.ok()) << s.error();
-  ASSERT_EQ(s.system().Equations(), 8);
-  ASSERT_EQ(s.system().Unknowns(), 8);
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  ASSERT_EQ(s.Host().Equations(), 8);
+  ASSERT_EQ(s.Host().Unknowns(), 8);
 
   // The worked case: zero residuals at the converted values.
   struct Value {
@@ -146,7 +146,7 @@ TEST(Connectors, ProductStatesTheStreamInTheSimulatorsUnits) {
             (std::vector<double>{0.0002777777777777778, -1, 1, -1, 100000, -1, 1e9, -1, 1, -1}));
 
   // From elsewhere, Newton lands on the same values.
-  s.system().SetValues(std::vector<double>(8, 7.0));
+  s.Host().SetValues(std::vector<double>(8, 7.0));
   qvhost::NewtonResult r = s.Solve();
   ASSERT_TRUE(r.converged) << r.message;
   EXPECT_NEAR(s.Value("EXPORT.F"), 1.0, 1e-15);
@@ -158,7 +158,7 @@ TEST(Connectors, ProductStatesTheStreamInTheSimulatorsUnits) {
 
 TEST(Connectors, FeedFixesItsWholeExportSide) {
   qvtest::ModelSystem s("FENNIXFEED", FeedCase("ABC", "BCD"));
-  ASSERT_TRUE(s.ok()) << s.error();
+  ASSERT_TRUE(s.Ok()) << s.Error();
   struct Row {
     const char* path;
     int ordinal;
@@ -175,8 +175,8 @@ TEST(Connectors, FeedFixesItsWholeExportSide) {
   EXPECT_STREQ(dynamic_cast<QV_STRINGPARAMETER&>(*s.Find("EXPORT.EXPORTAS")).v(), "MoleFractionPort");
   // F, T, P, H, V and B, C: seven equations for eight stream values (D has
   // none): the host sees a system that is not square.
-  EXPECT_EQ(s.system().Equations(), 7);
-  EXPECT_EQ(s.system().Unknowns(), 8);
+  EXPECT_EQ(s.Host().Equations(), 7);
+  EXPECT_EQ(s.Host().Unknowns(), 8);
 }
 
 TEST(Connectors, FeedSolvesToTheFlowsheetUnits) {
@@ -190,9 +190,9 @@ TEST(Connectors, FeedSolvesToTheFlowsheetUnits) {
                 {"V", 22.4},
                 {"Z", {{"A", 0.1}, {"B", 0.3}, {"C", 0.6}}}}}}}};
   qvtest::ModelSystem s("FENNIXFEED", c);
-  ASSERT_TRUE(s.ok()) << s.error();
-  ASSERT_EQ(s.system().Equations(), 8);
-  ASSERT_EQ(s.system().Unknowns(), 8);
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  ASSERT_EQ(s.Host().Equations(), 8);
+  ASSERT_EQ(s.Host().Unknowns(), 8);
   qvhost::NewtonResult r = s.Solve();
   ASSERT_TRUE(r.converged) << r.message;
   EXPECT_NEAR(s.Value("FEED.T"), 0.0, 1e-12);
@@ -207,22 +207,22 @@ TEST(Connectors, FeedSolvesToTheFlowsheetUnits) {
 
 TEST(Connectors, OneGroupAloneSkipsTheOthers) {
   qvtest::ModelSystem s("FENNIXPRODUCT", ProductCase("ABC", "BCD"));
-  ASSERT_TRUE(s.ok()) << s.error();
+  ASSERT_TRUE(s.Ok()) << s.Error();
   for (const auto& v : {std::make_pair("PROD.Z.B", 0.7), std::make_pair("EXPORT.Z.B", 0.2),
                         std::make_pair("PROD.Z.C", 0.1), std::make_pair("EXPORT.Z.C", 0.4),
                         std::make_pair("PROD.T", 30.0), std::make_pair("EXPORT.T", 300.0)})
     dynamic_cast<QV_VarParam&>(*s.Find(v.first)).SetCurrentValue(v.second);
 
-  qvhost::GuardedCall f = s.system().CallResiduals(0, 6);
+  qvhost::GuardedCall f = s.Host().CallResiduals(0, 6);
   EXPECT_EQ(f.result, -1);
   EXPECT_EQ(f.WrittenEntries(), (std::vector<int>{5, 6}));
   EXPECT_DOUBLE_EQ(f.values[5], 0.7 - 0.2);
   EXPECT_DOUBLE_EQ(f.values[6], 0.1 - 0.4);
-  qvhost::GuardedCall j = s.system().CallJacobian(0, 6);
+  qvhost::GuardedCall j = s.Host().CallJacobian(0, 6);
   EXPECT_EQ(j.result, -1);
   EXPECT_EQ(j.WrittenEntries(), (std::vector<int>{10, 11, 12, 13}));
 
-  f = s.system().CallResiduals(0, 2);
+  f = s.Host().CallResiduals(0, 2);
   EXPECT_EQ(f.result, -1);
   EXPECT_EQ(f.WrittenEntries(), std::vector<int>{1});
   EXPECT_DOUBLE_EQ(f.values[1], 30.0 + 273.15 - 300.0);

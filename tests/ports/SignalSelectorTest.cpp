@@ -119,15 +119,15 @@ TEST(SignalSelectorProtocol, HoldsForEveryCount) {
 
 TEST(SignalSelectorProtocol, DefaultsGiveThreeEquationsNamedByTheirSites) {
   qvtest::ModelSystem s("SIGNALSELECTOR");
-  ASSERT_TRUE(s.ok()) << s.error();
+  ASSERT_TRUE(s.Ok()) << s.Error();
   EXPECT_EQ(s.EquationNames(), (std::vector<std::string>{"QV_Eqn1|QV_Eqn2", "QV_Eqn1|QV_Eqn2", "QV_Eqn3"}));
-  EXPECT_EQ(s.system().NonZeroCount(), 2 * 3 + 3);
+  EXPECT_EQ(s.Host().NonZeroCount(), 2 * 3 + 3);
   // Unknowns: SIG(1), SIG(2) and OUTPUT_; SELSIG and the inputs are fixed.
-  ASSERT_EQ(s.system().Unknowns(), 3);
+  ASSERT_EQ(s.Host().Unknowns(), 3);
   EXPECT_EQ(s.Value("SELSIG"), 1.0);
   EXPECT_EQ(s.Value("INPUT_.2"), 0.0);
 
-  s.system().SetValues({0.0, 0.0, 0.0});
+  s.Host().SetValues({0.0, 0.0, 0.0});
   EXPECT_EQ(s.Residuals(), (std::vector<double>{0.0, 0.0, 0.0}));
   // SIG(1) - INPUT_(1), SIG(2), OUTPUT_ - (SIG(1) + SIG(2)).
   auto* sig1 = dynamic_cast<QV_VarParam*>(s.Find("SIG.1"));
@@ -156,7 +156,7 @@ class Selects : public testing::TestWithParam<Selection> {};
 TEST_P(Selects, NewtonPassesTheSelectedInputOrZero) {
   const Selection c = GetParam();
   qvtest::ModelSystem s("SIGNALSELECTOR", Case(c.nsignal, 1.0));
-  ASSERT_TRUE(s.ok()) << s.error();
+  ASSERT_TRUE(s.Ok()) << s.Error();
   // SELSIG is fixed by the model; the user moves it, outside 1 ... NSIGNAL too.
   auto* selsig = dynamic_cast<QV_VarParam*>(s.Find("SELSIG"));
   ASSERT_NE(selsig, nullptr);
@@ -164,8 +164,8 @@ TEST_P(Selects, NewtonPassesTheSelectedInputOrZero) {
   Specify(selsig->UPPER(), ports_test::Real(100.0));
   Specify(*selsig, ports_test::Real(c.selsig));
   std::vector<double> start;
-  for (int k = 0; k < s.system().Unknowns(); ++k) start.push_back(5.0 * k - 1.0);
-  s.system().SetValues(start);
+  for (int k = 0; k < s.Host().Unknowns(); ++k) start.push_back(5.0 * k - 1.0);
+  s.Host().SetValues(start);
 
   qvhost::NewtonResult r = s.Solve();
   ASSERT_TRUE(r.converged) << r.message;
@@ -186,44 +186,44 @@ INSTANTIATE_TEST_SUITE_P(SignalSelector, Selects,
 
 TEST(SignalSelectorProtocol, SingleGroupsWriteTheirOwnRows) {
   qvtest::ModelSystem s("SIGNALSELECTOR", Case(3, 2.0));
-  ASSERT_TRUE(s.ok()) << s.error();
-  ASSERT_EQ(s.system().Equations(), 4);
-  ASSERT_EQ(s.system().NonZeroCount(), 3 * 3 + 4);
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  ASSERT_EQ(s.Host().Equations(), 4);
+  ASSERT_EQ(s.Host().NonZeroCount(), 3 * 3 + 4);
   for (int i = 1; i <= 3; ++i) dynamic_cast<QV_VarParam&>(*s.Find("SIG." + std::to_string(i))).SetCurrentValue(i);
   dynamic_cast<QV_VarParam&>(*s.Find("OUTPUT_")).SetCurrentValue(10.0);
 
   // Group 5 alone: the sum equation in row 3, after skipping group 4.
-  qvhost::GuardedCall f = s.system().CallResiduals(0, 5);
+  qvhost::GuardedCall f = s.Host().CallResiduals(0, 5);
   EXPECT_EQ(f.result, -1);
   EXPECT_EQ(f.WrittenEntries(), std::vector<int>{3});
   EXPECT_EQ(f.values[3], 10.0 - 6.0);
-  qvhost::GuardedCall j = s.system().CallJacobian(0, 5);
+  qvhost::GuardedCall j = s.Host().CallJacobian(0, 5);
   EXPECT_EQ(j.result, -1);
   EXPECT_EQ(std::vector<double>(j.values.begin() + 9, j.values.end()), (std::vector<double>{1, -1, -1, -1}));
 
   // Group 4 with signal 2 selected: per signal the first branch (SIG, INPUT_)
   // and the second (SIG); the branches not taken read zero.
-  f = s.system().CallResiduals(0, 4);
+  f = s.Host().CallResiduals(0, 4);
   EXPECT_EQ(f.result, -1);
   EXPECT_EQ(std::vector<double>(f.values.begin(), f.values.begin() + 3), (std::vector<double>{1.0, 2.0 - 20.0, 3.0}));
-  j = s.system().CallJacobian(0, 4);
+  j = s.Host().CallJacobian(0, 4);
   EXPECT_EQ(j.result, -1);
   EXPECT_EQ(std::vector<double>(j.values.begin(), j.values.begin() + 9),
             (std::vector<double>{0, 0, 1, 1, -1, 0, 0, 0, 1}));
 
   // A group the model does not have: its counts, nothing written.
-  f = s.system().CallResiduals(0, 7);
+  f = s.Host().CallResiduals(0, 7);
   EXPECT_EQ(f.result, 4);
   EXPECT_TRUE(f.WrittenEntries().empty());
-  j = s.system().CallJacobian(0, 7);
+  j = s.Host().CallJacobian(0, 7);
   EXPECT_EQ(j.result, 13);
 }
 
 TEST(SignalSelectorProtocol, FourSignalsGiveFiveEquationsAndSeventeenNonZeros) {
   qvtest::ModelSystem s("SIGNALSELECTOR", Case(4, 3.0));
-  ASSERT_TRUE(s.ok()) << s.error();
-  EXPECT_EQ(s.system().Equations(), 5);
-  EXPECT_EQ(s.system().NonZeroCount(), 17);
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  EXPECT_EQ(s.Host().Equations(), 5);
+  EXPECT_EQ(s.Host().NonZeroCount(), 17);
   qvhost::NewtonResult r = s.Solve();
   ASSERT_TRUE(r.converged) << r.message;
   EXPECT_EQ(s.Value("OUTPUT_"), 30.0);

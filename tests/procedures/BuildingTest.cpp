@@ -74,14 +74,14 @@ void CheckLayout(pt::SiteModel& model, QV_COMPONENTLISTNAME& list, pt::Recorder&
 
   pt::Adopt(model, c.Variables());
   qvtest::ModelSystem d(model, qvtest::SiteCase());
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_TRUE(d.Ok()) << d.Error();
   EXPECT_EQ(d.Equations(), 4);
   EXPECT_EQ(d.NonZeros(), 4 * 7);  // T and five free elements of X
 
   // Names, running numbers, call key and flag.
   const char* names[] = {"Rec[1]", "Rec[2_1]", "Rec[2_2]", "Rec[2_3]"};
   for (int e = 0; e < 4; ++e) {
-    EXPECT_EQ(d.system().EquationName(e), names[e]);
+    EXPECT_EQ(d.Host().EquationName(e), names[e]);
     const QV_ProcedureEquationType* eq = pt::EquationOf(d, e);
     ASSERT_NE(eq, nullptr);
     EXPECT_EQ(eq->Number(), e + 1);
@@ -94,9 +94,9 @@ void CheckLayout(pt::SiteModel& model, QV_COMPONENTLISTNAME& list, pt::Recorder&
   const int inputs[] = {c.T.Column(), c.X[0].Column(), c.X[1].Column(), c.X[2].Column(), c.X[3].Column(),
                         c.X[5].Column()};
   for (int e = 0; e < 4; ++e) {
-    EXPECT_EQ(d.system().Rows()[e * 7], e);
-    EXPECT_EQ(d.system().Cols()[e * 7], outputs[e]);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(d.system().Cols()[e * 7 + 1 + i], inputs[i]) << e << " " << i;
+    EXPECT_EQ(d.Host().Rows()[e * 7], e);
+    EXPECT_EQ(d.Host().Cols()[e * 7], outputs[e]);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(d.Host().Cols()[e * 7 + 1 + i], inputs[i]) << e << " " << i;
   }
 
   std::vector<double> r;
@@ -188,10 +188,10 @@ TEST_F(Building, TwoDimensionalOutputNamesSixEquations) {
   for (auto& o : out) vars.push_back(&o);
   pt::Adopt(model, vars);
   qvtest::ModelSystem d(model, qvtest::SiteCase());
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_TRUE(d.Ok()) << d.Error();
   ASSERT_EQ(d.Equations(), 6);
   for (int e = 0; e < 6; ++e) {
-    EXPECT_EQ(d.system().EquationName(e), "QV_Eqn3[1_" + std::to_string(e + 1) + "]");
+    EXPECT_EQ(d.Host().EquationName(e), "QV_Eqn3[1_" + std::to_string(e + 1) + "]");
     EXPECT_EQ(pt::EquationOf(d, e)->Number(), e + 1);
   }
   std::vector<double> r;
@@ -221,14 +221,14 @@ TEST_F(Building, EmptyArraysAndCallsWithoutOutputs) {
   {
     pt::Adopt(model, {&out[0], &out[1]});
     qvtest::ModelSystem d(model, qvtest::SiteCase());
-    ASSERT_TRUE(d.ok()) << d.error();
+    ASSERT_TRUE(d.Ok()) << d.Error();
     EXPECT_EQ(d.Equations(), 2);
     EXPECT_EQ(d.NonZeros(), 2);
     std::vector<double> r;
     ASSERT_EQ(d.Residuals(r), 2);
     EXPECT_EQ(rec.Last().inputCount, 0);
     EXPECT_EQ(rec.Last().outputOffsetsCopy[0], 1);  // the output takes slot 0
-    EXPECT_EQ(d.system().EquationName(1), "E[1_2]");
+    EXPECT_EQ(d.Host().EquationName(1), "E[1_2]");
   }
 
   outputs = 0;
@@ -236,7 +236,7 @@ TEST_F(Building, EmptyArraysAndCallsWithoutOutputs) {
   long live = orvexp::LiveBlocks();
   pt::Adopt(model, {&out[0], &out[1]});
   qvtest::ModelSystem d(model, qvtest::SiteCase());
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_TRUE(d.Ok()) << d.Error();
   ASSERT_EQ(d.Equations(), 0);
   EXPECT_EQ(d.NonZeros(), 0);
   ASSERT_EQ(d.Record().procedures.size(), 1u);
@@ -280,7 +280,7 @@ TEST_F(Building, ArgumentsThatBreakTheContractFailThePattern) {
     pt::Adopt(model, {&t, &x[0], &x[1], &x[2], &out[0], &out[1], &out[2]});
     qvtest::ModelSystem d(model, qvtest::SiteCase());
     // The pattern fails, and the host says so.
-    EXPECT_FALSE(d.ok());
+    EXPECT_FALSE(d.Ok());
     EXPECT_GT(qv::FaultCount(), faults);
     ASSERT_EQ(d.Record().procedures.size(), 1u);
     EXPECT_EQ(d.Record().procedures[0].procedure, nullptr);

@@ -26,7 +26,7 @@ TEST_F(Evaluation, UnchangedInputsSkipTheRoutine) {
   pt::Set(T, 3.0);
   pt::Adopt(model, {&T, &X[0], &X[1], &out});
   qvtest::ModelSystem d(model, qvtest::SiteCase());
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_TRUE(d.Ok()) << d.Error();
   std::vector<double> r, j;
 
   ASSERT_EQ(d.Residuals(r), 1);
@@ -57,7 +57,7 @@ TEST_F(Evaluation, WithoutInputsOrAlwaysCalledTheRoutineRunsEveryTime) {
   {
     pt::Adopt(model, {&out});
     qvtest::ModelSystem d(model, qvtest::SiteCase());
-    ASSERT_TRUE(d.ok()) << d.error();
+    ASSERT_TRUE(d.Ok()) << d.Error();
     std::vector<double> r, j;
     for (int i = 1; i <= 3; ++i) {
       ASSERT_EQ(d.Residuals(r), 1);
@@ -71,7 +71,7 @@ TEST_F(Evaluation, WithoutInputsOrAlwaysCalledTheRoutineRunsEveryTime) {
   Site<QVProc_REC_ALWAYS>([this](QVProc_REC_ALWAYS& p) { pt::Give(p, T, Xs(1), out); });
   pt::Adopt(model, {&T, &X[0], &out});
   qvtest::ModelSystem d(model, qvtest::SiteCase());
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_TRUE(d.Ok()) << d.Error();
   std::vector<double> r, j;
   ASSERT_EQ(d.Residuals(r), 1);
   ASSERT_EQ(d.Residuals(r), 1);
@@ -88,7 +88,7 @@ TEST_F(Evaluation, DerivativesComeWithTheResidualCall) {
   Site<QVProc_REC_DERIV>([&](QVProc_REC_DERIV& p) { pt::Give(p, T, 3, Xs(3), Q, out, out2); });
   pt::Adopt(model, {&T, &X[0], &X[1], &X[2], &out, &out2});
   qvtest::ModelSystem d(model, qvtest::SiteCase());
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_TRUE(d.Ok()) << d.Error();
   std::vector<double> r, j;
   ASSERT_EQ(d.Residuals(r), 2);
   ASSERT_EQ(d.Residuals(r), 2);
@@ -108,7 +108,7 @@ TEST_F(Evaluation, PreCallsAndPostCalls) {
   pt::Set(out, 4.0);
   pt::Adopt(model, {&T, &out});
   qvtest::ModelSystem d(model, qvtest::SiteCase());
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_TRUE(d.Ok()) << d.Error();
   QV_ProcedureType* p = Object(d);
   ASSERT_NE(p, nullptr);
   std::vector<double> r;
@@ -151,7 +151,7 @@ TEST_F(Evaluation, PresetOutputs) {
   pt::Set(out, 7.0);
   pt::Adopt(model, {&T, &out});
   qvtest::ModelSystem d(model, qvtest::SiteCase());
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_TRUE(d.Ok()) << d.Error();
   std::vector<double> r;
   ASSERT_EQ(d.Residuals(r), 1);
   EXPECT_EQ(rec.Last().slots[1], 7.0);
@@ -175,7 +175,7 @@ TEST_F(Evaluation, InputsThatAreNotNumbers) {
   pt::Set(T, 2.0);
   pt::Adopt(model, {&T, &X[0], &X[1], &out});
   qvtest::ModelSystem d(model, qvtest::SiteCase());
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_TRUE(d.Ok()) << d.Error();
   std::vector<double> r;
   ASSERT_EQ(d.Residuals(r), 1);
   ASSERT_EQ(rec.Calls(), 1);
@@ -213,7 +213,7 @@ TEST_F(Evaluation, FailuresMovePastTheOutputs) {
   {
     pt::Adopt(model, {&T, &out});
     qvtest::ModelSystem d(model, qvtest::SiteCase());
-    ASSERT_TRUE(d.ok()) << d.error();
+    ASSERT_TRUE(d.Ok()) << d.Error();
     std::vector<double> r;
     EXPECT_EQ(d.Residuals(r), QV_PROC_NOT_FOUND);
     EXPECT_NE(pt::LastHostMessage().find("QVREC_missing"), std::string::npos);
@@ -226,7 +226,7 @@ TEST_F(Evaluation, FailuresMovePastTheOutputs) {
   Site<QVProc_REC_FD3>([this](QVProc_REC_FD3& p) { pt::Give(p, T, X[0], X[1], out, out2); });
   pt::Adopt(model, {&T, &X[0], &X[1], &out, &out2});
   qvtest::ModelSystem d(model, qvtest::SiteCase());
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_TRUE(d.Ok()) << d.Error();
   rec.State().failCall[0] = 1;
   rec.State().failCount = 1;
   double values[3] = {-1, -1, -1};
@@ -264,7 +264,7 @@ TEST_F(Evaluation, WriteBackOfVariableInputs) {
   }
   pt::Adopt(model, {&T, &X[0], &X[1], &X[2], &Q, &out});
   qvtest::ModelSystem d(model, qvtest::SiteCase());
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_TRUE(d.Ok()) << d.Error();
   std::vector<double> r;
   ASSERT_EQ(d.Residuals(r), 1);
   EXPECT_EQ(T.Real(), 50.0);
@@ -291,7 +291,7 @@ TEST_F(Evaluation, NoWriteBackDuringPerturbedEvaluations) {
   s.pokeValue[0] = 1.0;
   pt::Adopt(model, {&T, &X[0], &X[1], &X[2], &Q, &out});
   qvtest::ModelSystem d(model, qvtest::SiteCase());
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_TRUE(d.Ok()) << d.Error();
   std::vector<double> r, j;
   ASSERT_EQ(d.Residuals(r), 1);
   ASSERT_EQ(X[0].Real(), 21.0);

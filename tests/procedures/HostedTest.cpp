@@ -147,7 +147,7 @@ TEST(HostedThermo, VapourRigorousAndLocal) {
   const json setup = {{"components", {"NITROGEN", "METHANE", "CARBON-DIOXIDE"}},
                       {"fix", {{"T", 40.0}, {"P", 2.5}, {"Y_1", 0.2}, {"Y_2", 0.3}, {"Y_3", 0.5}}}};
   qvtest::ModelSystem rigorous(rigorousModel, setup);
-  ASSERT_TRUE(rigorous.ok()) << rigorous.error();
+  ASSERT_TRUE(rigorous.Ok()) << rigorous.Error();
   EXPECT_TRUE(qvtest::ProtocolHolds(rigorous, Differenced()));
   qvhost::NewtonResult r = rigorous.Solve();
   ASSERT_TRUE(r.converged) << r.message;
@@ -161,7 +161,7 @@ TEST(HostedThermo, VapourRigorousAndLocal) {
   // The local model's identifiers take their fits' values, as the host gives
   // them before it iterates.
   qvtest::ModelSystem local(localModel, setup);
-  ASSERT_TRUE(local.ok()) << local.error();
+  ASSERT_TRUE(local.Ok()) << local.Error();
 
   r = local.Solve();
   ASSERT_TRUE(r.converged) << r.message;
@@ -177,11 +177,11 @@ TEST(HostedThermo, LiquidAndFreeWaterRigorousAndLocal) {
   const json setup = {{"components", {"WATER", "METHANOL", "ETHANOL"}},
                       {"fix", {{"T", 35.0}, {"P", 1.2}, {"X_1", 0.2}, {"X_2", 0.3}, {"X_3", 0.5}}}};
   qvtest::ModelSystem rigorous(rigorousModel, setup);
-  ASSERT_TRUE(rigorous.ok()) << rigorous.error();
+  ASSERT_TRUE(rigorous.Ok()) << rigorous.Error();
   EXPECT_TRUE(qvtest::ProtocolHolds(rigorous, Differenced()));
   ASSERT_TRUE(rigorous.Solve().converged);
   qvtest::ModelSystem local(localModel, setup);
-  ASSERT_TRUE(local.ok()) << local.error();
+  ASSERT_TRUE(local.Ok()) << local.Error();
   qvhost::NewtonResult r = local.Solve();
   ASSERT_TRUE(r.converged) << r.message;
 

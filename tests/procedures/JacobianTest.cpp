@@ -27,7 +27,7 @@ TEST_F(Jacobian, CopiedDerivativesSkipFixedVariablesParametersAndConstants) {
     for (int m = 0; m < 6; ++m) rec.State().derivative[o][m] = 10.0 * (o + 1) + m;
   pt::Adopt(model, {&T, &X[0], &X[1], &X[2], &out, &out2});
   qvtest::ModelSystem d(model, qvtest::SiteCase());
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_TRUE(d.Ok()) << d.Error();
   ASSERT_EQ(d.NonZeros(), 8);
   std::vector<double> j;
   ASSERT_EQ(d.Jacobian(j), 8);
@@ -46,7 +46,7 @@ TEST_F(Jacobian, FailedBaseEvaluationWritesOnesAndZeros) {
   rec.State().failCount = 1;
   pt::Adopt(model, {&T, &X[0], &X[1], &out});
   qvtest::ModelSystem d(model, qvtest::SiteCase());
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_TRUE(d.Ok()) << d.Error();
   double values[5] = {-1, -1, -1, -1, -1};
   int pos = 0;
   EXPECT_EQ(Object(d)->Jacobian(values, pos), QV_PROC_ROUTINE_FAILED);
@@ -80,7 +80,7 @@ TEST_F(Jacobian, ForwardDifferenceStepsAndBounds) {
   rec.Term(0, 0, 3.0);
   pt::Adopt(model, {&x, &out});
   qvtest::ModelSystem d(model, qvtest::SiteCase());
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_TRUE(d.Ok()) << d.Error();
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.what);
     pt::SetBounds(x, c.lower, c.upper);
@@ -111,7 +111,7 @@ TEST_F(Jacobian, PinnedVariableGetsAZeroColumnWithoutACall) {
   pt::Set(x, 3.0);
   pt::Adopt(model, {&x, &out});
   qvtest::ModelSystem d(model, qvtest::SiteCase());
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_TRUE(d.Ok()) << d.Error();
   std::vector<double> r, j;
   ASSERT_EQ(d.Residuals(r), 1);
   ASSERT_EQ(d.Jacobian(j), 2);
@@ -136,7 +136,7 @@ TEST_F(Jacobian, HugeQuotientsAreClamped) {
   Site<QVProc_REC_ONE>([&](QVProc_REC_ONE& p) { pt::Give(p, x, out); });
   pt::Adopt(model, {&x, &out});
   qvtest::ModelSystem d(model, qvtest::SiteCase());
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_TRUE(d.Ok()) << d.Error();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.jump);
     pt::SetBounds(x, -1e37, c.upper);
@@ -165,7 +165,7 @@ TEST_F(Jacobian, FailingPerturbedEvaluationsLeaveTheirColumns) {
   }
   pt::Adopt(model, {&T, &X[0], &X[1], &out, &out2});
   qvtest::ModelSystem d(model, qvtest::SiteCase());
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_TRUE(d.Ok()) << d.Error();
   struct Case {
     const char* what;
     int failCall, nanCall, expected;
@@ -221,7 +221,7 @@ TEST_F(Jacobian, IdentifierInputsAreNeverDifferentiated) {
   {
     pt::Adopt(model, {&T, &id, &out});
     qvtest::ModelSystem d(model, qvtest::SiteCase());
-    ASSERT_TRUE(d.ok()) << d.error();
+    ASSERT_TRUE(d.Ok()) << d.Error();
     std::vector<double> r, j;
     ASSERT_EQ(d.Residuals(r), 1);
     ASSERT_EQ(d.Jacobian(j), 3);
@@ -236,7 +236,7 @@ TEST_F(Jacobian, IdentifierInputsAreNeverDifferentiated) {
   Site<QVProc_REC_IDENT_DERIV>([&](QVProc_REC_IDENT_DERIV& p) { pt::Give(p, T, id, out); });
   pt::Adopt(model, {&T, &id, &out});
   qvtest::ModelSystem d(model, qvtest::SiteCase());
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_TRUE(d.Ok()) << d.Error();
   std::vector<double> j;
   ASSERT_EQ(d.Jacobian(j), 3);
   EXPECT_EQ(j[1], -5.0);

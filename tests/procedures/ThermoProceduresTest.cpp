@@ -189,7 +189,7 @@ TEST_P(ThermoProcedures, CountsNamesResidualsAndJacobian) {
   };
   pt::Adopt(model, v.All());
   qvtest::ModelSystem d(model, qvtest::SiteCase());
-  ASSERT_TRUE(d.ok()) << d.error();
+  ASSERT_TRUE(d.Ok()) << d.Error();
 
   // One equation per call, named by the base name and [1]; non-zeros: the
   // output and every free input element.
@@ -198,13 +198,13 @@ TEST_P(ThermoProcedures, CountsNamesResidualsAndJacobian) {
   int row = 0;
   int nonZeros = 0;
   if (c.fit != nullptr) {
-    EXPECT_EQ(d.system().EquationName(row), "Loc_par[1]");
+    EXPECT_EQ(d.Host().EquationName(row), "Loc_par[1]");
     EXPECT_EQ(pt::EquationOf(d, row)->Flag(), 1);
     nonZeros += 1 + FreeInputs(c.fitKinds);
     ++row;
   }
   const int own = row;
-  EXPECT_EQ(d.system().EquationName(own), "Proc[1]");
+  EXPECT_EQ(d.Host().EquationName(own), "Proc[1]");
   EXPECT_EQ(pt::EquationOf(d, own)->Flag(), fit ? 1 : 0);
   EXPECT_EQ(pt::EquationOf(d, own)->CallKey(), 200);
   nonZeros += 1 + FreeInputs(c.kinds);
@@ -287,7 +287,7 @@ TEST_F(ThermoSolve, TemperatureFromVapourDensity) {
   };
   pt::Adopt(model, {&v.T, &v.P, &v.X[0], &v.X[1], &v.X[2], &v.out});
   qvtest::ModelSystem single(model, qvtest::SiteCase());
-  ASSERT_TRUE(single.ok()) << single.error();
+  ASSERT_TRUE(single.Ok()) << single.Error();
   ASSERT_EQ(single.Unknowns(), 1);
   ASSERT_TRUE(qvtest::Newton(single));
   const double R = 8.314462618;
@@ -324,7 +324,7 @@ TEST_F(ThermoSolve, LocalChainSolvesToTheRigorousAnswer) {
     if (local) vars.push_back(&v.D);
     pt::Adopt(model, vars);
     qvtest::ModelSystem d(model, qvtest::SiteCase());
-    ASSERT_TRUE(d.ok()) << d.error();
+    ASSERT_TRUE(d.Ok()) << d.Error();
     ASSERT_EQ(d.Equations(), d.Unknowns());
     if (local) {  // name the fitted set first
       std::vector<double> r;

@@ -68,7 +68,7 @@ TEST(Entropy, EachCaseStatesItsCallsAndTheMixture) {
     SCOPED_TRACE(std::string(c.phases) + (c.rigorous ? " rigorous" : " local"));
     ModelSystem run(qvtest::kCaseModel, StreamCase(c.phases, c.rigorous, false));
     EXPECT_EQ(run.Names(), c.names);
-    for (int r = 0; r < run.system().Equations(); ++r) {
+    for (int r = 0; r < run.Host().Equations(); ++r) {
       const std::string& name = c.names[static_cast<std::size_t>(r)];
       EXPECT_EQ(run.Groups()[static_cast<std::size_t>(r)], 5);
       EXPECT_EQ(run.Columns(r).front(), c.outputs[static_cast<std::size_t>(r)]) << name;
@@ -110,8 +110,8 @@ TEST(Entropy, UnknownPhasesGiveNoEquationsAndAMessage) {
   for (const char* phases : {"Vapour-Only", ""}) {
     SCOPED_TRACE(phases);
     ModelSystem run(qvtest::kCaseModel, StreamCase(phases, false, false));
-    EXPECT_EQ(run.system().Equations(), 0);
-    EXPECT_EQ(run.system().NonZeroCount(), 0);
+    EXPECT_EQ(run.Host().Equations(), 0);
+    EXPECT_EQ(run.Host().NonZeroCount(), 0);
     EXPECT_TRUE(run.HasMessage("VALIDPHASES")) << ::testing::PrintToString(run.Messages());
   }
 }

@@ -125,14 +125,14 @@ TEST(FreeWaterSplit, SmoothFormWithoutToleranceFailsWhereItHasNoDerivative) {
   json c = SplitCase({{"FLASHBASIS", "SmoothEquation"}, {"PROPMODE", "Rigorous"}, {"FLASHSMOOTHTOL", 0.0}}, false);
   c["guess"].update({{"L1FACTOR", 0.25}, {"LF1", 0.25}});
   ModelSystem run(qvtest::kCaseModel, c);
-  EXPECT_NO_THROW(run.system().Residuals());
-  qvhost::GuardedCall j = run.system().CallJacobian(0, 0);
+  EXPECT_NO_THROW(run.Host().Residuals());
+  qvhost::GuardedCall j = run.Host().CallJacobian(0, 0);
   EXPECT_LT(j.result, 0);
   for (double v : j.values) EXPECT_FALSE(std::isinf(v) || std::isnan(v));
   EXPECT_TRUE(run.HasMessage("FLASHSMOOTHTOL is 0")) << ::testing::PrintToString(run.Messages());
   // Group 11 alone fails the same way; another group alone is unaffected.
-  EXPECT_LT(run.system().CallJacobian(0, 11).result, 0);
-  EXPECT_EQ(run.system().CallJacobian(0, 9).result, -1);
+  EXPECT_LT(run.Host().CallJacobian(0, 11).result, 0);
+  EXPECT_EQ(run.Host().CallJacobian(0, 9).result, -1);
 }
 
 // WATERID must name a component of the list: otherwise the model has no
@@ -142,7 +142,7 @@ TEST(FreeWaterSplit, WaterIdOutsideTheListFailsWithAMessage) {
   c["globals"] = {{"WATERID", "H2O"}};
   ModelSystem run(qvtest::kCaseModel, c, When::Later);
   run.Build();
-  EXPECT_FALSE(run.ok());
+  EXPECT_FALSE(run.Ok());
   EXPECT_TRUE(run.HasMessage("WATERID \"H2O\"")) << ::testing::PrintToString(run.Messages());
 }
 
@@ -150,7 +150,7 @@ TEST(FreeWaterSplit, WaterIdOutsideTheListFailsWithAMessage) {
 // fixed at 1, compositions 1/N.
 TEST(FreeWaterSplit, Assignments) {
   ModelSystem run(qvtest::kCaseModel, {{"model", "PROPS_LWE"}, {"components", {"WATER", "TOLUENE", "BENZENE", "N-HEXANE"}}}, When::Later);
-  EXPECT_STREQ(run.system().FindGlobal("WATERID")->Value().String(), "Water");
+  EXPECT_STREQ(run.Host().FindGlobal("WATERID")->Value().String(), "Water");
   EXPECT_STREQ(run.Var("FLASHBASIS").String(), "Equation");
   EXPECT_STREQ(run.Var("PROPMODE").String(), "Local");
   EXPECT_EQ(run.Value("FLASHSMOOTHTOL"), 1e-6);

@@ -131,7 +131,7 @@ TEST(LiquidLiquid, EquationsFollowTheOptions) {
     const bool rigorous = polymer || c.set.value("PROPMODE", "") == rig;
     const bool fits = !rigorous || (c.set.value("LLSTABILITYCHECK", "") == "On" && !polymer);
     EXPECT_EQ(std::count(groups.begin(), groups.end(), 27), fits ? 11 + n : 10 + n);
-    for (int r = 0; r < run.system().Equations(); ++r) {
+    for (int r = 0; r < run.Host().Equations(); ++r) {
       if (run.Names()[static_cast<std::size_t>(r)].rfind("Loc_lle_par", 0) == 0) {
         EXPECT_EQ(run.Flag(r), 1);
       }
@@ -145,7 +145,7 @@ TEST(LiquidLiquid, EquationsFollowTheOptions) {
     ExpectProtocolAndDerivatives(run);
     if (c.enclosingBasis != nullptr) {
       EXPECT_TRUE(run.HasMessage("KLLBASIS \"Volume\"")) << ::testing::PrintToString(run.Messages());
-      qvhost::GuardedCall alone = run.system().CallResiduals(0, 24);
+      qvhost::GuardedCall alone = run.Host().CallResiduals(0, 24);
       EXPECT_EQ(alone.result, -1);
       EXPECT_TRUE(alone.WrittenEntries().empty());
     }
@@ -204,10 +204,10 @@ TEST(LiquidLiquid, CorrelationBelowItsRangeFailsWithAMessage) {
   json c = SplitCase({{"PROPMODE", "Rigorous"}, {"KLLSPEC", "KLL correlation"}}, false);
   c["guess"]["T"] = -10.0;
   ModelSystem run(qvtest::kCaseModel, c);
-  qvhost::GuardedCall r = run.system().CallResiduals(0, 0);
+  qvhost::GuardedCall r = run.Host().CallResiduals(0, 0);
   EXPECT_LT(r.result, 0);
   EXPECT_TRUE(run.HasMessage("T + UCF12")) << ::testing::PrintToString(run.Messages());
-  EXPECT_LT(run.system().CallJacobian(0, 27).result, 0);
+  EXPECT_LT(run.Host().CallJacobian(0, 27).result, 0);
 }
 
 // QV_KEYCOMPSA_SET1 is {"0"} and KEYCOMPS; the stability call reads the key
@@ -236,7 +236,7 @@ TEST(LiquidLiquid, KeyComponents) {
     keys += "BENZENE";
     ASSERT_EQ(run.Var("KEYCOMPS").AssignUser(keys), 0);
     run.Build();
-    EXPECT_FALSE(run.ok());
+    EXPECT_FALSE(run.Ok());
     EXPECT_TRUE(run.HasMessage("KEYCOMPSA")) << ::testing::PrintToString(run.Messages());
   }
 }

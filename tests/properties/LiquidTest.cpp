@@ -68,7 +68,7 @@ TEST(Liquid, EachPathStatesItsEquationsInOrder) {
     SCOPED_TRACE(std::string(c.model) + " " + c.set.dump());
     ModelSystem run(qvtest::kCaseModel, LiquidCase(c.model, Hydrocarbons(), c.set, false, false));
     EXPECT_EQ(run.Names(), c.names);
-    for (int r = 0; r < run.system().Equations(); ++r) {
+    for (int r = 0; r < run.Host().Equations(); ++r) {
       EXPECT_EQ(run.Groups()[static_cast<std::size_t>(r)], 3);
       EXPECT_EQ(run.Flag(r), c.flags[static_cast<std::size_t>(r)]) << c.names[static_cast<std::size_t>(r)];
     }

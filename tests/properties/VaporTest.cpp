@@ -72,7 +72,7 @@ TEST(Vapour, EachPathStatesItsCallsInOrder) {
     run.Build();
     EXPECT_EQ(run.Names(), c.names);
     EXPECT_EQ(run.Groups(), c.groups);
-    for (int r = 0; r < run.system().Equations(); ++r) {
+    for (int r = 0; r < run.Host().Equations(); ++r) {
       const std::string& name = c.names[static_cast<std::size_t>(r)];
       const bool fit = name.find("_par[") != std::string::npos;
       EXPECT_EQ(run.Flag(r), fit ? 1 : 0) << name;
@@ -143,13 +143,13 @@ TEST(Vapour, AssignmentsFollowTheGlobalAndTheComponentList) {
     EXPECT_EQ(y.SourceLevel(), level);
     EXPECT_STREQ(run.Var("PROPMODE").String(), "Local");
     EXPECT_EQ(run.Var("PROPMODE").SourceOrdinal(), 2);
-    EXPECT_STREQ(run.system().FindGlobal("GLOBALPROPMODE")->Value().String(), "Local");
+    EXPECT_STREQ(run.Host().FindGlobal("GLOBALPROPMODE")->Value().String(), "Local");
     EXPECT_STREQ(run.Var("POLYMERPROP").String(), "No");
     auto& segments = dynamic_cast<QV_Set&>(run.Var("SEGMENTS"));
     EXPECT_EQ(segments.Size(), 3);
     EXPECT_EQ(segments.SourceOrdinal(), 5);
     // SFLOWC follows SEGMENTS.
-    EXPECT_NE(run.system().Find("SFLOWC.B"), nullptr);
+    EXPECT_NE(run.Host().Find("SFLOWC.B"), nullptr);
   }
 }
 

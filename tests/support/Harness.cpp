@@ -324,18 +324,18 @@ bool Newton(ModelSystem& s, double tolerance, int maxIterations) {
     for (const qvhost::JacobianRowCheck& row : check.rows)
       if (!row.passed)
         problems.push_back("row " + std::to_string(row.row) + " \"" + row.name + "\": d/d " +
-                           s.system().UnknownName(row.worstColumn) + " is " + Number(row.analytic) +
+                           s.Host().UnknownName(row.worstColumn) + " is " + Number(row.analytic) +
                            ", central differences give " + Number(row.difference) + " (error " +
                            Number(row.worstError) + ")");
   } catch (const std::exception& e) {
     problems.push_back(e.what());
   }
-  return Problems("the Jacobian of " + s.system().ModelName(), problems);
+  return Problems("the Jacobian of " + s.Host().ModelName(), problems);
 }
 
 ::testing::AssertionResult ProtocolHolds(ModelSystem& s, const ProtocolOptions& options) {
-  if (!s.ok()) return ::testing::AssertionFailure() << "building the model: " << s.error();
-  qvhost::System& system = s.system();
+  if (!s.Ok()) return ::testing::AssertionFailure() << "building the model: " << s.Error();
+  qvhost::System& system = s.Host();
   std::vector<std::string> problems;
   try {
     // Group 0: the host checks each call's end and range.
@@ -404,7 +404,7 @@ bool Newton(ModelSystem& s, double tolerance, int maxIterations) {
 
 ::testing::AssertionResult ProtocolHolds(const std::string& model, const json& setup, const ProtocolOptions& options) {
   ModelSystem s(model, setup);
-  if (!s.ok()) return ::testing::AssertionFailure() << "building " << model << ": " << s.error();
+  if (!s.Ok()) return ::testing::AssertionFailure() << "building " << model << ": " << s.Error();
   return ProtocolHolds(s, options);
 }
 
@@ -415,7 +415,7 @@ void ExpectProtocol(const std::string& model, const std::vector<json>& cases, co
 }
 
 ::testing::AssertionResult RowHolds(ModelSystem& s, int row, const std::vector<Expected>& entries, double tolerance) {
-  if (!s.ok()) return ::testing::AssertionFailure() << "building the model: " << s.error();
+  if (!s.Ok()) return ::testing::AssertionFailure() << "building the model: " << s.Error();
   if (row < 0) return ::testing::AssertionFailure() << "no such row";
   const std::vector<std::string> columns = s.Columns(row);
   const std::vector<double> values = s.JacobianRow(row);
@@ -430,12 +430,12 @@ void ExpectProtocol(const std::string& model, const std::vector<json>& cases, co
       problems.push_back("entry " + std::to_string(k) + " (" + e.column + ") is " + Number(values[k]) + ", not " +
                          Number(e.value));
   }
-  return Problems("row " + std::to_string(row) + " \"" + s.system().EquationName(row) + "\"", problems);
+  return Problems("row " + std::to_string(row) + " \"" + s.Host().EquationName(row) + "\"", problems);
 }
 
 ::testing::AssertionResult RowHolds(ModelSystem& s, const std::string& name, const std::vector<Expected>& entries,
                                     double tolerance) {
-  if (!s.ok()) return ::testing::AssertionFailure() << "building the model: " << s.error();
+  if (!s.Ok()) return ::testing::AssertionFailure() << "building the model: " << s.Error();
   const int row = s.Row(name);
   if (row < 0) return ::testing::AssertionFailure() << "no row \"" << name << "\"";
   return RowHolds(s, row, entries, tolerance);
@@ -448,8 +448,8 @@ void ExpectTable(const std::string& model, const std::vector<Setting>& settings,
   for (const Setting& setting : settings) {
     SCOPED_TRACE(model + " " + setting.label + ": " + setting.setup.dump());
     ModelSystem s(model, setting.setup, When::Later);
-    if (!s.ok()) {
-      ADD_FAILURE() << s.error();
+    if (!s.Ok()) {
+      ADD_FAILURE() << s.Error();
       continue;
     }
     if (setting.before) setting.before(s);
@@ -457,7 +457,7 @@ void ExpectTable(const std::string& model, const std::vector<Setting>& settings,
     s.Build();
     reach.top = nullptr;
     EXPECT_TRUE(ProtocolHolds(s, options));
-    if (setting.check && s.ok()) setting.check(s);
+    if (setting.check && s.Ok()) setting.check(s);
   }
   g_reach = nullptr;
   qv::ObserveSites(nullptr);

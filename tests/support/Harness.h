@@ -22,7 +22,7 @@
 //   });
 //
 //   qvtest::ModelSystem s("FENNIXPRODUCT", R"({"components": ["A", "B"], ...})"_json);
-//   ASSERT_TRUE(s.ok()) << s.error();
+//   ASSERT_TRUE(s.Ok()) << s.Error();
 //   EXPECT_TRUE(qvtest::RowHolds(s, "Equilibrium3", {{"L1FACTOR", 1.0}, {"L1FACTOR", -0.5}, ...}));
 #pragma once
 
@@ -77,9 +77,13 @@ class ModelSystem {
   ModelSystem(const ModelSystem&) = delete;
   ModelSystem& operator=(const ModelSystem&) = delete;
 
-  bool ok() const { return error_.empty(); }
-  const std::string& error() const { return error_; }
-  qvhost::System& system() { return *system_; }
+  bool Ok() const { return error_.empty(); }
+  const std::string& Error() const { return error_; }
+  qvhost::System& Host() { return *system_; }
+  // The same under their old names, which the host's tests still use.
+  bool ok() const { return Ok(); }
+  const std::string& error() const { return Error(); }
+  qvhost::System& system() { return Host(); }
   QV_ModelType& Model() { return system_->Top(); }
   const QV_ModelRecord& Record() { return system_->Top().Record(); }
 
