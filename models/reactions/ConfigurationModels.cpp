@@ -124,7 +124,7 @@ void QV_KORRXNCFGMODEL::Describe(qv::Walker& w) {
         if (!cf->RXNACTDEF.Contains(c))
           return w.Fail(qv::kFaultResult,
                         "%s: activity class \"%s\" of reaction %s (ACTIVEACT) is not in RXNACTDEF of %s",
-                        qv::rxn::Label(*this), c, r, qv::rxn::Label(*cf));
+                        qv::rxn::Label(*this).text, c, r, qv::rxn::Label(*cf).text);
         if (Element(RXNACT, Asking::Evaluating, c) == nullptr) return;
       }
       w.Eq(kSites[At::TotalActivity], V(*total) - ActivityProduct(*this, classes));

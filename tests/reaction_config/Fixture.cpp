@@ -93,7 +93,7 @@ int Settle(QV_ModelType& top, std::vector<std::string>* failures) {
     qvhost::WalkTree(top, visitor);
     if (failures != nullptr) failures->clear();
     for (QV_ModelType* m : order) {
-      if (m->ExecuteAssignments(0, 0) < 0 && failures != nullptr) failures->push_back(qv::rxn::Label(*m));
+      if (m->ExecuteAssignments(0, 0) < 0 && failures != nullptr) failures->push_back(qv::rxn::Label(*m).text);
       m->SetDims();
     }
     std::string after = Snapshot(top);

@@ -154,7 +154,7 @@ void QV_KORRXNCFG::ClassStatements(const qv::Assigner& a) {
     // class would leave its reactions without a rate model, unsaid.
     if (*kind->v() != '\0' && !IsKineticClass(kind->v()))
       qv::ReportFault("%s: ACTIVECLS(%d) is \"%s\", which is none of \"PowerLaw\", \"LHHW\", \"GLHHW\" and \"Equil\"",
-                      qv::rxn::Label(*this), c, kind->v());
+                      qv::rxn::Label(*this).text, c, kind->v());
   });
   qv::rxn::EachInteger(RXNLISTSET.v(), [&](int i) {
     QV_STRINGPARAMETER* listed = qv::rxn::Target(RXNLIST, i);
@@ -169,8 +169,8 @@ void QV_KORRXNCFG::ClassStatements(const qv::Assigner& a) {
     if (cls == nullptr || subclass == nullptr) return;
     std::snprintf(what, sizeof what, "RXNCLS(%s, 1)", r);
     if (!CLSSET.Contains(cls->v())) {
-      qv::ReportFault("%s: %s is %d, which is not in CLSSET (1 to NCLS = %d)", qv::rxn::Label(*this), what, cls->v(),
-                      NCLS.v());
+      qv::ReportFault("%s: %s is %d, which is not in CLSSET (1 to NCLS = %d)", qv::rxn::Label(*this).text, what,
+                      cls->v(), NCLS.v());
       return;
     }
     if (QV_STRINGPARAMETER* kind = qv::rxn::Target(ACTIVECLS, cls->v())) a(parameters->RXNCLASS, kind->v(), 3);

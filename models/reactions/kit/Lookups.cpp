@@ -13,10 +13,10 @@ namespace {
 // or without a `what`, "<asker>: <kind> <shown> is not in <set> of <owner>".
 void ReportNotIn(const Asker& asker, const char* kind, const char* shown, const char* set, const QV_Type& owner) {
   if (asker.what != nullptr)
-    ReportFault("%s: %s names %s %s, which is not in %s of %s", Label(asker.object), asker.what, kind, shown, set,
-                Label(owner));
+    ReportFault("%s: %s names %s %s, which is not in %s of %s", Label(asker.object).text, asker.what, kind, shown, set,
+                Label(owner).text);
   else
-    ReportFault("%s: %s %s is not in %s of %s", Label(asker.object), kind, shown, set, Label(owner));
+    ReportFault("%s: %s %s is not in %s of %s", Label(asker.object).text, kind, shown, set, Label(owner).text);
 }
 
 // A name in quotes (an empty one shows as ""), a number as it is.
@@ -30,11 +30,15 @@ bool Has(const QV_Set& set, const char* member) { return member != nullptr && se
 
 }  // namespace
 
-const char* Label(const QV_Type& object) { return props::ModelLabel(object, object.QV_DefaultDESCRIPTION()); }
+LabelText Label(const QV_Type& object) {
+  LabelText label;
+  std::snprintf(label.text, sizeof label.text, "%s", props::ModelLabel(object, object.QV_DefaultDESCRIPTION()));
+  return label;
+}
 
 void ReportUnresolved(const QV_GlobalStructureRefBase& reference, const Asker& asker) {
   const char* named = reference.String();
-  ReportFault("%s: %s reaches no reaction configuration (%s)", Label(asker.object), reference.Name(),
+  ReportFault("%s: %s reaches no reaction configuration (%s)", Label(asker.object).text, reference.Name(),
               named != nullptr && *named != '\0' ? named : "none of its name");
 }
 
@@ -58,13 +62,13 @@ QV_GLHHWCLSPARAM* SubclassParameters(QV_KORRXNCFG& cf, int cls, int subclass, co
   QV_KORCLSPARAMUNION* parameters = ClassParameters(cf, cls, asker, asking);
   if (parameters == nullptr) return nullptr;
   if ("GLHHW" != parameters->RXNCLASS) {
-    ReportFault("%s: class %d of %s is of kind \"%s\", which has no subclass blocks", Label(asker.object), cls,
-                Label(cf), parameters->RXNCLASS.v());
+    ReportFault("%s: class %d of %s is of kind \"%s\", which has no subclass blocks", Label(asker.object).text, cls,
+                Label(cf).text, parameters->RXNCLASS.v());
     return nullptr;
   }
   if (!parameters->QV_GLHHW_SET1.Contains(subclass)) {
-    ReportFault("%s: class %d of %s has no subclass %d (NSUBCLS is %d)", Label(asker.object), cls, Label(cf), subclass,
-                parameters->NSUBCLS.v());
+    ReportFault("%s: class %d of %s has no subclass %d (NSUBCLS is %d)", Label(asker.object).text, cls, Label(cf).text,
+                subclass, parameters->NSUBCLS.v());
     return nullptr;
   }
   return Element(parameters->GLHHW, asking, subclass);
@@ -89,7 +93,7 @@ QV_REALVARIABLE* Coefficient(QV_KORRXNBASECFG& cf, const char* phase, const char
   if (stoichiometry == nullptr) return nullptr;
   if (!Has(stoichiometry->ACTIVERXN, reaction)) {
     ReportFault("%s: CSTOICH(%s, %s) of %s holds no coefficient of reaction %s (not in its ACTIVERXN)",
-                Label(asker.object), phase, component, Label(cf), Shown(reaction).text);
+                Label(asker.object).text, phase, component, Label(cf).text, Shown(reaction).text);
     return nullptr;
   }
   return Element(stoichiometry->COEF, asking, reaction);
@@ -108,7 +112,7 @@ const char* NoEquilibriumData(const QV_KORRXNPARAMUNION& prx) {
 
 QV_TEMP_DIFF* TemperatureApproach(QV_KORRXNPARAMUNION& prx, const Asker& asker, Asking asking) {
   if (const char* why = NoEquilibriumData(prx)) {
-    ReportFault("%s: %s holds no temperature approach DTEQ(1): %s", Label(asker.object), Label(prx), why);
+    ReportFault("%s: %s holds no temperature approach DTEQ(1): %s", Label(asker.object).text, Label(prx).text, why);
     return nullptr;
   }
   return Element(prx.DTEQ, asking, 1);
@@ -118,7 +122,7 @@ QV_REALVARIABLE* EquilibriumCoefficient(QV_KORRXNPARAMUNION& prx, int k, const A
   const char* why = NoEquilibriumData(prx);
   if (why == nullptr && !prx.HasCorrelation()) why = "its KEQMETHOD is not \"Correlation\"";
   if (why != nullptr) {
-    ReportFault("%s: %s holds no coefficient KEQCOEF(1, %d): %s", Label(asker.object), Label(prx), k, why);
+    ReportFault("%s: %s holds no coefficient KEQCOEF(1, %d): %s", Label(asker.object).text, Label(prx).text, k, why);
     return nullptr;
   }
   return Element(prx.KEQCOEF, asking, 1, k);
@@ -127,7 +131,8 @@ QV_REALVARIABLE* EquilibriumCoefficient(QV_KORRXNPARAMUNION& prx, int k, const A
 QV_BASE_I* ConfigurationModels(QV_ExternalBase& irxncfgmodel, const Asker& asker) {
   QV_Containable* linked = irxncfgmodel.ExternalLink();
   auto* array = linked != nullptr && linked->IsAnArray() ? dynamic_cast<QV_BASE_I*>(linked) : nullptr;
-  if (array == nullptr) ReportFault("%s: IRXNCFGMODEL reaches no array of configuration models", Label(asker.object));
+  if (array == nullptr)
+    ReportFault("%s: IRXNCFGMODEL reaches no array of configuration models", Label(asker.object).text);
   return array;
 }
 
@@ -139,12 +144,12 @@ QV_Type* ConfigurationModelAt(QV_ExternalBase& irxncfgmodel, int icfg, const Ask
     ReportFault(
         "%s: ICFG is %d, which is not an index of IRXNCFGMODEL (%d configuration models); "
         "set the container's IMAXCFGS and the reaction model's ICFG",
-        Label(asker.object), icfg, array->ElementCount());
+        Label(asker.object).text, icfg, array->ElementCount());
   return element;
 }
 
 void ReportConfigurationModelKind(const QV_Type& element, int icfg, const char* wanted, const Asker& asker) {
-  ReportFault("%s: IRXNCFGMODEL(%d) is a %s, where a %s is needed", Label(asker.object), icfg,
+  ReportFault("%s: IRXNCFGMODEL(%d) is a %s, where a %s is needed", Label(asker.object).text, icfg,
               element.QV_DefaultDESCRIPTION(), wanted);
 }
 
