@@ -90,20 +90,20 @@ long QV_KORRXNCFGMODEL::ExecuteAssignments(int level, int second) {
   return qv::rxn::Assignments<QV_KORRXNBASECFGMODEL>(*this, level, second, [&](const qv::Assigner& a) {
     QV_KORRXNBASECFG* cf = qv::rxn::ConfigurationOf(IRXNCFG, Asker{*this});
     if (cf == nullptr) return;
-    const JTValue& classes = cf->RXNACTDEF.v();
+    const JTValue& classes = cf->RXNACTDEF.fv();
     qv::rxn::FixEach(a, 1, RXNACT, classes);
     // The configuration's default activities, twice (the second copy stands).
     for (int ordinal = 2; ordinal <= 3; ++ordinal)
       EachText(classes, [&](const char* c) {
         QV_REALVARIABLE* own = Target(RXNACT, c);
         QV_REALVARIABLE* given = Target(cf->RXNACT, c);
-        if (own != nullptr && given != nullptr) a(*own, given->v(), ordinal);
+        if (own != nullptr && given != nullptr) a(*own, given->Real(), ordinal);
       });
   });
 }
 
 double QV_KORRXNCFGMODEL::Prod121832144(QV_StringSetIter& r, int n) {
-  return ActivityProduct(*this, (*IRXNCFG).ACTIVEACT(r.v()).v()).Without(n);
+  return ActivityProduct(*this, (*IRXNCFG).ACTIVEACT(r.fv()).fv()).Without(n);
 }
 
 // Every element an equation names is looked up before the equation is
@@ -113,11 +113,11 @@ void QV_KORRXNCFGMODEL::Describe(qv::Walker& w) {
   QV_KORRXNBASECFG* cf = qv::rxn::ConfigurationOf(IRXNCFG, Asker{*this});
   if (cf == nullptr) return;
   w.Group(2, [&] {
-    EachText(cf->RXNSET.v(), [&](const char* r) {
+    EachText(cf->RXNSET.fv(), [&](const char* r) {
       QV_REALVARIABLE* total = Element(TOTALACT, Asking::Evaluating, r);
       QV_STRINGSET* active = Element(cf->ACTIVEACT, Asking::Evaluating, r);
       if (total == nullptr || active == nullptr) return;
-      const JTValue& classes = active->v();
+      const JTValue& classes = active->fv();
       for (int k = 0; k < classes.SetSize(); ++k) {
         const char* c = classes.String(k);
         // An activity class outside RXNACTDEF has no activity to multiply.
@@ -179,9 +179,9 @@ long QV_KORRXNBASEMODEL::ExecuteAssignments(int level, int second) {
   return qv::rxn::Assignments<QV_GENERICMODEL>(*this, level, second, [&](const qv::Assigner& a) {
     QV_KORRXNBASECFG* cf = qv::rxn::ConfigurationOf(IRXNCFG, Asker{*this});
     if (cf == nullptr) return;
-    const JTValue& phases = cf->ACTIVEPHASE.v();
-    const JTValue& reactions = cf->RXNSET.v();
-    const JTValue& components = ComponentList().v();
+    const JTValue& phases = cf->ACTIVEPHASE.fv();
+    const JTValue& reactions = cf->RXNSET.fv();
+    const JTValue& components = ComponentList().fv();
     if (const int n = components.SetSize(); n > 0)
       EachText(phases, [&](const char* p) {
         EachText(components, [&](const char* j) {
@@ -226,7 +226,7 @@ void QV_KORRXNCONTAINER::SetDims() {
 long QV_KORRXNCONTAINER::ExecuteAssignments(int level, int second) {
   return qv::rxn::Assignments<QV_GENERICMODEL>(*this, level, second, [&](const qv::Assigner& a) {
     for (int pass = 0; pass < 2; ++pass)
-      a.InitialiseSet(*this, QV_IRXNCFGMODEL_SET1, qv::rxn::Range(IMAXCFGS.v()), 1, pass);
+      a.InitialiseSet(*this, QV_IRXNCFGMODEL_SET1, qv::rxn::Range(IMAXCFGS.fv()), 1, pass);
   });
 }
 

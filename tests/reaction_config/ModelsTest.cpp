@@ -71,8 +71,8 @@ TEST(ConfigurationModel, TotalActivitiesOfEachReaction) {
   EXPECT_EQ(s.Value("TOTALACT.R2"), 2.0);
   EXPECT_EQ(s.Value("TOTALACT.R3"), 0.0);
   auto& model = static_cast<QV_KORRXNCFGMODEL&>(s.Model());
-  QV_StringSetIter r((*model.IRXNCFG).RXNSET.v());
-  while (r.Next() && std::string(r.v()) != "R3") {
+  QV_StringSetIter r((*model.IRXNCFG).RXNSET.fv());
+  while (r.Next() && std::string(r.fv()) != "R3") {
   }
   EXPECT_EQ(model.Prod121832144(r, -1), 0.0);
   EXPECT_EQ(model.Prod121832144(r, 1), 10.0);
@@ -150,7 +150,7 @@ TEST(Container, ConfigurationModelsAndTheirReaders) {
   ModelSystem s("CFG_KORRXNCONTAINER", {{"components", kComponents}, {"set", {{"IMAXCFGS", 3}}}}, When::Later);
   ASSERT_TRUE(s.ok()) << s.error();
   auto& container = static_cast<QV_KORRXNCONTAINER&>(s.Model());
-  EXPECT_STREQ(container.QV_IRXNCFGMODEL_SET1.v().ToText(), "{1, 2, 3}");
+  EXPECT_STREQ(container.QV_IRXNCFGMODEL_SET1.fv().ToText(), "{1, 2, 3}");
   auto* defaults = dynamic_cast<QV_BASE_I*>(container.IRXNCFGMODEL.VirtualLink());
   ASSERT_NE(defaults, nullptr);
   ASSERT_EQ(defaults->ElementCount(), 3);

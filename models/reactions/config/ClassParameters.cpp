@@ -25,8 +25,8 @@ void QV_ADSPARAM::SetDims() {
 
 long QV_ADSPARAM::ExecuteAssignments(int level, int second) {
   return qv::rxn::Assignments<QV_GENERICSTRUCTURE>(*this, level, second, [&](const qv::Assigner& a) {
-    qv::rxn::ValueEach(a, 1, 0, EXPONENT, ACTIVECOMPS.v());
-    qv::rxn::FixEach(a, 2, EXPONENT, ACTIVECOMPS.v());
+    qv::rxn::ValueEach(a, 1, 0, EXPONENT, ACTIVECOMPS.fv());
+    qv::rxn::FixEach(a, 2, EXPONENT, ACTIVECOMPS.fv());
   });
 }
 
@@ -87,7 +87,7 @@ long QV_KORCLSPARAMUNION::ExecuteAssignments(int level, int second) {
     // gives none.
     qv::rxn::AroundInternalSets(
         [&](int pass) {
-          a.InitialiseSet(*this, QV_GLHHW_SET1, Range(qv::rxn::Truth("GLHHW" == RXNCLASS) * NSUBCLS.v()), 1, pass);
+          a.InitialiseSet(*this, QV_GLHHW_SET1, Range(qv::rxn::Truth("GLHHW" == RXNCLASS) * NSUBCLS.fv()), 1, pass);
         },
         [&] {
           a(NSUBCLS, 1, 2);

@@ -58,10 +58,10 @@ void AdsorptionSet(const Assigner& a, Block& b, int pass) {
 template <class Block>
 void AdsorptionStatements(const Assigner& a, Block& b) {
   a(b.NADSTERM, 1, 2);
-  a(b.ADSTERMSET, Range(b.NADSTERM.v()), 3);
+  a(b.ADSTERMSET, Range(b.NADSTERM.fv()), 3);
   const QV_IntSetValue coefficients = Range(4);
-  ValueEach(a, 4, 0, b.KADSCOEF, b.ADSTERMSET.v(), coefficients);
-  FixEach(a, 5, b.KADSCOEF, b.ADSTERMSET.v(), coefficients);
+  ValueEach(a, 4, 0, b.KADSCOEF, b.ADSTERMSET.fv(), coefficients);
+  FixEach(a, 5, b.KADSCOEF, b.ADSTERMSET.fv(), coefficients);
   a(b.ADS_POWER, 0, 6);
   a.Spec(b.ADS_POWER, QV_SPEC_FIXED, 7);
 }

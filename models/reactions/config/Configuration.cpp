@@ -82,19 +82,19 @@ void QV_KORRXNBASECFG::SetDims() {
 long QV_KORRXNBASECFG::ExecuteAssignments(int level, int second) {
   return qv::rxn::Assignments<QV_KORRXNATTRDEF>(*this, level, second, [&](const qv::Assigner& a) {
     auto sets = [&](int pass) {
-      a.InitialiseSet(*this, QV_RXNLIST_SET1, Range(NRXN.v()), 1, pass);
-      a.InitialiseSet(*this, QV_ACTIVECLS_SET1, Range(NCLS.v()), 2, pass);
+      a.InitialiseSet(*this, QV_RXNLIST_SET1, Range(NRXN.fv()), 1, pass);
+      a.InitialiseSet(*this, QV_ACTIVECLS_SET1, Range(NCLS.fv()), 2, pass);
       a.InitialiseSet(*this, QV_RXNCLS_SET2, Range(2), 3, pass);
-      a.InitialiseSet(*this, QV_ACTIVECONCTYPE_SET1, Range(NCONCTYPE.v()), 4, pass);
+      a.InitialiseSet(*this, QV_ACTIVECONCTYPE_SET1, Range(NCONCTYPE.fv()), 4, pass);
       a.InitialiseSet(*this, QV_ACTIVECONCTYPE_SET2, Range(2), 5, pass);
     };
     auto statements = [&] {
-      a(CLSSET, Range(NCLS.v()), 6);
-      a(CONCTYPESET, Range(NCONCTYPE.v()), 7);
+      a(CLSSET, Range(NCLS.fv()), 6);
+      a(CONCTYPESET, Range(NCONCTYPE.fv()), 7);
       a(NRXN, RXNSET.Size(), 8);
-      a(RXNLISTSET, Range(NRXN.v()), 9);
-      qv::rxn::ValueEach(a, 10, 1, RXNACT, RXNACTDEF.v());
-      qv::rxn::FixEach(a, 11, RXNACT, RXNACTDEF.v());
+      a(RXNLISTSET, Range(NRXN.fv()), 9);
+      qv::rxn::ValueEach(a, 10, 1, RXNACT, RXNACTDEF.fv());
+      qv::rxn::FixEach(a, 11, RXNACT, RXNACTDEF.fv());
     };
     qv::rxn::AroundInternalSets(sets, statements);
   });
@@ -134,8 +134,8 @@ void QV_KORRXNCFG::SetDims() {
 
 const QV_SetValue& QV_KORRXNCFG::UnionFn117651568() {
   activePhases_.SetEmptySet(true);
-  qv::rxn::EachText(RXNSET.v(), [&](const char* r) {
-    if (QV_KORRXNPARAMUNION* p = qv::rxn::Target(RXNPARAM, r)) activePhases_ += p->PHASE.v();
+  qv::rxn::EachText(RXNSET.fv(), [&](const char* r) {
+    if (QV_KORRXNPARAMUNION* p = qv::rxn::Target(RXNPARAM, r)) activePhases_ += p->PHASE.fv();
   });
   return activePhases_;
 }
@@ -145,36 +145,36 @@ const QV_SetValue& QV_KORRXNCFG::UnionFn117651568() {
 // empty name) is skipped; one that names what the configuration does not
 // hold is a fault.
 void QV_KORRXNCFG::ClassStatements(const qv::Assigner& a) {
-  qv::rxn::EachInteger(CLSSET.v(), [&](int c) {
+  qv::rxn::EachInteger(CLSSET.fv(), [&](int c) {
     QV_KORCLSPARAMUNION* parameters = qv::rxn::Target(CLSPARAM, c);
     QV_STRINGPARAMETER* kind = qv::rxn::Target(ACTIVECLS, c);
     if (parameters == nullptr || kind == nullptr) return;
-    a(parameters->RXNCLASS, kind->v(), 2);
+    a(parameters->RXNCLASS, kind->fv(), 2);
     // The copy is not checked against RXNCLASS's valid values: a misspelt
     // class would leave its reactions without a rate model, unsaid.
-    if (*kind->v() != '\0' && !IsKineticClass(kind->v()))
+    if (*kind->fv() != '\0' && !IsKineticClass(kind->fv()))
       qv::ReportFault("%s: ACTIVECLS(%d) is \"%s\", which is none of \"PowerLaw\", \"LHHW\", \"GLHHW\" and \"Equil\"",
-                      qv::rxn::Label(*this).text, c, kind->v());
+                      qv::rxn::Label(*this).text, c, kind->fv());
   });
-  qv::rxn::EachInteger(RXNLISTSET.v(), [&](int i) {
+  qv::rxn::EachInteger(RXNLISTSET.fv(), [&](int i) {
     QV_STRINGPARAMETER* listed = qv::rxn::Target(RXNLIST, i);
-    if (listed == nullptr || *listed->v() == '\0') return;
+    if (listed == nullptr || *listed->fv() == '\0') return;
     char what[96];
     std::snprintf(what, sizeof what, "RXNLIST(%d)", i);
-    const char* r = listed->v();
+    const char* r = listed->fv();
     QV_KORRXNPARAMUNION* parameters = qv::rxn::ReactionParameters(*this, r, Asker{*this, what}, Asking::Assigning);
     if (parameters == nullptr) return;
     QV_INTEGERPARAMETER* cls = qv::rxn::Target(RXNCLS, r, 1);
     QV_INTEGERPARAMETER* subclass = qv::rxn::Target(RXNCLS, r, 2);
     if (cls == nullptr || subclass == nullptr) return;
     std::snprintf(what, sizeof what, "RXNCLS(%s, 1)", r);
-    if (!CLSSET.Contains(cls->v())) {
+    if (!CLSSET.Contains(cls->fv())) {
       qv::ReportFault("%s: %s is %d, which is not in CLSSET (1 to NCLS = %d)", qv::rxn::Label(*this).text, what,
-                      cls->v(), NCLS.v());
+                      cls->fv(), NCLS.fv());
       return;
     }
-    if (QV_STRINGPARAMETER* kind = qv::rxn::Target(ACTIVECLS, cls->v())) a(parameters->RXNCLASS, kind->v(), 3);
-    a(parameters->ISUBCLS, subclass->v(), 4);
+    if (QV_STRINGPARAMETER* kind = qv::rxn::Target(ACTIVECLS, cls->fv())) a(parameters->RXNCLASS, kind->fv(), 3);
+    a(parameters->ISUBCLS, subclass->fv(), 4);
   });
 }
 
@@ -183,26 +183,26 @@ void QV_KORRXNCFG::ClassStatements(const qv::Assigner& a) {
 // stoichiometric coefficient, either part absent where the component is not
 // a participant or not an active component.
 void QV_KORRXNCFG::ReverseExponents(const qv::Assigner& a) {
-  qv::rxn::EachText(RXNSET.v(), [&](const char* r) {
+  qv::rxn::EachText(RXNSET.fv(), [&](const char* r) {
     QV_KORRXNPARAMUNION* p = qv::rxn::Target(RXNPARAM, r);
     if (p == nullptr || "Yes" != p->REVERSIBLE || "Automatic" != p->REVPARAMCALC || "Equil" == p->RXNCLASS) return;
-    QV_SetValue participants(p->REACTANTS.v());
-    participants += p->PRODUCTS.v();
-    qv::rxn::EachText(p->ACTIVECOMPSREV.v(), [&](const char* j) {
+    QV_SetValue participants(p->REACTANTS.fv());
+    participants += p->PRODUCTS.fv();
+    qv::rxn::EachText(p->ACTIVECOMPSREV.fv(), [&](const char* j) {
       QV_REALVARIABLE* reverse = qv::rxn::Target(p->EXPONENTREV, j);
       if (reverse == nullptr) return;
       const bool participates = qv::rxn::IsInSet(j, participants) != 0;
-      const bool active = qv::rxn::IsInSet(j, p->ACTIVECOMPS.v()) != 0;
+      const bool active = qv::rxn::IsInSet(j, p->ACTIVECOMPS.fv()) != 0;
       QV_REALVARIABLE* forward = active ? qv::rxn::Target(p->EXPONENT, j) : nullptr;
       QV_REALVARIABLE* coefficient =
-          participates ? qv::rxn::Coefficient(*this, p->PHASE.v(), j, r, Asker{*this}, Asking::Assigning) : nullptr;
+          participates ? qv::rxn::Coefficient(*this, p->PHASE.fv(), j, r, Asker{*this}, Asking::Assigning) : nullptr;
       if ((active && forward == nullptr) || (participates && coefficient == nullptr)) return;
       if (participates && active)
-        a(*reverse, coefficient->v() + forward->v(), 6);
+        a(*reverse, coefficient->Real() + forward->Real(), 6);
       else if (participates)
-        a(*reverse, coefficient->v(), 7);
+        a(*reverse, coefficient->Real(), 7);
       else if (active)
-        a(*reverse, forward->v(), 8);
+        a(*reverse, forward->Real(), 8);
       else
         a(*reverse, 0.0, 9);
     });

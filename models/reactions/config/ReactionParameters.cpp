@@ -109,7 +109,7 @@ void QV_CSTOICHPARAM::SetDims() {
 // The coefficients are fixed; their values are the model writer's.
 long QV_CSTOICHPARAM::ExecuteAssignments(int level, int second) {
   return qv::rxn::Assignments<QV_GENERICSTRUCTURE>(*this, level, second,
-                                                   [&](const qv::Assigner& a) { FixEach(a, 1, COEF, ACTIVERXN.v()); });
+                                                   [&](const qv::Assigner& a) { FixEach(a, 1, COEF, ACTIVERXN.fv()); });
 }
 
 QV_EXPORT_STRUCTURE(CSTOICHPARAM)
@@ -217,16 +217,16 @@ long QV_KORRXNPARAMUNION::ExecuteAssignments(int level, int second) {
         a.Spec(*c, QV_SPEC_FIXED, ordinal++);
         a(*c, 0, ordinal++);
       }
-      FixEach(a, 16, EXPONENT, ACTIVECOMPS.v());
-      ValueEach(a, 17, 1, EXPONENT, ACTIVECOMPS.v());
+      FixEach(a, 16, EXPONENT, ACTIVECOMPS.fv());
+      ValueEach(a, 17, 1, EXPONENT, ACTIVECOMPS.fv());
       if ("Yes" == REVERSIBLE && "Equil" != RXNCLASS) {
-        QV_SetValue reverse(REACTANTS.v());
-        reverse += PRODUCTS.v();
-        reverse += ACTIVECOMPS.v();
+        QV_SetValue reverse(REACTANTS.fv());
+        reverse += PRODUCTS.fv();
+        reverse += ACTIVECOMPS.fv();
         a(ACTIVECOMPSREV, reverse, 18);
       }
-      FixEach(a, 19, EXPONENTREV, ACTIVECOMPSREV.v());
-      ValueEach(a, 20, 0, EXPONENTREV, ACTIVECOMPSREV.v());
+      FixEach(a, 19, EXPONENTREV, ACTIVECOMPSREV.fv());
+      ValueEach(a, 20, 0, EXPONENTREV, ACTIVECOMPSREV.fv());
       const QV_IntSetValue coefficients = Range(4);
       const QV_IntSetValue correlated = Range(Truth(HasCorrelation()));
       ValueEach(a, 21, 0, KEQCOEF, correlated, coefficients);

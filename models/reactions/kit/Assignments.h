@@ -88,12 +88,12 @@ auto Target(Array& array, Index... index) -> std::remove_reference_t<decltype(ar
 template <class F>
 void EachText(const JTValue& set, F&& f) {
   QV_StringSetIter i(set);
-  while (i.Next()) f(i.v());
+  while (i.Next()) f(i.fv());
 }
 template <class F>
 void EachInteger(const JTValue& set, F&& f) {
   QV_IntegerSetIter i(set);
-  while (i.Next()) f(i.v());
+  while (i.Next()) f(i.fv());
 }
 
 // f(element) for the element of a one-index array at each member of

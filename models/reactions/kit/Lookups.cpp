@@ -63,12 +63,12 @@ QV_GLHHWCLSPARAM* SubclassParameters(QV_KORRXNCFG& cf, int cls, int subclass, co
   if (parameters == nullptr) return nullptr;
   if ("GLHHW" != parameters->RXNCLASS) {
     ReportFault("%s: class %d of %s is of kind \"%s\", which has no subclass blocks", Label(asker.object).text, cls,
-                Label(cf).text, parameters->RXNCLASS.v());
+                Label(cf).text, parameters->RXNCLASS.fv());
     return nullptr;
   }
   if (!parameters->QV_GLHHW_SET1.Contains(subclass)) {
     ReportFault("%s: class %d of %s has no subclass %d (NSUBCLS is %d)", Label(asker.object).text, cls, Label(cf).text,
-                subclass, parameters->NSUBCLS.v());
+                subclass, parameters->NSUBCLS.fv());
     return nullptr;
   }
   return Element(parameters->GLHHW, asking, subclass);
