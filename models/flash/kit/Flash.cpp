@@ -31,14 +31,20 @@ Site NoSite() { return Site(kNoSites, 0); }
 // ---- the explicit equations -----------------------------------------------------
 
 void PhaseFractions(Walker& w, const Site& site, const Flash& f) {
-  if (f.second == nullptr)
+  if (!f.second)
     props::PhaseFractions(w, site, f.vapour.fraction, f.liquid.fraction);
   else
     w.Eq(site, 1.0 - ((V(f.vapour.fraction) + V(f.liquid.fraction)) + V(f.second->fraction)));
 }
 
 void RequiredVapourFraction(Walker& w, const Site& site, const Flash& f) {
-  w.Eq(site, V(f.VFR) - ((V(f.vapour.fraction) - V(f.vapour.factor)) + V(f.liquid.factor)));
+  // With two liquids the product of their factors differs from 0 only when
+  // both liquids are absent.
+  if (f.second)
+    w.Eq(site, V(f.VFR) - ((V(f.vapour.fraction) - V(f.vapour.factor)) +
+                           V(f.liquid.factor) * V(f.second->factor) * 1000.0));
+  else
+    w.Eq(site, V(f.VFR) - ((V(f.vapour.fraction) - V(f.vapour.factor)) + V(f.liquid.factor)));
 }
 
 namespace {
@@ -48,7 +54,7 @@ template <class Q>
 void Balance(Walker& w, const Site& site, const Flash& f, QV_VarParam& total, Q quantity) {
   const props::Share vapour{f.vapour.fraction, quantity(f.vapour)};
   const props::Share liquid{f.liquid.fraction, quantity(f.liquid)};
-  if (f.second == nullptr)
+  if (!f.second)
     props::Mixture(w, site, total, vapour, liquid);
   else
     props::Mixture(w, site, total, vapour, liquid, {f.second->fraction, quantity(*f.second)});
@@ -86,11 +92,7 @@ void KEquilibrium(Walker& w, const Site& site, const JTValue& members, MoleFract
 }
 
 void MurphreeEquilibrium(Walker& w, const Site& site, const Flash& f) {
-  QV_StringSetIter i(f.Components());
-  while (i.Next()) {
-    const char* c = i.fv();
-    w.Eq(site, V(f.vapour.x(c)) - (V(f.YIN(c)) + V(f.EFF(c)) * (V(f.K(c)) * V(f.liquid.x(c)) - V(f.YIN(c)))));
-  }
+  Murphree(w, site, f.Components(), f.vapour.x, f.YIN, ElementOf(f.EFF), nullptr, ElementOf(f.K), f.liquid.x);
 }
 
 // ---- checks ---------------------------------------------------------------------
@@ -117,16 +119,16 @@ namespace {
 // Y = 0 over NONVOLATILES.
 void PolymerVaporization(Walker& w, const Flash& f, const TwoPhaseSites& s, const QV_Containable& model,
                          const char* containerId) {
-  if (!MembersAreComponents(w, f, f.noncondensibles, "NONCONDENSIBLES", model, containerId) ||
-      !MembersAreComponents(w, f, f.nonvolatiles, "NONVOLATILES", model, containerId))
+  if (!MembersAreComponents(w, f, *f.noncondensibles, "NONCONDENSIBLES", model, containerId) ||
+      !MembersAreComponents(w, f, *f.nonvolatiles, "NONVOLATILES", model, containerId))
     return;
   QV_StrSetValue volatiles(f.Components());
-  volatiles -= f.nonvolatiles.fv();
-  volatiles -= f.noncondensibles.fv();
+  volatiles -= f.nonvolatiles->fv();
+  volatiles -= f.noncondensibles->fv();
   KEquilibrium(w, s.polEquilibrium, volatiles, f.vapour.x, f.K, f.liquid.x);
-  QV_StringSetIter nc(f.noncondensibles.fv());
+  QV_StringSetIter nc(f.noncondensibles->fv());
   while (nc.Next()) props::Zero(w, s.polNonCondensible, f.liquid.x(nc.fv()));
-  QV_StringSetIter nv(f.nonvolatiles.fv());
+  QV_StringSetIter nv(f.nonvolatiles->fv());
   while (nv.Next()) props::Zero(w, s.polNonVolatile, f.vapour.x(nv.fv()));
 }
 
@@ -150,9 +152,9 @@ void Rigorous(Walker& w, const Flash& f, const TwoPhaseSites& s, bool entropy, c
                         f.P, Each(f.RESID, f.Components()));
     return;
   }
-  props::PolymerLiquid(w, {s.polEnthalpyLiq, s.polDensityLiq}, liquid, f.polymer, f.liquid.h, f.liquid.rho);
-  if (entropy) props::PolymerLiquidEntropy(w, s.polEntropyLiq, liquid, f.polymer, *f.liquid.s);
-  Call<QVProc_PKVALUESP_MOL>(w, s.polKValues, f.list, f.T, f.P, liquid.X(), f.polymer, vapour.X(),
+  props::PolymerLiquid(w, {s.polEnthalpyLiq, s.polDensityLiq}, liquid, *f.polymer, f.liquid.h, f.liquid.rho);
+  if (entropy) props::PolymerLiquidEntropy(w, s.polEntropyLiq, liquid, *f.polymer, *f.liquid.s);
+  Call<QVProc_PKVALUESP_MOL>(w, s.polKValues, f.list, f.T, f.P, liquid.X(), *f.polymer, vapour.X(),
                              Each(f.K, f.Components()));
   if (f.Murphree())
     MurphreeEquilibrium(w, s.polMurphree, f);
@@ -198,7 +200,7 @@ void FlashCall(Walker& w, const Flash& f, const Site& plain, const Site& polymer
                QV_VarParam& second, Out&&... out) {
   const auto z = Each(f.Z, f.Components());
   if (f.Polymer())
-    Call<Polymer>(w, polymer, f.list, first, second, z, f.polymer, out...);
+    Call<Polymer>(w, polymer, f.list, first, second, z, *f.polymer, out...);
   else
     Call<Plain>(w, plain, f.list, first, second, z, out...);
 }
@@ -247,10 +249,10 @@ void Procedure(Walker& w, const Flash& f, const TwoPhaseSites& s, Form form, boo
     Call<QVProc_PKVALUES>(w, s.procKValues, f.list, f.T, f.P, liquid.X(), vapour.X(), Each(f.K, f.Components()));
     if (entropy) props::RigorousLiquidEntropy(w, s.procEntropyLiq, liquid, *L.s);
   } else {
-    Call<QVProc_PDENS_MOL_LIQP>(w, s.procDensityLiqPol, f.list, f.T, f.P, liquid.X(), f.polymer, L.rho);
-    Call<QVProc_PKVALUESP_MOL>(w, s.procKValuesPol, f.list, f.T, f.P, liquid.X(), f.polymer, vapour.X(),
+    Call<QVProc_PDENS_MOL_LIQP>(w, s.procDensityLiqPol, f.list, f.T, f.P, liquid.X(), *f.polymer, L.rho);
+    Call<QVProc_PKVALUESP_MOL>(w, s.procKValuesPol, f.list, f.T, f.P, liquid.X(), *f.polymer, vapour.X(),
                                Each(f.K, f.Components()));
-    if (entropy) props::PolymerLiquidEntropy(w, s.procEntropyLiqPol, liquid, f.polymer, *L.s);
+    if (entropy) props::PolymerLiquidEntropy(w, s.procEntropyLiqPol, liquid, *f.polymer, *L.s);
   }
   Call<QVProc_PDENS_MOL_VAP>(w, s.procDensityVap, f.list, f.T, f.P, vapour.X(), V.rho);
   props::MassDensityRelation(w, s.procRelation, *L.rhom, L.mw, L.rho);

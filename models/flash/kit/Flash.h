@@ -9,6 +9,8 @@
 // existence runs liquid 1, liquid 2, vapour.
 #pragma once
 
+#include <optional>
+
 #include "containers/Containers.h"
 #include "frame/Protocol.h"
 #include "models/common/Arguments.h"
@@ -23,6 +25,7 @@ using props::MoleFractions;
 using Efficiencies = QV_ARRAY_S<QV_POS_SMALL, QV_POS_SMALL>;
 using Terms = QV_ARRAY_S<QV_NOTYPE, QV_NOTYPE>;
 using KValues = QV_ARRAY_S<QV_K_VALUE, QV_K_VALUE>;
+using KeyNames = QV_ARRAY_S<QV_STRINGPARAMETER, QV_STRINGPARAMETER>;
 
 // FLASHBASIS, tested in this order: "Equation", "SmoothEquation", then the
 // procedure chain "ProcedurePH", "ProcedurePV", "ProcedureTV", "Procedure";
@@ -33,7 +36,9 @@ inline bool IsEquationForm(Form f) { return f == Form::Equation || f == Form::Sm
 
 // One phase: its fraction and phase factor, composition, molar enthalpy,
 // molar density, mass density (liquids), molar weight and, in the entropy
-// models, molar entropy.
+// models, molar entropy. A liquid of a three-phase flash also has its own
+// K-values and efficiencies against the vapour, its lock, the number by
+// which the routines know it, and the identifier of its local entropy set.
 struct Phase {
   QV_VarParam& fraction;
   QV_VarParam& factor;
@@ -43,6 +48,11 @@ struct Phase {
   QV_VarParam* rhom;
   QV_VarParam& mw;
   QV_VarParam* s;
+  KValues* K = nullptr;
+  Efficiencies* EFF = nullptr;
+  QV_VarParam* lock = nullptr;
+  int number = 1;
+  QV_VarParam* entropySet = nullptr;
 };
 
 // The options a flash tests, read afresh by every pass. EFFTYPE may be an
@@ -67,25 +77,36 @@ struct Flash {
   QV_VarParam& TOL;  // FLASHSMOOTHTOL
   MoleFractions& Z;
   Phase vapour;
-  Phase liquid;             // liquid 1
-  Phase* second = nullptr;  // liquid 2 of a three-phase flash
+  Phase liquid;                // liquid 1
+  std::optional<Phase> second;  // liquid 2 of a three-phase flash
   KValues& K;
   Efficiencies& EFF;
   MoleFractions& YIN;
   Terms& RESID;
   QV_VarParam& DSID;
-  props::PolymerInputs polymer;
-  QV_STRINGSET& noncondensibles;
-  QV_STRINGSET& nonvolatiles;
+  std::optional<props::PolymerInputs> polymer;  // none: the model has no polymer path
+  QV_STRINGSET* noncondensibles;
+  QV_STRINGSET* nonvolatiles;
   Options options;
   QV_VarParam* S = nullptr;        // mixture entropy (entropy models)
   QV_VarParam* dsidVapEntropy = nullptr;
   QV_VarParam* dsidLiqEntropy = nullptr;
+  // Three phases: the flash routines' RIGOR, and the liquid-liquid
+  // stability check with what identifies the liquids.
+  QV_VarParam* rigor = nullptr;
+  QV_STRINGPARAMETER* stabilityCheck = nullptr;
+  QV_STRINGSET* keycomps = nullptr;
+  KeyNames* keycompsa = nullptr;
+  QV_VarParam* liqidmethod = nullptr;
 
   const JTValue& Components() const { return list->fv(); }
   props::Phase Vapour() const { return props::Phase{list, T, P, vapour.x}; }
   props::Phase Liquid() const { return props::Phase{list, T, P, liquid.x}; }
+  props::Phase Of(const Phase& p) const { return props::Phase{list, T, P, p.x}; }
   bool Polymer() const { return options.polymerprop != nullptr && !props::IsPlain(*options.polymerprop); }
+  // The liquid-liquid stability fit on the rigorous path: asked for, and
+  // never on the polymer path.
+  bool StabilityCheck() const { return stabilityCheck != nullptr && "On" == *stabilityCheck && !Polymer(); }
   bool Murphree() const { return !("Vaporization" == options.effType); }
   int Damping() const { return "Off" == options.propdamping ? 0 : 1; }
 };
@@ -95,7 +116,8 @@ struct Flash {
 // The balances take liquid 2 where the flash has one.
 // 1 = VF + LF (+ LF2).
 void PhaseFractions(Walker& w, const Site& site, const Flash& f);
-// VFR = VF - VFACTOR + LFACTOR.
+// VFR = VF - VFACTOR + LFACTOR; with two liquids
+// VFR = VF - VFACTOR + 1000·L1FACTOR·L2FACTOR.
 void RequiredVapourFraction(Walker& w, const Site& site, const Flash& f);
 // H = VF·HV + LF·HL (+ LF2·HL2).
 void EnthalpyBalance(Walker& w, const Site& site, const Flash& f);
@@ -110,6 +132,44 @@ void KEquilibrium(Walker& w, const Site& site, const JTValue& members, MoleFract
                   MoleFractions& x);
 // Y(i) = YIN(i) + EFF(i)·(K(i)·X(i) - YIN(i)) for each component.
 void MurphreeEquilibrium(Walker& w, const Site& site, const Flash& f);
+
+// The explicit equilibrium of a liquid with the vapour, for each member i of
+// `members`: the vaporization form Y(i) = EFF(i)·(LOCK + 1)·K(i)·X(i) and the
+// Murphree form Y(i) = YIN(i) + EFF(i)·((LOCK + 1)·K(i)·X(i) - YIN(i)); without
+// a lock the factor (LOCK + 1) is left out. `eff` and `k` give the element of a
+// component (an array's, or the one scalar of a free-water liquid).
+template <class Eff, class K>
+void Vaporization(Walker& w, const Site& site, const JTValue& members, MoleFractions& y, Eff&& eff, QV_VarParam* lock,
+                  K&& k, MoleFractions& x) {
+  using formula::V;
+  QV_StringSetIter i(members);
+  while (i.Next()) {
+    const char* c = i.fv();
+    if (lock != nullptr)
+      w.Eq(site, V(y(c)) - V(eff(c)) * (V(*lock) + 1.0) * V(k(c)) * V(x(c)));
+    else
+      w.Eq(site, V(y(c)) - V(eff(c)) * V(k(c)) * V(x(c)));
+  }
+}
+template <class Eff, class K>
+void Murphree(Walker& w, const Site& site, const JTValue& members, MoleFractions& y, MoleFractions& yin, Eff&& eff,
+              QV_VarParam* lock, K&& k, MoleFractions& x) {
+  using formula::V;
+  QV_StringSetIter i(members);
+  while (i.Next()) {
+    const char* c = i.fv();
+    if (lock != nullptr)
+      w.Eq(site, V(y(c)) - (V(yin(c)) + V(eff(c)) * ((V(*lock) + 1.0) * V(k(c)) * V(x(c)) - V(yin(c)))));
+    else
+      w.Eq(site, V(y(c)) - (V(yin(c)) + V(eff(c)) * (V(k(c)) * V(x(c)) - V(yin(c)))));
+  }
+}
+
+// An array as the element accessor the equilibrium forms take.
+template <class A>
+auto ElementOf(A& array) {
+  return [&array](const char* c) -> QV_VarParam& { return array(c); };
+}
 
 // ---- the sites of a two-phase flash ---------------------------------------------
 

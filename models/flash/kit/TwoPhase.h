@@ -137,15 +137,15 @@ Flash BindTwoPhase(M& m) {
                m.Z,
                Phase{Ref(m.VF), m.VFACTOR, Ref(m.Y), Ref(m.HV), Ref(m.RHOV), nullptr, Ref(m.MWV), nullptr},
                Phase{Ref(m.LF), m.LFACTOR, Ref(m.X), Ref(m.HL), m.RHOL, &m.RHOML, m.MWL, nullptr},
-               nullptr,
+               std::nullopt,
                m.K,
                m.EFF,
                m.YIN,
                m.RESID,
                m.DSID,
                props::PolymerInputs{m.ZMOMC, m.SFLOWC, m.SEGMENTS, m.SMOMC},
-               *m.NONCONDENSIBLES,
-               *m.NONVOLATILES,
+               &*m.NONCONDENSIBLES,
+               &*m.NONVOLATILES,
                Options{m.FLASHBASIS, m.PROPMODE, effType, m.PROPDAMPING, &m.POLYMERPROP}};
 }
 
