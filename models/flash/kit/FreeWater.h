@@ -1,0 +1,367 @@
+// The free-water flash: a vapour, an organic liquid 1 and a liquid 2 that is
+// free water, holding only the component WATERID names. Its K-values against
+// the vapour (K1W for liquid 1, K2W for the free water) and its efficiency
+// EFF2 are scalars, its molar weight is the global MWW, and its equilibrium
+// with the vapour runs over the one member {WATERID}.
+//
+// The three free-water flash models state the same equations in three
+// orders. Each lists its rows in its own table, tagged by the role the row
+// plays (the names of Role below); the kit knows what each role computes and
+// which roles a branch of the options walks, and performs them in the order
+// of the model's table. Rows a model does not have (entropies, polymer
+// calls) are simply not in its table.
+#pragma once
+
+#include <optional>
+
+#include "models/common/Assignments.h"
+#include "models/common/Members.h"
+#include "models/flash/kit/TwoPhase.h"
+
+// The eight global references of the free-water flashes that own their
+// stream, in name order.
+#define QV_FLASH2W_GLOBALS                          \
+  QV_Global<QV_FLASHMODE> GLOBALFLASHBASIS;         \
+  QV_Global<QV_FLASHSMOOTHTOL> GLOBALFLASHSMOOTHTOL; \
+  QV_Global<QV_ONOFF> GLOBALPROPDAMPING;            \
+  QV_Global<QV_PROPERTYMODE> GLOBALPROPMODE;        \
+  QV_Global<QV_REALPARAMETER> MWW;                  \
+  QV_Global<QV_STRINGSET> NONCONDENSIBLES;          \
+  QV_Global<QV_STRINGSET> NONVOLATILES;             \
+  QV_Global<QV_STRINGPARAMETER> WATERID;
+
+// The options and the stream of a flash that owns it, PROPMODE to VFR.
+#define QV_FLASH2W_STREAM                           \
+  QV_PROPERTYMODE PROPMODE;                         \
+  QV_EFFICTYPE EFFTYPE;                             \
+  QV_FLASHMODE FLASHBASIS;                          \
+  QV_STRINGPARAMETER RIGOR;                         \
+  QV_ONOFF PROPDAMPING;                             \
+  QV_FLASHSMOOTHTOL FLASHSMOOTHTOL;                 \
+  QV_TEMPERATURE T;                                 \
+  QV_PRESSURE P;                                    \
+  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> X1; \
+  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> X2; \
+  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> Y;  \
+  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> Z;  \
+  QV_LIQFRACTION LF1;                               \
+  QV_LIQFRACTION LF2;                               \
+  QV_VAPFRACTION VF;                                \
+  QV_VAPFRACTION VFR;
+#define QV_FLASH2W_STREAM_INIT                                                                                   \
+  PROPMODE(true), EFFTYPE(true), FLASHBASIS(true), RIGOR(true), PROPDAMPING(true), FLASHSMOOTHTOL(true), T(true), \
+      P(true), LF1(true), LF2(true), VF(true), VFR(true)
+
+// The phase properties of a flash that owns its stream, H to MWV.
+#define QV_FLASH2W_PHASES  \
+  QV_ENTH_MOL H;           \
+  QV_ENTH_MOL_LIQ HL1;     \
+  QV_ENTH_MOL_LIQ HL2;     \
+  QV_ENTH_MOL_VAP HV;      \
+  QV_DENS_MOL_LIQ RHOL1;   \
+  QV_DENS_MOL_LIQ RHOL2;   \
+  QV_DENS_MOL_VAP RHOV;    \
+  QV_MOLWEIGHT MWL1;       \
+  QV_MOLWEIGHT MWL2;       \
+  QV_MOLWEIGHT MWV;
+#define QV_FLASH2W_PHASES_INIT                                                                                \
+  H(true), HL1(true), HL2(true), HV(true), RHOL1(true), RHOL2(true), RHOV(true), MWL1(true), MWL2(true), \
+      MWV(true)
+
+// Efficiencies, equilibrium terms, K-values, mass densities, phase factors
+// and the local set's identifier: EFF1 to DSID in every free-water flash.
+#define QV_FLASH2W_EQUILIBRIUM                         \
+  QV_ARRAY_S<QV_POS_SMALL, QV_POS_SMALL> EFF1;         \
+  QV_POS_SMALL EFF2;                                   \
+  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> YIN;    \
+  QV_ARRAY_S<QV_NOTYPE, QV_NOTYPE> RESID;              \
+  QV_ARRAY_S<QV_K_VALUE, QV_K_VALUE> K1;               \
+  QV_K_VALUE K1W;                                      \
+  QV_K_VALUE K2W;                                      \
+  QV_DENS_MASS_LIQ RHOML1;                             \
+  QV_DENS_MASS_LIQ RHOML2;                             \
+  QV_PHASEFACTOR VFACTOR;                              \
+  QV_PHASEFACTOR L1FACTOR;                             \
+  QV_PHASEFACTOR L2FACTOR;                             \
+  QV_NOTYPE ZFACTOR;                                   \
+  QV_NOTYPE DSID;
+#define QV_FLASH2W_EQUILIBRIUM_INIT                                                                            \
+  EFF2(true), K1W(true), K2W(true), RHOML1(true), RHOML2(true), VFACTOR(true), L1FACTOR(true), L2FACTOR(true), \
+      ZFACTOR(true), DSID(true)
+
+// Every row a free-water flash can have, by its role. A model's table tags
+// its rows with these names, in its own order.
+#define QV_FREE_WATER_ROLES(X)                                                                                     \
+  /* the leading rows, each in a group of its own */                                                              \
+  X(PhaseFractions) X(RequiredVF) X(EntropyBalance) X(WaterWeight)                                                \
+  /* the equation forms' head: balances, phase existence, the free-water constraint */                            \
+  X(Enthalpy) X(Components) X(FactorSum1) X(FactorSumWater) X(Factor1) X(FactorWater) X(FactorVap) X(UnitFactor) \
+  X(Smooth1) X(SmoothWater) X(SmoothVap) X(FreeWater)                                                             \
+  /* rigorous, every POLYMERPROP */                                                                               \
+  X(RigDensityVap) X(RigRelation1) X(RigRelationWater) X(RigWeight1) X(RigWeightVap) X(RigEnthalpyVap)            \
+  X(RigDensityWater) X(RigEnthalpyWater) X(RigEntropyVap) X(RigEntropyWater)                                      \
+  /* rigorous plain, then its equilibrium by EFFTYPE */                                                           \
+  X(RigDensity1) X(RigEnthalpy1) X(RigKValues1) X(RigKValuesWater) X(RigEntropy1) X(RigEquilibrium)               \
+  X(RigWaterEquilibrium) X(RigMurphree) X(RigWaterMurphree)                                                       \
+  /* rigorous polymer, then its equilibrium by EFFTYPE */                                                         \
+  X(PolDensity1) X(PolEnthalpy1) X(PolKValues1) X(PolKValuesWater) X(PolEntropy1) X(PolEquilibrium)               \
+  X(PolWaterEquilibrium) X(PolNonCondensible) X(PolNonVolatile) X(PolMurphree) X(PolWaterMurphree)                \
+  /* local: the equilibrium by EFFTYPE, the fit, the properties from its set */                                   \
+  X(LocEquilibrium) X(LocWaterEquilibrium) X(LocMurphree) X(LocWaterMurphree) X(LocFit) X(LocEnthalpyVap)         \
+  X(LocDensityVap) X(LocEnthalpy1) X(LocMassDensity1) X(LocWeight1) X(LocRelation1) X(LocEnthalpyWater)           \
+  X(LocMassDensityWater) X(LocRelationWater) X(LocWeightVap) X(LocKValues1) X(LocK1W) X(LocKValuesWater)          \
+  /* local entropies: the three fits, then the evaluations from their sets */                                     \
+  X(LocEntropyFit1) X(LocEntropyFitWater) X(LocEntropyFitVap) X(LocEntropyVap) X(LocEntropy1) X(LocEntropyWater)  \
+  /* procedure forms: existence, the flash call by FLASHBASIS (plain, polymer), the properties */                 \
+  X(ProcFactor1) X(ProcFactorWater) X(ProcFactorVap) X(ProcUnit) X(FlashPH) X(FlashPHPol) X(EnthalpyPV)           \
+  X(FlashPV) X(FlashPVPol) X(EnthalpyTV) X(FlashTV) X(FlashTVPol) X(EnthalpyPT) X(FlashPT) X(FlashPTPol)          \
+  X(ProcDensityVap) X(ProcDensityWater) X(ProcRelation1) X(ProcRelationWater) X(ProcWeight1) X(ProcWeightVap)     \
+  X(ProcEntropyVap) X(ProcEntropyWater) X(ProcDensity1) X(ProcKValues1) X(ProcKValuesWater) X(ProcEntropy1)       \
+  X(ProcDensity1Pol) X(ProcKValues1Pol) X(ProcKValuesWaterPol) X(ProcEntropy1Pol)
+
+namespace qv {
+namespace flash {
+
+#define QV_FREE_WATER_ROLE(role) role,
+enum class Role { QV_FREE_WATER_ROLES(QV_FREE_WATER_ROLE) kCount };
+#undef QV_FREE_WATER_ROLE
+
+// A model's table seen by role: the ordinal of each role's row, 0 for a role
+// the model does not have.
+class FreeWaterSites {
+ public:
+  template <class At>
+  explicit FreeWaterSites(const Sites<At>& table);
+
+  bool Has(Role role) const { return ordinal_[Index(role)] != 0; }
+  int Ordinal(Role role) const { return ordinal_[Index(role)]; }
+  Site operator[](Role role) const { return Site(*list_, Ordinal(role)); }
+
+ private:
+  static int Index(Role role) { return static_cast<int>(role); }
+  const SiteList* list_;
+  int ordinal_[static_cast<int>(Role::kCount)];
+};
+
+namespace detail {
+// The ordinal of the tag `role` of At, or 0 where At has none of that name.
+#define QV_FREE_WATER_ROLE(role)                                             \
+  template <class At>                                                        \
+  constexpr auto Ordinal_##role(int) -> decltype(static_cast<int>(At::role)) { \
+    return static_cast<int>(At::role);                                       \
+  }                                                                          \
+  template <class At>                                                        \
+  constexpr int Ordinal_##role(long) {                                       \
+    return 0;                                                                \
+  }
+QV_FREE_WATER_ROLES(QV_FREE_WATER_ROLE)
+#undef QV_FREE_WATER_ROLE
+}  // namespace detail
+
+template <class At>
+FreeWaterSites::FreeWaterSites(const Sites<At>& table) : list_(&table), ordinal_{} {
+#define QV_FREE_WATER_ROLE(role) ordinal_[Index(Role::role)] = detail::Ordinal_##role<At>(0);
+  QV_FREE_WATER_ROLES(QV_FREE_WATER_ROLE)
+#undef QV_FREE_WATER_ROLE
+}
+
+// A free-water flash bound to a model's members (owned or an enclosing
+// model's alike).
+struct FreeWater {
+  QV_COMPONENTLISTNAME* list;
+  QV_VarParam& T;
+  QV_VarParam& P;
+  QV_VarParam& H;
+  QV_VarParam& VFR;
+  QV_VarParam& ZFACTOR;
+  QV_VarParam& TOL;    // FLASHSMOOTHTOL
+  QV_VarParam& RIGOR;  // what the flash routines take: "DECANT"
+  MoleFractions& Z;
+  Phase vapour;
+  Phase liquid;  // liquid 1, the organic liquid
+  Phase water;   // liquid 2, free water; its molar weight MWL2 is held at MWW
+  KValues& K1;
+  Efficiencies& EFF1;
+  MoleFractions& YIN;
+  Terms& RESID;
+  QV_VarParam& DSID;
+  QV_VarParam& K1W;
+  QV_VarParam& K2W;
+  QV_VarParam& EFF2;
+  QV_VarParam& MWW;
+  QV_STRINGPARAMETER& WATERID;
+  Options options;  // options.polymerprop null: the model has no polymer path
+  std::optional<props::PolymerInputs> polymer;
+  QV_STRINGSET* noncondensibles = nullptr;
+  QV_STRINGSET* nonvolatiles = nullptr;
+  // The entropy models: the mixture entropy and the local entropy sets.
+  QV_VarParam* S = nullptr;
+  QV_VarParam* dsidVapEntropy = nullptr;
+  QV_VarParam* dsidLiqEntropy = nullptr;
+  QV_VarParam* dsidWatEntropy = nullptr;
+
+  const JTValue& Components() const { return list->fv(); }
+  props::Phase Vapour() const { return props::Phase{list, T, P, vapour.x}; }
+  props::Phase Liquid() const { return props::Phase{list, T, P, liquid.x}; }
+  props::Phase Water() const { return props::Phase{list, T, P, water.x}; }
+  bool Polymer() const { return options.polymerprop != nullptr && !props::IsPlain(*options.polymerprop); }
+  bool Murphree() const { return !("Vaporization" == options.effType); }
+};
+
+// The whole free-water flash: "Phase_fractions" in firstGroup, "Required_VF"
+// in the next, the entropy balance (where the model has one) and the water's
+// molar weight each in a group of their own, everything else in the last
+// group. `model` and `containerId` name the model in messages.
+void DescribeFreeWater(Walker& w, const FreeWater& f, const FreeWaterSites& s, int firstGroup,
+                       const QV_Containable& model, const char* containerId);
+
+// ---- binding, members, assignments ------------------------------------------
+
+// The model's members as a free-water flash. A model with the global sets
+// NONCONDENSIBLES and NONVOLATILES has the polymer path.
+template <class M>
+FreeWater BindFreeWater(M& m) {
+  QV_STRINGPARAMETER& effType = Ref(m.EFFTYPE);
+  return FreeWater{&m.ComponentList(),
+                   Ref(m.T),
+                   Ref(m.P),
+                   m.H,
+                   m.VFR,
+                   m.ZFACTOR,
+                   m.FLASHSMOOTHTOL,
+                   m.RIGOR,
+                   m.Z,
+                   Phase{Ref(m.VF), m.VFACTOR, Ref(m.Y), Ref(m.HV), Ref(m.RHOV), nullptr, Ref(m.MWV), nullptr},
+                   Phase{Ref(m.LF1), m.L1FACTOR, Ref(m.X1), Ref(m.HL1), m.RHOL1, &m.RHOML1, m.MWL1, nullptr},
+                   Phase{Ref(m.LF2), m.L2FACTOR, Ref(m.X2), Ref(m.HL2), m.RHOL2, &m.RHOML2, m.MWL2, nullptr},
+                   m.K1,
+                   m.EFF1,
+                   m.YIN,
+                   m.RESID,
+                   m.DSID,
+                   m.K1W,
+                   m.K2W,
+                   m.EFF2,
+                   *m.MWW,
+                   *m.WATERID,
+                   Options{m.FLASHBASIS, m.PROPMODE, effType, m.PROPDAMPING, nullptr},
+                   std::nullopt};
+}
+
+// The polymer path of a model that has it: POLYMERPROP, the segment
+// attributes and the global sets its vaporization rows read.
+template <class M>
+void WithPolymer(FreeWater& f, M& m) {
+  f.options.polymerprop = &m.POLYMERPROP;
+  f.polymer.emplace(props::PolymerInputs{m.ZMOMC, m.SFLOWC, m.SEGMENTS, m.SMOMC});
+  f.noncondensibles = &*m.NONCONDENSIBLES;
+  f.nonvolatiles = &*m.NONVOLATILES;
+}
+
+// The phase and mixture entropies and their local sets.
+template <class M>
+void WithEntropy(FreeWater& f, M& m) {
+  f.S = &m.S;
+  f.vapour.s = &m.SV;
+  f.liquid.s = &m.SL1;
+  f.water.s = &m.SL2;
+  f.dsidVapEntropy = &m.DSID_ENTR_VAP;
+  f.dsidLiqEntropy = &m.DSID_ENTR_LIQ1;
+  f.dsidWatEntropy = &m.DSID_ENTR_WAT;
+}
+
+template <class M>
+void OwnFreeWaterGlobals(M& m) {
+  props::RegisterGlobals(&m, {{m.GLOBALFLASHBASIS, "GLOBALFLASHBASIS"},
+                              {m.GLOBALFLASHSMOOTHTOL, "GLOBALFLASHSMOOTHTOL"},
+                              {m.GLOBALPROPDAMPING, "GLOBALPROPDAMPING"},
+                              {m.GLOBALPROPMODE, "GLOBALPROPMODE"},
+                              {m.MWW, "MWW"},
+                              {m.NONCONDENSIBLES, "NONCONDENSIBLES"},
+                              {m.NONVOLATILES, "NONVOLATILES"},
+                              {m.WATERID, "WATERID"}});
+}
+
+// QV_FLASH2W_STREAM.
+template <class M>
+void OwnFreeWaterStream(M& m) {
+  Own(&m, {{m.PROPMODE, "PROPMODE", "Property calculation method"}, {m.EFFTYPE, "EFFTYPE", "Efficiency type"},
+           {m.FLASHBASIS, "FLASHBASIS", "Basis for solving flash"}, {m.RIGOR, "RIGOR"},
+           {m.PROPDAMPING, "PROPDAMPING", "Local property damping flag"},
+           {m.FLASHSMOOTHTOL, "FLASHSMOOTHTOL", "Tolerance for SmoothEquation Flash"}, {m.T, "T"}, {m.P, "P"},
+           {m.X1, "X1"}, {m.X2, "X2"}, {m.Y, "Y"}, {m.Z, "Z"}, {m.LF1, "LF1"}, {m.LF2, "LF2"}, {m.VF, "VF"},
+           {m.VFR, "VFR"}});
+}
+
+// QV_FLASH2W_PHASES.
+template <class M>
+void OwnFreeWaterPhases(M& m) {
+  Own(&m, {{m.H, "H"}, {m.HL1, "HL1"}, {m.HL2, "HL2"}, {m.HV, "HV"}, {m.RHOL1, "RHOL1"}, {m.RHOL2, "RHOL2"},
+           {m.RHOV, "RHOV"}, {m.MWL1, "MWL1"}, {m.MWL2, "MWL2"}, {m.MWV, "MWV"}});
+}
+
+// QV_FLASH2W_EQUILIBRIUM.
+template <class M>
+void OwnFreeWaterEquilibrium(M& m) {
+  Own(&m, {{m.EFF1, "EFF1", "Liquid 1 component efficiency"}, {m.EFF2, "EFF2", "Liquid 2 component efficiency"},
+           {m.YIN, "YIN"}, {m.RESID, "RESID"}, {m.K1, "K1"}, {m.K1W, "K1W"}, {m.K2W, "K2W"}, {m.RHOML1, "RHOML1"},
+           {m.RHOML2, "RHOML2"}, {m.VFACTOR, "VFACTOR"}, {m.L1FACTOR, "L1FACTOR"}, {m.L2FACTOR, "L2FACTOR"},
+           {m.ZFACTOR, "ZFACTOR"}, {m.DSID, "DSID"}});
+}
+
+// The arrays over the component list in the order every free-water flash
+// sizes them (those an enclosing model lends excepted).
+template <class M>
+void SizeFreeWater(M& m) {
+  QV_STRINGSET& components = *m.ComponentList();
+  SizeIfOwned(m.X1, components);
+  SizeIfOwned(m.X2, components);
+  SizeIfOwned(m.Y, components);
+  props::SizeOver(components, m.Z, m.EFF1, m.YIN, m.RESID, m.K1);
+}
+
+// VFR's bounds as integers: with both liquids absent the phase factors carry
+// it up to 1001.
+inline void FreeWaterFractionBounds(const Assigner& a, QV_VarParam& vfr, int first) {
+  a(vfr.LOWER(), -1, first);
+  a(vfr.UPPER(), 1001, first + 1);
+}
+
+// From statement `first` on: the fraction bounds, MWL2 := MWW, EFF1 and EFF2
+// fixed at 1, RESID fixed at 0.
+template <class M>
+void FreeWaterEquilibriumStatements(const Assigner& a, M& m, int first) {
+  const JTValue& components = m.ComponentList().v();
+  FreeWaterFractionBounds(a, m.VFR, first);
+  props::Copy(a, m.MWL2, *m.MWW, first + 2);
+  props::FixEach(a, m.EFF1, components, first + 3);
+  props::EachValue(a, m.EFF1, components, 1.0, first + 4);
+  a.Spec(m.EFF2, QV_SPEC_FIXED, first + 5);
+  a(m.EFF2, 1.0, first + 6);
+  props::FixEach(a, m.RESID, components, first + 7);
+  props::EachValue(a, m.RESID, components, 0.0, first + 8);
+}
+
+// The 29 statements of a free-water flash that owns its stream.
+template <class M>
+void OwnedFreeWaterStatements(const Assigner& a, M& m) {
+  const JTValue& components = m.ComponentList().v();
+  props::AssignGlobals(a, 1, m.GLOBALFLASHBASIS, m.GLOBALFLASHSMOOTHTOL, m.GLOBALPROPDAMPING, m.GLOBALPROPMODE, m.MWW,
+                       m.NONCONDENSIBLES, m.NONVOLATILES, m.WATERID);
+  props::Copy(a, m.PROPMODE, *m.GLOBALPROPMODE, 9);
+  a(m.EFFTYPE, "Vaporization", 10);
+  props::Copy(a, m.FLASHBASIS, *m.GLOBALFLASHBASIS, 11);
+  a(m.RIGOR, "DECANT", 12);
+  props::Copy(a, m.PROPDAMPING, *m.GLOBALPROPDAMPING, 13);
+  props::Copy(a, m.FLASHSMOOTHTOL, *m.GLOBALFLASHSMOOTHTOL, 14);
+  props::Uniform(a, m.X1, components, 15);
+  props::Uniform(a, m.X2, components, 16);
+  props::Uniform(a, m.Y, components, 17);
+  props::Uniform(a, m.Z, components, 18);
+  FreeWaterEquilibriumStatements(a, m, 19);
+  a(m.POLYMERPROP, "No", 28);
+  PolymerRule(a, m.POLYMERPROP, m.PROPMODE, 29);
+}
+
+}  // namespace flash
+}  // namespace qv
