@@ -145,10 +145,10 @@ long QV_PROPS_FLASH2W::ExecuteAssignments(int level, int second) {
   return result;
 }
 
-double QV_PROPS_FLASH2W::Sigma122843032() { return qv::props::SumOf(ComponentList().v(), Y).Value(); }
-double QV_PROPS_FLASH2W::Sigma122843376() { return qv::props::SumOf(ComponentList().v(), X1).Value(); }
-double QV_PROPS_FLASH2W::Sigma122843792() { return qv::props::SumOf(ComponentList().v(), Y).Value(); }
-double QV_PROPS_FLASH2W::Sigma122844136() { return qv::props::SumOf(ComponentList().v(), X2).Value(); }
+double QV_PROPS_FLASH2W::Sigma122843032() { return qv::props::SumOf(ComponentList().fv(), Y).Value(); }
+double QV_PROPS_FLASH2W::Sigma122843376() { return qv::props::SumOf(ComponentList().fv(), X1).Value(); }
+double QV_PROPS_FLASH2W::Sigma122843792() { return qv::props::SumOf(ComponentList().fv(), Y).Value(); }
+double QV_PROPS_FLASH2W::Sigma122844136() { return qv::props::SumOf(ComponentList().fv(), X2).Value(); }
 
 void QV_PROPS_FLASH2W::Describe(qv::Walker& w) {
   using namespace qv::flash;

@@ -169,10 +169,10 @@ long QV_PROPS_FLASH2W_ENTR::ExecuteAssignments(int level, int second) {
   return result;
 }
 
-double QV_PROPS_FLASH2W_ENTR::Sigma123034384() { return qv::props::SumOf(ComponentList().v(), Y).Value(); }
-double QV_PROPS_FLASH2W_ENTR::Sigma123034728() { return qv::props::SumOf(ComponentList().v(), X1).Value(); }
-double QV_PROPS_FLASH2W_ENTR::Sigma123035144() { return qv::props::SumOf(ComponentList().v(), Y).Value(); }
-double QV_PROPS_FLASH2W_ENTR::Sigma123035488() { return qv::props::SumOf(ComponentList().v(), X2).Value(); }
+double QV_PROPS_FLASH2W_ENTR::Sigma123034384() { return qv::props::SumOf(ComponentList().fv(), Y).Value(); }
+double QV_PROPS_FLASH2W_ENTR::Sigma123034728() { return qv::props::SumOf(ComponentList().fv(), X1).Value(); }
+double QV_PROPS_FLASH2W_ENTR::Sigma123035144() { return qv::props::SumOf(ComponentList().fv(), Y).Value(); }
+double QV_PROPS_FLASH2W_ENTR::Sigma123035488() { return qv::props::SumOf(ComponentList().fv(), X2).Value(); }
 
 void QV_PROPS_FLASH2W_ENTR::Describe(qv::Walker& w) {
   using namespace qv::flash;

@@ -151,14 +151,14 @@ long QV_PROPS_FLASH2W_EXT::ExecuteAssignments(int level, int second) {
   qv::flash::FreeWaterEquilibriumStatements(a, *this, 12);
   // The overall composition sums to 1 from the start whatever the number of
   // components; an enclosing model's value still wins.
-  Uniform(a, Z, ComponentList().v(), 21);
+  Uniform(a, Z, ComponentList().fv(), 21);
   return result;
 }
 
-double QV_PROPS_FLASH2W_EXT::Sigma122942240() { return qv::props::SumOf(ComponentList().v(), *Y).Value(); }
-double QV_PROPS_FLASH2W_EXT::Sigma122942584() { return qv::props::SumOf(ComponentList().v(), *X1).Value(); }
-double QV_PROPS_FLASH2W_EXT::Sigma122943000() { return qv::props::SumOf(ComponentList().v(), *Y).Value(); }
-double QV_PROPS_FLASH2W_EXT::Sigma122943344() { return qv::props::SumOf(ComponentList().v(), *X2).Value(); }
+double QV_PROPS_FLASH2W_EXT::Sigma122942240() { return qv::props::SumOf(ComponentList().fv(), *Y).Value(); }
+double QV_PROPS_FLASH2W_EXT::Sigma122942584() { return qv::props::SumOf(ComponentList().fv(), *X1).Value(); }
+double QV_PROPS_FLASH2W_EXT::Sigma122943000() { return qv::props::SumOf(ComponentList().fv(), *Y).Value(); }
+double QV_PROPS_FLASH2W_EXT::Sigma122943344() { return qv::props::SumOf(ComponentList().fv(), *X2).Value(); }
 
 void QV_PROPS_FLASH2W_EXT::Describe(qv::Walker& w) {
   using namespace qv::flash;

@@ -21,7 +21,7 @@ TEST(FreeWaterRows, ExistenceAndWaterDensityAsWorkedOut) {
   json c = FlashCase("PROPS_FLASH2W", smooth);
   c["guess"].update({{"L1FACTOR", 0.0}, {"LF1", 0.0}, {"RHOML2", 1000.0}, {"RHOL2", 50.0}});
   qvtest::ModelSystem s("PROPS_FLASH2W", c);
-  ASSERT_TRUE(s.ok()) << s.error();
+  ASSERT_TRUE(s.Ok()) << s.Error();
   EXPECT_NEAR(s.Residual(s.Row("Equilibrium5")), -0.0005, 1e-15);
   EXPECT_TRUE(qvtest::RowHolds(
       s, "Equilibrium5", {{"L1FACTOR", 1}, {"L1FACTOR", -0.5}, {"LF1", 0.5}, {"L1FACTOR", 0}, {"LF1", 0}, {"-", -250}},
@@ -37,7 +37,7 @@ TEST(FreeWaterRows, RequiredVapourFractionGrowsWithBothLiquidFactors) {
   json c = FlashCase("PROPS_FLASH2W", Options());
   c["guess"].update({{"VFR", 1.0}, {"VF", 1.0}, {"VFACTOR", 0.0}, {"L1FACTOR", 0.5}, {"L2FACTOR", 0.5}});
   qvtest::ModelSystem s("PROPS_FLASH2W", c);
-  ASSERT_TRUE(s.ok()) << s.error();
+  ASSERT_TRUE(s.Ok()) << s.Error();
   EXPECT_DOUBLE_EQ(s.Residual(s.Row("Required_VF")), -250.0);
   EXPECT_TRUE(
       qvtest::RowHolds(s, "Required_VF", {{"VFR", 1}, {"VF", -1}, {"VFACTOR", 1}, {"L1FACTOR", -500}, {"L2FACTOR", -500}}));
@@ -70,7 +70,7 @@ TEST(FreeWaterRows, WaterEquilibriumAsWorkedOut) {
     c["guess"].update({{"X2", Each({1.0, 0.0, 0.0})}, {"K2W", 0.8}, {"Y", Each({0.8, 0.1, 0.1})}});
     c["fix"]["EFF2"] = k.eff2;
     qvtest::ModelSystem s("PROPS_FLASH2W", c);
-    ASSERT_TRUE(s.ok()) << s.error();
+    ASSERT_TRUE(s.Ok()) << s.Error();
     EXPECT_NEAR(s.Residual(s.Row(k.row)), k.residual, 1e-15);
     EXPECT_TRUE(qvtest::RowHolds(s, k.row, k.entries));
   }
@@ -116,11 +116,11 @@ TEST(FreeWaterRows, RefusedSettingsAreNamed) {
       SCOPED_TRACE(std::string(model) + " " + c.dump());
       qvtest::ModelSystem s(model, c);
       if (bad.message == nullptr) {
-        EXPECT_TRUE(s.ok()) << s.error();
+        EXPECT_TRUE(s.Ok()) << s.Error();
         continue;
       }
-      EXPECT_FALSE(s.ok());
-      EXPECT_TRUE(s.HasMessage(bad.message)) << s.error();
+      EXPECT_FALSE(s.Ok());
+      EXPECT_TRUE(s.HasMessage(bad.message)) << s.Error();
     }
   }
 }
@@ -135,9 +135,9 @@ TEST(FreeWaterRows, NoDerivativeOfTheSmoothFormReachesTheSolverWithoutTolerance)
   c["set"]["FLASHSMOOTHTOL"] = 0.0;
   c["guess"].update({{"L2FACTOR", 0.0}, {"LF2", 0.0}});
   qvtest::ModelSystem s("PROPS_FLASH2W", c);
-  ASSERT_TRUE(s.ok()) << s.error();
+  ASSERT_TRUE(s.Ok()) << s.Error();
   for (double r : s.Residuals()) EXPECT_TRUE(std::isfinite(r));
-  qvhost::GuardedCall j = s.system().CallJacobian(0, 0);
+  qvhost::GuardedCall j = s.Host().CallJacobian(0, 0);
   EXPECT_LT(j.result, 0);
   EXPECT_TRUE(s.HasMessage("FLASHSMOOTHTOL is 0"));
 }
@@ -225,7 +225,7 @@ TEST(FreeWaterExternal, FlashesTheEnclosingModelsStream) {
     table.emplace_back(Label(k.options), StageCase(k.options), nullptr, [k](qvtest::ModelSystem& s) {
       std::vector<int> groups;
       std::vector<std::string> names;
-      for (const QV_EquationRow& e : s.system().Slots().back().model->Record().equations) {
+      for (const QV_EquationRow& e : s.Host().Slots().back().model->Record().equations) {
         groups.push_back(e.group);
         names.push_back(e.names.front());
       }

@@ -476,7 +476,7 @@ void ProcedureForms(Walker& w, const FreeWater& f, const FreeWaterSites& s, Form
       // No flash call: nothing then ties the phases to the feed. Said once
       // per structure.
       w.At(Walker::When::Counting, [&] {
-        props::ReportUnmatchedOption(model, containerId, "FLASHBASIS", f.options.flashbasis.v(),
+        props::ReportUnmatchedOption(model, containerId, "FLASHBASIS", f.options.flashbasis.fv(),
                                      "\"Equation\", \"SmoothEquation\", \"ProcedurePH\", \"ProcedurePV\", "
                                      "\"ProcedureTV\" and \"Procedure\"",
                                      "the model has no flash equations");

@@ -331,7 +331,7 @@ inline void FreeWaterFractionBounds(const Assigner& a, QV_VarParam& vfr, int fir
 // fixed at 1, RESID fixed at 0.
 template <class M>
 void FreeWaterEquilibriumStatements(const Assigner& a, M& m, int first) {
-  const JTValue& components = m.ComponentList().v();
+  const JTValue& components = m.ComponentList().fv();
   FreeWaterFractionBounds(a, m.VFR, first);
   props::Copy(a, m.MWL2, *m.MWW, first + 2);
   props::FixEach(a, m.EFF1, components, first + 3);
@@ -345,7 +345,7 @@ void FreeWaterEquilibriumStatements(const Assigner& a, M& m, int first) {
 // The 29 statements of a free-water flash that owns its stream.
 template <class M>
 void OwnedFreeWaterStatements(const Assigner& a, M& m) {
-  const JTValue& components = m.ComponentList().v();
+  const JTValue& components = m.ComponentList().fv();
   props::AssignGlobals(a, 1, m.GLOBALFLASHBASIS, m.GLOBALFLASHSMOOTHTOL, m.GLOBALPROPDAMPING, m.GLOBALPROPMODE, m.MWW,
                        m.NONCONDENSIBLES, m.NONVOLATILES, m.WATERID);
   props::Copy(a, m.PROPMODE, *m.GLOBALPROPMODE, 9);
