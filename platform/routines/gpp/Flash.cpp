@@ -17,6 +17,8 @@ constexpr double kPMin = 1.0, kPMax = 1.0e9;    // Pa, range of the P search
 
 double ClampLn(double v) { return std::max(-kLnKMax, std::min(kLnKMax, v)); }
 
+double Coarse(double x, double grid) { return std::round(x / grid) * grid; }
+
 // The phase-fraction problem for fixed K-values (see Flash.h).
 class Splitter {
  public:
@@ -274,6 +276,16 @@ bool FindRoot(const std::function<bool(double, double&)>& f, double x0, double s
     step *= 2.0;
   }
   return false;
+}
+
+// FindRoot from the guess, then once more from the root rounded to a coarse
+// grid (a kelvin, a hundredth in ln P): the last digits of a root depend on
+// the bracket, and so on where the search began; started again from the
+// rounded root they are the same whatever guess the caller handed over.
+bool FindRootFrom(const std::function<bool(double, double&)>& f, double guess, double step, double lo, double hi,
+                  double grid, double& root) {
+  double first;
+  return FindRoot(f, guess, step, lo, hi, first) && FindRoot(f, Coarse(first, grid), step, lo, hi, root);
 }
 
 }  // namespace
@@ -539,7 +551,7 @@ bool Flash::PH(double P, double H, double tGuess, FlashState& out) {
   };
   double T;
   if (!std::isfinite(tGuess) || tGuess < kTMin || tGuess > kTMax) tGuess = 300.0;
-  if (!FindRoot(f, tGuess, 5.0, kTMin, kTMax, T)) return false;
+  if (!FindRootFrom(f, tGuess, 5.0, kTMin, kTMax, 1.0, T)) return false;
   if (!Solve(T, P, false, 0.0, out, nullptr)) return false;
   const double tol = 1e-7 * (1.0 + std::fabs(H));
   if (std::fabs(out.H() - H) <= tol) return true;
@@ -565,7 +577,7 @@ bool Flash::PV(double P, double vf, double tGuess, FlashState& out) {
   auto f = [&](double T, double& v) { return Solve(T, P, true, vf, s, &v); };
   double T, g;
   if (!std::isfinite(tGuess) || tGuess < kTMin || tGuess > kTMax) tGuess = 300.0;
-  if (!FindRoot(f, tGuess, 5.0, kTMin, kTMax, T)) return false;
+  if (!FindRootFrom(f, tGuess, 5.0, kTMin, kTMax, 1.0, T)) return false;
   return Solve(T, P, true, vf, out, &g) && std::fabs(g) <= 1e-8;
 }
 
@@ -580,7 +592,7 @@ bool Flash::TV(double T, double vf, double pGuess, FlashState& out) {
   };
   double u, g;
   if (!std::isfinite(pGuess) || pGuess < kPMin || pGuess > kPMax) pGuess = 1.0e5;
-  if (!FindRoot(f, std::log(pGuess), 0.2, std::log(kPMin), std::log(kPMax), u)) return false;
+  if (!FindRootFrom(f, std::log(pGuess), 0.2, std::log(kPMin), std::log(kPMax), 0.01, u)) return false;
   return Solve(T, std::exp(u), true, vf, out, &g) && std::fabs(g) <= 1e-8;
 }
 
