@@ -192,5 +192,199 @@ TEST(Flash3, RowsFollowTheOptions) {
   qvtest::ExpectTable("PROPS_FLASH3", table, Differenced());
 }
 
+// The entropy flash: the same rows in its own order and groups, the entropy
+// balance in a group of its own, an entropy on every path (fitted sets on the
+// local one).
+TEST(Flash3Entropy, RowsFollowTheOptions) {
+  const Names head = Concat({{"Phase_fractions", "Required_VF", "Entr_constraint", "Enth_constraint"},
+                             Repeat("Comp_constraint", n), {"Equilibrium3", "Equilibrium4"}});
+  const Names procHead = {"Phase_fractions", "Required_VF", "Entr_constraint", "Equilibrium5[1]", "Equilibrium6[1]",
+                          "Equilibrium7[1]", "Equilibrium8"};
+  const Names vapour = Concat({Calls({"Rig_enth_mol_vap", "Rig_entr_mol_vap", "Rig_dens_mol_vap"}),
+                               {"Rig_mole_dens_liq1", "Rig_mole_dens_liq2"},
+                               Calls({"Rig_MW_liq1", "Rig_MW_liq2", "Rig_MW_vap"})});
+  Names paired;
+  for (int i = 0; i < n; ++i) paired.insert(paired.end(), {"Loc_Equilibrium1a[1]", "Loc_Equilibrium2a[1]"});
+  const Names local = Concat({kFit, paired,
+                              Calls({"Loc_entr_liq1_par", "Loc_entr_liq2_par", "Loc_entr_vap_par", "Loc_enth_mol_vap",
+                                     "Loc_entr_mol_vap", "Loc_dens_mol_vap", "Loc_enth_mol_liq1", "Loc_entr_mol_liq1",
+                                     "Loc_dens_mass_liq1", "Loc_MW_liq1"}),
+                              {"Loc_mole_dens_liq1"},
+                              Calls({"Loc_enth_mol_liq2", "Loc_entr_mol_liq2", "Loc_dens_mass_liq2", "Loc_MW_liq2"}),
+                              {"Loc_mole_dens_liq2"}, Calls({"Loc_MW_vap"}), Elements("Loc_kvalues1"),
+                              Elements("Loc_kvalues2")});
+  const Names procProps = Concat({Calls({"Proc_dens_mol_vap"}), {"Proc_mole_dens_liq1", "Proc_mole_dens_liq2"},
+                                  Calls({"Proc_entr_mol_vap", "Proc_MW_liq1", "Proc_MW_liq2", "Proc_MW_vap"})});
+  Options unlocked, checked, smooth, murphree, polymer, polymerMurphree, local1, localMurphree, ph, pvPol, tv, ptPol,
+      phPol, pv, tvPol, pt;
+  checked.stability = smooth.stability = murphree.stability = true;
+  smooth.basis = "SmoothEquation";
+  checked.damping = true;
+  murphree.murphree = polymerMurphree.murphree = localMurphree.murphree = true;
+  polymer.polymer = polymerMurphree.polymer = pvPol.polymer = ptPol.polymer = phPol.polymer = tvPol.polymer = true;
+  polymer.noncondensibles = {"BENZENE"};
+  polymer.nonvolatiles = {"TOLUENE"};
+  local1.rigorous = localMurphree.rigorous = false;
+  localMurphree.damping = true;
+  ph.basis = phPol.basis = "ProcedurePH";
+  pv.basis = pvPol.basis = "ProcedurePV";
+  tv.basis = tvPol.basis = "ProcedureTV";
+  pt.basis = ptPol.basis = "Procedure";
+  const std::vector<Case> cases = {
+      {unlocked, 5 * n + 26,
+       Concat({head, kFactors, {"QV_Eqn17", "QV_Eqn18"}, vapour,
+               Calls({"Rig_enth_mol_liq1", "Rig_entr_mol_liq1", "Rig_dens_mol_liq1", "Rig_enth_mol_liq2",
+                      "Rig_entr_mol_liq2", "Rig_dens_mol_liq2"}),
+               Elements("Rig_kvalues1"), Elements("Rig_kvalues2"), Elements("Rig_Equilibrium1a"),
+               Elements("Rig_Equilibrium2a")})},
+      {checked, 5 * n + 27, {}},
+      {smooth, 5 * n + 26, {}},
+      {murphree, 5 * n + 27, {}},
+      {polymer, 3 + n + 7 + 16 + 2 * n + 2 + 2 + 1 + 1,
+       Concat({head, kFactors, {"QV_Eqn17", "QV_Eqn18"}, vapour,
+               Calls({"QV_Eqn39", "QV_Eqn40", "QV_Eqn41", "QV_Eqn42", "QV_Eqn43", "QV_Eqn44"}), Elements("QV_Eqn45"),
+               Elements("QV_Eqn46"), {"QV_Eqn47", "QV_Eqn48", "QV_Eqn49", "QV_Eqn50", "QV_Eqn51", "Rig_Equilibrium3"}})},
+      {polymerMurphree, 5 * n + 26, {}},
+      {local1, 5 * n + 30, Concat({head, kFactors, local})},
+      {localMurphree, 5 * n + 30, {}},
+      {ph, 5 * n + 24, {}},
+      {pvPol, 5 * n + 24, {}},
+      {tv, 5 * n + 24, {}},
+      {ptPol, 5 * n + 24,
+       Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flashPol", 0, 5),
+               Calls({"QV_Eqn100"}), Elements("QV_Eqn101"), Calls({"QV_Eqn102", "QV_Eqn103"}), Elements("QV_Eqn104"),
+               Calls({"QV_Eqn105"}), procProps})},
+      {phPol, 5 * n + 24, {}},
+      {pv, 5 * n + 24, {}},
+      {tvPol, 5 * n + 24, {}},
+      {pt, 5 * n + 24,
+       Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flash", 0, 5), Calls({"Proc_dens_mol_liq1"}),
+               Elements("Proc_kvalues1"), Calls({"Proc_entr_mol_liq1", "Proc_dens_mol_liq2"}),
+               Elements("Proc_kvalues2"), Calls({"Proc_entr_mol_liq2"}), procProps})},
+  };
+  std::vector<qvtest::Setting> table;
+  for (const Case& c : cases) table.push_back(Named("PROPS_FLASH3_ENTR", c, 15, 3));
+  qvtest::ExpectTable("PROPS_FLASH3_ENTR", table, Differenced());
+}
+
+// ---- the flash of an enclosing model's stream ---------------------------------
+
+// A stage that owns the stream and lends it to its flash.
+class Stage : public qv::Described<Stage, QV_GENERICMODEL> {
+ public:
+  explicit Stage(bool reg)
+      : Described(false), EFFTYPE(true), HL1(true), HL2(true), HV(true), LF1(true), LF2(true), MWV(true), P(true),
+        RHOV(true), T(true), VF(true), FLASH(true) {
+    if (reg) Construct();
+  }
+  void Construct() {
+    QV_GENERICMODEL::Construct();
+    qv::Own(this, {{EFFTYPE, "EFFTYPE"}, {HL1, "HL1"}, {HL2, "HL2"}, {HV, "HV"}, {LF1, "LF1"}, {LF2, "LF2"},
+                   {MWV, "MWV"}, {P, "P"}, {RHOV, "RHOV"}, {T, "T"}, {VF, "VF"}, {X1, "X1"}, {X2, "X2"}, {Y, "Y"},
+                   {FLASH, "FLASH"}});
+  }
+  void SetDims() override {
+    qv::props::SizeOver(*ComponentList(), X1, X2, Y);
+    QV_GENERICMODEL::SetDims();
+  }
+  void Describe(qv::Walker&) {}
+
+  QV_EFFICTYPE EFFTYPE;
+  QV_ENTH_MOL_LIQ HL1, HL2;
+  QV_ENTH_MOL_VAP HV;
+  QV_LIQFRACTION LF1, LF2;
+  QV_MOLWEIGHT MWV;
+  QV_PRESSURE P;
+  QV_DENS_MOL_VAP RHOV;
+  QV_TEMPERATURE T;
+  QV_VAPFRACTION VF;
+  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> X1, X2, Y;
+  QV_PROPS_FLASH3_EXT FLASH;
+};
+
+QV_ModelType* MakeStage() {
+  Stage* stage = new Stage(true);
+  stage->AddRef();
+  return stage;
+}
+
+// The stage's case: the flash's own settings under FLASH, the stream at the
+// stage.
+json StageCase(json c) {
+  json stage = {{"components", c["components"]}, {"component_options", c["component_options"]}};
+  const std::vector<std::string> lent = {"EFFTYPE", "HL1", "HL2", "HV", "LF1", "LF2", "MWV",
+                                         "P",       "RHOV", "T",   "VF", "X1",  "X2",  "Y"};
+  for (const char* section : {"set", "fix", "guess"}) {
+    stage[section] = json::object();
+    for (auto& item : c[section].items()) {
+      const bool atStage = std::find(lent.begin(), lent.end(), item.key()) != lent.end();
+      stage[section][atStage ? item.key() : "FLASH." + item.key()] = item.value();
+    }
+  }
+  return stage;
+}
+
+TEST(Flash3External, FlashesTheEnclosingModelsStream) {
+  qvtest::RegisterModel("FLASH3_STAGE", &MakeStage);
+  const Names head = kHead;
+  Options unlocked, checked, murphree, smooth, local, localMurphree, ph, pv, tv, pt;
+  checked.stability = murphree.stability = smooth.stability = true;
+  checked.damping = true;
+  murphree.murphree = localMurphree.murphree = true;
+  smooth.basis = "SmoothEquation";
+  local.rigorous = localMurphree.rigorous = false;
+  localMurphree.damping = true;
+  ph.basis = "ProcedurePH";
+  pv.basis = "ProcedurePV";
+  tv.basis = "ProcedureTV";
+  pt.basis = "Procedure";
+  const Names liquid1 = Concat({Calls({"Rig_enth_mol_liq1", "Rig_dens_mol_liq1"}), {"Rig_mole_dens_liq1"}});
+  const Names liquid2 = Concat({Calls({"Rig_enth_mol_liq2", "Rig_dens_mol_liq2"}), {"Rig_mole_dens_liq2"}});
+  const std::vector<Case> cases = {
+      // The equilibrium first, each liquid's relation after its density, the
+      // molar weights last.
+      {unlocked, 5 * n + 22,
+       Concat({head, kFactors, {"QV_Eqn16", "QV_Eqn17"}, Elements("Rig_Equilibrium1a"), Elements("Rig_Equilibrium2a"),
+               Calls({"Rig_enth_mol_vap", "Rig_dens_mol_vap"}), liquid1, liquid2, Elements("Rig_kvalues1"),
+               Elements("Rig_kvalues2"), Calls({"Rig_MW_liq1", "Rig_MW_liq2", "Rig_MW_vap"})})},
+      {checked, 5 * n + 23, {}},
+      {murphree, 5 * n + 23, {}},
+      {smooth, 5 * n + 22, {}},
+      {local, 5 * n + 23, {}},
+      {localMurphree, 5 * n + 23, {}},
+      {ph, 5 * n + 20, Concat({kProcHead, FlashCall("QV_Eqn58", 2, 4), {}})},
+      {pv, 5 * n + 20, {}},
+      {tv, 5 * n + 20, {}},
+      // The flash, then RHOV, RHOL1 and its relation, RHOL2 and its
+      // relation, the molar weights, the K-values.
+      {pt, 5 * n + 20,
+       Concat({kProcHead, {"Enth_constraint"}, FlashCall("QV_Eqn64", 0, 5),
+               Calls({"Proc_dens_mol_vap", "Proc_dens_mol_liq1"}), {"Proc_mole_dens_liq1"},
+               Calls({"Proc_dens_mol_liq2"}), {"Proc_mole_dens_liq2"},
+               Calls({"Proc_MW_liq1", "Proc_MW_liq2", "Proc_MW_vap"}), Elements("Proc_kvalues1"),
+               Elements("Proc_kvalues2")})},
+  };
+  std::vector<qvtest::Setting> table;
+  for (const Case& c : cases) {
+    Case k = c;
+    if (c.setting.basis == "ProcedurePH") k.names.clear();  // checked below, in part
+    table.push_back(Named("PROPS_FLASH3_EXT", k, 10, 2, StageCase));
+  }
+  qvtest::ExpectTable("FLASH3_STAGE", table, Differenced());
+  // The overall composition sums to 1 whatever the number of components.
+  json c = StageCase(FlashCase("PROPS_FLASH3_EXT", unlocked));
+  c["fix"].erase("FLASH.Z");
+  qvtest::ModelSystem s("FLASH3_STAGE", c);
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  for (const std::string& comp : Components()) EXPECT_DOUBLE_EQ(s.Value("FLASH.Z." + comp), 1.0 / 3.0);
+  // The PH flash is the unnamed entry: the enclosing model's T and VF are
+  // its first two equations.
+  json phCase = StageCase(FlashCase("PROPS_FLASH3_EXT", ph));
+  qvtest::ModelSystem p("FLASH3_STAGE", phCase);
+  ASSERT_TRUE(p.Ok()) << p.Error();
+  const Names names = p.EquationNames();
+  EXPECT_EQ(Names(names.begin() + 6, names.begin() + 8), (Names{"QV_Eqn58[1]", "QV_Eqn58[2]"}));
+}
+
 }  // namespace
 }  // namespace flash3test
