@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "models/common/Messages.h"
+#include "models/flash/kit/ThreePhase.h"
 #include "procedures/equilibrium/EquilibriumProcedures.h"
 #include "procedures/thermo/ThermoProcedures.h"
 
@@ -16,323 +17,259 @@ using props::Each;
 
 namespace {
 
-// ---- the formulas only the free-water flash states -----------------------------
-
-// 1 = VF + LF1 + LF2.
-void ThreePhaseFractions(Walker& w, const Site& site, const FreeWater& f) {
-  w.Eq(site, 1.0 - ((V(f.vapour.fraction) + V(f.liquid.fraction)) + V(f.water.fraction)));
-}
-
-// VFR = VF - VFACTOR + 1000·L1FACTOR·L2FACTOR: with both liquids absent the
-// factors carry VFR above 1.
-void RequiredVapourFraction(Walker& w, const Site& site, const FreeWater& f) {
-  w.Eq(site, V(f.VFR) - ((V(f.vapour.fraction) - V(f.vapour.factor)) +
-                         (1000.0 * V(f.liquid.factor)) * V(f.water.factor)));
-}
-
-// TOTAL = VF·Q(vapour) + LF1·Q(liquid 1) + LF2·Q(free water).
-template <class Q>
-void Balance(Walker& w, const Site& site, const FreeWater& f, QV_VarParam& total, Q quantity) {
-  props::Mixture(w, site, total, {f.vapour.fraction, quantity(f.vapour)}, {f.liquid.fraction, quantity(f.liquid)},
-                 {f.water.fraction, quantity(f.water)});
-}
+// ---- what only the free water states ------------------------------------------
 
 // The one member {WATERID}, built afresh.
-QV_StrSetValue WaterSet(const FreeWater& f) {
+QV_StrSetValue WaterSet(const FreeWater& fw) {
   QV_StrSetValue water(static_cast<const char*>(nullptr));
-  water += f.WATERID.fv();
+  water += fw.WATERID.fv();
   return water;
 }
 
-// The water's equilibrium between the vapour and the free water, with the
-// product on the left (EFF2·K2W·X2(w) = Y(w)), on the right (Y(w) =
-// EFF2·K2W·X2(w)), or in the Murphree form.
-void WaterVaporization(Walker& w, const Site& site, const FreeWater& f, bool productLeft) {
-  QV_StringSetIter i(WaterSet(f));
+// The water's vaporization equilibrium between the vapour and the free water
+// with the product on the left: EFF2·K2W·X2(w) = Y(w).
+void WaterVaporizationProductLeft(Walker& w, const Site& site, const FreeWater& fw) {
+  QV_StringSetIter i(WaterSet(fw));
   while (i.Next()) {
     const char* c = i.fv();
-    const auto product = (V(f.EFF2) * V(f.K2W)) * V(f.water.x(c));
-    if (productLeft)
-      w.Eq(site, product - V(f.vapour.x(c)));
-    else
-      w.Eq(site, V(f.vapour.x(c)) - product);
+    w.Eq(site, (V(fw.EFF2) * V(fw.K2W)) * V(fw.Water().x(c)) - V(fw.flash.vapour.x(c)));
   }
-}
-void WaterMurphree(Walker& w, const Site& site, const FreeWater& f) {
-  QV_StringSetIter i(WaterSet(f));
-  while (i.Next()) {
-    const char* c = i.fv();
-    w.Eq(site, V(f.vapour.x(c)) - (V(f.YIN(c)) + V(f.EFF2) * (V(f.K2W) * V(f.water.x(c)) - V(f.YIN(c)))));
-  }
-}
-
-// Y(i) = EFF1(i)·K1(i)·X1(i) over the components that are neither
-// non-volatile nor non-condensible, then X1 = 0 over NONCONDENSIBLES and
-// Y = 0 over NONVOLATILES, each in its own row.
-void PolymerVaporization(Walker& w, const Site& site, const FreeWater& f) {
-  QV_StrSetValue volatiles(f.Components());
-  volatiles -= f.nonvolatiles->fv();
-  volatiles -= f.noncondensibles->fv();
-  QV_StringSetIter i(volatiles);
-  while (i.Next()) {
-    const char* c = i.fv();
-    w.Eq(site, V(f.vapour.x(c)) - (V(f.EFF1(c)) * V(f.K1(c))) * V(f.liquid.x(c)));
-  }
-}
-template <class A>
-void ZeroOver(Walker& w, const Site& site, const QV_STRINGSET& set, A& x) {
-  QV_StringSetIter i(set.fv());
-  while (i.Next()) props::Zero(w, site, x(i.fv()));
-}
-
-// Y(i) = YIN(i) + EFF1(i)·(K1(i)·X1(i) - YIN(i)) for each component.
-void Murphree(Walker& w, const Site& site, const FreeWater& f) {
-  QV_StringSetIter i(f.Components());
-  while (i.Next()) {
-    const char* c = i.fv();
-    w.Eq(site, V(f.vapour.x(c)) - (V(f.YIN(c)) + V(f.EFF1(c)) * (V(f.K1(c)) * V(f.liquid.x(c)) - V(f.YIN(c)))));
-  }
-}
-
-// ---- the flash calls ------------------------------------------------------------
-
-// The three-phase flash call of a procedure form, RIGOR after the overall
-// composition, or the polymer class with the segment attributes in its
-// place. The outputs: the form's lead, Y, X1, X2, then `trail`.
-template <class Plain, class Polymer, class... Out>
-void FlashCall(Walker& w, const Site& site, const FreeWater& f, QV_VarParam& first, QV_VarParam& second,
-               Out&&... out) {
-  const auto z = Each(f.Z, f.Components());
-  if (f.Polymer())
-    Call<Polymer>(w, site, f.list, first, second, z, *f.polymer, out...);
-  else
-    Call<Plain>(w, site, f.list, first, second, z, f.RIGOR, out...);
 }
 
 // ---- what each role computes ----------------------------------------------------
 
-void Perform(Walker& w, const FreeWater& f, Role role, const Site& site) {
-  const props::Phase vapour = f.Vapour(), liquid = f.Liquid(), water = f.Water();
+Form FormOfCall(FreeWaterRole role) {
+  switch (role) {
+    case FreeWaterRole::FlashPH:
+    case FreeWaterRole::FlashPHPol:
+      return Form::PH;
+    case FreeWaterRole::FlashPV:
+    case FreeWaterRole::FlashPVPol:
+      return Form::PV;
+    case FreeWaterRole::FlashTV:
+    case FreeWaterRole::FlashTVPol:
+      return Form::TV;
+    default:
+      return Form::PT;
+  }
+}
+
+void Perform(Walker& w, const FreeWater& fw, FreeWaterRole role, const Site& site) {
+  const Flash& f = fw.flash;
+  const props::Phase vapour = f.Vapour(), liquid = f.Liquid(), water = f.Of(fw.Water());
   const Phase& V1 = f.vapour;
   const Phase& L1 = f.liquid;
-  const Phase& L2 = f.water;
+  const Phase& L2 = fw.Water();
   const JTValue& components = f.Components();
+  // The free water's scalars as the equilibrium forms take an element.
+  auto eff2 = [&fw](const char*) -> QV_VarParam& { return fw.EFF2; };
+  auto k2w = [&fw](const char*) -> QV_VarParam& { return fw.K2W; };
   switch (role) {
-    case Role::PhaseFractions:
-      return ThreePhaseFractions(w, site, f);
-    case Role::RequiredVF:
+    case FreeWaterRole::PhaseFractions:
+      return PhaseFractions(w, site, f);
+    case FreeWaterRole::RequiredVF:
       return RequiredVapourFraction(w, site, f);
-    case Role::EntropyBalance:
-      return Balance(w, site, f, *f.S, [](const Phase& p) -> QV_VarParam& { return *p.s; });
-    case Role::WaterWeight:
-      return w.Eq(site, V(f.MWW) - V(L2.mw));
+    case FreeWaterRole::EntropyBalance:
+      return EntropyBalance(w, site, f);
+    case FreeWaterRole::WaterWeight:
+      return w.Eq(site, V(fw.MWW) - V(L2.mw));
 
-    case Role::Enthalpy:
-    case Role::EnthalpyPV:
-    case Role::EnthalpyTV:
-    case Role::EnthalpyPT:
-      return Balance(w, site, f, f.H, [](const Phase& p) -> QV_VarParam& { return p.h; });
-    case Role::Components: {
-      QV_StringSetIter i(components);
-      while (i.Next()) {
-        const char* c = i.fv();
-        Balance(w, site, f, f.Z(c), [c](const Phase& p) -> QV_VarParam& { return p.x(c); });
-      }
-      return;
-    }
-    case Role::FactorSum1:
-      return props::FactorSums(w, site, components, V1.factor, V1.x, L1.factor, L1.x);
-    case Role::FactorSumWater:
-      return props::FactorSums(w, site, components, V1.factor, V1.x, L2.factor, L2.x);
-    case Role::Factor1:
-    case Role::ProcFactor1:
-      return Call<QVProc_PPHASEFAC>(w, site, nullptr, L1.fraction, L1.factor, f.ZFACTOR);
-    case Role::FactorWater:
-    case Role::ProcFactorWater:
-      return Call<QVProc_PPHASEFAC>(w, site, nullptr, L2.fraction, L2.factor, f.ZFACTOR);
-    case Role::FactorVap:
-    case Role::ProcFactorVap:
-      return Call<QVProc_PPHASEFAC>(w, site, nullptr, V1.fraction, V1.factor, f.ZFACTOR);
-    case Role::UnitFactor:
-    case Role::ProcUnit:
+    case FreeWaterRole::Enthalpy:
+    case FreeWaterRole::EnthalpyPV:
+    case FreeWaterRole::EnthalpyTV:
+    case FreeWaterRole::EnthalpyPT:
+      return EnthalpyBalance(w, site, f);
+    case FreeWaterRole::Components:
+      return ComponentBalances(w, site, f);
+    case FreeWaterRole::FactorSum1:
+      return FactorSum(w, site, f, L1);
+    case FreeWaterRole::FactorSumWater:
+      return FactorSum(w, site, f, L2);
+    case FreeWaterRole::Factor1:
+    case FreeWaterRole::ProcFactor1:
+      return ExistenceCall(w, site, f, L1);
+    case FreeWaterRole::FactorWater:
+    case FreeWaterRole::ProcFactorWater:
+      return ExistenceCall(w, site, f, L2);
+    case FreeWaterRole::FactorVap:
+    case FreeWaterRole::ProcFactorVap:
+      return ExistenceCall(w, site, f, V1);
+    case FreeWaterRole::UnitFactor:
+    case FreeWaterRole::ProcUnit:
       return props::UnitFactor(w, site, f.ZFACTOR);
-    case Role::Smooth1:
-      return props::SmoothExistence(w, site, L1.factor, L1.fraction, f.TOL);
-    case Role::SmoothWater:
-      return props::SmoothExistence(w, site, L2.factor, L2.fraction, f.TOL);
-    case Role::SmoothVap:
-      return props::SmoothExistence(w, site, V1.factor, V1.fraction, f.TOL);
-    case Role::FreeWater: {
+    case FreeWaterRole::Smooth1:
+      return SmoothExistence(w, site, f, L1);
+    case FreeWaterRole::SmoothWater:
+      return SmoothExistence(w, site, f, L2);
+    case FreeWaterRole::SmoothVap:
+      return SmoothExistence(w, site, f, V1);
+    case FreeWaterRole::FreeWater: {
       QV_StrSetValue others(components);
-      others -= WaterSet(f);
+      others -= WaterSet(fw);
       QV_StringSetIter i(others);
       while (i.Next()) props::Zero(w, site, L2.x(i.fv()));
       return;
     }
 
-    case Role::RigDensityVap:
-    case Role::ProcDensityVap:
+    case FreeWaterRole::RigDensityVap:
+    case FreeWaterRole::ProcDensityVap:
       return Call<QVProc_PDENS_MOL_VAP>(w, site, f.list, f.T, f.P, vapour.X(), V1.rho);
-    case Role::RigRelation1:
-    case Role::LocRelation1:
-    case Role::ProcRelation1:
+    case FreeWaterRole::RigRelation1:
+    case FreeWaterRole::LocRelation1:
+    case FreeWaterRole::ProcRelation1:
       return props::MassDensityRelation(w, site, *L1.rhom, L1.mw, L1.rho);
-    case Role::RigRelationWater:
-    case Role::LocRelationWater:
-    case Role::ProcRelationWater:
+    case FreeWaterRole::RigRelationWater:
+    case FreeWaterRole::LocRelationWater:
+    case FreeWaterRole::ProcRelationWater:
       // Free water's molar weight is MWW itself.
-      return props::MassDensityRelation(w, site, *L2.rhom, f.MWW, L2.rho);
-    case Role::RigWeight1:
-    case Role::ProcWeight1:
+      return props::MassDensityRelation(w, site, *L2.rhom, fw.MWW, L2.rho);
+    case FreeWaterRole::RigWeight1:
+    case FreeWaterRole::ProcWeight1:
       return props::RigorousMolarWeight(w, site, liquid, L1.mw);
-    case Role::RigWeightVap:
-    case Role::ProcWeightVap:
+    case FreeWaterRole::RigWeightVap:
+    case FreeWaterRole::ProcWeightVap:
       return props::RigorousMolarWeight(w, site, vapour, V1.mw);
-    case Role::RigEnthalpyVap:
+    case FreeWaterRole::RigEnthalpyVap:
       return Call<QVProc_PENTH_MOL_VAP>(w, site, f.list, f.T, f.P, vapour.X(), V1.h);
-    case Role::RigDensityWater:
-    case Role::ProcDensityWater:
+    case FreeWaterRole::RigDensityWater:
+    case FreeWaterRole::ProcDensityWater:
       return Call<QVProc_PDENS_MOL_WAT>(w, site, f.list, f.T, f.P, L2.rho);
-    case Role::RigEnthalpyWater:
+    case FreeWaterRole::RigEnthalpyWater:
       return Call<QVProc_PENTH_MOL_WAT>(w, site, f.list, f.T, f.P, L2.h);
-    case Role::RigEntropyVap:
-    case Role::ProcEntropyVap:
+    case FreeWaterRole::RigEntropyVap:
+    case FreeWaterRole::ProcEntropyVap:
       return props::RigorousVapourEntropy(w, site, vapour, *V1.s);
-    case Role::RigEntropyWater:
-    case Role::ProcEntropyWater:
+    case FreeWaterRole::RigEntropyWater:
+    case FreeWaterRole::ProcEntropyWater:
       return props::RigorousWaterEntropy(w, site, water, *L2.s);
 
-    case Role::RigDensity1:
-    case Role::ProcDensity1:
+    case FreeWaterRole::RigDensity1:
+    case FreeWaterRole::ProcDensity1:
       return Call<QVProc_PDENS_MOL_LIQ>(w, site, f.list, f.T, f.P, liquid.X(), L1.rho);
-    case Role::RigEnthalpy1:
+    case FreeWaterRole::RigEnthalpy1:
       return Call<QVProc_PENTH_MOL_LIQ>(w, site, f.list, f.T, f.P, liquid.X(), L1.h);
-    case Role::RigKValues1:
-    case Role::ProcKValues1:
-      return Call<QVProc_PKVALUES>(w, site, f.list, f.T, f.P, liquid.X(), vapour.X(), Each(f.K1, components));
-    case Role::RigKValuesWater:
-    case Role::ProcKValuesWater:
-      return Call<QVProc_PKVALUES_WAT>(w, site, f.list, f.T, f.P, liquid.X(), vapour.X(), f.K1W, f.K2W);
-    case Role::RigEntropy1:
-    case Role::ProcEntropy1:
+    case FreeWaterRole::RigKValues1:
+    case FreeWaterRole::ProcKValues1:
+      return Call<QVProc_PKVALUES>(w, site, f.list, f.T, f.P, liquid.X(), vapour.X(), Each(f.K, components));
+    case FreeWaterRole::RigKValuesWater:
+    case FreeWaterRole::ProcKValuesWater:
+      return Call<QVProc_PKVALUES_WAT>(w, site, f.list, f.T, f.P, liquid.X(), vapour.X(), fw.K1W, fw.K2W);
+    case FreeWaterRole::RigEntropy1:
+    case FreeWaterRole::ProcEntropy1:
       return props::RigorousLiquidEntropy(w, site, liquid, *L1.s);
-    case Role::RigEquilibrium:
+    case FreeWaterRole::RigEquilibrium:
       // The routine's residual term of each component, fixed at 0 (RESID).
-      return Call<QVProc_PYKX_WAT>(w, site, f.list, vapour.X(), liquid.X(), Each(f.EFF1, components), f.T, f.P,
+      return Call<QVProc_PYKX_WAT>(w, site, f.list, vapour.X(), liquid.X(), Each(f.EFF, components), f.T, f.P,
                                    Each(f.RESID, components));
-    case Role::RigMurphree:
-      return Call<QVProc_PYKX_MURPHREE_WAT>(w, site, f.list, vapour.X(), liquid.X(), Each(f.EFF1, components),
+    case FreeWaterRole::RigMurphree:
+      return Call<QVProc_PYKX_MURPHREE_WAT>(w, site, f.list, vapour.X(), liquid.X(), Each(f.EFF, components),
                                             Each(f.YIN, components), f.T, f.P, Each(f.RESID, components));
-    case Role::RigWaterEquilibrium:
-    case Role::LocWaterEquilibrium:
-      return WaterVaporization(w, site, f, true);
-    case Role::RigWaterMurphree:
-    case Role::PolWaterMurphree:
-    case Role::LocWaterMurphree:
-      return WaterMurphree(w, site, f);
+    case FreeWaterRole::RigWaterEquilibrium:
+    case FreeWaterRole::LocWaterEquilibrium:
+      return WaterVaporizationProductLeft(w, site, fw);
+    case FreeWaterRole::RigWaterMurphree:
+    case FreeWaterRole::PolWaterMurphree:
+    case FreeWaterRole::LocWaterMurphree:
+      return Murphree(w, site, WaterSet(fw), V1.x, f.YIN, eff2, nullptr, k2w, L2.x);
 
-    case Role::PolDensity1:
-    case Role::ProcDensity1Pol:
+    case FreeWaterRole::PolDensity1:
+    case FreeWaterRole::ProcDensity1Pol:
       return Call<QVProc_PDENS_MOL_LIQP>(w, site, f.list, f.T, f.P, liquid.X(), *f.polymer, L1.rho);
-    case Role::PolEnthalpy1:
+    case FreeWaterRole::PolEnthalpy1:
       return Call<QVProc_PENTH_MOL_LIQP>(w, site, f.list, f.T, f.P, liquid.X(), *f.polymer, L1.h);
-    case Role::PolKValues1:
-    case Role::ProcKValues1Pol:
+    case FreeWaterRole::PolKValues1:
+    case FreeWaterRole::ProcKValues1Pol:
       return Call<QVProc_PKVALUESP_MOL>(w, site, f.list, f.T, f.P, liquid.X(), *f.polymer, vapour.X(),
-                                        Each(f.K1, components));
-    case Role::PolKValuesWater:
-    case Role::ProcKValuesWaterPol:
-      return Call<QVProc_PKVALUESP_WAT>(w, site, f.list, f.T, f.P, liquid.X(), *f.polymer, vapour.X(), f.K1W,
-                                        f.K2W);
-    case Role::PolEntropy1:
-    case Role::ProcEntropy1Pol:
+                                        Each(f.K, components));
+    case FreeWaterRole::PolKValuesWater:
+    case FreeWaterRole::ProcKValuesWaterPol:
+      return Call<QVProc_PKVALUESP_WAT>(w, site, f.list, f.T, f.P, liquid.X(), *f.polymer, vapour.X(), fw.K1W,
+                                        fw.K2W);
+    case FreeWaterRole::PolEntropy1:
+    case FreeWaterRole::ProcEntropy1Pol:
       return props::PolymerLiquidEntropy(w, site, liquid, *f.polymer, *L1.s);
-    case Role::PolEquilibrium:
-      return PolymerVaporization(w, site, f);
-    case Role::PolWaterEquilibrium:
-      return WaterVaporization(w, site, f, false);
-    case Role::PolNonCondensible:
-      return ZeroOver(w, site, *f.noncondensibles, L1.x);
-    case Role::PolNonVolatile:
-      return ZeroOver(w, site, *f.nonvolatiles, V1.x);
-    case Role::PolMurphree:
-      return Murphree(w, site, f);
+    case FreeWaterRole::PolEquilibrium: {
+      // Over the components that are neither non-volatile nor
+      // non-condensible.
+      QV_StrSetValue volatiles(components);
+      volatiles -= f.nonvolatiles->fv();
+      volatiles -= f.noncondensibles->fv();
+      return Vaporization(w, site, volatiles, V1.x, ElementOf(f.EFF), nullptr, ElementOf(f.K), L1.x);
+    }
+    case FreeWaterRole::PolWaterEquilibrium:
+      return Vaporization(w, site, WaterSet(fw), V1.x, eff2, nullptr, k2w, L2.x);
+    case FreeWaterRole::PolNonCondensible: {
+      QV_StringSetIter i(f.noncondensibles->fv());
+      while (i.Next()) props::Zero(w, site, L1.x(i.fv()));
+      return;
+    }
+    case FreeWaterRole::PolNonVolatile: {
+      QV_StringSetIter i(f.nonvolatiles->fv());
+      while (i.Next()) props::Zero(w, site, V1.x(i.fv()));
+      return;
+    }
+    case FreeWaterRole::PolMurphree:
+      return Murphree(w, site, components, V1.x, f.YIN, ElementOf(f.EFF), nullptr, ElementOf(f.K), L1.x);
 
-    case Role::LocEquilibrium:
-    case Role::LocMurphree: {
+    case FreeWaterRole::LocEquilibrium:
+    case FreeWaterRole::LocMurphree: {
       // One call per component, each the routine's residual term of liquid 1.
       QV_StringSetIter i(components);
-      while (i.Next()) {
-        const char* c = i.fv();
-        if (role == Role::LocMurphree)
-          Call<QVProc_PYKX_MURPHREEL>(w, site, f.list, V1.x(c), L1.x(c), f.EFF1(c), 0.0, f.YIN(c), f.T, f.P, c,
-                                      f.DSID, 1, f.RESID(c));
-        else
-          Call<QVProc_PYKXL>(w, site, f.list, V1.x(c), L1.x(c), f.EFF1(c), 0.0, f.T, f.P, c, f.DSID, 1,
-                             f.RESID(c));
-      }
+      while (i.Next()) LocalEquilibrium(w, site, f, L1, i.fv(), role == FreeWaterRole::LocMurphree);
       return;
     }
-    case Role::LocFit:
+    case FreeWaterRole::LocFit:
       return Call<QVProc_PFLASH2W_PAR>(w, site, f.list, f.T, f.P, liquid.X(), vapour.X(), L1.fraction, L2.fraction,
-                                       Each(f.K1, components), f.K2W, L1.h, L2.h, V1.h, *L1.rhom, *L2.rhom, L1.rho,
+                                       Each(f.K, components), fw.K2W, L1.h, L2.h, V1.h, *L1.rhom, *L2.rhom, L1.rho,
                                        L2.rho, V1.rho, L1.mw, V1.mw, f.DSID);
-    case Role::LocEnthalpyVap:
+    case FreeWaterRole::LocEnthalpyVap:
       return Call<QVProc_PENTH_MOL_VAPL>(w, site, nullptr, f.T, f.P, vapour.X(), f.DSID, V1.h);
-    case Role::LocDensityVap:
+    case FreeWaterRole::LocDensityVap:
       return Call<QVProc_PDENS_MOL_VAPL>(w, site, nullptr, f.T, f.P, f.DSID, V1.rho);
-    case Role::LocEnthalpy1:
+    case FreeWaterRole::LocEnthalpy1:
       return Call<QVProc_PENTH_MOL_LIQL>(w, site, nullptr, f.T, liquid.X(), f.DSID, 1, L1.h);
-    case Role::LocMassDensity1:
+    case FreeWaterRole::LocMassDensity1:
       return Call<QVProc_PDENS_MASS_LIQL>(w, site, nullptr, f.T, f.DSID, 1, *L1.rhom);
-    case Role::LocWeight1:
+    case FreeWaterRole::LocWeight1:
       return Call<QVProc_PMOLWEIGHTL>(w, site, nullptr, liquid.X(), f.DSID, L1.mw);
-    case Role::LocEnthalpyWater:
+    case FreeWaterRole::LocEnthalpyWater:
       return Call<QVProc_PENTH_MOL_WATL>(w, site, nullptr, f.T, f.DSID, L2.h);
-    case Role::LocMassDensityWater:
+    case FreeWaterRole::LocMassDensityWater:
       return Call<QVProc_PDENS_MASS_WATL>(w, site, nullptr, f.T, f.DSID, *L2.rhom);
-    case Role::LocWeightVap:
+    case FreeWaterRole::LocWeightVap:
       return Call<QVProc_PMOLWEIGHTL>(w, site, nullptr, vapour.X(), f.DSID, V1.mw);
-    case Role::LocKValues1:
-      return Call<QVProc_PKVALUESL>(w, site, nullptr, f.T, f.P, f.DSID, 1, Each(f.K1, components));
-    case Role::LocK1W: {
-      QV_StringSetIter i(WaterSet(f));
-      while (i.Next()) w.Eq(site, V(f.K1W) - V(f.K1(i.fv())));
+    case FreeWaterRole::LocKValues1:
+      return Call<QVProc_PKVALUESL>(w, site, nullptr, f.T, f.P, f.DSID, 1, Each(f.K, components));
+    case FreeWaterRole::LocK1W: {
+      QV_StringSetIter i(WaterSet(fw));
+      while (i.Next()) w.Eq(site, V(fw.K1W) - V(f.K(i.fv())));
       return;
     }
-    case Role::LocKValuesWater:
-      return Call<QVProc_PKVALUES_WATL>(w, site, nullptr, f.T, f.P, f.DSID, f.K2W);
-    case Role::LocEntropyFit1:
+    case FreeWaterRole::LocKValuesWater:
+      return Call<QVProc_PKVALUES_WATL>(w, site, nullptr, f.T, f.P, f.DSID, fw.K2W);
+    case FreeWaterRole::LocEntropyFit1:
       return props::LiquidEntropyFit(w, site, liquid, *f.dsidLiqEntropy);
-    case Role::LocEntropyFitWater:
-      return props::WaterEntropyFit(w, site, water, *f.dsidWatEntropy);
-    case Role::LocEntropyFitVap:
+    case FreeWaterRole::LocEntropyFitWater:
+      return props::WaterEntropyFit(w, site, water, *L2.entropySet);
+    case FreeWaterRole::LocEntropyFitVap:
       return props::VapourEntropyFit(w, site, vapour, *f.dsidVapEntropy);
-    case Role::LocEntropyVap:
+    case FreeWaterRole::LocEntropyVap:
       return props::LocalVapourEntropy(w, site, vapour, *f.dsidVapEntropy, *V1.s);
-    case Role::LocEntropy1:
+    case FreeWaterRole::LocEntropy1:
       return props::LocalLiquidEntropy(w, site, liquid, *f.dsidLiqEntropy, *L1.s);
-    case Role::LocEntropyWater:
-      return props::LocalWaterEntropy(w, site, water, *f.dsidWatEntropy, *L2.s);
+    case FreeWaterRole::LocEntropyWater:
+      return props::LocalWaterEntropy(w, site, water, *L2.entropySet, *L2.s);
 
-    case Role::FlashPH:
-    case Role::FlashPHPol:
-      return FlashCall<QVProc_PFLASH3PH, QVProc_PFLASH3PHP>(w, site, f, f.P, f.H, f.T, V1.fraction,
-                                                            vapour.X(), liquid.X(), water.X(), L2.fraction, V1.h,
-                                                            L1.h, L2.h);
-    case Role::FlashPV:
-    case Role::FlashPVPol:
-      return FlashCall<QVProc_PFLASH3PV, QVProc_PFLASH3PVP>(w, site, f, f.P, V1.fraction, f.T, vapour.X(),
-                                                            liquid.X(), water.X(), L2.fraction, V1.h, L1.h, L2.h);
-    case Role::FlashTV:
-    case Role::FlashTVPol:
-      return FlashCall<QVProc_PFLASH3TV, QVProc_PFLASH3TVP>(w, site, f, f.T, V1.fraction, f.P, vapour.X(),
-                                                            liquid.X(), water.X(), L2.fraction, V1.h, L1.h, L2.h);
-    case Role::FlashPT:
-    case Role::FlashPTPol:
-      return FlashCall<QVProc_PFLASH3, QVProc_PFLASH3P_MOL>(w, site, f, f.T, f.P, vapour.X(), liquid.X(),
-                                                            water.X(), V1.fraction, L2.fraction, V1.h, L1.h, L2.h);
-    case Role::kCount:
+    case FreeWaterRole::FlashPH:
+    case FreeWaterRole::FlashPV:
+    case FreeWaterRole::FlashTV:
+    case FreeWaterRole::FlashPT:
+    case FreeWaterRole::FlashPHPol:
+    case FreeWaterRole::FlashPVPol:
+    case FreeWaterRole::FlashTVPol:
+    case FreeWaterRole::FlashPTPol:
+      return ThreePhaseFlashCall(w, site, f, FormOfCall(role), f.Polymer());
+    case FreeWaterRole::kCount:
       return;
   }
 }
@@ -346,8 +283,8 @@ class Walk {
  public:
   explicit Walk(const FreeWaterSites& sites) : sites_(sites) {}
 
-  Walk& operator<<(std::initializer_list<Role> roles) {
-    for (Role r : roles) {
+  Walk& operator<<(std::initializer_list<FreeWaterRole> roles) {
+    for (FreeWaterRole r : roles) {
       if (!sites_.Has(r)) continue;
       int k = count_++;
       for (; k > 0 && sites_.Ordinal(roles_[k - 1]) > sites_.Ordinal(r); --k) roles_[k] = roles_[k - 1];
@@ -362,32 +299,18 @@ class Walk {
 
  private:
   const FreeWaterSites& sites_;
-  Role roles_[static_cast<int>(Role::kCount)];
+  FreeWaterRole roles_[static_cast<int>(FreeWaterRole::kCount)];
   int count_ = 0;
 };
 
 // ---- checks -------------------------------------------------------------------------
-
-// Every member of `set` is a component; otherwise the operation fails naming
-// the member.
-bool MembersAreComponents(Walker& w, const FreeWater& f, const QV_STRINGSET& set, const char* setName,
-                          const QV_Containable& model, const char* containerId) {
-  QV_StringSetIter i(set.fv());
-  while (i.Next()) {
-    if (f.Components().Contains(i.fv())) continue;
-    w.Fail(kFaultResult, "%s: %s member \"%s\" is not a component of its component list",
-           props::ModelLabel(model, containerId), setName, i.fv());
-    return false;
-  }
-  return true;
-}
 
 // The equation forms index X2, Y, YIN and K1 by WATERID's text and hold
 // every other component out of the free water: without the water in the list
 // they would look up an element that does not exist.
 bool WaterIsComponent(Walker& w, const FreeWater& f, const QV_Containable& model, const char* containerId) {
   const char* water = f.WATERID.fv();
-  if (water != nullptr && f.Components().Contains(water)) return true;
+  if (water != nullptr && f.flash.Components().Contains(water)) return true;
   w.Fail(kFaultResult, "%s: WATERID \"%s\" is not a component of its component list",
          props::ModelLabel(model, containerId), water != nullptr ? water : "");
   return false;
@@ -405,93 +328,93 @@ bool WaterWeightIsPositive(Walker& w, const FreeWater& f, const QV_Containable& 
 void EquationForms(Walker& w, const FreeWater& f, const FreeWaterSites& s, Form form, const QV_Containable& model,
                    const char* containerId) {
   Walk walk(s);
-  walk << std::initializer_list<Role>{Role::Enthalpy, Role::Components, Role::FactorSum1, Role::FactorSumWater,
-                                      Role::FreeWater};
+  walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::Enthalpy, FreeWaterRole::Components, FreeWaterRole::FactorSum1, FreeWaterRole::FactorSumWater,
+                                      FreeWaterRole::FreeWater};
   if (form == Form::Equation)
-    walk << std::initializer_list<Role>{Role::Factor1, Role::FactorWater, Role::FactorVap, Role::UnitFactor};
+    walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::Factor1, FreeWaterRole::FactorWater, FreeWaterRole::FactorVap, FreeWaterRole::UnitFactor};
   else
-    walk << std::initializer_list<Role>{Role::Smooth1, Role::SmoothWater, Role::SmoothVap};
-  const bool murphree = f.Murphree();
-  if (props::IsRigorous(f.options.propmode)) {
-    walk << std::initializer_list<Role>{Role::RigDensityVap,    Role::RigRelation1,     Role::RigRelationWater,
-                                        Role::RigWeight1,       Role::RigWeightVap,     Role::RigEnthalpyVap,
-                                        Role::RigDensityWater,  Role::RigEnthalpyWater, Role::RigEntropyVap,
-                                        Role::RigEntropyWater};
-    if (!f.Polymer()) {
-      walk << std::initializer_list<Role>{Role::RigDensity1, Role::RigEnthalpy1, Role::RigKValues1,
-                                          Role::RigKValuesWater, Role::RigEntropy1};
+    walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::Smooth1, FreeWaterRole::SmoothWater, FreeWaterRole::SmoothVap};
+  const bool murphree = f.flash.Murphree();
+  if (props::IsRigorous(f.flash.options.propmode)) {
+    walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::RigDensityVap,    FreeWaterRole::RigRelation1,     FreeWaterRole::RigRelationWater,
+                                        FreeWaterRole::RigWeight1,       FreeWaterRole::RigWeightVap,     FreeWaterRole::RigEnthalpyVap,
+                                        FreeWaterRole::RigDensityWater,  FreeWaterRole::RigEnthalpyWater, FreeWaterRole::RigEntropyVap,
+                                        FreeWaterRole::RigEntropyWater};
+    if (!f.flash.Polymer()) {
+      walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::RigDensity1, FreeWaterRole::RigEnthalpy1, FreeWaterRole::RigKValues1,
+                                          FreeWaterRole::RigKValuesWater, FreeWaterRole::RigEntropy1};
       if (murphree)
-        walk << std::initializer_list<Role>{Role::RigMurphree, Role::RigWaterMurphree};
+        walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::RigMurphree, FreeWaterRole::RigWaterMurphree};
       else
-        walk << std::initializer_list<Role>{Role::RigEquilibrium, Role::RigWaterEquilibrium};
+        walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::RigEquilibrium, FreeWaterRole::RigWaterEquilibrium};
     } else {
-      walk << std::initializer_list<Role>{Role::PolDensity1, Role::PolEnthalpy1, Role::PolKValues1,
-                                          Role::PolKValuesWater, Role::PolEntropy1};
+      walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::PolDensity1, FreeWaterRole::PolEnthalpy1, FreeWaterRole::PolKValues1,
+                                          FreeWaterRole::PolKValuesWater, FreeWaterRole::PolEntropy1};
       if (murphree) {
-        walk << std::initializer_list<Role>{Role::PolMurphree, Role::PolWaterMurphree};
+        walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::PolMurphree, FreeWaterRole::PolWaterMurphree};
       } else {
         // These rows index X1 and Y by the sets' members.
-        if (!MembersAreComponents(w, f, *f.noncondensibles, "NONCONDENSIBLES", model, containerId) ||
-            !MembersAreComponents(w, f, *f.nonvolatiles, "NONVOLATILES", model, containerId))
+        if (!MembersAreComponents(w, f.flash, *f.flash.noncondensibles, "NONCONDENSIBLES", model, containerId) ||
+            !MembersAreComponents(w, f.flash, *f.flash.nonvolatiles, "NONVOLATILES", model, containerId))
           return;
-        walk << std::initializer_list<Role>{Role::PolEquilibrium, Role::PolWaterEquilibrium,
-                                            Role::PolNonCondensible, Role::PolNonVolatile};
+        walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::PolEquilibrium, FreeWaterRole::PolWaterEquilibrium,
+                                            FreeWaterRole::PolNonCondensible, FreeWaterRole::PolNonVolatile};
       }
     }
   } else {
     if (murphree)
-      walk << std::initializer_list<Role>{Role::LocMurphree, Role::LocWaterMurphree};
+      walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::LocMurphree, FreeWaterRole::LocWaterMurphree};
     else
-      walk << std::initializer_list<Role>{Role::LocEquilibrium, Role::LocWaterEquilibrium};
-    walk << std::initializer_list<Role>{Role::LocFit,          Role::LocEnthalpyVap,      Role::LocDensityVap,
-                                        Role::LocEnthalpy1,    Role::LocMassDensity1,     Role::LocWeight1,
-                                        Role::LocRelation1,    Role::LocEnthalpyWater,    Role::LocMassDensityWater,
-                                        Role::LocRelationWater, Role::LocWeightVap,       Role::LocKValues1,
-                                        Role::LocK1W,          Role::LocKValuesWater,     Role::LocEntropyFit1,
-                                        Role::LocEntropyFitWater, Role::LocEntropyFitVap, Role::LocEntropyVap,
-                                        Role::LocEntropy1,     Role::LocEntropyWater};
+      walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::LocEquilibrium, FreeWaterRole::LocWaterEquilibrium};
+    walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::LocFit,          FreeWaterRole::LocEnthalpyVap,      FreeWaterRole::LocDensityVap,
+                                        FreeWaterRole::LocEnthalpy1,    FreeWaterRole::LocMassDensity1,     FreeWaterRole::LocWeight1,
+                                        FreeWaterRole::LocRelation1,    FreeWaterRole::LocEnthalpyWater,    FreeWaterRole::LocMassDensityWater,
+                                        FreeWaterRole::LocRelationWater, FreeWaterRole::LocWeightVap,       FreeWaterRole::LocKValues1,
+                                        FreeWaterRole::LocK1W,          FreeWaterRole::LocKValuesWater,     FreeWaterRole::LocEntropyFit1,
+                                        FreeWaterRole::LocEntropyFitWater, FreeWaterRole::LocEntropyFitVap, FreeWaterRole::LocEntropyVap,
+                                        FreeWaterRole::LocEntropy1,     FreeWaterRole::LocEntropyWater};
   }
   walk.Run(w, f);
 }
 
 void ProcedureForms(Walker& w, const FreeWater& f, const FreeWaterSites& s, Form form, const QV_Containable& model,
                     const char* containerId) {
-  const bool polymer = f.Polymer();
+  const bool polymer = f.flash.Polymer();
   Walk walk(s);
-  walk << std::initializer_list<Role>{Role::ProcFactor1, Role::ProcFactorWater, Role::ProcFactorVap, Role::ProcUnit};
+  walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::ProcFactor1, FreeWaterRole::ProcFactorWater, FreeWaterRole::ProcFactorVap, FreeWaterRole::ProcUnit};
   switch (form) {
     case Form::PH:
-      walk << std::initializer_list<Role>{polymer ? Role::FlashPHPol : Role::FlashPH};
+      walk << std::initializer_list<FreeWaterRole>{polymer ? FreeWaterRole::FlashPHPol : FreeWaterRole::FlashPH};
       break;
     case Form::PV:
-      walk << std::initializer_list<Role>{Role::EnthalpyPV, polymer ? Role::FlashPVPol : Role::FlashPV};
+      walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::EnthalpyPV, polymer ? FreeWaterRole::FlashPVPol : FreeWaterRole::FlashPV};
       break;
     case Form::TV:
-      walk << std::initializer_list<Role>{Role::EnthalpyTV, polymer ? Role::FlashTVPol : Role::FlashTV};
+      walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::EnthalpyTV, polymer ? FreeWaterRole::FlashTVPol : FreeWaterRole::FlashTV};
       break;
     case Form::PT:
-      walk << std::initializer_list<Role>{Role::EnthalpyPT, polymer ? Role::FlashPTPol : Role::FlashPT};
+      walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::EnthalpyPT, polymer ? FreeWaterRole::FlashPTPol : FreeWaterRole::FlashPT};
       break;
     default:
       // No flash call: nothing then ties the phases to the feed. Said once
       // per structure.
       w.At(Walker::When::Counting, [&] {
-        props::ReportUnmatchedOption(model, containerId, "FLASHBASIS", f.options.flashbasis.fv(),
+        props::ReportUnmatchedOption(model, containerId, "FLASHBASIS", f.flash.options.flashbasis.fv(),
                                      "\"Equation\", \"SmoothEquation\", \"ProcedurePH\", \"ProcedurePV\", "
                                      "\"ProcedureTV\" and \"Procedure\"",
                                      "the model has no flash equations");
       });
       break;
   }
-  walk << std::initializer_list<Role>{Role::ProcDensityVap, Role::ProcDensityWater, Role::ProcRelation1,
-                                      Role::ProcRelationWater, Role::ProcWeight1, Role::ProcWeightVap,
-                                      Role::ProcEntropyVap, Role::ProcEntropyWater};
+  walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::ProcDensityVap, FreeWaterRole::ProcDensityWater, FreeWaterRole::ProcRelation1,
+                                      FreeWaterRole::ProcRelationWater, FreeWaterRole::ProcWeight1, FreeWaterRole::ProcWeightVap,
+                                      FreeWaterRole::ProcEntropyVap, FreeWaterRole::ProcEntropyWater};
   if (polymer)
-    walk << std::initializer_list<Role>{Role::ProcDensity1Pol, Role::ProcKValues1Pol, Role::ProcKValuesWaterPol,
-                                        Role::ProcEntropy1Pol};
+    walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::ProcDensity1Pol, FreeWaterRole::ProcKValues1Pol, FreeWaterRole::ProcKValuesWaterPol,
+                                        FreeWaterRole::ProcEntropy1Pol};
   else
-    walk << std::initializer_list<Role>{Role::ProcDensity1, Role::ProcKValues1, Role::ProcKValuesWater,
-                                        Role::ProcEntropy1};
+    walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::ProcDensity1, FreeWaterRole::ProcKValues1, FreeWaterRole::ProcKValuesWater,
+                                        FreeWaterRole::ProcEntropy1};
   walk.Run(w, f);
 }
 
@@ -500,14 +423,14 @@ void ProcedureForms(Walker& w, const FreeWater& f, const FreeWaterSites& s, Form
 void DescribeFreeWater(Walker& w, const FreeWater& f, const FreeWaterSites& s, int firstGroup,
                        const QV_Containable& model, const char* containerId) {
   int group = firstGroup;
-  w.Group(group++, [&] { Perform(w, f, Role::PhaseFractions, s[Role::PhaseFractions]); });
-  w.Group(group++, [&] { Perform(w, f, Role::RequiredVF, s[Role::RequiredVF]); });
-  if (s.Has(Role::EntropyBalance))
-    w.Group(group++, [&] { Perform(w, f, Role::EntropyBalance, s[Role::EntropyBalance]); });
-  w.Group(group++, [&] { Perform(w, f, Role::WaterWeight, s[Role::WaterWeight]); });
+  w.Group(group++, [&] { Perform(w, f, FreeWaterRole::PhaseFractions, s[FreeWaterRole::PhaseFractions]); });
+  w.Group(group++, [&] { Perform(w, f, FreeWaterRole::RequiredVF, s[FreeWaterRole::RequiredVF]); });
+  if (s.Has(FreeWaterRole::EntropyBalance))
+    w.Group(group++, [&] { Perform(w, f, FreeWaterRole::EntropyBalance, s[FreeWaterRole::EntropyBalance]); });
+  w.Group(group++, [&] { Perform(w, f, FreeWaterRole::WaterWeight, s[FreeWaterRole::WaterWeight]); });
   w.Group(group, [&] {
     if (!WaterWeightIsPositive(w, f, model, containerId)) return;
-    const Form form = FormOf(f.options.flashbasis);
+    const Form form = FormOf(f.flash.options.flashbasis);
     if (!IsEquationForm(form)) return ProcedureForms(w, f, s, form, model, containerId);
     if (WaterIsComponent(w, f, model, containerId)) EquationForms(w, f, s, form, model, containerId);
   });

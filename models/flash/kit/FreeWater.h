@@ -6,7 +6,7 @@
 //
 // The three free-water flash models state the same equations in three
 // orders. Each lists its rows in its own table, tagged by the role the row
-// plays (the names of Role below); the kit knows what each role computes and
+// plays (the names of FreeWaterRole below); the kit knows what each role computes and
 // which roles a branch of the options walks, and performs them in the order
 // of the model's table. Rows a model does not have (entropies, polymer
 // calls) are simply not in its table.
@@ -123,7 +123,7 @@ namespace qv {
 namespace flash {
 
 #define QV_FREE_WATER_ROLE(role) role,
-enum class Role { QV_FREE_WATER_ROLES(QV_FREE_WATER_ROLE) kCount };
+enum class FreeWaterRole { QV_FREE_WATER_ROLES(QV_FREE_WATER_ROLE) kCount };
 #undef QV_FREE_WATER_ROLE
 
 // A model's table seen by role: the ordinal of each role's row, 0 for a role
@@ -133,14 +133,14 @@ class FreeWaterSites {
   template <class At>
   explicit FreeWaterSites(const Sites<At>& table);
 
-  bool Has(Role role) const { return ordinal_[Index(role)] != 0; }
-  int Ordinal(Role role) const { return ordinal_[Index(role)]; }
-  Site operator[](Role role) const { return Site(*list_, Ordinal(role)); }
+  bool Has(FreeWaterRole role) const { return ordinal_[Index(role)] != 0; }
+  int Ordinal(FreeWaterRole role) const { return ordinal_[Index(role)]; }
+  Site operator[](FreeWaterRole role) const { return Site(*list_, Ordinal(role)); }
 
  private:
-  static int Index(Role role) { return static_cast<int>(role); }
+  static int Index(FreeWaterRole role) { return static_cast<int>(role); }
   const SiteList* list_;
-  int ordinal_[static_cast<int>(Role::kCount)];
+  int ordinal_[static_cast<int>(FreeWaterRole::kCount)];
 };
 
 namespace detail {
@@ -160,52 +160,24 @@ QV_FREE_WATER_ROLES(QV_FREE_WATER_ROLE)
 
 template <class At>
 FreeWaterSites::FreeWaterSites(const Sites<At>& table) : list_(&table), ordinal_{} {
-#define QV_FREE_WATER_ROLE(role) ordinal_[Index(Role::role)] = detail::Ordinal_##role<At>(0);
+#define QV_FREE_WATER_ROLE(role) ordinal_[Index(FreeWaterRole::role)] = detail::Ordinal_##role<At>(0);
   QV_FREE_WATER_ROLES(QV_FREE_WATER_ROLE)
 #undef QV_FREE_WATER_ROLE
 }
 
-// A free-water flash bound to a model's members (owned or an enclosing
-// model's alike).
+// A free-water flash: the kit's flash with the free water as its second
+// liquid, and what only free water has: its K-values against the vapour for
+// each liquid and its efficiency as scalars, its molar weight MWW and the
+// name of its one component.
 struct FreeWater {
-  QV_COMPONENTLISTNAME* list;
-  QV_VarParam& T;
-  QV_VarParam& P;
-  QV_VarParam& H;
-  QV_VarParam& VFR;
-  QV_VarParam& ZFACTOR;
-  QV_VarParam& TOL;    // FLASHSMOOTHTOL
-  QV_VarParam& RIGOR;  // what the flash routines take: "DECANT"
-  MoleFractions& Z;
-  Phase vapour;
-  Phase liquid;  // liquid 1, the organic liquid
-  Phase water;   // liquid 2, free water; its molar weight MWL2 is held at MWW
-  KValues& K1;
-  Efficiencies& EFF1;
-  MoleFractions& YIN;
-  Terms& RESID;
-  QV_VarParam& DSID;
+  Flash flash;
   QV_VarParam& K1W;
   QV_VarParam& K2W;
   QV_VarParam& EFF2;
   QV_VarParam& MWW;
   QV_STRINGPARAMETER& WATERID;
-  Options options;  // options.polymerprop null: the model has no polymer path
-  std::optional<props::PolymerInputs> polymer;
-  QV_STRINGSET* noncondensibles = nullptr;
-  QV_STRINGSET* nonvolatiles = nullptr;
-  // The entropy models: the mixture entropy and the local entropy sets.
-  QV_VarParam* S = nullptr;
-  QV_VarParam* dsidVapEntropy = nullptr;
-  QV_VarParam* dsidLiqEntropy = nullptr;
-  QV_VarParam* dsidWatEntropy = nullptr;
 
-  const JTValue& Components() const { return list->fv(); }
-  props::Phase Vapour() const { return props::Phase{list, T, P, vapour.x}; }
-  props::Phase Liquid() const { return props::Phase{list, T, P, liquid.x}; }
-  props::Phase Water() const { return props::Phase{list, T, P, water.x}; }
-  bool Polymer() const { return options.polymerprop != nullptr && !props::IsPlain(*options.polymerprop); }
-  bool Murphree() const { return !("Vaporization" == options.effType); }
+  const Phase& Water() const { return *flash.second; }
 };
 
 // The whole free-water flash: "Phase_fractions" in firstGroup, "Required_VF"
@@ -217,57 +189,61 @@ void DescribeFreeWater(Walker& w, const FreeWater& f, const FreeWaterSites& s, i
 
 // ---- binding, members, assignments ------------------------------------------
 
-// The model's members as a free-water flash. A model with the global sets
-// NONCONDENSIBLES and NONVOLATILES has the polymer path.
+// The model's members as a free-water flash, without a polymer path.
 template <class M>
 FreeWater BindFreeWater(M& m) {
   QV_STRINGPARAMETER& effType = Ref(m.EFFTYPE);
-  return FreeWater{&m.ComponentList(),
-                   Ref(m.T),
-                   Ref(m.P),
-                   m.H,
-                   m.VFR,
-                   m.ZFACTOR,
-                   m.FLASHSMOOTHTOL,
-                   m.RIGOR,
-                   m.Z,
-                   Phase{Ref(m.VF), m.VFACTOR, Ref(m.Y), Ref(m.HV), Ref(m.RHOV), nullptr, Ref(m.MWV), nullptr},
-                   Phase{Ref(m.LF1), m.L1FACTOR, Ref(m.X1), Ref(m.HL1), m.RHOL1, &m.RHOML1, m.MWL1, nullptr},
-                   Phase{Ref(m.LF2), m.L2FACTOR, Ref(m.X2), Ref(m.HL2), m.RHOL2, &m.RHOML2, m.MWL2, nullptr},
-                   m.K1,
-                   m.EFF1,
-                   m.YIN,
-                   m.RESID,
-                   m.DSID,
-                   m.K1W,
-                   m.K2W,
-                   m.EFF2,
-                   *m.MWW,
-                   *m.WATERID,
-                   Options{m.FLASHBASIS, m.PROPMODE, effType, m.PROPDAMPING, nullptr},
-                   std::nullopt};
+  FreeWater f{Flash{&m.ComponentList(),
+                    Ref(m.T),
+                    Ref(m.P),
+                    m.H,
+                    m.VFR,
+                    m.ZFACTOR,
+                    m.FLASHSMOOTHTOL,
+                    m.Z,
+                    Phase{Ref(m.VF), m.VFACTOR, Ref(m.Y), Ref(m.HV), Ref(m.RHOV), nullptr, Ref(m.MWV), nullptr},
+                    Phase{Ref(m.LF1), m.L1FACTOR, Ref(m.X1), Ref(m.HL1), m.RHOL1, &m.RHOML1, m.MWL1, nullptr},
+                    Phase{Ref(m.LF2), m.L2FACTOR, Ref(m.X2), Ref(m.HL2), m.RHOL2, &m.RHOML2, m.MWL2, nullptr},
+                    m.K1,
+                    m.EFF1,
+                    m.YIN,
+                    m.RESID,
+                    m.DSID,
+                    std::nullopt,
+                    nullptr,
+                    nullptr,
+                    Options{m.FLASHBASIS, m.PROPMODE, effType, m.PROPDAMPING, nullptr}},
+              m.K1W,
+              m.K2W,
+              m.EFF2,
+              *m.MWW,
+              *m.WATERID};
+  // The flash routines' liquid 2 is free water.
+  f.flash.rigor = &m.RIGOR;
+  f.flash.second->number = 2;
+  return f;
 }
 
 // The polymer path of a model that has it: POLYMERPROP, the segment
 // attributes and the global sets its vaporization rows read.
 template <class M>
 void WithPolymer(FreeWater& f, M& m) {
-  f.options.polymerprop = &m.POLYMERPROP;
-  f.polymer.emplace(props::PolymerInputs{m.ZMOMC, m.SFLOWC, m.SEGMENTS, m.SMOMC});
-  f.noncondensibles = &*m.NONCONDENSIBLES;
-  f.nonvolatiles = &*m.NONVOLATILES;
+  f.flash.options.polymerprop = &m.POLYMERPROP;
+  f.flash.polymer.emplace(props::PolymerInputs{m.ZMOMC, m.SFLOWC, m.SEGMENTS, m.SMOMC});
+  f.flash.noncondensibles = &*m.NONCONDENSIBLES;
+  f.flash.nonvolatiles = &*m.NONVOLATILES;
 }
 
 // The phase and mixture entropies and their local sets.
 template <class M>
 void WithEntropy(FreeWater& f, M& m) {
-  f.S = &m.S;
-  f.vapour.s = &m.SV;
-  f.liquid.s = &m.SL1;
-  f.water.s = &m.SL2;
-  f.dsidVapEntropy = &m.DSID_ENTR_VAP;
-  f.dsidLiqEntropy = &m.DSID_ENTR_LIQ1;
-  f.dsidWatEntropy = &m.DSID_ENTR_WAT;
+  f.flash.S = &m.S;
+  f.flash.vapour.s = &m.SV;
+  f.flash.liquid.s = &m.SL1;
+  f.flash.second->s = &m.SL2;
+  f.flash.dsidVapEntropy = &m.DSID_ENTR_VAP;
+  f.flash.dsidLiqEntropy = &m.DSID_ENTR_LIQ1;
+  f.flash.second->entropySet = &m.DSID_ENTR_WAT;
 }
 
 template <class M>
