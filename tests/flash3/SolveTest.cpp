@@ -1,0 +1,107 @@
+// The example cases solved by Newton from the models' defaults and the cases'
+// guesses: each flash by the equation forms, rigorous and local, agrees with
+// the routine's three-phase flash (the procedure form), and the results
+// stand against measured data: the boiling point of water and toluene with
+// two liquids, the mutual solubilities of water and 1-butanol.
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Cases.h"
+
+namespace flash3test {
+namespace {
+
+json Example(const std::string& name) {
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/examples/" + name + ".json");
+  EXPECT_TRUE(in.good()) << name;
+  return json::parse(in);
+}
+
+struct Solved {
+  explicit Solved(const json& c) : system(c.at("model").get<std::string>(), c) {
+    EXPECT_TRUE(system.Ok()) << system.Error();
+    if (!system.Ok()) return;
+    result = system.Solve();
+    EXPECT_TRUE(result.converged) << result.stop << ": " << result.message;
+  }
+  double operator()(const std::string& path) { return system.Value(path); }
+  qvtest::ModelSystem system;
+  qvhost::NewtonResult result;
+};
+
+// The equation forms within 15 iterations, and the same state as the
+// routine's flash to the digits the flashes are converged to.
+void AgreeWithTheRoutine(const std::string& base, const std::vector<std::string>& components,
+                         const std::vector<std::string>& scalars) {
+  Solved procedure(Example(base + "-procedure"));
+  for (const char* form : {"", "-local"}) {
+    SCOPED_TRACE(base + form);
+    Solved eq(Example(base + form));
+    EXPECT_LE(eq.result.iterations, 15);
+    for (const std::string& v : scalars) EXPECT_NEAR(eq(v), procedure(v), 1e-7) << v;
+    for (const char* phase : {"Y", "X1", "X2"})
+      for (const std::string& c : components)
+        EXPECT_NEAR(eq(std::string(phase) + "." + c), procedure(std::string(phase) + "." + c), 1e-7) << phase << c;
+  }
+}
+
+// Water and toluene boil at one atmosphere with both liquids present at one
+// temperature, the heteroazeotrope (84.1 °C measured; the vapour about 0.556
+// water), whatever the vapour fraction; the liquids are nearly pure.
+TEST(Flash3Solve, WaterAndTolueneBoilWithTwoLiquids) {
+  AgreeWithTheRoutine("flash3-water-toluene-boiling", {"WATER", "TOLUENE"}, {"T", "LF1", "LF2", "HV", "HL1", "HL2"});
+  Solved eq(Example("flash3-water-toluene-boiling"));
+  EXPECT_NEAR(eq("T"), 84.1, 0.6);
+  EXPECT_NEAR(eq("Y.WATER"), 0.556, 0.01);
+  EXPECT_LT(eq("X1.WATER"), 0.01);
+  EXPECT_GT(eq("X2.WATER"), 0.999);
+  // Another vapour fraction: the same temperature and phases, other amounts.
+  json c = Example("flash3-water-toluene-boiling");
+  c["fix"]["VF"] = 0.6;
+  Solved more(c);
+  EXPECT_NEAR(more("T"), eq("T"), 1e-8);
+  EXPECT_NEAR(more("Y.WATER"), eq("Y.WATER"), 1e-8);
+  EXPECT_LT(more("LF1") + more("LF2"), eq("LF1") + eq("LF2"));
+}
+
+// Water and 1-butanol at 25 °C split into liquids of 0.512 and 0.981 water,
+// the measured solubilities the activity model is fitted to; a little vapour
+// fixes the pressure, under which the liquids hardly change.
+TEST(Flash3Solve, WaterAndButanolSplitAt25C) {
+  AgreeWithTheRoutine("flash3-water-butanol", {"WATER", "1-BUTANOL"}, {"P", "LF1", "LF2", "HV", "HL1", "HL2"});
+  Solved eq(Example("flash3-water-butanol"));
+  EXPECT_NEAR(eq("X1.WATER"), 0.512, 0.003);
+  EXPECT_NEAR(eq("X2.WATER"), 0.9813, 0.003);
+  // The liquid amounts follow the lever rule on the feed's water.
+  const double z = 0.8, vf = 0.01;
+  EXPECT_NEAR(eq("LF1") * eq("X1.WATER") + eq("LF2") * eq("X2.WATER") + vf * eq("Y.WATER"), z, 1e-10);
+  // Liquid 2, the water-rich one, is the denser.
+  EXPECT_GT(eq("RHOML2"), eq("RHOML1"));
+}
+
+// An isentropic expansion with the entropy model: from 78 °C and one
+// atmosphere to 0.8 bar at the same entropy, the three-phase mixture cools
+// and boils further; at the temperature it finds, the flash at given T and
+// P has the entropy it was given.
+TEST(Flash3Solve, IsentropicExpansionKeepsTheEntropy) {
+  const json c = Example("flash3-entropy-isentropic");
+  Solved s(c);
+  EXPECT_LE(s.result.iterations, 15);
+  EXPECT_LT(s("T"), 78.0);
+  EXPECT_GT(s("VF"), 0.0);
+  EXPECT_GT(s("LF2"), 0.0);
+  json tp = c;
+  tp["fix"].erase("S");
+  tp["fix"]["T"] = s("T");
+  tp["guess"].erase("T");
+  tp["guess"]["S"] = 70.0;
+  Solved at(tp);
+  EXPECT_NEAR(at("S"), c["fix"]["S"].get<double>(), 1e-8);
+  EXPECT_NEAR(at("VF"), s("VF"), 1e-8);
+  EXPECT_NEAR(at("H"), s("H"), 1e-10);
+}
+
+}  // namespace
+}  // namespace flash3test
