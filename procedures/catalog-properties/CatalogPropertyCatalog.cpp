@@ -1,7 +1,9 @@
+// The one file that makes these procedures' template instances.
+#define QV_PROCEDURE_INSTANCES_HERE
+
 #include "procedures/CatalogEntry.h"
 #include "procedures/catalog-properties/CatalogPropertyProcedures.h"
 
-// The one place these procedures' template instances are made.
 QV_DEFINE_PROCEDURES(QV_CATALOG_PROPERTY_PROCEDURES)
 
 namespace qv {

@@ -1,7 +1,9 @@
+// The one file that makes these procedures' template instances.
+#define QV_PROCEDURE_INSTANCES_HERE
+
 #include "procedures/CatalogEntry.h"
 #include "procedures/equilibrium/EquilibriumProcedures.h"
 
-// The one place these procedures' template instances are made.
 QV_DEFINE_PROCEDURES(QV_EQUILIBRIUM_PROCEDURES)
 
 namespace qv {

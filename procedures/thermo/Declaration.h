@@ -13,10 +13,9 @@
 // template falls back on the host's answer for the others.
 //
 // The library's tables declare their rows with QV_DECLARE_PROCEDURES(TABLE)
-// in their header and instantiate them with QV_DEFINE_PROCEDURES(TABLE) in
-// one source file of their folder: the template's members are then emitted
-// once, there, and every model that calls a procedure links to them instead
-// of compiling them again.
+// in their header and make them with QV_DEFINE_PROCEDURES(TABLE) in one
+// source file of their folder: the template's members are then compiled
+// once, there, and every model that calls a procedure links to them.
 #pragma once
 
 #include "frame/Export.h"
@@ -91,19 +90,46 @@
 // The template instance under a row's class.
 #define QV_PROCEDURE_INSTANCE(NAME, NIN, NOUT, K, BINDING) \
   QV_ProcedureTemplate<QVProc_##NAME, NIN, NOUT, K, QV_ProcedureType_##BINDING>
-#if defined(QVMODELS_BUILD)
+
+// Inside the library a row's instance is made in one file, the one that
+// defines QV_PROCEDURE_INSTANCES_HERE before it includes anything; the others
+// only declare it. Outside (tests, other modules) it is made where it is used.
+#if defined(QVMODELS_BUILD) && !defined(QV_PROCEDURE_INSTANCES_HERE)
 #define QV_EXTERN_PROCEDURE(NAME, NIN, NOUT, K, BINDING, ...) \
   class QVProc_##NAME;                                          \
   extern template class QV_PROCEDURE_INSTANCE(NAME, NIN, NOUT, K, BINDING);
 #else
 #define QV_EXTERN_PROCEDURE(...)
 #endif
+
+// The members a model reaches (QV_PROC_LINKED in the template), made here;
+// what they call is made with them. A model that calls another member of
+// the template fails to link until that member joins this list.
 #define QV_INSTANTIATE_PROCEDURE(NAME, NIN, NOUT, K, BINDING, ...) \
-  template class QV_PROCEDURE_INSTANCE(NAME, NIN, NOUT, K, BINDING);
+  QV_PROCEDURE_MEMBERS(QV_PROCEDURE_INSTANCE(NAME, NIN, NOUT, K, BINDING), QV_ProcedureTemplate)
+#define QV_PROCEDURE_MEMBERS(I, T)                                                                       \
+  template I::T();                                                                                       \
+  template I::~T();                                                                                      \
+  template void I::Argument(QV_VarParam&);                                                               \
+  template void I::Argument();                                                                           \
+  template void I::Argument(int);                                                                        \
+  template void I::Argument(double);                                                                     \
+  template void I::Argument(const char*);                                                                \
+  template void I::Argument(QV_IntegerSetIter&);                                                         \
+  template void I::Argument(QV_StringSetIter&);                                                          \
+  template void I::SetDimensionSize(int);                                                                \
+  template void I::Element(QV_VarParam&);                                                                \
+  template void I::LastArgument();                                                                       \
+  template int I::NZAndEqnContribution(QV_ModelType*, int, int&);                                        \
+  template int I::OutputElementCount() const;                                                            \
+  template void I::CreateEquationsAndSetGroup(int, int, int*&, int*&, int&, QV_ModelType*, const char*, int); \
+  template int I::CallFn(QV_ProcedureType::CallType, bool);                                              \
+  template int I::Residuals(double*, int&);                                                              \
+  template int I::Jacobian(double*, int&);                                                               \
+  template void I::InitializeCStrings();
 
 // A table's classes, their template instances declared as made elsewhere
-// (before the classes derive from them, or the export attribute would come
-// too late).
+// (before the classes derive from them).
 #define QV_DECLARE_PROCEDURES(TABLE) \
   TABLE(QV_EXTERN_PROCEDURE)         \
   TABLE(QV_DECLARE_PROCEDURE)

@@ -42,10 +42,16 @@ constexpr int QV_CALL_PRECALL = QV_ProcedureType::CallPrecall;
 constexpr int QV_CALL_POSTCALL = QV_ProcedureType::CallPostcall;
 constexpr int QV_CALL_DERIVATIVES = QV_ProcedureType::CallDerivatives;
 
+// The members a model calls, directly or through a declaration's own
+// members. The library makes them once per declaration
+// (procedures/thermo/Declaration.h); never inlined into a model, they keep
+// the model's object file free of the template's other members.
+#define QV_PROC_LINKED __attribute__((noinline))
+
 template <class P, int nIn, int nOut, int k, class Binding>
 class QV_ProcedureTemplate : public Binding {
  public:
-  QV_ProcedureTemplate()
+  QV_PROC_LINKED QV_ProcedureTemplate()
       : elementCount(0), dimsRemaining(0), dimIndex(0), outputDimsStart(0), argIndex(-1), slotOffset(0),
         savedOutputs(nullptr), constructing(true), perturbing_(false) {
     for (int i = 0; i <= k; ++i) dimSizes[i] = 0;
@@ -55,7 +61,7 @@ class QV_ProcedureTemplate : public Binding {
     }
     this->baseFlag = false;
   }
-  ~QV_ProcedureTemplate() override { delete[] savedOutputs; }
+  QV_PROC_LINKED ~QV_ProcedureTemplate() override { delete[] savedOutputs; }
 
   // Inputs that name a parameter set rather than hold a number: never
   // differentiated (their columns are 0). A declaration replaces this.
@@ -67,12 +73,12 @@ class QV_ProcedureTemplate : public Binding {
 
   // ---- Giving arguments ---------------------------------------------------
 
-  void Argument(QV_VarParam& v) {
+  QV_PROC_LINKED void Argument(QV_VarParam& v) {
     SetArg(true);
     Element(v);
   }
-  void Argument() { SetArg(true); }
-  void SetDimensionSize(int n) {
+  QV_PROC_LINKED void Argument() { SetArg(true); }
+  QV_PROC_LINKED void SetDimensionSize(int n) {
     if (!constructing) return;
     if (dimIndex < 0 || dimIndex >= k) {
       Break("more dimension sizes than the declaration has");
@@ -89,7 +95,7 @@ class QV_ProcedureTemplate : public Binding {
       slotOffset += (static_cast<int>(sizeof(char*)) * elementCount + 7) / 8;
     slotOffset += (QV_ProcedureType::TypeSize(type) * elementCount + 7) / 8;
   }
-  void Element(QV_VarParam& v) {
+  QV_PROC_LINKED void Element(QV_VarParam& v) {
     if (argIndex < 0 || argIndex >= nIn + nOut) {
       Break("an element outside the declared arguments");
       return;
@@ -107,22 +113,22 @@ class QV_ProcedureTemplate : public Binding {
       ++this->outputCount;
     }
   }
-  void Argument(int value) {
+  QV_PROC_LINKED void Argument(int value) {
     if (!OpenConstant()) return;
     constArgs[argIndex] = value;
   }
-  void Argument(double value) {
+  QV_PROC_LINKED void Argument(double value) {
     if (!OpenConstant()) return;
     constArgs[argIndex] = value;
   }
-  void Argument(const char* value) {
+  QV_PROC_LINKED void Argument(const char* value) {
     if (!OpenConstant()) return;
     constArgs[argIndex] = value;
   }
-  void Argument(QV_IntegerSetIter& it) { Argument(it.Integer()); }
-  void Argument(QV_StringSetIter& it) { Argument(it.String()); }
+  QV_PROC_LINKED void Argument(QV_IntegerSetIter& it) { Argument(it.Integer()); }
+  QV_PROC_LINKED void Argument(QV_StringSetIter& it) { Argument(it.String()); }
 
-  void LastArgument() {
+  QV_PROC_LINKED void LastArgument() {
     if (!constructing) return;
     P_()->CreateDerivatives();
     this->FinalizeConstruction(GetOffset(nIn), slotOffset);
@@ -137,16 +143,16 @@ class QV_ProcedureTemplate : public Binding {
 
   // ---- Counting and equations ---------------------------------------------
 
-  int NZAndEqnContribution(QV_ModelType* model, int group, int& eqnCount) {
+  QV_PROC_LINKED int NZAndEqnContribution(QV_ModelType* model, int group, int& eqnCount) {
     model->SetGroupLimits(group);
     eqnCount += this->outputCount;
     return this->outputCount * (this->freeInputCount + 1);
   }
 
-  int OutputElementCount() const { return this->outputCount; }
+  QV_PROC_LINKED int OutputElementCount() const { return this->outputCount; }
 
-  void CreateEquationsAndSetGroup(int group, int callKey, int*& rows, int*& cols, int& eqIndex, QV_ModelType* model,
-                                  const char* name, int flag) {
+  QV_PROC_LINKED void CreateEquationsAndSetGroup(int group, int callKey, int*& rows, int*& cols, int& eqIndex,
+                                                 QV_ModelType* model, const char* name, int flag) {
     if (!this->Broken() && (argIndex + 1 != firstPassArgs_ || this->inputVarCount + this->outputCount != firstPassElements_))
       Break("the second argument pass does not match the first");
     if (!this->Broken() && !ElementsMatchSizes())
@@ -194,7 +200,7 @@ class QV_ProcedureTemplate : public Binding {
 
   // ---- Evaluation -----------------------------------------------------------
 
-  int CallFn(QV_ProcedureType::CallType callType, bool flag) {
+  QV_PROC_LINKED int CallFn(QV_ProcedureType::CallType callType, bool flag) {
     if (this->Broken()) return QV_PROC_BROKEN;
     int type = callType;
     switch (type) {
@@ -248,7 +254,7 @@ class QV_ProcedureTemplate : public Binding {
     return r;
   }
 
-  int Residuals(double* values, int& pos) override {
+  QV_PROC_LINKED int Residuals(double* values, int& pos) override {
     int r = CallFn(QV_ProcedureType::CallResidual, true);
     if (r < 0) {
       pos += this->outputSlotCount;
@@ -260,7 +266,7 @@ class QV_ProcedureTemplate : public Binding {
     return r;
   }
 
-  int Jacobian(double* values, int& pos) override {
+  QV_PROC_LINKED int Jacobian(double* values, int& pos) override {
     int r = CallFn(QV_ProcedureType::CallJacobian, true);
     if (r < 0 || P::ReturnsDerivatives()) return CopiedDerivatives(values, pos, r);
     return ForwardDifferences(values, pos, r);
@@ -399,7 +405,7 @@ class QV_ProcedureTemplate : public Binding {
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Winconsistent-missing-override"
 #endif
-  void InitializeCStrings() {
+  QV_PROC_LINKED void InitializeCStrings() {
     int sizeIndex = 0;
     for (int i = 0; i < nIn; ++i) {
       int dims = P::Dimensions(i);
