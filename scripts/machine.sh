@@ -56,7 +56,7 @@ qv_choose_sanitizers() {
     san_why="setarch -R is refused and the kernel randomises with $bits bits"
   fi
   case "$san_mode" in
-    no-aslr) san_run=(setarch "$(uname -m)" -R) ;;
+    no-aslr) san_run=(scripts/no-aslr.sh) ;;
     plain | clang-19) san_run=() ;;
     *)
       echo "machine.sh: unknown QV_SANITIZERS '$san_mode' (no-aslr, plain or clang-19)" >&2
