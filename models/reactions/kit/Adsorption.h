@@ -1,0 +1,101 @@
+// Adsorption terms, written once for the LHHW rate model (the reaction's own
+// terms) and the GLHHW class adsorption model (a subclass's terms): per term
+// the logarithm of its constant from the four-coefficient temperature
+// correlation and the constant itself (group 2), and the expression
+//
+//   ADSEXPRESS = (Σ_i KADS(i) · Π_j Max(C_j, 1e-35)^EXPONENT_i(j))^ADS_POWER
+//
+// (group 3). The correlation serves the LHHW driving-force constants too.
+#pragma once
+
+#include <cmath>
+
+#include "frame/JtPrint.h"
+#include "models/reactions/kit/RateLaw.h"
+
+namespace qv {
+namespace rxn {
+
+// ((c1 + c2/T_K) + c3·ln T_K) + c4·T_K, T_K = T + C_TO_K.
+inline auto Correlated(QV_VarParam& c1, QV_VarParam& c2, QV_VarParam& c3, QV_VarParam& c4, QV_VarParam& t,
+                       QV_VarParam& cToK) {
+  using namespace formula;
+  const auto tk = Kelvin(t, cToK);
+  return ((V(c1) + V(c2) / tk) + V(c3) * Log(tk)) + V(c4) * tk;
+}
+
+// pow(Σ, y) whose base derivative D = ((t/Σ)·y)·s is formed once, before the
+// terms of Σ, so that a zero Σ says so once per evaluation however many
+// entries lie below it (none, for an empty sum); the exponent's entry follows
+// the guarded power rule.
+template <class Base>
+struct PowerOfSum : formula::Node {
+  PowerOfSum(const Base& base, QV_VarParam& exponent) : base(base), exponent(&exponent) {}
+  Base base;
+  QV_VarParam* exponent;
+
+  double Value() const { return std::pow(base.Value(), exponent->Real()); }
+  template <class F>
+  void Occurrences(F&& f) const {
+    base.Occurrences(f);
+    f(*exponent);
+  }
+  template <class F>
+  void Partials(F&& f, formula::Outer o) const {
+    using formula::IsZero;
+    const double x = base.Value(), y = exponent->Real(), t = std::pow(x, y), s = o.factor;
+    double d = 0.0;
+    if (!IsZero(x))
+      d = ((t / x) * y) * s;
+    else if (!IsZero(t) && !IsZero(y) && !IsZero(s))
+      JtPrint(0, formula::kZeroBase);
+    base.Partials(f, formula::Outer{d, o.message});
+    formula::PowOf<formula::Const, formula::Leaf>(formula::C(x), formula::V(*exponent)).Partials(f, o);
+  }
+};
+
+// The blocks of one set of terms: LP = PRX.LHHW(1) or S = CLSPARAM(c).GLHHW(s)
+// (both have KADSCOEF, ADS_POWER and ADSPARAM).
+struct AdsorptionBlock {
+  QV_ARRAY_II<QV_REALVARIABLE, QV_REALVARIABLE>& kadscoef;
+  QV_REALVARIABLE& power;
+  QV_ARRAY_I<QV_ADSPARAM, QV_ADSPARAM>& terms;
+};
+template <class Block>
+AdsorptionBlock AdsorptionOf(Block& b) {
+  return AdsorptionBlock{b.KADSCOEF, b.ADS_POWER, b.ADSPARAM};
+}
+
+// The model's own side: its term set and variables.
+struct AdsorptionModel {
+  QV_INTEGERSET& terms;  // ADSTERMSET
+  QV_ARRAY_I<QV_REALVARIABLE, QV_REALVARIABLE>& lnKads;
+  QV_ARRAY_I<QV_REALVARIABLE, QV_REALVARIABLE>& kads;
+  QV_VarParam& expression;  // ADSEXPRESS
+  QV_VarParam& t;
+  QV_VarParam& cToK;
+};
+
+struct AdsorptionSites {
+  Site lnKads, kads, expression;
+};
+
+// Groups 2 and 3 over the concentrations `conc`; every element is looked up
+// before the equations, and a missing one is a fault with no equations.
+QVMODELS_API void Adsorption(Walker& w, const AdsorptionSites& sites, const AdsorptionBlock& block,
+                             const AdsorptionModel& model, QV_BASE_S& conc, const Asker& asker);
+
+// The generated members over a set of terms: a term's product without the
+// factor at position `skip` (-1: none), and the sum Σ. NaN where a lookup
+// misses.
+QVMODELS_API double TermProduct(const AdsorptionBlock& block, QV_BASE_S* conc, int term, int skip);
+QVMODELS_API double TermSum(const AdsorptionBlock& block, const AdsorptionModel& model, QV_BASE_S* conc);
+
+// ADSTERMSET := 1..NADSTERM of the block.
+template <class Block>
+void AssignTerms(const Assigner& a, QV_INTEGERSET& terms, Block* block, int ordinal) {
+  if (block != nullptr) a(terms, Range(block->NADSTERM.fv()), ordinal);
+}
+
+}  // namespace rxn
+}  // namespace qv

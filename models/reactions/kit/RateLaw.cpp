@@ -1,0 +1,182 @@
+#include "models/reactions/kit/RateLaw.h"
+
+#include <cmath>
+#include <limits>
+
+namespace qv {
+namespace rxn {
+
+using formula::V;
+
+namespace {
+
+constexpr SiteRow kPowerLawRows[] = {
+    EquationRow(PowerLawAt::Standard, "RateConstant"),
+    EquationRow(PowerLawAt::Reference, "RateConstant"),
+    EquationRow(PowerLawAt::OtherMethod, "RateConstant"),
+    EquationRow(PowerLawAt::Forward, "DFTerm"),
+    EquationRow(PowerLawAt::Reverse, kUnnamed),
+    EquationRow(PowerLawAt::Backward, "DFTermrev"),
+    EquationRow(PowerLawAt::NoBackward, kUnnamed),
+    EquationRow(PowerLawAt::NoReverse, kUnnamed),
+    EquationRow(PowerLawAt::Off, "ReactionRate"),
+    EquationRow(PowerLawAt::ReactorVolume, "ReactionRate"),
+    EquationRow(PowerLawAt::CatalystWeight, "ReactionRate"),
+};
+
+// NET = K·DFT − KREV·DFTR, in the order of the rate's non-zeros.
+auto Net(const RateReaction& r) { return V(*r.k) * V(*r.dft) - V(*r.krev) * V(*r.dftr); }
+
+// The rate equation with its left side `left` (RATE, or RATE times a factor).
+template <class Left>
+void RateEquation(Walker& w, const RateSites& sites, const RateReaction& r, const RateInputs& in, const Left& left,
+                  const Asker& asker) {
+  auto* cfg = ConfigurationModel<QV_KORRXNCFGMODEL>(in.irxncfgmodel, in.icfg, asker);
+  if (cfg == nullptr) return;
+  QV_KORRXNSTATUS* status = Element(cfg->RXNSTATUS, Asking::Evaluating, r.name);
+  if (status == nullptr) return;
+  if ("Off" == *status) return w.Eq(sites.off, V(*r.rate));
+  if ("On" != r.prx->STATUS) return;
+  if ("Reac-Vol" == r.prx->RBASIS) return w.Eq(sites.reactorVolume, left - V(in.hrToS) * Net(r));
+  if ("Cat-Wt" != r.prx->RBASIS) return;
+  const char* phase = r.prx->PHASE.fv();
+  QV_FRACTION* holdup = Element(in.holdup, Asking::Evaluating, phase);
+  QV_FRACTION* cateff = Element(in.cateff, Asking::Evaluating, phase);
+  if (holdup == nullptr || cateff == nullptr) return;
+  w.Eq(sites.catalystWeight,
+       left * V(*holdup) -
+           ((((1.0 - V(cfg->BEDVOIDAGE)) * V(cfg->CATDENSITY)) * V(*cateff)) * V(in.hrToS)) * Net(r));
+}
+
+}  // namespace
+
+const Sites<PowerLawAt> kPowerLawSites{kPowerLawRows};
+
+QV_BASE_S* Concentrations(QV_ExternalBase& drvforce, int type, const Asker& asker) {
+  QV_Containable* linked = drvforce.ExternalLink();
+  auto* types = linked != nullptr ? dynamic_cast<QV_BASE_I*>(linked) : nullptr;
+  if (types == nullptr) {
+    ReportFault("%s: DRVFORCE reaches no array of concentration converters", Label(asker.object).text);
+    return nullptr;
+  }
+  QV_Type* converter = types->Find(type);
+  if (converter == nullptr) {
+    ReportFault("%s: concentration type %d is not an index of DRVFORCE", Label(asker.object).text, type);
+    return nullptr;
+  }
+  auto* conc = dynamic_cast<QV_BASE_S*>(converter->FindProperty("CONC"));
+  if (conc == nullptr)
+    ReportFault("%s: DRVFORCE(%d) holds no concentrations CONC", Label(asker.object).text, type);
+  return conc;
+}
+
+bool HasFactors(QV_BASE_S& conc, RealArray& exponents, const JTValue& components, const char* what,
+                const Asker& asker) {
+  for (int k = 0; k < components.SetSize(); ++k) {
+    const char* j = components.String(k);
+    const char* missing = dynamic_cast<QV_VarParam*>(conc.Find(j)) == nullptr ? "a concentration CONC"
+                          : exponents.Find(j) == nullptr                     ? "an exponent"
+                                                                             : nullptr;
+    if (missing != nullptr) {
+      ReportFault("%s: component %s of %s has no %s", Label(asker.object).text, j, what, missing);
+      return false;
+    }
+  }
+  return true;
+}
+
+double ConcentrationMax(QV_BASE_S* conc, const char* component, int n, double v) {
+  auto* x = conc != nullptr ? dynamic_cast<QV_VarParam*>(conc->Find(component)) : nullptr;
+  if (x == nullptr) {
+    if (conc != nullptr) ReportMissingElement(*conc, component);
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  const double value = x->Real();
+  if (n == -1) return formula::Max(-DBL_MAX, value);
+  if (n == 0) return value < v || value > v ? 0.0 : 1.0;
+  return -DBL_MAX;
+}
+
+double ProductWithout(QV_BASE_S* conc, RealArray& exponents, const JTValue& components, int skip) {
+  if (conc == nullptr) return std::numeric_limits<double>::quiet_NaN();
+  for (int k = 0; k < components.SetSize(); ++k) {
+    if (dynamic_cast<QV_VarParam*>(conc->Find(components.String(k))) == nullptr ||
+        exponents.Find(components.String(k)) == nullptr) {
+      ReportFault("Component %s has no concentration or exponent", components.String(k));
+      return std::numeric_limits<double>::quiet_NaN();
+    }
+  }
+  return DrivingProduct(*conc, exponents, components).Without(skip);
+}
+
+void RateConstant(Walker& w, const RateConstantSites& sites, const RateReaction& r, QV_VarParam& t,
+                  QV_VarParam& cToK, QV_VarParam& gasConstant) {
+  using formula::Exp;
+  using formula::Pow;
+  QV_KORRXNPARAMUNION& p = *r.prx;
+  const auto tk = Kelvin(t, cToK);
+  if ("Standard" == p.KMETHOD) {
+    w.Eq(sites.standard, V(*r.k) - (V(p.PRE_EXP) * Pow(tk, V(p.TEMP_EXP))) *
+                                       Exp((V(p.ACT_ENERGY) * -1e6) / (V(gasConstant) * tk)));
+  } else if ("Reference" == p.KMETHOD) {
+    const auto trefk = Kelvin(p.TREF, cToK);
+    w.Eq(sites.reference,
+         V(*r.k) - (V(p.PRE_EXP) * Pow(tk / trefk, V(p.TEMP_EXP))) *
+                       Exp(-(((V(p.ACT_ENERGY) * 1e6) / V(gasConstant)) * (1.0 / tk - 1.0 / trefk))));
+  } else {
+    w.Eq(sites.other, V(*r.k));
+  }
+}
+
+bool DrivingForce(Walker& w, const Site& site, QV_VarParam& term, QV_VarParam* factor, const RateReaction& r,
+                  RealArray& exponents, const JTValue& components, const Asker& asker) {
+  if (!HasFactors(*r.conc, exponents, components, r.name, asker)) return false;
+  const auto product = DrivingProduct(*r.conc, exponents, components);
+  if (factor != nullptr)
+    w.Eq(site, V(term) - V(*factor) * product);
+  else
+    w.Eq(site, V(term) - product);
+  return true;
+}
+
+void ReverseByEquilibrium(Walker& w, const Site& site, const RateReaction& r) {
+  w.Eq(site, V(*r.krev) * V(*r.keq) - V(*r.k));
+}
+
+void ReactionRate(Walker& w, const RateSites& sites, const RateReaction& r, const RateInputs& in,
+                  QV_VarParam* factor, const Asker& asker) {
+  // The reaction's own switch decides first; the configuration model is
+  // asked only when it does not.
+  if ("Off" == r.prx->STATUS) return w.Eq(sites.off, V(*r.rate));
+  if (factor != nullptr)
+    RateEquation(w, sites, r, in, V(*r.rate) * V(*factor), asker);
+  else
+    RateEquation(w, sites, r, in, V(*r.rate), asker);
+}
+
+void PowerLawGroups(Walker& w, const RateReaction& r, const RateInputs& in, QV_VarParam& t, QV_VarParam& cToK,
+                    QV_VarParam& gasConstant, QV_VarParam* factor, const Asker& asker) {
+  const Sites<PowerLawAt>& s = kPowerLawSites;
+  QV_KORRXNPARAMUNION& p = *r.prx;
+  w.Group(2, [&] {
+    RateConstant(w, {s[PowerLawAt::Standard], s[PowerLawAt::Reference], s[PowerLawAt::OtherMethod]}, r, t, cToK,
+                 gasConstant);
+  });
+  w.Group(3, [&] { DrivingForce(w, s[PowerLawAt::Forward], *r.dft, nullptr, r, p.EXPONENT, p.ACTIVECOMPS.fv(), asker); });
+  w.Group(4, [&] {
+    if ("Yes" == p.REVERSIBLE) {
+      ReverseByEquilibrium(w, s[PowerLawAt::Reverse], r);
+      DrivingForce(w, s[PowerLawAt::Backward], *r.dftr, nullptr, r, p.EXPONENTREV, p.ACTIVECOMPSREV.fv(), asker);
+    } else {
+      w.Eq(s[PowerLawAt::NoBackward], V(*r.dftr));
+      w.Eq(s[PowerLawAt::NoReverse], V(*r.krev));
+    }
+  });
+  w.Group(5, [&] {
+    ReactionRate(w, {s[PowerLawAt::Off], s[PowerLawAt::ReactorVolume], s[PowerLawAt::CatalystWeight]}, r, in,
+                 factor, asker);
+  });
+}
+
+}  // namespace rxn
+}  // namespace qv

@@ -1,0 +1,238 @@
+// The rate law every kinetic rate model shares, each equation written once:
+// the rate constant in its two forms, the driving-force products over
+// floored concentrations, the reverse rate constant through the equilibrium
+// constant, and the rate on a reactor-volume or catalyst-weight basis that
+// the reaction's status can switch off. The power-law and GLHHW models are
+// this form whole (GLHHW with its class's adsorption factor on the rate);
+// the LHHW model takes its pieces and adds its own.
+//
+// A rate model reads its reaction through checked lookups, once per protocol
+// operation: what is missing (a reaction outside RXNSET, a concentration type
+// outside DRVFORCE, a component without a concentration or an exponent, a
+// configuration model of the wrong kind) is a fault naming it, the model
+// states no equation, and the operation ends with a negative result.
+#pragma once
+
+#include <cfloat>
+#include <limits>
+
+#include "frame/Formula.h"
+#include "frame/Protocol.h"
+#include "models/reactions/kit/Lookups.h"
+#include "models/reactions/kit/Members.h"
+
+namespace qv {
+namespace rxn {
+
+using RealArray = QV_ARRAY_S<QV_REALVARIABLE, QV_REALVARIABLE>;
+
+// The concentrations of one concentration type: CONC of DRVFORCE(type).
+// Null, with a fault naming the type and the asker, when DRVFORCE has no
+// such element or the element no concentrations. The converter is read by
+// its property name, so the lookup needs nothing of its class.
+QVMODELS_API QV_BASE_S* Concentrations(QV_ExternalBase& drvforce, int type, const Asker& asker);
+
+// Whether every component of `components` has a concentration in `conc` and
+// an exponent in `exponents`; a fault names the first that has not.
+QVMODELS_API bool HasFactors(QV_BASE_S& conc, RealArray& exponents, const JTValue& components,
+                             const char* what, const Asker& asker);
+
+// A component's concentration (checked by HasFactors before).
+inline QV_VarParam& ConcentrationOf(QV_BASE_S& conc, const char* component) {
+  return *static_cast<QV_VarParam*>(conc.Find(component));
+}
+
+// The concentration floor: no driving force sees less than 1e-35; where the
+// concentration is below it, its entry is 0.
+constexpr double kFloor = 1e-35;
+
+// Max(C_j, 1e-35)^e_j: one factor of a driving-force product. The
+// concentration is that of the reaction's one concentration type, so the
+// maximum over {IRXNCONCTYPE} is that concentration with the selector 1.
+inline auto FlooredPower(QV_VarParam& concentration, QV_VarParam& exponent) {
+  using namespace formula;
+  return Pow(Max(V(concentration), kFloor), V(exponent));
+}
+
+// Π_j Max(C_j, 1e-35)^e_j over `components`, each factor's derivative the
+// product of the others.
+inline auto DrivingProduct(QV_BASE_S& conc, RealArray& exponents, const JTValue& components) {
+  return formula::Product(components, [&conc, &exponents](const char* j) {
+    return FlooredPower(ConcentrationOf(conc, j), exponents(j));
+  });
+}
+
+// The generated members: the maximum of a component's concentration over
+// the one-element set {type} (n = -1), or the selector of its n-th element
+// for the value v; and the driving-force product without the factor at
+// position `skip` (-1: none). NaN, after a fault, where a lookup misses.
+QVMODELS_API double ConcentrationMax(QV_BASE_S* conc, const char* component, int n, double v);
+QVMODELS_API double ProductWithout(QV_BASE_S* conc, RealArray& exponents, const JTValue& components, int skip);
+
+// What a rate law reads of its reaction in one operation.
+struct RateReaction {
+  QV_KORRXNCFG* cf = nullptr;
+  QV_KORRXNPARAMUNION* prx = nullptr;
+  const char* name = nullptr;  // IRXN
+  QV_BASE_S* conc = nullptr;   // CONC of DRVFORCE(IRXNCONCTYPE)
+  // Element IRXN of the reaction model's arrays.
+  QV_VarParam* k = nullptr;
+  QV_VarParam* krev = nullptr;
+  QV_VarParam* keq = nullptr;
+  QV_VarParam* dft = nullptr;
+  QV_VarParam* dftr = nullptr;
+  QV_VarParam* rate = nullptr;
+};
+
+// Looks the reaction up for a model with QV_RATE_LAW_MEMBERS; false after a
+// fault.
+template <class M>
+bool Resolve(M& m, RateReaction& r) {
+  const Asker asker{m};
+  r.cf = ConfigurationOf(m.IRXNCFG, asker);
+  if (r.cf == nullptr) return false;
+  r.name = (*m.IRXN).fv();
+  r.prx = ReactionParameters(*r.cf, r.name, Asker{m, "IRXN"});
+  if (r.prx == nullptr) return false;
+  r.conc = Concentrations(m.DRVFORCE, (*m.IRXNCONCTYPE).fv(), asker);
+  r.k = Element(*m.K, Asking::Evaluating, r.name);
+  r.krev = Element(*m.KREV, Asking::Evaluating, r.name);
+  r.keq = Element(*m.KEQ, Asking::Evaluating, r.name);
+  r.dft = Element(*m.DRVFORCETERM, Asking::Evaluating, r.name);
+  r.dftr = Element(*m.DRVFORCETERMREV, Asking::Evaluating, r.name);
+  r.rate = Element(*m.RATE, Asking::Evaluating, r.name);
+  return r.conc != nullptr && r.k != nullptr && r.krev != nullptr && r.keq != nullptr && r.dft != nullptr &&
+         r.dftr != nullptr && r.rate != nullptr;
+}
+
+// The unit constants' statements, ordinals 1 to 3.
+template <class M>
+void AssignUnits(const Assigner& a, M& m) {
+  props::AssignGlobals(a, 1, m.C_TO_K, m.HR_TO_S, m.R);
+}
+
+// T_K = T + C_TO_K.
+inline auto Kelvin(QV_VarParam& t, QV_VarParam& cToK) { return formula::V(t) + formula::V(cToK); }
+
+// "RateConstant" by KMETHOD: Standard, Reference, or K = 0.
+struct RateConstantSites {
+  Site standard, reference, other;
+};
+QVMODELS_API void RateConstant(Walker& w, const RateConstantSites& sites, const RateReaction& r, QV_VarParam& t,
+                               QV_VarParam& cToK, QV_VarParam& gasConstant);
+
+// TERM − [factor ·] Π_j Max(C_j, 1e-35)^e_j over `components` ("DFTerm",
+// "DFTermrev"); false, with no equation, after a fault.
+QVMODELS_API bool DrivingForce(Walker& w, const Site& site, QV_VarParam& term, QV_VarParam* factor,
+                               const RateReaction& r, RealArray& exponents, const JTValue& components,
+                               const Asker& asker);
+
+// KREV·KEQ − K: the reverse rate constant through the equilibrium constant.
+QVMODELS_API void ReverseByEquilibrium(Walker& w, const Site& site, const RateReaction& r);
+
+// The rate, with the left side multiplied by `factor` where one is given:
+// 0 while the reaction is off (its STATUS, else the configuration model's
+// RXNSTATUS), else on the reactor-volume or catalyst-weight basis.
+struct RateSites {
+  Site off, reactorVolume, catalystWeight;
+};
+struct RateInputs {
+  QV_ExternalBase& irxncfgmodel;
+  int icfg;
+  QV_ARRAY_S<QV_FRACTION, QV_FRACTION>& holdup;
+  QV_ARRAY_S<QV_FRACTION, QV_FRACTION>& cateff;
+  QV_VarParam& hrToS;
+};
+QVMODELS_API void ReactionRate(Walker& w, const RateSites& sites, const RateReaction& r, const RateInputs& in,
+                               QV_VarParam* factor, const Asker& asker);
+
+// The groups of the power-law form: rate constant (2), forward driving force
+// (3), reverse (4), rate (5); `factor` multiplies the rate (GLHHW's A).
+enum class PowerLawAt {
+  Standard = 1,
+  Reference,
+  OtherMethod,
+  Forward,
+  Reverse,
+  Backward,
+  NoBackward,
+  NoReverse,
+  Off,
+  ReactorVolume,
+  CatalystWeight
+};
+extern QVMODELS_API const Sites<PowerLawAt> kPowerLawSites;
+
+template <class M>
+RateInputs InputsOf(M& m) {
+  return RateInputs{m.IRXNCFGMODEL, (*m.ICFG).fv(), *m.HOLDUP, *m.CATEFF, *m.HR_TO_S};
+}
+
+QVMODELS_API void PowerLawGroups(Walker& w, const RateReaction& r, const RateInputs& in, QV_VarParam& t,
+                                 QV_VarParam& cToK, QV_VarParam& gasConstant, QV_VarParam* factor,
+                                 const Asker& asker);
+
+template <class M>
+void PowerLawForm(Walker& w, M& m, QV_VarParam* factor) {
+  RateReaction r;
+  if (!Resolve(m, r)) return;
+  PowerLawGroups(w, r, InputsOf(m), *m.T, *m.C_TO_K, *m.R, factor, Asker{m});
+}
+
+// The reverse-rate holder's set: {1} when the reaction holds an equilibrium
+// constant model, else empty (ordinal 4, both passes).
+template <class M>
+void EquilibriumSet(const Assigner& a, M& m, bool wanted, int pass) {
+  a.InitialiseSet(m, m.QV_EQUILCALC_SET1, Range(Truth(wanted)), 4, pass);
+}
+
+// The reaction's parameters during the assignments: null, quietly, while
+// the model is not placed under a reaction yet (no IRXN, or an empty one) or
+// the configuration's RXNPARAM is not sized.
+template <class M>
+QV_KORRXNPARAMUNION* AssignedReaction(M& m) {
+  if (m.IRXNCFG.Dereference() == nullptr || m.IRXN.ExternalLink() == nullptr) return nullptr;
+  const char* name = (*m.IRXN).fv();
+  if (name == nullptr || *name == '\0') return nullptr;
+  return ReactionParameters(*m.IRXNCFG, name, Asker{m, "IRXN"}, Asking::Assigning);
+}
+
+// The power-law form's registrations and assignments: the rate law's head,
+// then QV_EQUILCALC_SET1; the unit constants, then the set of a reversible
+// reaction's equilibrium-constant model in both passes.
+template <class M>
+void OwnPowerLaw(M& m) {
+  OwnRateLaw(m);
+  Own(&m, {{m.QV_EQUILCALC_SET1, "QV_EQUILCALC_SET1"}});
+}
+template <class M>
+long PowerLawAssignments(M& m, int level, int second) {
+  return Assignments<QV_GENERICMODEL>(m, level, second, [&](const Assigner& a) {
+    AssignUnits(a, m);
+    QV_KORRXNPARAMUNION* prx = AssignedReaction(m);
+    const bool reversible = prx != nullptr && "Yes" == prx->REVERSIBLE;
+    for (int pass = 0; pass < 2; ++pass) EquilibriumSet(a, m, reversible, pass);
+  });
+}
+
+// The generated members of a model with QV_RATE_LAW_MEMBERS: the
+// concentration maximum or selector, and the forward and reverse products.
+template <class M>
+double ConcentrationMaxOf(M& m, QV_StringSetIter& j, int n, double v) {
+  return ConcentrationMax(Concentrations(m.DRVFORCE, (*m.IRXNCONCTYPE).fv(), Asker{m}), j.fv(), n, v);
+}
+template <class M>
+double ForwardProduct(M& m, int n) {
+  RateReaction r;
+  if (!Resolve(m, r)) return std::numeric_limits<double>::quiet_NaN();
+  return ProductWithout(r.conc, r.prx->EXPONENT, r.prx->ACTIVECOMPS.fv(), n);
+}
+template <class M>
+double ReverseProduct(M& m, int n) {
+  RateReaction r;
+  if (!Resolve(m, r)) return std::numeric_limits<double>::quiet_NaN();
+  return ProductWithout(r.conc, r.prx->EXPONENTREV, r.prx->ACTIVECOMPSREV.fv(), n);
+}
+
+}  // namespace rxn
+}  // namespace qv

@@ -1,0 +1,140 @@
+// A reactor for one rate law, as the tests build it: the reaction-model
+// interface (state and results), the configuration model, one concentration
+// converter per concentration type whose concentrations CONC the test
+// gives, one holder per kinetic class with the adsorption models of a
+// GLHHW class, and the rate model of the configuration's first listed
+// reaction as LAW. The rate and adsorption models find everything by name,
+// as they do under the library's reaction model.
+#pragma once
+
+#include <string>
+
+#include "../reaction_config/Fixture.h"
+#include "models/reactions/rates/Glhhw.h"
+#include "models/reactions/rates/Lhhw.h"
+#include "models/reactions/rates/PowerLaw.h"
+#include "support/Harness.h"
+
+namespace ratetest {
+
+using rxncfgtest::json;
+
+// A converter that only holds concentrations (the test fixes them).
+class Converter : public qv::rxn::NoEquations<Converter, QV_GENERICMODEL> {
+ public:
+  explicit Converter(bool reg = true) : NoEquations(false) {
+    if (reg) Construct();
+  }
+  void Construct() {
+    QV_GENERICMODEL::Construct();
+    qv::Own(this, {{CONC, "CONC"}});
+  }
+  void SetDims() override {
+    CONC.SetDim(*ComponentList());
+    QV_GENERICMODEL::SetDims();
+  }
+  QV_ARRAY_S<QV_POS_LARGE, QV_POS_LARGE> CONC;
+};
+
+// A kinetic class: its number, and for a GLHHW class one adsorption model
+// per subclass.
+class ClassHolder : public qv::rxn::NoEquations<ClassHolder, QV_GENERICMODEL> {
+ public:
+  explicit ClassHolder(bool reg = true) : NoEquations(false), ICLS(true), SUBCLASSES(true) {
+    if (reg) Construct();
+  }
+  void Construct() {
+    QV_GENERICMODEL::Construct();
+    IRXNCFG.AddProperty(this, "IRXNCFG", nullptr, 0, false);
+    qv::Own(this, {{ICLS, "ICLS"}, {SUBCLASSES, "SUBCLASSES"}, {GLHHW, "GLHHW"}});
+  }
+  void SetDims() override {
+    GLHHW.SetDim(SUBCLASSES);
+    QV_GENERICMODEL::SetDims();
+  }
+  long ExecuteAssignments(int level, int second) override;
+
+  QV_GLOBALSTRUCTUREREFNAME<QV_KORRXNCFG> IRXNCFG;
+  QV_INTEGERPARAMETER ICLS;
+  QV_INTEGERSET SUBCLASSES;
+  QV_ARRAY_I<QV_GLHHWCLSDIST, QV_GLHHWCLSDIST> GLHHW;
+};
+
+// The reaction model's wiring for the first listed reaction, and the
+// classes; ICFG 1 with one configuration model.
+template <class R>
+void Wire(R& reactor, const qv::Assigner& a);
+
+template <class Law>
+class Reactor : public qv::rxn::NoEquations<Reactor<Law>, QV_KORRXNBASEMODEL> {
+  using Base = QV_KORRXNBASEMODEL;
+
+ public:
+  Reactor()
+      : qv::rxn::NoEquations<Reactor<Law>, QV_KORRXNBASEMODEL>(false),
+        CONFIGURATIONS(true),
+        IRXN(true),
+        ICLS(true),
+        ISUBCLS(true),
+        IRXNCONCTYPE(true) {
+    Base::Construct();
+    qv::Own(this, {{CONFIGURATIONS, "CONFIGURATIONS"},
+                   {IRXNCFGMODEL, "IRXNCFGMODEL"},
+                   {DRVFORCE, "DRVFORCE"},
+                   {CLSDIST, "CLSDIST"},
+                   {IRXN, "IRXN"},
+                   {ICLS, "ICLS"},
+                   {ISUBCLS, "ISUBCLS"},
+                   {IRXNCONCTYPE, "IRXNCONCTYPE"},
+                   {LAW, "LAW"}});
+  }
+  void SetDims() override {
+    IRXNCFGMODEL.SetDim(CONFIGURATIONS);
+    if (this->IRXNCFG.Dereference() != nullptr) {
+      DRVFORCE.SetDim((*this->IRXNCFG).CONCTYPESET);
+      CLSDIST.SetDim((*this->IRXNCFG).CLSSET);
+    }
+    Base::SetDims();
+  }
+  long ExecuteAssignments(int level, int second) override {
+    const long base = Base::ExecuteAssignments(level - 1, second);
+    Wire(*this, qv::Assigner(level, second));
+    return base;
+  }
+
+  QV_INTEGERSET CONFIGURATIONS;
+  QV_ARRAY_I<QV_KORRXNCFGMODEL, QV_KORRXNCFGMODEL> IRXNCFGMODEL;
+  QV_ARRAY_I<Converter, Converter> DRVFORCE;
+  QV_ARRAY_I<ClassHolder, ClassHolder> CLSDIST;
+  QV_STRINGPARAMETER IRXN;
+  QV_INTEGERPARAMETER ICLS;
+  QV_INTEGERPARAMETER ISUBCLS;
+  QV_INTEGERPARAMETER IRXNCONCTYPE;
+  Law LAW;
+};
+
+template <class R>
+void Wire(R& m, const qv::Assigner& a) {
+  using qv::rxn::Target;
+  a(m.ICFG, 1, 1);
+  a(m.CONFIGURATIONS, qv::rxn::Range(1), 2);
+  if (m.IRXNCFG.Dereference() == nullptr) return;
+  QV_KORRXNBASECFG& cf = *m.IRXNCFG;
+  qv::rxn::EachInteger(cf.CLSSET.fv(), [&](int c) {
+    if (ClassHolder* holder = Target(m.CLSDIST, c)) a(holder->ICLS, c, 3);
+  });
+  QV_STRINGPARAMETER* first = Target(cf.RXNLIST, 1);
+  if (first == nullptr) return;
+  const char* r = first->fv();
+  a(m.IRXN, r, 4);
+  if (QV_INTEGERPARAMETER* cls = Target(cf.RXNCLS, r, 1)) a(m.ICLS, cls->fv(), 5);
+  if (QV_INTEGERPARAMETER* sub = Target(cf.RXNCLS, r, 2)) a(m.ISUBCLS, sub->fv(), 6);
+  if (QV_INTEGERPARAMETER* type = Target(cf.RXNCONCTYPE, r)) a(m.IRXNCONCTYPE, type->fv(), 7);
+}
+
+// The configuration the systems built from now on get, and the factories
+// of the reactors: "RX_POWERLAW", "RX_LHHW", "RX_GLHHW". Each settles its
+// tree before the host takes it.
+void UseConfiguration(const json& values);
+
+}  // namespace ratetest
