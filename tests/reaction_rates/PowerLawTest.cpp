@@ -1,5 +1,7 @@
-// The power-law rate model in its reactor: the rate law's worked numbers,
-// entry by entry.
+// The power-law rate model in its reactor: its table of options, the rate
+// law's worked rows entry by entry, the concentration floor, and the guarded
+// power rule's messages.
+#include <cfloat>
 #include <cmath>
 
 #include "Reactor.h"
@@ -8,65 +10,129 @@ namespace ratetest {
 namespace {
 
 using qvtest::ModelSystem;
+using qvtest::Setting;
 
-json Reaction(json extra = json::object()) {
-  json r = {{"ACTIVECOMPS", {"A", "B"}},
-            {"EXPONENT", {{"A", 1.0}, {"B", 2.0}}},
-            {"PRE_EXP", 2.0},
-            {"ACT_ENERGY", 0.01},
-            {"TEMP_EXP", 0.5}};
-  r.update(extra);
-  return r;
+constexpr double kR = 8.31433;
+
+// The configuration's RXNPARAM(R1), to write what a case cannot.
+QV_KORRXNPARAMUNION& Parameters() {
+  auto* cf = dynamic_cast<QV_KORRXNCFG*>(QV_Host::Instance().FindStructure("IRXNCFG"));
+  return cf->RXNPARAM("R1");
 }
 
-json Configuration(const char* kind, json reaction) {
-  return {{"RXNSET", {"R1"}},
-          {"NCLS", 1},
-          {"NCONCTYPE", 1},
-          {"RXNLIST", {{"1", "R1"}}},
-          {"ACTIVECLS", {{"1", kind}}},
-          {"RXNCLS", {{"R1,1", 1}, {"R1,2", 1}}},
-          {"ACTIVECONCTYPE", {{"1,1", "Vapor"}, {"1,2", "Molarity"}}},
-          {"CLSCONCTYPE", {{"1", 1}}},
-          {"RXNCONCTYPE", {{"R1", 1}}},
-          {"RXNPARAM", {{"R1", reaction}}}};
+// A statement of an enclosing level: not held to the valid set.
+void Write(QV_VarParamProp& target, const char* text) {
+  QV_Value v(text, 0u, 9, 1);
+  target.Assign(&v);
 }
 
-json State(json extra = json::object()) {
-  json c = {{"components", {"A", "B", "C"}},
-            {"fix", {{"T", 100.0}, {"DRVFORCE", {{"1", {{"CONC", {{"A", 2.0}, {"B", 3.0}, {"C", 1.0}}}}}}}}}};
-  c.update(extra);
+// A case of the reactor whose configuration is `configuration`.
+json Case(const json& configuration, const json& extra = json::object()) {
+  json c = State(extra);
+  c["model"] = ReactorWith(configuration);
   return c;
 }
 
+const json kCatalyst = {{"HOLDUP", {{"Vapor", 0.5}}},
+                        {"KEQ", {{"R1", 2.0}}},
+                        {"IRXNCFGMODEL", {{"1", {{"BEDVOIDAGE", 0.4}, {"CATDENSITY", 1200.0}}}}}};
+
+// The forms of the rate constant, reversibility, and the rate's status and
+// basis: every row of the table is reached, and each setting's protocol
+// holds; where the Part gives a number, the row or the residual shows it.
+TEST(PowerLaw, Options) {
+  const json reversible = WorkedReaction({{"REVERSIBLE", "Yes"}, {"ACTIVECOMPSREV", {"C"}}});
+  qvtest::ExpectTable(
+      qvtest::kCaseModel,
+      {
+          Setting("standard, irreversible, volume", Case(OneReaction("PowerLaw", WorkedReaction()))),
+          // TREF = T: K = PRE_EXP; KREV = K / KEQ.
+          Setting("reference at T, reversible, catalyst",
+                  Case(OneReaction("PowerLaw",
+                                   WorkedReaction({{"KMETHOD", "Reference"}, {"TREF", 100.0}, {"REVERSIBLE", "Yes"},
+                                                   {"RBASIS", "Cat-Wt"}})),
+                       {{"fix", kCatalyst}, {"guess", {{"K", {{"R1", 2.0}}}, {"KREV", {{"R1", 1.0}}}}}}),
+                  nullptr,
+                  [](ModelSystem& s) {
+                    EXPECT_EQ(s.EquationNames()[1], "RateConstant");
+                    EXPECT_NEAR(s.Residual(1), 0.0, 1e-15);
+                    EXPECT_EQ(s.Residual(s.Row("QV_Eqn5")), 0.0);
+                    // Cat-Wt with G = CATEFF·CATDENSITY·(1 − BEDVOIDAGE), F = 3600·G.
+                    const double rate = s.Value("RATE.R1"), k = 2.0, dft = s.Value("DRVFORCETERM.R1");
+                    const double krev = 1.0, dftr = s.Value("DRVFORCETERMREV.R1"), net = dft * k - dftr * krev;
+                    const double g = 1.0 * (1200.0 * 0.6), f = 3600.0 * g;
+                    EXPECT_TRUE(qvtest::RowHolds(s, "ReactionRate",
+                                                 {{"RATE.R1", 0.5},
+                                                  {"-", rate},
+                                                  {"-", 1200.0 * 1.0 * 3600.0 * net},
+                                                  {"-", -0.6 * 1.0 * 3600.0 * net},
+                                                  {"-", -1200.0 * 0.6 * 3600.0 * net},
+                                                  {"-", -g * net},
+                                                  {"K.R1", -f * dft},
+                                                  {"DRVFORCETERM.R1", -f * k},
+                                                  {"KREV.R1", f * dftr},
+                                                  {"DRVFORCETERMREV.R1", f * krev}},
+                                                 1e-9));
+                  }),
+          Setting("reversible by its own reverse components", Case(OneReaction("PowerLaw", reversible),
+                                                                   {{"fix", {{"KEQ", {{"R1", 4.0}}}}}})),
+          // A method outside the valid set gives K = 0; a status of "Off" the rate 0.
+          Setting("other method, reaction off", Case(OneReaction("PowerLaw", WorkedReaction({{"STATUS", "Off"}}))),
+                  [](ModelSystem&) { Write(Parameters().KMETHOD, "Arrhenius"); },
+                  [](ModelSystem& s) {
+                    EXPECT_TRUE(qvtest::RowHolds(s, "RateConstant", {{"K.R1", 1.0}}));
+                    EXPECT_TRUE(qvtest::RowHolds(s, "ReactionRate", {{"RATE.R1", 1.0}}));
+                  }),
+          Setting("configuration's status off",
+                  Case(OneReaction("PowerLaw", WorkedReaction()),
+                       {{"set", {{"IRXNCFGMODEL", {{"1", {{"RXNSTATUS", {{"R1", "Off"}}}}}}}}}}),
+                  nullptr, [](ModelSystem& s) { EXPECT_EQ(s.Columns(s.Row("ReactionRate")).size(), 1u); }),
+      });
+}
+
+// A status outside "On" and "Off", or a basis outside the two, leaves the
+// model without a rate equation: four equations.
+TEST(PowerLaw, NoRateEquationOutsideTheValidValues) {
+  for (const char* option : {"STATUS", "RBASIS"}) {
+    SCOPED_TRACE(option);
+    ModelSystem s(qvtest::kCaseModel, Case(OneReaction("PowerLaw", WorkedReaction())), qvtest::When::Later);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    QV_KORRXNPARAMUNION& p = Parameters();
+    Write(std::string(option) == "STATUS" ? static_cast<QV_VarParamProp&>(p.STATUS) : p.RBASIS, "Maybe");
+    s.Build();
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    EXPECT_EQ(s.Row("ReactionRate"), -1);
+    EXPECT_EQ(s.Equations(), 5);  // the configuration model's and four
+  }
+}
+
 // K = A·T_K^n·exp(−E·1e6/(R·T_K)), DFT = C_A·C_B², RATE = 3600·K·DFT: the
-// rows entry by entry, the CONC(A) entry −C_B² among them.
-TEST(PowerLaw, IrreversibleOnReactorVolume) {
-  const double tk = 373.15, r = 8.31433, x = std::exp(-0.01e6 / (r * tk)), w = std::sqrt(tk);
+// state computed by hand solves every row, and the rows hold entry by entry
+// (the CONC(A) entry −C_B² among them).
+TEST(PowerLaw, WorkedRows) {
+  const double tk = 373.15, x = std::exp(-0.01e6 / (kR * tk)), w = std::sqrt(tk);
   const double k = 2.0 * w * x;
-  UseConfiguration(Configuration("PowerLaw", Reaction()));
-  ModelSystem s("RX_POWERLAW",
-                State({{"guess", {{"K", {{"R1", k}}}, {"DRVFORCETERM", {{"R1", 18.0}}},
-                                  {"RATE", {{"R1", 3600.0 * k * 18.0}}}, {"KREV", {{"R1", 0.0}}},
-                                  {"DRVFORCETERMREV", {{"R1", 0.0}}}}}}));
+  ModelSystem s(qvtest::kCaseModel,
+                Case(OneReaction("PowerLaw", WorkedReaction()),
+                     {{"guess", {{"K", {{"R1", k}}}, {"DRVFORCETERM", {{"R1", 18.0}}},
+                                 {"RATE", {{"R1", 3600.0 * k * 18.0}}}, {"KREV", {{"R1", 0.0}}},
+                                 {"DRVFORCETERMREV", {{"R1", 0.0}}}}}}));
   ASSERT_TRUE(s.Ok()) << s.Error();
   EXPECT_EQ(s.EquationNames(),
             (std::vector<std::string>{"QV_Eqn1", "RateConstant", "DFTerm", "QV_Eqn7", "QV_Eqn8", "ReactionRate"}));
-  EXPECT_TRUE(qvtest::ProtocolHolds(s));
-  // The state computed by hand solves every row.
   for (int row = 1; row < s.Equations(); ++row) EXPECT_NEAR(s.Residual(row), 0.0, 1e-9) << row;
 
-  const double m = x * -(w * 2.0), mr = -((0.01 * -1e6) / (tk * r * tk * r)) * m;
+  const double m = x * -(w * 2.0), mr = -((0.01 * -1e6) / (tk * kR * tk * kR)) * m;
   EXPECT_TRUE(qvtest::RowHolds(s, "RateConstant",
                                {{"K.R1", 1.0},
                                 {"-", -(w * x)},
                                 {"-", ((w / tk) * 0.5) * (2.0 * -x)},
                                 {"-", ((w / tk) * 0.5) * (2.0 * -x)},
                                 {"-", std::log(tk) * w * (2.0 * -x)},
-                                {"-", -1e6 * (1.0 / (tk * r)) * m},
+                                {"-", -1e6 * (1.0 / (tk * kR)) * m},
                                 {"-", tk * mr},
-                                {"-", r * mr},
-                                {"-", r * mr}},
+                                {"-", kR * mr},
+                                {"-", kR * mr}},
                                1e-10));
   EXPECT_TRUE(qvtest::RowHolds(s, "DFTerm", {{"DRVFORCETERM.R1", 1.0}, {"-", -9.0}, {"-", -2.0 * 9.0 * std::log(2.0)},
                                              {"-", -2.0 * 2.0 * 3.0}, {"-", -18.0 * std::log(3.0)}}));
@@ -74,6 +140,61 @@ TEST(PowerLaw, IrreversibleOnReactorVolume) {
                                {{"RATE.R1", 1.0}, {"-", -(k * 18.0)}, {"K.R1", -3600.0 * 18.0},
                                 {"DRVFORCETERM.R1", -3600.0 * k}, {"KREV.R1", 0.0}, {"DRVFORCETERMREV.R1", 0.0}},
                                1e-9));
+  auto& law = static_cast<Reactor<QV_POWERLAWRXNRATE>&>(s.Model()).LAW;
+  EXPECT_EQ(law.Prod121922712(-1), 18.0);
+  EXPECT_EQ(law.Prod121922712(0), 9.0);
+  QV_StringSetIter j(Parameters().ACTIVECOMPS.fv());
+  ASSERT_TRUE(j.Next());
+  EXPECT_EQ(law.Max121922944(j, -1, 0.0), 2.0);
+  EXPECT_EQ(law.Max121922944(j, 0, 2.0), 1.0);
+  EXPECT_EQ(law.Max121922944(j, 0, 3.0), 0.0);
+  EXPECT_EQ(law.Max121922944(j, 1, 2.0), -DBL_MAX);
+}
+
+// Below the floor a concentration enters as 1e-35 and its entry is 0; at the
+// floor it keeps its entry. An empty ACTIVECOMPS gives DFT = 1.
+TEST(PowerLaw, ConcentrationFloor) {
+  ModelSystem s(qvtest::kCaseModel,
+                Case(OneReaction("PowerLaw", WorkedReaction()),
+                     {{"fix", {{"DRVFORCE", {{"1", {{"CONC", {{"A", 0.0}, {"B", 1e-35}, {"C", 1.0}}}}}}}}},
+                      {"guess", {{"DRVFORCETERM", {{"R1", 1e-105}}}}}}));
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  const double b2 = 1e-35 * 1e-35, s0 = -b2, s1 = -1e-35;
+  EXPECT_TRUE(qvtest::RowHolds(s, "DFTerm",
+                               {{"DRVFORCETERM.R1", 1.0},
+                                {"-", 0.0},
+                                {"-", std::log(1e-35) * 1e-35 * s0},
+                                {"-", ((b2 / 1e-35) * 2.0) * s1},
+                                {"-", std::log(1e-35) * b2 * s1}},
+                               1e-9));
+
+  ModelSystem none(qvtest::kCaseModel, Case(OneReaction("PowerLaw", WorkedReaction({{"ACTIVECOMPS", json::array()}, {"EXPONENT", json::object()}})),
+                                            {{"guess", {{"DRVFORCETERM", {{"R1", 1.0}}}}}}));
+  ASSERT_TRUE(none.Ok()) << none.Error();
+  EXPECT_EQ(none.Residual(none.Row("DFTerm")), 0.0);
+  EXPECT_EQ(none.Columns(none.Row("DFTerm")).size(), 1u);
+}
+
+// The power rule's messages come from the Jacobian only, once per entry and
+// evaluation: a negative T_K (C_TO_K given as 100, T −200) with TEMP_EXP 2
+// and ACT_ENERGY 0 leaves the TEMP_EXP entry 0 with one "must not be
+// negative" per evaluation.
+TEST(PowerLaw, NegativeBaseMessage) {
+  ModelSystem s(qvtest::kCaseModel,
+                Case(OneReaction("PowerLaw", WorkedReaction({{"TEMP_EXP", 2.0}, {"ACT_ENERGY", 0.0}})),
+                     {{"globals", {{"C_TO_K", 100.0}}}, {"fix", {{"T", -200.0}}}}));
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  EXPECT_TRUE(MessagesOf(s, [&] { s.Residuals(); }).empty());
+  const std::string text = "Calculating analytic derivative: left of 'raise to power of' must not be negative";
+  for (int evaluation = 0; evaluation < 2; ++evaluation) {
+    const std::vector<std::string> said = MessagesOf(s, [&] { s.Jacobian(); });
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find(text), std::string::npos) << said[0];
+  }
+  const std::vector<double> row = s.JacobianRow(s.Row("RateConstant"));
+  ASSERT_EQ(row.size(), 9u);
+  EXPECT_EQ(row[4], 0.0);
+  EXPECT_EQ(row[2], ((10000.0 / -100.0) * 2.0) * (2.0 * -1.0));
 }
 
 }  // namespace

@@ -137,4 +137,29 @@ void Wire(R& m, const qv::Assigner& a) {
 // tree before the host takes it.
 void UseConfiguration(const json& values);
 
+// The name of a reactor model with its own configuration `values`: the rate
+// law of the class of ACTIVECLS(1) ("PowerLaw", "LHHW" or "GLHHW").
+std::string ReactorWith(const json& values);
+
+// One reaction R1 of class `kind` in class 1, concentration type 1 (Vapor,
+// Molarity), components A, B, C; `reaction` gives its parameters.
+json OneReaction(const char* kind, const json& reaction, const json& extra = json::object());
+
+// The power law's worked reaction: ACTIVECOMPS {A, B}, exponents 1 and 2,
+// PRE_EXP 2, ACT_ENERGY 0.01 GJ/kmol, TEMP_EXP 0.5; `extra` adds or replaces.
+json WorkedReaction(const json& extra = json::object());
+
+// The reactor's state: T 100 C, concentrations A 2, B 3, C 1 (fixed), and
+// `extra` merged in (sections replace sections).
+json State(const json& extra = json::object());
+
+// The messages that reached a system while `code` ran.
+template <class F>
+std::vector<std::string> MessagesOf(qvtest::ModelSystem& s, F&& code) {
+  const std::size_t before = s.Messages().size();
+  code();
+  std::vector<std::string> all = s.Messages();
+  return std::vector<std::string>(all.begin() + static_cast<long>(before), all.end());
+}
+
 }  // namespace ratetest

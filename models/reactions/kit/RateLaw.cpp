@@ -74,8 +74,8 @@ bool HasFactors(QV_BASE_S& conc, RealArray& exponents, const JTValue& components
                 const Asker& asker) {
   for (int k = 0; k < components.SetSize(); ++k) {
     const char* j = components.String(k);
-    const char* missing = dynamic_cast<QV_VarParam*>(conc.Find(j)) == nullptr ? "a concentration CONC"
-                          : exponents.Find(j) == nullptr                     ? "an exponent"
+    const char* missing = dynamic_cast<QV_VarParam*>(conc.Find(j)) == nullptr ? "concentration CONC"
+                          : exponents.Find(j) == nullptr                     ? "exponent"
                                                                              : nullptr;
     if (missing != nullptr) {
       ReportFault("%s: component %s of %s has no %s", Label(asker.object).text, j, what, missing);
