@@ -14,25 +14,6 @@ using qvtest::Setting;
 
 constexpr double kR = 8.31433;
 
-// The configuration's RXNPARAM(R1), to write what a case cannot.
-QV_KORRXNPARAMUNION& Parameters() {
-  auto* cf = dynamic_cast<QV_KORRXNCFG*>(QV_Host::Instance().FindStructure("IRXNCFG"));
-  return cf->RXNPARAM("R1");
-}
-
-// A statement of an enclosing level: not held to the valid set.
-void Write(QV_VarParamProp& target, const char* text) {
-  QV_Value v(text, 0u, 9, 1);
-  target.Assign(&v);
-}
-
-// A case of the reactor whose configuration is `configuration`.
-json Case(const json& configuration, const json& extra = json::object()) {
-  json c = State(extra);
-  c["model"] = ReactorWith(configuration);
-  return c;
-}
-
 const json kCatalyst = {{"HOLDUP", {{"Vapor", 0.5}}},
                         {"KEQ", {{"R1", 2.0}}},
                         {"IRXNCFGMODEL", {{"1", {{"BEDVOIDAGE", 0.4}, {"CATDENSITY", 1200.0}}}}}};

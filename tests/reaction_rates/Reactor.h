@@ -153,6 +153,25 @@ json WorkedReaction(const json& extra = json::object());
 // `extra` merged in (sections replace sections).
 json State(const json& extra = json::object());
 
+// A case of the reactor whose configuration is `configuration`.
+inline json Case(const json& configuration, const json& extra = json::object()) {
+  json c = State(extra);
+  c["model"] = ReactorWith(configuration);
+  return c;
+}
+
+// The configuration's RXNPARAM(R1), to write what a case cannot.
+inline QV_KORRXNPARAMUNION& Parameters() {
+  auto* cf = dynamic_cast<QV_KORRXNCFG*>(QV_Host::Instance().FindStructure("IRXNCFG"));
+  return cf->RXNPARAM("R1");
+}
+
+// A statement of an enclosing level: not held to the valid set.
+inline void Write(QV_VarParamProp& target, const char* text) {
+  QV_Value v(text, 0u, 9, 1);
+  target.Assign(&v);
+}
+
 // The messages that reached a system while `code` ran.
 template <class F>
 std::vector<std::string> MessagesOf(qvtest::ModelSystem& s, F&& code) {
