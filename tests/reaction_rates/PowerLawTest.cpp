@@ -22,7 +22,8 @@ const json kCatalyst = {{"HOLDUP", {{"Vapor", 0.5}}},
 // basis: every row of the table is reached, and each setting's protocol
 // holds; where the Part gives a number, the row or the residual shows it.
 TEST(PowerLaw, Options) {
-  const json reversible = WorkedReaction({{"REVERSIBLE", "Yes"}, {"ACTIVECOMPSREV", {"C"}}});
+  const json reversible =
+      WorkedReaction({{"REVERSIBLE", "Yes"}, {"REVPARAMCALC", "User-Specified"}, {"ACTIVECOMPSREV", {"C"}}});
   qvtest::ExpectTable(
       qvtest::kCaseModel,
       {
@@ -35,6 +36,8 @@ TEST(PowerLaw, Options) {
                        {{"fix", kCatalyst}, {"guess", {{"K", {{"R1", 2.0}}}, {"KREV", {{"R1", 1.0}}}}}}),
                   nullptr,
                   [](ModelSystem& s) {
+                    auto& law = static_cast<Reactor<QV_POWERLAWRXNRATE>&>(s.Model()).LAW;
+                    EXPECT_STREQ(law.QV_EQUILCALC_SET1.fv().ToText(), "{1}");
                     EXPECT_EQ(s.EquationNames()[1], "RateConstant");
                     EXPECT_NEAR(s.Residual(1), 0.0, 1e-15);
                     EXPECT_EQ(s.Residual(s.Row("QV_Eqn5")), 0.0);
@@ -55,8 +58,14 @@ TEST(PowerLaw, Options) {
                                                   {"DRVFORCETERMREV.R1", f * krev}},
                                                  1e-9));
                   }),
-          Setting("reversible by its own reverse components", Case(OneReaction("PowerLaw", reversible),
-                                                                   {{"fix", {{"KEQ", {{"R1", 4.0}}}}}})),
+          // User-specified reverse data: no equilibrium-constant model, KEQ is given.
+          Setting("reversible, user-specified", Case(OneReaction("PowerLaw", reversible),
+                                                     {{"fix", {{"KEQ", {{"R1", 4.0}}}}}}),
+                  nullptr,
+                  [](ModelSystem& s) {
+                    auto& law = static_cast<Reactor<QV_POWERLAWRXNRATE>&>(s.Model()).LAW;
+                    EXPECT_EQ(law.QV_EQUILCALC_SET1.fv().SetSize(), 0);
+                  }),
           // A method outside the valid set gives K = 0; a status of "Off" the rate 0.
           Setting("other method, reaction off", Case(OneReaction("PowerLaw", WorkedReaction({{"STATUS", "Off"}}))),
                   [](ModelSystem&) { Write(Parameters().KMETHOD, "Arrhenius"); },

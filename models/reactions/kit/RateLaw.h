@@ -209,9 +209,11 @@ template <class M>
 long PowerLawAssignments(M& m, int level, int second) {
   return Assignments<QV_GENERICMODEL>(m, level, second, [&](const Assigner& a) {
     AssignUnits(a, m);
+    // User-specified reverse data have no equilibrium-constant data
+    // (DTEQ, KEQCOEF) to compute from: such a reaction's KEQ is the user's.
     QV_KORRXNPARAMUNION* prx = AssignedReaction(m);
-    const bool reversible = prx != nullptr && "Yes" == prx->REVERSIBLE;
-    for (int pass = 0; pass < 2; ++pass) EquilibriumSet(a, m, reversible, pass);
+    const bool derived = prx != nullptr && "Yes" == prx->REVERSIBLE && "Automatic" == prx->REVPARAMCALC;
+    for (int pass = 0; pass < 2; ++pass) EquilibriumSet(a, m, derived, pass);
   });
 }
 
