@@ -80,24 +80,26 @@ def main(argv):
             continue
         model = result.get("model", "?")
         converged = result.get("converged", False)
+        norm = result.get("residual_norm")
+        norm_text = f"{norm:.2e}" if norm is not None else "not evaluated"
         print(f"{case.name}: {model}, {result['equations']} equations, "
               f"{'converged' if converged else 'NOT converged'} in {result['iterations']} iteration(s), "
-              f"residual norm {result['residual_norm']:.2e}")
+              f"residual norm {norm_text}")
         if not converged:
             print(f"    {result.get('error', error)}")
         for line in key_values(model, result.get("variables", {})):
             print(f"    {line}")
 
-        # Entries of procedures without derivatives of their own come from
-        # forward differences with a 1e-6 step: they agree with central
-        # differences to about 1e-5, hence the tolerance.
-        check_status, check, check_error = run(qvhost, case, "--check-jacobian", "--tolerance", "1e-4")
+        # At the case's start point, with the host's default tolerance.
+        check_status, check, check_error = run(qvhost, case, "--check-jacobian")
         if check is None:
             print(f"    Jacobian check: FAILED ({check_error or 'no output'})")
         else:
             verdict = "passed" if check["passed"] else "FAILED"
-            print(f"    Jacobian check: {verdict} (worst relative error {check['worst_error']:.1e} "
-                  f"over {len(check['rows'])} equations)")
+            differenced = sum(1 for row in check["rows"] if row.get("forward_differences"))
+            print(f"    Jacobian check at the start point: {verdict} (worst relative error "
+                  f"{check['worst_error']:.1e} over {len(check['rows'])} equations, "
+                  f"{differenced} from forward differences)")
         for line in (result.get("messages") or []):
             print(f"    message: {line}")
         if status != 0 or not converged or check_status != 0 or check is None or not check["passed"]:

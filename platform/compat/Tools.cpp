@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "qvcompat/Platform.h"
 
@@ -303,5 +304,10 @@ int RunProcess(const std::vector<std::string>& argv, const std::string& outPath,
 }
 
 #endif
+
+bool IsDirectory(const char* path) {
+  struct stat info;
+  return path != nullptr && stat(path, &info) == 0 && (info.st_mode & S_IFMT) == S_IFDIR;
+}
 
 }  // namespace qvcompat

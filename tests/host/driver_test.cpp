@@ -105,7 +105,9 @@ TEST(HostDriver, NewtonReportsWhatStopsIt) {
     s.Solve();
     ADD_FAILURE() << "a system that is not square was solved";
   } catch (const qvhost::HostError& error) {
-    EXPECT_STREQ(error.what(), "the system is not square: 2 equations, 1 unknowns");
+    EXPECT_STREQ(error.what(),
+                 "the system is not square: 2 equations, 1 unknowns; it is over-specified: free 1 of the fixed "
+                 "variables its equations use (X, Y)");
   }
 
   // A failing evaluation stops the solve with the library's message.
@@ -131,6 +133,93 @@ TEST(HostDriver, NewtonReportsWhatStopsIt) {
   EXPECT_FALSE(stalled.converged);
   EXPECT_TRUE(stalled.stop == "stalled" || stalled.stop == "iterations") << stalled.stop;
   EXPECT_LE(held.Value("P.F"), 2.0);
+}
+
+// Unknowns are the free variables some equation of the current options
+// uses; the rest keep their values and are reported unused. A system that
+// is still not square names what to fix or to free: the fixed inputs of a
+// procedure call count as used.
+TEST(HostDriver, CountsTheFreeVariablesTheEquationsUse) {
+  const json air = R"({"components": ["Nitrogen", "Oxygen"], "globals": {"GLOBALPROPMODE": "Rigorous"},
+                       "fix": {"T": 25.0, "P": 1.0, "Y": {"Nitrogen": 0.79, "Oxygen": 0.21}}})"_json;
+  ModelSystem rigorous("PROPS_VAPOR", air);
+  ASSERT_TRUE(rigorous.ok()) << rigorous.error();
+  EXPECT_EQ(rigorous.system().Equations(), 3);
+  EXPECT_EQ(rigorous.system().UsedUnknowns(), 3);
+  EXPECT_EQ(rigorous.system().Unknowns(), 6);  // the unused ones keep the last columns
+  EXPECT_EQ(rigorous.system().UnknownName(3), "DSID");
+  EXPECT_EQ(rigorous.system().Unused(), (std::vector<std::string>{"DSID", "ZMOMC", "SMOMC"}));
+  EXPECT_EQ(rigorous.system().SquareProblem(), "");
+  const double dsid = rigorous.Value("DSID");
+  ASSERT_TRUE(rigorous.Solve().converged);
+  EXPECT_EQ(rigorous.Value("DSID"), dsid);
+  // The pattern holds only the used columns.
+  for (int col : rigorous.system().Cols()) EXPECT_LT(col, rigorous.system().UsedUnknowns());
+
+  // The local path fits a parameter set: its identifier DSID is an unknown.
+  json local = air;
+  local.erase("globals");  // the models default to the local path
+  ModelSystem fitted("PROPS_VAPOR", local);
+  ASSERT_TRUE(fitted.ok()) << fitted.error();
+  EXPECT_EQ(fitted.system().Unused(), (std::vector<std::string>{"ZMOMC", "SMOMC"}));
+
+  json under = air;
+  under["fix"].erase("T");
+  ModelSystem loose("PROPS_VAPOR", under);
+  ASSERT_TRUE(loose.ok()) << loose.error();
+  EXPECT_EQ(loose.system().SquareProblem(),
+            "the system is not square: 3 equations, 4 unknowns; it is under-specified: fix 1 of its free "
+            "variables (T, H, RHO, MW)");
+
+  json over = air;
+  over["fix"]["RHO"] = 0.04;
+  over["fix"]["H"] = 0.0;
+  ModelSystem tight("PROPS_VAPOR", over);
+  ASSERT_TRUE(tight.ok()) << tight.error();
+  EXPECT_EQ(tight.system().SquareProblem(),
+            "the system is not square: 3 equations, 1 unknowns; it is over-specified: free 2 of the fixed "
+            "variables its equations use (T, P, Y.Nitrogen, Y.Oxygen, H, RHO)");
+  EXPECT_THROW(tight.Solve(), qvhost::HostError);
+}
+
+// A singular Jacobian is told structural (the pattern alone) from numerical
+// (the values at this point), by equation and variable.
+TEST(HostDriver, NamesWhatMakesTheJacobianSingular) {
+  // The flow equation holds only fixed variables; the temperature equation
+  // holds two unknowns.
+  ModelSystem structural("FENNIXPRODUCT", R"({"components": ["Water", "Methanol"],
+      "fix": {"PROD": {"F": 3600.0, "P": 1.0, "H": -0.1, "V": 0.018, "Z": {"Water": 0.7, "Methanol": 0.3}},
+              "EXPORT": {"F": 1.0}}})"_json);
+  ASSERT_TRUE(structural.ok()) << structural.error();
+  qvhost::NewtonResult r = structural.Solve();
+  EXPECT_EQ(r.stop, "singular");
+  EXPECT_EQ(r.message,
+            "the Jacobian is structurally singular: no unknown appears in QV_Eqn1 (row 0); no equation is left to "
+            "determine EXPORT.T");
+
+  // F^2 - 9 at F = 0: the one derivative, 2F, vanishes.
+  ModelSystem numerical("HOSTTREE", R"({"set": {"N": 0}, "guess": {"P.F": 0.0}})"_json);
+  ASSERT_TRUE(numerical.ok()) << numerical.error();
+  r = numerical.Solve();
+  EXPECT_EQ(r.stop, "singular");
+  EXPECT_EQ(r.message,
+            "the Jacobian is numerically singular at this point: every derivative of PORTF (row 0) is zero; every "
+            "derivative with respect to P.F is zero");
+}
+
+// A routine that fails says why, and the host passes it on with the
+// model's failure.
+TEST(HostDriver, AFailedEvaluationCarriesTheRoutinesReason) {
+  ModelSystem s("PROPS_VAPOR", R"({"components": ["Nitrogen", "Oxygn"], "globals": {"GLOBALPROPMODE": "Rigorous"},
+                                  "fix": {"T": 25.0, "P": 1.0, "Y": {"Nitrogen": 0.79, "Oxygn": 0.21}}})"_json);
+  ASSERT_TRUE(s.ok()) << s.error();
+  qvhost::NewtonResult result = s.Solve();
+  EXPECT_EQ(result.stop, "evaluation");
+  EXPECT_TRUE(std::isnan(result.residualNorm));
+  EXPECT_NE(result.message.find("Residuals of PROPS_VAPOR failed (result -10): component \"Oxygn\" is not in the "
+                                "routines' data; Routine "),
+            std::string::npos)
+      << result.message;
 }
 
 // Faults of a model: each is found and named, by the build or by the
@@ -198,6 +287,8 @@ TEST(HostDriver, CaseErrorsNameTheirPlace) {
        "case: component_lists.L1: unknown component B"},
       {"HOSTTREE", R"({"component_lists": {"L1": ["A"]}})", "case: component_lists: needs components"},
       {"HOSTTREE", R"({"set": [1, 2]})", "case: set: needs an object"},
+      {"SIGNALSELECTOR", R"({"set": {"NSIGNAL": 2000000}})",
+       "case: set.NSIGNAL: 2000000 would size an array past the limit of 100000 elements"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setup);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -161,7 +162,7 @@ TEST_F(QvHostTest, RunSolvesTheExamples) {
         {P("/EXPORT/P"), 2.5e5},
         {P("/EXPORT/Z/Methanol"), 0.3},
         {P("/EXPORT/Z/Ethanol"), 0.2},
-        {P("/EXPORT/Z/Propanol"), 0.0}}},
+        {P("/EXPORT/Z/Acetone"), 0.0}}},
       // 273.15 K and 101325 Pa: 0 C and 1.01325 bar.
       {"fennix-feed.json",
        7,
@@ -183,24 +184,156 @@ TEST_F(QvHostTest, RunSolvesTheExamples) {
       EXPECT_NEAR(result["variables"].at(value.first).get<double>(), value.second, 1e-9 * (1 + std::fabs(value.second)))
           << value.first.to_string();
   }
+  // Units where the type catalogue gives them; the export side has none.
+  nlohmann::json units = nlohmann::json::parse(RunHost({"run", Example("fennix-product.json")}).out)["units"];
+  EXPECT_EQ(units["PROD"]["T"], "C");
+  EXPECT_EQ(units["PROD"]["F"], "kmol/hr");
+  EXPECT_EQ(units["PROD"]["Z"]["Water"], "kmol/kmol");
+  EXPECT_FALSE(units.contains("EXPORT"));
 }
 
-TEST_F(QvHostTest, CheckJacobianPassesOnTheExamples) {
-  for (const char* file : {"signal-selector.json", "fennix-product-lists.json", "fennix-feed.json"}) {
+// Every shipped example passes with the defaults, at its start point; the
+// rows of procedures without derivatives are marked as forward differences.
+TEST_F(QvHostTest, CheckJacobianPassesOnEveryExample) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(Beside("examples")))
+    if (entry.path().extension() == ".json") files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  ASSERT_GE(files.size(), 14u);
+  int differenced = 0;
+  for (const std::string& file : files) {
     SCOPED_TRACE(file);
-    HostRun run = RunHost({"run", Example(file), "--check-jacobian"});
+    HostRun run = RunHost({"run", Example(file.c_str()), "--check-jacobian"});
     ASSERT_EQ(run.status, 0) << run.err;
     nlohmann::json check = nlohmann::json::parse(run.out);
     EXPECT_TRUE(check["passed"].get<bool>());
     EXPECT_LE(check["worst_error"].get<double>(), 1e-6);
+    EXPECT_EQ(check["tolerance"], 1e-6);
+    EXPECT_EQ(check["checked"].get<std::string>().find("the Jacobian at the case's start point, not solved"), 0u);
+    EXPECT_EQ(check.count("converged"), 0u);
     ASSERT_EQ(check["rows"].size(), check["equations"].get<std::size_t>());
-    for (const nlohmann::json& row : check["rows"]) EXPECT_TRUE(row["passed"].get<bool>()) << row.dump();
+    for (const nlohmann::json& row : check["rows"]) {
+      EXPECT_TRUE(row["passed"].get<bool>()) << row.dump();
+      differenced += row["forward_differences"].get<bool>();
+    }
   }
+  EXPECT_GT(differenced, 0);
   HostRun run = RunHost({"run", Example("signal-selector.json"), "--check-jacobian"});
   nlohmann::json rows = nlohmann::json::parse(run.out)["rows"];
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0]["name"], "QV_Eqn1|QV_Eqn2");
   EXPECT_EQ(rows[3]["name"], "QV_Eqn3");
+}
+
+// A failure says why on standard error: an unknown component when the case
+// is read, the routine's reason when an evaluation fails; a point that
+// could not be evaluated has no residual norm.
+TEST_F(QvHostTest, FailuresSayWhy) {
+  HostRun typo = RunHost({"run", CaseFile(R"({"model": "PROPS_VAPOR", "components": ["Nitrogen", "Oxygn"]})")});
+  EXPECT_EQ(typo.status, 1);
+  EXPECT_EQ(typo.out, "");
+  EXPECT_EQ(typo.err.find("qvhost: case: components: unknown component Oxygn; the routines know WATER, "), 0u)
+      << typo.err;
+
+  // No routine libraries where the host is told to look.
+  HostRun missing = RunHost({"run", Example("props_vapor_air.json"), "--routines", Beside("examples")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("qvhost: not converged: Residuals of PROPS_VAP_ENTR failed (result -11): Routine "),
+            std::string::npos)
+      << missing.err;
+  EXPECT_NE(missing.err.find("the library cannot be loaded"), std::string::npos) << missing.err;
+  nlohmann::json result = nlohmann::json::parse(missing.out);
+  EXPECT_EQ(result["stop"], "evaluation");
+  EXPECT_TRUE(result["residual_norm"].is_null());
+}
+
+// The README's indented JSON blocks: each case (a block with "model"),
+// with the block after it when that one shows part of what the case prints.
+struct ReadmeCase {
+  nlohmann::json document;
+  nlohmann::json prints;
+};
+
+std::vector<ReadmeCase> ReadmeCases() {
+  std::stringstream readme(ReadFile(std::string(QV_SOURCE_DIR) + "/README.md"));
+  std::vector<std::string> blocks;
+  std::string line, block;
+  while (std::getline(readme, line)) {
+    if (line.rfind("    ", 0) == 0) {
+      block += line.substr(4) + "\n";
+    } else if (!line.empty() || !block.empty()) {
+      if (!block.empty() && block[0] == '{') blocks.push_back(block);
+      block.clear();
+    }
+  }
+  if (!block.empty() && block[0] == '{') blocks.push_back(block);
+  std::vector<ReadmeCase> cases;
+  for (const std::string& text : blocks) {
+    nlohmann::json parsed = nlohmann::json::parse(text);
+    if (parsed.contains("model"))
+      cases.push_back({parsed, nullptr});
+    else if (!cases.empty())
+      cases.back().prints = parsed;
+  }
+  return cases;
+}
+
+// Every value `shown` holds is in `actual`: numbers to the digits shown.
+void ExpectShown(const nlohmann::json& shown, const nlohmann::json& actual, const std::string& path) {
+  if (shown.is_object()) {
+    for (const auto& item : shown.items()) {
+      ASSERT_TRUE(actual.is_object() && actual.contains(item.key())) << path << "." << item.key();
+      ExpectShown(item.value(), actual[item.key()], path + "." + item.key());
+    }
+  } else if (shown.is_number_float()) {
+    ASSERT_TRUE(actual.is_number()) << path;
+    EXPECT_NEAR(actual.get<double>(), shown.get<double>(), 5e-4 * std::fabs(shown.get<double>()) + 1e-12) << path;
+  } else {
+    EXPECT_EQ(actual, shown) << path;
+  }
+}
+
+TEST_F(QvHostTest, EveryCaseOfTheReadmeSolvesAsShown) {
+  const std::vector<ReadmeCase> cases = ReadmeCases();
+  ASSERT_FALSE(cases.empty());
+  for (const ReadmeCase& c : cases) {
+    SCOPED_TRACE(c.document.dump());
+    HostRun run = RunHost({"run", CaseFile(c.document.dump())});
+    ASSERT_EQ(run.status, 0) << run.err;
+    nlohmann::json result = nlohmann::json::parse(run.out);
+    EXPECT_TRUE(result["converged"].get<bool>());
+    if (!c.prints.is_null()) ExpectShown(c.prints, result, "");
+  }
+}
+
+TEST_F(QvHostTest, HelpAndVersion) {
+  for (const char* asked : {"help", "--help"}) {
+    HostRun run = RunHost({asked});
+    EXPECT_EQ(run.status, 0) << asked;
+    EXPECT_EQ(run.out.find("usage: qvhost info"), 0u) << run.out;
+    EXPECT_NE(run.out.find("--check-jacobian compares the Jacobian"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+  HostRun version = RunHost({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.find("qvhost "), 0u) << version.out;
+}
+
+// A fixed composition that does not sum to 1 is solved as given, with a
+// warning in the result and on standard error.
+TEST_F(QvHostTest, WarnsOfAFixedCompositionThatDoesNotSumToOne) {
+  const std::string air = R"({"model": "PROPS_VAPOR", "components": ["Nitrogen", "Oxygen"],
+      "globals": {"GLOBALPROPMODE": "Rigorous"}, "fix": {"T": 25.0, "P": 1.0, "Y": {"Nitrogen": 0.79, "Oxygen": )";
+  HostRun off = RunHost({"run", CaseFile(air + "0.2}}}")});
+  ASSERT_EQ(off.status, 0) << off.err;
+  nlohmann::json result = nlohmann::json::parse(off.out);
+  EXPECT_EQ(result["warnings"], nlohmann::json({"the fixed composition Y sums to 0.99, not 1"}));
+  EXPECT_EQ(off.err, "qvhost: warning: the fixed composition Y sums to 0.99, not 1\n");
+
+  HostRun whole = RunHost({"run", CaseFile(air + "0.21}}}")});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(nlohmann::json::parse(whole.out)["warnings"], nlohmann::json::array());
+  EXPECT_EQ(whole.err, "");
 }
 
 // Each error: one line on standard error, nothing on standard output, and a
@@ -222,6 +355,13 @@ TEST_F(QvHostTest, ErrorsGiveOneLineAndAFailureStatus) {
       {{"list", "--library", Example("signal-selector.json")}, "is not a shared library"},
       {{"run", Beside("nonexistent.json")}, "case: cannot read"},
       {{"run", CaseFile("{\"model\": ")}, "is not valid JSON"},
+      {{"run", CaseFile("{\n  \"model\": \"X\",\n  \"set\": {1}\n}")},
+       "is not valid JSON: line 3, column 11: syntax error"},
+      {{"run", Beside("examples")}, "examples is a directory, not a case file"},
+      {{"run", Example("signal-selector.json"), "--library"}, "--library needs a value"},
+      {{"run", Example("signal-selector.json"), "--routines", "--check-jacobian"}, "--routines needs a value"},
+      {{"run", Example("signal-selector.json"), "--tolerance"}, "--tolerance needs a value"},
+      {{"info", "--record-version"}, "--record-version needs a value"},
       {{"run", CaseFile(R"({"model": "NOSUCHMODEL"})")}, "case: model: unknown model NOSUCHMODEL"},
       {{"run", CaseFile(R"({"model": "../../bin/qvmodels"})")}, "case: model: unknown model ../../bin/qvmodels"},
       {{"run", CaseFile(product + R"(, "fix": {"PROD.Z.Nope": 1.0}})")}, "case: fix.PROD.Z.Nope: no such variable"},
@@ -229,7 +369,9 @@ TEST_F(QvHostTest, ErrorsGiveOneLineAndAFailureStatus) {
        "case: fix.PROD.Z.Water: needs a number"},
       {{"run", CaseFile(product + R"(, "set": {"FLASHTYPE": "Sideways"}})")},
        "case: set.FLASHTYPE: \"Sideways\" is not one of the valid values"},
-      {{"run", CaseFile(product + "}")}, "the system is not square: 7 equations, 14 unknowns"},
+      {{"run", CaseFile(product + "}")},
+       "the system is not square: 7 equations, 14 unknowns; it is under-specified: fix 7 of its free variables "
+       "(PROD.F, PROD.Z.Water"},
       {{"run", Example("signal-selector.json"), "--tolerance", "0"}, "--tolerance needs a number"},
   };
   for (const Case& c : cases) {

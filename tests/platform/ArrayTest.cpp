@@ -125,6 +125,25 @@ TEST_F(ArrayTest, IntegerAndTwoIndexArrays) {
   EXPECT_NE(byText.Find("2"), nullptr);
 }
 
+// Elements are found by their indices without regard to case, in constant
+// time: an array of many elements is made and searched in about n.
+TEST_F(ArrayTest, LargeArraysFindEveryElement) {
+  Holder h;
+  h.SetDims();
+  const int n = 50000;
+  h.Set(h.INTERVALS, QV_IntSetValue(1, n), 1);
+  EXPECT_EQ(h.SIZES.NewElements(), n);
+  int found = 0;
+  for (int i = 1; i <= n; ++i) found += h.SIZES.Find(i) == h.SIZES.ElementAt(i - 1);
+  EXPECT_EQ(found, n);
+  EXPECT_EQ(h.SIZES.Find(n + 1), nullptr);
+
+  h.Set(h.COMPS, QV_StrSetValue("Water\"Oil\"A\"B\"C\"D\"E\"F\"G\""), 2);
+  ASSERT_NE(h.X.Find("oil"), nullptr);
+  EXPECT_STREQ(h.X.Find("OIL")->Name(), "X(Oil)");
+  EXPECT_EQ(h.X.FindProperty("x(WATER)"), h.X.Find("Water"));
+}
+
 TEST_F(ArrayTest, ArraysRegisteredLateNameTheirElements) {
   QV_STRINGSET set;
   QV_Value members(QV_StrSetValue("A\""), 0u, 0, 1);

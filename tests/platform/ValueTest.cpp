@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "orvexp/Host.h"
 #include "orvexp/orvexp.h"
 
 namespace {
@@ -120,6 +121,54 @@ TEST(SetValues, EqualityIgnoresOrder) {
   EXPECT_TRUE(QV_StrSetValue("A\"B\"").Equals(QV_StrSetValue("B\"A\"")));
   EXPECT_FALSE(QV_StrSetValue("A\"B\"").Equals(QV_StrSetValue("A\"")));
   EXPECT_FALSE(QV_StrSetValue("1\"").Equals(QV_IntSetValue(1, 1)));  // different kinds
+}
+
+// Past a few members a set is searched through an index, kept as members
+// are appended: the same answers as a member-by-member search, and a set of
+// n members built and searched in about n.
+TEST(SetValues, LargeSetsAnswerAsSmallOnesDo) {
+  JTValue texts;
+  texts.SetEmptySet(true);
+  for (const char* member : {"Water", "07", "Oil", "7", "A", "B", "C", "D", "E"}) texts += member;
+  EXPECT_EQ(texts.SetSize(), 9);
+  texts += "WATER";  // already there, without regard to case
+  EXPECT_EQ(texts.SetSize(), 9);
+  EXPECT_EQ(texts.IndexOf("oil"), 2);
+  EXPECT_EQ(texts.IndexOf(7), 1);  // the first text that is the integer
+  EXPECT_EQ(texts.IndexOf("x"), -1);
+  texts -= QV_StrSetValue("water\"");
+  EXPECT_EQ(texts.IndexOf("Oil"), 1);  // positions after a change are made anew
+  texts += "F";
+  EXPECT_EQ(texts.IndexOf("f"), 8);
+
+  QV_IntSetValue ints(1, 20);
+  EXPECT_EQ(ints.IndexOf("12"), 11);
+  EXPECT_EQ(ints.IndexOf(20), 19);
+  EXPECT_EQ(ints.IndexOf("twelve"), -1);
+  EXPECT_STREQ(ints.String(19), "20");
+  ints += 21;  // the text forms grow with the set
+  EXPECT_STREQ(ints.String(20), "21");
+
+  // A member-by-member search would take minutes here.
+  const int n = 200000;
+  JTValue many;
+  many.SetEmptySet(true);
+  for (int i = 0; i < n; ++i) many += ("m" + std::to_string(i)).c_str();
+  int found = 0;
+  for (int i = 0; i < n; ++i) found += many.IndexOf(("M" + std::to_string(i)).c_str()) == i;
+  EXPECT_EQ(found, n);
+}
+
+// A range past QV_LARGEST_SET members is refused, and the host counts it.
+TEST(SetValues, RangesPastTheLimitAreRefused) {
+  const long before = QV_Host::Instance().SizeRefusals();
+  EXPECT_EQ(QV_IntSetValue(1, QV_LARGEST_SET).SetSize(), QV_LARGEST_SET);
+  EXPECT_EQ(QV_Host::Instance().SizeRefusals(), before);
+  EXPECT_EQ(QV_IntSetValue(1, QV_LARGEST_SET + 1).SetSize(), 0);
+  EXPECT_EQ(QV_IntSetValue(INT_MIN, INT_MAX).SetSize(), 0);
+  const std::string literal = "1\":" + std::to_string(QV_LARGEST_SET + 1) + "\"";
+  EXPECT_EQ(QV_StrSetValue(literal.c_str()).SetSize(), 0);
+  EXPECT_EQ(QV_Host::Instance().SizeRefusals(), before + 3);
 }
 
 TEST(Scalars, ConvertWhereSensible) {

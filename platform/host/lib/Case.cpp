@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <utility>
 #include <vector>
 
+#include "Components.h"
 #include "qvcompat/Platform.h"
+#include "qvcompat/Tools.h"
 
 namespace qvhost {
 
@@ -227,13 +230,115 @@ void LoadComponents(const json& document) {
 }  // namespace
 
 json ReadCase(const std::string& path) {
+  if (qvcompat::IsDirectory(path.c_str())) throw HostError("case: " + path + " is a directory, not a case file");
   std::ifstream file(path, std::ios::binary);
   if (!file) throw HostError("case: cannot read " + path);
-  std::stringstream text;
-  text << file.rdbuf();
-  json document = json::parse(text.str(), nullptr, false);
-  if (document.is_discarded()) throw HostError("case: " + path + " is not valid JSON");
-  return document;
+  std::stringstream buffer;
+  buffer << file.rdbuf();
+  const std::string text = buffer.str();
+  try {
+    return json::parse(text);
+  } catch (const json::parse_error& error) {
+    // The parser counts bytes; a person counts lines and columns.
+    const std::size_t at = std::min<std::size_t>(error.byte > 0 ? error.byte - 1 : 0, text.size());
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < at; ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    std::string what = error.what();
+    // "[json.exception.parse_error.101] parse error at line 1, column 9: syntax error ...": keep the reason.
+    const std::size_t reason = what.find(": ");
+    if (reason != std::string::npos) what = what.substr(reason + 2);
+    throw HostError("case: " + path + " is not valid JSON: line " + std::to_string(line) + ", column " +
+                    std::to_string(column) + ": " + what);
+  }
+}
+
+std::vector<std::string> CompositionWarnings(System& system) {
+  // Per one-index array of mole or mass fractions: the sum, and whether every
+  // element is fixed.
+  struct Composition {
+    std::string path;
+    double sum = 0.0;
+    bool allFixed = true;
+  };
+  std::vector<Composition> seen;
+  std::map<const QV_Containable*, std::size_t> index;
+  TreeVisitor visitor;
+  visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
+    auto* array = dynamic_cast<const QV_Matrix*>(value.Owner());
+    const std::string quantity = value.PhysicalQuantity() ? value.PhysicalQuantity() : "";
+    if (array == nullptr || array->Dimensions() != 1 || keys.size() < 2 ||
+        (quantity != "MoleFraction" && quantity != "MassFraction"))
+      return;
+    auto found = index.find(array);
+    if (found == index.end()) {
+      std::string path;
+      for (std::size_t i = 0; i + 1 < keys.size(); ++i) path += (i ? "." : "") + keys[i];
+      found = index.emplace(array, seen.size()).first;
+      seen.push_back({path});
+    }
+    Composition& c = seen[found->second];
+    c.sum += value.Real();
+    c.allFixed = c.allFixed && value.IsFixed();
+  };
+  WalkTree(system.Top(), visitor);
+  std::vector<std::string> warnings;
+  for (const Composition& c : seen)
+    if (c.allFixed && std::fabs(c.sum - 1.0) > 1e-6)
+      warnings.push_back("the fixed composition " + c.path + " sums to " + Number(c.sum) + ", not 1");
+  return warnings;
+}
+
+namespace {
+
+// The first integer of the case's settings past `limit`, with its place.
+bool LargeInteger(const json& value, const std::string& place, long long limit, std::string* found) {
+  if (value.is_number_integer()) {
+    if (value.get<long long>() <= limit) return false;
+    *found = place + ": " + value.dump();
+    return true;
+  }
+  if (value.is_object())
+    for (const auto& item : value.items())
+      if (LargeInteger(item.value(), place + "." + item.key(), limit, found)) return true;
+  return false;
+}
+
+// Settles the system; a set refused for its size is blamed on the case's
+// integer that asked for it.
+void SettleSizes(System& system, const json& document) {
+  try {
+    system.Settle();
+  } catch (const HostError& error) {
+    std::string found;
+    for (const char* section : {"globals", "set"}) {
+      auto entries = document.find(section);
+      if (entries != document.end() && LargeInteger(*entries, section, QV_LARGEST_SET, &found))
+        throw HostError("case: " + found + " would size an array past the limit of " +
+                        std::to_string(QV_LARGEST_SET) + " elements");
+    }
+    throw;
+  }
+}
+
+}  // namespace
+
+void CheckComponentNames(const json& document) {
+  if (!document.is_object()) return;
+  auto found = document.find("components");
+  if (found == document.end()) return;
+  for (const std::string& name : Names(*found, "components")) {
+    if (qvr::FindComponent(name.c_str()) >= 0) continue;
+    std::string known;
+    for (const qvr::Component& c : qvr::Components()) known += (known.empty() ? "" : ", ") + c.name;
+    Fail("components", "unknown component " + name + "; the routines know " + known);
+  }
 }
 
 void SetUpCase(System& system, const json& document, const std::string& model) {
@@ -269,25 +374,71 @@ void SetUpCase(System& system, const json& document, const std::string& model) {
   }
   std::vector<std::string> later;
   ApplySection(system, document, "set", Section::Set, &later);
-  system.Settle();
+  SettleSizes(system, document);
   ApplySection(system, document, "set", Section::Set, nullptr, &later);
   ApplySection(system, document, "fix", Section::Fix, nullptr);
   ApplySection(system, document, "guess", Section::Guess, nullptr);
-  system.Settle();
+  SettleSizes(system, document);
 }
 
+namespace {
+
+// Builds a nested object from paths that come in walk order. Members are
+// appended, not looked up (a JSON object searches its members one by one),
+// and the objects of the last path are kept open, so that n paths cost
+// about n.
+class PathTree {
+ public:
+  nlohmann::ordered_json& Leaf(const std::vector<std::string>& keys) {
+    std::size_t depth = 0;
+    while (depth < open_.size() && depth + 1 < keys.size() && open_[depth].first == keys[depth]) ++depth;
+    open_.resize(depth);
+    nlohmann::ordered_json* at = depth == 0 ? &root_ : open_[depth - 1].second;
+    for (std::size_t i = depth; i + 1 < keys.size(); ++i) {
+      at = &Append(*at, keys[i]);
+      open_.emplace_back(keys[i], at);
+    }
+    return Append(*at, keys.back());
+  }
+  nlohmann::ordered_json Take() { return std::move(root_); }
+
+ private:
+  // A walk reaches each object once, so a key is never appended twice.
+  static nlohmann::ordered_json& Append(nlohmann::ordered_json& object, const std::string& key) {
+    if (!object.is_object()) object = nlohmann::ordered_json::object();
+    auto& members = object.get_ref<nlohmann::ordered_json::object_t&>();
+    members.emplace_back(key, nullptr);
+    return members.back().second;
+  }
+
+  nlohmann::ordered_json root_ = nlohmann::ordered_json::object();
+  std::vector<std::pair<std::string, nlohmann::ordered_json*>> open_;
+};
+
+}  // namespace
+
 nlohmann::ordered_json VariablesJson(System& system) {
-  nlohmann::ordered_json root = nlohmann::ordered_json::object();
+  PathTree tree;
   TreeVisitor visitor;
   visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
     if (dynamic_cast<QV_Variable*>(&value) == nullptr || keys.empty()) return;
-    nlohmann::ordered_json* at = &root;
-    for (std::size_t i = 0; i + 1 < keys.size(); ++i) at = &(*at)[keys[i]];
     double x = value.Real();
-    (*at)[keys.back()] = std::isfinite(x) ? nlohmann::ordered_json(x) : nlohmann::ordered_json();
+    tree.Leaf(keys) = std::isfinite(x) ? nlohmann::ordered_json(x) : nlohmann::ordered_json();
   };
   WalkTree(system.Top(), visitor);
-  return root;
+  return tree.Take();
+}
+
+nlohmann::ordered_json UnitsJson(System& system) {
+  PathTree tree;
+  TreeVisitor visitor;
+  visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
+    const char* unit = value.BaseUnit();
+    if (dynamic_cast<QV_Variable*>(&value) == nullptr || keys.empty() || unit == nullptr || *unit == '\0') return;
+    tree.Leaf(keys) = unit;
+  };
+  WalkTree(system.Top(), visitor);
+  return tree.Take();
 }
 
 }  // namespace qvhost

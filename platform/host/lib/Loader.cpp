@@ -1,10 +1,28 @@
 #include "qvhost/Loader.h"
 
+#include <set>
 #include <string>
 
 #include "qvcompat/Platform.h"
+#include "qvcompat/Tools.h"
 
 namespace qvhost {
+
+bool ExportedModels(const char* path, std::vector<std::string>* models, std::string* error) {
+  std::vector<std::string> names;
+  if (!qvcompat::ListExports(path, &names, error)) return false;
+  const std::set<std::string> exported(names.begin(), names.end());
+  const std::string suffix = "Factory";
+  std::set<std::string> found;
+  for (const std::string& name : exported) {
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    std::string base = name.substr(0, name.size() - suffix.size());
+    if (exported.count(base + "PropertyInfo") != 0 && exported.count("_JacData" + base) != 0) found.insert(base);
+  }
+  models->assign(found.begin(), found.end());
+  return true;
+}
 
 struct Loader::Rep {
   void* handle = nullptr;

@@ -1,11 +1,13 @@
 #include "qvhost/Solver.h"
 
+#include <Eigen/Dense>
 #include <Eigen/Sparse>
 #include <Eigen/SparseLU>
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -46,11 +48,138 @@ double ScaledResidualNorm(const std::vector<double>& residuals, const std::vecto
   return norm;
 }
 
+namespace {
+
+std::string Some(const std::vector<std::string>& names) { return NameSome(names, 8); }
+
+// A maximum matching of equations to the unknowns they use (augmenting
+// paths, searched without recursion). matchOfColumn[j] is the row matched
+// to column j, or -1.
+std::vector<int> MatchColumns(const std::vector<std::vector<int>>& columnsOfRow, int n) {
+  std::vector<int> matchOfColumn(static_cast<std::size_t>(n), -1);
+  std::vector<int> visited(static_cast<std::size_t>(n), -1);
+  struct Step {
+    int row;
+    std::size_t next;
+  };
+  for (int start = 0; start < static_cast<int>(columnsOfRow.size()); ++start) {
+    std::vector<Step> path = {{start, 0}};
+    std::vector<int> via;  // the column taken from each step of the path
+    bool found = false;
+    while (!path.empty() && !found) {
+      Step& top = path.back();
+      const std::vector<int>& candidates = columnsOfRow[static_cast<std::size_t>(top.row)];
+      if (top.next == candidates.size()) {
+        path.pop_back();
+        if (!via.empty()) via.pop_back();
+        continue;
+      }
+      const int col = candidates[top.next++];
+      if (visited[static_cast<std::size_t>(col)] == start) continue;
+      visited[static_cast<std::size_t>(col)] = start;
+      via.push_back(col);
+      const int owner = matchOfColumn[static_cast<std::size_t>(col)];
+      if (owner < 0) {
+        found = true;
+      } else {
+        path.push_back({owner, 0});
+      }
+    }
+    // Flip the path: each step's row takes the column it went through.
+    if (found)
+      for (std::size_t k = 0; k < via.size(); ++k) matchOfColumn[static_cast<std::size_t>(via[k])] = path[k].row;
+  }
+  return matchOfColumn;
+}
+
+}  // namespace
+
+std::string SingularJacobian(const System& system, const std::vector<double>& jacobian) {
+  const int m = system.Equations(), n = system.UsedUnknowns();
+  const std::vector<int>& rows = system.Rows();
+  const std::vector<int>& cols = system.Cols();
+  std::vector<std::vector<int>> columnsOfRow(static_cast<std::size_t>(m));
+  std::vector<double> rowSize(static_cast<std::size_t>(m), 0.0), colSize(static_cast<std::size_t>(n), 0.0);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    if (cols[k] < 0) continue;
+    columnsOfRow[static_cast<std::size_t>(rows[k])].push_back(cols[k]);
+    const double v = k < jacobian.size() ? std::fabs(jacobian[k]) : 0.0;
+    rowSize[static_cast<std::size_t>(rows[k])] = std::max(rowSize[static_cast<std::size_t>(rows[k])], v);
+    colSize[static_cast<std::size_t>(cols[k])] = std::max(colSize[static_cast<std::size_t>(cols[k])], v);
+  }
+  auto equation = [&](int row) { return system.EquationName(row) + " (row " + std::to_string(row) + ")"; };
+
+  // Structure: equations that use no unknown, and what a maximum matching
+  // leaves over.
+  std::vector<int> matchOfColumn = MatchColumns(columnsOfRow, n);
+  std::vector<char> rowMatched(static_cast<std::size_t>(m), 0);
+  std::vector<std::string> unmatchedColumns, emptyRows, unmatchedRows;
+  for (int j = 0; j < n; ++j) {
+    const int row = matchOfColumn[static_cast<std::size_t>(j)];
+    if (row < 0)
+      unmatchedColumns.push_back(system.UnknownName(j));
+    else
+      rowMatched[static_cast<std::size_t>(row)] = 1;
+  }
+  for (int i = 0; i < m; ++i) {
+    if (columnsOfRow[static_cast<std::size_t>(i)].empty())
+      emptyRows.push_back(equation(i));
+    else if (!rowMatched[static_cast<std::size_t>(i)])
+      unmatchedRows.push_back(equation(i));
+  }
+  if (!unmatchedColumns.empty() || !emptyRows.empty() || !unmatchedRows.empty()) {
+    std::string text = "the Jacobian is structurally singular";
+    std::string sep = ": ";
+    if (!emptyRows.empty()) {
+      text += sep + "no unknown appears in " + Some(emptyRows);
+      sep = "; ";
+    }
+    if (!unmatchedRows.empty()) {
+      text += sep + "the unknowns of " + Some(unmatchedRows) + " are all determined by other equations";
+      sep = "; ";
+    }
+    if (!unmatchedColumns.empty()) text += sep + "no equation is left to determine " + Some(unmatchedColumns);
+    return text;
+  }
+
+  // Values: an equation or an unknown whose derivatives all vanish here.
+  std::vector<std::string> zeroRows, zeroColumns;
+  for (int i = 0; i < m; ++i)
+    if (rowSize[static_cast<std::size_t>(i)] == 0.0) zeroRows.push_back(equation(i));
+  for (int j = 0; j < n; ++j)
+    if (colSize[static_cast<std::size_t>(j)] == 0.0) zeroColumns.push_back(system.UnknownName(j));
+  std::string text = "the Jacobian is numerically singular at this point";
+  std::string sep = ": ";
+  if (!zeroRows.empty()) {
+    text += sep + "every derivative of " + Some(zeroRows) + " is zero";
+    sep = "; ";
+  }
+  if (!zeroColumns.empty()) {
+    text += sep + "every derivative with respect to " + Some(zeroColumns) + " is zero";
+    sep = "; ";
+  }
+  if (sep == "; ") return text;
+
+  // Otherwise columns that depend on the others, from a rank-revealing
+  // factorisation, for systems small enough to take one densely.
+  const int kDenseLimit = 2000;
+  if (n > kDenseLimit || m != n) return text;
+  Eigen::MatrixXd dense = Eigen::MatrixXd::Zero(m, n);
+  for (std::size_t k = 0; k < rows.size() && k < jacobian.size(); ++k)
+    if (cols[k] >= 0) dense(rows[k], cols[k]) += jacobian[k];
+  Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(dense);
+  const int rank = static_cast<int>(qr.rank());
+  std::vector<std::string> dependent;
+  for (int k = rank; k < n; ++k) dependent.push_back(system.UnknownName(qr.colsPermutation().indices()[k]));
+  if (!dependent.empty())
+    text += sep + "the columns of " + Some(dependent) + " depend on those of the other unknowns";
+  return text;
+}
+
 NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
-  const int n = system.Unknowns();
-  if (system.Equations() != n)
-    throw HostError("the system is not square: " + std::to_string(system.Equations()) + " equations, " +
-                    std::to_string(n) + " unknowns");
+  const int n = system.UsedUnknowns();  // the leading columns: the unused ones keep their values
+  const std::string notSquare = system.SquareProblem();
+  if (!notSquare.empty()) throw HostError(notSquare);
   const std::size_t un = static_cast<std::size_t>(n);
   std::vector<double> lower(un), upper(un);
   for (int j = 0; j < n; ++j) {
@@ -74,6 +203,8 @@ NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
     bool heldAtBound = false;
     for (int iteration = 0;; ++iteration) {
       result.iterations = iteration;
+      // A point whose residuals cannot be evaluated has no norm.
+      result.residualNorm = std::numeric_limits<double>::quiet_NaN();
       std::vector<double> f = system.Residuals();
       std::vector<double> jacobian = system.JacobianValues();
       result.residualNorm = ScaledResidualNorm(f, system.Rows(), system.Cols(), jacobian, x);
@@ -118,7 +249,7 @@ NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
       lu.factorize(a);
       if (lu.info() != Eigen::Success) {
         result.stop = "singular";
-        result.message = "the Jacobian is singular (" + lu.lastErrorMessage() + ")";
+        result.message = SingularJacobian(system, jacobian);
         break;
       }
       Eigen::VectorXd rhs(n);
@@ -128,7 +259,7 @@ NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
       for (int j = 0; finite && j < n; ++j) finite = std::isfinite(dx[j]);
       if (!finite) {
         result.stop = "singular";
-        result.message = "the Newton step is not finite: the Jacobian is singular";
+        result.message = "the Newton step is not finite: " + SingularJacobian(system, jacobian);
         break;
       }
 
@@ -171,7 +302,7 @@ NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
 }
 
 JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options) {
-  const int n = system.Unknowns();
+  const int n = system.UsedUnknowns();
   const std::size_t m = static_cast<std::size_t>(system.Equations());
   JacobianCheck check;
   check.rows.resize(m);
@@ -182,6 +313,8 @@ JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options)
 
   const std::vector<double> x0 = system.Values();
   const std::vector<double> jacobian = system.JacobianValues();
+  const std::vector<double> f0 = system.Residuals();
+  for (int row : system.ForwardDifferenceRows()) check.rows[static_cast<std::size_t>(row)].forwardDifferences = true;
   std::vector<std::map<int, double>> analytic(static_cast<std::size_t>(n));
   for (std::size_t k = 0; k < system.Rows().size(); ++k)
     if (system.Cols()[k] >= 0) analytic[static_cast<std::size_t>(system.Cols()[k])][system.Rows()[k]] += jacobian[k];
@@ -227,7 +360,9 @@ JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options)
       }
       std::vector<double> column(m, 0.0);
       for (const auto& entry : analytic[static_cast<std::size_t>(j)]) column[static_cast<std::size_t>(entry.first)] = entry.second;
-      std::vector<double> d(m, 0.0), fA, fB;
+      // d: the check's difference; one: its plain one-sided difference, whose
+      // distance from d is the truncation error of a forward step.
+      std::vector<double> d(m, 0.0), one(m, 0.0), fA, fB;
       double width = 0.0;
       try {
         if (form == kCentral) {
@@ -238,16 +373,21 @@ JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options)
           const double xDown = unknown.Real();
           fB = system.Residuals();
           width = xUp - xDown;
-          for (std::size_t i = 0; i < m; ++i) d[i] = (fA[i] - fB[i]) / width;
+          for (std::size_t i = 0; i < m; ++i) {
+            d[i] = (fA[i] - fB[i]) / width;
+            one[i] = (fA[i] - f0[i]) / (xUp - x);
+          }
         } else {
           const double s1 = form == kForward ? h : -h;
-          const std::vector<double> f0 = system.Residuals();
           unknown.SetCurrentValue(x + s1);
           fA = system.Residuals();
           unknown.SetCurrentValue(x + 2 * s1);
           fB = system.Residuals();
           width = 2 * std::fabs(s1);
-          for (std::size_t i = 0; i < m; ++i) d[i] = (-3 * f0[i] + 4 * fA[i] - fB[i]) / (2 * s1);
+          for (std::size_t i = 0; i < m; ++i) {
+            d[i] = (-3 * f0[i] + 4 * fA[i] - fB[i]) / (2 * s1);
+            one[i] = (fA[i] - f0[i]) / s1;
+          }
         }
       } catch (const HostError& error) {
         // A perturbed point the model cannot evaluate says nothing of the
@@ -267,7 +407,9 @@ JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options)
         // What rounding in residuals of this size can make of a difference
         // quotient is not counted as an error.
         const double noise = kNoiseFactor * DBL_EPSILON * std::max({std::fabs(fA[i]), std::fabs(fB[i]), terms[i]}) / width;
-        double error = std::max(0.0, std::fabs(a - d[i]) - noise) / std::max({std::fabs(a), std::fabs(d[i]), options.floor});
+        const double truncation = check.rows[i].forwardDifferences ? 2 * std::fabs(one[i] - d[i]) : 0.0;
+        double error = std::max(0.0, std::fabs(a - d[i]) - noise - truncation) /
+                       std::max({std::fabs(a), std::fabs(d[i]), options.floor});
         if (!std::isfinite(error)) error = HUGE_VAL;
         JacobianRowCheck& row = check.rows[i];
         if (row.worstColumn < 0 || error > row.worstError) {

@@ -208,9 +208,22 @@ void System::Settle() {
     TreeVisitor visitor;
     visitor.leaveModel = [&](QV_ModelType& model, const std::vector<std::string>&) { order.push_back(&model); };
     WalkTree(Top(), visitor);
+    const long refusals = QV_Host::Instance().SizeRefusals();
     for (QV_ModelType* model : order) {
-      model->ExecuteAssignments(0, 0);
+      MarkCall();
+      const long result = model->ExecuteAssignments(0, 0);
+      if (result < 0) {
+        std::string text = "ExecuteAssignments of " + std::string(model->Name()) + " failed (result " +
+                           std::to_string(result) + ")";
+        const std::vector<std::string> why = MessagesOfCall();
+        if (!why.empty()) text += ": " + why.front();
+        throw HostError(text);
+      }
       model->SetDims();
+      // A refused set would leave its arrays empty and the system wrong.
+      if (QV_Host::Instance().SizeRefusals() != refusals)
+        throw HostError("the assignments of " + std::string(model->Name()) + " make a set of more than " +
+                        std::to_string(QV_LARGEST_SET) + " members");
     }
   }
 }
@@ -255,10 +268,12 @@ void System::Build() {
   if (built_) throw HostError("the system is built already");
   QV_ModelType& top = Top();
 
-  // Columns: the free variables in walk order; everything else -1.
+  // Columns while the pattern is made: the free variables in walk order,
+  // then the fixed ones, so that the pattern tells which of each kind an
+  // equation uses; parameters -1. Only the used free variables keep theirs.
   slots_.clear();
-  unknowns_.clear();
-  unknownNames_.clear();
+  std::vector<QV_VarParam*> free, fixed;
+  std::vector<std::string> freeNames, fixedNames;
   TreeVisitor visitor;
   visitor.enterModel = [&](QV_ModelType& model, const std::vector<std::string>& keys) {
     ModelSlot slot;
@@ -268,23 +283,30 @@ void System::Build() {
     slots_.push_back(slot);
   };
   visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
+    value.SetColumn(-1);
     if (value.IsSolverVariable()) {
-      value.SetColumn(static_cast<int>(unknowns_.size()));
-      unknowns_.push_back(&value);
-      unknownNames_.push_back(Join(keys));
-    } else {
-      value.SetColumn(-1);
+      free.push_back(&value);
+      freeNames.push_back(Join(keys));
+    } else if (dynamic_cast<QV_Variable*>(&value) != nullptr) {
+      fixed.push_back(&value);
+      fixedNames.push_back(Join(keys));
     }
   };
   WalkTree(top, visitor);
+  const int freeCount = static_cast<int>(free.size());
+  const long long columns = static_cast<long long>(free.size()) + static_cast<long long>(fixed.size());
+  if (columns > kLargestSystem) throw HostError("the system is too large");
+  for (std::size_t j = 0; j < free.size(); ++j) free[j]->SetColumn(static_cast<int>(j));
+  for (std::size_t j = 0; j < fixed.size(); ++j) fixed[j]->SetColumn(freeCount + static_cast<int>(j));
 
   // Counts.
   long long rows = 0, nonZeros = 0;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     ModelSlot& slot = slots_[i];
+    MarkCall();
     int count = slot.model->SetUpEquations();
     TakeRecordErrors(i, "SetUpEquations");
-    if (count < 0) throw HostError("SetUpEquations of " + SlotName(i) + " failed (result " + std::to_string(count) + ")");
+    if (count < 0) throw HostError(Failed("SetUpEquations", i, count));
     int nz = slot.model->NonZeros();
     if (nz < 0) throw HostError("SetUpEquations of " + SlotName(i) + " counted " + std::to_string(nz) + " non-zeros");
     slot.equations = count;
@@ -314,8 +336,10 @@ void System::Build() {
 
     int* r = record.rowsBase;
     int* c = record.colsBase;
+    MarkCall();
     int end = slot.model->JacPattern(r, c, equationTable_.data());
     TakeRecordErrors(i, "JacPattern");
+    if (end < 0) throw HostError(Failed("JacPattern", i, end));
     std::string name = SlotName(i);
     if (end != slot.firstRow + slot.equations)
       throw HostError("JacPattern of " + name + " ended at row " + std::to_string(end) + ", not " +
@@ -333,7 +357,7 @@ void System::Build() {
     for (int k = 0; k < slot.nonZeros; ++k) {
       int row = record.rowsBase[k];
       int col = record.colsBase[k];
-      if (row < slot.firstRow || row >= slot.firstRow + slot.equations || col < -1 || col >= Unknowns())
+      if (row < slot.firstRow || row >= slot.firstRow + slot.equations || col < -1 || col >= columns)
         throw HostError("JacPattern of " + name + " listed non-zero " + std::to_string(k + 1) + " at row " +
                         std::to_string(row) + ", column " + std::to_string(col) + ", outside its rows or the columns");
     }
@@ -345,12 +369,73 @@ void System::Build() {
       throw HostError("JacPattern wrote outside the host's row and column lists");
   rows_.assign(rowList.begin() + kGuard, rowList.end() - kGuard);
   cols_.assign(colList.begin() + kGuard, colList.end() - kGuard);
+
+  // What the equations use: the pattern's columns, and the fixed inputs of
+  // procedure calls, which a call lists nowhere else.
+  std::vector<char> used(static_cast<std::size_t>(columns), 0);
+  for (int col : cols_)
+    if (col >= 0) used[static_cast<std::size_t>(col)] = 1;
+  for (const ModelSlot& slot : slots_)
+    for (const QV_ProcedureSlot& call : slot.model->Record().procedures) {
+      if (call.procedure == nullptr) continue;
+      for (int e = 0; e < call.procedure->ElementVariableCount(); ++e) {
+        const QV_VarParam* v = call.procedure->ElementVariable(e);
+        if (v != nullptr && v->Column() >= 0 && v->Column() < columns) used[static_cast<std::size_t>(v->Column())] = 1;
+      }
+    }
+  std::vector<int> renumbered(static_cast<std::size_t>(columns), -1);
+  unknowns_.clear();
+  unknownNames_.clear();
+  unusedNames_.clear();
+  fixedInEquations_.clear();
+  // The used free variables first; the unused ones after them, so that
+  // every free variable keeps a column and the solver takes the leading ones.
+  for (int pass = 0; pass < 2; ++pass)
+    for (std::size_t j = 0; j < free.size(); ++j) {
+      if ((used[j] != 0) != (pass == 0)) continue;
+      renumbered[j] = static_cast<int>(unknowns_.size());
+      unknowns_.push_back(free[j]);
+      unknownNames_.push_back(freeNames[j]);
+      if (pass == 1) unusedNames_.push_back(freeNames[j]);
+      free[j]->SetColumn(renumbered[j]);
+    }
+  usedUnknowns_ = static_cast<int>(unknowns_.size() - unusedNames_.size());
+  for (std::size_t j = 0; j < fixed.size(); ++j) {
+    if (used[free.size() + j]) fixedInEquations_.push_back(fixedNames[j]);
+    fixed[j]->SetColumn(-1);
+  }
+  for (int& col : cols_)
+    if (col >= 0) col = renumbered[static_cast<std::size_t>(col)];
   // The lists the records point at go now; evaluation does not use them.
   for (ModelSlot& slot : slots_) {
     slot.model->Record().rowsBase = nullptr;
     slot.model->Record().colsBase = nullptr;
   }
   built_ = true;
+}
+
+std::string NameSome(const std::vector<std::string>& names, std::size_t shown) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size() && i < shown; ++i) text += (i ? ", " : "") + names[i];
+  if (names.size() > shown) text += " and " + std::to_string(names.size() - shown) + " more";
+  return text;
+}
+
+std::string System::SquareProblem() const {
+  const int m = Equations(), n = UsedUnknowns();
+  if (m == n) return "";
+  std::string text = "the system is not square: " + std::to_string(m) + " equations, " + std::to_string(n) +
+                     " unknowns; ";
+  if (n > m) {
+    text += "it is under-specified: fix " + std::to_string(n - m) + " of its free variables (" +
+            NameSome(std::vector<std::string>(unknownNames_.begin(), unknownNames_.begin() + n), 12) + ")";
+  } else if (fixedInEquations_.empty()) {
+    text += "it is over-specified, with no fixed variable in its equations to free";
+  } else {
+    text += "it is over-specified: free " + std::to_string(m - n) + " of the fixed variables its equations use (" +
+            NameSome(fixedInEquations_, 12) + ")";
+  }
+  return text;
 }
 
 std::string System::UnknownName(int column) const {
@@ -400,7 +485,7 @@ GuardedCall System::CallResiduals(std::size_t slot, int group) {
   if (!precalled_) Precall();
   ModelSlot& s = slots_.at(slot);
   s.model->Record().valueCapacity = equations_;
-  linesAtCall_ = sink_.LineCount();
+  MarkCall();
   return Guarded(equations_, [&](double* values) { return s.model->Residuals(values, group, s.firstRow); });
 }
 
@@ -409,8 +494,32 @@ GuardedCall System::CallJacobian(std::size_t slot, int group) {
   if (!precalled_) Precall();
   ModelSlot& s = slots_.at(slot);
   s.model->Record().valueCapacity = nonZeros_;
-  linesAtCall_ = sink_.LineCount();
+  MarkCall();
   return Guarded(nonZeros_, [&](double* values) { return s.model->Jacobian(values, group, s.firstNonZero); });
+}
+
+void System::MarkCall() {
+  linesAtCall_ = sink_.LineCount();
+  hostMessagesAtCall_ = QV_Host::Instance().MessageCount();
+}
+
+std::vector<std::string> System::MessagesOfCall() const {
+  std::vector<std::string> out;
+  for (int i = linesAtCall_; i < sink_.LineCount(); ++i) out.emplace_back(sink_.Line(i));
+  QV_Host& host = QV_Host::Instance();
+  for (int i = hostMessagesAtCall_; i < host.MessageCount(); ++i) out.emplace_back(host.MessageAt(i));
+  return out;
+}
+
+std::string System::Failed(const char* operation, std::size_t slot, long result) const {
+  std::string text = std::string(operation) + " of " + SlotName(slot) + " failed (result " + std::to_string(result) + ")";
+  // The model's and the routine's messages of the call say why; a few are
+  // enough, a differenced Jacobian may repeat one for every column.
+  const std::vector<std::string> why = MessagesOfCall();
+  const std::size_t shown = 4;
+  for (std::size_t i = 0; i < why.size() && i < shown; ++i) text += (i ? "; " : ": ") + why[i];
+  if (why.size() > shown) text += " (and " + std::to_string(why.size() - shown) + " more messages)";
+  return text;
 }
 
 void System::Check(std::size_t slot, const GuardedCall& call, bool jacobian, const char* operation) {
@@ -418,12 +527,7 @@ void System::Check(std::size_t slot, const GuardedCall& call, bool jacobian, con
   const int first = jacobian ? s.firstNonZero : s.firstRow;
   const int count = jacobian ? s.nonZeros : s.equations;
   const std::string name = SlotName(slot);
-  if (call.result < 0) {
-    std::string text = std::string(operation) + " of " + name + " failed (result " + std::to_string(call.result) + ")";
-    // The library's first message of the call says why.
-    if (sink_.LineCount() > linesAtCall_) text += ": " + std::string(sink_.Line(linesAtCall_));
-    throw HostError(text);
-  }
+  if (call.result < 0) throw HostError(Failed(operation, slot, call.result));
   TakeRecordErrors(slot, operation);
   if (call.result != first + count)
     throw HostError(std::string(operation) + " of " + name + " returned " + std::to_string(call.result) + ", not " +
@@ -523,6 +627,19 @@ void System::HoldFits(bool hold) {
       auto* p = dynamic_cast<QV_ProcedureEquationType*>(e.equation);
       if (p != nullptr && p->Flag() == 1 && p->Procedure() != nullptr) p->Procedure()->HoldRoutine(hold);
     }
+}
+
+std::vector<int> System::ForwardDifferenceRows() const {
+  std::vector<int> out;
+  for (const ModelSlot& slot : slots_)
+    for (const QV_EquationRow& e : slot.model->Record().equations) {
+      auto* p = dynamic_cast<QV_ProcedureEquationType*>(e.equation);
+      // The derivative array exists from construction for a procedure whose
+      // routine gives derivatives.
+      if (p != nullptr && p->Procedure() != nullptr && p->Procedure()->DerivativeArray() == nullptr)
+        out.push_back(e.row);
+    }
+  return out;
 }
 
 std::vector<int> System::IdentifierColumns() const {

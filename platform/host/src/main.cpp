@@ -1,12 +1,8 @@
 // qvhost: the stand-in host program. It opens the model library by path,
 // hands it an initialisation record, builds and solves flowsheets from case
-// files and reports as JSON.
-//
-//   qvhost info [--library PATH] [--record-version N]
-//   qvhost demo-message [--library PATH]
-//   qvhost list [--library PATH]
-//   qvhost run CASE.json [--library PATH] [--routines DIR] [--check-jacobian [--tolerance X]]
+// files and reports as JSON. `qvhost help` lists the commands.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,13 +38,35 @@ struct Options {
   double tolerance = 1e-6;
 };
 
+const char* const kVersion = "0.1.0";
+
+const char* const kUsage =
+    "usage: qvhost info [--library PATH] [--record-version N]\n"
+    "       qvhost demo-message [--library PATH]\n"
+    "       qvhost list [--library PATH]\n"
+    "       qvhost run CASE.json [--library PATH] [--routines DIR] [--check-jacobian [--tolerance X]]\n"
+    "       qvhost help | --help | --version\n";
+
+const char* const kHelp =
+    "\n"
+    "  info          load the model library, initialise it, list its entry points\n"
+    "  demo-message  a message formatted by the library's formatter\n"
+    "  list          the models the library exports\n"
+    "  run           build the model of a case file and solve it with Newton's method;\n"
+    "                --check-jacobian compares the Jacobian with differences of the\n"
+    "                residuals at the case's start point instead of solving\n"
+    "\n"
+    "  --library PATH     the model library (default: beside qvhost)\n"
+    "  --routines DIR     where the routine libraries are (default: beside qvhost)\n"
+    "  --tolerance X      the Jacobian check's relative tolerance (default 1e-6)\n"
+    "  --record-version N the initialisation record's version for info (default 3)\n"
+    "\n"
+    "Case files give temperatures in C, pressures in bar, flows in kmol/hr and\n"
+    "enthalpies in GJ/kmol (see the README); output is JSON on standard output,\n"
+    "an error one line on standard error.\n";
+
 int Usage() {
-  std::fputs(
-      "usage: qvhost info [--library PATH] [--record-version N]\n"
-      "       qvhost demo-message [--library PATH]\n"
-      "       qvhost list [--library PATH]\n"
-      "       qvhost run CASE.json [--library PATH] [--routines DIR] [--check-jacobian [--tolerance X]]\n",
-      stderr);
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -66,18 +84,24 @@ bool ParseArguments(int argc, char** argv, Options* options) {
   options->command = argv[1];
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--library" && i + 1 < argc) {
+    const bool takesValue =
+        arg == "--library" || arg == "--routines" || arg == "--tolerance" || arg == "--record-version";
+    if (takesValue && (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0)) {
+      std::fprintf(stderr, "qvhost: %s needs a value\n", arg.c_str());
+      return false;
+    }
+    if (arg == "--library") {
       options->library = argv[++i];
-    } else if (arg == "--routines" && i + 1 < argc) {
+    } else if (arg == "--routines") {
       options->routines = argv[++i];
     } else if (arg == "--check-jacobian") {
       options->check_jacobian = true;
-    } else if (arg == "--tolerance" && i + 1 < argc) {
+    } else if (arg == "--tolerance") {
       if (!ParseNumber(argv[++i], &options->tolerance)) {
         std::fprintf(stderr, "qvhost: --tolerance needs a number above 0 and at most 1, not '%s'\n", argv[i]);
         return false;
       }
-    } else if (arg == "--record-version" && i + 1 < argc) {
+    } else if (arg == "--record-version") {
       char* end = nullptr;
       long version = std::strtol(argv[++i], &end, 10);
       if (end == argv[i] || *end != '\0') {
@@ -188,25 +212,14 @@ int DemoMessage(const Options& options) {
   return 0;
 }
 
-// Every NAME the library exports with all three of NAMEFactory,
-// NAMEPropertyInfo and _JacDataNAME, read from the file's export table.
 int List(const Options& options) {
-  std::vector<std::string> names;
+  std::vector<std::string> models;
   std::string error;
-  if (!qvcompat::ListExports(options.library.c_str(), &names, &error))
+  if (!qvhost::ExportedModels(options.library.c_str(), &models, &error))
     return qvhost::Fail("cannot read the exports of %s: %s", options.library.c_str(), error.c_str());
-  const std::set<std::string> exported(names.begin(), names.end());
-  const std::string suffix = "Factory";
-  std::set<std::string> models;
-  for (const std::string& name : exported) {
-    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-      continue;
-    std::string base = name.substr(0, name.size() - suffix.size());
-    if (exported.count(base + "PropertyInfo") != 0 && exported.count("_JacData" + base) != 0) models.insert(base);
-  }
   nlohmann::ordered_json document;
   document["library"] = options.library;
-  document["models"] = std::vector<std::string>(models.begin(), models.end());
+  document["models"] = models;
   qvhost::PrintJson(document);
   return 0;
 }
@@ -225,14 +238,20 @@ int Run(const Options& options) {
   QV_Host::Instance().SetRoutineDirectory(options.routines.c_str());
   try {
     nlohmann::json document = qvhost::ReadCase(options.casePath);
+    qvhost::CheckComponentNames(document);
     qvhost::System system(loader);
     qvhost::SetUpCase(system, document);
     system.Build();
+    const std::vector<std::string> warnings = qvhost::CompositionWarnings(system);
+    for (const std::string& warning : warnings) std::fprintf(stderr, "qvhost: warning: %s\n", warning.c_str());
 
     nlohmann::ordered_json out;
     out["model"] = system.ModelName();
     out["equations"] = system.Equations();
-    out["unknowns"] = system.Unknowns();
+    out["unknowns"] = system.UsedUnknowns();
+    // Free variables that no equation uses: left at their values.
+    out["unused"] = system.Unused();
+    out["warnings"] = warnings;
 
     if (options.check_jacobian) {
       qvhost::JacobianCheckOptions checkOptions;
@@ -250,11 +269,15 @@ int Run(const Options& options) {
         entry["variable"] = system.UnknownName(row.worstColumn);
         entry["analytic"] = row.analytic;
         entry["difference"] = row.difference;
+        entry["forward_differences"] = row.forwardDifferences;
         entry["passed"] = row.passed;
         rows.push_back(entry);
         if (!row.passed) ++failed;
         if (worst == nullptr || row.worstError > worst->worstError) worst = &row;
       }
+      out["checked"] =
+          "the Jacobian at the case's start point, not solved, against central differences of the residuals; "
+          "rows from forward differences are allowed their truncation error";
       out["passed"] = check.passed;
       out["tolerance"] = options.tolerance;
       out["worst_error"] = check.worstError;
@@ -263,7 +286,8 @@ int Run(const Options& options) {
       out["messages"] = MessagesJson(system);
       qvhost::PrintJson(out);
       if (!check.passed)
-        return qvhost::Fail("Jacobian check failed: %d of %d equations over %g (worst %.3e in %s)", failed,
+        return qvhost::Fail("Jacobian check at the start point failed: %d of %d equations over %g (worst %.3e in %s)",
+                            failed,
                             system.Equations(), options.tolerance, worst->worstError, worst->name.c_str());
       return 0;
     }
@@ -271,10 +295,13 @@ int Run(const Options& options) {
     qvhost::NewtonResult result = qvhost::SolveNewton(system);
     out["converged"] = result.converged;
     out["iterations"] = result.iterations;
-    out["residual_norm"] = result.residualNorm;
+    // null when the last point could not be evaluated: no norm to report.
+    out["residual_norm"] =
+        std::isfinite(result.residualNorm) ? nlohmann::ordered_json(result.residualNorm) : nlohmann::ordered_json();
     out["stop"] = result.stop;
     if (!result.message.empty()) out["error"] = result.message;
     out["variables"] = qvhost::VariablesJson(system);
+    out["units"] = qvhost::UnitsJson(system);
     out["messages"] = MessagesJson(system);
     qvhost::PrintJson(out);
     if (!result.converged) return qvhost::Fail("not converged: %s", result.message.c_str());
@@ -289,6 +316,16 @@ int Run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0 ||
+                    std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("qvhost %s\n", kVersion);
+    return 0;
+  }
   Options options;
   if (!ParseArguments(argc, argv, &options)) return Usage();
   if (options.command == "info") return Info(options);

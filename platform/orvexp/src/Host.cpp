@@ -102,6 +102,7 @@ struct QV_Host::Rep {
   QV_ComponentList* defaultList = nullptr;
   std::vector<std::string> messages;
   unsigned long generation = 1;
+  long sizeRefusals = 0;
 };
 
 QV_Host& QV_Host::Instance() {
@@ -235,3 +236,10 @@ const char* QV_Host::MessageAt(int i) const {
 void QV_Host::ClearMessages() { rep_->messages.clear(); }
 
 unsigned long QV_Host::Generation() const { return rep_->generation; }
+
+void QV_Host::RefuseSize(long long members) {
+  ++rep_->sizeRefusals;
+  Message("a set of %lld members is refused: the limit is %d", members, QV_LARGEST_SET);
+}
+
+long QV_Host::SizeRefusals() const { return rep_->sizeRefusals; }

@@ -1,7 +1,9 @@
 // Storage shared by the sources of orvexp; never seen by a model library.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "orvexp/Containable.h"
@@ -32,9 +34,40 @@ struct JTValue::Rep {
   mutable std::vector<std::string> intTexts;
   mutable bool intTextsValid = false;
   mutable std::string rendering;
+  // Positions of the members, made at the first lookup in a set of more than
+  // a few and kept up as members are appended, so that building and searching
+  // a set of n members costs about n: texts by their lower-case form,
+  // integers (and texts that are integers) by value, the first one kept.
+  // Most values are never searched: a copy starts without one.
+  struct Index {
+    std::unordered_map<std::string, int> texts;
+    std::unordered_map<int, int> ints;
+  };
+  mutable std::unique_ptr<Index> index;
+
+  Rep() = default;
+  Rep(const Rep& other)
+      : kind(other.kind), real(other.real), integer(other.integer), text(other.text), texts(other.texts),
+        ints(other.ints) {}
+  Rep& operator=(const Rep& other) {
+    if (this != &other) {
+      kind = other.kind;
+      real = other.real;
+      integer = other.integer;
+      text = other.text;
+      texts = other.texts;
+      ints = other.ints;
+      Changed();
+    }
+    return *this;
+  }
 
   void Clear();
-  void Changed() { intTextsValid = false; }
+  // Any change but an append: the derived data is made again when needed.
+  void Changed() {
+    intTextsValid = false;
+    index.reset();
+  }
 };
 
 struct QV_VarParamProp::Rep {

@@ -1,7 +1,8 @@
 #include "orvexp/Matrix.h"
 
 #include <cstring>
-#include <map>
+#include <cctype>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,23 +23,29 @@ int IndexIn(const QV_SetValue& set, const JTValue& index) {
   }
 }
 
-// Index members compare without regard to case, as set members do.
-struct KeyLess {
-  bool operator()(const std::pair<std::string, std::string>& a, const std::pair<std::string, std::string>& b) const {
-    int c = qvcompat::StrICmp(a.first.c_str(), b.first.c_str());
-    if (c != 0) return c < 0;
-    return qvcompat::StrICmp(a.second.c_str(), b.second.c_str()) < 0;
-  }
-};
+// Index members compare without regard to case, as set members do: the
+// elements are found by the lower-case form of their indices, in constant
+// time, so that an array of n elements is made and walked in about n.
+std::string FoldedKey(const std::pair<std::string, std::string>& key) {
+  std::string out = key.first;
+  out += '\0';
+  out += key.second;
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
 
 }  // namespace
 
 struct QV_Matrix::Rep {
   QV_Set* first = nullptr;
   QV_Set* second = nullptr;
-  // Keyed by the members' spelling in their sets; elements of members that
-  // have left a set stay here until the array goes.
-  std::map<std::pair<std::string, std::string>, QV_Type*, KeyLess> elements;
+  // By FoldedKey, with the members' spelling in their sets; elements of
+  // members that have left a set stay here until the array goes.
+  struct Entry {
+    std::pair<std::string, std::string> key;
+    QV_Type* element;
+  };
+  std::unordered_map<std::string, Entry> elements;
   std::vector<QV_Type*> created;  // creation order, for destruction
   bool directionSet = false;
   ExportState exportState = kExportUntouched;
@@ -120,8 +127,8 @@ QV_Containable* QV_Matrix::FindProperty(const char* name) const {
   int row = rep_->first->v().IndexOf(a.c_str());
   int col = rep_->second ? rep_->second->v().IndexOf(b.c_str()) : 0;
   if (row < 0 || col < 0) return nullptr;
-  auto it = rep_->elements.find(rep_->Key(row, col));
-  return it == rep_->elements.end() ? nullptr : it->second;
+  auto it = rep_->elements.find(FoldedKey(rep_->Key(row, col)));
+  return it == rep_->elements.end() ? nullptr : it->second.element;
 }
 
 int QV_Matrix::PortCount(bool) {
@@ -198,8 +205,9 @@ std::string ElementName(const char* array, const std::pair<std::string, std::str
 
 QV_Type* QV_Matrix::ElementFor(int row, int col) {
   auto key = rep_->Key(row, col);
-  auto it = rep_->elements.find(key);
-  if (it != rep_->elements.end()) return it->second;
+  std::string folded = FoldedKey(key);
+  auto it = rep_->elements.find(folded);
+  if (it != rep_->elements.end()) return it->second.element;
   QV_Type* element = NewElement();
   if (element == nullptr) return nullptr;
   element->SetOwnerAndName(this, ElementName(Name(), key, rep_->second != nullptr).c_str());
@@ -208,14 +216,15 @@ QV_Type* QV_Matrix::ElementFor(int row, int col) {
     element->HostPortType(QV_Type::HostPortType());
   else if (rep_->exportState == kExportUnset)
     element->UnsetIsToBeExported();
-  rep_->elements.emplace(key, element);
+  rep_->elements.emplace(std::move(folded), Rep::Entry{key, element});
   rep_->created.push_back(element);
   return element;
 }
 
 void QV_Matrix::RenameElements() {
   for (auto& entry : rep_->elements)
-    entry.second->SetOwnerAndName(this, ElementName(Name(), entry.first, rep_->second != nullptr).c_str());
+    entry.second.element->SetOwnerAndName(this,
+                                          ElementName(Name(), entry.second.key, rep_->second != nullptr).c_str());
 }
 
 // ---------------------------------------------------------------- one-index bases

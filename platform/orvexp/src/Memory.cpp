@@ -13,6 +13,9 @@ struct Counters {
   // FailAllocationsOfSize
   std::size_t failSize = 0;
   long failSizeCount = 0;
+  // Either hook armed: off, an allocation costs one test more than malloc.
+  bool armed = false;
+  void Rearm() { armed = failCount > 0 || failSizeCount > 0; }
 };
 
 Counters& State() {
@@ -25,16 +28,20 @@ Counters& State() {
 void* MyAllocate(std::size_t size) {
   Counters& s = State();
   ++s.calls;
-  if (s.failSizeCount > 0 && size == s.failSize) {
-    --s.failSizeCount;
-    return nullptr;
-  }
-  if (s.failCount > 0) {
-    if (s.skip > 0) {
-      --s.skip;
-    } else {
-      --s.failCount;
+  if (s.armed) {
+    if (s.failSizeCount > 0 && size == s.failSize) {
+      --s.failSizeCount;
+      s.Rearm();
       return nullptr;
+    }
+    if (s.failCount > 0) {
+      if (s.skip > 0) {
+        --s.skip;
+      } else {
+        --s.failCount;
+        s.Rearm();
+        return nullptr;
+      }
     }
   }
   void* block = std::malloc(size != 0 ? size : 1);
@@ -56,11 +63,13 @@ long AllocationCalls() { return State().calls; }
 void FailAllocations(long skip, long count) {
   State().skip = skip > 0 ? skip : 0;
   State().failCount = count > 0 ? count : 0;
+  State().Rearm();
 }
 
 void FailAllocationsOfSize(std::size_t size, long count) {
   State().failSize = size;
   State().failSizeCount = count > 0 ? count : 0;
+  State().Rearm();
 }
 
 }  // namespace orvexp

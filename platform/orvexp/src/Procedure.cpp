@@ -343,6 +343,17 @@ QV_COMPONENTLISTNAME* QV_ProcedureType::ComponentListName() const { return nullp
 int QV_ProcedureType::Precall(bool) { return 0; }
 int QV_ProcedureType::Postcall(bool) { return 0; }
 
+int QV_ProcedureType::ElementVariableCount() const {
+  if (elementVars == nullptr) return 0;
+  const int n = inputVarCount + outputCount;
+  return n < 0 ? 0 : (n < elementCapacity_ ? n : elementCapacity_);
+}
+
+QV_VarParam* QV_ProcedureType::ElementVariable(int index) const {
+  if (index < 0 || index >= ElementVariableCount()) return nullptr;
+  return elementVars[index];
+}
+
 QV_VarParam* QV_ProcedureType::OutputVar(int index) const {
   if (elementVars == nullptr || index < 0 || index >= outputCount) return nullptr;
   int at = inputVarCount + index;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "orvexp/Host.h"
 #include "qvcompat/Platform.h"
 
 namespace {
@@ -45,6 +46,10 @@ const char* QV_PropertyOptionMember(const char* option, int i) {
   const auto* members = FindOption(option);
   if (!members || i < 0 || i >= static_cast<int>(members->size())) return nullptr;
   return (*members)[static_cast<std::size_t>(i)].c_str();
+}
+
+void QV_PropertyReport(const char* text) {
+  if (text != nullptr) QV_Host::Instance().Message("%s", text);
 }
 
 void QV_PropertyContextPush(int count, const char* const* names) {

@@ -1,5 +1,6 @@
 #include "orvexp/Value.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Internal.h"
+#include "orvexp/Host.h"
 #include "orvexp/VarParam.h"
 #include "qvcompat/Platform.h"
 
@@ -83,20 +85,69 @@ int SetSizeOf(const Rep& r) {
   return static_cast<int>(IsTextSetKind(r.kind) ? r.texts.size() : r.ints.size());
 }
 
+// Sets this small are searched member by member.
+const int kIndexedFrom = 8;
+
+// The lower-case form under which texts compare (as SameText compares).
+std::string Folded(const char* text) {
+  std::string out(text != nullptr ? text : "");
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+void IndexMember(const Rep& set, std::size_t i) {
+  const int position = static_cast<int>(i);
+  Rep::Index& index = *set.index;
+  if (IsTextSetKind(set.kind)) {
+    index.texts.emplace(Folded(set.texts[i].c_str()), position);
+    int value = 0;
+    if (ParseInt(set.texts[i].c_str(), &value)) index.ints.emplace(value, position);
+  } else {
+    index.ints.emplace(set.ints[i], position);
+  }
+}
+
+// The set's index (made now if the set is large enough), or null.
+const Rep::Index* Indexed(const Rep& set) {
+  if (set.index) return set.index.get();
+  const int n = SetSizeOf(set);
+  if (n < kIndexedFrom) return nullptr;
+  set.index.reset(new Rep::Index);
+  for (int i = 0; i < n; ++i) IndexMember(set, static_cast<std::size_t>(i));
+  return set.index.get();
+}
+
+// After one member was appended: the derived data grows with it.
+void Appended(Rep& set) {
+  if (set.index) IndexMember(set, static_cast<std::size_t>(SetSizeOf(set) - 1));
+  if (set.intTextsValid && !IsTextSetKind(set.kind)) set.intTexts.push_back(DecimalText(set.ints.back()));
+}
+
+int Position(const std::unordered_map<int, int>& positions, int value) {
+  auto it = positions.find(value);
+  return it == positions.end() ? -1 : it->second;
+}
+
 int IndexOfText(const Rep& set, const char* member) {
   if (IsTextSetKind(set.kind)) {
+    if (const Rep::Index* index = Indexed(set)) {
+      auto it = index->texts.find(Folded(member));
+      return it == index->texts.end() ? -1 : it->second;
+    }
     for (std::size_t i = 0; i < set.texts.size(); ++i)
       if (SameText(set.texts[i].c_str(), member)) return static_cast<int>(i);
     return -1;
   }
   int value = 0;
   if (!ParseInt(member, &value)) return -1;
+  if (const Rep::Index* index = Indexed(set)) return Position(index->ints, value);
   for (std::size_t i = 0; i < set.ints.size(); ++i)
     if (set.ints[i] == value) return static_cast<int>(i);
   return -1;
 }
 
 int IndexOfInt(const Rep& set, int member) {
+  if (const Rep::Index* index = Indexed(set)) return Position(index->ints, member);
   if (IsTextSetKind(set.kind)) {
     for (std::size_t i = 0; i < set.texts.size(); ++i) {
       int value = 0;
@@ -127,13 +178,13 @@ void AddTextMember(Rep& set, const char* member) {
     int value = 0;
     if (ParseInt(member, &value)) {
       set.ints.push_back(value);
-      set.Changed();
+      Appended(set);
       return;
     }
     PromoteToTexts(set);
   }
   set.texts.emplace_back(member);
-  set.Changed();
+  Appended(set);
 }
 
 void AddIntMember(Rep& set, int member) {
@@ -143,7 +194,7 @@ void AddIntMember(Rep& set, int member) {
     set.texts.push_back(DecimalText(member));
   else
     set.ints.push_back(member);
-  set.Changed();
+  Appended(set);
 }
 
 // The value as a set: a set stays itself, a scalar becomes a one-member set,
@@ -455,6 +506,13 @@ QV_StrSetValue::QV_StrSetValue(const char* literal) {
     int last = 0;
     if (member[0] == ':' && previousIsInteger && ParseInt(member.c_str() + 1, &last)) {
       // A range: the members after the previous integer up to `last`.
+      const long long members = static_cast<long long>(last) - previous + SetSizeOf(*rep_);
+      if (members > QV_LARGEST_SET) {
+        QV_Host::Instance().RefuseSize(members);
+        rep_->Clear();
+        rep_->kind = QV_VT_STRSET;
+        return;
+      }
       for (long long i = static_cast<long long>(previous) + 1; i <= last; ++i)
         AddTextMember(*rep_, DecimalText(static_cast<int>(i)).c_str());
       previousIsInteger = false;
@@ -476,6 +534,11 @@ QV_StrSetValue& QV_StrSetValue::operator=(const QV_StrSetValue& other) {
 QV_StrSetValue::~QV_StrSetValue() = default;
 
 QV_IntSetValue::QV_IntSetValue(int first, int last) : QV_SetValue(static_cast<unsigned short>(QV_VT_INTSET)) {
+  const long long members = static_cast<long long>(last) - first + 1;
+  if (members > QV_LARGEST_SET) {
+    QV_Host::Instance().RefuseSize(members);
+    return;
+  }
   for (long long i = first; i <= last; ++i) rep_->ints.push_back(static_cast<int>(i));
 }
 QV_IntSetValue::QV_IntSetValue(const QV_IntSetValue& other) : QV_SetValue(other) {}

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <string>
 
 #include "orvexp/PropertyContext.h"
 
@@ -160,10 +161,21 @@ void RunRoutine(const char* name, const char* inputs, const char* outputs, int f
 
 bool ListMixture(int n, std::vector<int>& indices) {
   indices.clear();
-  if (QV_PropertyComponentCount() != n) return false;
+  const int listed = QV_PropertyComponentCount();
+  if (listed != n) {
+    const std::string why = "the call's component list has " + std::to_string(listed) + " components, its arrays " +
+                            std::to_string(n);
+    QV_PropertyReport(why.c_str());
+    return false;
+  }
   for (int i = 0; i < n; ++i) {
-    int k = FindComponent(QV_PropertyComponentName(i));
-    if (k < 0) return false;
+    const char* name = QV_PropertyComponentName(i);
+    int k = FindComponent(name);
+    if (k < 0) {
+      const std::string why = std::string("component \"") + (name ? name : "") + "\" is not in the routines' data";
+      QV_PropertyReport(why.c_str());
+      return false;
+    }
     indices.push_back(k);
   }
   return true;

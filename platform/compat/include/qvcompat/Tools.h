@@ -20,6 +20,9 @@ bool ListExports(const char* path, std::vector<std::string>* names, std::string*
 // it could not be started.
 int RunProcess(const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath);
 
+// True when `path` names a directory.
+bool IsDirectory(const char* path);
+
 // The file name ending of a program ("" or ".exe").
 const char* ProgramSuffix();
 

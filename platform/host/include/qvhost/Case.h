@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "qvhost/System.h"
 
@@ -26,8 +27,14 @@ namespace qvhost {
 // The name the host gives the list of the case's "components".
 extern const char* const kDefaultListName;
 
-// Reads and parses a case file. HostError when it cannot.
+// Reads and parses a case file. HostError when it cannot (naming a
+// directory as such, and a syntax error by line and column).
 nlohmann::json ReadCase(const std::string& path);
+
+// The case's components are ones the routine libraries know (their data,
+// names compared as the routines compare them). HostError naming the first
+// unknown one otherwise.
+void CheckComponentNames(const nlohmann::json& document);
 
 // Sets the system up from a case: components and lists into the host, the
 // model created (`model` when given, else the case's "model"), its
@@ -36,8 +43,16 @@ nlohmann::json ReadCase(const std::string& path);
 // first error of the case.
 void SetUpCase(System& system, const nlohmann::json& document, const std::string& model = "");
 
+// Warnings about the set-up system: a composition (a one-index array of mole
+// or mass fractions) whose elements are all fixed and do not sum to 1.
+std::vector<std::string> CompositionWarnings(System& system);
+
 // Every variable of the model tree, nested as the tree (sub-models and ports
 // as objects, arrays as objects keyed by their indices), in walk order.
 nlohmann::ordered_json VariablesJson(System& system);
+
+// The unit of every variable whose type gives one ("C", "bar", "GJ/kmol"),
+// nested as VariablesJson; variables without a unit are left out.
+nlohmann::ordered_json UnitsJson(System& system);
 
 }  // namespace qvhost

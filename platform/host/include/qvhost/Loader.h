@@ -1,7 +1,15 @@
 // Opens the model library by path and finds its exports by name.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace qvhost {
+
+// Every NAME a library file exports with all three of NAMEFactory,
+// NAMEPropertyInfo and _JacDataNAME, read from the file's export table,
+// sorted. False, with `error` set, when the table cannot be read.
+bool ExportedModels(const char* path, std::vector<std::string>* models, std::string* error);
 
 class Loader {
  public:

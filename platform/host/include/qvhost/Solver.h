@@ -22,6 +22,8 @@ struct NewtonOptions {
 struct NewtonResult {
   bool converged = false;
   int iterations = 0;
+  // At the last point; NaN when its residuals (or the Jacobian that scales
+  // them) could not be evaluated.
   double residualNorm = 0.0;
   // "residual", "step", "iterations", "singular", "stalled" or "evaluation".
   std::string stop;
@@ -35,6 +37,14 @@ struct NewtonResult {
 double ScaledResidualNorm(const std::vector<double>& residuals, const std::vector<int>& rows,
                           const std::vector<int>& cols, const std::vector<double>& jacobian,
                           const std::vector<double>& x);
+
+// Why the square system's Jacobian (values in pattern order) is singular,
+// naming equations and variables: "structurally singular" when its pattern
+// alone leaves an equation or an unknown unmatched, whatever the values;
+// "numerically singular at this point" when the values do (an equation or an
+// unknown whose derivatives are all zero, or unknowns whose columns depend
+// on each other).
+std::string SingularJacobian(const System& system, const std::vector<double>& jacobian);
 
 // Newton's method on the square system from the variables' current values.
 // HostError when the system is not square; every other outcome (an
@@ -51,6 +61,9 @@ struct JacobianCheckOptions {
 struct JacobianRowCheck {
   int row = 0;
   std::string name;
+  // The row's entries come from the model's forward differences (a
+  // procedure without derivatives of its own), not from formulas.
+  bool forwardDifferences = false;
   double worstError = 0.0;
   int worstColumn = -1;
   double analytic = 0.0;
@@ -69,9 +82,13 @@ struct JacobianCheck {
 
 // Compares every Jacobian entry with central differences of the residuals at
 // the variables' current values (perturbed as calculated values, restored
-// afterwards). The error of an entry is |analytic - difference|, less what
-// rounding of the row's residuals and terms can explain over the step,
-// divided by max(|analytic|, |difference|, floor).
+// afterwards): the start point, nothing is solved. The error of an entry is
+// |analytic - difference|, less what rounding of the row's residuals and
+// terms can explain over the step, divided by max(|analytic|, |difference|,
+// floor). An entry the model forms by forward differences is also allowed
+// their truncation error, h |f''| / 2 for a step h of the check's size:
+// twice what separates the check's own forward difference from its central
+// one.
 JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options = JacobianCheckOptions());
 
 }  // namespace qvhost

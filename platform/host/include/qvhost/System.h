@@ -59,6 +59,9 @@ struct TreeVisitor {
 };
 void WalkTree(QV_ModelType& top, const TreeVisitor& visitor);
 
+// "A, B, C and 4 more": up to `shown` names of a list, enough to act on.
+std::string NameSome(const std::vector<std::string>& names, std::size_t shown);
+
 // The index text of an array element ("Water" of "Z(Water)").
 std::string ElementKey(const QV_Containable& element);
 
@@ -89,7 +92,8 @@ class System {
 
   // ExecuteAssignments(0, 0) and SetDims on every model of the tree, sub-
   // objects before their owner, twice, so that index sets and the arrays
-  // sized from them settle.
+  // sized from them settle. HostError when an assignment makes a set past
+  // QV_LARGEST_SET members.
   void Settle();
 
   // The property at a dotted path (an array's segment is an index). Null
@@ -105,7 +109,18 @@ class System {
   bool Built() const { return built_; }
 
   int Equations() const { return equations_; }
+  // Every free variable has a column: first the ones some equation uses
+  // (UsedUnknowns() of them), the unknowns as equation-oriented tools count
+  // degrees of freedom, which the solver and the Jacobian check take; then
+  // the others (Unused()), which keep their values.
   int Unknowns() const { return static_cast<int>(unknowns_.size()); }
+  int UsedUnknowns() const { return usedUnknowns_; }
+  const std::vector<std::string>& Unused() const { return unusedNames_; }
+  // The fixed variables that some equation uses, in walk order.
+  const std::vector<std::string>& FixedInEquations() const { return fixedInEquations_; }
+  // Empty for a square system; else what is wrong, naming the free variables
+  // (under-specified) or the fixed ones in equations (over-specified).
+  std::string SquareProblem() const;
   int NonZeroCount() const { return nonZeros_; }
   const std::vector<ModelSlot>& Slots() const { return slots_; }
   const std::vector<int>& Rows() const { return rows_; }
@@ -149,6 +164,9 @@ class System {
   // from another model's set. Fits stand before the evaluations that read
   // them, so their residuals are there even when a later call fails.
   void TakeFittedIdentifiers();
+  // Rows of procedure calls whose routine gives no derivatives: their
+  // Jacobian entries are the procedure's forward differences.
+  std::vector<int> ForwardDifferenceRows() const;
   // The columns of those identifier variables: names of parameter sets, not
   // numbers to differentiate.
   std::vector<int> IdentifierColumns() const;
@@ -162,6 +180,11 @@ class System {
 
  private:
   void Check(std::size_t slot, const GuardedCall& call, bool jacobian, const char* operation);
+  // The library's lines and the host's messages since the last call began.
+  void MarkCall();
+  std::vector<std::string> MessagesOfCall() const;
+  // "<operation> of <model> failed (result r): <messages of the call>".
+  std::string Failed(const char* operation, std::size_t slot, long result) const;
   void TakeRecordErrors(std::size_t slot, const char* operation);
   std::vector<QV_ProcedureType*> Procedures() const;
 
@@ -175,9 +198,13 @@ class System {
   bool precalled_ = false;
   bool postcalled_ = false;
   int linesAtCall_ = 0;
+  int hostMessagesAtCall_ = 0;
   std::vector<ModelSlot> slots_;
   std::vector<QV_VarParam*> unknowns_;
   std::vector<std::string> unknownNames_;
+  std::vector<std::string> unusedNames_;
+  int usedUnknowns_ = 0;
+  std::vector<std::string> fixedInEquations_;
   int equations_ = 0;
   int nonZeros_ = 0;
   std::vector<int> rows_;

@@ -71,6 +71,11 @@ class ORVEXP_API QV_Host {
   const char* MessageAt(int i) const;
   void ClearMessages();
 
+  // Ranges refused for being larger than QV_LARGEST_SET, with a message
+  // each; the host program turns a new one into an error.
+  void RefuseSize(long long members);
+  long SizeRefusals() const;
+
   // Changes whenever a global or structure the host owns is removed or
   // replaced, so that cached links can tell they are stale.
   unsigned long Generation() const;

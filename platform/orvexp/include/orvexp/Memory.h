@@ -18,8 +18,10 @@ namespace orvexp {
 ORVEXP_API long LiveBlocks();
 // Number of MyAllocate calls so far (failed ones included).
 ORVEXP_API long AllocationCalls();
-// Fault injection for tests: after `skip` more successful allocations, the
-// next `count` allocations return null. FailAllocations(0, 0) switches it off.
+// Fault injection for tests, off unless asked for: after `skip` more
+// successful allocations, the next `count` allocations return null, so
+// FailAllocations(k - 1, 1) refuses the k-th allocation from now.
+// FailAllocations(0, 0) switches it off.
 ORVEXP_API void FailAllocations(long skip, long count);
 // Fault injection by size: the next `count` requests of exactly `size` bytes
 // return null, whatever else is allocated in between.

@@ -137,6 +137,10 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
   virtual int Precall(bool flag);   // host default: nothing to do, 0
   virtual int Postcall(bool flag);  // host default: nothing to do, 0
   virtual QV_VarParam* OutputVar(int index) const;
+  // The variables of the arguments, inputs then outputs, as built (null
+  // beyond them): the host names the fixed ones a system's equations use.
+  int ElementVariableCount() const;
+  QV_VarParam* ElementVariable(int index) const;
 
   // Options: the host's answers, which a declaration replaces by its own.
   static bool ReturnsDerivatives() { return false; }

@@ -15,6 +15,10 @@ ORVEXP_API const char* QV_PropertyComponentName(int i);
 ORVEXP_API int QV_PropertyOptionSize(const char* option);
 ORVEXP_API const char* QV_PropertyOptionMember(const char* option, int i);
 
+// Why a routine fails, for the host's messages: the failure flag alone
+// cannot say that a component is unknown.
+ORVEXP_API void QV_PropertyReport(const char* text);
+
 // Host side. Brackets nest: Push makes a list of `count` names active (the
 // names are copied), Pop returns to the one before. Options of a pushed list
 // are set with QV_PropertyContextSetOption while it is active.

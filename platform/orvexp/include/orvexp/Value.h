@@ -35,6 +35,12 @@ enum QV_SpecType {
   QV_SPEC_FIXED = 4,
 };
 
+// The most members a set built from a range may have (QV_IntSetValue, the
+// range form of QV_StrSetValue). A larger range is refused: the set is left
+// empty and the host counts the refusal (QV_Host::SizeRefusals), so that a
+// count of a million from a case is an error, not hours of work.
+constexpr int QV_LARGEST_SET = 100000;
+
 // The tag of values that carry a computed result (the procedures' write-back
 // and perturbation values) rather than a statement's assignment.
 constexpr unsigned QV_CALCULATED_TAG = 1048576000u;  // 0x3E800000
