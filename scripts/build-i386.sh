@@ -28,9 +28,24 @@ cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs" "${skip[@]}"
 if [ ${#skip[@]} -ne 0 ]; then
   echo "NOT RUN under qemu-i386: the tests of QvHostTest (they start the program qvhost)."
-  echo "The 32-bit qvhost and library under qemu-i386, on every example:"
-  host="$build/qvhost-qemu.sh"
-  printf '#!/bin/sh\nexec qemu-i386 "%s" "$@"\n' "$(cd "$build/bin" && pwd)/qvhost" >"$host"
-  chmod +x "$host"
-  python3 scripts/demo.py "$host" examples
+  # In their place the 32-bit qvhost itself, with the 32-bit library, under
+  # qemu-i386: it must load the library and list its models, and run every
+  # example without crashing (which examples solve is the tests' business).
+  host=(qemu-i386 "$build/bin/qvhost")
+  "${host[@]}" info >/dev/null
+  "${host[@]}" list >/dev/null
+  solved=0 total=0
+  for example in examples/*.json; do
+    status=0
+    "${host[@]}" run "$example" >"$build/qemu-run.out" 2>"$build/qemu-run.err" || status=$?
+    total=$((total + 1))
+    if [ "$status" -ge 128 ]; then
+      echo "qvhost crashed under qemu-i386 on $example (status $status):" >&2
+      cat "$build/qemu-run.err" >&2
+      exit 1
+    fi
+    [ "$status" = 0 ] && solved=$((solved + 1))
+  done
+  echo "qvhost under qemu-i386: info and list answered; $solved of $total examples solved, none crashed"
+  [ "$solved" -gt 0 ]
 fi
