@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Site.h"
-#include "models/reactions/ReactionProcedures.h"
+#include "procedures/reaction/ReactionProcedures.h"
 
 namespace {
 

@@ -55,12 +55,16 @@ TEST(Lhhw, Options) {
                     EXPECT_EQ(static_cast<Reactor<QV_LHHWRXNRATE>&>(s.Model()).LAW.QV_EQUILCALC_SET1.fv().SetSize(), 0);
                   }),
           Setting("automatic, reference",
-                  Case(OneReaction("LHHW", WorkedReaction({{"REVERSIBLE", "Yes"}, {"KMETHOD", "Reference"}})),
-                       {{"fix", {{"KEQ", {{"R1", 2.0}}}}}}),
+                  Case(OneReaction("LHHW", WorkedReaction({{"REVERSIBLE", "Yes"}, {"KMETHOD", "Reference"},
+                                                           {"KEQCOEF", {{"1,1", std::log(2.0)}}}})),
+                       {{"guess", {{"KEQ", {{"R1", 2.0}}}, {"LNKEQ", {{"R1", std::log(2.0)}}}}}}),
                   nullptr,
                   [](ModelSystem& s) {
                     EXPECT_TRUE(qvtest::RowHolds(s, "QV_Eqn11", {{"LAW.DFCREV", 1.0}}));
-                    EXPECT_EQ(static_cast<Reactor<QV_LHHWRXNRATE>&>(s.Model()).LAW.QV_EQUILCALC_SET1.fv().SetSize(), 1);
+                    auto& law = static_cast<Reactor<QV_LHHWRXNRATE>&>(s.Model()).LAW;
+                    EXPECT_EQ(law.QV_EQUILCALC_SET1.fv().SetSize(), 1);
+                    EXPECT_STREQ(law.EQUILCALC(1).IRXNCFG.fv(), "IRXNCFG");
+                    EXPECT_TRUE(qvtest::RowHolds(s, "QV_Eqn12", {{"KREV.R1", 2.0}, {"KEQ.R1", s.Value("KREV.R1")}, {"K.R1", -1.0}}));
                   }),
           Setting("other method, off", Case(OneReaction("LHHW", WorkedReaction({{"STATUS", "Off"}}))),
                   [](ModelSystem&) { Write(Parameters().KMETHOD, "Arrhenius"); }),

@@ -15,7 +15,6 @@ using qvtest::Setting;
 constexpr double kR = 8.31433;
 
 const json kCatalyst = {{"HOLDUP", {{"Vapor", 0.5}}},
-                        {"KEQ", {{"R1", 2.0}}},
                         {"IRXNCFGMODEL", {{"1", {{"BEDVOIDAGE", 0.4}, {"CATDENSITY", 1200.0}}}}}};
 
 // The forms of the rate constant, reversibility, and the rate's status and
@@ -28,16 +27,21 @@ TEST(PowerLaw, Options) {
       qvtest::kCaseModel,
       {
           Setting("standard, irreversible, volume", Case(OneReaction("PowerLaw", WorkedReaction()))),
-          // TREF = T: K = PRE_EXP; KREV = K / KEQ.
+          // TREF = T: K = PRE_EXP; KREV = K / KEQ, KEQ = 2 from its correlation
+          // (ln K = KEQCOEF(1, 1)) in the reaction's equilibrium-constant model.
           Setting("reference at T, reversible, catalyst",
                   Case(OneReaction("PowerLaw",
                                    WorkedReaction({{"KMETHOD", "Reference"}, {"TREF", 100.0}, {"REVERSIBLE", "Yes"},
-                                                   {"RBASIS", "Cat-Wt"}})),
-                       {{"fix", kCatalyst}, {"guess", {{"K", {{"R1", 2.0}}}, {"KREV", {{"R1", 1.0}}}}}}),
+                                                   {"RBASIS", "Cat-Wt"}, {"KEQCOEF", {{"1,1", std::log(2.0)}}}})),
+                       {{"fix", kCatalyst},
+                        {"guess", {{"K", {{"R1", 2.0}}}, {"KREV", {{"R1", 1.0}}}, {"KEQ", {{"R1", 2.0}}},
+                                   {"LNKEQ", {{"R1", std::log(2.0)}}}}}}),
                   nullptr,
                   [](ModelSystem& s) {
                     auto& law = static_cast<Reactor<QV_POWERLAWRXNRATE>&>(s.Model()).LAW;
                     EXPECT_STREQ(law.QV_EQUILCALC_SET1.fv().ToText(), "{1}");
+                    EXPECT_STREQ(law.EQUILCALC(1).IRXNCFG.fv(), "IRXNCFG");
+                    EXPECT_NEAR(s.Residual(s.Row("KeqTermCorr")), 0.0, 1e-15);
                     EXPECT_EQ(s.EquationNames()[1], "RateConstant");
                     EXPECT_NEAR(s.Residual(1), 0.0, 1e-15);
                     EXPECT_EQ(s.Residual(s.Row("QV_Eqn5")), 0.0);

@@ -8,12 +8,13 @@
 #include "models/common/Assignments.h"
 #include "models/common/Members.h"
 #include "models/reactions/ConfigurationModels.h"
+#include "models/reactions/Concentration.h"
+#include "models/reactions/EquilibriumConstant.h"
 
-// The concentration converters, the equilibrium-constant model and the
-// kinetic-class holders are reached by name and read through checked
-// lookups (RateLaw.h), so a rate law needs no more of them than their names.
-class QV_MF2CONC;
-class QV_CALCKEQ;
+// The kinetic-class holders are reached by name and read through checked
+// lookups (RateLaw.h), so a rate law needs no more of them than their name.
+// The converters and the equilibrium-constant model are included whole, so
+// that the exported holders over arrays of them are the ones used.
 class QV_KORCLSDISTUNION;
 
 // The reaction model's properties a rate law reaches, in the order of

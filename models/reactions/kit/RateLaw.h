@@ -180,10 +180,14 @@ void PowerLawForm(Walker& w, M& m, QV_VarParam* factor) {
 }
 
 // The reverse-rate holder's set: {1} when the reaction holds an equilibrium
-// constant model, else empty (ordinal 4, both passes).
+// constant model, else empty (ordinal 4, both passes); in pass 0 the model
+// of each element is then pointed at this model's configuration (statement
+// `pointing`, ordinal 5 or 8).
 template <class M>
-void EquilibriumSet(const Assigner& a, M& m, bool wanted, int pass) {
-  a.InitialiseSet(m, m.QV_EQUILCALC_SET1, Range(Truth(wanted)), 4, pass);
+void EquilibriumSet(const Assigner& a, M& m, bool wanted, int pass, int pointing) {
+  const QV_IntSetValue range = Range(Truth(wanted));
+  a.InitialiseSet(m, m.QV_EQUILCALC_SET1, range, 4, pass);
+  if (pass == 0 && pointing > 0) PointAtConfiguration(a, m.EQUILCALC, range, m.IRXNCFG, pointing);
 }
 
 // The reaction's parameters during the assignments: null, quietly, while
@@ -198,12 +202,13 @@ QV_KORRXNPARAMUNION* AssignedReaction(M& m) {
 }
 
 // The power-law form's registrations and assignments: the rate law's head,
-// then QV_EQUILCALC_SET1; the unit constants, then the set of a reversible
-// reaction's equilibrium-constant model in both passes.
+// then QV_EQUILCALC_SET1 and EQUILCALC; the unit constants, then the set of
+// a reversible reaction's equilibrium-constant model in both passes, the
+// model pointed at the configuration between them.
 template <class M>
 void OwnPowerLaw(M& m) {
   OwnRateLaw(m);
-  Own(&m, {{m.QV_EQUILCALC_SET1, "QV_EQUILCALC_SET1"}});
+  Own(&m, {{m.QV_EQUILCALC_SET1, "QV_EQUILCALC_SET1"}, {m.EQUILCALC, "EQUILCALC"}});
 }
 template <class M>
 long PowerLawAssignments(M& m, int level, int second) {
@@ -213,7 +218,7 @@ long PowerLawAssignments(M& m, int level, int second) {
     // (DTEQ, KEQCOEF) to compute from: such a reaction's KEQ is the user's.
     QV_KORRXNPARAMUNION* prx = AssignedReaction(m);
     const bool derived = prx != nullptr && "Yes" == prx->REVERSIBLE && "Automatic" == prx->REVPARAMCALC;
-    for (int pass = 0; pass < 2; ++pass) EquilibriumSet(a, m, derived, pass);
+    for (int pass = 0; pass < 2; ++pass) EquilibriumSet(a, m, derived, pass, 5);
   });
 }
 

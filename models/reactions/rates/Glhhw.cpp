@@ -152,7 +152,10 @@ void QV_GLHHWRXNRATE::Construct() {
   qv::rxn::OwnPowerLaw(*this);
 }
 
-void QV_GLHHWRXNRATE::SetDims() { QV_GENERICMODEL::SetDims(); }
+void QV_GLHHWRXNRATE::SetDims() {
+  EQUILCALC.SetDim(QV_EQUILCALC_SET1);
+  QV_GENERICMODEL::SetDims();
+}
 
 long QV_GLHHWRXNRATE::ExecuteAssignments(int level, int second) {
   return qv::rxn::PowerLawAssignments(*this, level, second);

@@ -90,12 +90,14 @@ void QV_LHHWRXNRATE::Construct() {
                  {LNKADS, "LNKADS"},
                  {KADS, "KADS"},
                  {ADSEXPRESS, "ADSEXPRESS"},
-                 {QV_EQUILCALC_SET1, "QV_EQUILCALC_SET1"}});
+                 {QV_EQUILCALC_SET1, "QV_EQUILCALC_SET1"},
+                 {EQUILCALC, "EQUILCALC"}});
 }
 
 void QV_LHHWRXNRATE::SetDims() {
   LNKADS.SetDim(ADSTERMSET);
   KADS.SetDim(ADSTERMSET);
+  EQUILCALC.SetDim(QV_EQUILCALC_SET1);
   QV_GENERICMODEL::SetDims();
 }
 
@@ -105,7 +107,7 @@ long QV_LHHWRXNRATE::ExecuteAssignments(int level, int second) {
     QV_KORRXNPARAMUNION* prx = qv::rxn::AssignedReaction(*this);
     // Only derived reverse data need an equilibrium constant.
     const bool derived = prx != nullptr && "Yes" == prx->REVERSIBLE && "Automatic" == prx->REVPARAMCALC;
-    qv::rxn::AroundInternalSets([&](int pass) { qv::rxn::EquilibriumSet(a, *this, derived, pass); },
+    qv::rxn::AroundInternalSets([&](int pass) { qv::rxn::EquilibriumSet(a, *this, derived, pass, 0); },
                                 [&] {
                                   a(DFC, 1.0, 5);
                                   a(DFCREV, 0.0, 6);
@@ -114,6 +116,8 @@ long QV_LHHWRXNRATE::ExecuteAssignments(int level, int second) {
                                                          LhhwParameters(*prx, (*IRXN).fv(), Asker{*this},
                                                                         Asking::Assigning),
                                                          7);
+                                  qv::rxn::PointAtConfiguration(a, EQUILCALC, qv::rxn::Range(qv::rxn::Truth(derived)),
+                                                                IRXNCFG, 8);
                                 });
   });
 }

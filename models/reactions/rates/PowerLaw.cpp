@@ -13,7 +13,10 @@ void QV_POWERLAWRXNRATE::Construct() {
   qv::rxn::OwnPowerLaw(*this);
 }
 
-void QV_POWERLAWRXNRATE::SetDims() { QV_GENERICMODEL::SetDims(); }
+void QV_POWERLAWRXNRATE::SetDims() {
+  EQUILCALC.SetDim(QV_EQUILCALC_SET1);
+  QV_GENERICMODEL::SetDims();
+}
 
 long QV_POWERLAWRXNRATE::ExecuteAssignments(int level, int second) {
   return qv::rxn::PowerLawAssignments(*this, level, second);

@@ -1,6 +1,7 @@
 // The procedures of the reaction-equilibrium models: ideal-gas Gibbs energies
 // of the components, the equilibrium constant of a reaction with ions, liquid
-// activity coefficients and liquid and vapour fugacity coefficients.
+// activity coefficients and liquid and vapour fugacity coefficients. Rows in
+// the form of procedures/thermo/Declaration.h.
 #pragma once
 
 #include "procedures/thermo/Declaration.h"
@@ -14,4 +15,4 @@
   X(PFUGA_VAP,         3, 1, 2, F, LIST, "JT55IF_gpidvfu",       "gpp", (QV_OPT_DERIVATIVES), VARS(1, 1, 1), (0, 0, 1, 1), (4, 4, 4, 4))
 // clang-format on
 
-QV_REACTION_PROCEDURES(QV_DECLARE_PROCEDURE)
+QV_DECLARE_PROCEDURES(QV_REACTION_PROCEDURES)

@@ -1,0 +1,4 @@
+# The reaction configuration's fixture and the rate laws' test reactor serve
+# these tests too.
+target_sources(test_${area} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/reaction_config/Fixture.cpp
+                                    ${CMAKE_CURRENT_SOURCE_DIR}/reaction_rates/Reactor.cpp)
