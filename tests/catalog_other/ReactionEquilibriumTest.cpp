@@ -104,11 +104,11 @@ TEST_F(ReactionEquilibrium, ConstantFollowsTheGibbsEnergies) {
   const std::vector<double> v = Computed(b, {"G1", "G2", "G3", "K"});
   const double dG = (-1.0 * v[0] + 1.0 * v[2]) * 1e6;  // GJ/kmol -> J/mol
   EXPECT_NEAR(std::log(v[3]), -dG / (8.314462618 * (t + 273.15)), 1e-9);
-  // Water's standard Gibbs energy of formation at 25 °C is -228.6 kJ/mol; G here
-  // is h - T s with absolute entropies: -241.8 - 298.15 * 0.1888 kJ/mol.
+  // G is relative to the elements at 25 °C: there, water's is its standard
+  // Gibbs energy of formation, -228.6 kJ/mol.
   Built w(GibbsAndK(1), {{"components", {"WATER"}}, {"fix", {{"T", 25.0}, {"Z1", 1.0}, {"NU1", 0.0}}}});
   ASSERT_TRUE(w.Ok()) << w.system.Error();
-  EXPECT_NEAR(Computed(w, {"G1"})[0], (-241800.0 - 298.15 * 188.8) * 1e-6, 2e-3);
+  EXPECT_NEAR(Computed(w, {"G1"})[0], -228600.0 * 1e-6, 1e-12);
 }
 
 TEST_F(ReactionEquilibrium, FugacityOfBoilingWaterIsOne) {

@@ -4,9 +4,12 @@
 // so the vapour's are 1 and the liquid's are gamma Psat / P).
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Routine.h"
+#include "Table.h"
+#include "orvexp/PropertyContext.h"
 
 namespace {
 
@@ -15,13 +18,42 @@ using qvr::Call;
 constexpr double kJPerMolToGJPerKmol = 1e-6;
 constexpr double kLnMax = 250.0;
 
-// Standard Gibbs energy of the ideal gas at T and 1 bar, J/mol, with its
-// temperature derivative: h - T s, which with enthalpies of formation and
-// absolute entropies gives reaction Gibbs energies directly.
-qvr::VD GibbsIdealGas(const qvr::Component& c, double T) {
-  const qvr::VD h = qvr::VapourEnthalpy(c, T);
-  const qvr::VD s = qvr::EntropyIdealGas(c, T);
-  return qvr::VD{h.v - T * s.v, h.d - s.v - T * s.d};
+// The standard Gibbs energy of formation of the ideal gas at 298.15 K,
+// J/mol, as the data give it; false for a component the data give none.
+bool GibbsOfFormation(const qvr::Component& c, double& gf) {
+  const qvr::Table& t = qvr::kComponentTable;
+  const int name = t.Column("name"), column = t.Column("gf_gas");
+  if (name < 0 || column < 0) return false;
+  for (int row = 0; row < t.rows; ++row)
+    if (c.name == t.Cell(row, name).text) {
+      const qvr::TableCell& cell = t.Cell(row, column);
+      gf = cell.value;
+      return cell.numeric;
+    }
+  return false;
+}
+
+// The Gibbs energy of the ideal gas at T and 1 bar relative to the elements
+// at 298.15 K, J/mol, with its temperature derivative: from the formation
+// properties at T0 = 298.15 K and the heat capacity integrated from T0,
+//   G(T) = gf T/T0 + hf (1 - T/T0) + int Cp dT - T int Cp/T dT,
+// so that a reaction's sum nu_i G_i is its standard Gibbs energy. The
+// derivative is -S(T), S(T) = (hf - gf)/T0 + int Cp/T dT. False, with the
+// reason reported, for a component without formation data: its constant
+// would be wrong, not merely rough.
+bool GibbsIdealGas(const qvr::Component& c, double T, qvr::VD& g) {
+  double gf = 0.0;
+  if (!GibbsOfFormation(c, gf)) {
+    const std::string why = c.name + " has no Gibbs energy of formation in the component data";
+    QV_PropertyReport(why.c_str());
+    return false;
+  }
+  const double t0 = qvr::kTref;
+  const double sensibleH = qvr::EnthalpyIdealGas(c, T).v - c.hf;
+  const double sensibleS = qvr::EntropyIdealGas(c, T).v - (c.hasS0 ? c.s0 : 0.0);
+  const double s = (c.hf - gf) / t0 + sensibleS;
+  g = qvr::VD{gf * T / t0 + c.hf * (1.0 - T / t0) + sensibleH - T * sensibleS, -s};
+  return true;
 }
 
 bool Temperature(Call& call, double& T) {
@@ -32,7 +64,8 @@ bool Temperature(Call& call, double& T) {
 }  // namespace
 
 // T, composition -> the ideal-gas molar Gibbs energy of every component, GJ/kmol,
-// at 1 bar. The composition only sizes the call: standard-state values.
+// at 1 bar, relative to the elements at 298.15 K. The composition only sizes
+// the call: standard-state values.
 QVR_ROUTINE(JT55IF_gpizgx_idlgas, "ra", "a", qvr::kPlain) {
   double T;
   const int n = call.Size(1);
@@ -41,7 +74,8 @@ QVR_ROUTINE(JT55IF_gpizgx_idlgas, "ra", "a", qvr::kPlain) {
   qvr::Mixture m(idx);
   double* G = call.OutArray(0);
   for (int i = 0; i < n; ++i) {
-    const qvr::VD g = GibbsIdealGas(m.Comp(i), T);
+    qvr::VD g;
+    if (!GibbsIdealGas(m.Comp(i), T, g)) return false;
     G[i] = g.v * kJPerMolToGJPerKmol;
     call.D(i, 0, g.d * kJPerMolToGJPerKmol);
   }
@@ -60,7 +94,9 @@ QVR_ROUTINE(JT55IF_gpikeq_elec, "ra", "r", qvr::kPlain) {
   double dG = 0.0, dGdT = 0.0;
   std::vector<double> g(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
-    const qvr::VD gi = GibbsIdealGas(m.Comp(i), T);
+    qvr::VD gi{0.0, 0.0};
+    // A component that takes no part needs no formation data.
+    if (nu[i] != 0.0 && !GibbsIdealGas(m.Comp(i), T, gi)) return false;
     g[static_cast<std::size_t>(i)] = gi.v;
     dG += nu[i] * gi.v;
     dGdT += nu[i] * gi.d;
