@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../reaction_config/Fixture.h"
+#include "../reaction_model/Tree.h"
 #include "models/reactions/rates/Glhhw.h"
 #include "models/reactions/rates/Lhhw.h"
 #include "models/reactions/rates/PowerLaw.h"
@@ -166,19 +167,9 @@ inline QV_KORRXNPARAMUNION& Parameters() {
   return cf->RXNPARAM("R1");
 }
 
-// A statement of an enclosing level: not held to the valid set.
-inline void Write(QV_VarParamProp& target, const char* text) {
-  QV_Value v(text, 0u, 9, 1);
-  target.Assign(&v);
-}
-
-// The messages that reached a system while `code` ran.
-template <class F>
-std::vector<std::string> MessagesOf(qvtest::ModelSystem& s, F&& code) {
-  const std::size_t before = s.Messages().size();
-  code();
-  std::vector<std::string> all = s.Messages();
-  return std::vector<std::string>(all.begin() + static_cast<long>(before), all.end());
-}
+// A statement of an enclosing level, and the messages a piece of code
+// brought: as the reaction model's tests have them.
+using treetest::MessagesOf;
+using treetest::Write;
 
 }  // namespace ratetest

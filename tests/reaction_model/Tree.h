@@ -1,0 +1,47 @@
+// The reaction model in the library's own tree, as a model writer places it:
+// a container whose reaction model is a KORRXNMODEL and whose one
+// configuration model is a KORRXNCFGMODEL (IMAXCFGS and ICFG 1), over the
+// configuration the test gives as the host's IRXNCFG. Below the reaction
+// model everything is the library's: converters, distributor, class holders,
+// dispatchers and the rate models they hold.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "../reaction_config/Fixture.h"
+#include "models/reactions/ReactionModel.h"
+#include "support/Harness.h"
+
+namespace treetest {
+
+using rxncfgtest::json;
+
+// The tree's model name; the trees built from now on are over `values`.
+constexpr const char* kTree = "RX_TREE";
+void UseConfiguration(const json& values);
+
+// A case of the tree over `components`, with `extra`'s sections.
+json Case(const std::vector<std::string>& components, const json& extra = json::object());
+
+// The reaction model of a built tree, and RXNPARAM(reaction) of the host's
+// configuration (to write what a case cannot).
+QV_KORRXNMODEL& ReactionModel(qvtest::ModelSystem& s);
+QV_KORRXNPARAMUNION& Parameters(const char* reaction);
+
+// A statement of an enclosing level: not held to the valid set.
+inline void Write(QV_VarParamProp& target, const char* text) {
+  QV_Value v(text, 0u, 9, 1);
+  target.Assign(&v);
+}
+
+// The messages that reached a system while `code` ran.
+template <class F>
+std::vector<std::string> MessagesOf(qvtest::ModelSystem& s, F&& code) {
+  const std::size_t before = s.Messages().size();
+  code();
+  std::vector<std::string> all = s.Messages();
+  return std::vector<std::string>(all.begin() + static_cast<long>(before), all.end());
+}
+
+}  // namespace treetest
