@@ -11,6 +11,7 @@
 #include "Data.h"
 #include "Derivatives.h"
 #include "Harness.h"
+#include "ReactionGibbs.h"
 
 namespace {
 
@@ -18,28 +19,8 @@ using rt::A;
 using rt::R;
 using Vec = std::vector<double>;
 
-constexpr double kR = 8.314462618;  // J/mol/K, the data's gas constant
-constexpr double kT0 = 298.15;
-
-// The ideal-gas enthalpy, J/mol: the enthalpy of formation at 298.15 K and
-// the table's Cp/R polynomial integrated from there.
-double Enthalpy(const rt::Row& c, double t) {
-  double h = 0.0;
-  for (int k = 0; k <= 4; ++k)
-    h += c.Num("cpig_a" + std::to_string(k)) * (std::pow(t, k + 1) - std::pow(kT0, k + 1)) / (k + 1);
-  return c.Num("hf_gas") + kR * h;
-}
-
-// G(T) from d(G/T)/dT = -H/T² and G(298.15 K) = gf, by Simpson's rule: J/mol,
-// the elements at 298.15 K as the reference.
-double GibbsHelmholtz(const rt::Row& c, double t) {
-  const int n = 2000;
-  const double h = (t - kT0) / n;
-  auto f = [&c](double tt) { return Enthalpy(c, tt) / (tt * tt); };
-  double s = f(kT0) + f(t);
-  for (int k = 1; k < n; ++k) s += (k % 2 ? 4.0 : 2.0) * f(kT0 + k * h);
-  return t * (c.Num("gf_gas") / kT0 - s * h / 3.0);
-}
+using rt::kR;
+using rt::kT0;
 
 // NRTL parameters of a pair as the data give them: a12, a21 (cal/mol), alpha.
 struct Pair {
@@ -91,7 +72,7 @@ TEST_F(ReactionRoutines, GibbsEnergiesFollowFromTheFormationData) {
     ASSERT_EQ(g.Run(), 0);
     double dG = 0.0;
     for (std::size_t i = 0; i < names.size(); ++i) {
-      const double expected = GibbsHelmholtz(rt::Component(names[i]), t);
+      const double expected = rt::GibbsHelmholtz(rt::Component(names[i]), t);
       EXPECT_NEAR(g.Out(0, static_cast<int>(i)) * 1e6, expected, 1e-9 * std::fabs(expected) + 1e-6) << names[i];
       dG += nu[i] * expected;
     }
