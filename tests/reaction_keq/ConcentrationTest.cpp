@@ -3,6 +3,7 @@
 // computed here from the phase state; the water-based row entry by entry;
 // the bases that have no equations; the divisors that reach 0 and the
 // lookups that miss, each ending the operation with a message.
+#include <algorithm>
 #include <cmath>
 
 #include "Converters.h"

@@ -3,6 +3,7 @@
 // Gibbs-energy method over a range of temperatures against the constant
 // computed here from the formation data, a correlation fitted to it; and
 // what it refuses, with the message that says why.
+#include <algorithm>
 #include <cmath>
 
 #include "../reaction_rates/Reactor.h"
