@@ -49,20 +49,17 @@ qvhost::Loader& Library() {
   return loader;
 }
 
-// The flash of n components: T, P and Z given, what the rigorous path leaves
-// out fixed.
+// The flash of n components: T, P and Z given.
 json FlashCase(int n) {
-  json z = json::object(), k = json::object(), y = json::object();
+  json z = json::object(), y = json::object();
   for (int i = 0; i < n; ++i) {
     z[kComponents[i]] = 1.0 / n;
-    k[kComponents[i]] = 1.0;
     y[kComponents[i]] = (i == 0 ? 2.0 : 1.0) / (n + 1);
   }
   return {{"model", "PROPS_FLASH2"},
           {"components", std::vector<std::string>(kComponents, kComponents + n)},
           {"set", {{"PROPMODE", "Rigorous"}}},
-          {"fix", {{"T", 60.0}, {"P", 1.0}, {"Z", z}, {"K", k}, {"YIN", z}, {"DSID", 1}, {"ZMOMC", 0.01},
-                   {"SMOMC", 10.0}}},
+          {"fix", {{"T", 60.0}, {"P", 1.0}, {"Z", z}}},
           {"guess", {{"VF", 0.3}, {"LF", 0.7}, {"Y", y}}}};
 }
 
@@ -193,15 +190,24 @@ struct Direct {
   }
 };
 
-// Nanoseconds per evaluation: the flash and the direct calls, by size.
-std::map<int, double>& FlashTimes() {
-  static std::map<int, double> t;
-  return t;
-}
-std::map<int, double>& DirectTimes() {
-  static std::map<int, double> t;
-  return t;
-}
+// Nanoseconds per evaluation, the flash's and the direct calls', by size; the
+// summary after the table, with the ratio at each size and how each side
+// grows from 2 components. The times live in the object that prints them, so
+// that they are still there when it does, at exit.
+struct Times {
+  std::map<int, double> flash, direct;
+  ~Times() {
+    if (flash.empty() || direct.empty()) return;
+    std::printf("\nPROPS_FLASH2, one residual and one Jacobian evaluation, rigorous path:\n");
+    const double flash2 = flash.begin()->second, direct2 = direct.begin()->second;
+    for (const auto& [n, ns] : flash) {
+      auto d = direct.find(n);
+      if (d == direct.end()) continue;
+      std::printf("  %2d components: %9.0f ns, direct calls %9.0f ns, ratio %.2f; growth from 2: %.1fx and %.1fx\n",
+                  n, ns, d->second, ns / d->second, ns / flash2, d->second / direct2);
+    }
+  }
+} times;
 
 template <class Body>
 double Measure(benchmark::State& state, Body body) {
@@ -222,7 +228,7 @@ void BM_FlashDirectCalls(benchmark::State& state) {
     return;
   }
   QV_PropertyContextPush(n, d.names.data());
-  DirectTimes()[n] = Measure(state, [&](int i) { d.Evaluate(i); });
+  times.direct[n] = Measure(state, [&](int i) { d.Evaluate(i); });
   QV_PropertyContextPop();
 }
 BENCHMARK(BM_FlashDirectCalls)->Arg(2)->Arg(5)->Arg(10)->Arg(17);
@@ -230,27 +236,11 @@ BENCHMARK(BM_FlashDirectCalls)->Arg(2)->Arg(5)->Arg(10)->Arg(17);
 void BM_FlashEvaluation(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Flash f(n);
-  FlashTimes()[n] = Measure(state, [&](int i) { f.Evaluate(i); });
-  auto direct = DirectTimes().find(n);
-  if (direct != DirectTimes().end() && direct->second > 0.0)
-    state.counters["x_direct"] = FlashTimes()[n] / direct->second;
+  times.flash[n] = Measure(state, [&](int i) { f.Evaluate(i); });
+  auto direct = times.direct.find(n);
+  if (direct != times.direct.end() && direct->second > 0.0)
+    state.counters["x_direct"] = times.flash[n] / direct->second;
 }
 BENCHMARK(BM_FlashEvaluation)->Arg(2)->Arg(5)->Arg(10)->Arg(17);
-
-// The summary after the table: the ratio at each size and how each side
-// grows from 2 components.
-struct Summary {
-  ~Summary() {
-    if (FlashTimes().empty() || DirectTimes().empty()) return;
-    std::printf("\nPROPS_FLASH2, one residual and one Jacobian evaluation, rigorous path:\n");
-    const double flash2 = FlashTimes().begin()->second, direct2 = DirectTimes().begin()->second;
-    for (const auto& [n, ns] : FlashTimes()) {
-      auto d = DirectTimes().find(n);
-      if (d == DirectTimes().end()) continue;
-      std::printf("  %2d components: %9.0f ns, direct calls %9.0f ns, ratio %.2f; growth from 2: %.1fx and %.1fx\n",
-                  n, ns, d->second, ns / d->second, ns / flash2, d->second / direct2);
-    }
-  }
-} summary;
 
 }  // namespace
