@@ -1,6 +1,11 @@
 #include "FitSteps.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
+
+#include "Stability.h"
 
 namespace qvr {
 
@@ -59,6 +64,60 @@ bool Sized(Call& call, std::initializer_list<int> arrays, int n) {
   return true;
 }
 
+namespace {
+
+// The stability decision of a set flips to two liquids where the least
+// tangent-plane distance falls below kSplitOn and back to one where it rises
+// above kSplitOff: the band keeps the decision still under the 1e-6 steps of
+// forward differences, which would otherwise see a lock jump by 1.
+constexpr double kSplitOn = -1e-4;
+constexpr double kSplitOff = -1e-5;
+// A liquid 2 within this of liquid 1 has not split off yet.
+constexpr double kSameLiquid = 1e-3;
+// The lock of an absent liquid: its K-values doubled, so that its incipient
+// composition sums to 1/2 and its phase factor stays clear of 0.
+constexpr double kLock = 1.0;
+
+std::map<int, bool>& TwoLiquids() {
+  static std::map<int, bool> decisions;
+  return decisions;
+}
+
+// The liquid the model holds: liquids 1 and 2 mixed by their fractions, or
+// liquid 1 while neither has any; normalised, negative parts dropped.
+bool TestedLiquid(Call& call, int n, std::vector<double>& x) {
+  const double *x1 = call.Array(2), *x2 = call.Array(3);
+  const double f1 = std::max(0.0, call.Real(5)), f2 = std::max(0.0, call.Real(6));
+  x.assign(static_cast<std::size_t>(n), 0.0);
+  double sum = 0;
+  for (int i = 0; i < n; ++i) {
+    const double v = f1 + f2 > 0 ? f1 * x1[i] + f2 * x2[i] : x1[i];
+    sum += x[static_cast<std::size_t>(i)] = std::isfinite(v) && v > 0 ? v : 0.0;
+  }
+  if (!(sum > 0)) return false;
+  for (double& v : x) v /= sum;
+  return true;
+}
+
+// The mole fraction of the key components (KEYCOMPSA's names that are
+// components) in x; -1 without any.
+double KeyShare(Call& call, const Mixture& m, const std::vector<double>& x) {
+  double share = -1;
+  std::string name;
+  for (int e = 0; e < call.Size(22); ++e) {
+    if (!call.Text(22, e, name)) continue;
+    const int i = m.Find(name.c_str());
+    if (i < 0) continue;
+    share = std::max(share, 0.0) + x[static_cast<std::size_t>(i)];
+  }
+  return share;
+}
+
+}  // namespace
+
+// The local model's values at the fit point into the property inputs.
+bool WriteBackThreePhases(Call& call, const LocalSet& set);
+
 bool FitThreePhases(Call& call) {
   std::vector<int> idx;
   const int n = call.Size(2);
@@ -67,12 +126,51 @@ bool FitThreePhases(Call& call) {
   LocalSet* s = CallersSet(call, n, idx, &fresh);
   const Mixture m(idx);
   const double *x1 = call.Array(2), *x2 = call.Array(3);
-  if (!s || !FitLiquid(*s, 0, m, x1) || !FitLiquid(*s, 1, m, x2) || !FitK(*s, 0, m, x1) || !FitK(*s, 1, m, x2))
+  // Only the fit that takes LIQIDMETHOD and the key components (two inputs
+  // past the 16 + 5n elements of the fit without them) tests stability; the
+  // other keeps both liquids as the model labels them.
+  if (call.InputElements() < 16 + 5 * n + 2) {
+    if (!s || !FitLiquid(*s, 0, m, x1) || !FitLiquid(*s, 1, m, x2) || !FitK(*s, 0, m, x1) || !FitK(*s, 1, m, x2))
+      return false;
+    call.Out(1) = 0.0;
+    call.Out(2) = 0.0;
+    return !fresh || WriteBackThreePhases(call, *s);
+  }
+  std::vector<double> tested;
+  if (!s || !TestedLiquid(call, n, tested)) return false;
+  // Is the liquid the model holds stable?
+  const LiquidTrial least = LeastTrial(m, s->T0, tested);
+  const auto known = TwoLiquids().find(s->id);
+  bool two = known != TwoLiquids().end() ? known->second : least.tm < kSplitOn;
+  if (two && least.tm > kSplitOff) two = false;
+  if (!two && least.tm < kSplitOn) two = true;
+  TwoLiquids()[s->id] = two;
+  // Two liquids where the model has not split its liquid yet: liquid 2 is
+  // fitted at the liquid the test found, so that the local model leads the
+  // model's liquid 2 there.
+  double split = 0;
+  for (int i = 0; i < n; ++i) split = std::max(split, std::fabs(x1[i] - x2[i]));
+  const double* fit2 = two && split < kSameLiquid ? least.x.data() : x2;
+  if (!FitLiquid(*s, 0, m, x1) || !FitLiquid(*s, 1, m, fit2) || !FitK(*s, 0, m, x1) || !FitK(*s, 1, m, fit2))
     return false;
-  // The fitted K-values follow the caller's labelling of the liquids.
-  call.Out(1) = 0.0;  // LOCK1
-  call.Out(2) = 0.0;  // LOCK2
-  if (!fresh) return true;
+  if (two) {
+    call.Out(1) = 0.0;  // LOCK1
+    call.Out(2) = 0.0;  // LOCK2
+  } else {
+    // One liquid: the other is locked out. By key components, the single
+    // liquid is liquid 2 when they make up most of it; otherwise it keeps the
+    // label the model gives it, liquid 1 unless the model holds more of 2.
+    const double keys = call.String(21) == "Key components" ? KeyShare(call, m, tested) : -1;
+    const bool single2 = keys >= 0 ? keys > 0.5 : call.Real(6) > call.Real(5);
+    call.Out(1) = single2 ? kLock : 0.0;
+    call.Out(2) = single2 ? 0.0 : kLock;
+  }
+  return !fresh || WriteBackThreePhases(call, *s);
+}
+
+bool WriteBackThreePhases(Call& call, const LocalSet& set) {
+  const LocalSet* s = &set;
+  const double *x1 = call.Array(2), *x2 = call.Array(3);
   const Phase l1 = Liquid(*s, 0, x1), l2 = Liquid(*s, 1, x2), v = Vapour(*s, call.Array(4));
   PutK(call, 7, s->lnK[0]);
   PutK(call, 8, s->lnK[1]);

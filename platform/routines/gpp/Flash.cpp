@@ -5,6 +5,8 @@
 #include <functional>
 #include <limits>
 
+#include "Stability.h"
+
 namespace qvr {
 
 namespace {
@@ -371,52 +373,6 @@ bool Flash::Equilibrate(double T, double P, bool fixV, double vf, bool three, Wo
   return false;
 }
 
-std::vector<std::vector<double>> Flash::LiquidTrials(double T, const std::vector<double>& d) const {
-  // Tangent-plane test against the chemical potentials d_i (ln of x gamma,
-  // in liquid terms): stationary points of liquid trials started rich in each
-  // component in turn, kept when the tangent-plane distance is negative and
-  // they differ from each other; the most negative first.
-  const std::size_t n = static_cast<std::size_t>(n_);
-  std::vector<std::pair<double, std::vector<double>>> found;
-  std::vector<double> gw(n), w(n), W(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    if (!std::isfinite(d[k])) continue;
-    double s = 0;
-    for (std::size_t i = 0; i < n; ++i) s += w[i] = std::isfinite(d[i]) ? (i == k ? 1.0 : 1e-6) : 0.0;
-    for (double& v : w) v /= s;
-    double sumW = 0;
-    for (int it = 0; it < 500; ++it) {
-      m_.LnGamma(T, w.data(), gw.data(), nullptr, nullptr);
-      sumW = 0;
-      for (std::size_t i = 0; i < n; ++i)
-        sumW += W[i] = std::isfinite(d[i]) ? std::exp(std::min(d[i] - gw[i], 700.0)) : 0.0;
-      double change = 0;
-      for (std::size_t i = 0; i < n; ++i) {
-        double v = W[i] / sumW;
-        change = std::max(change, std::fabs(v - w[i]));
-        w[i] = v;
-      }
-      if (change < 1e-11) break;
-    }
-    const double tm = 1.0 - sumW;
-    if (!(tm < -1e-8)) continue;
-    bool same = false;
-    for (const auto& f : found) {
-      double dist = 0;
-      for (std::size_t i = 0; i < n; ++i) dist = std::max(dist, std::fabs(f.second[i] - w[i]));
-      same = same || dist < 1e-4;
-    }
-    if (!same) found.emplace_back(tm, w);
-  }
-  std::sort(found.begin(), found.end(),
-            [](const std::pair<double, std::vector<double>>& a, const std::pair<double, std::vector<double>>& b) {
-              return a.first < b.first;
-            });
-  std::vector<std::vector<double>> out;
-  for (auto& f : found) out.push_back(f.second);
-  return out;
-}
-
 double Flash::Gibbs(double T, double P, const Work& w) const {
   // G / RT against the ideal gas at unit pressure: vapour ln(y P), liquid
   // ln(x gamma Psat).
@@ -475,11 +431,9 @@ void Flash::FindSecondLiquid(double T, double P, bool fixV, double vf, Work& w) 
   for (int round = 0; round < 2; ++round) {
     const double b1 = 1.0 - (fixV ? vf : w.bV) - (w.three ? w.b2 : 0.0);
     const bool liquid = b1 > 1e-12;
-    std::vector<double> d(n), g(n);
+    std::vector<double> d(n);
     if (liquid) {
-      m_.LnGamma(T, w.x1n.data(), g.data(), nullptr, nullptr);
-      for (std::size_t i = 0; i < n; ++i)
-        d[i] = w.x1n[i] > 0 ? std::log(w.x1n[i]) + g[i] : -std::numeric_limits<double>::infinity();
+      d = LiquidPotentials(m_, T, w.x1n);
     } else {
       double sy = 0;
       for (double v : w.y) sy += v;
@@ -487,8 +441,10 @@ void Flash::FindSecondLiquid(double T, double P, bool fixV, double vf, Work& w) 
         d[i] = w.y[i] > 0 ? std::log(w.y[i] / sy * P) - LnPsat(m_.Comp(static_cast<int>(i)), T).v
                           : -std::numeric_limits<double>::infinity();
     }
-    std::vector<std::vector<double>> trials = LiquidTrials(T, d);
-    if (trials.empty()) return;
+    std::vector<LiquidTrial> found = LiquidTrials(m_, T, d);
+    if (found.empty()) return;
+    std::vector<std::vector<double>> trials;
+    for (LiquidTrial& t : found) trials.push_back(std::move(t.x));
     if (!liquid && fixV) {
       // All vapour as the caller fixed it (a dew point): the liquid that forms
       // first is the most unstable trial, not the single-liquid guess.

@@ -47,7 +47,6 @@ class Flash {
   bool Solve(double T, double P, bool fixV, double vf, FlashState& out, double* gV);
   bool Equilibrate(double T, double P, bool fixV, double vf, bool three, Work& w);
   void FindSecondLiquid(double T, double P, bool fixV, double vf, Work& w);
-  std::vector<std::vector<double>> LiquidTrials(double T, const std::vector<double>& d) const;
   double Gibbs(double T, double P, const Work& w) const;
   void Finish(double T, double P, const Work& w, FlashState& out) const;
 

@@ -1,0 +1,35 @@
+// Liquid-liquid stability by the tangent-plane distance. For a liquid of
+// composition x at T, with d_i = ln x_i + ln gamma_i(x), a trial liquid w has
+//   tm(w) = 1 - sum_i W_i,   W_i = exp(d_i - ln gamma_i(w)),
+// at the stationary points that successive substitution w <- W / sum W
+// reaches; tm < 0 at one of them means that a liquid of that composition
+// lowers the Gibbs energy: x splits into two liquids. Trials start rich in
+// each component in turn. The three-phase flash and the local three-phase
+// fit use this one search.
+#pragma once
+
+#include <vector>
+
+#include "Mixture.h"
+
+namespace qvr {
+
+struct LiquidTrial {
+  double tm;              // tangent-plane distance at the stationary point
+  std::vector<double> x;  // its composition, normalised
+};
+
+// d_i = ln x_i + ln gamma_i(x) of a liquid (-inf where x_i is 0).
+std::vector<double> LiquidPotentials(const Mixture& m, double T, const std::vector<double>& x);
+
+// The stationary points below -tolerance that differ from each other, the
+// most negative first. d may hold -inf for absent components, which the
+// trials then leave out.
+std::vector<LiquidTrial> LiquidTrials(const Mixture& m, double T, const std::vector<double>& d,
+                                      double tolerance = 1e-8);
+
+// The least tangent-plane distance of liquid x among the trials (0 when no
+// trial lies below it), with the trial's composition (x itself then).
+LiquidTrial LeastTrial(const Mixture& m, double T, const std::vector<double>& x);
+
+}  // namespace qvr
