@@ -105,3 +105,49 @@ TEST(Flash3Solve, IsentropicExpansionKeepsTheEntropy) {
 
 }  // namespace
 }  // namespace flash3test
+
+namespace flash3test {
+namespace {
+
+// Water, 1-butanol and methanol: two liquids at 30 °C, one at 60 °C, where
+// the stability test locks liquid 2 out (its K-values doubled, its phase
+// factor clear of 0, no amount). Split, the equation form agrees with the
+// routine's flash; mixed, with the two-phase flash of the same stream.
+TEST(Flash3Solve, SecondLiquidOnlyBelowSomeTemperature) {
+  const std::vector<std::string> components = {"WATER", "1-BUTANOL", "METHANOL"};
+  Solved split(Example("flash3-water-butanol-methanol-split"));
+  Solved procedure(Example("flash3-water-butanol-methanol-split-procedure"));
+  EXPECT_LE(split.result.iterations, 15);
+  EXPECT_EQ(split("LOCK1"), 0.0);
+  EXPECT_EQ(split("LOCK2"), 0.0);
+  EXPECT_GT(split("LF2"), 0.3);
+  for (const char* v : {"P", "LF1", "LF2"}) EXPECT_NEAR(split(v), procedure(v), 1e-7) << v;
+  for (const std::string& c : components) {
+    EXPECT_NEAR(split("X1." + c), procedure("X1." + c), 1e-7) << c;
+    EXPECT_NEAR(split("X2." + c), procedure("X2." + c), 1e-7) << c;
+  }
+
+  const json c = Example("flash3-water-butanol-methanol-mixed");
+  Solved mixed(c);
+  EXPECT_LE(mixed.result.iterations, 15);
+  EXPECT_EQ(mixed("LOCK1"), 0.0);
+  EXPECT_EQ(mixed("LOCK2"), 1.0);
+  EXPECT_NEAR(mixed("LF2"), 0.0, 1e-9);
+  EXPECT_GT(mixed("L2FACTOR"), 0.4);
+  json two = {{"model", "PROPS_FLASH2"},
+              {"components", components},
+              {"component_options", {{"SEGMENTS", json::array()}}},
+              {"set", {{"FLASHBASIS", "Equation"}, {"PROPMODE", "Rigorous"}}},
+              {"fix", {{"T", 60.0}, {"VF", 0.01}, {"Z", c["fix"]["Z"]}, {"DSID", 1}, {"ZMOMC", 0.01},
+                       {"SMOMC", 10.0}, {"K", {{"WATER", 1}, {"1-BUTANOL", 1}, {"METHANOL", 1}}}, {"YIN", c["fix"]["YIN"]}}},
+              {"guess", {{"P", 0.3}, {"X", c["guess"]["X1"]}, {"Y", c["guess"]["Y"]}, {"LF", 0.99}}}};
+  Solved flash2(two);
+  EXPECT_NEAR(mixed("P"), flash2("P"), 1e-7);
+  for (const std::string& k : components) {
+    EXPECT_NEAR(mixed("X1." + k), flash2("X." + k), 1e-7) << k;
+    EXPECT_NEAR(mixed("Y." + k), flash2("Y." + k), 1e-7) << k;
+  }
+}
+
+}  // namespace
+}  // namespace flash3test
