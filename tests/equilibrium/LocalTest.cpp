@@ -139,8 +139,11 @@ TEST_F(LocalTest, FitsReturnTheirSetAndWriteBack) {
     EXPECT_EQ(id, std::floor(id));
     EXPECT_GT(id, 0.0);
     if (fit == kLle || fit == kFlash3) {
+      // Methanol and water mix: the three-phase fit's stability test finds
+      // one liquid, which keeps its label (LF1 > LF2), and locks liquid 2
+      // out. The split fit keeps both liquids as labelled.
       EXPECT_EQ(s.LOCK1.Real() - r[1], 0.0);
-      EXPECT_EQ(s.LOCK2.Real() - r[2], 0.0);
+      EXPECT_EQ(s.LOCK2.Real() - r[2], fit == kFlash3 ? 1.0 : 0.0);
     }
     // Written back: the liquid's enthalpy and molar weight at X1.
     EXPECT_NE(s.HL1.Real(), 0.025);

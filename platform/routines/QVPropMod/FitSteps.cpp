@@ -118,7 +118,7 @@ double KeyShare(Call& call, const Mixture& m, const std::vector<double>& x) {
 // The local model's values at the fit point into the property inputs.
 bool WriteBackThreePhases(Call& call, const LocalSet& set);
 
-bool FitThreePhases(Call& call) {
+bool FitThreePhases(Call& call, bool testStability) {
   std::vector<int> idx;
   const int n = call.Size(2);
   if (!Sized(call, {3, 4, 7, 8}, n)) return false;
@@ -126,10 +126,8 @@ bool FitThreePhases(Call& call) {
   LocalSet* s = CallersSet(call, n, idx, &fresh);
   const Mixture m(idx);
   const double *x1 = call.Array(2), *x2 = call.Array(3);
-  // Only the fit that takes LIQIDMETHOD and the key components (two inputs
-  // past the 16 + 5n elements of the fit without them) tests stability; the
-  // other keeps both liquids as the model labels them.
-  if (call.InputElements() < 16 + 5 * n + 2) {
+  // Without the stability test both liquids stay as the model labels them.
+  if (!testStability) {
     if (!s || !FitLiquid(*s, 0, m, x1) || !FitLiquid(*s, 1, m, x2) || !FitK(*s, 0, m, x1) || !FitK(*s, 1, m, x2))
       return false;
     call.Out(1) = 0.0;

@@ -39,11 +39,12 @@ void PutK(Call& call, int arg, const std::vector<double>& lnK);
 bool Sized(Call& call, std::initializer_list<int> arrays, int n);
 
 // Three phases: T, P, X1, X2, Y, LF1, LF2, K1, K2, HL1, HL2, HV, RHOML1,
-// RHOML2, RHOL1, RHOL2, RHOV, MWL1, MWL2, MWV, damping, LIQIDMETHOD,
-// KEYCOMPSA -> DSID, LOCK1, LOCK2. The locks come from a liquid-liquid
-// stability test of the liquid the model holds (Stability.h): 0 and 0 for
-// two liquids, 1 on the liquid that is absent for one.
-bool FitThreePhases(Call& call);
+// RHOML2, RHOL1, RHOL2, RHOV, MWL1, MWL2, MWV, damping (and, with
+// testStability, LIQIDMETHOD, KEYCOMPSA) -> DSID, LOCK1, LOCK2. With
+// testStability the locks come from a liquid-liquid stability test of the
+// liquid the model holds (Stability.h): 0 and 0 for two liquids, 1 on the
+// liquid that is absent for one; without it both are 0.
+bool FitThreePhases(Call& call, bool testStability);
 
 // Two liquids: T, P, X1, X2, LF1, LF2, K (liquid 2 over liquid 1), HL1, HL2,
 // RHOML1, RHOML2, RHOL1, RHOL2, MWL1, MWL2 (and the inputs that follow, not

@@ -31,12 +31,14 @@ QVR_ROUTINE(JT55IF_gplwsp, "rr", "r", qvr::kPrecall) { return qvr::FitBaseOnly(c
 
 // Fits of the flash and split models. Each fits the caller's set at T, P and
 // the phase compositions it is given, returns the identifier (and, with key
-// components, the lock values LOCK1 = LOCK2 = 0: the fitted K-values already
-// follow the model's own labelling of the liquids), and writes the local
+// components, the lock values LOCK1 and LOCK2), and writes the local
 // model's values at the fit point back into the property inputs (K-values,
 // enthalpies, densities, molar weights), so that the model's variables start
 // from consistent values. T, P, compositions and phase fractions are never
-// changed. The damping flag, LIQIDMETHOD and the key components are
+// changed. The three-phase fit's locks come from a liquid-liquid stability
+// test of the liquid the model holds: 0 and 0 for two liquids, 1 on the
+// absent liquid for one. The two-liquid fit's locks are 0: its K-values
+// follow the model's own labelling of the liquids. The damping flag is
 // accepted and not needed: every fit is exact at its point.
 //
 // The write-back only starts the variables off: it happens while the
@@ -132,4 +134,6 @@ QVR_ROUTINE(JT55IF_gplllekc, "rraarrarrrrrrrrsS", "rrr", qvr::kPrecall) { return
 // Three phases: T, P, X1, X2, Y, LF1, LF2, K1, K2, HL1, HL2, HV, RHOML1,
 // RHOML2, RHOL1, RHOL2, RHOV, MWL1, MWL2, MWV, damping, LIQIDMETHOD,
 // KEYCOMPSA -> DSID, LOCK1, LOCK2.
-QVR_ROUTINE(JT55IF_gpl3pfkc, "rraaarraarrrrrrrrrrrisS", "rrr", qvr::kPrecall) { return qvr::FitThreePhases(call); }
+QVR_ROUTINE(JT55IF_gpl3pfkc, "rraaarraarrrrrrrrrrrisS", "rrr", qvr::kPrecall) {
+  return qvr::FitThreePhases(call, /*testStability=*/true);
+}

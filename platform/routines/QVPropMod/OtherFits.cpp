@@ -13,7 +13,9 @@
 
 // Three phases: T, P, X1, X2, Y, LF1, LF2, K1, K2, HL1, HL2, HV, RHOML1,
 // RHOML2, RHOL1, RHOL2, RHOV, MWL1, MWL2, MWV, damping -> DSID, LOCK1, LOCK2.
-QVR_ROUTINE(JT55IF_gpl3pf, "rraaarraarrrrrrrrrrri", "rrr", qvr::kPrecall) { return qvr::FitThreePhases(call); }
+QVR_ROUTINE(JT55IF_gpl3pf, "rraaarraarrrrrrrrrrri", "rrr", qvr::kPrecall) {
+  return qvr::FitThreePhases(call, /*testStability=*/false);
+}
 
 // Two liquids: T, P, X1, X2, LF1, LF2, K (liquid 2 over liquid 1), HL1, HL2,
 // RHOML1, RHOML2, RHOL1, RHOL2, MWL1, MWL2 -> DSID, LOCK1, LOCK2.
