@@ -26,7 +26,7 @@ template <class T>
 T& QV_External<T>::operator*() {
   QV_Containable* link = ExternalLink();
   if (link == nullptr) {
-    qv::ReportFault("External reference %s is not linked", qv::DisplayName(this));
+    qv::ReportFault("External reference %s is not linked", qv::DisplayName(this).text);
     return qv::Placeholder<T>();
   }
   return static_cast<T&>(*link);

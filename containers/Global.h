@@ -26,7 +26,7 @@ template <class T>
 T& QV_Global<T>::operator*() {
   QV_Containable* link = GlobalLink();
   if (link == nullptr) {
-    qv::ReportFault("Global parameter reference %s is not linked", qv::DisplayName(this));
+    qv::ReportFault("Global parameter reference %s is not linked", qv::DisplayName(this).text);
     return qv::Placeholder<T>();
   }
   return static_cast<T&>(*link);

@@ -5,6 +5,7 @@
 // null is ever dereferenced.
 #pragma once
 
+#include <cstdio>
 #include <type_traits>
 
 #include "frame/Allocation.h"
@@ -13,13 +14,29 @@
 
 namespace qv {
 
-// A name for messages: the dotted path of a registered object, else its own
-// name, else a marker; never null.
-inline const char* DisplayName(const QV_Containable* object) {
-  if (object == nullptr) return "(none)";
-  const char* name = object->FullName();
-  if (name == nullptr || *name == '\0') name = object->Name();
-  return (name != nullptr && *name != '\0') ? name : "(unregistered)";
+// An object's name for a message, copied out of the host's text: the host
+// rebuilds an object's path in place each time it is asked for it, so two
+// names of one object in one message would otherwise read freed memory.
+struct ShownName {
+  char text[256];
+};
+
+// The dotted path of a registered object, else its own name, else
+// `otherwise`.
+inline ShownName NameOf(const QV_Containable& object, const char* otherwise) {
+  const char* name = object.FullName();
+  if (name == nullptr || *name == '\0') name = object.Name();
+  ShownName shown;
+  std::snprintf(shown.text, sizeof shown.text, "%s",
+                name != nullptr && *name != '\0' ? name : (otherwise != nullptr ? otherwise : ""));
+  return shown;
+}
+
+// A name for messages, never empty: NameOf, with markers for no object and
+// for one that is not registered.
+inline ShownName DisplayName(const QV_Containable* object) {
+  if (object == nullptr) return ShownName{"(none)"};
+  return NameOf(*object, "(unregistered)");
 }
 
 inline const char* IndexText(const char* index) { return index != nullptr ? index : "(null)"; }
@@ -54,19 +71,19 @@ T& Placeholder() {
 
 // Reports an array lookup that found nothing, naming the array and the index.
 inline void ReportMissingElement(const QV_Containable& array, const char* index) {
-  ReportFault("Array %s has no element (%s)", DisplayName(&array), IndexText(index));
+  ReportFault("Array %s has no element (%s)", DisplayName(&array).text, IndexText(index));
 }
 inline void ReportMissingElement(const QV_Containable& array, int index) {
-  ReportFault("Array %s has no element (%d)", DisplayName(&array), index);
+  ReportFault("Array %s has no element (%d)", DisplayName(&array).text, index);
 }
 inline void ReportMissingElement(const QV_Containable& array, const char* index1, const char* index2) {
-  ReportFault("Array %s has no element (%s, %s)", DisplayName(&array), IndexText(index1), IndexText(index2));
+  ReportFault("Array %s has no element (%s, %s)", DisplayName(&array).text, IndexText(index1), IndexText(index2));
 }
 inline void ReportMissingElement(const QV_Containable& array, int index1, int index2) {
-  ReportFault("Array %s has no element (%d, %d)", DisplayName(&array), index1, index2);
+  ReportFault("Array %s has no element (%d, %d)", DisplayName(&array).text, index1, index2);
 }
 inline void ReportMissingElement(const QV_Containable& array, const char* index1, int index2) {
-  ReportFault("Array %s has no element (%s, %d)", DisplayName(&array), IndexText(index1), index2);
+  ReportFault("Array %s has no element (%s, %d)", DisplayName(&array).text, IndexText(index1), index2);
 }
 
 }  // namespace qv

@@ -29,7 +29,7 @@ template <class T>
 T& QV_GLOBALSTRUCTUREREFNAME<T>::operator*() {
   QV_ModelType* structure = Dereference();
   if (structure == nullptr) {
-    qv::ReportFault("Global structure reference %s is not resolved", qv::DisplayName(this));
+    qv::ReportFault("Global structure reference %s is not resolved", qv::DisplayName(this).text);
     return qv::Placeholder<T>();
   }
   return static_cast<T&>(*structure);

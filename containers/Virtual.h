@@ -30,7 +30,7 @@ template <class T>
 T& QV_Virtual<T>::operator*() {
   QV_Type* link = VirtualLink();
   if (link == nullptr) {
-    qv::ReportFault("Virtual holder %s links no instance", qv::DisplayName(this));
+    qv::ReportFault("Virtual holder %s links no instance", qv::DisplayName(this).text);
     return qv::Placeholder<T>();
   }
   return static_cast<T&>(*link);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "containers/Placeholder.h"
 #include "frame/JtPrint.h"
 #include "orvexp/orvexp.h"
 
@@ -11,7 +12,11 @@ namespace qv {
 namespace props {
 
 // A model's name for messages: its path in the flowsheet, else its class
-// identifier.
+// identifier; a copy (see ShownName), so that a message may name it twice.
+inline ShownName Label(const QV_Containable& model, const char* containerId) { return NameOf(model, containerId); }
+
+// The same as the host's own text, which the next request for the model's
+// path replaces: only for a caller that copies it at once.
 inline const char* ModelLabel(const QV_Containable& model, const char* containerId) {
   const char* name = model.FullName();
   if (name == nullptr || *name == '\0') name = model.Name();
@@ -23,7 +28,7 @@ inline const char* ModelLabel(const QV_Containable& model, const char* container
 inline void ReportUnmatchedOption(const QV_Containable& model, const char* containerId, const char* option,
                                   const char* value, const char* known, const char* consequence) {
   char text[512];
-  std::snprintf(text, sizeof text, "%s: %s \"%s\" is none of %s; %s", ModelLabel(model, containerId), option,
+  std::snprintf(text, sizeof text, "%s: %s \"%s\" is none of %s; %s", Label(model, containerId).text, option,
                 value != nullptr ? value : "", known, consequence);
   JtPrint(0, "%s", text);
 }

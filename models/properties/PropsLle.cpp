@@ -197,7 +197,7 @@ void QV_PROPS_LLE::Describe(qv::Walker& w) {
       if (components.SetSize() == 0 || tau > 0.0) return;
       char name[32];
       w.Fail(qv::kFaultResult, "%s: T + UCF12 is %g, where the K-value correlation %s has no value",
-             ModelLabel(*this, QV_ContainerId()), tau, qv::Walker::SiteName(*site.Row(), name, sizeof name));
+             Label(*this, QV_ContainerId()).text, tau, qv::Walker::SiteName(*site.Row(), name, sizeof name));
     });
     const auto tau = V(T) + V(ucf12);
     QV_StringSetIter i(components);

@@ -114,7 +114,7 @@ void QV_PROPS_LWE::Describe(qv::Walker& w) {
   // component: without it in the list the model has no equations to offer.
   if (water == nullptr || !components.Contains(water)) {
     w.Fail(qv::kFaultResult, "%s: WATERID \"%s\" is not a component of its component list",
-           ModelLabel(*this, QV_ContainerId()), water != nullptr ? water : "");
+           Label(*this, QV_ContainerId()).text, water != nullptr ? water : "");
     return;
   }
   const Phase liquid1{list, T, P, X1};

@@ -104,7 +104,7 @@ bool MembersAreComponents(Walker& w, const Flash& f, const QV_STRINGSET& set, co
   while (i.Next()) {
     if (components.Contains(i.fv())) continue;
     w.Fail(kFaultResult, "%s: %s member \"%s\" is not a component of its component list",
-           props::ModelLabel(model, containerId), setName, i.fv());
+           props::Label(model, containerId).text, setName, i.fv());
     return false;
   }
   return true;

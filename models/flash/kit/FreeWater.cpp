@@ -312,7 +312,7 @@ bool WaterIsComponent(Walker& w, const FreeWater& f, const QV_Containable& model
   const char* water = f.WATERID.fv();
   if (water != nullptr && f.flash.Components().Contains(water)) return true;
   w.Fail(kFaultResult, "%s: WATERID \"%s\" is not a component of its component list",
-         props::ModelLabel(model, containerId), water != nullptr ? water : "");
+         props::Label(model, containerId).text, water != nullptr ? water : "");
   return false;
 }
 
@@ -321,7 +321,7 @@ bool WaterWeightIsPositive(Walker& w, const FreeWater& f, const QV_Containable& 
   const double mww = f.MWW.Real();
   if (mww > 0.0 && std::isfinite(mww)) return true;
   w.Fail(kFaultResult, "%s: MWW is %g; free water's molar density divides by it, and it must be above 0",
-         props::ModelLabel(model, containerId), mww);
+         props::Label(model, containerId).text, mww);
   return false;
 }
 

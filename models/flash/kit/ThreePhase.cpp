@@ -181,7 +181,7 @@ bool ThreePhaseWalk::MembersAreComponents(const JTValue& set, const char* setNam
   while (i.Next()) {
     if (Components().Contains(i.fv())) continue;
     w_.Fail(kFaultResult, "%s: %s member \"%s\" is not a component of its component list",
-            props::ModelLabel(model_, id_), setName, i.fv());
+            props::Label(model_, id_).text, setName, i.fv());
     return false;
   }
   return true;
