@@ -14,15 +14,8 @@ QV_DEFINE_CONTAINER_IDENTITY(QV_PROPS_FLASH2_EXT, QV_GENERICMODEL, "Model PROPS_
 void QV_PROPS_FLASH2_EXT::Construct() {
   QV_GENERICMODEL::Construct();
   qv::flash::OwnTwoPhaseGlobals(*this);
-  // The enclosing model's properties, by name.
-  struct Reference {
-    QV_ExternalBase& holder;
-    const char* name;
-  };
-  for (const Reference& r : {Reference{EFFTYPE, "EFFTYPE"}, Reference{HL, "HL"}, Reference{HV, "HV"},
-                             Reference{LF, "LF"}, Reference{MWV, "MWV"}, Reference{P, "P"}, Reference{RHOV, "RHOV"},
-                             Reference{T, "T"}, Reference{VF, "VF"}, Reference{X, "X"}, Reference{Y, "Y"}})
-    r.holder.AddProperty(this, r.name, nullptr, 0, false);
+  qv::flash::RegisterReferences(this, {{EFFTYPE, "EFFTYPE"}, {HL, "HL"}, {HV, "HV"}, {LF, "LF"}, {MWV, "MWV"},
+                                       {P, "P"}, {RHOV, "RHOV"}, {T, "T"}, {VF, "VF"}, {X, "X"}, {Y, "Y"}});
   qv::Own(this, {{PROPMODE, "PROPMODE", "Property calculation method"},
                  {FLASHBASIS, "FLASHBASIS", "Basis for solving flash"},
                  {PROPDAMPING, "PROPDAMPING", "Local property damping flag"},

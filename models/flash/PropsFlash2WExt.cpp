@@ -114,17 +114,9 @@ void QV_PROPS_FLASH2W_EXT::Construct() {
                                     {GLOBALPROPMODE, "GLOBALPROPMODE"},
                                     {MWW, "MWW"},
                                     {WATERID, "WATERID"}});
-  // The enclosing model's properties, by name.
-  struct Reference {
-    QV_ExternalBase& holder;
-    const char* name;
-  };
-  for (const Reference& r :
-       {Reference{EFFTYPE, "EFFTYPE"}, Reference{HL1, "HL1"}, Reference{HL2, "HL2"}, Reference{HV, "HV"},
-        Reference{LF1, "LF1"}, Reference{LF2, "LF2"}, Reference{MWV, "MWV"}, Reference{P, "P"},
-        Reference{RHOV, "RHOV"}, Reference{T, "T"}, Reference{VF, "VF"}, Reference{X1, "X1"}, Reference{X2, "X2"},
-        Reference{Y, "Y"}})
-    r.holder.AddProperty(this, r.name, nullptr, 0, false);
+  qv::flash::RegisterReferences(this, {{EFFTYPE, "EFFTYPE"}, {HL1, "HL1"}, {HL2, "HL2"}, {HV, "HV"}, {LF1, "LF1"},
+                                       {LF2, "LF2"}, {MWV, "MWV"}, {P, "P"}, {RHOV, "RHOV"}, {T, "T"}, {VF, "VF"},
+                                       {X1, "X1"}, {X2, "X2"}, {Y, "Y"}});
   qv::Own(this, {{PROPMODE, "PROPMODE", "Property calculation method"},
                  {FLASHBASIS, "FLASHBASIS", "Basis for solving flash"}, {RIGOR, "RIGOR"},
                  {PROPDAMPING, "PROPDAMPING", "Local property damping flag"},

@@ -9,6 +9,7 @@
 // existence runs liquid 1, liquid 2, vapour.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 
 #include "containers/Containers.h"
@@ -26,6 +27,17 @@ using Efficiencies = QV_ARRAY_S<QV_POS_SMALL, QV_POS_SMALL>;
 using Terms = QV_ARRAY_S<QV_NOTYPE, QV_NOTYPE>;
 using KValues = QV_ARRAY_S<QV_K_VALUE, QV_K_VALUE>;
 using KeyNames = QV_ARRAY_S<QV_STRINGPARAMETER, QV_STRINGPARAMETER>;
+
+// The enclosing model's properties a flash refers to, by name, without
+// descriptions.
+struct Reference {
+  Reference(QV_ExternalBase& h, const char* n) : holder(h), name(n) {}
+  QV_ExternalBase& holder;
+  const char* name;
+};
+inline void RegisterReferences(QV_Containable* owner, std::initializer_list<Reference> references) {
+  for (const Reference& r : references) r.holder.AddProperty(owner, r.name, nullptr, 0, false);
+}
 
 // FLASHBASIS, tested in this order: "Equation", "SmoothEquation", then the
 // procedure chain "ProcedurePH", "ProcedurePV", "ProcedureTV", "Procedure";

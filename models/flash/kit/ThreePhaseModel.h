@@ -112,17 +112,6 @@ void OwnGlobalSets(M& m) {
   props::RegisterGlobals(&m, {{m.NONCONDENSIBLES, "NONCONDENSIBLES"}, {m.NONVOLATILES, "NONVOLATILES"}});
 }
 
-// The enclosing model's properties a flash refers to, by name, without
-// descriptions.
-struct Reference {
-  Reference(QV_ExternalBase& h, const char* n) : holder(h), name(n) {}
-  QV_ExternalBase& holder;
-  const char* name;
-};
-inline void RegisterReferences(QV_Containable* owner, std::initializer_list<Reference> references) {
-  for (const Reference& r : references) r.holder.AddProperty(owner, r.name, nullptr, 0, false);
-}
-
 template <class M>
 void OwnThreePhaseKeys(M& m) {
   Own(&m, {{m.LLSTABILITYCHECK, "LLSTABILITYCHECK", "Check for liquid-liquid stability"},
