@@ -8,7 +8,9 @@
 //                       counting and pattern passes;
 //   Partials(f, outer)  f(variable, derivative, message) for every
 //                       occurrence, in the same order: the Jacobian's
-//                       entries, in the Jacobian pass.
+//                       entries, in the Jacobian pass; and f(message) for a
+//                       message said once for a sub-formula, whatever the
+//                       entries below it (Callbacks).
 //
 // Every occurrence is an entry of its own and carries the derivative through
 // that one occurrence only, by the chain rule on the formula as written: a
@@ -41,8 +43,9 @@
 namespace qv {
 namespace formula {
 
-// The messages of the power rule, printed once per entry and per Jacobian
-// evaluation in which they hold.
+// The messages of the power rule, printed per Jacobian evaluation in which
+// they hold: once per entry below the base or the exponent, or, for a base
+// over an index set, once for the base.
 constexpr const char* kZeroBase = "Calculating analytic derivative: left of 'raise to power of' must not be zero";
 constexpr const char* kNegativeBase =
     "Calculating analytic derivative: left of 'raise to power of' must not be negative";
@@ -64,6 +67,24 @@ struct Node {};  // marks the formula types
 
 template <class T>
 constexpr bool kIsFormula = std::is_base_of<Node, T>::value;
+
+// A Partials callback from its two parts: `entry(variable, derivative,
+// message)` for each occurrence, `said(message)` for a message said once.
+template <class E, class S>
+struct Callbacks {
+  E entry;
+  S said;
+  void operator()(QV_VarParam& variable, double derivative, const char* message) const {
+    entry(variable, derivative, message);
+  }
+  void operator()(const char* message) const { said(message); }
+};
+template <class E, class S>
+Callbacks(E, S) -> Callbacks<E, S>;
+
+struct OverSet;  // a sum, product or maximum over an index set (below)
+template <class T>
+constexpr bool kIsOverSet = std::is_base_of<OverSet, T>::value;
 
 // A variable or parameter: one occurrence.
 struct Leaf : Node {
@@ -173,7 +194,10 @@ struct Div : Binary<A, B> {
 // pow(x, y) with the guarded power rule. With t = pow(x, y) and outer s:
 // x gets ((t / x) × y) × s, or 0 where x is 0, saying so when t, y and s
 // are all non-zero; y gets 0 where t or s is 0, log(x) × t × s where x > 0,
-// the largest double where x is 0, and 0 where x < 0, saying so.
+// the largest double where x is 0, and 0 where x < 0, saying so. A base
+// over an index set is one value whose derivative is formed once: it says
+// so once, before its entries, however many lie below it (none, for an
+// empty set); any other base says so with each of its entries.
 template <class A, class B>
 struct PowOf : Binary<A, B> {
   using Binary<A, B>::Binary;
@@ -181,10 +205,17 @@ struct PowOf : Binary<A, B> {
   template <class F>
   void Partials(F&& f, Outer o) const {
     const double x = this->a.Value(), y = this->b.Value(), t = std::pow(x, y), s = o.factor;
-    if (!IsZero(x))
+    if (!IsZero(x)) {
       this->a.Partials(f, Outer{((t / x) * y) * s, o.message});
-    else
-      this->a.Partials(f, Outer{0.0, !IsZero(t) && !IsZero(y) && !IsZero(s) ? kZeroBase : o.message});
+    } else {
+      const bool says = !IsZero(t) && !IsZero(y) && !IsZero(s);
+      if constexpr (kIsOverSet<A>) {
+        if (says) f(kZeroBase);
+        this->a.Partials(f, Outer{0.0, o.message});
+      } else {
+        this->a.Partials(f, Outer{0.0, says ? kZeroBase : o.message});
+      }
+    }
     if (IsZero(t) || IsZero(s))
       this->b.Partials(f, Outer{0.0, o.message});
     else if (x > 0.0)
@@ -301,9 +332,11 @@ void ForEachTerm(const JTValue& set, const Term& term, F&& f) {
   }
 }
 
+struct OverSet : Node {};
+
 // Over the members of `set`, the term `term(member)` gives for each.
 template <class Term>
-struct Over : Node {
+struct Over : OverSet {
   Over(const JTValue& set, const Term& term) : set(&set), term(term) {}
   const JTValue* set;
   Term term;

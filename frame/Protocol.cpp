@@ -162,14 +162,18 @@ void Walker::WriteResidual(const Site& site, double value) {
 
 void Walker::WriteDerivative(QV_VarParam& variable, double value, const char* message) {
   if (stopped_) return;
-  // A guarded rule's message is its own format, without arguments.
-  if (message != nullptr) JtPrint(0, message);
+  if (message != nullptr) Say(message);
   if (!std::isfinite(value)) {
     const char* name = variable.Name();
     Fail(kFaultResult, "a derivative with respect to %s is not a finite number", name ? name : "a variable");
     return;
   }
   values_[cursor_++] = value;
+}
+
+// A guarded rule's message is its own format, without arguments.
+void Walker::Say(const char* message) {
+  if (!stopped_) JtPrint(0, message);
 }
 
 void Walker::Fail(int code, const char* format, ...) {

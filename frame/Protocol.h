@@ -82,7 +82,10 @@ class QVMODELS_API Walker {
         break;
       case Pass::Jacobian:
         if (!skipping_)
-          formula.Partials([this](QV_VarParam& v, double d, const char* message) { WriteDerivative(v, d, message); },
+          formula.Partials(formula::Callbacks{[this](QV_VarParam& v, double d, const char* message) {
+                                                WriteDerivative(v, d, message);
+                                              },
+                                              [this](const char* message) { Say(message); }},
                            formula::Outer{1.0});
         break;
     }
@@ -239,6 +242,7 @@ class QVMODELS_API Walker {
   void Evaluate(QV_ProcedureType& procedure);
   void WriteResidual(const Site& site, double value);
   void WriteDerivative(QV_VarParam& variable, double value, const char* message);
+  void Say(const char* message);
 
   Pass pass_;
   QV_ModelType* model_;

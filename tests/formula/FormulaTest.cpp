@@ -33,12 +33,12 @@ struct Entries {
 template <class F>
 Entries PartialsOf(const F& f) {
   Entries e;
-  f.Partials(
-      [&](QV_VarParam& v, double d, const char* message) {
-        e.list.push_back({&v, d});
-        if (message != nullptr) e.messages.push_back(message);
-      },
-      Outer{1.0});
+  f.Partials(Callbacks{[&](QV_VarParam& v, double d, const char* message) {
+                         e.list.push_back({&v, d});
+                         if (message != nullptr) e.messages.push_back(message);
+                       },
+                       [&](const char* message) { e.messages.push_back(message); }},
+             Outer{1.0});
   return e;
 }
 
@@ -254,6 +254,32 @@ TEST(Formula, PowerRuleGuardsItsEdges) {
   const Entries e = PartialsOf(Pow(V(T) + V(CK), V(TE)));
   EXPECT_EQ(e.messages, (std::vector<std::string>{kZeroBase, kZeroBase}));
   EXPECT_EQ(e.list[2].value, DBL_MAX);
+}
+
+// A base over an index set is one value: a zero one says so once, however
+// many entries lie below it, and with none; the exponent's entry is the
+// power rule's.
+TEST(Formula, PowerOfASumOverASetSaysItsZeroBaseOnce) {
+  Vars v;
+  auto& A = v("A", 0.0);
+  auto& B = v("B", 0.0);
+  auto& Y = v("Y", -1.0);
+  QV_REALVARIABLE* const terms[] = {&A, &B};
+  const QV_IntSetValue both(1, 2), none(1, 0);
+  auto term = [&](int i) { return 2.0 * V(*terms[i - 1]); };
+  for (const auto* set : {&both, &none}) {
+    const Entries e = PartialsOf(3.0 * Pow(Sum(*set, term), V(Y)));
+    EXPECT_EQ(e.messages, (std::vector<std::string>{kZeroBase}));
+    ASSERT_EQ(e.list.size(), set->SetSize() + 1u);
+    for (std::size_t k = 0; k + 1 < e.list.size(); ++k) EXPECT_EQ(e.list[k].value, 0.0);
+    EXPECT_EQ(e.list.back().value, DBL_MAX);
+  }
+  // A non-zero base: the chain rule through the set, no message.
+  EXPECT_TRUE(A.SetCurrentValue(1.0));
+  EXPECT_TRUE(B.SetCurrentValue(1.5));
+  ExpectEntries(v, Pow(Sum(both, term), V(Y)),
+                {{&A, 2.0 * -1.0 / 25.0}, {&B, 2.0 * -1.0 / 25.0}, {&Y, std::log(5.0) / 5.0}}, 1e-15);
+  EXPECT_TRUE(PartialsOf(Pow(Product(both, term), V(Y))).messages.empty());
 }
 
 // Max(a, b): b - a <= 0 keeps a's derivative (ties too); NaN goes to b.

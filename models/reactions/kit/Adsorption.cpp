@@ -52,8 +52,8 @@ void Adsorption(Walker& w, const AdsorptionSites& sites, const AdsorptionBlock& 
     }
   });
   w.Group(3, [&] {
-    w.Eq(sites.expression, V(model.expression) - PowerOfSum<decltype(TermsSum(block, model, conc))>(
-                                                      TermsSum(block, model, conc), block.power));
+    // Σ is one value for the power rule: a zero Σ says so once.
+    w.Eq(sites.expression, V(model.expression) - formula::Pow(TermsSum(block, model, conc), V(block.power)));
   });
 }
 

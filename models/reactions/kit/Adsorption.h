@@ -8,9 +8,6 @@
 // (group 3). The correlation serves the LHHW driving-force constants too.
 #pragma once
 
-#include <cmath>
-
-#include "frame/JtPrint.h"
 #include "models/reactions/kit/RateLaw.h"
 
 namespace qv {
@@ -23,36 +20,6 @@ inline auto Correlated(QV_VarParam& c1, QV_VarParam& c2, QV_VarParam& c3, QV_Var
   const auto tk = Kelvin(t, cToK);
   return ((V(c1) + V(c2) / tk) + V(c3) * Log(tk)) + V(c4) * tk;
 }
-
-// pow(Σ, y) whose base derivative D = ((t/Σ)·y)·s is formed once, before the
-// terms of Σ, so that a zero Σ says so once per evaluation however many
-// entries lie below it (none, for an empty sum); the exponent's entry follows
-// the guarded power rule.
-template <class Base>
-struct PowerOfSum : formula::Node {
-  PowerOfSum(const Base& base, QV_VarParam& exponent) : base(base), exponent(&exponent) {}
-  Base base;
-  QV_VarParam* exponent;
-
-  double Value() const { return std::pow(base.Value(), exponent->Real()); }
-  template <class F>
-  void Occurrences(F&& f) const {
-    base.Occurrences(f);
-    f(*exponent);
-  }
-  template <class F>
-  void Partials(F&& f, formula::Outer o) const {
-    using formula::IsZero;
-    const double x = base.Value(), y = exponent->Real(), t = std::pow(x, y), s = o.factor;
-    double d = 0.0;
-    if (!IsZero(x))
-      d = ((t / x) * y) * s;
-    else if (!IsZero(t) && !IsZero(y) && !IsZero(s))
-      JtPrint(0, formula::kZeroBase);
-    base.Partials(f, formula::Outer{d, o.message});
-    formula::PowOf<formula::Const, formula::Leaf>(formula::C(x), formula::V(*exponent)).Partials(f, o);
-  }
-};
 
 // The blocks of one set of terms: LP = PRX.LHHW(1) or S = CLSPARAM(c).GLHHW(s)
 // (both have KADSCOEF, ADS_POWER and ADSPARAM).
