@@ -20,7 +20,7 @@ TEST(Flash2Rows, SmoothExistenceAndDensityRelationAsWorkedOut) {
   c["set"]["FLASHSMOOTHTOL"] = 0.0;
   c["guess"].update({{"LFACTOR", 0.3}, {"LF", 0.1}, {"RHOML", 800.0}, {"MWL", 100.0}, {"RHOL", 8.0}});
   qvtest::ModelSystem s("PROPS_FLASH2", c);
-  ASSERT_TRUE(s.ok()) << s.error();
+  ASSERT_TRUE(s.Ok()) << s.Error();
   // With no tolerance the form is min(LF, LFACTOR).
   EXPECT_DOUBLE_EQ(s.Residual(s.Row("Equilibrium3")), 0.1);
   EXPECT_TRUE(qvtest::RowHolds(
@@ -31,7 +31,7 @@ TEST(Flash2Rows, SmoothExistenceAndDensityRelationAsWorkedOut) {
   c["set"]["FLASHSMOOTHTOL"] = 1e-6;
   c["guess"]["LFACTOR"] = 0.1;
   qvtest::ModelSystem t("PROPS_FLASH2", c);
-  ASSERT_TRUE(t.ok()) << t.error();
+  ASSERT_TRUE(t.Ok()) << t.Error();
   EXPECT_TRUE(qvtest::RowHolds(t, "Equilibrium3",
                                {{"LFACTOR", 1}, {"LFACTOR", -0.5}, {"LF", 0.5}, {"LFACTOR", 0}, {"LF", 0}, {"-", -250}},
                                1e-9));
@@ -44,9 +44,9 @@ TEST(Flash2Rows, NoDerivativeOfTheSmoothFormReachesTheSolverWithoutTolerance) {
   c["set"]["FLASHSMOOTHTOL"] = 0.0;
   c["guess"].update({{"LFACTOR", 0.1}, {"LF", 0.1}});
   qvtest::ModelSystem s("PROPS_FLASH2", c);
-  ASSERT_TRUE(s.ok()) << s.error();
+  ASSERT_TRUE(s.Ok()) << s.Error();
   for (double r : s.Residuals()) EXPECT_TRUE(std::isfinite(r));
-  qvhost::GuardedCall j = s.system().CallJacobian(0, 0);
+  qvhost::GuardedCall j = s.Host().CallJacobian(0, 0);
   EXPECT_LT(j.result, 0);
   EXPECT_TRUE(s.HasMessage("FLASHSMOOTHTOL is 0"));
 }
@@ -67,11 +67,11 @@ TEST(Flash2Rows, SetMemberOutsideTheComponentListIsNamed) {
       polymer.noncondensibles = bad.noncondensibles;
       polymer.nonvolatiles = bad.nonvolatiles;
       qvtest::ModelSystem s(model, FlashCase(model, polymer));
-      EXPECT_FALSE(s.ok()) << model;
-      EXPECT_TRUE(s.HasMessage(bad.message)) << model << ": " << s.error();
+      EXPECT_FALSE(s.Ok()) << model;
+      EXPECT_TRUE(s.HasMessage(bad.message)) << model << ": " << s.Error();
       polymer.murphree = true;
       qvtest::ModelSystem murphree(model, FlashCase(model, polymer));
-      EXPECT_TRUE(murphree.ok()) << model << ": " << murphree.error();
+      EXPECT_TRUE(murphree.Ok()) << model << ": " << murphree.Error();
     }
   }
 }
@@ -84,7 +84,7 @@ TEST(Flash2Rows, AnyPolymerpropButNoIsThePolymerPath) {
   c["set"].erase("PROPMODE");
   qvtest::ModelSystem s("PROPS_FLASH2", c, qvtest::When::Later);
   s.Enclosing("POLYMERPROP", "Segments");
-  s.system().Settle();
+  s.Host().Settle();
   EXPECT_STREQ(dynamic_cast<QV_STRINGPARAMETER&>(s.Var("PROPMODE")).v(), "Rigorous");
 }
 
@@ -147,18 +147,8 @@ QV_ModelType* MakeStage() {
 // The stage's case: the flash's own settings under FLASH, the stream at the
 // stage.
 json StageCase(const Options& setting) {
-  json c = FlashCase("PROPS_FLASH2_EXT", setting);
-  json stage = {{"components", c["components"]}, {"component_options", c["component_options"]}};
-  if (c.contains("globals")) stage["globals"] = c["globals"];
-  const std::vector<std::string> lent = {"EFFTYPE", "HL", "HV", "LF", "MWV", "P", "RHOV", "T", "VF", "X", "Y"};
-  for (const char* section : {"set", "fix", "guess"}) {
-    stage[section] = json::object();
-    for (auto& item : c[section].items()) {
-      const bool atStage = std::find(lent.begin(), lent.end(), item.key()) != lent.end();
-      stage[section][atStage ? item.key() : "FLASH." + item.key()] = item.value();
-    }
-  }
-  return stage;
+  return flashtest::StageCase(FlashCase("PROPS_FLASH2_EXT", setting),
+                              {"EFFTYPE", "HL", "HV", "LF", "MWV", "P", "RHOV", "T", "VF", "X", "Y"});
 }
 
 TEST(Flash2External, FlashesTheEnclosingModelsStream) {
@@ -171,18 +161,15 @@ TEST(Flash2External, FlashesTheEnclosingModelsStream) {
     const json c = StageCase(setting);
     SCOPED_TRACE(c.dump());
     qvtest::ModelSystem s("FLASH2_STAGE", c);
-    ASSERT_TRUE(s.ok()) << s.error();
+    ASSERT_TRUE(s.Ok()) << s.Error();
     std::vector<int> groups;
-    for (const QV_EquationRow& e : s.system().Slots().back().model->Record().equations) groups.push_back(e.group);
+    for (const QV_EquationRow& e : s.Host().Slots().back().model->Record().equations) groups.push_back(e.group);
     ASSERT_GE(groups.size(), 3u);
     EXPECT_EQ(std::vector<int>(groups.begin(), groups.begin() + 3), (std::vector<int>{7, 8, 9}));
     EXPECT_TRUE(qvtest::ProtocolHolds("FLASH2_STAGE", c, Differenced()));
   }
   // The overall composition sums to 1 whatever the number of components.
-  json c = StageCase(Options());
-  c["fix"].erase("FLASH.Z");
-  qvtest::ModelSystem s("FLASH2_STAGE", c);
-  for (const std::string& comp : Components()) EXPECT_DOUBLE_EQ(s.Value("FLASH.Z." + comp), 1.0 / 3.0);
+  ExpectUniformFeed("FLASH2_STAGE", StageCase(Options()), Components());
 }
 
 }  // namespace

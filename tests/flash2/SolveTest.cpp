@@ -4,7 +4,6 @@
 // fraction 0 or 1 for the bubble and dew points, the rigorous path for the
 // local one.
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,37 +11,6 @@
 
 namespace flash2test {
 namespace {
-
-json Example(const std::string& name) {
-  std::ifstream in(std::string(QV_SOURCE_DIR) + "/examples/" + name + ".json");
-  EXPECT_TRUE(in.good()) << name;
-  return json::parse(in);
-}
-
-// A solved case, with Newton's iterations.
-struct Solved {
-  explicit Solved(const json& c) : system(c.at("model").get<std::string>(), c) {
-    EXPECT_TRUE(system.ok()) << system.error();
-    if (!system.ok()) return;
-    result = system.Solve();
-    EXPECT_TRUE(result.converged) << result.stop << ": " << result.message;
-  }
-  double operator()(const std::string& path) { return system.Value(path); }
-  qvtest::ModelSystem system;
-  qvhost::NewtonResult result;
-};
-
-// The same flash by the external flash routine (FLASHBASIS `basis`), with
-// its K-values from the routines.
-json ByRoutine(json c, const std::string& basis) {
-  c["set"]["FLASHBASIS"] = basis;
-  c["fix"].erase("K");
-  c["fix"]["DSID"] = 1;  // no local set
-  c["fix"].erase("ZFACTOR");
-  c["guess"]["K"] = json::object();
-  for (const auto& comp : c["components"]) c["guess"]["K"][comp.get<std::string>()] = 1.0;
-  return c;
-}
 
 // Σ z(K - 1) / (1 + V(K - 1)) = 0 for V in [0, 1] by bisection; 0 or 1 where
 // the mixture is all liquid or all vapour.
@@ -62,8 +30,6 @@ double RachfordRice(const std::vector<double>& z, const std::vector<double>& k) 
   return 0.5 * (lo + hi);
 }
 
-std::vector<std::string> ComponentsOf(const json& c) { return c.at("components").get<std::vector<std::string>>(); }
-
 // Given T and P: the equation form agrees with the routine's flash, whose
 // K-values give the same vapour fraction and compositions by Rachford-Rice.
 TEST(Flash2Solve, FlashesAtTemperatureAndPressureAgreeWithRachfordRice) {
@@ -79,7 +45,7 @@ TEST(Flash2Solve, FlashesAtTemperatureAndPressureAgreeWithRachfordRice) {
     Solved eq(c);
     EXPECT_LE(eq.result.iterations, 10);
     Solved routine(ByRoutine(c, "Procedure"));
-    const std::vector<std::string> components = ComponentsOf(c);
+    const Names& components = eq.components;
     std::vector<double> z, kv;
     for (const std::string& comp : components) {
       z.push_back(c["fix"]["Z"][comp]);
@@ -125,7 +91,7 @@ TEST(Flash2Solve, SinglePhaseFlashesLieOutsideTheBubbleAndDewPoints) {
     EXPECT_NEAR(eq("VF"), k.liquid ? 0.0 : 1.0, 1e-9);
     const std::string present = k.liquid ? "X." : "Y.", absent = k.liquid ? "Y." : "X.";
     double incipient = 0.0;
-    for (const std::string& comp : ComponentsOf(c)) {
+    for (const std::string& comp : eq.components) {
       EXPECT_NEAR(eq(present + comp), c["fix"]["Z"][comp].get<double>(), 1e-9) << comp;
       incipient += eq(absent + comp);
     }
@@ -151,11 +117,7 @@ TEST(Flash2Solve, FlashesAtEnthalpyOrVapourFractionAgreeWithTheRoutine) {
     EXPECT_LE(eq.result.iterations, 10);
     Solved routine(ByRoutine(c, k.basis));
     EXPECT_NEAR(eq(k.found), routine(k.found), 1e-7);
-    EXPECT_NEAR(eq("VF"), routine("VF"), 1e-8);
-    for (const std::string& comp : ComponentsOf(c)) {
-      EXPECT_NEAR(eq("X." + comp), routine("X." + comp), 1e-8) << comp;
-      EXPECT_NEAR(eq("Y." + comp), routine("Y." + comp), 1e-8) << comp;
-    }
+    ExpectSameFlash(eq, routine, {"VF"}, {"X", "Y"}, 1e-8);
   }
 }
 
@@ -171,7 +133,7 @@ TEST(Flash2Solve, MurphreeStageOfFullEfficiencyIsTheEquilibriumFlash) {
   Solved equilibrium(Example("flash2-hydrocarbons-tp"));
   EXPECT_NEAR(full("VF"), equilibrium("VF"), 1e-9);
   double nearer = 0.0, further = 0.0;
-  for (const std::string& comp : ComponentsOf(c)) {
+  for (const std::string& comp : full.components) {
     EXPECT_NEAR(full("Y." + comp), equilibrium("Y." + comp), 1e-9) << comp;
     const double yin = c["fix"]["YIN"][comp];
     nearer += std::fabs(stage("Y." + comp) - yin);
@@ -200,7 +162,7 @@ TEST(Flash2Solve, BubbleAndDewPointsAreTheFlashesEnds) {
     f["guess"]["T"] = point("T");
     Solved flash(ByRoutine(f, "ProcedurePV"));
     EXPECT_NEAR(flash("T"), point("T"), 1e-6);
-    for (const std::string& comp : ComponentsOf(c)) {
+    for (const std::string& comp : point.components) {
       const std::string incipient = bubble ? "Y." : "X.";
       EXPECT_NEAR(flash(incipient + comp), point(incipient + comp), 1e-6) << comp;
     }

@@ -11,23 +11,10 @@
 namespace flash2test {
 namespace {
 
-using Names = std::vector<std::string>;
-
-Names Repeat(const std::string& name, int n) { return Names(static_cast<std::size_t>(n), name); }
-Names Elements(const std::string& base, int n) {
-  Names names;
-  for (int i = 1; i <= n; ++i) names.push_back(base + "[1_" + std::to_string(i) + "]");
-  return names;
-}
 std::vector<int> Concat3(std::vector<int> a, const std::vector<int>& b, const std::vector<int>& c) {
   a.insert(a.end(), b.begin(), b.end());
   a.insert(a.end(), c.begin(), c.end());
   return a;
-}
-Names Concat(std::initializer_list<Names> parts) {
-  Names all;
-  for (const Names& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
 }
 
 const int n = 3;
@@ -50,15 +37,7 @@ const Names kPolymerTail = Concat({{"Proc_dens_mol_liqPol[1]"}, Elements("Proc_k
 
 // The flash call's equations: its scalar outputs before the compositions
 // (`lead`), the compositions Y and X, then `trail`.
-Names FlashCall(const std::string& name, int lead, const Names& trail) {
-  Names names;
-  int k = 1;
-  for (; k <= lead; ++k) names.push_back(name + "[" + std::to_string(k) + "]");
-  for (int c = 0; c < 2; ++c, ++k)
-    for (int i = 1; i <= n; ++i) names.push_back(name + "[" + std::to_string(k) + "_" + std::to_string(i) + "]");
-  for (const std::string& t : trail) names.push_back(name + "[" + std::to_string(k++) + "]" + t);
-  return names;
-}
+Names FlashCall(const std::string& name, int lead, int trail) { return flashtest::FlashCall(name, lead, 2, n, trail); }
 
 struct Case {
   Options setting;
@@ -103,38 +82,22 @@ std::vector<Case> Cases() {
        Concat({kHead, kFactors, kRigorousVapour, polymerLiquid, Repeat("Rig_Equilibrium1b", n)})},
       {local, Concat({kHead, kFactors, {"Loc_flash2_par[1]"}, Repeat("Loc_Equilibrium1a[1]", n), kLocal})},
       {localMurphree, Concat({kHead, kFactors, {"Loc_flash2_par[1]"}, Repeat("Loc_Equilibrium1b[1]", n), kLocal})},
-      {ph, Concat({procHead, FlashCall("Proc_flashPH", 2, {"", ""}), kProcedureTail})},
-      {pv, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flashPV", 1, {"", ""}), kProcedureTail})},
-      {tvPol, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flashTVOL", 1, {"", ""}), kPolymerTail})},
-      {pt, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flash", 0, {"", "", ""}), kProcedureTail})},
-      {phPol, Concat({procHead, FlashCall("Proc_flashPHPol", 2, {"", ""}), kPolymerTail})},
-      {pvPol, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flashPVOL", 1, {"", ""}), kPolymerTail})},
-      {tv, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flashTV", 1, {"", ""}), kProcedureTail})},
-      {ptPol, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flashPol", 0, {"", "", ""}), kPolymerTail})},
+      {ph, Concat({procHead, FlashCall("Proc_flashPH", 2, 2), kProcedureTail})},
+      {pv, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flashPV", 1, 2), kProcedureTail})},
+      {tvPol, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flashTVOL", 1, 2), kPolymerTail})},
+      {pt, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flash", 0, 3), kProcedureTail})},
+      {phPol, Concat({procHead, FlashCall("Proc_flashPHPol", 2, 2), kPolymerTail})},
+      {pvPol, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flashPVOL", 1, 2), kPolymerTail})},
+      {tv, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flashTV", 1, 2), kProcedureTail})},
+      {ptPol, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flashPol", 0, 3), kPolymerTail})},
   };
-}
-
-// The groups: one for each leading row, the last for all the rest.
-std::vector<int> Leading(int first, int leading, int rows) {
-  std::vector<int> groups;
-  for (int r = 0; r < rows; ++r) groups.push_back(first + (r < leading ? r : leading));
-  return groups;
 }
 
 // A setting of the table whose rows are `names` (none given: not checked),
 // in groups first, first + 1, ... for the `leading` rows and the next group
 // for the rest.
 qvtest::Setting Named(const std::string& model, const Options& o, const Names& names, int first, int leading) {
-  json setup = FlashCase(model, o);
-  std::string label = o.basis + (o.rigorous ? " rigorous" : " local") + (o.polymer ? " polymer" : "") +
-                      (o.murphree ? " Murphree" : "") + (o.damping ? " damped" : "");
-  return qvtest::Setting(label, setup, nullptr, [names, first, leading](qvtest::ModelSystem& s) {
-    if (!names.empty()) {
-      EXPECT_EQ(s.EquationNames(), names);
-    }
-    const std::vector<int> groups = s.Groups();
-    EXPECT_EQ(groups, Leading(first, leading, static_cast<int>(groups.size())));
-  });
+  return flashtest::Named(o.Label(), FlashCase(model, o), names, -1, first, leading);
 }
 
 TEST(Flash2, RowsFollowTheOptions) {
@@ -175,11 +138,11 @@ TEST(Flash2Entropy, RowsFollowTheOptions) {
       {local1, Concat({head, kFactors, {"Loc_flash2_par[1]"}, Repeat("Loc_Equilibrium1a[1]", n), local,
                        Elements("Loc_kvalues", n),
                        {"Loc_entr_liq_par[1]", "Loc_entr_vap_par[1]", "Loc_entr_mol_vap[1]", "Loc_entr_mol_liq[1]"}})},
-      {ph, Concat({procHead, FlashCall("Proc_flashPH", 2, {"", ""}), {"Proc_dens_mol_liq[1]"},
+      {ph, Concat({procHead, FlashCall("Proc_flashPH", 2, 2), {"Proc_dens_mol_liq[1]"},
                    Elements("Proc_kvalues", n), {"Proc_entr_mol_liq[1]"},
                    {"Proc_dens_mol_vap[1]", "Proc_mole_dens_liq", "Proc_MW_liq[1]", "Proc_MW_vap[1]",
                     "Proc_entr_mol_vap[1]"}})},
-      {ptPol, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flashPol", 0, {"", "", ""}),
+      {ptPol, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flashPol", 0, 3),
                       {"Proc_dens_mol_liqPol[1]"}, Elements("Proc_kvaluesPol", n), {"Proc_entr_mol_pol[1]"},
                       {"Proc_dens_mol_vap[1]", "Proc_mole_dens_liq", "Proc_MW_liq[1]", "Proc_MW_vap[1]",
                        "Proc_entr_mol_vap[1]"}})},
@@ -198,11 +161,8 @@ TEST(Flash2Entropy, RowsFollowTheOptions) {
   std::vector<qvtest::Setting> table;
   auto add = [&](const Options& o, const Names& names) {
     qvtest::Setting setting = Named("PROPS_FLASH2_ENTR", o, names, 11, 3);
-    // The model fixes YIN itself; the local entropy sets are identifiers of
-    // the local path only.
+    // The model fixes YIN itself.
     setting.setup["fix"].erase("YIN");
-    if (o.rigorous || o.basis != "Equation")
-      setting.setup["fix"].update({{"DSID_ENTR_VAP", 1}, {"DSID_ENTR_LIQ", 1}});
     table.push_back(setting);
   };
   for (const Case& c : cases) add(c.setting, c.names);
@@ -229,7 +189,6 @@ TEST(DewBubble, RowsFollowThePath) {
                     {"fix", {{"P", 1.0}, {dew ? "Y" : "X", Each({0.4, 0.4, 0.2})}}},
                     {"guess", {{"T", 90.0}, {dew ? "X" : "Y", Each({0.3, 0.6, 0.1})}}}};
       if (rig) setup["set"] = {{"PROPMODE", "Rigorous"}};
-      if (rig) setup["fix"]["DSID"] = 1;
       const Names names = Concat({Repeat("Equilibrium1", n), {"Equilibrium2"}, rig ? rigorous : local});
       table.emplace_back(rig ? "rigorous" : "local", setup, nullptr, [names, rig](qvtest::ModelSystem& s) {
         EXPECT_EQ(s.EquationNames(), names);

@@ -144,67 +144,18 @@ TEST(FreeWaterRows, NoDerivativeOfTheSmoothFormReachesTheSolverWithoutTolerance)
 
 // ---- the flash of an enclosing model's stream ---------------------------------
 
-// A stage that owns the stream and lends it to its flash.
-class Stage : public qv::Described<Stage, QV_GENERICMODEL> {
- public:
-  explicit Stage(bool reg)
-      : Described(false), EFFTYPE(true), HL1(true), HL2(true), HV(true), LF1(true), LF2(true), MWV(true), P(true),
-        RHOV(true), T(true), VF(true), FLASH(true) {
-    if (reg) Construct();
-  }
-  void Construct() {
-    QV_GENERICMODEL::Construct();
-    qv::Own(this, {{EFFTYPE, "EFFTYPE"}, {HL1, "HL1"}, {HL2, "HL2"}, {HV, "HV"}, {LF1, "LF1"}, {LF2, "LF2"},
-                   {MWV, "MWV"}, {P, "P"}, {RHOV, "RHOV"}, {T, "T"}, {VF, "VF"}, {X1, "X1"}, {X2, "X2"}, {Y, "Y"},
-                   {FLASH, "FLASH"}});
-  }
-  void SetDims() override {
-    for (auto* x : {&X1, &X2, &Y}) x->SetDim(*ComponentList());
-    QV_GENERICMODEL::SetDims();
-  }
-  void Describe(qv::Walker&) {}
-
-  QV_EFFICTYPE EFFTYPE;
-  QV_ENTH_MOL_LIQ HL1, HL2;
-  QV_ENTH_MOL_VAP HV;
-  QV_LIQFRACTION LF1, LF2;
-  QV_MOLWEIGHT MWV;
-  QV_PRESSURE P;
-  QV_DENS_MOL_VAP RHOV;
-  QV_TEMPERATURE T;
-  QV_VAPFRACTION VF;
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> X1, X2, Y;
-  QV_PROPS_FLASH2W_EXT FLASH;
-};
-
-QV_ModelType* MakeStage() {
-  Stage* stage = new Stage(true);
-  stage->AddRef();
-  return stage;
-}
+using Stage = ThreePhaseStage<QV_PROPS_FLASH2W_EXT>;
 
 // The stage's case: the flash's own settings under FLASH, the stream at the
 // stage.
 json StageCase(const Options& setting) {
-  json c = FlashCase("PROPS_FLASH2W_EXT", setting);
-  json stage = {{"components", c["components"]}};
-  const std::vector<std::string> lent = {"EFFTYPE", "HL1", "HL2", "HV", "LF1", "LF2", "MWV",
-                                         "P",       "RHOV", "T",   "VF", "X1",  "X2",  "Y"};
-  for (const char* section : {"set", "fix", "guess"}) {
-    stage[section] = json::object();
-    for (auto& item : c[section].items()) {
-      if (item.key() == "POLYMERPROP" || item.key() == "ZMOMC" || item.key() == "SMOMC") continue;
-      const bool atStage = std::find(lent.begin(), lent.end(), item.key()) != lent.end();
-      stage[section][atStage ? item.key() : "FLASH." + item.key()] = item.value();
-    }
-  }
-  return stage;
+  return flashtest::StageCase(FlashCase("PROPS_FLASH2W_EXT", setting), Stage::Lent());
 }
 
 // Each branch of the flash of the stage's stream in groups 6 to 9, its
 // rigorous path stating the equilibrium before the properties.
 TEST(FreeWaterExternal, FlashesTheEnclosingModelsStream) {
-  qvtest::RegisterModel("FLASH2W_STAGE", &MakeStage);
+  qvtest::RegisterModel("FLASH2W_STAGE", &Stage::Make);
   Options smoothMurphree, local, localMurphree, ph, pv, tv, pt;
   smoothMurphree.basis = "SmoothEquation";
   smoothMurphree.murphree = localMurphree.murphree = true;
@@ -222,7 +173,7 @@ TEST(FreeWaterExternal, FlashesTheEnclosingModelsStream) {
   for (const Case& k : {Case{Options(), 3 * n + m + 20}, Case{smoothMurphree, 3 * n + m + 19},
                         Case{local, 3 * n + m + 21}, Case{localMurphree, 3 * n + m + 21}, Case{ph, 4 * n + 19},
                         Case{pv, 4 * n + 19}, Case{tv, 4 * n + 19}, Case{pt, 4 * n + 19}})
-    table.emplace_back(Label(k.options), StageCase(k.options), nullptr, [k](qvtest::ModelSystem& s) {
+    table.emplace_back(k.options.Label(), StageCase(k.options), nullptr, [k](qvtest::ModelSystem& s) {
       std::vector<int> groups;
       std::vector<std::string> names;
       for (const QV_EquationRow& e : s.Host().Slots().back().model->Record().equations) {
@@ -243,10 +194,7 @@ TEST(FreeWaterExternal, FlashesTheEnclosingModelsStream) {
   qvtest::ExpectTable("FLASH2W_STAGE", table, Differenced());
 
   // The overall composition sums to 1 whatever the number of components.
-  json c = StageCase(Options());
-  c["fix"].erase("FLASH.Z");
-  qvtest::ModelSystem s("FLASH2W_STAGE", c);
-  for (const std::string& comp : Components()) EXPECT_DOUBLE_EQ(s.Value("FLASH.Z." + comp), 1.0 / 3.0);
+  ExpectUniformFeed("FLASH2W_STAGE", StageCase(Options()), Components());
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // routine of the property library ("DECANT": liquid 2 is free water), and
 // the rigorous path for the local one.
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,54 +11,8 @@
 namespace flash2wtest {
 namespace {
 
-json Example(const std::string& name) {
-  std::ifstream in(std::string(QV_SOURCE_DIR) + "/examples/" + name + ".json");
-  EXPECT_TRUE(in.good()) << name;
-  return json::parse(in);
-}
-
-// What no equation of the case's setting uses, fixed where the host would
-// otherwise count it an unknown: the local set off the local path, the
-// polymer attributes, the entering vapour of the Murphree forms.
-json Unused(json c) {
-  const json set = c.value("set", json::object());
-  const std::string basis = set.value("FLASHBASIS", "Equation");
-  const bool local = set.value("PROPMODE", "Local") != "Rigorous" && (basis == "Equation" || basis == "SmoothEquation");
-  json& fix = c["fix"];
-  if (!local) fix["DSID"] = 1;
-  fix.update({{"ZMOMC", 0.01}, {"SMOMC", 10.0}, {"YIN", fix["Z"]}});
-  if (c["model"] == "PROPS_FLASH2W_ENTR" && !local)
-    fix.update({{"DSID_ENTR_VAP", 1}, {"DSID_ENTR_LIQ1", 1}, {"DSID_ENTR_WAT", 1}});
-  return c;
-}
-
-// A solved case, with Newton's iterations.
-struct Solved {
-  explicit Solved(const json& c) : system(c.at("model").get<std::string>(), Unused(c)) {
-    EXPECT_TRUE(system.Ok()) << system.Error();
-    if (!system.Ok()) return;
-    result = system.Solve();
-    EXPECT_TRUE(result.converged) << result.stop << ": " << result.message;
-  }
-  double operator()(const std::string& path) { return system.Value(path); }
-  qvtest::ModelSystem system;
-  qvhost::NewtonResult result;
-};
-
-// The same flash by the routine (FLASHBASIS `basis`).
-json ByRoutine(json c, const std::string& basis) {
-  c["set"] = {{"FLASHBASIS", basis}};
-  return c;
-}
-
-std::vector<std::string> ComponentsOf(const json& c) { return c.at("components").get<std::vector<std::string>>(); }
-
 // Both the phases and every composition.
-void ExpectSameFlash(Solved& a, Solved& b, const std::vector<std::string>& components, double tolerance) {
-  for (const char* v : {"T", "P", "VF", "LF1", "LF2", "H"}) EXPECT_NEAR(a(v), b(v), tolerance) << v;
-  for (const std::string& comp : components)
-    for (const char* x : {"Y.", "X1.", "X2."}) EXPECT_NEAR(a(x + comp), b(x + comp), tolerance) << x << comp;
-}
+const Names kScalars = {"T", "P", "VF", "LF1", "LF2", "H"}, kPhases = {"Y", "X1", "X2"};
 
 // Water, n-hexane and n-heptane at 72 °C and 1 bar: a vapour over an alkane
 // liquid and free water. The equation forms, rigorous and local, and the
@@ -68,20 +21,19 @@ void ExpectSameFlash(Solved& a, Solved& b, const std::vector<std::string>& compo
 // water: its mole fraction is K2W.
 TEST(FreeWaterSolve, FreeWaterIsDecantedAsByTheRoutine) {
   const json tp = Example("flash2w-water-alkanes-tp");
-  const std::vector<std::string> components = ComponentsOf(tp);
   Solved routine(ByRoutine(tp, "Procedure"));
   EXPECT_GT(routine("LF2"), 0.1);
   EXPECT_GT(routine("VF"), 0.1);
   EXPECT_GT(routine("LF1"), 0.1);
   {
     Solved procedure(Example("flash2w-water-alkanes-procedure"));
-    ExpectSameFlash(procedure, routine, components, 1e-12);
+    ExpectSameFlash(procedure, routine, kScalars, kPhases, 1e-12);
   }
   for (const char* name : {"flash2w-water-alkanes-tp", "flash2w-water-alkanes-tp-local"}) {
     SCOPED_TRACE(name);
     Solved eq(Example(name));
     EXPECT_LE(eq.result.iterations, 10);
-    ExpectSameFlash(eq, routine, components, 1e-8);
+    ExpectSameFlash(eq, routine, kScalars, kPhases, 1e-8);
     EXPECT_NEAR(eq("Y.WATER"), eq("K2W"), 1e-10);
     EXPECT_NEAR(eq("X2.WATER"), 1.0, 1e-12);
   }
@@ -90,7 +42,7 @@ TEST(FreeWaterSolve, FreeWaterIsDecantedAsByTheRoutine) {
   Solved eq(ph);
   EXPECT_LE(eq.result.iterations, 10);
   Solved byRoutine(ByRoutine(ph, "ProcedurePH"));
-  ExpectSameFlash(eq, byRoutine, components, 1e-7);
+  ExpectSameFlash(eq, byRoutine, kScalars, kPhases, 1e-7);
 }
 
 // Less water at 76 °C: all of it boils or dissolves, there is no free water.
@@ -108,15 +60,10 @@ TEST(FreeWaterSolve, WithoutFreeWaterTheFactorCarriesTheAbsentPhase) {
   EXPECT_GT(eq("L2FACTOR"), 0.05);
   EXPECT_NEAR(eq("X2.WATER") + eq("L2FACTOR"), 1.0, 1e-10);
   EXPECT_LT(eq("Y.WATER"), eq("K2W"));
-  json two = {{"model", "PROPS_FLASH2"},
-              {"components", c["components"]},
-              {"set", {{"FLASHBASIS", "Procedure"}}},
-              {"fix", {{"T", c["fix"]["T"]}, {"P", c["fix"]["P"]}, {"Z", c["fix"]["Z"]}}},
-              {"guess", {{"VF", 0.85}, {"LF", 0.15}}}};
-  Solved vle(two);
+  Solved vle(VapourLiquidFlash(c, "Procedure", {{"VF", 0.85}, {"LF", 0.15}}));
   EXPECT_NEAR(eq("VF"), vle("VF"), 1e-8);
   EXPECT_NEAR(eq("LF1"), vle("LF"), 1e-8);
-  for (const std::string& comp : ComponentsOf(c)) {
+  for (const std::string& comp : eq.components) {
     EXPECT_NEAR(eq("Y." + comp), vle("Y." + comp), 1e-8) << comp;
     EXPECT_NEAR(eq("X1." + comp), vle("X." + comp), 1e-8) << comp;
   }

@@ -3,7 +3,6 @@
 // of equations gives them, their number as the counts of the models give it,
 // and the protocol (counts, pattern, single groups, derivatives against
 // differences) on each.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,41 +11,14 @@
 namespace flash2wtest {
 namespace {
 
-using Names = std::vector<std::string>;
-
 const int n = 3;  // the components; the water is one of them
 const int m = 2;  // the others
 
-Names Repeat(const std::string& name, int k) { return Names(static_cast<std::size_t>(k), name); }
-Names Elements(const std::string& base, int k = n) {
-  Names names;
-  for (int i = 1; i <= k; ++i) names.push_back(base + "[1_" + std::to_string(i) + "]");
-  return names;
-}
-Names Concat(std::initializer_list<Names> parts) {
-  Names all;
-  for (const Names& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
+Names Elements(const std::string& base) { return flashtest::Elements(base, n); }
 
 // A three-phase flash call's equations: `lead` scalar outputs, the
 // compositions Y, X1 and X2, then `trail` scalar outputs.
-Names FlashCall(const std::string& name, int lead, int trail) {
-  Names names;
-  int k = 1;
-  for (; k <= lead; ++k) names.push_back(name + "[" + std::to_string(k) + "]");
-  for (int c = 0; c < 3; ++c, ++k)
-    for (int i = 1; i <= n; ++i) names.push_back(name + "[" + std::to_string(k) + "_" + std::to_string(i) + "]");
-  for (int t = 0; t < trail; ++t, ++k) names.push_back(name + "[" + std::to_string(k) + "]");
-  return names;
-}
-
-// The groups: one for each leading row, the last for all the rest.
-std::vector<int> Leading(int first, int leading, int rows) {
-  std::vector<int> groups;
-  for (int r = 0; r < rows; ++r) groups.push_back(first + (r < leading ? r : leading));
-  return groups;
-}
+Names FlashCall(const std::string& name, int lead, int trail) { return flashtest::FlashCall(name, lead, 3, n, trail); }
 
 // One setting: its rows' names (none given: not checked), their number, and
 // their groups from `first` with `leading` rows in groups of their own.
@@ -56,21 +28,10 @@ struct Case {
   Names names;
 };
 
-void ExpectModel(const std::string& model, const std::vector<Case>& cases, int first, int leading,
-                 const std::function<void(json&, const Options&)>& adjust = nullptr) {
+void ExpectModel(const std::string& model, const std::vector<Case>& cases, int first, int leading) {
   std::vector<qvtest::Setting> table;
-  for (const Case& c : cases) {
-    json setup = FlashCase(model, c.options);
-    if (adjust) adjust(setup, c.options);
-    table.emplace_back(Label(c.options), setup, nullptr, [c, first, leading](qvtest::ModelSystem& s) {
-      if (!c.names.empty()) {
-        EXPECT_EQ(s.EquationNames(), c.names);
-      }
-      EXPECT_EQ(s.Equations(), c.count);
-      const std::vector<int> groups = s.Groups();
-      EXPECT_EQ(groups, Leading(first, leading, static_cast<int>(groups.size())));
-    });
-  }
+  for (const Case& c : cases)
+    table.push_back(Named(c.options.Label(), FlashCase(model, c.options), c.names, c.count, first, leading));
   qvtest::ExpectTable(model, table, Differenced());
 }
 
@@ -202,12 +163,7 @@ TEST(FreeWaterFlashEntropy, RowsFollowTheOptions) {
                    {"Proc_kvalues2[1]", "Proc_kvalues2[2]", "Proc_entr_mol_liq1[1]"}})},
           {s.ptPol, procedure, {}},
       },
-      11, 4,
-      [](json& setup, const Options& o) {
-        // The local entropy sets are identifiers of the local path only.
-        if (o.rigorous || !EquationForm(o))
-          setup["fix"].update({{"DSID_ENTR_VAP", 1}, {"DSID_ENTR_LIQ1", 1}, {"DSID_ENTR_WAT", 1}});
-      });
+      11, 4);
 }
 
 }  // namespace

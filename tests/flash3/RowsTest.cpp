@@ -83,8 +83,9 @@ TEST(Flash3Rows, PolymerEquilibriumAsWorkedOut) {
                                1e-12));
 
   polymer.murphree = true;
-  json m = c;
-  m["set"]["EFFTYPE"] = "Murphree";
+  json m = FlashCase("PROPS_FLASH3", polymer);
+  m["guess"] = c["guess"];
+  m["fix"]["EFF1"] = c["fix"]["EFF1"];
   qvtest::ModelSystem t("PROPS_FLASH3", m);
   ASSERT_TRUE(t.Ok()) << t.Error();
   const double q = 1.5 * 2.0 * 0.1, yin = 0.4;

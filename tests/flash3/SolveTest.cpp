@@ -4,7 +4,6 @@
 // stand against measured data: the boiling point of water and toluene with
 // two liquids, the mutual solubilities of water and 1-butanol.
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,37 +12,15 @@
 namespace flash3test {
 namespace {
 
-json Example(const std::string& name) {
-  std::ifstream in(std::string(QV_SOURCE_DIR) + "/examples/" + name + ".json");
-  EXPECT_TRUE(in.good()) << name;
-  return json::parse(in);
-}
-
-struct Solved {
-  explicit Solved(const json& c) : system(c.at("model").get<std::string>(), c) {
-    EXPECT_TRUE(system.Ok()) << system.Error();
-    if (!system.Ok()) return;
-    result = system.Solve();
-    EXPECT_TRUE(result.converged) << result.stop << ": " << result.message;
-  }
-  double operator()(const std::string& path) { return system.Value(path); }
-  qvtest::ModelSystem system;
-  qvhost::NewtonResult result;
-};
-
 // The equation forms within 15 iterations, and the same state as the
 // routine's flash to the digits the flashes are converged to.
-void AgreeWithTheRoutine(const std::string& base, const std::vector<std::string>& components,
-                         const std::vector<std::string>& scalars) {
+void AgreeWithTheRoutine(const std::string& base, const Names& scalars) {
   Solved procedure(Example(base + "-procedure"));
   for (const char* form : {"", "-local"}) {
     SCOPED_TRACE(base + form);
     Solved eq(Example(base + form));
     EXPECT_LE(eq.result.iterations, 15);
-    for (const std::string& v : scalars) EXPECT_NEAR(eq(v), procedure(v), 1e-7) << v;
-    for (const char* phase : {"Y", "X1", "X2"})
-      for (const std::string& c : components)
-        EXPECT_NEAR(eq(std::string(phase) + "." + c), procedure(std::string(phase) + "." + c), 1e-7) << phase << c;
+    ExpectSameFlash(eq, procedure, scalars, {"Y", "X1", "X2"}, 1e-7);
   }
 }
 
@@ -51,7 +28,7 @@ void AgreeWithTheRoutine(const std::string& base, const std::vector<std::string>
 // temperature, the heteroazeotrope (84.1 °C measured; the vapour about 0.556
 // water), whatever the vapour fraction; the liquids are nearly pure.
 TEST(Flash3Solve, WaterAndTolueneBoilWithTwoLiquids) {
-  AgreeWithTheRoutine("flash3-water-toluene-boiling", {"WATER", "TOLUENE"}, {"T", "LF1", "LF2", "HV", "HL1", "HL2"});
+  AgreeWithTheRoutine("flash3-water-toluene-boiling", {"T", "LF1", "LF2", "HV", "HL1", "HL2"});
   Solved eq(Example("flash3-water-toluene-boiling"));
   EXPECT_NEAR(eq("T"), 84.1, 0.6);
   EXPECT_NEAR(eq("Y.WATER"), 0.556, 0.01);
@@ -70,7 +47,7 @@ TEST(Flash3Solve, WaterAndTolueneBoilWithTwoLiquids) {
 // the measured solubilities the activity model is fitted to; a little vapour
 // fixes the pressure, under which the liquids hardly change.
 TEST(Flash3Solve, WaterAndButanolSplitAt25C) {
-  AgreeWithTheRoutine("flash3-water-butanol", {"WATER", "1-BUTANOL"}, {"P", "LF1", "LF2", "HV", "HL1", "HL2"});
+  AgreeWithTheRoutine("flash3-water-butanol", {"P", "LF1", "LF2", "HV", "HL1", "HL2"});
   Solved eq(Example("flash3-water-butanol"));
   EXPECT_NEAR(eq("X1.WATER"), 0.512, 0.003);
   EXPECT_NEAR(eq("X2.WATER"), 0.9813, 0.003);
@@ -103,29 +80,19 @@ TEST(Flash3Solve, IsentropicExpansionKeepsTheEntropy) {
   EXPECT_NEAR(at("H"), s("H"), 1e-10);
 }
 
-}  // namespace
-}  // namespace flash3test
-
-namespace flash3test {
-namespace {
 
 // Water, 1-butanol and methanol: two liquids at 30 °C, one at 60 °C, where
 // the stability test locks liquid 2 out (its K-values doubled, its phase
 // factor clear of 0, no amount). Split, the equation form agrees with the
 // routine's flash; mixed, with the two-phase flash of the same stream.
 TEST(Flash3Solve, SecondLiquidOnlyBelowSomeTemperature) {
-  const std::vector<std::string> components = {"WATER", "1-BUTANOL", "METHANOL"};
   Solved split(Example("flash3-water-butanol-methanol-split"));
   Solved procedure(Example("flash3-water-butanol-methanol-split-procedure"));
   EXPECT_LE(split.result.iterations, 15);
   EXPECT_EQ(split("LOCK1"), 0.0);
   EXPECT_EQ(split("LOCK2"), 0.0);
   EXPECT_GT(split("LF2"), 0.3);
-  for (const char* v : {"P", "LF1", "LF2"}) EXPECT_NEAR(split(v), procedure(v), 1e-7) << v;
-  for (const std::string& c : components) {
-    EXPECT_NEAR(split("X1." + c), procedure("X1." + c), 1e-7) << c;
-    EXPECT_NEAR(split("X2." + c), procedure("X2." + c), 1e-7) << c;
-  }
+  ExpectSameFlash(split, procedure, {"P", "LF1", "LF2"}, {"X1", "X2"}, 1e-7);
 
   const json c = Example("flash3-water-butanol-methanol-mixed");
   Solved mixed(c);
@@ -134,16 +101,10 @@ TEST(Flash3Solve, SecondLiquidOnlyBelowSomeTemperature) {
   EXPECT_EQ(mixed("LOCK2"), 1.0);
   EXPECT_NEAR(mixed("LF2"), 0.0, 1e-9);
   EXPECT_GT(mixed("L2FACTOR"), 0.4);
-  json two = {{"model", "PROPS_FLASH2"},
-              {"components", components},
-              {"component_options", {{"SEGMENTS", json::array()}}},
-              {"set", {{"FLASHBASIS", "Equation"}, {"PROPMODE", "Rigorous"}}},
-              {"fix", {{"T", 60.0}, {"VF", 0.01}, {"Z", c["fix"]["Z"]}, {"DSID", 1}, {"ZMOMC", 0.01},
-                       {"SMOMC", 10.0}, {"K", {{"WATER", 1}, {"1-BUTANOL", 1}, {"METHANOL", 1}}}, {"YIN", c["fix"]["YIN"]}}},
-              {"guess", {{"P", 0.3}, {"X", c["guess"]["X1"]}, {"Y", c["guess"]["Y"]}, {"LF", 0.99}}}};
-  Solved flash2(two);
+  Solved flash2(
+      VapourLiquidFlash(c, "Equation", {{"P", 0.3}, {"X", c["guess"]["X1"]}, {"Y", c["guess"]["Y"]}, {"LF", 0.99}}));
   EXPECT_NEAR(mixed("P"), flash2("P"), 1e-7);
-  for (const std::string& k : components) {
+  for (const std::string& k : mixed.components) {
     EXPECT_NEAR(mixed("X1." + k), flash2("X." + k), 1e-7) << k;
     EXPECT_NEAR(mixed("Y." + k), flash2("Y." + k), 1e-7) << k;
   }

@@ -2,7 +2,7 @@
 // the rows each setting makes, with their names and groups as the flash's
 // list of equations gives them, the count of every setting, and the protocol
 // (counts, pattern, single groups, derivatives against differences) on each.
-#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,47 +12,12 @@
 namespace flash3test {
 namespace {
 
-using Names = std::vector<std::string>;
-
 const int n = 3;
 
-Names Repeat(const std::string& name, int k) { return Names(static_cast<std::size_t>(k), name); }
-Names Elements(const std::string& base, int k = n, int output = 1) {
-  Names names;
-  for (int i = 1; i <= k; ++i) names.push_back(base + "[" + std::to_string(output) + "_" + std::to_string(i) + "]");
-  return names;
-}
-Names Concat(std::initializer_list<Names> parts) {
-  Names all;
-  for (const Names& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-// The equations of a call with the scalar outputs [1] ... of `names`.
-Names Calls(std::initializer_list<const char*> names) {
-  Names all;
-  for (const char* c : names) all.push_back(std::string(c) + "[1]");
-  return all;
-}
 // The equations of the three-phase flash call: its scalar outputs before the
 // compositions (`lead`), Y, X1, X2, then `trail` scalar outputs.
-Names FlashCall(const std::string& name, int lead, int trail) {
-  Names names;
-  int k = 1;
-  for (; k <= lead; ++k) names.push_back(name + "[" + std::to_string(k) + "]");
-  for (int c = 0; c < 3; ++c, ++k) {
-    const Names e = Elements(name, n, k);
-    names.insert(names.end(), e.begin(), e.end());
-  }
-  for (int t = 0; t < trail; ++t, ++k) names.push_back(name + "[" + std::to_string(k) + "]");
-  return names;
-}
-
-// The groups: one for each leading row, the last for all the rest.
-std::vector<int> Leading(int first, int leading, int rows) {
-  std::vector<int> groups;
-  for (int r = 0; r < rows; ++r) groups.push_back(first + (r < leading ? r : leading));
-  return groups;
-}
+Names FlashCall(const std::string& name, int lead, int trail) { return flashtest::FlashCall(name, lead, 3, n, trail); }
+Names Elements(const std::string& base) { return flashtest::Elements(base, n); }
 
 struct Case {
   Options setting;
@@ -70,16 +35,7 @@ qvtest::Setting Named(const std::string& model, const Case& c, int first, int le
   if (c.setting.rigorous && !c.setting.polymer && !c.setting.stability && c.setting.Equations())
     setup["fix"].update({{"EFF1", Each({0, 0, 0})}, {"EFF2", Each({0, 0, 0})}});
   if (adapt) setup = adapt(setup);
-  const Names names = c.names;
-  const int equations = c.equations;
-  return qvtest::Setting(c.setting.Label(), setup, nullptr, [names, equations, first, leading](qvtest::ModelSystem& s) {
-    if (!names.empty()) {
-      EXPECT_EQ(s.EquationNames(), names);
-    }
-    EXPECT_EQ(s.Equations(), equations);
-    const std::vector<int> groups = s.Groups();
-    EXPECT_EQ(groups, Leading(first, leading, static_cast<int>(groups.size())));
-  });
+  return flashtest::Named(c.setting.Label(), setup, c.names, c.equations, first, leading);
 }
 
 const Names kHead = Concat({{"Phase_fractions", "Required_VF", "Enth_constraint"}, Repeat("Comp_constraint", n),
@@ -166,12 +122,7 @@ std::vector<Case> Flash3Cases() {
        Concat({kProcHead, {"Enth_constraint"}, FlashCall("Proc_flashPVPol", 1, 4), polTail, procProps})},
       {tv, 5 * n + 20, Concat({kProcHead, {"Enth_constraint"}, FlashCall("Proc_flashTV", 1, 4), procTail, procProps})},
       {ptPol, 5 * n + 20,
-       Concat({kProcHead, {"Enth_constraint"},
-               [] {
-                 Names c = FlashCall("Proc_flashPol", 0, 5);
-                 return c;
-               }(),
-               polTail, procProps})},
+       Concat({kProcHead, {"Enth_constraint"}, FlashCall("Proc_flashPol", 0, 5), polTail, procProps})},
   };
 }
 
@@ -269,63 +220,14 @@ TEST(Flash3Entropy, RowsFollowTheOptions) {
 
 // ---- the flash of an enclosing model's stream ---------------------------------
 
-// A stage that owns the stream and lends it to its flash.
-class Stage : public qv::Described<Stage, QV_GENERICMODEL> {
- public:
-  explicit Stage(bool reg)
-      : Described(false), EFFTYPE(true), HL1(true), HL2(true), HV(true), LF1(true), LF2(true), MWV(true), P(true),
-        RHOV(true), T(true), VF(true), FLASH(true) {
-    if (reg) Construct();
-  }
-  void Construct() {
-    QV_GENERICMODEL::Construct();
-    qv::Own(this, {{EFFTYPE, "EFFTYPE"}, {HL1, "HL1"}, {HL2, "HL2"}, {HV, "HV"}, {LF1, "LF1"}, {LF2, "LF2"},
-                   {MWV, "MWV"}, {P, "P"}, {RHOV, "RHOV"}, {T, "T"}, {VF, "VF"}, {X1, "X1"}, {X2, "X2"}, {Y, "Y"},
-                   {FLASH, "FLASH"}});
-  }
-  void SetDims() override {
-    qv::props::SizeOver(*ComponentList(), X1, X2, Y);
-    QV_GENERICMODEL::SetDims();
-  }
-  void Describe(qv::Walker&) {}
-
-  QV_EFFICTYPE EFFTYPE;
-  QV_ENTH_MOL_LIQ HL1, HL2;
-  QV_ENTH_MOL_VAP HV;
-  QV_LIQFRACTION LF1, LF2;
-  QV_MOLWEIGHT MWV;
-  QV_PRESSURE P;
-  QV_DENS_MOL_VAP RHOV;
-  QV_TEMPERATURE T;
-  QV_VAPFRACTION VF;
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> X1, X2, Y;
-  QV_PROPS_FLASH3_EXT FLASH;
-};
-
-QV_ModelType* MakeStage() {
-  Stage* stage = new Stage(true);
-  stage->AddRef();
-  return stage;
-}
+using Stage = ThreePhaseStage<QV_PROPS_FLASH3_EXT>;
 
 // The stage's case: the flash's own settings under FLASH, the stream at the
 // stage.
-json StageCase(json c) {
-  json stage = {{"components", c["components"]}, {"component_options", c["component_options"]}};
-  const std::vector<std::string> lent = {"EFFTYPE", "HL1", "HL2", "HV", "LF1", "LF2", "MWV",
-                                         "P",       "RHOV", "T",   "VF", "X1",  "X2",  "Y"};
-  for (const char* section : {"set", "fix", "guess"}) {
-    stage[section] = json::object();
-    for (auto& item : c[section].items()) {
-      const bool atStage = std::find(lent.begin(), lent.end(), item.key()) != lent.end();
-      stage[section][atStage ? item.key() : "FLASH." + item.key()] = item.value();
-    }
-  }
-  return stage;
-}
+json StageCase(json c) { return flashtest::StageCase(c, Stage::Lent()); }
 
 TEST(Flash3External, FlashesTheEnclosingModelsStream) {
-  qvtest::RegisterModel("FLASH3_STAGE", &MakeStage);
+  qvtest::RegisterModel("FLASH3_STAGE", &Stage::Make);
   const Names head = kHead;
   Options unlocked, checked, murphree, smooth, local, localMurphree, ph, pv, tv, pt;
   checked.stability = murphree.stability = smooth.stability = true;
@@ -372,11 +274,7 @@ TEST(Flash3External, FlashesTheEnclosingModelsStream) {
   }
   qvtest::ExpectTable("FLASH3_STAGE", table, Differenced());
   // The overall composition sums to 1 whatever the number of components.
-  json c = StageCase(FlashCase("PROPS_FLASH3_EXT", unlocked));
-  c["fix"].erase("FLASH.Z");
-  qvtest::ModelSystem s("FLASH3_STAGE", c);
-  ASSERT_TRUE(s.Ok()) << s.Error();
-  for (const std::string& comp : Components()) EXPECT_DOUBLE_EQ(s.Value("FLASH.Z." + comp), 1.0 / 3.0);
+  ExpectUniformFeed("FLASH3_STAGE", StageCase(FlashCase("PROPS_FLASH3_EXT", unlocked)), Components());
   // The PH flash is the unnamed entry: the enclosing model's T and VF are
   // its first two equations.
   json phCase = StageCase(FlashCase("PROPS_FLASH3_EXT", ph));
