@@ -1,6 +1,5 @@
 // Rows worked out by hand, the faults the flashes refuse, and the flash whose
 // stream is an enclosing model's.
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -40,15 +39,7 @@ TEST(Flash2Rows, SmoothExistenceAndDensityRelationAsWorkedOut) {
 TEST(Flash2Rows, NoDerivativeOfTheSmoothFormReachesTheSolverWithoutTolerance) {
   Options smooth;
   smooth.basis = "SmoothEquation";
-  json c = FlashCase("PROPS_FLASH2", smooth);
-  c["set"]["FLASHSMOOTHTOL"] = 0.0;
-  c["guess"].update({{"LFACTOR", 0.1}, {"LF", 0.1}});
-  qvtest::ModelSystem s("PROPS_FLASH2", c);
-  ASSERT_TRUE(s.Ok()) << s.Error();
-  for (double r : s.Residuals()) EXPECT_TRUE(std::isfinite(r));
-  qvhost::GuardedCall j = s.Host().CallJacobian(0, 0);
-  EXPECT_LT(j.result, 0);
-  EXPECT_TRUE(s.HasMessage("FLASHSMOOTHTOL is 0"));
+  ExpectNoDerivativeAtTheKink("PROPS_FLASH2", FlashCase("PROPS_FLASH2", smooth), {{"LFACTOR", 0.1}, {"LF", 0.1}});
 }
 
 // A member of NONCONDENSIBLES or NONVOLATILES that is no component: the
@@ -76,31 +67,14 @@ TEST(Flash2Rows, SetMemberOutsideTheComponentListIsNamed) {
   }
 }
 
-// POLYMERPROP other than "No" and "Yes" (an enclosing model's statement) is
-// the polymer path for the equations, and so for PROPMODE too.
 TEST(Flash2Rows, AnyPolymerpropButNoIsThePolymerPath) {
-  json c = FlashCase("PROPS_FLASH2", Options());
-  c["set"].erase("POLYMERPROP");
-  c["set"].erase("PROPMODE");
-  qvtest::ModelSystem s("PROPS_FLASH2", c, qvtest::When::Later);
-  s.Enclosing("POLYMERPROP", "Segments");
-  s.Host().Settle();
-  EXPECT_STREQ(dynamic_cast<QV_STRINGPARAMETER&>(s.Var("PROPMODE")).v(), "Rigorous");
+  ExpectAnyPolymerpropButNoIsThePolymerPath("PROPS_FLASH2", FlashCase("PROPS_FLASH2", Options()));
 }
 
-// FLASHBASIS outside the six (an enclosing model's statement): the
-// procedure branch without a flash call, said once.
 TEST(Flash2Rows, UnknownFlashBasisIsSaidOnce) {
   Options pt;
   pt.basis = "Procedure";
-  json c = FlashCase("PROPS_FLASH2", pt);
-  c["set"].erase("FLASHBASIS");
-  qvtest::ModelSystem s("PROPS_FLASH2", c, qvtest::When::Later);
-  s.Enclosing("FLASHBASIS", "Flash");
-  s.Build();  // not square: nothing ties the phases to the feed
-  int said = 0;
-  for (const std::string& m : s.Messages()) said += m.find("FLASHBASIS \"Flash\" is none of") != std::string::npos;
-  EXPECT_EQ(said, 1);
+  ExpectUnknownFlashBasisSaidOnce("PROPS_FLASH2", FlashCase("PROPS_FLASH2", pt));
 }
 
 // ---- the flash of an enclosing model's stream ---------------------------------

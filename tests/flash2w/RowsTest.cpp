@@ -1,7 +1,6 @@
 // Rows worked out by hand, the settings the free-water flashes refuse, and
 // the flash of an enclosing model's stream.
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -125,21 +124,10 @@ TEST(FreeWaterRows, RefusedSettingsAreNamed) {
   }
 }
 
-// FLASHSMOOTHTOL 0 with a factor equal to its fraction: the residuals stay
-// finite, and the Jacobian, which has no value there, fails with a message
-// instead of handing the solver an infinity.
 TEST(FreeWaterRows, NoDerivativeOfTheSmoothFormReachesTheSolverWithoutTolerance) {
   Options smooth;
   smooth.basis = "SmoothEquation";
-  json c = FlashCase("PROPS_FLASH2W", smooth);
-  c["set"]["FLASHSMOOTHTOL"] = 0.0;
-  c["guess"].update({{"L2FACTOR", 0.0}, {"LF2", 0.0}});
-  qvtest::ModelSystem s("PROPS_FLASH2W", c);
-  ASSERT_TRUE(s.Ok()) << s.Error();
-  for (double r : s.Residuals()) EXPECT_TRUE(std::isfinite(r));
-  qvhost::GuardedCall j = s.Host().CallJacobian(0, 0);
-  EXPECT_LT(j.result, 0);
-  EXPECT_TRUE(s.HasMessage("FLASHSMOOTHTOL is 0"));
+  ExpectNoDerivativeAtTheKink("PROPS_FLASH2W", FlashCase("PROPS_FLASH2W", smooth), {{"L2FACTOR", 0.0}, {"LF2", 0.0}});
 }
 
 // ---- the flash of an enclosing model's stream ---------------------------------

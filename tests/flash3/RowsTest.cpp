@@ -1,6 +1,5 @@
 // Rows worked out by hand, the key-component set, and the settings the
 // three-phase flashes refuse.
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -38,20 +37,10 @@ TEST(Flash3Rows, BalancesAndExistenceAsWorkedOut) {
   }
 }
 
-// FLASHSMOOTHTOL 0 where a fraction equals its factor: the residual stays
-// finite, and the derivative, which does not exist there, is refused with a
-// message instead of reaching the solver as an infinity.
 TEST(Flash3Rows, NoDerivativeOfTheSmoothFormReachesTheSolverWithoutTolerance) {
   Options smooth;
   smooth.basis = "SmoothEquation";
-  json c = FlashCase("PROPS_FLASH3", smooth);
-  c["set"]["FLASHSMOOTHTOL"] = 0.0;
-  c["guess"].update({{"L2FACTOR", 0.35}, {"LF2", 0.35}});
-  qvtest::ModelSystem s("PROPS_FLASH3", c);
-  ASSERT_TRUE(s.Ok()) << s.Error();
-  for (double r : s.Residuals()) EXPECT_TRUE(std::isfinite(r));
-  EXPECT_LT(s.Host().CallJacobian(0, 0).result, 0);
-  EXPECT_TRUE(s.HasMessage("FLASHSMOOTHTOL is 0"));
+  ExpectNoDerivativeAtTheKink("PROPS_FLASH3", FlashCase("PROPS_FLASH3", smooth), {{"L2FACTOR", 0.35}, {"LF2", 0.35}});
 }
 
 // The polymer equilibrium rows with their locks: the vaporization form, the
@@ -147,33 +136,15 @@ TEST(Flash3Rows, SetMemberOutsideTheComponentListIsNamed) {
   }
 }
 
-// POLYMERPROP other than "No" and "Yes" (an enclosing model's statement) is
-// the polymer path for the equations, and so for PROPMODE too.
 TEST(Flash3Rows, AnyPolymerpropButNoIsThePolymerPath) {
-  for (const char* model : {"PROPS_FLASH3", "PROPS_FLASH3_ENTR"}) {
-    json c = FlashCase(model, Options());
-    c["set"].erase("POLYMERPROP");
-    c["set"].erase("PROPMODE");
-    qvtest::ModelSystem s(model, c, qvtest::When::Later);
-    s.Enclosing("POLYMERPROP", "Segments");
-    s.Host().Settle();
-    EXPECT_STREQ(dynamic_cast<QV_STRINGPARAMETER&>(s.Var("PROPMODE")).v(), "Rigorous") << model;
-  }
+  for (const char* model : {"PROPS_FLASH3", "PROPS_FLASH3_ENTR"})
+    ExpectAnyPolymerpropButNoIsThePolymerPath(model, FlashCase(model, Options()));
 }
 
-// FLASHBASIS outside the six (an enclosing model's statement): the
-// procedure branch without a flash call, said once.
 TEST(Flash3Rows, UnknownFlashBasisIsSaidOnce) {
   Options pt;
   pt.basis = "Procedure";
-  json c = FlashCase("PROPS_FLASH3", pt);
-  c["set"].erase("FLASHBASIS");
-  qvtest::ModelSystem s("PROPS_FLASH3", c, qvtest::When::Later);
-  s.Enclosing("FLASHBASIS", "Flash");
-  s.Build();  // not square: nothing ties the phases to the feed
-  int said = 0;
-  for (const std::string& m : s.Messages()) said += m.find("FLASHBASIS \"Flash\" is none of") != std::string::npos;
-  EXPECT_EQ(said, 1);
+  ExpectUnknownFlashBasisSaidOnce("PROPS_FLASH3", FlashCase("PROPS_FLASH3", pt));
 }
 
 }  // namespace

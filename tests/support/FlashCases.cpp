@@ -1,6 +1,7 @@
 #include "support/FlashCases.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace flashtest {
 
@@ -107,6 +108,37 @@ qvtest::Setting Named(const std::string& label, const json& setup, const Names& 
     const std::vector<int> groups = s.Groups();
     EXPECT_EQ(groups, Leading(first, leading, static_cast<int>(groups.size())));
   });
+}
+
+// ---- checks every flash passes ---------------------------------------------------
+
+void ExpectNoDerivativeAtTheKink(const std::string& model, json c, const json& kink) {
+  c["set"]["FLASHSMOOTHTOL"] = 0.0;
+  c["guess"].update(kink);
+  qvtest::ModelSystem s(model, c);
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  for (double r : s.Residuals()) EXPECT_TRUE(std::isfinite(r));
+  EXPECT_LT(s.Host().CallJacobian(0, 0).result, 0);
+  EXPECT_TRUE(s.HasMessage("FLASHSMOOTHTOL is 0"));
+}
+
+void ExpectAnyPolymerpropButNoIsThePolymerPath(const std::string& model, json c) {
+  c["set"].erase("POLYMERPROP");
+  c["set"].erase("PROPMODE");
+  qvtest::ModelSystem s(model, c, qvtest::When::Later);
+  s.Enclosing("POLYMERPROP", "Segments");
+  s.Host().Settle();
+  EXPECT_STREQ(dynamic_cast<QV_STRINGPARAMETER&>(s.Var("PROPMODE")).v(), "Rigorous") << model;
+}
+
+void ExpectUnknownFlashBasisSaidOnce(const std::string& model, json c) {
+  c["set"].erase("FLASHBASIS");
+  qvtest::ModelSystem s(model, c, qvtest::When::Later);
+  s.Enclosing("FLASHBASIS", "Flash");
+  s.Build();  // not square: nothing ties the phases to the feed
+  int said = 0;
+  for (const std::string& m : s.Messages()) said += m.find("FLASHBASIS \"Flash\" is none of") != std::string::npos;
+  EXPECT_EQ(said, 1) << model;
 }
 
 // ---- example cases solved ---------------------------------------------------------

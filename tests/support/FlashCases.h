@@ -89,6 +89,24 @@ std::vector<int> Leading(int first, int leading, int rows);
 qvtest::Setting Named(const std::string& label, const json& setup, const Names& names, int count, int first,
                       int leading);
 
+// ---- checks every flash passes ---------------------------------------------------
+
+// `c` (a smooth-form case) with FLASHSMOOTHTOL 0 at `kink`, start values
+// where a phase factor equals its fraction: the residuals stay finite, and
+// the Jacobian, which has no value there, fails with a message instead of
+// handing the solver an infinity.
+void ExpectNoDerivativeAtTheKink(const std::string& model, json c, const json& kink);
+
+// POLYMERPROP other than "No" and "Yes" (an enclosing model's statement) is
+// the polymer path for the equations, and so for PROPMODE too (`c`: a case
+// of the rigorous path).
+void ExpectAnyPolymerpropButNoIsThePolymerPath(const std::string& model, json c);
+
+// FLASHBASIS outside the six (an enclosing model's statement): the
+// procedure branch without a flash call, said once (`c`: a case of a
+// procedure form).
+void ExpectUnknownFlashBasisSaidOnce(const std::string& model, json c);
+
 // ---- example cases solved ---------------------------------------------------------
 
 #ifdef QV_SOURCE_DIR
