@@ -310,4 +310,9 @@ bool IsDirectory(const char* path) {
   return path != nullptr && stat(path, &info) == 0 && (info.st_mode & S_IFMT) == S_IFDIR;
 }
 
+bool IsRegularFile(const char* path) {
+  struct stat info;
+  return path != nullptr && stat(path, &info) == 0 && (info.st_mode & S_IFMT) == S_IFREG;
+}
+
 }  // namespace qvcompat

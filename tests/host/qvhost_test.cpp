@@ -306,6 +306,23 @@ TEST_F(QvHostTest, EveryCaseOfTheReadmeSolvesAsShown) {
   }
 }
 
+// Two cases share one configuration: "structures" names a file beside the
+// case, and each solves to the rates of the README's case.
+TEST_F(QvHostTest, CasesShareAConfigurationFile) {
+  nlohmann::json c;
+  for (const ReadmeCase& r : ReadmeCases())
+    if (r.document["model"] == "KORRXNCONTAINER") c = r.document;
+  ASSERT_TRUE(c.is_object());
+  const std::string shared = CaseFile(c["structures"].dump());
+  c["structures"] = shared.substr(shared.find_last_of("/\\") + 1);
+  for (int i = 0; i < 2; ++i) {
+    HostRun run = RunHost({"run", CaseFile(c.dump())});
+    ASSERT_EQ(run.status, 0) << run.err;
+    nlohmann::json result = nlohmann::json::parse(run.out);
+    EXPECT_NEAR(result["variables"]["IRXNMODEL"]["RATE"]["WGS"].get<double>(), 0.0116910228541575, 1e-12);
+  }
+}
+
 TEST_F(QvHostTest, HelpAndVersion) {
   for (const char* asked : {"help", "--help"}) {
     HostRun run = RunHost({asked});

@@ -65,6 +65,28 @@ class Virtual : public QV_VirtualBase {
   T& operator*() { return *static_cast<T*>(VirtualLink()); }
 };
 
+// An external reference declared for a real variable.
+class RealExternal : public QV_ExternalBase {
+ public:
+  RealExternal() : QV_ExternalBase(nullptr) {}
+  const char* ExternalTypeName() const override { return QV_REALVARIABLE::QV_ContainerId(); }
+};
+
+// A sub-model whose T and MODE are references to real variables.
+class Typed : public QV_GENERICMODEL {
+ public:
+  explicit Typed(bool reg = true) : QV_GENERICMODEL(false) {
+    if (reg) Construct();
+  }
+  void Construct() {
+    QV_GENERICMODEL::Construct();
+    T.AddProperty(this, "T", nullptr, 0, false);
+    MODE.AddProperty(this, "MODE", nullptr, 0, false);
+  }
+  RealExternal T;
+  RealExternal MODE;
+};
+
 // A port with a flow and a mole-fraction array over its component list.
 class Port : public QV_GENERICPORT {
  public:

@@ -97,6 +97,54 @@ TEST_F(RegistryTest, ExternalsBindByNameUpTheOwnerChain) {
   EXPECT_EQ(lone.T.ExternalLink(), nullptr);
 }
 
+// Sub-models in an array keyed by names (reactions, say) over a real T and
+// a text MODE.
+class Keyed : public QV_GENERICMODEL {
+ public:
+  explicit Keyed(bool reg = true) : QV_GENERICMODEL(false) {
+    if (reg) Construct();
+  }
+  void Construct() {
+    QV_GENERICMODEL::Construct();
+    T.AddProperty(this, "T", "Temperature", 0, false);
+    MODE.AddProperty(this, "MODE", nullptr, 0, false);
+    NAMES.AddProperty(this, "NAMES", nullptr, 0, false);
+    ITEMS.AddProperty(this, "ITEMS", nullptr, 0, false);
+  }
+  void SetDims() override {
+    ITEMS.SetDim(NAMES);
+    QV_GENERICMODEL::SetDims();
+  }
+  QV_REALVARIABLE T{true};
+  QV_STRINGPARAMETER MODE{true};
+  QV_STRINGSET NAMES{true};
+  ArrayS<Typed> ITEMS;
+};
+
+// An element named after a property above is no property: the reaction "T"
+// does not stand for the temperature. A link to an object of another kind
+// than the reference's class is refused, with a message.
+TEST_F(RegistryTest, ExternalsPassOverArrayIndicesAndRefuseAnotherKind) {
+  Keyed top;
+  JTValue names;
+  names.SetEmptySet(true);
+  names += "T";
+  names += "MODE";
+  ASSERT_EQ(top.NAMES.AssignUser(names), 0);
+  top.SetDims();
+  EXPECT_EQ(top.ITEMS("T").T.ExternalLink(), &top.T);
+  EXPECT_EQ(top.ITEMS("MODE").T.ExternalLink(), &top.T);
+
+  const int before = QV_Host::Instance().MessageCount();
+  EXPECT_EQ(top.ITEMS("T").MODE.ExternalLink(), nullptr);
+  ASSERT_EQ(QV_Host::Instance().MessageCount(), before + 1);
+  EXPECT_STREQ(QV_Host::Instance().MessageAt(before),
+               "External reference ITEMS(T).MODE finds MODE, which is not a RealVariable");
+  // Refused once: asking again says nothing more.
+  EXPECT_EQ(top.ITEMS("T").MODE.ExternalLink(), nullptr);
+  EXPECT_EQ(QV_Host::Instance().MessageCount(), before + 1);
+}
+
 class ReferringModel : public QV_GENERICMODEL {
  public:
   explicit ReferringModel(bool reg = true) : QV_GENERICMODEL(false) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <utility>
@@ -25,8 +26,8 @@ using nlohmann::json;
   throw HostError("case: " + place + ": " + what);
 }
 
-const char* const kKeys[] = {"model", "components", "component_options", "component_lists",
-                             "globals", "set", "fix", "guess"};
+const char* const kKeys[] = {"model",      "components", "component_options", "component_lists", "structures",
+                             "choose",     "globals",    "set",               "fix",             "guess"};
 
 enum class Section { Set, Fix, Guess };
 
@@ -136,45 +137,112 @@ void ApplyValue(QV_Containable& target, const json& value, const std::string& pl
   }
 }
 
-void ApplyTo(QV_Containable& target, const json& value, const std::string& place, Section section) {
-  const bool composite = target.IsAnArray() || target.IsModel();
-  if (value.is_object()) {
-    if (!composite) Fail(place, "takes a value, not an object");
-    for (const auto& item : value.items()) {
-      const std::string inner = place + "." + item.key();
-      QV_Containable* child = FindIn(target, item.key());
-      if (child == nullptr) Fail(inner, Missing(section));
-      ApplyTo(*child, item.value(), inner, section);
-    }
-    return;
-  }
-  if (composite) Fail(place, "holds several values: give them as an object");
-  ApplyValue(target, value, place, section);
-}
-
-const json* SectionOf(const json& document, const char* name) {
+const json* SectionOf(const json& document, const char* name, const std::string& place = "") {
   auto found = document.find(name);
   if (found == document.end()) return nullptr;
-  if (!found->is_object()) Fail(name, "needs an object");
+  if (!found->is_object()) Fail(place.empty() ? name : place, "needs an object");
   return &*found;
 }
 
-// Applies one section. With `deferred`, entries that are not a plain value at
-// a path found now are kept there for later (sizes may change first).
-void ApplySection(System& system, const json& document, const char* name, Section section,
-                  std::vector<std::string>* deferred, const std::vector<std::string>* only = nullptr) {
-  const json* entries = SectionOf(document, name);
-  if (entries == nullptr) return;
-  for (const auto& item : entries->items()) {
-    if (only != nullptr && std::find(only->begin(), only->end(), item.key()) == only->end()) continue;
-    const std::string place = std::string(name) + "." + item.key();
-    QV_Containable* target = system.Find(item.key());
-    if (deferred != nullptr && (target == nullptr || item.value().is_object())) {
-      deferred->push_back(item.key());
-      continue;
+// One value of a section at the path `keys` below `root`.
+struct Entry {
+  QV_Containable* root;
+  std::string base;   // the section's place: "fix", "structures.IRXNCFG.set"
+  std::string place;  // "fix.PROD.Z.Water", for messages
+  std::vector<std::string> keys;
+  const json* value;
+  Section section;
+};
+
+// A key is a dotted path of one or more segments ("PROD.F").
+void AppendSegments(const std::string& key, std::vector<std::string>& keys) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t dot = key.find('.', start);
+    keys.push_back(key.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+    if (dot == std::string::npos) return;
+    start = dot + 1;
+  }
+}
+
+// The leaves of a section's object: the values under their paths.
+void Leaves(QV_Containable& root, const std::string& base, const json& value, const std::string& place,
+            std::vector<std::string>& keys, Section section, std::vector<Entry>& out) {
+  if (value.is_object() && !value.empty()) {
+    for (const auto& item : value.items()) {
+      const std::size_t depth = keys.size();
+      AppendSegments(item.key(), keys);
+      Leaves(root, base, item.value(), place + "." + item.key(), keys, section, out);
+      keys.resize(depth);
     }
-    if (target == nullptr) Fail(place, Missing(section));
-    ApplyTo(*target, item.value(), place, section);
+    return;
+  }
+  out.push_back({&root, base, place, keys, &value, section});
+}
+
+void AddSection(QV_Containable& root, const json& owner, const char* name, const std::string& prefix, Section section,
+                std::vector<Entry>& out) {
+  const std::string place = prefix + name;
+  const json* entries = SectionOf(owner, name, place);
+  if (entries == nullptr) return;
+  std::vector<std::string> keys;
+  for (const auto& item : entries->items()) {
+    keys.clear();
+    AppendSegments(item.key(), keys);
+    Leaves(root, place, item.value(), place + "." + item.key(), keys, section, out);
+  }
+}
+
+// The target of an entry; null while a segment of its path does not exist
+// yet (`missing` then names the path up to it).
+QV_Containable* Resolve(const Entry& entry, std::string* missing) {
+  QV_Containable* at = entry.root;
+  std::string place = entry.base;
+  for (const std::string& key : entry.keys) {
+    if (!at->IsAnArray() && !at->IsModel()) Fail(place, "takes a value, not an object");
+    place += "." + key;
+    QV_Containable* child = FindChild(*at, key);
+    if (child == nullptr) {
+      *missing = place;
+      return nullptr;
+    }
+    at = child;
+  }
+  return at;
+}
+
+// Applies the entries in passes, `settle` after each: an entry whose path
+// does not exist yet (an element of an array a setting sizes, an object a
+// choice brings) waits for the next pass. A pass that lands nothing ends
+// with the first missing path.
+void ApplyInPasses(std::vector<Entry> entries, const std::function<void()>& settle) {
+  while (!entries.empty()) {
+    std::vector<Entry> waiting;
+    std::string firstMissing;
+    Section missingSection = Section::Set;
+    for (const Entry& entry : entries) {
+      std::string missing;
+      QV_Containable* target = Resolve(entry, &missing);
+      if (target == nullptr) {
+        if (waiting.empty()) {
+          firstMissing = missing;
+          missingSection = entry.section;
+        }
+        waiting.push_back(entry);
+        continue;
+      }
+      const bool composite = target->IsAnArray() || target->IsModel();
+      if (entry.value->is_object()) {
+        // An empty object: nothing to give.
+        if (!composite) Fail(entry.place, "takes a value, not an object");
+        continue;
+      }
+      if (composite) Fail(entry.place, "holds several values: give them as an object");
+      ApplyValue(*target, *entry.value, entry.place, entry.section);
+    }
+    if (waiting.size() == entries.size()) Fail(firstMissing, Missing(missingSection));
+    settle();
+    entries.swap(waiting);
   }
 }
 
@@ -266,6 +334,7 @@ std::vector<std::string> CompositionWarnings(System& system) {
     std::string path;
     double sum = 0.0;
     bool allFixed = true;
+    bool userFixed = false;
   };
   std::vector<Composition> seen;
   std::map<const QV_Containable*, std::size_t> index;
@@ -286,12 +355,27 @@ std::vector<std::string> CompositionWarnings(System& system) {
     Composition& c = seen[found->second];
     c.sum += value.Real();
     c.allFixed = c.allFixed && value.IsFixed();
+    // A composition the models fix is theirs, not the user's mistake.
+    auto* variable = dynamic_cast<QV_Variable*>(&value);
+    c.userFixed = c.userFixed || (variable != nullptr && variable->SPEC().Source() == QV_SOURCE_USER);
   };
   WalkTree(system.Top(), visitor);
   std::vector<std::string> warnings;
   for (const Composition& c : seen)
-    if (c.allFixed && std::fabs(c.sum - 1.0) > 1e-6)
+    if (c.allFixed && c.userFixed && std::fabs(c.sum - 1.0) > 1e-6)
       warnings.push_back("the fixed composition " + c.path + " sums to " + Number(c.sum) + ", not 1");
+  return warnings;
+}
+
+std::vector<std::string> CaseWarnings(System& system) {
+  std::vector<std::string> warnings;
+  for (const std::string& name : system.StandIns()) {
+    std::string kind = QV_Host::Instance().FindStructure(name.c_str())->QV_DefaultDESCRIPTION();
+    if (kind.rfind("Structure ", 0) == 0) kind.erase(0, 10);
+    warnings.push_back("no structure " + name + " was given: an empty " + kind +
+                       " stands in (give it under \"structures\")");
+  }
+  for (std::string& warning : CompositionWarnings(system)) warnings.push_back(std::move(warning));
   return warnings;
 }
 
@@ -311,8 +395,8 @@ bool LargeInteger(const json& value, const std::string& place, long long limit, 
 }
 
 // Settles the system; a set refused for its size is blamed on the case's
-// integer that asked for it.
-void SettleSizes(System& system, const json& document) {
+// integer that asked for it (in "globals", "set" or a structure's "set").
+void SettleSizes(System& system, const json& document, const json* structures) {
   try {
     system.Settle();
   } catch (const HostError& error) {
@@ -323,8 +407,75 @@ void SettleSizes(System& system, const json& document) {
         throw HostError("case: " + found + " would size an array past the limit of " +
                         std::to_string(QV_LARGEST_SET) + " elements");
     }
+    if (structures != nullptr)
+      for (const auto& item : structures->items()) {
+        auto entries = item.value().find("set");
+        if (entries != item.value().end() &&
+            LargeInteger(*entries, "structures." + item.key() + ".set", QV_LARGEST_SET, &found))
+          throw HostError("case: " + found + " would size an array past the limit of " +
+                          std::to_string(QV_LARGEST_SET) + " elements");
+      }
     throw;
   }
+}
+
+// The "structures" section: an object, or the name of a file beside the case
+// that holds one. The name stays below the case's directory: no absolute
+// path, no "..", a regular file.
+json StructuresOf(const json& document, const std::string& caseDirectory) {
+  auto found = document.find("structures");
+  if (found == document.end()) return json();
+  if (found->is_object()) return *found;
+  if (!found->is_string()) Fail("structures", "needs an object, or the name of a file beside the case");
+  const std::string name = found->get<std::string>();
+  const std::string place = "structures (" + name + ")";
+  if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos)
+    Fail(place, "needs a file name relative to the case's directory");
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = name.find_first_of("/\\", start);
+    if (name.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0)
+      Fail(place, "may not leave the case's directory");
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  const std::string path = caseDirectory.empty() ? name : caseDirectory + "/" + name;
+  if (!qvcompat::IsRegularFile(path.c_str())) Fail(place, "is not a file beside the case");
+  json file = ReadCase(path);
+  if (!file.is_object()) Fail(place, "needs an object of structures");
+  return file;
+}
+
+// Creates the case's structures, settles them and gives them their values,
+// in passes with a settle between.
+void SetUpStructures(System& system, const json& document, const json& structures) {
+  if (structures.is_null()) return;
+  std::vector<std::pair<QV_ModelType*, const json*>> made;
+  for (const auto& item : structures.items()) {
+    const std::string place = "structures." + item.key();
+    const json& spec = item.value();
+    if (!spec.is_object()) Fail(place, "needs an object with its class");
+    for (const auto& key : spec.items())
+      if (key.key() != "class" && key.key() != "set" && key.key() != "fix")
+        Fail(place, "unknown key \"" + key.key() + "\"");
+    auto cls = spec.find("class");
+    if (cls == spec.end() || !cls->is_string()) Fail(place + ".class", "needs the structure's class");
+    try {
+      made.emplace_back(&system.CreateStructure(item.key(), cls->get<std::string>()), &spec);
+    } catch (const HostError& error) {
+      Fail(place, error.what());
+    }
+  }
+  SettleSizes(system, document, &structures);
+  std::vector<Entry> settings, values;
+  for (const auto& m : made) {
+    const std::string prefix = "structures." + std::string(m.first->Name()) + ".";
+    AddSection(*m.first, *m.second, "set", prefix, Section::Set, settings);
+    AddSection(*m.first, *m.second, "fix", prefix, Section::Fix, values);
+  }
+  auto settle = [&] { SettleSizes(system, document, &structures); };
+  ApplyInPasses(settings, settle);
+  ApplyInPasses(values, settle);
 }
 
 }  // namespace
@@ -341,7 +492,7 @@ void CheckComponentNames(const json& document) {
   }
 }
 
-void SetUpCase(System& system, const json& document, const std::string& model) {
+void SetUpCase(System& system, const json& document, const std::string& model, const std::string& caseDirectory) {
   if (!document.is_object()) throw HostError("case: needs a JSON object");
   for (const auto& item : document.items()) {
     bool known = false;
@@ -357,12 +508,27 @@ void SetUpCase(System& system, const json& document, const std::string& model) {
   }
 
   LoadComponents(document);
+  // Structures before the model: a reference finds them and makes no stand-in.
+  const json structures = StructuresOf(document, caseDirectory);
+  SetUpStructures(system, document, structures);
   try {
     system.Create(name);
   } catch (const HostError& error) {
     Fail("model", error.what());
   }
-  system.Settle();
+  if (const json* choices = SectionOf(document, "choose")) {
+    for (const auto& item : choices->items()) {
+      const std::string place = "choose." + item.key();
+      if (!item.value().is_string()) Fail(place, "needs the name of a class");
+      try {
+        system.Choose(item.key(), item.value().get<std::string>());
+      } catch (const HostError& error) {
+        Fail(place, error.what());
+      }
+    }
+  }
+  const json* blame = structures.is_null() ? nullptr : &structures;
+  SettleSizes(system, document, blame);
 
   if (const json* globals = SectionOf(document, "globals")) {
     for (const auto& item : globals->items()) {
@@ -372,13 +538,16 @@ void SetUpCase(System& system, const json& document, const std::string& model) {
       AssignUser(*global, ToValue(item.value(), place), place);
     }
   }
-  std::vector<std::string> later;
-  ApplySection(system, document, "set", Section::Set, &later);
-  SettleSizes(system, document);
-  ApplySection(system, document, "set", Section::Set, nullptr, &later);
-  ApplySection(system, document, "fix", Section::Fix, nullptr);
-  ApplySection(system, document, "guess", Section::Guess, nullptr);
-  SettleSizes(system, document);
+  // The settings first, settled, since they decide sizes and bounds; then
+  // the values.
+  std::vector<Entry> settings, values;
+  AddSection(system.Top(), document, "set", "", Section::Set, settings);
+  AddSection(system.Top(), document, "fix", "", Section::Fix, values);
+  AddSection(system.Top(), document, "guess", "", Section::Guess, values);
+  auto settle = [&] { SettleSizes(system, document, blame); };
+  ApplyInPasses(settings, settle);
+  ApplyInPasses(values, settle);
+  if (values.empty()) settle();
 }
 
 namespace {

@@ -42,6 +42,12 @@ void CollectingSink::Clear() {
   rep_->lines_in_message = 0;
 }
 
+void CollectingSink::Rewind(int lines, int messages) {
+  if (lines >= 0 && lines < LineCount()) rep_->lines.resize(static_cast<std::size_t>(lines));
+  if (messages >= 0 && messages < MessageCount()) rep_->severities.resize(static_cast<std::size_t>(messages));
+  rep_->lines_in_message = 0;
+}
+
 struct TableOptionsHandler::Rep {
   std::map<int, int> answers;
   int requests = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cctype>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -79,6 +80,7 @@ struct Walk {
 
   void Object(QV_Containable& object) {
     if (object.IsReference()) {
+      if (visitor.reference) visitor.reference(object, keys);
       // Only a virtual holder's object belongs to the tree.
       if (auto* holder = dynamic_cast<QV_VirtualBase*>(&object))
         if (QV_Type* linked = holder->VirtualLink()) Object(*linked);
@@ -135,17 +137,22 @@ std::string ElementKey(const QV_Containable& element) {
   return name.substr(open + 1, close - open - 1);
 }
 
+QV_Containable* FindChild(QV_Containable& at, const std::string& key) {
+  if (key.empty()) return nullptr;
+  QV_Containable* found = nullptr;
+  if (at.IsAnArray()) {
+    if (auto* array = dynamic_cast<QV_Matrix*>(&at)) found = Element(*array, key);
+  } else {
+    found = at.FindProperty(key.c_str());
+  }
+  return Follow(found);
+}
+
 QV_Containable* FindIn(QV_Containable& start, const std::string& path) {
   QV_Containable* at = &start;
   for (const std::string& key : Split(path)) {
-    if (key.empty() || at == nullptr) return nullptr;
-    QV_Containable* found = nullptr;
-    if (at->IsAnArray()) {
-      if (auto* array = dynamic_cast<QV_Matrix*>(at)) found = Element(*array, key);
-    } else {
-      found = at->FindProperty(key.c_str());
-    }
-    at = Follow(found);
+    if (at == nullptr) return nullptr;
+    at = FindChild(*at, key);
   }
   return at;
 }
@@ -178,17 +185,107 @@ System::~System() {
 
 void System::AddFactory(const std::string& name, ModelFactory factory) { factories_[name] = factory; }
 
+ModelFactory System::FactoryOf(const std::string& name) const {
+  // The name only ever selects an export; it never names a file.
+  if (!ValidModelName(name)) return nullptr;
+  auto own = factories_.find(name);
+  if (own != factories_.end()) return own->second;
+  return library_.FindAs<ModelFactory>((name + "Factory").c_str());
+}
+
+QV_ModelType& System::CreateStructure(const std::string& name, const std::string& className) {
+  QV_Host& host = QV_Host::Instance();
+  if (name.empty()) throw HostError("a structure needs a name");
+  if (host.FindStructure(name.c_str()) != nullptr) throw HostError("a structure " + name + " exists already");
+  ModelFactory factory = FactoryOf(className);
+  if (factory == nullptr) throw HostError("unknown structure class " + className);
+  QV_ModelType* structure = factory();
+  if (structure == nullptr) throw HostError("the factory of " + className + " made no structure");
+  if (!structure->IsStructureType()) {
+    structure->Release();
+    throw HostError(className + " is a model, not a structure");
+  }
+  // The host keeps it from here, under its name.
+  host.AddStructure(name.c_str(), structure);
+  ownStructures_.push_back(structure);
+  return *structure;
+}
+
+std::vector<std::string> System::StandIns() const {
+  std::vector<std::string> names;
+  QV_Host& host = QV_Host::Instance();
+  for (int i = 0; i < host.StructureCount(); ++i)
+    if (host.IsStandIn(host.StructureName(i))) names.emplace_back(host.StructureName(i));
+  return names;
+}
+
+namespace {
+
+// An integer-indexed array of the host whose elements come from a factory
+// the case chose; the library reaches it only through the array base.
+class ChosenArray final : public QV_BASE_I {
+ public:
+  explicit ChosenArray(ModelFactory factory) : factory_(factory) {}
+  QV_Type* NewElement() override { return factory_(); }
+
+ private:
+  ModelFactory factory_;
+};
+
+// Releases an object made only to be asked something.
+struct Released {
+  QV_Type* object;
+  ~Released() {
+    if (object != nullptr) object->Destroy();
+  }
+};
+
+}  // namespace
+
+void System::Choose(const std::string& path, const std::string& className) {
+  if (built_) throw HostError("the system is built: its structure cannot change");
+  QV_Containable* found = nullptr;
+  {
+    // The holder itself, not the object it links: the last segment is looked
+    // up without following.
+    const std::size_t dot = path.rfind('.');
+    QV_Containable* owner = dot == std::string::npos ? &Top() : Find(path.substr(0, dot));
+    const std::string last = dot == std::string::npos ? path : path.substr(dot + 1);
+    if (owner != nullptr && !owner->IsAnArray()) found = owner->FindProperty(last.c_str());
+  }
+  auto* holder = dynamic_cast<QV_VirtualBase*>(found);
+  if (holder == nullptr) throw HostError(found == nullptr ? "no such holder" : "is not a holder whose content can be chosen");
+  ModelFactory factory = FactoryOf(className);
+  if (factory == nullptr) throw HostError("unknown class " + className);
+  Released standard{holder->NewDefaultVirtual()};
+  if (standard.object == nullptr) throw HostError("the holder makes no default to compare " + className + " with");
+  if (standard.object->IsAnArray()) {
+    auto* array = dynamic_cast<QV_BASE_I*>(standard.object);
+    if (array == nullptr) throw HostError("holds an array that is not indexed by integers");
+    Released element{array->NewElement()};
+    Released chosen{factory()};
+    if (element.object == nullptr || chosen.object == nullptr)
+      throw HostError("no element of " + className + " could be made");
+    const char* wanted = element.object->QV_DefaultDESCRIPTION();
+    if (!chosen.object->ContainerDerivesFrom(wanted))
+      throw HostError(className + " is not a " + wanted + ", which the array's elements must be");
+    auto* made = new ChosenArray(factory);
+    if (made == nullptr) throw HostError("no memory for the array of " + className);
+    holder->SetVirtualLink(made, true);
+    return;
+  }
+  QV_ModelType* chosen = factory();
+  if (chosen == nullptr) throw HostError("the factory of " + className + " made nothing");
+  if (!chosen->ContainerDerivesFrom(holder->VirtualBaseType())) {
+    chosen->Release();
+    throw HostError(className + " is not a " + std::string(holder->VirtualBaseType()));
+  }
+  holder->SetVirtualLink(chosen, true);
+}
+
 void System::Create(const std::string& name) {
   if (top_ != nullptr) throw HostError("the system has a model already");
-  // The name only ever selects an export; it never names a file.
-  if (!ValidModelName(name)) throw HostError("unknown model " + name);
-  ModelFactory factory = nullptr;
-  auto own = factories_.find(name);
-  if (own != factories_.end()) {
-    factory = own->second;
-  } else {
-    factory = library_.FindAs<ModelFactory>((name + "Factory").c_str());
-  }
+  ModelFactory factory = FactoryOf(name);
   if (factory == nullptr) throw HostError("unknown model " + name);
   QV_ModelType* model = factory();
   if (model == nullptr) throw HostError("the factory of " + name + " made no model");
@@ -201,30 +298,98 @@ QV_ModelType& System::Top() {
   return *top_;
 }
 
+namespace {
+
+// What a round leaves: one entry per model, value and reference of the
+// trees, with its path, in walk order.
+void Snapshot(QV_ModelType& top, const std::string& prefix, std::vector<std::string>& out) {
+  TreeVisitor visitor;
+  visitor.enterModel = [&](QV_ModelType&, const std::vector<std::string>& keys) {
+    out.push_back(prefix + Join(keys) + " {");
+  };
+  visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
+    out.push_back(prefix + Join(keys) + " = " + value.Value().ToText() + (value.IsFixed() ? " fixed" : ""));
+  };
+  visitor.reference = [&](QV_Containable& reference, const std::vector<std::string>& keys) {
+    if (auto* named = dynamic_cast<QV_VarParamProp*>(&reference))
+      out.push_back(prefix + Join(keys) + " -> " + named->Value().ToText());
+  };
+  WalkTree(top, visitor);
+}
+
+}  // namespace
+
 void System::Settle() {
   if (built_) throw HostError("the system is built: its structure cannot change");
-  for (int pass = 0; pass < 2; ++pass) {
-    std::vector<QV_ModelType*> order;
-    TreeVisitor visitor;
-    visitor.leaveModel = [&](QV_ModelType& model, const std::vector<std::string>&) { order.push_back(&model); };
-    WalkTree(Top(), visitor);
-    const long refusals = QV_Host::Instance().SizeRefusals();
-    for (QV_ModelType* model : order) {
+  QV_Host& host = QV_Host::Instance();
+  // Every structure and the model tree, each post-order.
+  auto trees = [&](const std::function<void(QV_ModelType&, const std::string&)>& each) {
+    for (int i = 0; i < host.StructureCount(); ++i)
+      each(*host.StructureAt(i), std::string(host.StructureName(i)) + ":");
+    if (top_ != nullptr) each(*top_, "");
+  };
+  auto snapshot = [&] {
+    std::vector<std::string> out;
+    trees([&](QV_ModelType& tree, const std::string& prefix) { Snapshot(tree, prefix, out); });
+    return out;
+  };
+  std::vector<std::string> before = snapshot();
+  for (int round = 1; round <= kSettleRounds; ++round) {
+    const int lines = sink_.LineCount(), messages = sink_.MessageCount(), hostMessages = host.MessageCount();
+    // Each object with whether its failure is this system's to report.
+    std::vector<std::pair<QV_ModelType*, bool>> order;
+    trees([&](QV_ModelType& tree, const std::string& prefix) {
+      const bool reported = &tree == top_ || std::count(ownStructures_.begin(), ownStructures_.end(), &tree) > 0 ||
+                            host.IsStandIn(prefix.substr(0, prefix.size() - 1).c_str());
+      TreeVisitor visitor;
+      visitor.leaveModel = [&](QV_ModelType& model, const std::vector<std::string>&) {
+        order.emplace_back(&model, reported);
+      };
+      WalkTree(tree, visitor);
+    });
+    std::vector<std::string> failures;
+    const long refusals = host.SizeRefusals();
+    for (const auto& entry : order) {
+      QV_ModelType* model = entry.first;
       MarkCall();
       const long result = model->ExecuteAssignments(0, 0);
-      if (result < 0) {
-        std::string text = "ExecuteAssignments of " + std::string(model->Name()) + " failed (result " +
-                           std::to_string(result) + ")";
+      if (result < 0 && entry.second) {
+        std::string failure = "ExecuteAssignments of " + std::string(model->FullName()) + " failed (result " +
+                              std::to_string(result) + ")";
         const std::vector<std::string> why = MessagesOfCall();
-        if (!why.empty()) text += ": " + why.front();
-        throw HostError(text);
+        if (!why.empty()) failure += ": " + why.front();
+        failures.push_back(failure);
       }
       model->SetDims();
       // A refused set would leave its arrays empty and the system wrong.
-      if (QV_Host::Instance().SizeRefusals() != refusals)
-        throw HostError("the assignments of " + std::string(model->Name()) + " make a set of more than " +
+      if (host.SizeRefusals() != refusals)
+        throw HostError("the assignments of " + std::string(model->FullName()) + " make a set of more than " +
                         std::to_string(QV_LARGEST_SET) + " members");
     }
+    std::vector<std::string> after = snapshot();
+    if (after == before) {
+      // Each failing object says its own reason: a structure's fault need not
+      // be the one a model meets.
+      if (!failures.empty()) {
+        std::string text;
+        const std::size_t shown = 4;
+        for (std::size_t i = 0; i < failures.size() && i < shown; ++i) text += (i ? "; " : "") + failures[i];
+        if (failures.size() > shown) text += " (and " + std::to_string(failures.size() - shown) + " more)";
+        throw HostError(text);
+      }
+      return;
+    }
+    if (round == kSettleRounds) {
+      std::size_t i = 0;
+      while (i < before.size() && i < after.size() && before[i] == after[i]) ++i;
+      const std::string& changing = i < after.size() ? after[i] : before[i];
+      throw HostError("the assignments do not settle in " + std::to_string(kSettleRounds) + " rounds: " +
+                      changing.substr(0, changing.find(' ')) + " still changes");
+    }
+    // The round's messages speak of the order in which it met its objects.
+    sink_.Rewind(lines, messages);
+    host.DropMessagesFrom(hostMessages);
+    before.swap(after);
   }
 }
 

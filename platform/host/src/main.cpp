@@ -230,6 +230,12 @@ nlohmann::ordered_json MessagesJson(const qvhost::System& system) {
   return messages;
 }
 
+// The directory of a case file ("" for one in the current directory).
+std::string CaseDirectory(const std::string& casePath) {
+  const std::size_t slash = casePath.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : casePath.substr(0, slash == 0 ? 1 : slash);
+}
+
 int Run(const Options& options) {
   qvhost::Loader loader;
   if (!loader.Open(options.library.c_str()))
@@ -240,9 +246,9 @@ int Run(const Options& options) {
     nlohmann::json document = qvhost::ReadCase(options.casePath);
     qvhost::CheckComponentNames(document);
     qvhost::System system(loader);
-    qvhost::SetUpCase(system, document);
+    qvhost::SetUpCase(system, document, "", CaseDirectory(options.casePath));
     system.Build();
-    const std::vector<std::string> warnings = qvhost::CompositionWarnings(system);
+    const std::vector<std::string> warnings = qvhost::CaseWarnings(system);
     for (const std::string& warning : warnings) std::fprintf(stderr, "qvhost: warning: %s\n", warning.c_str());
 
     nlohmann::ordered_json out;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Internal.h"
+#include "orvexp/Container.h"
 #include "qvcompat/Platform.h"
 
 namespace {
@@ -26,6 +27,14 @@ T* FindByName(const std::vector<std::pair<std::string, T*>>& entries, const char
   for (const auto& entry : entries)
     if (orvexp_detail::SameText(entry.first.c_str(), name)) return entry.second;
   return nullptr;
+}
+
+void ForgetStandIn(std::vector<std::string>& standIns, const char* name) {
+  for (auto it = standIns.begin(); it != standIns.end(); ++it)
+    if (orvexp_detail::SameText(it->c_str(), name)) {
+      standIns.erase(it);
+      return;
+    }
 }
 
 }  // namespace
@@ -98,6 +107,7 @@ struct QV_Host::Rep {
   bool routineDirectorySet = false;
   std::vector<std::pair<std::string, QV_Containable*>> globals;     // owned
   std::vector<std::pair<std::string, QV_ModelType*>> structures;    // owned
+  std::vector<std::string> standIns;
   std::vector<std::unique_ptr<QV_ComponentList>> lists;
   QV_ComponentList* defaultList = nullptr;
   std::vector<std::string> messages;
@@ -120,6 +130,7 @@ void QV_Host::Reset() {
   std::vector<std::pair<std::string, QV_ModelType*>> structures;
   structures.swap(rep_->structures);
   for (auto it = structures.rbegin(); it != structures.rend(); ++it) it->second->Destroy();
+  rep_->standIns.clear();
   std::vector<std::pair<std::string, QV_Containable*>> globals;
   globals.swap(rep_->globals);
   for (auto it = globals.rbegin(); it != globals.rend(); ++it) it->second->Destroy();
@@ -181,9 +192,38 @@ void QV_Host::AddStructure(const char* name, QV_ModelType* structure) {
       entry.second = structure;
       ++rep_->generation;
       old->Destroy();
+      ForgetStandIn(rep_->standIns, name);
       return;
     }
   rep_->structures.emplace_back(name, structure);
+}
+
+int QV_Host::StructureCount() const { return static_cast<int>(rep_->structures.size()); }
+
+QV_ModelType* QV_Host::StructureAt(int i) const {
+  if (i < 0 || i >= StructureCount()) return nullptr;
+  return rep_->structures[static_cast<std::size_t>(i)].second;
+}
+
+const char* QV_Host::StructureName(int i) const {
+  if (i < 0 || i >= StructureCount()) return nullptr;
+  return rep_->structures[static_cast<std::size_t>(i)].first.c_str();
+}
+
+void QV_Host::AddStandIn(const char* name, QV_ModelType* structure) {
+  if (name == nullptr || structure == nullptr) return;
+  AddStructure(name, structure);
+  if (!IsStandIn(name)) rep_->standIns.emplace_back(name);
+  std::string kind = structure->QV_DefaultDESCRIPTION();
+  if (kind.rfind("Structure ", 0) == 0) kind.erase(0, 10);
+  Message("no structure %s: an empty %s stands in", name, kind.c_str());
+}
+
+bool QV_Host::IsStandIn(const char* name) const {
+  if (name == nullptr) return false;
+  for (const std::string& standIn : rep_->standIns)
+    if (orvexp_detail::SameText(standIn.c_str(), name)) return true;
+  return false;
 }
 
 QV_ComponentList* QV_Host::FindList(const char* name) const {
@@ -234,6 +274,11 @@ const char* QV_Host::MessageAt(int i) const {
 }
 
 void QV_Host::ClearMessages() { rep_->messages.clear(); }
+
+void QV_Host::DropMessagesFrom(int count) {
+  if (count >= 0 && static_cast<std::size_t>(count) < rep_->messages.size())
+    rep_->messages.resize(static_cast<std::size_t>(count));
+}
 
 unsigned long QV_Host::Generation() const { return rep_->generation; }
 

@@ -2,6 +2,7 @@
 
 #include "Internal.h"
 #include "orvexp/Host.h"
+#include "orvexp/Matrix.h"
 
 namespace {
 
@@ -14,6 +15,25 @@ QV_Containable* Target(QV_Containable* found) {
   if (auto* holder = dynamic_cast<QV_VirtualBase*>(found)) return holder->VirtualLink();
   if (auto* structure = dynamic_cast<QV_GlobalStructureRefBase*>(found)) return structure->Dereference();
   return found;
+}
+
+// Whether `target` is an object of the class whose container identifier is
+// `id`: a host root type's by its class, an array by being one, a model's,
+// port's or structure's by its own answer. No identifier: any object.
+bool OfKind(QV_Containable& target, const char* id) {
+  if (id == nullptr || id[0] == '\0') return true;
+  auto same = [id](const char* root) { return orvexp_detail::SameText(id, root); };
+  if (same(QV_Matrix::QV_ContainerId())) return target.IsAnArray();
+  if (same(QV_REALVARIABLE::QV_ContainerId())) return dynamic_cast<QV_REALVARIABLE*>(&target) != nullptr;
+  if (same(QV_REALPARAMETER::QV_ContainerId())) return dynamic_cast<QV_REALPARAMETER*>(&target) != nullptr;
+  if (same(QV_INTEGERPARAMETER::QV_ContainerId())) return dynamic_cast<QV_INTEGERPARAMETER*>(&target) != nullptr;
+  if (same(QV_STRINGPARAMETER::QV_ContainerId())) return dynamic_cast<QV_STRINGPARAMETER*>(&target) != nullptr;
+  if (same(QV_LOGICALPARAMETER::QV_ContainerId())) return dynamic_cast<QV_LOGICALPARAMETER*>(&target) != nullptr;
+  if (same(QV_STRINGSET::QV_ContainerId())) return dynamic_cast<QV_STRINGSET*>(&target) != nullptr;
+  if (same(QV_INTEGERSET::QV_ContainerId())) return dynamic_cast<QV_INTEGERSET*>(&target) != nullptr;
+  if (same(QV_COMPONENTLISTNAME::QV_ContainerId())) return dynamic_cast<QV_COMPONENTLISTNAME*>(&target) != nullptr;
+  auto* type = dynamic_cast<QV_Type*>(&target);
+  return type != nullptr && type->ContainerDerivesFrom(id);
 }
 
 }  // namespace
@@ -69,14 +89,25 @@ QV_Containable* QV_ExternalBase::ExternalLink() {
   const char* name = Name();
   if (name[0] == '\0') return nullptr;
   // The nearest enclosing container that has a property of this name, other
-  // than this holder, decides; a reference found there is followed.
+  // than this holder, decides; a reference found there is followed. An
+  // array's elements are named by their indices, not properties: a reaction
+  // named T is no temperature.
   for (QV_Containable* level = owner_ ? owner_->Owner() : nullptr; level != nullptr; level = level->Owner()) {
+    if (level->IsAnArray()) continue;
     QV_Containable* found = level->FindProperty(name);
     if (found == nullptr || found == this) continue;
     QV_Containable* target = Target(found);
     if (target == nullptr || target == this) return nullptr;
-    link_ = target;
+    // The library takes the link as its declared class: one of another kind
+    // is refused, once, and stays unlinked.
     resolved_ = true;
+    if (!OfKind(*target, ExternalTypeName())) {
+      QV_Host::Instance().Message("External reference %s finds %s, which is not a %s", FullName(), target->FullName(),
+                                  ExternalTypeName());
+      link_ = nullptr;
+      return nullptr;
+    }
+    link_ = target;
     return link_;
   }
   return nullptr;
@@ -185,7 +216,7 @@ QV_ModelType* QV_GlobalStructureRefBase::Dereference() {
   } else {
     structure = CreateDummyInstance();
     if (structure == nullptr) return nullptr;
-    host.AddStructure(name, structure);
+    host.AddStandIn(name, structure);
   }
   char* copy = orvexp_detail::DupText(name);
   orvexp_detail::FreeText(linkName_);

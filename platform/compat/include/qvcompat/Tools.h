@@ -22,6 +22,8 @@ int RunProcess(const std::vector<std::string>& argv, const std::string& outPath,
 
 // True when `path` names a directory.
 bool IsDirectory(const char* path);
+// True when `path` names a regular file (after links).
+bool IsRegularFile(const char* path);
 
 // The file name ending of a program ("" or ".exe").
 const char* ProgramSuffix();

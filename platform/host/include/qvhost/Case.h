@@ -6,6 +6,8 @@
 //    "components": ["Nitrogen", "Oxygen"],
 //    "component_options": {"SEGMENTS": []},
 //    "component_lists": {"L1": ["Nitrogen"]},
+//    "structures": {"IRXNCFG": {"class": "KORRXNCFG", "set": {...}, "fix": {...}}},
+//    "choose": {"IRXNMODEL": "KORRXNMODEL"},
 //    "globals": {"GLOBALPROPMODE": "Rigorous"},
 //    "set": {"PROPMODE": "Rigorous", "PROD.COMPONENTS": "L1"},
 //    "fix": {"T": 25.0, "P": 1.0, "Y": {"Nitrogen": 0.79, "Oxygen": 0.21}},
@@ -36,16 +38,24 @@ nlohmann::json ReadCase(const std::string& path);
 // unknown one otherwise.
 void CheckComponentNames(const nlohmann::json& document);
 
-// Sets the system up from a case: components and lists into the host, the
-// model created (`model` when given, else the case's "model"), its
-// assignments settled, then the globals, "set", "fix" and "guess" applied,
-// settling again after each stage that can change sizes. HostError on the
-// first error of the case.
-void SetUpCase(System& system, const nlohmann::json& document, const std::string& model = "");
+// Sets the system up from a case: components and lists into the host; the
+// global structures of "structures" created, settled and given their "set"
+// and "fix" values; the model created (`model` when given, else the case's
+// "model"); the holders of "choose" linked; the globals; then "set", "fix"
+// and "guess". Values are applied in passes with a settle between, so that a
+// path that only exists once a setting has taken effect is reached in a later
+// pass. A "structures" file name is taken relative to `caseDirectory`.
+// HostError on the first error of the case.
+void SetUpCase(System& system, const nlohmann::json& document, const std::string& model = "",
+               const std::string& caseDirectory = "");
 
 // Warnings about the set-up system: a composition (a one-index array of mole
-// or mass fractions) whose elements are all fixed and do not sum to 1.
+// or mass fractions) whose elements are all fixed, some by the user, and do
+// not sum to 1.
 std::vector<std::string> CompositionWarnings(System& system);
+// Every warning of a set-up system: the structures a reference made because
+// the case gave none of that name, then CompositionWarnings.
+std::vector<std::string> CaseWarnings(System& system);
 
 // Every variable of the model tree, nested as the tree (sub-models and ports
 // as objects, arrays as objects keyed by their indices), in walk order.

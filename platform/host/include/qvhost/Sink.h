@@ -23,6 +23,9 @@ class CollectingSink final : public MessageSink {
   int MessageCount() const;
   int MessageSeverity(int i) const;
   void Clear();
+  // Drops the lines from the lines-th on and the messages from the
+  // messages-th on (counts taken between two messages).
+  void Rewind(int lines, int messages);
 
  private:
   struct Rep;

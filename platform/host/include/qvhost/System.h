@@ -52,10 +52,13 @@ struct GuardedCall {
 // properties in registration order, array elements in index order, the
 // object a virtual holder links; references to objects outside the tree
 // (globals, externals, structures) are not followed. `keys` is the path.
+// `reference` sees every reference property itself (a virtual holder before
+// its object).
 struct TreeVisitor {
   std::function<void(QV_ModelType&, const std::vector<std::string>& keys)> enterModel;
   std::function<void(QV_ModelType&, const std::vector<std::string>& keys)> leaveModel;
   std::function<void(QV_VarParam&, const std::vector<std::string>& keys)> variable;
+  std::function<void(QV_Containable&, const std::vector<std::string>& keys)> reference;
 };
 void WalkTree(QV_ModelType& top, const TreeVisitor& visitor);
 
@@ -69,6 +72,8 @@ std::string ElementKey(const QV_Containable& element);
 // its elements are made first). References to objects are followed. Null
 // when there is none.
 QV_Containable* FindIn(QV_Containable& at, const std::string& path);
+// One segment of such a path: the property or element `key` of `at`.
+QV_Containable* FindChild(QV_Containable& at, const std::string& key);
 
 class System {
  public:
@@ -82,6 +87,17 @@ class System {
 
   // A factory outside the library (test models), found before the library's.
   void AddFactory(const std::string& name, ModelFactory factory);
+  // The factory of a class: the system's own, else the library's
+  // "<name>Factory"; null when there is none.
+  ModelFactory FactoryOf(const std::string& name) const;
+
+  // A global structure of class `className` made by its factory and kept by
+  // the host under `name`, for every reference of that name. HostError when
+  // the class is unknown or no structure, or the name is taken.
+  QV_ModelType& CreateStructure(const std::string& name, const std::string& className);
+  // The names of the structures a reference made because the host had none
+  // of its name: empty stand-ins.
+  std::vector<std::string> StandIns() const;
 
   // Creates the top model through "<name>Factory". HostError "unknown model
   // NAME" when there is no such export.
@@ -90,11 +106,27 @@ class System {
   QV_ModelType& Top();
   const std::string& ModelName() const { return name_; }
 
-  // ExecuteAssignments(0, 0) and SetDims on every model of the tree, sub-
-  // objects before their owner, twice, so that index sets and the arrays
-  // sized from them settle. HostError when an assignment makes a set past
-  // QV_LARGEST_SET members.
+  // Links the holder at `path` (a virtual holder) to a new object of class
+  // `className`, which the holder then owns. A holder of one model takes a
+  // model of its declared class or one derived from it; a holder of an
+  // integer-indexed array takes the class of the elements, which must derive
+  // from the default array's element class, and gets an array of the host
+  // whose elements that class's factory makes. HostError naming what does
+  // not fit.
+  void Choose(const std::string& path, const std::string& className);
+
+  // ExecuteAssignments(0, 0) and SetDims on every global structure and every
+  // model of the tree, sub-objects before their owner, structures first, in
+  // rounds until a round changes no value and makes no object: index sets,
+  // the arrays sized from them and what one object copies from another settle.
+  // Only the last round's messages are kept: earlier ones speak of an order,
+  // not of the case. HostError when an assignment of the last round fails
+  // (of a model, of a structure CreateStructure made or of a stand-in: a
+  // structure put in place otherwise answers to whoever made it),
+  // when an assignment makes a set past QV_LARGEST_SET members, or when the
+  // rounds do not settle (naming a value that still changes).
   void Settle();
+  static constexpr int kSettleRounds = 12;
 
   // The property at a dotted path (an array's segment is an index). Null
   // when there is none; references to objects are followed.
@@ -210,6 +242,7 @@ class System {
   std::vector<int> rows_;
   std::vector<int> cols_;
   std::vector<QV_EquationType*> equationTable_;
+  std::vector<const QV_ModelType*> ownStructures_;
 };
 
 }  // namespace qvhost

@@ -54,9 +54,16 @@ class ORVEXP_API QV_Host {
   int GlobalCount() const;
   QV_Containable* GlobalAt(int i) const;
 
-  // Global structures, by name.
+  // Global structures, by name, in the order they were added.
   QV_ModelType* FindStructure(const char* name) const;
   void AddStructure(const char* name, QV_ModelType* structure);
+  int StructureCount() const;
+  QV_ModelType* StructureAt(int i) const;
+  const char* StructureName(int i) const;
+  // A structure a reference made because the host had none of its name: an
+  // empty one stands in, and the host says so.
+  void AddStandIn(const char* name, QV_ModelType* structure);
+  bool IsStandIn(const char* name) const;
 
   // Component lists, by name; the first one added is the default list.
   QV_ComponentList* FindList(const char* name) const;
@@ -70,6 +77,8 @@ class ORVEXP_API QV_Host {
   int MessageCount() const;
   const char* MessageAt(int i) const;
   void ClearMessages();
+  // Drops the messages from the count-th on.
+  void DropMessagesFrom(int count);
 
   // Ranges refused for being larger than QV_LARGEST_SET, with a message
   // each; the host program turns a new one into an error.

@@ -1,0 +1,158 @@
+// Reaction cases as the host reads them: the README's case (a configuration
+// under "structures", the container's holders chosen) settled over several
+// rounds and solved to the rates worked by hand; the refusals of the case
+// format, each naming its place; stand-in structures reported; a reaction
+// named like a reactor variable.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "qvhost/Case.h"
+#include "support/Harness.h"
+
+namespace {
+
+using nlohmann::json;
+using qvtest::ModelSystem;
+
+// The README's reaction case (its indented block that places the container).
+json ReadmeCase() {
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/README.md");
+  std::string line, block;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (!inside && line.rfind("    {\"model\": \"KORRXNCONTAINER\"", 0) == 0) inside = true;
+    if (inside && line.rfind("    ", 0) != 0) break;
+    if (inside) block += line.substr(4) + "\n";
+  }
+  return json::parse(block);
+}
+
+// The README's rates by hand: concentrations Z RHO, Arrhenius constants
+// (R = 8.31433 kJ/kmol/K), the shift's KEQ from its correlation and the
+// automatic reverse exponents, the methanol rate over its adsorption factor
+// and the catalyst bed; per hour.
+struct Rates {
+  double shift, methanol;
+};
+Rates ByHand() {
+  const double c[] = {0.4, 0.4, 0.2, 0.9, 0.1}, tk = 523.15, r = 8.31433;
+  const double kw = 2e3 * std::exp(-0.08e6 / (r * tk)), keq = std::exp(-4.33 + 4577.8 / tk);
+  const double km = 5e-4 * std::exp(-0.05e6 / (r * tk)), adsorption = 1 + std::exp(-2.0 + 1500 / tk) * c[4];
+  return {3600 * (kw * c[0] * c[1] - kw / keq * c[2] * c[3]),
+          (1 - 0.4) * 1200 * 3600 * km * c[0] * c[3] * c[3] / (0.8 * adsorption)};
+}
+
+// Every text of `value` equal to `from` (keys too) becomes `to`.
+json Renamed(const json& value, const std::string& from, const std::string& to) {
+  if (value.is_string()) return value.get<std::string>() == from ? json(to) : value;
+  if (value.is_array()) {
+    json out = json::array();
+    for (const json& v : value) out.push_back(Renamed(v, from, to));
+    return out;
+  }
+  if (!value.is_object()) return value;
+  json out = json::object();
+  for (const auto& item : value.items()) {
+    std::string key = item.key();
+    std::size_t at = 0;
+    while ((at = key.find(from, at)) != std::string::npos) {
+      const bool starts = at == 0 || key[at - 1] == ',' || key[at - 1] == '.';
+      const std::size_t end = at + from.size();
+      if (starts && (end == key.size() || key[end] == ',' || key[end] == '.')) {
+        key.replace(at, from.size(), to);
+        at += to.size();
+      } else {
+        at = end;
+      }
+    }
+    out[key] = Renamed(item.value(), from, to);
+  }
+  return out;
+}
+
+// The configuration needs rounds past the old two: the LHHW blocks follow
+// the class the configuration copies into the reaction. Only the last
+// round speaks, and it has nothing to say; the solve gives the hand rates.
+TEST(ReactionCase, TheReadmeCaseSettlesAndGivesTheRatesByHand) {
+  ModelSystem s(qvtest::kCaseModel, ReadmeCase());
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  EXPECT_EQ(s.Messages(), std::vector<std::string>());
+  EXPECT_EQ(qvhost::CaseWarnings(s.Host()), std::vector<std::string>());
+  EXPECT_EQ(s.Equations(), s.Host().UsedUnknowns());
+  ASSERT_TRUE(qvtest::Newton(s)) << s.Error();
+  const Rates r = ByHand();
+  EXPECT_NEAR(s.Value("IRXNMODEL.RATE.WGS"), r.shift, 1e-12 * r.shift);
+  EXPECT_NEAR(s.Value("IRXNMODEL.RATE.MEOH"), r.methanol, 1e-8 * r.methanol);
+  EXPECT_NEAR(s.Value("IRXNMODEL.COMPRATE.Vapor,METHANOL"), 0.8 * r.methanol, 1e-8 * r.methanol);
+}
+
+// Reactions are elements of arrays keyed by their names: one named T, P or
+// Z binds nothing of the reactor's, and the case solves as before.
+TEST(ReactionCase, AReactionNamedLikeAReactorVariable) {
+  for (const char* name : {"T", "P", "Z"}) {
+    SCOPED_TRACE(name);
+    ModelSystem s(qvtest::kCaseModel, Renamed(ReadmeCase(), "WGS", name));
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    ASSERT_TRUE(qvtest::Newton(s)) << s.Error();
+    EXPECT_NEAR(s.Value(std::string("IRXNMODEL.RATE.") + name), ByHand().shift, 1e-12 * ByHand().shift);
+    EXPECT_EQ(s.Value("IRXNMODEL.T"), 250.0);
+  }
+}
+
+// Without "structures" every reference makes an empty configuration, and
+// the warnings say so.
+TEST(ReactionCase, AStandInConfigurationIsReported) {
+  ModelSystem s(qvtest::kCaseModel, {{"model", "KORRXNCONTAINER"}, {"components", {"WATER", "METHANOL"}}});
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  EXPECT_EQ(qvhost::CaseWarnings(s.Host()),
+            std::vector<std::string>(
+                {"no structure IRXNCFG was given: an empty KORRXNBASECFG stands in (give it under \"structures\")"}));
+}
+
+// Each refusal names its place in the case.
+TEST(ReactionCase, RefusalsNameTheirPlace) {
+  struct Fault {
+    const char* what;
+    std::string path;  // a JSON pointer into the README case
+    json value;        // null: remove it
+    const char* error;
+  };
+  const Fault faults[] = {
+      {"unknown class", "/structures/IRXNCFG/class", "NOSUCH",
+       "case: structures.IRXNCFG: unknown structure class NOSUCH"},
+      {"a model as a structure", "/structures/IRXNCFG/class", "KORRXNCONTAINER",
+       "case: structures.IRXNCFG: KORRXNCONTAINER is a model, not a structure"},
+      {"unknown key", "/structures/IRXNCFG/values", json::object(), "case: structures.IRXNCFG: unknown key \"values\""},
+      {"a path the configuration never has", "/structures/IRXNCFG/set/RXNPARAM/WGS/NOSUCH", "x",
+       "case: structures.IRXNCFG.set.RXNPARAM.WGS.NOSUCH: no such property"},
+      {"a class outside NCLS", "/structures/IRXNCFG/set/RXNCLS/MEOH,1", 3, "ExecuteAssignments of IRXNCFG failed"},
+      {"a model of another interface", "/choose/IRXNMODEL", "KORRXNCFGMODEL",
+       "case: choose.IRXNMODEL: KORRXNCFGMODEL is not a Model KORRXNBASEMODEL"},
+      {"elements of another class", "/choose/IRXNCFGMODEL", "KORRXNMODEL",
+       "case: choose.IRXNCFGMODEL: KORRXNMODEL is not a Model KORRXNBASECFGMODEL, which the array's elements must be"},
+      {"no holder", "/choose/IMAXCFGS", "KORRXNMODEL",
+       "case: choose.IMAXCFGS: is not a holder whose content can be chosen"},
+      {"no such path", "/choose/NOSUCH", "KORRXNMODEL", "case: choose.NOSUCH: no such holder"},
+      {"a file outside", "/structures", "../configuration.json",
+       "case: structures (../configuration.json): may not leave the case's directory"},
+      {"an absolute file", "/structures", "/etc/hosts",
+       "case: structures (/etc/hosts): needs a file name relative to the case's directory"},
+      {"no file", "/structures", "nosuch.json", "case: structures (nosuch.json): is not a file beside the case"},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.what);
+    json c = ReadmeCase();
+    c[json::json_pointer(f.path)] = f.value;
+    ModelSystem s(qvtest::kCaseModel, c);
+    ASSERT_FALSE(s.Ok());
+    EXPECT_NE(s.Error().find(f.error), std::string::npos) << s.Error();
+  }
+}
+
+}  // namespace
