@@ -124,6 +124,24 @@ TEST_F(LocalModels, IdentifiersAreRefittedInPlaceOrNew) {
   for (int m = 0; m < a.InputElements(); ++m) EXPECT_EQ(a.D(0, m), 0.0);
 }
 
+// The host says when a procedure object goes: its set belongs to no one
+// from then on. A new object in the same argument block fits a set of its
+// own; the old set still answers to its identifier.
+TEST_F(LocalModels, AnObjectThatGoesLeavesItsSetBehind) {
+  auto gone = reinterpret_cast<void (*)(const void*)>(reinterpret_cast<void*>(mod.Routine("QVR_ObjectGone")));
+  ASSERT_NE(gone, nullptr);
+  rt::Call a(mod, "JT55IF_gpllpr", {R(30.0), R(1.0), A(kX)}, {0});
+  ASSERT_EQ(a.Run(), 0);
+  const double id = a.Out(0);
+  gone(a.Block());
+  a.In(0).reals[0] = 70.0;
+  ASSERT_EQ(a.Run(), 0);
+  EXPECT_NE(a.Out(0), id);
+  EXPECT_NEAR(Local("JT55IF_gpplex", {R(30.0), A(kX), R(id), I(1)}),
+              Rigorous("JT55IF_gpidlhx", {R(30.0), R(1.0), A(kX)}), 1e-12)
+      << "the old set is as it was fitted";
+}
+
 TEST_F(LocalModels, BadIdentifiersAndFailuresNeverCrash) {
   rt::Call fit(mod, "JT55IF_gpllpr", {R(30.0), R(1.0), A(kX)}, {0});
   ASSERT_EQ(fit.Run(), 0);

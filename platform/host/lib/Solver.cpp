@@ -190,6 +190,9 @@ NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
   NewtonResult result;
   using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
   try {
+    // The pre-call step gives the fits' identifiers their values: the start
+    // point is read after it.
+    if (!system.Precalled()) system.Precall();
     std::vector<double> x = system.Values();
     bool moved = false;
     for (std::size_t j = 0; j < un; ++j) {
@@ -311,6 +314,7 @@ JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options)
     check.rows[i].name = system.EquationName(static_cast<int>(i));
   }
 
+  if (!system.Precalled()) system.Precall();
   const std::vector<double> x0 = system.Values();
   const std::vector<double> jacobian = system.JacobianValues();
   const std::vector<double> f0 = system.Residuals();

@@ -159,24 +159,63 @@ QV_Containable* FindIn(QV_Containable& start, const std::string& path) {
 
 // ------------------------------------------------------------------ System
 
+namespace {
+
+// The systems alive, oldest first, and the one the library and the host
+// serve now.
+std::vector<System*>& LiveSystems() {
+  static std::vector<System*> live;
+  return live;
+}
+System* g_current = nullptr;
+
+}  // namespace
+
 System::System(Loader& library) : library_(library) {
-  QV_Host::Instance().Reset();
+  scope_ = QV_Host::Instance().OpenScope();
+  LiveSystems().push_back(this);
+  try {
+    Activate();
+  } catch (...) {
+    LiveSystems().pop_back();
+    QV_Host::Instance().CloseScope(scope_);
+    g_current = nullptr;
+    throw;
+  }
+}
+
+void System::Activate() {
+  if (g_current == this) return;
+  QV_Host::Instance().ActivateScope(scope_);
   auto initialize = library_.FindAs<ZDInitializeFn>("ZDInitialize");
   if (initialize == nullptr) throw HostError(std::string(library_.Path()) + " has no export ZDInitialize");
   DLLInitializationData record = {3, &sink_, &handler_, nullptr};
   if (initialize(&record) != 1) throw HostError(std::string(library_.Path()) + " refused the initialisation record");
+  g_current = this;
 }
 
 System::~System() {
   try {
+    Activate();
     if (precalled_ && !postcalled_) Postcall();
   } catch (const HostError&) {
   }
   if (top_ != nullptr) top_->Release();
   top_ = nullptr;
   // The globals and structures the library made go while it is loaded.
-  QV_Host::Instance().Reset();
-  // The sink goes with this system: the library must not keep it.
+  QV_Host::Instance().CloseScope(scope_);
+  auto& live = LiveSystems();
+  live.erase(std::find(live.begin(), live.end(), this));
+  g_current = nullptr;
+  // The sink goes with this system: the library must not keep it. A system
+  // made before this one and still alive takes the library back.
+  try {
+    if (!live.empty()) {
+      live.back()->Activate();
+      return;
+    }
+  } catch (const HostError&) {
+  }
   if (auto initialize = library_.FindAs<ZDInitializeFn>("ZDInitialize")) {
     DLLInitializationData none = {1, nullptr, nullptr, nullptr};
     initialize(&none);
@@ -194,6 +233,7 @@ ModelFactory System::FactoryOf(const std::string& name) const {
 }
 
 QV_ModelType& System::CreateStructure(const std::string& name, const std::string& className) {
+  Activate();
   QV_Host& host = QV_Host::Instance();
   if (name.empty()) throw HostError("a structure needs a name");
   if (host.FindStructure(name.c_str()) != nullptr) throw HostError("a structure " + name + " exists already");
@@ -243,6 +283,7 @@ struct Released {
 }  // namespace
 
 void System::Choose(const std::string& path, const std::string& className) {
+  Activate();
   if (built_) throw HostError("the system is built: its structure cannot change");
   QV_Containable* found = nullptr;
   {
@@ -284,6 +325,7 @@ void System::Choose(const std::string& path, const std::string& className) {
 }
 
 void System::Create(const std::string& name) {
+  Activate();
   if (top_ != nullptr) throw HostError("the system has a model already");
   ModelFactory factory = FactoryOf(name);
   if (factory == nullptr) throw HostError("unknown model " + name);
@@ -320,6 +362,7 @@ void Snapshot(QV_ModelType& top, const std::string& prefix, std::vector<std::str
 }  // namespace
 
 void System::Settle() {
+  Activate();
   if (built_) throw HostError("the system is built: its structure cannot change");
   QV_Host& host = QV_Host::Instance();
   // Every structure and the model tree, each post-order.
@@ -393,9 +436,13 @@ void System::Settle() {
   }
 }
 
-QV_Containable* System::Find(const std::string& path) { return FindIn(Top(), path); }
+QV_Containable* System::Find(const std::string& path) {
+  Activate();
+  return FindIn(Top(), path);
+}
 
 QV_VarParamProp* System::FindGlobal(const std::string& name) {
+  Activate();
   QV_Containable* global = QV_Host::Instance().FindGlobal(name.c_str());
   if (global == nullptr) {
     TreeVisitor visitor;
@@ -430,6 +477,7 @@ void System::TakeRecordErrors(std::size_t slot, const char* operation) {
 }
 
 void System::Build() {
+  Activate();
   if (built_) throw HostError("the system is built already");
   QV_ModelType& top = Top();
 
@@ -646,6 +694,7 @@ GuardedCall Guarded(int size, Call&& call) {
 }  // namespace
 
 GuardedCall System::CallResiduals(std::size_t slot, int group) {
+  Activate();
   if (!built_) throw HostError("the system is not built");
   if (!precalled_) Precall();
   ModelSlot& s = slots_.at(slot);
@@ -655,6 +704,7 @@ GuardedCall System::CallResiduals(std::size_t slot, int group) {
 }
 
 GuardedCall System::CallJacobian(std::size_t slot, int group) {
+  Activate();
   if (!built_) throw HostError("the system is not built");
   if (!precalled_) Precall();
   ModelSlot& s = slots_.at(slot);
@@ -757,6 +807,7 @@ std::vector<QV_ProcedureType*> System::Procedures() const {
 }
 
 void System::Precall() {
+  Activate();
   precalled_ = true;
   postcalled_ = false;
   for (QV_ProcedureType* procedure : Procedures())
@@ -814,24 +865,49 @@ std::vector<int> System::IdentifierColumns() const {
 }
 
 void System::TakeFittedIdentifiers() {
+  Activate();
   const std::vector<std::pair<int, int>> identifiers = IdentifierRows(slots_, rows_, cols_);
   if (identifiers.empty()) return;
+  // Each fit is called by itself, not through its model: a model's
+  // evaluation stops at its first failing call, and a call that reads an
+  // identifier before its fit stands fails while the identifier is stale.
+  // Only the identifiers move; whatever else the fits write back stays.
+  std::map<int, int> columnOfRow(identifiers.begin(), identifiers.end());
+  std::vector<std::pair<QV_ProcedureType*, std::vector<std::pair<int, int>>>> fits;  // (equation number, column)
+  for (const ModelSlot& slot : slots_)
+    for (const QV_EquationRow& e : slot.model->Record().equations) {
+      auto* p = dynamic_cast<QV_ProcedureEquationType*>(e.equation);
+      auto column = columnOfRow.find(e.row);
+      if (p == nullptr || p->Procedure() == nullptr || column == columnOfRow.end()) continue;
+      auto fit = std::find_if(fits.begin(), fits.end(), [&](const auto& f) { return f.first == p->Procedure(); });
+      if (fit == fits.end()) fit = fits.insert(fits.end(), {p->Procedure(), {}});
+      fit->second.emplace_back(p->Number(), column->second);
+    }
+  const std::vector<double> before = Values();
   // Twice: a fit may read an identifier another fit sets.
-  for (int pass = 0; pass < 2; ++pass) {
-    std::vector<double> x = Values();
-    for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
-      GuardedCall r = CallResiduals(slot, 0);
-      for (const auto& rc : identifiers) {
-        const std::size_t row = static_cast<std::size_t>(rc.first);
-        if (row < r.written.size() && r.written[row] && std::isfinite(r.values[row]))
-          x[static_cast<std::size_t>(rc.second)] -= r.values[row];
+  for (int pass = 0; pass < 2; ++pass)
+    for (auto& fit : fits) {
+      int outputs = 0;
+      for (const auto& nc : fit.second) outputs = std::max(outputs, nc.first);
+      std::vector<double> residuals(static_cast<std::size_t>(outputs) + kGuard, kMarker);
+      int position = 0;
+      MarkCall();
+      if (fit.first->Residuals(residuals.data(), position) < 0 || position > outputs) continue;
+      for (const auto& nc : fit.second) {
+        const double r = residuals[static_cast<std::size_t>(nc.first - 1)];
+        if (nc.second < 0 || nc.second >= Unknowns()) continue;
+        QV_VarParam& identifier = Unknown(nc.second);
+        if (r != kMarker && std::isfinite(r)) identifier.SetCurrentValue(identifier.Real() - r);
       }
     }
-    SetValues(x);
-  }
+  std::vector<double> x = before;
+  for (const auto& rc : identifiers)
+    if (rc.second >= 0 && rc.second < Unknowns()) x[static_cast<std::size_t>(rc.second)] = Unknown(rc.second).Real();
+  SetValues(x);
 }
 
 void System::Postcall() {
+  Activate();
   postcalled_ = true;
   for (QV_ProcedureType* procedure : Procedures())
     if (procedure->Postcall(true) < 0)

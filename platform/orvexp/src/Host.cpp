@@ -102,18 +102,34 @@ unsigned long QV_ComponentList::Version() const { return rep_->version; }
 
 // ---------------------------------------------------------------- QV_Host
 
+// What one scope of the host holds (see OpenScope).
 struct QV_Host::Rep {
-  std::string routineDirectory;
-  bool routineDirectorySet = false;
   std::vector<std::pair<std::string, QV_Containable*>> globals;     // owned
   std::vector<std::pair<std::string, QV_ModelType*>> structures;    // owned
   std::vector<std::string> standIns;
   std::vector<std::unique_ptr<QV_ComponentList>> lists;
   QV_ComponentList* defaultList = nullptr;
   std::vector<std::string> messages;
-  unsigned long generation = 1;
   long sizeRefusals = 0;
 };
+
+namespace {
+
+// What every scope shares.
+struct Shared {
+  std::string routineDirectory;
+  bool routineDirectorySet = false;
+  unsigned long generation = 1;
+  std::vector<std::pair<int, QV_Host::Rep*>> scopes;  // the base scope 0 first
+  int nextScope = 1;
+};
+
+Shared& TheShared() {
+  static Shared* shared = new Shared();
+  return *shared;
+}
+
+}  // namespace
 
 QV_Host& QV_Host::Instance() {
   // Never destroyed: at exit the model library that made the globals may be
@@ -122,8 +138,8 @@ QV_Host& QV_Host::Instance() {
   return *host;
 }
 
-QV_Host::QV_Host() : rep_(new Rep) {}
-QV_Host::~QV_Host() { delete rep_; }
+QV_Host::QV_Host() : rep_(new Rep) { TheShared().scopes.emplace_back(0, rep_); }
+QV_Host::~QV_Host() = default;
 
 void QV_Host::Reset() {
   // Structures first: they may refer to globals.
@@ -137,23 +153,65 @@ void QV_Host::Reset() {
   rep_->defaultList = nullptr;
   rep_->lists.clear();
   rep_->messages.clear();
-  ++rep_->generation;
+  ++TheShared().generation;
+}
+
+int QV_Host::OpenScope() {
+  Shared& shared = TheShared();
+  Rep* scope = new Rep;
+  const int id = shared.nextScope++;
+  shared.scopes.emplace_back(id, scope);
+  rep_ = scope;
+  return id;
+}
+
+bool QV_Host::ActivateScope(int id) {
+  for (const auto& scope : TheShared().scopes)
+    if (scope.first == id) {
+      rep_ = scope.second;
+      return true;
+    }
+  return false;
+}
+
+int QV_Host::CurrentScope() const {
+  for (const auto& scope : TheShared().scopes)
+    if (scope.second == rep_) return scope.first;
+  return 0;
+}
+
+void QV_Host::CloseScope(int id) {
+  Shared& shared = TheShared();
+  if (id == 0) return;
+  for (auto it = shared.scopes.begin(); it != shared.scopes.end(); ++it) {
+    if (it->first != id) continue;
+    Rep* closing = it->second;
+    Rep* was = rep_;
+    // Its globals and structures go while their scope is the current one.
+    rep_ = closing;
+    Reset();
+    shared.scopes.erase(it);
+    delete closing;
+    rep_ = was != closing ? was : shared.scopes.back().second;
+    return;
+  }
 }
 
 void QV_Host::SetRoutineDirectory(const char* directory) {
   std::string dir = directory ? directory : "";
   if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
-  rep_->routineDirectory = dir;
-  rep_->routineDirectorySet = true;
+  TheShared().routineDirectory = dir;
+  TheShared().routineDirectorySet = true;
 }
 
 const char* QV_Host::RoutineDirectory() const {
-  if (!rep_->routineDirectorySet) {
+  Shared& shared = TheShared();
+  if (!shared.routineDirectorySet) {
     static const char anchor = 0;  // any address inside orvexp
-    rep_->routineDirectory = qvcompat::ModuleDirectory(&anchor);
-    rep_->routineDirectorySet = true;
+    shared.routineDirectory = qvcompat::ModuleDirectory(&anchor);
+    shared.routineDirectorySet = true;
   }
-  return rep_->routineDirectory.c_str();
+  return shared.routineDirectory.c_str();
 }
 
 QV_Containable* QV_Host::FindGlobal(const char* name) const { return FindByName(rep_->globals, name); }
@@ -165,7 +223,7 @@ void QV_Host::AddGlobal(const char* name, QV_Containable* global) {
       if (entry.second == global) return;
       QV_Containable* old = entry.second;
       entry.second = global;
-      ++rep_->generation;
+      ++TheShared().generation;
       old->Destroy();
       return;
     }
@@ -190,7 +248,7 @@ void QV_Host::AddStructure(const char* name, QV_ModelType* structure) {
       if (entry.second == structure) return;
       QV_ModelType* old = entry.second;
       entry.second = structure;
-      ++rep_->generation;
+      ++TheShared().generation;
       old->Destroy();
       ForgetStandIn(rep_->standIns, name);
       return;
@@ -280,7 +338,7 @@ void QV_Host::DropMessagesFrom(int count) {
     rep_->messages.resize(static_cast<std::size_t>(count));
 }
 
-unsigned long QV_Host::Generation() const { return rep_->generation; }
+unsigned long QV_Host::Generation() const { return TheShared().generation; }
 
 void QV_Host::RefuseSize(long long members) {
   ++rep_->sizeRefusals;

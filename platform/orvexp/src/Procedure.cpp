@@ -147,6 +147,15 @@ QV_ProcedureType::QV_ProcedureType()
       broken_(false) {}
 
 QV_ProcedureType::~QV_ProcedureType() {
+  // A routine library may keep state per object, under the address of its
+  // argument block: it is told that the object goes, so that a new object at
+  // the same address starts afresh.
+  if (routineHandle != nullptr && routineHandle->Address() != nullptr && argumentBlock != nullptr) {
+    auto found = LoadedLibraries().find(routineHandle->Library());
+    if (found != LoadedLibraries().end())
+      if (void* gone = qvcompat::FindSymbol(found->second, "QVR_ObjectGone"))
+        reinterpret_cast<void (*)(const void*)>(gone)(argumentBlock);
+  }
   std::free(argumentBlock);
   std::free(derivativeArray);
   std::free(workArray);

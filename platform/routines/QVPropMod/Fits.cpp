@@ -137,3 +137,7 @@ QVR_ROUTINE(JT55IF_gplllekc, "rraarrarrrrrrrrsS", "rrr", qvr::kPrecall) { return
 QVR_ROUTINE(JT55IF_gpl3pfkc, "rraaarraarrrrrrrrrrrisS", "rrr", qvr::kPrecall) {
   return qvr::FitThreePhases(call, /*testStability=*/true);
 }
+
+// The host says that the procedure object with this argument block goes:
+// its local set goes with it.
+extern "C" QV_DECL_EXPORT void QVR_ObjectGone(const void* block) { qvr::ReleaseSets(block); }

@@ -65,6 +65,15 @@ LocalSet& AcquireSet(double preset, const void* owner) {
   return set;
 }
 
+void ReleaseSets(const void* owner) {
+  Store& s = TheStore();
+  auto own = s.owners.find(owner);
+  if (own == s.owners.end()) return;
+  // The set stays readable by its identifier; it belongs to no one.
+  s.sets[own->second].owner = nullptr;
+  s.owners.erase(own);
+}
+
 bool FitBase(LocalSet& set, const Mixture& m, double T, double P) {
   if (!(T > 0.0) || !(P > 0.0) || WaterIndex() < 0) return false;
   const int id = set.id;

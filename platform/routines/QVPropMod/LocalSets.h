@@ -56,6 +56,10 @@ LocalSet* FindSet(double id);
 // The set a fit refits: the one named by `preset` when `owner` fitted it;
 // else the set `owner` already has; else a new one with a new identifier.
 LocalSet& AcquireSet(double preset, const void* owner);
+// An owner goes: its set belongs to no one from now on (it stays readable by
+// its identifier, as every set does for the life of the library), and a new
+// owner at the same address gets a set of its own.
+void ReleaseSets(const void* owner);
 
 // Fits of the parts of a set. The base (every pure-component coefficient and
 // free water) comes first and fixes T0, P0 and the component list.

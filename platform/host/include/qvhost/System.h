@@ -78,10 +78,17 @@ QV_Containable* FindChild(QV_Containable& at, const std::string& key);
 class System {
  public:
   // The library must stay open for the life of the system. Initialises it
-  // with this system's message sink and options handler, and clears the
-  // host's registries (globals, structures, lists, messages).
+  // with this system's message sink and options handler, and gives the
+  // system a scope of the host's registries (globals, structures, lists,
+  // messages) of its own. Several systems may live at once: each of the
+  // calls below makes its system the one the library and the host serve,
+  // and when a system goes, the most recent one left takes them back.
   explicit System(Loader& library);
   ~System();
+  // Makes this system the one the library's messages and the host's
+  // registries belong to (done by every operation below; for code that calls
+  // the models directly).
+  void Activate();
   System(const System&) = delete;
   System& operator=(const System&) = delete;
 
@@ -189,6 +196,7 @@ class System {
   // identifier variables take their fits' values (TakeFittedIdentifiers).
   void Precall();
   void Postcall();
+  bool Precalled() const { return precalled_; }
 
   // The outputs of the local-parameter equations (equation flag 1) take the
   // values their fits return: an identifier still holding its default names
@@ -221,6 +229,7 @@ class System {
   std::vector<QV_ProcedureType*> Procedures() const;
 
   Loader& library_;
+  int scope_ = 0;
   CollectingSink sink_;
   TableOptionsHandler handler_;
   std::map<std::string, ModelFactory> factories_;

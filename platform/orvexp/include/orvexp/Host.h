@@ -40,8 +40,20 @@ class ORVEXP_API QV_Host {
  public:
   static QV_Host& Instance();
 
-  // Removes globals, structures, lists and messages (between tests).
+  // Removes the current scope's globals, structures, lists and messages
+  // (between tests).
   void Reset();
+
+  // Scopes: each system of models keeps its globals, structures, component
+  // lists and messages apart from another's. OpenScope makes a new, empty
+  // scope the current one and returns its number; ActivateScope makes a
+  // scope current again; CloseScope removes one with all it holds (the most
+  // recent scope left becomes current when it was). Scope 0 is there from
+  // the start and stays. The routine directory is shared.
+  int OpenScope();
+  bool ActivateScope(int id);
+  int CurrentScope() const;
+  void CloseScope(int id);
 
   // Routine libraries are loaded from this directory only; a library name
   // holding a path separator is refused. Default: the directory of orvexp.
