@@ -84,7 +84,7 @@ TEST(ReactionCase, TheReadmeCaseSettlesAndGivesTheRatesByHand) {
   ASSERT_TRUE(s.Ok()) << s.Error();
   EXPECT_EQ(s.Messages(), std::vector<std::string>());
   EXPECT_EQ(qvhost::CaseWarnings(s.Host()), std::vector<std::string>());
-  EXPECT_EQ(s.Equations(), s.Host().UsedUnknowns());
+  EXPECT_EQ(s.Equations(), s.Host().Unknowns());
   ASSERT_TRUE(qvtest::Newton(s)) << s.Error();
   const Rates r = ByHand();
   EXPECT_NEAR(s.Value("IRXNMODEL.RATE.WGS"), r.shift, 1e-12 * r.shift);

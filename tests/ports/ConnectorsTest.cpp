@@ -173,10 +173,12 @@ TEST(Connectors, FeedFixesItsWholeExportSide) {
   }
   EXPECT_NE(dynamic_cast<QV_VarParam&>(*s.Find("FEED.F")).CurrSpec(), QV_SPEC_FIXED);
   EXPECT_STREQ(dynamic_cast<QV_STRINGPARAMETER&>(*s.Find("EXPORT.EXPORTAS")).v(), "MoleFractionPort");
-  // F, T, P, H, V and B, C: seven equations for eight stream values (D has
-  // none): the host sees a system that is not square.
+  // F, T, P, H, V and B, C: seven equations, and seven unknowns: the feed's
+  // D stands in no equation (the export side lists no D), so it is no
+  // unknown.
   EXPECT_EQ(s.Host().Equations(), 7);
-  EXPECT_EQ(s.Host().Unknowns(), 8);
+  EXPECT_EQ(s.Host().Unknowns(), 7);
+  EXPECT_EQ(s.Host().Unused(), std::vector<std::string>{"FEED.Z.D"});
 }
 
 TEST(Connectors, FeedSolvesToTheFlowsheetUnits) {

@@ -95,7 +95,7 @@ std::vector<int> MatchColumns(const std::vector<std::vector<int>>& columnsOfRow,
 }  // namespace
 
 std::string SingularJacobian(const System& system, const std::vector<double>& jacobian) {
-  const int m = system.Equations(), n = system.UsedUnknowns();
+  const int m = system.Equations(), n = system.Unknowns();
   const std::vector<int>& rows = system.Rows();
   const std::vector<int>& cols = system.Cols();
   std::vector<std::vector<int>> columnsOfRow(static_cast<std::size_t>(m));
@@ -177,7 +177,7 @@ std::string SingularJacobian(const System& system, const std::vector<double>& ja
 }
 
 NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
-  const int n = system.UsedUnknowns();  // the leading columns: the unused ones keep their values
+  const int n = system.Unknowns();  // the leading columns: the unused ones keep their values
   const std::string notSquare = system.SquareProblem();
   if (!notSquare.empty()) throw HostError(notSquare);
   const std::size_t un = static_cast<std::size_t>(n);
@@ -305,7 +305,7 @@ NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
 }
 
 JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options) {
-  const int n = system.UsedUnknowns();
+  const int n = system.Unknowns();
   const std::size_t m = static_cast<std::size_t>(system.Equations());
   JacobianCheck check;
   check.rows.resize(m);

@@ -601,18 +601,19 @@ void System::Build() {
   unknownNames_.clear();
   unusedNames_.clear();
   fixedInEquations_.clear();
-  // The used free variables first; the unused ones after them, so that
-  // every free variable keeps a column and the solver takes the leading ones.
-  for (int pass = 0; pass < 2; ++pass)
-    for (std::size_t j = 0; j < free.size(); ++j) {
-      if ((used[j] != 0) != (pass == 0)) continue;
-      renumbered[j] = static_cast<int>(unknowns_.size());
-      unknowns_.push_back(free[j]);
-      unknownNames_.push_back(freeNames[j]);
-      if (pass == 1) unusedNames_.push_back(freeNames[j]);
-      free[j]->SetColumn(renumbered[j]);
+  // The used free variables are the unknowns; the others keep their values
+  // and have no column.
+  for (std::size_t j = 0; j < free.size(); ++j) {
+    if (used[j] == 0) {
+      unusedNames_.push_back(freeNames[j]);
+      free[j]->SetColumn(-1);
+      continue;
     }
-  usedUnknowns_ = static_cast<int>(unknowns_.size() - unusedNames_.size());
+    renumbered[j] = static_cast<int>(unknowns_.size());
+    unknowns_.push_back(free[j]);
+    unknownNames_.push_back(freeNames[j]);
+    free[j]->SetColumn(renumbered[j]);
+  }
   for (std::size_t j = 0; j < fixed.size(); ++j) {
     if (used[free.size() + j]) fixedInEquations_.push_back(fixedNames[j]);
     fixed[j]->SetColumn(-1);
@@ -635,7 +636,7 @@ std::string NameSome(const std::vector<std::string>& names, std::size_t shown) {
 }
 
 std::string System::SquareProblem() const {
-  const int m = Equations(), n = UsedUnknowns();
+  const int m = Equations(), n = Unknowns();
   if (m == n) return "";
   std::string text = "the system is not square: " + std::to_string(m) + " equations, " + std::to_string(n) +
                      " unknowns; ";

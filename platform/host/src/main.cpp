@@ -254,7 +254,7 @@ int Run(const Options& options) {
     nlohmann::ordered_json out;
     out["model"] = system.ModelName();
     out["equations"] = system.Equations();
-    out["unknowns"] = system.UsedUnknowns();
+    out["unknowns"] = system.Unknowns();
     // Free variables that no equation uses: left at their values.
     out["unused"] = system.Unused();
     out["warnings"] = warnings;

@@ -148,12 +148,11 @@ class System {
   bool Built() const { return built_; }
 
   int Equations() const { return equations_; }
-  // Every free variable has a column: first the ones some equation uses
-  // (UsedUnknowns() of them), the unknowns as equation-oriented tools count
-  // degrees of freedom, which the solver and the Jacobian check take; then
-  // the others (Unused()), which keep their values.
+  // The unknowns, as equation-oriented tools count degrees of freedom: the
+  // free variables some equation uses, each with a column, which the solver
+  // and the Jacobian check take. The other free variables (Unused()) have no
+  // column and keep their values.
   int Unknowns() const { return static_cast<int>(unknowns_.size()); }
-  int UsedUnknowns() const { return usedUnknowns_; }
   const std::vector<std::string>& Unused() const { return unusedNames_; }
   // The fixed variables that some equation uses, in walk order.
   const std::vector<std::string>& FixedInEquations() const { return fixedInEquations_; }
@@ -244,7 +243,6 @@ class System {
   std::vector<QV_VarParam*> unknowns_;
   std::vector<std::string> unknownNames_;
   std::vector<std::string> unusedNames_;
-  int usedUnknowns_ = 0;
   std::vector<std::string> fixedInEquations_;
   int equations_ = 0;
   int nonZeros_ = 0;

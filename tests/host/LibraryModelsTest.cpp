@@ -40,8 +40,8 @@ TEST(LibraryModels, SignalSelectorSolves) {
     json setup = {{"set", {{"NSIGNAL", 4}}}, {"fix", {{"SELSIG", c.selsig}}}};
     for (int i = 1; i <= 4; ++i) setup["fix"]["INPUT_"][std::to_string(i)] = inputs[i - 1];
     ModelSystem s("SIGNALSELECTOR", setup);
-    ASSERT_TRUE(s.ok()) << s.error();
-    EXPECT_EQ(s.system().Equations(), 5);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    EXPECT_EQ(s.Host().Equations(), 5);
     qvhost::NewtonResult result = s.Solve();
     ASSERT_TRUE(result.converged) << result.message;
     const double output = c.selected == 0 ? 0.0 : inputs[c.selected - 1];
@@ -60,7 +60,7 @@ TEST(LibraryModels, ConnectorsCarryTheCommonComponents) {
       "set": {"PROD.COMPONENTS": "L1", "EXPORT.COMPONENTS": "L2"},
       "fix": {"PROD": {"F": 7200, "T": -10, "P": 0.5, "H": 0.02, "V": 1.5, "Z": {"A": 0.2, "B": 0.3, "C": 0.5}},
               "EXPORT": {"Z": {"D": 0}}}})"_json);
-  ASSERT_TRUE(product.ok()) << product.error();
+  ASSERT_TRUE(product.Ok()) << product.Error();
   EXPECT_EQ(product.EquationNames(),
             (std::vector<std::string>{"QV_Eqn1", "QV_Eqn2", "QV_Eqn3", "QV_Eqn4", "QV_Eqn5", "QV_Eqn6", "QV_Eqn6"}));
   ASSERT_TRUE(product.Solve().converged);
@@ -75,7 +75,7 @@ TEST(LibraryModels, ConnectorsCarryTheCommonComponents) {
   ModelSystem feed("FENNIXFEED", R"({
       "components": ["A", "B"],
       "fix": {"EXPORT": {"F": 0.25, "T": 373.15, "P": 2e5, "H": 4e7, "V": 0.5, "Z": {"A": 0.6, "B": 0.4}}}})"_json);
-  ASSERT_TRUE(feed.ok()) << feed.error();
+  ASSERT_TRUE(feed.Ok()) << feed.Error();
   ASSERT_TRUE(feed.Solve().converged);
   EXPECT_NEAR(feed.Value("FEED.F"), 900.0, 1e-9);
   EXPECT_NEAR(feed.Value("FEED.T"), 100.0, 1e-12);

@@ -34,8 +34,8 @@ TEST(HostDriver, ProtocolHoldsForTheTestModels) {
 
 TEST(HostDriver, BuildsTheTreeInTheHostsOrder) {
   ModelSystem s("HOSTTREE", R"({"set": {"N": 3}, "fix": {"V": {"2": 5.0}}})"_json);
-  ASSERT_TRUE(s.ok()) << s.error();
-  qvhost::System& system = s.system();
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  qvhost::System& system = s.Host();
 
   // The owner's rows come first, its port's after; columns follow the walk
   // (V before the port's F); the fixed V(2) and the global have none.
@@ -64,7 +64,7 @@ TEST(HostDriver, BuildsTheTreeInTheHostsOrder) {
   // The global's value from the model's statement, the user's wins.
   EXPECT_EQ(s.Value("HOSTGAIN"), 2.0);
   ModelSystem user("HOSTTREE", R"({"globals": {"HOSTGAIN": 0.25}})"_json);
-  ASSERT_TRUE(user.ok()) << user.error();
+  ASSERT_TRUE(user.Ok()) << user.Error();
   EXPECT_EQ(user.Value("HOSTGAIN"), 0.25);
 }
 
@@ -86,7 +86,7 @@ TEST(HostDriver, SolvesWithNewton) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.model) + " " + c.setup.dump());
     ModelSystem s(c.model, c.setup);
-    ASSERT_TRUE(s.ok()) << s.error();
+    ASSERT_TRUE(s.Ok()) << s.Error();
     qvhost::NewtonResult result = s.Solve();
     EXPECT_TRUE(result.converged) << result.message;
     EXPECT_EQ(result.stop, "residual");
@@ -100,7 +100,7 @@ TEST(HostDriver, SolvesWithNewton) {
 TEST(HostDriver, NewtonReportsWhatStopsIt) {
   // Not square: Y fixed and X fixed leave two equations for one unknown.
   ModelSystem s("HOSTPAIR", R"({"fix": {"Y": 1.0, "X": 2.0}})"_json);
-  ASSERT_TRUE(s.ok()) << s.error();
+  ASSERT_TRUE(s.Ok()) << s.Error();
   try {
     s.Solve();
     ADD_FAILURE() << "a system that is not square was solved";
@@ -113,7 +113,7 @@ TEST(HostDriver, NewtonReportsWhatStopsIt) {
   // A failing evaluation stops the solve with the library's message.
   FaultScope fault(HostBadFault::FailWithMessage);
   ModelSystem bad("HOSTBAD");
-  ASSERT_TRUE(bad.ok()) << bad.error();
+  ASSERT_TRUE(bad.Ok()) << bad.Error();
   qvhost::NewtonResult result = bad.Solve();
   EXPECT_FALSE(result.converged);
   EXPECT_EQ(result.stop, "evaluation");
@@ -123,7 +123,7 @@ TEST(HostDriver, NewtonReportsWhatStopsIt) {
   // F^2 = 9 with F bounded above by 2 cannot be met: the step stalls at the
   // bound and the solve says so.
   ModelSystem held("HOSTTREE", R"({"set": {"N": 0}})"_json);
-  ASSERT_TRUE(held.ok()) << held.error();
+  ASSERT_TRUE(held.Ok()) << held.Error();
   auto* f = dynamic_cast<QV_VarParam*>(held.Find("P.F"));
   ASSERT_NE(f, nullptr);
   JTValue two;
@@ -143,31 +143,30 @@ TEST(HostDriver, CountsTheFreeVariablesTheEquationsUse) {
   const json air = R"({"components": ["Nitrogen", "Oxygen"], "globals": {"GLOBALPROPMODE": "Rigorous"},
                        "fix": {"T": 25.0, "P": 1.0, "Y": {"Nitrogen": 0.79, "Oxygen": 0.21}}})"_json;
   ModelSystem rigorous("PROPS_VAPOR", air);
-  ASSERT_TRUE(rigorous.ok()) << rigorous.error();
-  EXPECT_EQ(rigorous.system().Equations(), 3);
-  EXPECT_EQ(rigorous.system().UsedUnknowns(), 3);
-  EXPECT_EQ(rigorous.system().Unknowns(), 6);  // the unused ones keep the last columns
-  EXPECT_EQ(rigorous.system().UnknownName(3), "DSID");
-  EXPECT_EQ(rigorous.system().Unused(), (std::vector<std::string>{"DSID", "ZMOMC", "SMOMC"}));
-  EXPECT_EQ(rigorous.system().SquareProblem(), "");
+  ASSERT_TRUE(rigorous.Ok()) << rigorous.Error();
+  EXPECT_EQ(rigorous.Host().Equations(), 3);
+  EXPECT_EQ(rigorous.Host().Unknowns(), 3);
+  EXPECT_EQ(rigorous.Host().Unused(), (std::vector<std::string>{"DSID", "ZMOMC", "SMOMC"}));
+  EXPECT_EQ(rigorous.Column(rigorous.Var("DSID")), -1) << "an unused variable has no column";
+  EXPECT_EQ(rigorous.Host().SquareProblem(), "");
   const double dsid = rigorous.Value("DSID");
   ASSERT_TRUE(rigorous.Solve().converged);
   EXPECT_EQ(rigorous.Value("DSID"), dsid);
   // The pattern holds only the used columns.
-  for (int col : rigorous.system().Cols()) EXPECT_LT(col, rigorous.system().UsedUnknowns());
+  for (int col : rigorous.Host().Cols()) EXPECT_LT(col, rigorous.Host().Unknowns());
 
   // The local path fits a parameter set: its identifier DSID is an unknown.
   json local = air;
   local.erase("globals");  // the models default to the local path
   ModelSystem fitted("PROPS_VAPOR", local);
-  ASSERT_TRUE(fitted.ok()) << fitted.error();
-  EXPECT_EQ(fitted.system().Unused(), (std::vector<std::string>{"ZMOMC", "SMOMC"}));
+  ASSERT_TRUE(fitted.Ok()) << fitted.Error();
+  EXPECT_EQ(fitted.Host().Unused(), (std::vector<std::string>{"ZMOMC", "SMOMC"}));
 
   json under = air;
   under["fix"].erase("T");
   ModelSystem loose("PROPS_VAPOR", under);
-  ASSERT_TRUE(loose.ok()) << loose.error();
-  EXPECT_EQ(loose.system().SquareProblem(),
+  ASSERT_TRUE(loose.Ok()) << loose.Error();
+  EXPECT_EQ(loose.Host().SquareProblem(),
             "the system is not square: 3 equations, 4 unknowns; it is under-specified: fix 1 of its free "
             "variables (T, H, RHO, MW)");
 
@@ -175,8 +174,8 @@ TEST(HostDriver, CountsTheFreeVariablesTheEquationsUse) {
   over["fix"]["RHO"] = 0.04;
   over["fix"]["H"] = 0.0;
   ModelSystem tight("PROPS_VAPOR", over);
-  ASSERT_TRUE(tight.ok()) << tight.error();
-  EXPECT_EQ(tight.system().SquareProblem(),
+  ASSERT_TRUE(tight.Ok()) << tight.Error();
+  EXPECT_EQ(tight.Host().SquareProblem(),
             "the system is not square: 3 equations, 1 unknowns; it is over-specified: free 2 of the fixed "
             "variables its equations use (T, P, Y.Nitrogen, Y.Oxygen, H, RHO)");
   EXPECT_THROW(tight.Solve(), qvhost::HostError);
@@ -190,7 +189,7 @@ TEST(HostDriver, NamesWhatMakesTheJacobianSingular) {
   ModelSystem structural("FENNIXPRODUCT", R"({"components": ["Water", "Methanol"],
       "fix": {"PROD": {"F": 3600.0, "P": 1.0, "H": -0.1, "V": 0.018, "Z": {"Water": 0.7, "Methanol": 0.3}},
               "EXPORT": {"F": 1.0}}})"_json);
-  ASSERT_TRUE(structural.ok()) << structural.error();
+  ASSERT_TRUE(structural.Ok()) << structural.Error();
   qvhost::NewtonResult r = structural.Solve();
   EXPECT_EQ(r.stop, "singular");
   EXPECT_EQ(r.message,
@@ -199,7 +198,7 @@ TEST(HostDriver, NamesWhatMakesTheJacobianSingular) {
 
   // F^2 - 9 at F = 0: the one derivative, 2F, vanishes.
   ModelSystem numerical("HOSTTREE", R"({"set": {"N": 0}, "guess": {"P.F": 0.0}})"_json);
-  ASSERT_TRUE(numerical.ok()) << numerical.error();
+  ASSERT_TRUE(numerical.Ok()) << numerical.Error();
   r = numerical.Solve();
   EXPECT_EQ(r.stop, "singular");
   EXPECT_EQ(r.message,
@@ -212,7 +211,7 @@ TEST(HostDriver, NamesWhatMakesTheJacobianSingular) {
 TEST(HostDriver, AFailedEvaluationCarriesTheRoutinesReason) {
   ModelSystem s("PROPS_VAPOR", R"({"components": ["Nitrogen", "Oxygn"], "globals": {"GLOBALPROPMODE": "Rigorous"},
                                   "fix": {"T": 25.0, "P": 1.0, "Y": {"Nitrogen": 0.79, "Oxygn": 0.21}}})"_json);
-  ASSERT_TRUE(s.ok()) << s.error();
+  ASSERT_TRUE(s.Ok()) << s.Error();
   qvhost::NewtonResult result = s.Solve();
   EXPECT_EQ(result.stop, "evaluation");
   EXPECT_TRUE(std::isnan(result.residualNorm));
@@ -251,8 +250,8 @@ TEST(HostDriver, HarnessFindsProtocolFaults) {
 TEST(HostDriver, AWritePastTheArrayLandsInTheGuard) {
   FaultScope fault(HostBadFault::WritePastRows);
   ModelSystem s("HOSTBAD");
-  ASSERT_TRUE(s.ok()) << s.error();
-  qvhost::GuardedCall call = s.system().CallResiduals(0, 0);
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  qvhost::GuardedCall call = s.Host().CallResiduals(0, 0);
   EXPECT_EQ(call.result, 2);
   EXPECT_EQ(call.guardWrites, 1);
   EXPECT_EQ(call.WrittenEntries(), (std::vector<int>{0, 1}));
@@ -293,14 +292,14 @@ TEST(HostDriver, CaseErrorsNameTheirPlace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setup);
     ModelSystem s(c.model, json::parse(c.setup));
-    EXPECT_EQ(s.error(), c.says);
+    EXPECT_EQ(s.Error(), c.says);
   }
 }
 
 TEST(HostDriver, ComponentListsReachThePorts) {
   ModelSystem s("HOSTTREE", R"({"components": ["A", "B", "C"], "component_options": {"SEGMENTS": ["S1"]},
                                "component_lists": {"L1": ["B"]}, "set": {"P.COMPONENTS": "L1"}})"_json);
-  ASSERT_TRUE(s.ok()) << s.error();
+  ASSERT_TRUE(s.Ok()) << s.Error();
   auto* model = dynamic_cast<QV_COMPONENTLISTNAME*>(s.Find("COMPONENTS"));
   auto* port = dynamic_cast<QV_COMPONENTLISTNAME*>(s.Find("P.COMPONENTS"));
   ASSERT_NE(model, nullptr);
@@ -313,20 +312,20 @@ TEST(HostDriver, ComponentListsReachThePorts) {
 
 TEST(HostDriver, JacobianCheckComparesEveryEntry) {
   ModelSystem s("HOSTTREE", R"({"set": {"N": 2}})"_json);
-  ASSERT_TRUE(s.ok()) << s.error();
-  const std::vector<double> before = s.system().Values();
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  const std::vector<double> before = s.Host().Values();
   qvhost::JacobianCheck check = s.CheckJacobian();
   EXPECT_TRUE(check.passed);
   EXPECT_LT(check.worstError, 1e-8);
   ASSERT_EQ(check.rows.size(), 3u);
   EXPECT_EQ(check.rows[2].name, "PORTF");
-  EXPECT_EQ(s.system().UnknownName(check.rows[2].worstColumn), "P.F");
+  EXPECT_EQ(s.Host().UnknownName(check.rows[2].worstColumn), "P.F");
   EXPECT_NEAR(check.rows[2].analytic, 2.0, 1e-12);  // 2F at F = 1
-  EXPECT_EQ(s.system().Values(), before);           // the start point is restored
+  EXPECT_EQ(s.Host().Values(), before);           // the start point is restored
 
   FaultScope fault(HostBadFault::WrongDerivative);
   ModelSystem bad("HOSTBAD");
-  ASSERT_TRUE(bad.ok()) << bad.error();
+  ASSERT_TRUE(bad.Ok()) << bad.Error();
   qvhost::JacobianCheck failed = bad.CheckJacobian();
   EXPECT_FALSE(failed.passed);
   EXPECT_FALSE(failed.rows[0].passed);
@@ -338,7 +337,7 @@ TEST(HostDriver, JacobianCheckComparesEveryEntry) {
 // branch of the conditional equation reads as zeros.
 TEST(HostDriver, EvaluatesAgainAfterTheSolve) {
   ModelSystem s("HOSTPAIR", R"({"fix": {"Y": 1.0}})"_json);
-  ASSERT_TRUE(s.ok()) << s.error();
+  ASSERT_TRUE(s.Ok()) << s.Error();
   ASSERT_TRUE(s.Solve().converged);
   std::vector<double> residuals = s.Residuals();
   ASSERT_EQ(residuals.size(), 2u);
