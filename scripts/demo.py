@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs qvhost on every example case, solving it and checking its Jacobian,
-and prints a short summary of each.
+and prints a short summary of each: the residual norm at each iteration and
+the values the solve determined, with their units.
 
 Usage: python3 scripts/demo.py QVHOST EXAMPLES_DIR
 Exit status 0 when every case converged and passed its Jacobian check.
@@ -10,17 +11,8 @@ import subprocess
 import sys
 from pathlib import Path
 
-# The values worth showing per model; other models show their first values.
-KEY_VALUES = {
-    "SIGNALSELECTOR": ["SELSIG", "OUTPUT_", "SIG"],
-    "FENNIXPRODUCT": ["EXPORT.F", "EXPORT.T", "EXPORT.P", "EXPORT.H", "EXPORT.Z"],
-    "FENNIXFEED": ["FEED.F", "FEED.T", "FEED.P", "FEED.H", "FEED.Z"],
-    "PROPS_VAP_ENTR": ["T", "P", "RHO", "H", "S", "MW"],
-    "PROPS_LIQ_ENTR": ["T", "P", "RHO", "RHOM", "H", "S", "MW"],
-    "PROPS_ENTR": ["T", "P", "VF", "LF", "S"],
-    "PROPS_LWE": ["T", "P", "LF1", "LF2", "X1", "H"],
-    "PROPS_LLE": ["T", "P", "LF1", "LF2", "X1", "X2", "H"],
-}
+# How many of a case's solved values (a whole array counts once) it shows.
+SHOWN_VALUES = 10
 
 
 def run(qvhost, case, *extra):
@@ -49,16 +41,40 @@ def show(value):
     return str(value)
 
 
-def key_values(model, variables):
-    paths = KEY_VALUES.get(model)
-    if paths is None:
-        paths = [k for k, v in variables.items() if not isinstance(v, dict)][:5]
-    shown = []
-    for path in paths:
-        value = lookup(variables, path)
-        if value is not None:
-            shown.append(f"{path} = {show(value)}")
+def array_of(variables, keys):
+    """The keys of the array that holds the value at `keys` (its parent, when
+    every member of that is a plain value), or the keys themselves."""
+    if len(keys) > 1:
+        parent = lookup(variables, ".".join(keys[:-1]))
+        if isinstance(parent, dict) and not any(isinstance(v, dict) for v in parent.values()):
+            return keys[:-1]
+    return keys
+
+
+def unit_of(units, path):
+    unit = lookup(units, path)
+    while isinstance(unit, dict) and unit:
+        unit = next(iter(unit.values()))
+    return f" {unit}" if isinstance(unit, str) else ""
+
+
+def solved_values(result):
+    """The values the solve determined, an array at a time, with their units."""
+    variables, units = result.get("variables", {}), result.get("units", {})
+    paths = []
+    for name in result.get("solved", []):
+        path = ".".join(array_of(variables, name.split(".")))
+        if path not in paths:
+            paths.append(path)
+    shown = [f"{path} = {show(lookup(variables, path))}{unit_of(units, path)}" for path in paths[:SHOWN_VALUES]]
+    if len(paths) > SHOWN_VALUES:
+        shown.append(f"... and {len(paths) - SHOWN_VALUES} more")
     return shown
+
+
+def history(result):
+    norms = result.get("history") or []
+    return " -> ".join("not evaluated" if n is None else f"{n:.1e}" for n in norms)
 
 
 def main(argv):
@@ -87,7 +103,8 @@ def main(argv):
               f"residual norm {norm_text}")
         if not converged:
             print(f"    {result.get('error', error)}")
-        for line in key_values(model, result.get("variables", {})):
+        print(f"    residual norm by iteration: {history(result)}")
+        for line in solved_values(result):
             print(f"    {line}")
 
         # At the case's start point, with the host's default tolerance.

@@ -180,6 +180,10 @@ TEST_F(QvHostTest, RunSolvesTheExamples) {
     EXPECT_EQ(result["unknowns"], c.equations);
     EXPECT_LE(result["residual_norm"].get<double>(), 1e-10);
     EXPECT_GE(result["iterations"].get<int>(), 1);
+    // A norm at the start and after each iteration, the last one reported.
+    ASSERT_EQ(result["history"].size(), result["iterations"].get<std::size_t>() + 1);
+    EXPECT_EQ(result["history"].back(), result["residual_norm"]);
+    EXPECT_EQ(result["solved"].size(), result["unknowns"].get<std::size_t>());
     for (const auto& value : c.values)
       EXPECT_NEAR(result["variables"].at(value.first).get<double>(), value.second, 1e-9 * (1 + std::fabs(value.second)))
           << value.first.to_string();

@@ -211,6 +211,7 @@ NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
       std::vector<double> f = system.Residuals();
       std::vector<double> jacobian = system.JacobianValues();
       result.residualNorm = ScaledResidualNorm(f, system.Rows(), system.Cols(), jacobian, x);
+      result.history.push_back(result.residualNorm);
       if (result.residualNorm <= options.residualTolerance) {
         result.converged = true;
         result.stop = "residual";

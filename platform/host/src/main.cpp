@@ -306,6 +306,15 @@ int Run(const Options& options) {
         std::isfinite(result.residualNorm) ? nlohmann::ordered_json(result.residualNorm) : nlohmann::ordered_json();
     out["stop"] = result.stop;
     if (!result.message.empty()) out["error"] = result.message;
+    // The residual norm at the start and after each iteration.
+    nlohmann::ordered_json history = nlohmann::ordered_json::array();
+    for (double norm : result.history)
+      history.push_back(std::isfinite(norm) ? nlohmann::ordered_json(norm) : nlohmann::ordered_json());
+    out["history"] = history;
+    // The unknowns the solve determined, by path.
+    std::vector<std::string> solved;
+    for (int j = 0; j < system.Unknowns(); ++j) solved.push_back(system.UnknownName(j));
+    out["solved"] = solved;
     out["variables"] = qvhost::VariablesJson(system);
     out["units"] = qvhost::UnitsJson(system);
     out["messages"] = MessagesJson(system);

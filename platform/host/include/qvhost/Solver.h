@@ -25,6 +25,8 @@ struct NewtonResult {
   // At the last point; NaN when its residuals (or the Jacobian that scales
   // them) could not be evaluated.
   double residualNorm = 0.0;
+  // The residual norm at the start point and after each step, in order.
+  std::vector<double> history;
   // "residual", "step", "iterations", "singular", "stalled" or "evaluation".
   std::string stop;
   std::string message;  // why it stopped, when it did not converge
