@@ -246,6 +246,15 @@ TEST(HostDriver, HarnessFindsProtocolFaults) {
   EXPECT_TRUE(qvtest::ProtocolHolds("HOSTBAD", json::object()));
 }
 
+// Assignments that change a value in every round never settle: the host
+// stops after its rounds and names the value.
+TEST(HostDriver, AssignmentsThatNeverSettleAreNamed) {
+  FaultScope fault(HostBadFault::NeverSettles);
+  ModelSystem s("HOSTBAD");
+  EXPECT_FALSE(s.Ok());
+  EXPECT_EQ(s.Error(), "the assignments do not settle in 12 rounds: X still changes");
+}
+
 // The guard entries around the array show a write past its end.
 TEST(HostDriver, AWritePastTheArrayLandsInTheGuard) {
   FaultScope fault(HostBadFault::WritePastRows);

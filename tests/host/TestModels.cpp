@@ -149,6 +149,14 @@ class HostBad : public qv::Described<HostBad, QV_GENERICMODEL> {
     X.AddProperty(this, "X", nullptr, 0, false);
     Y.AddProperty(this, "Y", nullptr, 0, false);
   }
+  long ExecuteAssignments(int level, int second) override {
+    long result = QV_GENERICMODEL::ExecuteAssignments(level - 1, second);
+    if (g_hostBadFault == HostBadFault::NeverSettles) {
+      qv::Assigner assign(level, second);
+      assign(X, X.Real() + 1.0, 1);
+    }
+    return result;
+  }
   int SetUpEquations() override {
     if (g_hostBadFault == HostBadFault::NegativeCount) return -3;
     return Described::SetUpEquations();

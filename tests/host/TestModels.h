@@ -24,6 +24,7 @@ enum class HostBadFault {
   PatternShort,      // JacPattern lists one non-zero fewer than counted
   WrongDerivative,   // d ONE / d Y given as 2
   IgnoresGroup,      // Residuals of one group writes every group
+  NeverSettles,      // every ExecuteAssignments moves X on by 1
 };
 
 extern HostBadFault g_hostBadFault;
