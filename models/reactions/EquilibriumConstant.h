@@ -7,8 +7,11 @@
 
 #include "models/reactions/ConfigurationModels.h"
 
-// The kinetic-class holders: registered by name, never read here.
+// The kinetic-class holders: registered by name, never read here. Their
+// array's holders are declared before this first use, or the instances made
+// here would be merged hidden and not exported.
 class QV_KORCLSDISTUNION;
+QV_DECLARE_ARRAY_HOLDERS(QV_ARRAY_I, QV_KORCLSDISTUNION)
 
 class QVMODELS_API QV_CALCKEQ : public qv::Described<QV_CALCKEQ, QV_GENERICMODEL> {
   QV_CONTAINER_PROTOCOL(QV_CALCKEQ)

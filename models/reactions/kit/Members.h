@@ -12,10 +12,10 @@
 #include "models/reactions/EquilibriumConstant.h"
 
 // The kinetic-class holders are reached by name and read through checked
-// lookups (RateLaw.h), so a rate law needs no more of them than their name.
+// lookups (RateLaw.h), so a rate law needs no more of them than their name,
+// which EquilibriumConstant.h declares with their array's exported holders.
 // The converters and the equilibrium-constant model are included whole, so
 // that the exported holders over arrays of them are the ones used.
-class QV_KORCLSDISTUNION;
 
 // The reaction model's properties a rate law reaches, in the order of
 // registration (sorted by name).
