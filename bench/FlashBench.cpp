@@ -76,11 +76,17 @@ struct Flash {
     T = dynamic_cast<QV_VarParam*>(system.Find("T"));
   }
   // Moves the temperature a little, then one residual and one Jacobian pass.
-  void Evaluate(int i) {
-    T->SetCurrentValue(60.0 * (1.0 + 1e-7 * (i & 1)));
+  // T is fixed, so it moves as the user moves it: a calculated write would
+  // be refused, and the flash would skip every call that depends on T.
+  // False when T did not move.
+  bool Evaluate(int i) {
+    JTValue t;
+    t.SetReal(60.0 * (1.0 + 1e-7 * (i & 1)));
+    if (T == nullptr || T->AssignUser(t) != 0 || T->Real() != t.Real()) return false;
     QV_ModelType& model = system.Top();
     benchmark::DoNotOptimize(model.Residuals(residuals.data(), 0, 0));
     benchmark::DoNotOptimize(model.Jacobian(jacobian.data(), 0, 0));
+    return true;
   }
 };
 
@@ -236,6 +242,10 @@ BENCHMARK(BM_FlashDirectCalls)->Arg(2)->Arg(5)->Arg(10)->Arg(17);
 void BM_FlashEvaluation(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Flash f(n);
+  if (!f.Evaluate(1)) {
+    state.SkipWithError("the temperature does not move");
+    return;
+  }
   times.flash[n] = Measure(state, [&](int i) { f.Evaluate(i); });
   auto direct = times.direct.find(n);
   if (direct != times.direct.end() && direct->second > 0.0)
