@@ -282,10 +282,6 @@ bool ModelSystem::HasMessage(const std::string& part) {
 }
 
 qvhost::NewtonResult ModelSystem::Solve(const qvhost::NewtonOptions& options) {
-  // The solver takes its start point before the host's first evaluation,
-  // whose pre-call step gives the fits' outputs their values, and would step
-  // from the identifiers as they were: the pre-call step comes first.
-  system_->Precall();
   return qvhost::SolveNewton(*system_, options);
 }
 

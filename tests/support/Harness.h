@@ -80,7 +80,8 @@ class ModelSystem {
   bool Ok() const { return error_.empty(); }
   const std::string& Error() const { return error_; }
   qvhost::System& Host() { return *system_; }
-  // The same under their old names, which the host's tests still use.
+  // The same under their old names, which the reaction configuration tests
+  // still use.
   bool ok() const { return Ok(); }
   const std::string& error() const { return Error(); }
   qvhost::System& system() { return Host(); }
