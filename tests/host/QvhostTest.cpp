@@ -35,6 +35,14 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+// What qvhost wrote: its streams are text, with Windows line ends there.
+std::string ReadText(const std::string& path) {
+  std::string text = ReadFile(path);
+  std::string::size_type at = 0;
+  while ((at = text.find("\r\n", at)) != std::string::npos) text.erase(at, 1);
+  return text;
+}
+
 // A file name of this test's own, beside the program.
 std::string Scratch(const std::string& ending) {
   static int counter = 0;
@@ -51,8 +59,8 @@ HostRun RunHost(const std::vector<std::string>& arguments) {
   const std::string err = Scratch(".err");
   HostRun run;
   run.status = qvcompat::RunProcess(argv, out, err);
-  run.out = ReadFile(out);
-  run.err = ReadFile(err);
+  run.out = ReadText(out);
+  run.err = ReadText(err);
   std::remove(out.c_str());
   std::remove(err.c_str());
   return run;

@@ -17,6 +17,7 @@
 
 namespace {
 
+#ifndef _WIN32
 // "QV_ARRAY_I<QV_X, QV_X>" as the Itanium ABI spells it inside a name.
 std::string Mangled(const std::string& array, const std::string& element) {
   return std::to_string(array.size()) + array + "I" + std::to_string(element.size()) + element;
@@ -27,6 +28,7 @@ bool Exported(const std::vector<std::string>& names, const std::string& part, co
     if (n.find(part) != std::string::npos && n.find(member) != std::string::npos) return true;
   return false;
 }
+#endif
 
 TEST(HolderExports, EveryReactionArrayHolderIsExported) {
 #ifdef _WIN32
