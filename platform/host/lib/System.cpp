@@ -343,21 +343,31 @@ QV_ModelType& System::Top() {
 namespace {
 
 // What a round leaves: one entry per model, value and reference of the
-// trees, with its path, in walk order.
-void Snapshot(QV_ModelType& top, const std::string& prefix, std::vector<std::string>& out) {
-  TreeVisitor visitor;
-  visitor.enterModel = [&](QV_ModelType&, const std::vector<std::string>& keys) {
-    out.push_back(prefix + Join(keys) + " {");
-  };
-  visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
-    out.push_back(prefix + Join(keys) + " = " + value.Value().ToText() + (value.IsFixed() ? " fixed" : ""));
-  };
-  visitor.reference = [&](QV_Containable& reference, const std::vector<std::string>& keys) {
-    if (auto* named = dynamic_cast<QV_VarParamProp*>(&reference))
-      out.push_back(prefix + Join(keys) + " -> " + named->Value().ToText());
-  };
-  WalkTree(top, visitor);
-}
+// trees, with its path, in walk order; and the order in which the next
+// round meets the models, sub-objects before their owner, each with whether
+// its failure is the system's to report.
+struct Survey {
+  std::vector<std::string> snapshot;
+  std::vector<std::pair<QV_ModelType*, bool>> order;
+
+  void Add(QV_ModelType& top, const std::string& prefix, bool reported) {
+    TreeVisitor visitor;
+    visitor.enterModel = [&](QV_ModelType&, const std::vector<std::string>& keys) {
+      snapshot.push_back(prefix + Join(keys) + " {");
+    };
+    visitor.leaveModel = [&](QV_ModelType& model, const std::vector<std::string>&) {
+      order.emplace_back(&model, reported);
+    };
+    visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
+      snapshot.push_back(prefix + Join(keys) + " = " + value.Value().ToText() + (value.IsFixed() ? " fixed" : ""));
+    };
+    visitor.reference = [&](QV_Containable& reference, const std::vector<std::string>& keys) {
+      if (auto* named = dynamic_cast<QV_VarParamProp*>(&reference))
+        snapshot.push_back(prefix + Join(keys) + " -> " + named->Value().ToText());
+    };
+    WalkTree(top, visitor);
+  }
+};
 
 }  // namespace
 
@@ -365,34 +375,24 @@ void System::Settle() {
   Activate();
   if (built_) throw HostError("the system is built: its structure cannot change");
   QV_Host& host = QV_Host::Instance();
-  // Every structure and the model tree, each post-order.
-  auto trees = [&](const std::function<void(QV_ModelType&, const std::string&)>& each) {
-    for (int i = 0; i < host.StructureCount(); ++i)
-      each(*host.StructureAt(i), std::string(host.StructureName(i)) + ":");
-    if (top_ != nullptr) each(*top_, "");
-  };
-  auto snapshot = [&] {
-    std::vector<std::string> out;
-    trees([&](QV_ModelType& tree, const std::string& prefix) { Snapshot(tree, prefix, out); });
+  // Every structure and the model tree.
+  auto survey = [&] {
+    Survey out;
+    for (int i = 0; i < host.StructureCount(); ++i) {
+      QV_ModelType* structure = host.StructureAt(i);
+      const bool reported = std::count(ownStructures_.begin(), ownStructures_.end(), structure) > 0 ||
+                            host.IsStandIn(host.StructureName(i));
+      out.Add(*structure, std::string(host.StructureName(i)) + ":", reported);
+    }
+    if (top_ != nullptr) out.Add(*top_, "", true);
     return out;
   };
-  std::vector<std::string> before = snapshot();
+  Survey before = survey();
   for (int round = 1; round <= kSettleRounds; ++round) {
     const int lines = sink_.LineCount(), messages = sink_.MessageCount(), hostMessages = host.MessageCount();
-    // Each object with whether its failure is this system's to report.
-    std::vector<std::pair<QV_ModelType*, bool>> order;
-    trees([&](QV_ModelType& tree, const std::string& prefix) {
-      const bool reported = &tree == top_ || std::count(ownStructures_.begin(), ownStructures_.end(), &tree) > 0 ||
-                            host.IsStandIn(prefix.substr(0, prefix.size() - 1).c_str());
-      TreeVisitor visitor;
-      visitor.leaveModel = [&](QV_ModelType& model, const std::vector<std::string>&) {
-        order.emplace_back(&model, reported);
-      };
-      WalkTree(tree, visitor);
-    });
     std::vector<std::string> failures;
     const long refusals = host.SizeRefusals();
-    for (const auto& entry : order) {
+    for (const auto& entry : before.order) {
       QV_ModelType* model = entry.first;
       MarkCall();
       const long result = model->ExecuteAssignments(0, 0);
@@ -409,8 +409,8 @@ void System::Settle() {
         throw HostError("the assignments of " + std::string(model->FullName()) + " make a set of more than " +
                         std::to_string(QV_LARGEST_SET) + " members");
     }
-    std::vector<std::string> after = snapshot();
-    if (after == before) {
+    Survey after = survey();
+    if (after.snapshot == before.snapshot) {
       // Each failing object says its own reason: a structure's fault need not
       // be the one a model meets.
       if (!failures.empty()) {
@@ -423,16 +423,17 @@ void System::Settle() {
       return;
     }
     if (round == kSettleRounds) {
+      const std::vector<std::string>&a = before.snapshot, &b = after.snapshot;
       std::size_t i = 0;
-      while (i < before.size() && i < after.size() && before[i] == after[i]) ++i;
-      const std::string& changing = i < after.size() ? after[i] : before[i];
+      while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+      const std::string& changing = i < b.size() ? b[i] : a[i];
       throw HostError("the assignments do not settle in " + std::to_string(kSettleRounds) + " rounds: " +
                       changing.substr(0, changing.find(' ')) + " still changes");
     }
     // The round's messages speak of the order in which it met its objects.
     sink_.Rewind(lines, messages);
     host.DropMessagesFrom(hostMessages);
-    before.swap(after);
+    before = std::move(after);
   }
 }
 
