@@ -1,153 +1,125 @@
 #include "Fixture.h"
 
-#include <cstdio>
+#include <memory>
 
-#include "qvhost/System.h"
-#include "support/Harness.h"
+#include "frame/ModelExports.h"
 
 namespace rxncfgtest {
 
 namespace {
 
-// What a round leaves: every model and every value of the tree, as text.
-std::string Snapshot(QV_ModelType& top) {
-  std::string text;
-  qvhost::TreeVisitor visitor;
-  visitor.enterModel = [&](QV_ModelType&, const std::vector<std::string>& keys) {
-    text += "[";
-    for (const std::string& k : keys) text += k + ".";
-    text += "]";
-  };
-  visitor.variable = [&](QV_VarParam& v, const std::vector<std::string>&) {
-    text += v.Value().ToText();
-    text += v.IsFixed() ? "!" : ";";
-  };
-  qvhost::WalkTree(top, visitor);
-  return text;
+std::vector<std::unique_ptr<qvtest::ModelSystem>>& Kept() {
+  static std::vector<std::unique_ptr<qvtest::ModelSystem>> systems;
+  return systems;
 }
 
-JTValue ToValue(const json& value) {
-  JTValue out;
-  if (value.is_string()) {
-    out.SetText(value.get<std::string>().c_str());
-  } else if (value.is_number_integer()) {
-    out.SetInteger(value.get<int>());
-  } else if (value.is_number()) {
-    out.SetReal(value.get<double>());
-  } else if (value.is_array()) {
-    const bool texts = value.empty() || value[0].is_string();
-    out.SetEmptySet(texts);
-    for (const json& member : value) {
-      if (texts)
-        out += member.get<std::string>().c_str();
-      else
-        out += member.get<int>();
+// The systems that hold a test's structures go when the test ends, newest
+// first (each one's scope goes before the one it was made over), while the
+// library is still loaded.
+void Release() {
+  while (!Kept().empty()) Kept().pop_back();
+}
+class Releaser : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override { Release(); }
+};
+const bool kReleasing = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new Releaser);
+  return true;
+}();
+
+std::vector<std::string>& Components() {
+  static std::vector<std::string> components = {"A", "B", "C"};
+  return components;
+}
+
+// The configuration's variables, by property name: everything below them is
+// data to fix.
+bool IsVariable(const std::string& name) {
+  static const char* const variables[] = {"PRE_EXP", "ACT_ENERGY", "TEMP_EXP", "TREF", "EXPONENT", "EXPONENTREV",
+                                          "KEQCOEF", "DTEQ",       "KADSCOEF", "ADS_POWER", "AF", "BF", "CF",
+                                          "DF",      "AR",         "BR",       "CR",        "DR", "COEF", "RXNACT"};
+  for (const char* v : variables)
+    if (name == v) return true;
+  return false;
+}
+
+void Split(const json& values, json& set, json& fix) {
+  for (const auto& item : values.items()) {
+    if (IsVariable(item.key())) {
+      fix[item.key()] = item.value();
+    } else if (item.value().is_object() && !item.value().empty()) {
+      json s = json::object(), f = json::object();
+      Split(item.value(), s, f);
+      if (!s.empty()) set[item.key()] = s;
+      if (!f.empty()) fix[item.key()] = f;
+    } else {
+      set[item.key()] = item.value();
     }
   }
-  return out;
 }
-
-void Flatten(const json& values, const std::string& prefix, std::vector<std::pair<std::string, json>>* out) {
-  for (const auto& item : values.items()) {
-    const std::string path = prefix.empty() ? item.key() : prefix + "." + item.key();
-    if (item.value().is_object())
-      Flatten(item.value(), path, out);
-    else
-      out->push_back({path, item.value()});
-  }
-}
-
-json g_configuration;
-
-template <QV_ModelType* (*Factory)()>
-QV_ModelType* WithConfiguration() {
-  Configuration(g_configuration);
-  return Factory();
-}
-
-struct TestFactory {
-  const char* name;
-  qvhost::ModelFactory factory;
-};
-const TestFactory kFactories[] = {
-    {"CFG_KORRXNCFGMODEL", &WithConfiguration<&KORRXNCFGMODELFactory>},
-    {"CFG_KORRXNBASEMODEL", &WithConfiguration<&KORRXNBASEMODELFactory>},
-    {"CFG_KORRXNCONTAINER", &WithConfiguration<&KORRXNCONTAINERFactory>},
-};
 
 }  // namespace
 
 void FreshHost(const std::vector<std::string>& components) {
+  Release();
   QV_Host& host = QV_Host::Instance();
   host.Reset();
   QV_ComponentList* list = host.AddList("default");
   for (const std::string& c : components) list->AddComponent(c.c_str());
+  Components() = components;
 }
 
-int Settle(QV_ModelType& top, std::vector<std::string>* failures) {
-  std::string before = Snapshot(top);
-  for (int round = 1; round <= 12; ++round) {
-    std::vector<QV_ModelType*> order;
-    qvhost::TreeVisitor visitor;
-    visitor.leaveModel = [&](QV_ModelType& m, const std::vector<std::string>&) { order.push_back(&m); };
-    qvhost::WalkTree(top, visitor);
-    if (failures != nullptr) failures->clear();
-    for (QV_ModelType* m : order) {
-      if (m->ExecuteAssignments(0, 0) < 0 && failures != nullptr) failures->push_back(qv::rxn::Label(*m).text);
-      m->SetDims();
-    }
-    std::string after = Snapshot(top);
-    if (after == before) return round;
-    before = after;
-  }
-  ADD_FAILURE() << "the tree does not settle in 12 rounds";
-  return 12;
+json Structures(const json& values, const std::string& name, const std::string& cls) {
+  json set = json::object(), fix = json::object();
+  Split(values, set, fix);
+  return {{name, {{"class", cls}, {"set", set}, {"fix", fix}}}};
 }
 
-void Apply(QV_ModelType& top, const json& values) {
-  std::vector<std::pair<std::string, json>> entries;
-  Flatten(values, "", &entries);
-  while (!entries.empty()) {
-    std::vector<std::pair<std::string, json>> waiting;
-    for (const auto& entry : entries) {
-      auto* target = dynamic_cast<QV_VarParam*>(qvhost::FindIn(top, entry.first));
-      if (target == nullptr) {
-        waiting.push_back(entry);
-        continue;
-      }
-      EXPECT_EQ(target->AssignUser(ToValue(entry.second)), 0) << entry.first;
-      if (dynamic_cast<QV_Variable*>(target) != nullptr) {
-        JTValue fixed;
-        fixed.SetSpec(QV_SPEC_FIXED);
-        target->SPEC().AssignUser(fixed);
-      }
-    }
-    Settle(top);
-    if (waiting.size() == entries.size()) {
-      ADD_FAILURE() << "no such path: " << waiting.front().first;
-      return;
-    }
-    entries = waiting;
+json ConfigurationCase(const std::string& model, const std::vector<std::string>& components, const json& values,
+                       const json& extra) {
+  json c = {{"model", model}, {"components", components}, {"structures", Structures(values)}};
+  c.merge_patch(extra);
+  return c;
+}
+
+json ReactorCase(const std::vector<std::string>& components, const json& values, const json& extra) {
+  json c = ConfigurationCase("KORRXNCONTAINER", components, values,
+                             {{"choose", {{"IRXNMODEL", "KORRXNMODEL"}, {"IRXNCFGMODEL", "KORRXNCFGMODEL"}}},
+                              {"set", {{"IMAXCFGS", 1}, {"IRXNMODEL", {{"ICFG", 1}}}}}});
+  c.merge_patch(extra);
+  return c;
+}
+
+QV_ModelType& Made(const std::string& cls, const json& values) {
+  // The model only gives the case a tree; it holds nothing of the structure.
+  const json c = {{"model", "KORRXNBASECFGMODEL"},
+                  {"components", Components()},
+                  {"structures", Structures(values, cls, cls)}};
+  Kept().push_back(std::make_unique<qvtest::ModelSystem>(qvtest::kCaseModel, c, qvtest::When::Later));
+  EXPECT_TRUE(Kept().back()->Ok()) << Kept().back()->Error();
+  QV_ModelType* made = QV_Host::Instance().FindStructure(cls.c_str());
+  if (made == nullptr) {
+    ADD_FAILURE() << "the host holds no " << cls;
+    static QV_ModelType* none = qv::ModelFactoryAt(qv::FindModel(cls.c_str()))();
+    return *none;
   }
+  return *made;
 }
 
 QV_KORRXNCFG& Configuration(const json& values) {
-  auto* cf = static_cast<QV_KORRXNCFG*>(KORRXNCFGFactory());
-  // The host owns it from here (its reference is the factory's).
-  QV_Host::Instance().AddStructure("IRXNCFG", cf);
-  Settle(*cf);
-  Apply(*cf, values);
-  return *cf;
+  const json c = ConfigurationCase("KORRXNBASECFGMODEL", Components(), values);
+  Kept().push_back(std::make_unique<qvtest::ModelSystem>(qvtest::kCaseModel, c, qvtest::When::Later));
+  EXPECT_TRUE(Kept().back()->Ok()) << Kept().back()->Error();
+  auto* made = dynamic_cast<QV_KORRXNCFG*>(QV_Host::Instance().FindStructure("IRXNCFG"));
+  if (made == nullptr) {
+    ADD_FAILURE() << "the host holds no configuration";
+    static QV_KORRXNCFG none(true);
+    return none;
+  }
+  return *made;
 }
 
-void UseConfiguration(const json& values) {
-  static const bool registered = [] {
-    for (const TestFactory& f : kFactories) qvtest::RegisterModel(f.name, f.factory);
-    return true;
-  }();
-  (void)registered;
-  g_configuration = values;
-}
+qvhost::System& LastHost() { return Kept().back()->Host(); }
 
 QV_VarParam& At(QV_ModelType& top, const std::string& path) {
   auto* v = dynamic_cast<QV_VarParam*>(qvhost::FindIn(top, path));

@@ -39,13 +39,17 @@ std::string MessagesOf(ModelSystem& s, F&& code) {
   return text;
 }
 
+// A case of `model` over the configuration `values`, with `extra`.
+json Over(const char* model, const json& values, const json& extra = kCase) {
+  return ConfigurationCase(model, kComponents, values, extra);
+}
+
 TEST(ConfigurationModel, TotalActivitiesOfEachReaction) {
-  UseConfiguration(kActivities);
   qvtest::ProtocolOptions solved;
   solved.solve = true;
-  qvtest::ExpectProtocol("CFG_KORRXNCFGMODEL", {kCase}, solved);
+  qvtest::ExpectProtocol(qvtest::kCaseModel, {Over("KORRXNCFGMODEL", kActivities)}, solved);
 
-  ModelSystem s("CFG_KORRXNCFGMODEL", kCase);
+  ModelSystem s(qvtest::kCaseModel, Over("KORRXNCFGMODEL", kActivities));
   ASSERT_TRUE(s.ok()) << s.error();
   EXPECT_EQ(s.EquationNames(), (std::vector<std::string>{"QV_Eqn1", "QV_Eqn1", "QV_Eqn1"}));
   EXPECT_EQ(s.Residuals(), (std::vector<double>{s.Value("TOTALACT.R1") - 1.0, s.Value("TOTALACT.R2") - 2.0,
@@ -83,8 +87,7 @@ TEST(ConfigurationModel, TotalActivitiesOfEachReaction) {
 TEST(ConfigurationModel, UndefinedActivityClassFails) {
   json values = kActivities;
   values["ACTIVEACT"]["R2"] = {"W"};
-  UseConfiguration(values);
-  ModelSystem s("CFG_KORRXNCFGMODEL", kCase);
+  ModelSystem s(qvtest::kCaseModel, Over("KORRXNCFGMODEL", values));
   EXPECT_FALSE(s.ok());
   EXPECT_TRUE(s.HasMessage("activity class \"W\" of reaction R2 (ACTIVEACT) is not in RXNACTDEF of IRXNCFG"))
       << s.error();
@@ -112,9 +115,9 @@ TEST(ConfigurationModel, WithoutAConfigurationFails) {
 }
 
 TEST(ReactionModelInterface, DefaultsOverPhasesAndReactions) {
-  UseConfiguration(
-      {{"RXNSET", {"R1", "R2"}}, {"RXNPARAM", {{"R1", {{"PHASE", "Vapor"}}}, {"R2", {{"PHASE", "Liquid"}}}}}});
-  ModelSystem s("CFG_KORRXNBASEMODEL", {{"components", kComponents}}, When::Later);
+  const json phases = {{"RXNSET", {"R1", "R2"}},
+                       {"RXNPARAM", {{"R1", {{"PHASE", "Vapor"}}}, {"R2", {{"PHASE", "Liquid"}}}}}};
+  ModelSystem s(qvtest::kCaseModel, Over("KORRXNBASEMODEL", phases, json::object()), When::Later);
   ASSERT_TRUE(s.ok()) << s.error();
   for (const std::string p : {"Vapor", "Liquid"}) {
     SCOPED_TRACE(p);
@@ -134,7 +137,8 @@ TEST(ReactionModelInterface, DefaultsOverPhasesAndReactions) {
   }
 
   // No components: no compositions.
-  ModelSystem none("CFG_KORRXNBASEMODEL", {{"components", json::array()}}, When::Later);
+  ModelSystem none(qvtest::kCaseModel,
+                   ConfigurationCase("KORRXNBASEMODEL", {}, phases, {{"components", json::array()}}), When::Later);
   ASSERT_TRUE(none.ok()) << none.error();
   auto& empty = static_cast<QV_KORRXNBASEMODEL&>(none.Model());
   EXPECT_EQ(empty.Z.ElementCount(), 0);
@@ -146,8 +150,7 @@ TEST(ReactionModelInterface, DefaultsOverPhasesAndReactions) {
 // configuration model is needed, or an ICFG outside the array, is a fault
 // that names it, never a cast of the wrong object.
 TEST(Container, ConfigurationModelsAndTheirReaders) {
-  UseConfiguration(kActivities);
-  ModelSystem s("CFG_KORRXNCONTAINER", {{"components", kComponents}, {"set", {{"IMAXCFGS", 3}}}}, When::Later);
+  ModelSystem s(qvtest::kCaseModel, Over("KORRXNCONTAINER", kActivities, {{"set", {{"IMAXCFGS", 3}}}}), When::Later);
   ASSERT_TRUE(s.ok()) << s.error();
   auto& container = static_cast<QV_KORRXNCONTAINER&>(s.Model());
   EXPECT_STREQ(container.QV_IRXNCFGMODEL_SET1.fv().ToText(), "{1, 2, 3}");
@@ -166,7 +169,7 @@ TEST(Container, ConfigurationModelsAndTheirReaders) {
     bool configuration;   // ask for a configuration model, else a base one
     const char* message;  // null: found
   };
-  auto check = [&](const Row& r) {
+  auto check = [&](ModelSystem& s, const Row& r) {
     SCOPED_TRACE(std::to_string(r.icfg) + (r.configuration ? " configuration" : " base"));
     const void* found = nullptr;
     const long faults = qv::FaultCount();
@@ -191,22 +194,29 @@ TEST(Container, ConfigurationModelsAndTheirReaders) {
       {0, false, "ICFG is 0, which is not an index of IRXNCFGMODEL (3 configuration models)"},
       {4, true, "ICFG is 4, which is not an index of IRXNCFGMODEL (3 configuration models)"},
   };
-  for (const Row& r : onDefaults) check(r);
+  for (const Row& r : onDefaults) check(s, r);
 
-  // A working reactor chooses configuration models: both kinds of reader
-  // find them.
-  auto* chosen = qv::New<QV_ARRAY_I<QV_KORRXNCFGMODEL, QV_KORRXNCFGMODEL>>();
-  container.IRXNCFGMODEL.SetVirtualLink(chosen, true);
-  s.system().Settle();
+  // A working reactor chooses configuration models, the host making their
+  // array: both kinds of reader find them.
+  ModelSystem working(qvtest::kCaseModel,
+                      Over("KORRXNCONTAINER", kActivities,
+                           {{"set", {{"IMAXCFGS", 3}}}, {"choose", {{"IRXNCFGMODEL", "KORRXNCFGMODEL"}}}}),
+                      When::Later);
+  ASSERT_TRUE(working.ok()) << working.error();
+  auto& chosenContainer = static_cast<QV_KORRXNCONTAINER&>(working.Model());
+  auto* chosen = dynamic_cast<QV_BASE_I*>(chosenContainer.IRXNCFGMODEL.VirtualLink());
+  ASSERT_NE(chosen, nullptr);
   ASSERT_EQ(chosen->ElementCount(), 3);
   irxncfgmodel.SetExternalLink(chosen);
-  check({3, true, nullptr});
-  check({1, false, nullptr});
-  EXPECT_EQ((*chosen)(1).TOTALACT.ElementCount(), 3);
+  check(working, {3, true, nullptr});
+  check(working, {1, false, nullptr});
+  auto* first = dynamic_cast<QV_KORRXNCFGMODEL*>(chosen->ElementAt(0));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->TOTALACT.ElementCount(), 3);
 
   // A reference that reaches no array.
-  irxncfgmodel.SetExternalLink(&container.IMAXCFGS);
-  check({1, true, "IRXNCFGMODEL reaches no array of configuration models"});
+  irxncfgmodel.SetExternalLink(&chosenContainer.IMAXCFGS);
+  check(working, {1, true, "IRXNCFGMODEL reaches no array of configuration models"});
 }
 
 }  // namespace

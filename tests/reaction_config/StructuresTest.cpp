@@ -1,5 +1,5 @@
 // The structures of the reaction configuration after their assignments, as
-// the host settles them: defaults of new elements, the blocks each reaction
+// the host sets them up from a case and settles them: defaults of new elements, the blocks each reaction
 // gets from its class and options, what the configuration derives, and the
 // faults of a configuration that names what it does not hold.
 #include <functional>
@@ -35,15 +35,6 @@ int Elements(QV_ModelType& top, const std::string& path) {
     return -1;
   }
   return array->ElementCount();
-}
-
-// A structure made by its factory, settled, given `values` and settled again.
-QV_ModelType& Made(const char* name, const json& values = json::object()) {
-  QV_ModelType* s = qv::ModelFactoryAt(qv::FindModel(name))();
-  QV_Host::Instance().AddStructure(name, s);
-  Settle(*s);
-  Apply(*s, values);
-  return *s;
 }
 
 class Structures : public ::testing::Test {
@@ -254,7 +245,12 @@ TEST_F(Structures, BlocksSeeTheClassesCopiedIn) {
                                       {"RXNLIST", {{"1", "L"}, {"2", "G"}}},
                                       {"ACTIVECLS", {{"1", "LHHW"}, {"2", "GLHHW"}}},
                                       {"RXNCLS", {{"L,1", 1}, {"L,2", 1}, {"G,1", 2}, {"G,2", 1}}}});
-    EXPECT_GT(Settle(cf, &failures), 0);
+    // Settled, a round more changes nothing and fails nowhere.
+    try {
+      LastHost().Settle();
+    } catch (const qvhost::HostError& e) {
+      failures.push_back(e.what());
+    }
     ExpectValues(cf, {{"RXNPARAM.L.RXNCLASS", "LHHW"},
                       {"RXNPARAM.L.LHHW.1.NADSTERM", "1"},
                       {"RXNPARAM.L.LHHW.1.ADSTERMSET", "{1}"},
@@ -271,7 +267,7 @@ TEST_F(Structures, BlocksSeeTheClassesCopiedIn) {
 }
 
 // A configuration that names what it does not hold fails its assignments,
-// and the message names the entry.
+// and so the case's setup, with the message that names the entry.
 TEST_F(Structures, ConfigurationNamingWhatItLacksFails) {
   const json base = {{"RXNSET", {"R1", "R2"}},
                      {"NCLS", 1},
@@ -297,17 +293,16 @@ TEST_F(Structures, ConfigurationNamingWhatItLacksFails) {
     SCOPED_TRACE(r.change.dump());
     json values = base;
     values.merge_patch(r.change);
-    long result = 0;
-    const FaultsSeen seen = Watch([&] {
-      QV_KORRXNCFG& cf = Configuration(values);
-      result = cf.ExecuteAssignments(0, 0);
-    });
-    EXPECT_LT(result, 0);
-    EXPECT_NE(seen.text.find(r.message), std::string::npos) << seen.text;
+    qvtest::ModelSystem s(qvtest::kCaseModel, ConfigurationCase("KORRXNBASECFGMODEL", {"A", "B", "C", "D"}, values),
+                          qvtest::When::Later);
+    EXPECT_FALSE(s.Ok());
+    EXPECT_NE(s.Error().find("ExecuteAssignments of IRXNCFG failed"), std::string::npos) << s.Error();
+    EXPECT_NE(s.Error().find(r.message), std::string::npos) << s.Error();
   }
   // The same configuration without the fault is quiet.
   long result = -1;
-  const FaultsSeen seen = Watch([&] { result = Configuration(base).ExecuteAssignments(0, 0); });
+  QV_KORRXNCFG& quiet = Configuration(base);
+  const FaultsSeen seen = Watched([&] { result = quiet.ExecuteAssignments(0, 0); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(seen.count, 0) << seen.text;
 }
@@ -325,7 +320,7 @@ TEST_F(Structures, LookupsNameWhatIsMissing) {
         {{"R1", {{"REVERSIBLE", "Yes"}, {"REVPARAMCALC", "User-Specified"}}}, {"R2", {{"REVERSIBLE", "Yes"}}}}},
        {"CSTOICH", {{"Vapor,A", {{"ACTIVERXN", {"R1"}}, {"COEF", {{"R1", -1}}}}}}}});
   const qv::rxn::Asker who{cf, "IRXN"};
-  FaultsSeen seen = Watch([&] {
+  FaultsSeen seen = Watched([&] {
     EXPECT_EQ(qv::rxn::ReactionParameters(cf, "R1", who), &cf.RXNPARAM("R1"));
     EXPECT_NE(qv::rxn::ClassParameters(cf, 2, who), nullptr);
     EXPECT_NE(qv::rxn::SubclassParameters(cf, 2, 1, who), nullptr);
@@ -362,7 +357,7 @@ TEST_F(Structures, LookupsNameWhatIsMissing) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.message);
     const void* found = reinterpret_cast<const void*>(1);
-    seen = Watch([&] { found = r.lookup(); });
+    seen = Watched([&] { found = r.lookup(); });
     EXPECT_EQ(found, nullptr);
     EXPECT_EQ(seen.count, 1);
     EXPECT_NE(seen.text.find(r.message), std::string::npos) << seen.text;

@@ -1,5 +1,5 @@
 // The equilibrium-constant model where the library places it, under a
-// reversible power-law reaction: its three methods solved by Newton, the
+// reversible power-law reaction in a reactor's tree: its three methods solved by Newton, the
 // Gibbs-energy method over a range of temperatures against the constant
 // computed here from the formation data, a correlation fitted to it; and
 // what it refuses, with the message that says why.
@@ -35,19 +35,23 @@ json Shift(const json& more = json::object()) {
   return ratetest::OneReaction("PowerLaw", r, {{"CSTOICH", stoichiometry}});
 }
 
+const std::string kModel = std::string(ratetest::kPowerLaw) + ".EQUILCALC.1";
+using ratetest::M;
+
 // A reactor of `components` at T (C), every concentration 1; Newton starts
 // from the approach temperature T (the constant is exponential in 1/T).
 json At(double t, const std::vector<std::string>& components = kShift) {
-  json conc;
-  for (const std::string& c : components) conc[c] = 1.0;
-  return {{"components", components},
-          {"fix", {{"T", t}, {"DRVFORCE", {{"1", {{"CONC", conc}}}}}}},
-          {"guess", {{"KEQ", {{"R1", 1.0}}}, {"LNKEQ", {{"R1", 0.0}}}, {"LAW", {{"EQUILCALC", {{"1", {{"TEQ", t}}}}}}}}}};
+  const double n = static_cast<double>(components.size());
+  json state = ratetest::Vapour(components, n, std::vector<double>(components.size(), 1.0 / n));
+  state["components"] = components;
+  state["fix"]["IRXNMODEL"]["T"] = t;
+  state["guess"]["IRXNMODEL"]["KEQ"] = {{"R1", 1.0}};
+  state["guess"]["IRXNMODEL"]["LNKEQ"] = {{"R1", 0.0}};
+  state["guess"][kModel + ".TEQ"] = t;
+  return state;
 }
 
-QV_CALCKEQ& Model(ModelSystem& s) {
-  return static_cast<ratetest::Reactor<QV_POWERLAWRXNRATE>&>(s.Model()).LAW.EQUILCALC(1);
-}
+QV_CALCKEQ& Model(ModelSystem& s) { return ratetest::ReactionModel(s).RXNDIST("R1").POWERLAW(1).EQUILCALC(1); }
 
 // ln K of the shift at T (K) from the formation data: -sum nu_i G_i / (R T).
 double LnShift(double t) {
@@ -56,8 +60,10 @@ double LnShift(double t) {
   return -dg / (kR * t);
 }
 
+// The rows of the rate model and the equilibrium-constant model it holds
+// named `name`.
 int Count(ModelSystem& s, const std::string& name) {
-  const std::vector<std::string> names = s.EquationNames();
+  const std::vector<std::string> names = ratetest::NamesOf(s, ratetest::kPowerLaw);
   return static_cast<int>(std::count(names.begin(), names.end(), name));
 }
 
@@ -73,9 +79,9 @@ TEST(EquilibriumConstant, Methods) {
       {
           Setting("correlation, defaults", ratetest::Case(Shift({{"KEQMETHOD", "Correlation"}}), At(100.0)), nullptr,
                   [](ModelSystem& s) {
-                    EXPECT_DOUBLE_EQ(s.Value("LAW.EQUILCALC.1.TEQ"), 100.0);
-                    EXPECT_NEAR(s.Value("LNKEQ.R1"), 0.0, 1e-14);
-                    EXPECT_NEAR(s.Value("KEQ.R1"), 1.0, 1e-14);
+                    EXPECT_DOUBLE_EQ(s.Value(kModel + ".TEQ"), 100.0);
+                    EXPECT_NEAR(s.Value(M("LNKEQ.R1")), 0.0, 1e-14);
+                    EXPECT_NEAR(s.Value(M("KEQ.R1")), 1.0, 1e-14);
                     EXPECT_EQ(Count(s, "QV_Eqn2") + Count(s, "QV_Eqn3"), 0);
                   }),
           Setting("correlation, one coefficient and an approach",
@@ -85,21 +91,21 @@ TEST(EquilibriumConstant, Methods) {
                                  At(100.0)),
                   nullptr,
                   [](ModelSystem& s) {
-                    EXPECT_DOUBLE_EQ(s.Value("LAW.EQUILCALC.1.TEQ"), 105.0);
-                    EXPECT_NEAR(s.Value("LNKEQ.R1"), 1000.0 / (105.0 + 273.15), 1e-13);
+                    EXPECT_DOUBLE_EQ(s.Value(kModel + ".TEQ"), 105.0);
+                    EXPECT_NEAR(s.Value(M("LNKEQ.R1")), 1000.0 / (105.0 + 273.15), 1e-13);
                     // Entries of ln K's row: TEQ and C_TO_K twice each, as T_K is written three times.
                     const double tk = 378.15;
                     EXPECT_TRUE(qvtest::RowHolds(s, "LnKeqTermCorr",
-                                                 {{"LNKEQ.R1", 1.0},
+                                                 {{M("LNKEQ.R1"), 1.0},
                                                   {"-", -1.0},
                                                   {"-", -1.0 / tk},
-                                                  {"LAW.EQUILCALC.1.TEQ", 1000.0 / (tk * tk)},
+                                                  {kModel + ".TEQ", 1000.0 / (tk * tk)},
                                                   {"-", 1000.0 / (tk * tk)},
                                                   {"-", -std::log(tk)},
-                                                  {"LAW.EQUILCALC.1.TEQ", 0.0},
+                                                  {kModel + ".TEQ", 0.0},
                                                   {"-", 0.0},
                                                   {"-", -tk},
-                                                  {"LAW.EQUILCALC.1.TEQ", 0.0},
+                                                  {kModel + ".TEQ", 0.0},
                                                   {"-", 0.0}},
                                                  1e-15));
                   }),
@@ -110,10 +116,11 @@ TEST(EquilibriumConstant, Methods) {
                     for (std::size_t i = 0; i < kShift.size(); ++i) dg += kNu[i] * m.G_0(kShift[i].c_str()).Real();
                     EXPECT_NEAR(m.DG_0.Real(), dg, 1e-15);
                     EXPECT_NEAR(m.Sigma121903160(), dg, 1e-15);
-                    EXPECT_NEAR(s.Value("LNKEQ.R1"), LnShift(673.15), 1e-8);
+                    EXPECT_NEAR(s.Value(M("LNKEQ.R1")), LnShift(673.15), 1e-8);
                     // ZEQ only sizes the call: fixed at 1/N.
                     EXPECT_EQ(m.ZEQ("WATER").Real(), 0.25);
-                    EXPECT_EQ(s.EquationNames()[static_cast<std::size_t>(s.Row("QV_Eqn4[1_4]") + 1)], "QV_Eqn5");
+                    const int call = ratetest::RowOf(s, kModel, "QV_Eqn4[1_4]");
+                    EXPECT_EQ(s.EquationNames()[static_cast<std::size_t>(call + 1)], "QV_Eqn5");
                   }),
           Setting("electrolyte routine, a spectator", ratetest::Case(Shift({{"HASIONS", "Yes"}}), At(400.0, {kShift[0], kShift[1], "METHANE", kShift[2], kShift[3]})),
                   nullptr,
@@ -123,10 +130,12 @@ TEST(EquilibriumConstant, Methods) {
                     EXPECT_EQ(m.STOIC_COEF("WATER").Real(), -1.0);
                     EXPECT_EQ(Count(s, "QV_Eqn7"), 4);
                     EXPECT_EQ(Count(s, "QV_Eqn8"), 1);
-                    EXPECT_EQ(s.Row("QV_Eqn8"), s.Row("QV_Eqn7") + 2);  // methane, third in the list
-                    EXPECT_EQ(s.Row("LnKeqTermRigElec[1]") + 1, s.Row("QV_Eqn10"));
+                    // methane, third in the list
+                    EXPECT_EQ(ratetest::RowOf(s, kModel, "QV_Eqn8"), ratetest::RowOf(s, kModel, "QV_Eqn7") + 2);
+                    EXPECT_EQ(ratetest::RowOf(s, kModel, "LnKeqTermRigElec[1]") + 1,
+                              ratetest::RowOf(s, kModel, "QV_Eqn10"));
                     // The routine divides by the data's gas constant.
-                    EXPECT_NEAR(s.Value("LNKEQ.R1"), LnShift(673.15) * kR / rt::kR, 1e-7);
+                    EXPECT_NEAR(s.Value(M("LNKEQ.R1")), LnShift(673.15) * kR / rt::kR, 1e-7);
                   }),
       },
       options);
@@ -144,9 +153,9 @@ TEST(EquilibriumConstant, ShiftOverTemperature) {
     ModelSystem s(qvtest::kCaseModel, ratetest::Case(Shift(), At(temperatures[k] - 273.15)));
     ASSERT_TRUE(s.Ok()) << s.Error();
     ASSERT_TRUE(qvtest::Newton(s));
-    lnk[k] = s.Value("LNKEQ.R1");
+    lnk[k] = s.Value(M("LNKEQ.R1"));
     EXPECT_NEAR(lnk[k], LnShift(temperatures[k]), 1e-8);
-    EXPECT_NEAR(s.Value("KEQ.R1"), std::exp(lnk[k]), 1e-12 * std::exp(lnk[k]));
+    EXPECT_NEAR(s.Value(M("KEQ.R1")), std::exp(lnk[k]), 1e-12 * std::exp(lnk[k]));
   }
   // At 298.15 K the shift's dG is -28.6 kJ/mol: K is about 1e5, falling with T.
   EXPECT_GT(lnk[0], std::log(5e4));
@@ -178,7 +187,7 @@ TEST(EquilibriumConstant, ShiftOverTemperature) {
     ASSERT_TRUE(s.Ok()) << s.Error();
     ASSERT_TRUE(qvtest::Newton(s));
     const bool fitted = t == 300.0 || t == 900.0;
-    EXPECT_NEAR(s.Value("LNKEQ.R1"), LnShift(t), fitted ? 1e-6 : 5e-3);
+    EXPECT_NEAR(s.Value(M("LNKEQ.R1")), LnShift(t), fitted ? 1e-6 : 5e-3);
   }
 }
 
@@ -189,9 +198,10 @@ TEST(EquilibriumConstant, RefusalsNameTheirCause) {
   // (The reactor knows methanol; the equilibrium-constant model's own list
   // does not.)
   json stray = Shift({{"PRODUCTS", {kShift[2], kShift[3], "METHANOL"}}});
+  stray["CSTOICH"]["Vapor,METHANOL"] = {{"ACTIVERXN", {"R1"}}, {"COEF", {{"R1", 1.0}}}};
   json state = At(400.0, {kShift[0], kShift[1], kShift[2], kShift[3], "METHANOL"});
   state["component_lists"] = {{"SHIFT", kShift}};
-  state["set"] = {{"LAW", {{"EQUILCALC", {{"1", {{"COMPONENTS", "SHIFT"}}}}}}}};
+  state["set"] = {{kModel + ".COMPONENTS", "SHIFT"}};
   ModelSystem outside(qvtest::kCaseModel, ratetest::Case(stray, state));
   EXPECT_FALSE(outside.Ok());
   EXPECT_NE(outside.Error().find("participant METHANOL of reaction R1 is not in the component list"),

@@ -90,7 +90,7 @@ TEST(Dispatch, EachReactionItsRateModelEachClassItsWiring) {
 // sizing, the second makes the rate model and points it at the
 // configuration.
 TEST(Dispatch, FreshDispatcher) {
-  rxncfgtest::FreshHost();
+  rxncfgtest::FreshHost(kABC);
   rxncfgtest::Configuration(EveryClass());
   QV_KORRXNDISTUNION d(true);
   ASSERT_EQ(d.IRXN.AssignUser([] {
@@ -98,12 +98,12 @@ TEST(Dispatch, FreshDispatcher) {
     v.SetText("R2");
     return v;
   }()), 0);
-  const FaultsSeen first = Watch([&] { EXPECT_GE(d.ExecuteAssignments(0, 0), 0); });
+  const FaultsSeen first = rxncfgtest::Watched([&] { EXPECT_GE(d.ExecuteAssignments(0, 0), 0); });
   EXPECT_EQ(first.count, 0) << first.text;
   EXPECT_STREQ(d.RXNCLASS.fv(), "LHHW");
   EXPECT_STREQ(d.QV_LHHW_SET1.fv().ToText(), "{1}");
   d.SetDims();
-  const FaultsSeen second = Watch([&] { EXPECT_GE(d.ExecuteAssignments(0, 0), 0); });
+  const FaultsSeen second = rxncfgtest::Watched([&] { EXPECT_GE(d.ExecuteAssignments(0, 0), 0); });
   EXPECT_EQ(second.count, 0) << second.text;
   ASSERT_EQ(d.LHHW.ElementCount(), 1);
   EXPECT_STREQ(d.LHHW(1).IRXNCFG.fv(), "IRXNCFG");
@@ -120,10 +120,10 @@ TEST(Dispatch, SubclassCountsAndClasses) {
   };
   for (const Row& r : {Row{3, 3, 3}, Row{3, 0, 0}, Row{3, -1, 0}, Row{2, 3, 0}}) {
     SCOPED_TRACE(std::to_string(r.cls) + " " + std::to_string(r.nsubcls));
-    rxncfgtest::FreshHost();
+    rxncfgtest::FreshHost(kABC);
     QV_KORRXNCFG& cf = rxncfgtest::Configuration(EveryClass());
     qv::Assigner(9, 0)(cf.CLSPARAM(r.cls).NSUBCLS, r.nsubcls, 1);
-    rxncfgtest::Settle(cf);
+    rxncfgtest::LastHost().Settle();
     QV_KORCLSDISTUNION holder(true);
     qv::Assigner(1, 0)(holder.ICLS, r.cls, 1);
     for (int round = 0; round < 2; ++round) {
@@ -133,12 +133,12 @@ TEST(Dispatch, SubclassCountsAndClasses) {
     ASSERT_EQ(holder.GLHHW.ElementCount(), r.models);
     for (int s = 1; s <= r.models; ++s) EXPECT_EQ(holder.GLHHW(s).ISUBCLS.fv(), s);
   }
-  rxncfgtest::FreshHost();
+  rxncfgtest::FreshHost(kABC);
   rxncfgtest::Configuration(EveryClass());
   QV_KORCLSDISTUNION holder(true);
   qv::Assigner(1, 0)(holder.ICLS, 7, 1);
   long result = 0;
-  const FaultsSeen seen = Watch([&] { result = holder.ExecuteAssignments(0, 0); });
+  const FaultsSeen seen = rxncfgtest::Watched([&] { result = holder.ExecuteAssignments(0, 0); });
   EXPECT_LT(result, 0);
   EXPECT_NE(seen.text.find("names class 7, which is not in CLSSET"), std::string::npos) << seen.text;
 }

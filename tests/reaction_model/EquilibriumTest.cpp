@@ -75,13 +75,12 @@ json ShiftState(const json& vapour = {{"CARBON-MONOXIDE", 0.2}, {"WATER", 0.3}, 
                  {{"CARBON-MONOXIDE", 28.01}, {"WATER", 18.015}, {"CARBON-DIOXIDE", 44.01}, {"HYDROGEN", 2.016}}}}}}}}}};
 }
 
-// The host's configuration, changed in place and settled again, and the
-// tree settled over it: what a setting changes before its build.
+// The host's configuration, changed in place, and the host's settle over it
+// and the tree: what a setting changes before its build.
 void Reconfigure(ModelSystem& s, const char* reaction, const char* option, const char* value) {
   QV_KORRXNPARAMUNION& p = Parameters(reaction);
   Write(*dynamic_cast<QV_VarParamProp*>(p.FindProperty(option)), value);
-  rxncfgtest::Settle(*dynamic_cast<QV_KORRXNCFG*>(QV_Host::Instance().FindStructure("IRXNCFG")));
-  rxncfgtest::Settle(s.Model());
+  s.Host().Settle();
 }
 
 // The equations of one reaction's rate model, by name.

@@ -6,34 +6,12 @@ namespace {
 
 json g_configuration;
 
-QV_ModelType* MakeTree() {
-  rxncfgtest::Configuration(g_configuration);
-  auto* container = static_cast<QV_KORRXNCONTAINER*>(KORRXNCONTAINERFactory());
-  if (container == nullptr) return nullptr;
-  auto* configurations = qv::New<QV_ARRAY_I<QV_KORRXNCFGMODEL, QV_KORRXNCFGMODEL>>();
-  QV_ModelType* model = KORRXNMODELFactory();
-  if (configurations == nullptr || model == nullptr) return container;
-  container->IRXNCFGMODEL.SetVirtualLink(configurations, true);
-  container->IRXNMODEL.SetVirtualLink(model, true);
-  rxncfgtest::Apply(*container, {{"IMAXCFGS", 1}, {"IRXNMODEL", {{"ICFG", 1}}}});
-  return container;
-}
-
 }  // namespace
 
-void UseConfiguration(const json& values) {
-  static const bool registered = [] {
-    qvtest::RegisterModel(kTree, &MakeTree);
-    return true;
-  }();
-  (void)registered;
-  g_configuration = values;
-}
+void UseConfiguration(const json& values) { g_configuration = values; }
 
 json Case(const std::vector<std::string>& components, const json& extra) {
-  json c = extra;
-  c["components"] = components;
-  return c;
+  return rxncfgtest::ReactorCase(components, g_configuration, extra);
 }
 
 QV_KORRXNMODEL& ReactionModel(qvtest::ModelSystem& s) {

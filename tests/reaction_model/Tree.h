@@ -1,9 +1,9 @@
-// The reaction model in the library's own tree, as a model writer places it:
-// a container whose reaction model is a KORRXNMODEL and whose one
+// The reaction model in the library's own tree, as a case places it: a
+// container whose reaction model is a KORRXNMODEL and whose one
 // configuration model is a KORRXNCFGMODEL (IMAXCFGS and ICFG 1), over the
-// configuration the test gives as the host's IRXNCFG. Below the reaction
-// model everything is the library's: converters, distributor, class holders,
-// dispatchers and the rate models they hold.
+// configuration the test gives, all set up by the host from the case. Below
+// the reaction model everything is the library's: converters, distributor,
+// class holders, dispatchers and the rate models they hold.
 #pragma once
 
 #include <string>
@@ -17,8 +17,9 @@ namespace treetest {
 
 using rxncfgtest::json;
 
-// The tree's model name; the trees built from now on are over `values`.
-constexpr const char* kTree = "RX_TREE";
+// The tree's model is the one its case names; the cases made from now on
+// are over the configuration `values`.
+constexpr const char* kTree = qvtest::kCaseModel;
 void UseConfiguration(const json& values);
 
 // A case of the tree over `components`, with `extra`'s sections.

@@ -1,4 +1,4 @@
-// The GLHHW rate model with its class adsorption model: the adsorption
+// The GLHHW rate model with its class adsorption model in a reactor's tree: the adsorption
 // factor A on the rate, the adsorption model's rows, and the lookups that
 // name what a GLHHW reaction lacks; the kit's failures in one table.
 #include <cmath>
@@ -28,16 +28,16 @@ TEST(Glhhw, AdsorptionFactorOnTheRate) {
     SCOPED_TRACE(basis);
     ModelSystem s(qvtest::kCaseModel,
                   Case(Glhhw(WorkedReaction({{"RBASIS", basis}})),
-                       {{"fix", {{"HOLDUP", {{"Vapor", 0.5}}},
+                       {{"fix", {{"IRXNMODEL", {{"HOLDUP", {{"Vapor", 0.5}}}}},
                                  {"IRXNCFGMODEL", {{"1", {{"BEDVOIDAGE", 0.4}, {"CATDENSITY", 1200.0}}}}}}},
-                        {"guess", {{"CLSDIST", {{"1", {{"GLHHW", {{"1", {{"ADSEXPRESS", kA},
-                                                                            {"KADS", {{"1", kKads}}},
-                                                                            {"LNKADS", {{"1", 0.5}}}}}}}}}}}}}}));
+                        {"guess", {{M("CLSDIST.1.GLHHW.1"), {{"ADSEXPRESS", kA},
+                                                             {"KADS", {{"1", kKads}}},
+                                                             {"LNKADS", {{"1", 0.5}}}}}}}}));
     ASSERT_TRUE(s.Ok()) << s.Error();
     EXPECT_TRUE(qvtest::ProtocolHolds(s));
     for (const char* row : {"LnKadsTerm", "KadsTerm", "AdsExpressTerm"}) EXPECT_NEAR(s.Residual(s.Row(row)), 0.0, 1e-12);
-    const std::string a = "CLSDIST.1.GLHHW.1.ADSEXPRESS";
-    const double rate = s.Value("RATE.R1");
+    const std::string a = M("CLSDIST.1.GLHHW.1.ADSEXPRESS");
+    const double rate = s.Value(M("RATE.R1"));
     const std::vector<std::string> columns = s.Columns(s.Row("ReactionRate"));
     ASSERT_GE(columns.size(), 2u);
     EXPECT_EQ(columns[1], a);
@@ -53,9 +53,9 @@ TEST(Glhhw, AdsorptionFactorOnTheRate) {
       EXPECT_EQ(entries[2], rate * kA);
     }
     EXPECT_TRUE(qvtest::RowHolds(s, "AdsExpressTerm",
-                                 {{"CLSDIST.1.GLHHW.1.ADSEXPRESS", 1.0},
-                                  {"CLSDIST.1.GLHHW.1.KADS.1", -1.0},
-                                  {"-", -kKads},
+                                 {{a, 1.0},
+                                  {M("CLSDIST.1.GLHHW.1.KADS.1"), -1.0},
+                                  {Conc("C"), -kKads},
                                   {"-", 0.0},
                                   {"-", -(std::log(kA) * kA)}}));
   }

@@ -1,6 +1,6 @@
-// The power-law rate model in its reactor: its table of options, the rate
-// law's worked rows entry by entry, the concentration floor, and the guarded
-// power rule's messages.
+// The power-law rate model in a reactor's tree: its table of options, the
+// rate law's worked rows entry by entry, the concentration floor, and the
+// guarded power rule's messages.
 #include <cfloat>
 #include <cmath>
 
@@ -14,8 +14,10 @@ using qvtest::Setting;
 
 constexpr double kR = 8.31433;
 
-const json kCatalyst = {{"HOLDUP", {{"Vapor", 0.5}}},
+const json kCatalyst = {{"IRXNMODEL", {{"HOLDUP", {{"Vapor", 0.5}}}}},
                         {"IRXNCFGMODEL", {{"1", {{"BEDVOIDAGE", 0.4}, {"CATDENSITY", 1200.0}}}}}};
+
+QV_POWERLAWRXNRATE& Law(ModelSystem& s) { return ReactionModel(s).RXNDIST("R1").POWERLAW(1); }
 
 // The forms of the rate constant, reversibility, and the rate's status and
 // basis: every row of the table is reached, and each setting's protocol
@@ -34,48 +36,45 @@ TEST(PowerLaw, Options) {
                                    WorkedReaction({{"KMETHOD", "Reference"}, {"TREF", 100.0}, {"REVERSIBLE", "Yes"},
                                                    {"RBASIS", "Cat-Wt"}, {"KEQCOEF", {{"1,1", std::log(2.0)}}}})),
                        {{"fix", kCatalyst},
-                        {"guess", {{"K", {{"R1", 2.0}}}, {"KREV", {{"R1", 1.0}}}, {"KEQ", {{"R1", 2.0}}},
-                                   {"LNKEQ", {{"R1", std::log(2.0)}}}}}}),
+                        {"guess", {{"IRXNMODEL", {{"K", {{"R1", 2.0}}}, {"KREV", {{"R1", 1.0}}}, {"KEQ", {{"R1", 2.0}}},
+                                                  {"LNKEQ", {{"R1", std::log(2.0)}}}}}}}}),
                   nullptr,
                   [](ModelSystem& s) {
-                    auto& law = static_cast<Reactor<QV_POWERLAWRXNRATE>&>(s.Model()).LAW;
+                    QV_POWERLAWRXNRATE& law = Law(s);
                     EXPECT_STREQ(law.QV_EQUILCALC_SET1.fv().ToText(), "{1}");
                     EXPECT_STREQ(law.EQUILCALC(1).IRXNCFG.fv(), "IRXNCFG");
                     EXPECT_NEAR(s.Residual(s.Row("KeqTermCorr")), 0.0, 1e-15);
-                    EXPECT_EQ(s.EquationNames()[1], "RateConstant");
-                    EXPECT_NEAR(s.Residual(1), 0.0, 1e-15);
-                    EXPECT_EQ(s.Residual(s.Row("QV_Eqn5")), 0.0);
+                    const int first = RowsOf(s, kPowerLaw).front();
+                    EXPECT_EQ(s.EquationNames()[static_cast<std::size_t>(first)], "RateConstant");
+                    EXPECT_NEAR(s.Residual(first), 0.0, 1e-15);
+                    EXPECT_EQ(s.Residual(RowOf(s, kPowerLaw, "QV_Eqn5")), 0.0);
                     // Cat-Wt with G = CATEFF·CATDENSITY·(1 − BEDVOIDAGE), F = 3600·G.
-                    const double rate = s.Value("RATE.R1"), k = 2.0, dft = s.Value("DRVFORCETERM.R1");
-                    const double krev = 1.0, dftr = s.Value("DRVFORCETERMREV.R1"), net = dft * k - dftr * krev;
+                    const double rate = s.Value(M("RATE.R1")), k = 2.0, dft = s.Value(M("DRVFORCETERM.R1"));
+                    const double krev = 1.0, dftr = s.Value(M("DRVFORCETERMREV.R1")), net = dft * k - dftr * krev;
                     const double g = 1.0 * (1200.0 * 0.6), f = 3600.0 * g;
                     EXPECT_TRUE(qvtest::RowHolds(s, "ReactionRate",
-                                                 {{"RATE.R1", 0.5},
+                                                 {{M("RATE.R1"), 0.5},
                                                   {"-", rate},
                                                   {"-", 1200.0 * 1.0 * 3600.0 * net},
                                                   {"-", -0.6 * 1.0 * 3600.0 * net},
                                                   {"-", -1200.0 * 0.6 * 3600.0 * net},
                                                   {"-", -g * net},
-                                                  {"K.R1", -f * dft},
-                                                  {"DRVFORCETERM.R1", -f * k},
-                                                  {"KREV.R1", f * dftr},
-                                                  {"DRVFORCETERMREV.R1", f * krev}},
+                                                  {M("K.R1"), -f * dft},
+                                                  {M("DRVFORCETERM.R1"), -f * k},
+                                                  {M("KREV.R1"), f * dftr},
+                                                  {M("DRVFORCETERMREV.R1"), f * krev}},
                                                  1e-9));
                   }),
           // User-specified reverse data: no equilibrium-constant model, KEQ is given.
           Setting("reversible, user-specified", Case(OneReaction("PowerLaw", reversible),
-                                                     {{"fix", {{"KEQ", {{"R1", 4.0}}}}}}),
-                  nullptr,
-                  [](ModelSystem& s) {
-                    auto& law = static_cast<Reactor<QV_POWERLAWRXNRATE>&>(s.Model()).LAW;
-                    EXPECT_EQ(law.QV_EQUILCALC_SET1.fv().SetSize(), 0);
-                  }),
+                                                     {{"fix", {{"IRXNMODEL", {{"KEQ", {{"R1", 4.0}}}}}}}}),
+                  nullptr, [](ModelSystem& s) { EXPECT_EQ(Law(s).QV_EQUILCALC_SET1.fv().SetSize(), 0); }),
           // A method outside the valid set gives K = 0; a status of "Off" the rate 0.
           Setting("other method, reaction off", Case(OneReaction("PowerLaw", WorkedReaction({{"STATUS", "Off"}}))),
                   [](ModelSystem&) { Write(Parameters().KMETHOD, "Arrhenius"); },
                   [](ModelSystem& s) {
-                    EXPECT_TRUE(qvtest::RowHolds(s, "RateConstant", {{"K.R1", 1.0}}));
-                    EXPECT_TRUE(qvtest::RowHolds(s, "ReactionRate", {{"RATE.R1", 1.0}}));
+                    EXPECT_TRUE(qvtest::RowHolds(s, "RateConstant", {{M("K.R1"), 1.0}}));
+                    EXPECT_TRUE(qvtest::RowHolds(s, "ReactionRate", {{M("RATE.R1"), 1.0}}));
                   }),
           Setting("configuration's status off",
                   Case(OneReaction("PowerLaw", WorkedReaction()),
@@ -96,7 +95,7 @@ TEST(PowerLaw, NoRateEquationOutsideTheValidValues) {
     s.Build();
     ASSERT_TRUE(s.Ok()) << s.Error();
     EXPECT_EQ(s.Row("ReactionRate"), -1);
-    EXPECT_EQ(s.Equations(), 5);  // the configuration model's and four
+    EXPECT_EQ(RowsOf(s, kPowerLaw).size(), 4u);
   }
 }
 
@@ -108,17 +107,17 @@ TEST(PowerLaw, WorkedRows) {
   const double k = 2.0 * w * x;
   ModelSystem s(qvtest::kCaseModel,
                 Case(OneReaction("PowerLaw", WorkedReaction()),
-                     {{"guess", {{"K", {{"R1", k}}}, {"DRVFORCETERM", {{"R1", 18.0}}},
-                                 {"RATE", {{"R1", 3600.0 * k * 18.0}}}, {"KREV", {{"R1", 0.0}}},
-                                 {"DRVFORCETERMREV", {{"R1", 0.0}}}}}}));
+                     {{"guess", {{"IRXNMODEL", {{"K", {{"R1", k}}}, {"DRVFORCETERM", {{"R1", 18.0}}},
+                                                {"RATE", {{"R1", 3600.0 * k * 18.0}}}, {"KREV", {{"R1", 0.0}}},
+                                                {"DRVFORCETERMREV", {{"R1", 0.0}}}}}}}}));
   ASSERT_TRUE(s.Ok()) << s.Error();
-  EXPECT_EQ(s.EquationNames(),
-            (std::vector<std::string>{"QV_Eqn1", "RateConstant", "DFTerm", "QV_Eqn7", "QV_Eqn8", "ReactionRate"}));
-  for (int row = 1; row < s.Equations(); ++row) EXPECT_NEAR(s.Residual(row), 0.0, 1e-9) << row;
+  EXPECT_EQ(NamesOf(s, kPowerLaw),
+            (std::vector<std::string>{"RateConstant", "DFTerm", "QV_Eqn7", "QV_Eqn8", "ReactionRate"}));
+  for (int row : RowsOf(s, kPowerLaw)) EXPECT_NEAR(s.Residual(row), 0.0, 1e-9) << row;
 
   const double m = x * -(w * 2.0), mr = -((0.01 * -1e6) / (tk * kR * tk * kR)) * m;
   EXPECT_TRUE(qvtest::RowHolds(s, "RateConstant",
-                               {{"K.R1", 1.0},
+                               {{M("K.R1"), 1.0},
                                 {"-", -(w * x)},
                                 {"-", ((w / tk) * 0.5) * (2.0 * -x)},
                                 {"-", ((w / tk) * 0.5) * (2.0 * -x)},
@@ -128,13 +127,15 @@ TEST(PowerLaw, WorkedRows) {
                                 {"-", kR * mr},
                                 {"-", kR * mr}},
                                1e-10));
-  EXPECT_TRUE(qvtest::RowHolds(s, "DFTerm", {{"DRVFORCETERM.R1", 1.0}, {"-", -9.0}, {"-", -2.0 * 9.0 * std::log(2.0)},
-                                             {"-", -2.0 * 2.0 * 3.0}, {"-", -18.0 * std::log(3.0)}}));
+  EXPECT_TRUE(qvtest::RowHolds(s, "DFTerm",
+                               {{M("DRVFORCETERM.R1"), 1.0}, {Conc("A"), -9.0}, {"-", -2.0 * 9.0 * std::log(2.0)},
+                                {Conc("B"), -2.0 * 2.0 * 3.0}, {"-", -18.0 * std::log(3.0)}}));
   EXPECT_TRUE(qvtest::RowHolds(s, "ReactionRate",
-                               {{"RATE.R1", 1.0}, {"-", -(k * 18.0)}, {"K.R1", -3600.0 * 18.0},
-                                {"DRVFORCETERM.R1", -3600.0 * k}, {"KREV.R1", 0.0}, {"DRVFORCETERMREV.R1", 0.0}},
+                               {{M("RATE.R1"), 1.0}, {"-", -(k * 18.0)}, {M("K.R1"), -3600.0 * 18.0},
+                                {M("DRVFORCETERM.R1"), -3600.0 * k}, {M("KREV.R1"), 0.0},
+                                {M("DRVFORCETERMREV.R1"), 0.0}},
                                1e-9));
-  auto& law = static_cast<Reactor<QV_POWERLAWRXNRATE>&>(s.Model()).LAW;
+  QV_POWERLAWRXNRATE& law = Law(s);
   EXPECT_EQ(law.Prod121922712(-1), 18.0);
   EXPECT_EQ(law.Prod121922712(0), 9.0);
   QV_StringSetIter j(Parameters().ACTIVECOMPS.fv());
@@ -150,20 +151,23 @@ TEST(PowerLaw, WorkedRows) {
 TEST(PowerLaw, ConcentrationFloor) {
   ModelSystem s(qvtest::kCaseModel,
                 Case(OneReaction("PowerLaw", WorkedReaction()),
-                     {{"fix", {{"DRVFORCE", {{"1", {{"CONC", {{"A", 0.0}, {"B", 1e-35}, {"C", 1.0}}}}}}}}},
-                      {"guess", {{"DRVFORCETERM", {{"R1", 1e-105}}}}}}));
+                     [] {
+                       json state = Vapour({"A", "B", "C"}, 1.0, {0.0, 1e-35, 1.0});
+                       state["guess"]["IRXNMODEL"]["DRVFORCETERM"] = {{"R1", 1e-105}};
+                       return state;
+                     }()));
   ASSERT_TRUE(s.Ok()) << s.Error();
   const double b2 = 1e-35 * 1e-35, s0 = -b2, s1 = -1e-35;
   EXPECT_TRUE(qvtest::RowHolds(s, "DFTerm",
-                               {{"DRVFORCETERM.R1", 1.0},
-                                {"-", 0.0},
+                               {{M("DRVFORCETERM.R1"), 1.0},
+                                {Conc("A"), 0.0},
                                 {"-", std::log(1e-35) * 1e-35 * s0},
-                                {"-", ((b2 / 1e-35) * 2.0) * s1},
+                                {Conc("B"), ((b2 / 1e-35) * 2.0) * s1},
                                 {"-", std::log(1e-35) * b2 * s1}},
                                1e-9));
 
   ModelSystem none(qvtest::kCaseModel, Case(OneReaction("PowerLaw", WorkedReaction({{"ACTIVECOMPS", json::array()}, {"EXPONENT", json::object()}})),
-                                            {{"guess", {{"DRVFORCETERM", {{"R1", 1.0}}}}}}));
+                                            {{"guess", {{"IRXNMODEL", {{"DRVFORCETERM", {{"R1", 1.0}}}}}}}}));
   ASSERT_TRUE(none.Ok()) << none.Error();
   EXPECT_EQ(none.Residual(none.Row("DFTerm")), 0.0);
   EXPECT_EQ(none.Columns(none.Row("DFTerm")).size(), 1u);
@@ -176,7 +180,7 @@ TEST(PowerLaw, ConcentrationFloor) {
 TEST(PowerLaw, NegativeBaseMessage) {
   ModelSystem s(qvtest::kCaseModel,
                 Case(OneReaction("PowerLaw", WorkedReaction({{"TEMP_EXP", 2.0}, {"ACT_ENERGY", 0.0}})),
-                     {{"globals", {{"C_TO_K", 100.0}}}, {"fix", {{"T", -200.0}}}}));
+                     {{"globals", {{"C_TO_K", 100.0}}}, {"fix", {{"IRXNMODEL", {{"T", -200.0}}}}}}));
   ASSERT_TRUE(s.Ok()) << s.Error();
   EXPECT_TRUE(MessagesOf(s, [&] { s.Residuals(); }).empty());
   const std::string text = "Calculating analytic derivative: left of 'raise to power of' must not be negative";

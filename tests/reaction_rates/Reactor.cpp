@@ -1,70 +1,6 @@
 #include "Reactor.h"
 
-#include <utility>
-
 namespace ratetest {
-
-long ClassHolder::ExecuteAssignments(int level, int second) {
-  const long base = QV_GENERICMODEL::ExecuteAssignments(level - 1, second);
-  const qv::Assigner a(level, second);
-  int subclasses = 0;
-  if (IRXNCFG.Dereference() != nullptr && (*IRXNCFG).CLSSET.Contains(ICLS.fv()))
-    if (QV_KORCLSPARAMUNION* cls = qv::rxn::Target((*IRXNCFG).CLSPARAM, ICLS.fv()))
-      if ("GLHHW" == cls->RXNCLASS) subclasses = cls->NSUBCLS.fv();
-  a(SUBCLASSES, qv::rxn::Range(subclasses), 1);
-  qv::rxn::EachInteger(SUBCLASSES.fv(), [&](int s) {
-    if (QV_GLHHWCLSDIST* model = qv::rxn::Target(GLHHW, s)) a(model->ISUBCLS, s, 2);
-  });
-  return base;
-}
-
-namespace {
-
-json g_configuration;
-
-template <class Law>
-QV_ModelType* MakeReactor(const json& configuration) {
-  rxncfgtest::Configuration(configuration);
-  auto* reactor = qv::New<Reactor<Law>>();
-  if (reactor == nullptr) return nullptr;
-  reactor->AddRef();
-  rxncfgtest::Settle(*reactor);
-  return reactor;
-}
-
-template <class Law>
-QV_ModelType* MakeCurrent() {
-  return MakeReactor<Law>(g_configuration);
-}
-
-// Reactors that keep their own configuration: a model name per slot, so that
-// one table can hold settings of several configurations.
-constexpr int kSlots = 48;
-json g_slots[kSlots];
-int g_used = 0;
-
-template <class Law, int N>
-QV_ModelType* MakeSlot() {
-  return MakeReactor<Law>(g_slots[N]);
-}
-template <class Law, std::size_t... N>
-qvhost::ModelFactory SlotFactory(int n, std::index_sequence<N...>) {
-  constexpr qvhost::ModelFactory factories[] = {&MakeSlot<Law, static_cast<int>(N)>...};
-  return factories[n];
-}
-
-}  // namespace
-
-void UseConfiguration(const json& values) {
-  static const bool registered = [] {
-    qvtest::RegisterModel("RX_POWERLAW", &MakeCurrent<QV_POWERLAWRXNRATE>);
-    qvtest::RegisterModel("RX_LHHW", &MakeCurrent<QV_LHHWRXNRATE>);
-    qvtest::RegisterModel("RX_GLHHW", &MakeCurrent<QV_GLHHWRXNRATE>);
-    return true;
-  }();
-  (void)registered;
-  g_configuration = values;
-}
 
 json OneReaction(const char* kind, const json& reaction, const json& extra) {
   json c = {{"RXNSET", {"R1"}},
@@ -91,32 +27,53 @@ json WorkedReaction(const json& extra) {
   return r;
 }
 
-json State(const json& extra) {
-  json c = {{"components", {"A", "B", "C"}},
-            {"fix", {{"T", 100.0}, {"DRVFORCE", {{"1", {{"CONC", {{"A", 2.0}, {"B", 3.0}, {"C", 1.0}}}}}}}}}};
-  for (const auto& item : extra.items()) {
-    if (item.key() == "fix")
-      c["fix"].update(item.value());
-    else
-      c[item.key()] = item.value();
+json Vapour(const std::vector<std::string>& components, double rho, const std::vector<double>& z) {
+  json fractions = json::object(), conc = json::object();
+  for (std::size_t j = 0; j < components.size(); ++j) {
+    fractions["Vapor," + components[j]] = z[j];
+    conc[components[j]] = rho * z[j];
   }
+  return {{"fix", {{"IRXNMODEL", {{"RHO", {{"Vapor", rho}}}, {"Z", fractions}}}}},
+          {"guess", {{"IRXNMODEL", {{"DRVFORCE", {{"1", {{"CONC", conc}, {"RHO", rho}}}}}}}}}};
+}
+
+json State(const json& extra) {
+  const std::vector<std::string> components =
+      extra.contains("components") ? extra["components"].get<std::vector<std::string>>()
+                                   : std::vector<std::string>{"A", "B", "C"};
+  json weights = json::object();
+  for (std::size_t j = 0; j < components.size(); ++j) weights[components[j]] = 10.0 * static_cast<double>(j + 1);
+  json c = {{"components", components},
+            {"fix",
+             {{"IRXNMODEL", {{"T", 100.0}, {"P", 1.0}, {"HOLDUP", {{"Vapor", 1.0}}}}},
+              {"IRXNCFGMODEL", {{"1", {{"MWS", weights}}}}}}}};
+  if (components.size() == 3) c.merge_patch(Vapour(components, 8.0, {0.25, 0.375, 0.125}));
+  c.merge_patch(extra);
   return c;
 }
 
-std::string ReactorWith(const json& values) {
-  const int n = g_used++;
-  if (n >= kSlots) {
-    ADD_FAILURE() << "more than " << kSlots << " reactor configurations";
-    return "";
-  }
-  g_slots[n] = values;
-  const std::string kind = values["ACTIVECLS"]["1"].get<std::string>();
-  const std::string name = "RX_" + kind + "_" + std::to_string(n);
-  const auto slots = std::make_index_sequence<kSlots>();
-  qvtest::RegisterModel(name, kind == "LHHW"    ? SlotFactory<QV_LHHWRXNRATE>(n, slots)
-                              : kind == "GLHHW" ? SlotFactory<QV_GLHHWRXNRATE>(n, slots)
-                                                : SlotFactory<QV_POWERLAWRXNRATE>(n, slots));
-  return name;
+std::vector<int> RowsOf(qvtest::ModelSystem& s, const std::string& path) {
+  std::vector<int> rows;
+  for (const qvhost::ModelSlot& slot : s.Host().Slots())
+    if (slot.path.compare(0, path.size(), path) == 0 &&
+        (slot.path.size() == path.size() || slot.path[path.size()] == '.'))
+      for (int r = 0; r < slot.equations; ++r) rows.push_back(slot.firstRow + r);
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+std::vector<std::string> NamesOf(qvtest::ModelSystem& s, const std::string& path) {
+  const std::vector<std::string> all = s.EquationNames();
+  std::vector<std::string> names;
+  for (int r : RowsOf(s, path)) names.push_back(all[static_cast<std::size_t>(r)]);
+  return names;
+}
+
+int RowOf(qvtest::ModelSystem& s, const std::string& path, const std::string& name) {
+  const std::vector<std::string> all = s.EquationNames();
+  for (int r : RowsOf(s, path))
+    if (all[static_cast<std::size_t>(r)] == name) return r;
+  return -1;
 }
 
 }  // namespace ratetest
