@@ -15,8 +15,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "models/reactions/ReactionModel.h"
-#include "orvexp/Host.h"
 #include "qvhost/Case.h"
 #include "qvhost/Loader.h"
 #include "qvhost/System.h"
@@ -36,120 +34,48 @@ qvhost::Loader& ReactionLibrary() {
   return loader;
 }
 
-// ExecuteAssignments and SetDims on every model of a tree, sub-objects
-// first, round after round: the configuration's sets size the arrays whose
-// elements bring sets of their own.
-void Settle(QV_ModelType& top) {
-  for (int round = 0; round < 8; ++round) {
-    std::vector<QV_ModelType*> order;
-    qvhost::TreeVisitor visitor;
-    visitor.leaveModel = [&](QV_ModelType& m, const std::vector<std::string>&) { order.push_back(&m); };
-    qvhost::WalkTree(top, visitor);
-    for (QV_ModelType* m : order) {
-      m->ExecuteAssignments(0, 0);
-      m->SetDims();
-    }
-  }
-}
-
-JTValue Text(const std::string& s) {
-  JTValue v;
-  v.SetText(s.c_str());
-  return v;
-}
-JTValue Number(double x) {
-  JTValue v;
-  v.SetReal(x);
-  return v;
-}
-JTValue Integer(int i) { return Number(i); }
-JTValue Texts(const std::vector<std::string>& members) {
-  JTValue v;
-  v.SetEmptySet(true);
-  for (const std::string& m : members) v += m.c_str();
-  return v;
-}
-
-// The user's value at `path` below `top`; a variable given a number is fixed.
-void Give(QV_ModelType& top, const std::string& path, const JTValue& value) {
-  auto* target = dynamic_cast<QV_VarParam*>(qvhost::FindIn(top, path));
-  if (target == nullptr) {
-    std::fprintf(stderr, "reaction benchmark: no %s\n", path.c_str());
-    return;
-  }
-  target->AssignUser(value);
-  if (dynamic_cast<QV_Variable*>(target) != nullptr) {
-    JTValue fixed;
-    fixed.SetSpec(QV_SPEC_FIXED);
-    target->SPEC().AssignUser(fixed);
-  }
-}
-
-int g_reactions = 1;
-
-// The configuration of g_reactions reactions, as the host's IRXNCFG.
-void Configure() {
-  auto* cf = static_cast<QV_KORRXNCFG*>(KORRXNCFGFactory());
-  QV_Host::Instance().AddStructure("IRXNCFG", cf);
-  std::vector<std::string> reactions;
-  for (int r = 0; r < g_reactions; ++r) reactions.push_back(Reaction(r));
-  Give(*cf, "RXNSET", Texts(reactions));
-  Give(*cf, "NCLS", Integer(1));
-  Give(*cf, "NCONCTYPE", Integer(1));
-  Settle(*cf);
-  Give(*cf, "ACTIVECLS.1", Text("PowerLaw"));
-  Give(*cf, "ACTIVECONCTYPE.1,1", Text("Vapor"));
-  Give(*cf, "ACTIVECONCTYPE.1,2", Text("Molarity"));
-  Give(*cf, "CLSCONCTYPE.1", Integer(1));
-  for (int r = 0; r < g_reactions; ++r) {
-    const std::string name = Reaction(r);
-    Give(*cf, "RXNLIST." + std::to_string(r + 1), Text(name));
-    Give(*cf, "RXNCLS." + name + ",1", Integer(1));
-    Give(*cf, "RXNCLS." + name + ",2", Integer(1));
-    Give(*cf, "RXNCONCTYPE." + name, Integer(1));
-    Give(*cf, "RXNPARAM." + name + ".ACTIVECOMPS", Texts({Component(r)}));
-    Give(*cf, "RXNPARAM." + name + ".REACTANTS", Texts({Component(r)}));
-    Give(*cf, "RXNPARAM." + name + ".PRODUCTS", Texts({Component(r + 1)}));
-  }
-  Settle(*cf);
-  for (int j = 0; j < kComponents; ++j) {
-    std::vector<std::string> taking;
-    for (int r = 0; r < g_reactions; ++r)
-      if (r % kComponents == j || (r + 1) % kComponents == j) taking.push_back(Reaction(r));
-    Give(*cf, "CSTOICH.Vapor," + Component(j) + ".ACTIVERXN", Texts(taking));
-  }
-  Settle(*cf);
-  for (int r = 0; r < g_reactions; ++r) {
-    const std::string name = Reaction(r);
-    Give(*cf, "RXNPARAM." + name + ".PRE_EXP", Number(1.0 + 0.01 * r));
-    Give(*cf, "RXNPARAM." + name + ".ACT_ENERGY", Number(0.01));
-    Give(*cf, "CSTOICH.Vapor," + Component(r) + ".COEF." + name, Number(-1.0));
-    Give(*cf, "CSTOICH.Vapor," + Component(r + 1) + ".COEF." + name, Number(1.0));
-  }
-  Settle(*cf);
-}
-
-// The container with its reaction model and one configuration model.
-QV_ModelType* MakeTree() {
-  Configure();
-  auto* container = static_cast<QV_KORRXNCONTAINER*>(KORRXNCONTAINERFactory());
-  container->IRXNCFGMODEL.SetVirtualLink(qv::New<QV_ARRAY_I<QV_KORRXNCFGMODEL, QV_KORRXNCFGMODEL>>(), true);
-  container->IRXNMODEL.SetVirtualLink(KORRXNMODELFactory(), true);
-  Give(*container, "IMAXCFGS", Integer(1));
-  Give(*container, "IRXNMODEL.ICFG", Integer(1));
-  Settle(*container);
-  return container;
-}
-
-json TreeCase() {
-  std::vector<std::string> components;
+// The case of N reactions as the host reads it: the configuration under
+// "structures", the container's reaction model and configuration model
+// chosen, the vapour's state.
+json TreeCase(int reactions) {
+  std::vector<std::string> components, names;
   json z = json::object(), mws = json::object();
   for (int j = 0; j < kComponents; ++j) {
     components.push_back(Component(j));
     z["Vapor," + Component(j)] = 1.0 / kComponents;
     mws[Component(j)] = 20.0 + j;
   }
-  return {{"components", components},
+  json set = {{"NCLS", 1},
+              {"NCONCTYPE", 1},
+              {"ACTIVECLS", {{"1", "PowerLaw"}}},
+              {"ACTIVECONCTYPE", {{"1,1", "Vapor"}, {"1,2", "Molarity"}}},
+              {"CLSCONCTYPE", {{"1", 1}}}};
+  json fix = json::object();
+  for (int r = 0; r < reactions; ++r) {
+    const std::string name = Reaction(r);
+    names.push_back(name);
+    set["RXNLIST"][std::to_string(r + 1)] = name;
+    set["RXNCLS"][name + ",1"] = 1;
+    set["RXNCLS"][name + ",2"] = 1;
+    set["RXNCONCTYPE"][name] = 1;
+    set["RXNPARAM"][name] = {
+        {"ACTIVECOMPS", {Component(r)}}, {"REACTANTS", {Component(r)}}, {"PRODUCTS", {Component(r + 1)}}};
+    fix["RXNPARAM"][name] = {{"PRE_EXP", 1.0 + 0.01 * r}, {"ACT_ENERGY", 0.01}};
+    fix["CSTOICH"]["Vapor," + Component(r)]["COEF"][name] = -1.0;
+    fix["CSTOICH"]["Vapor," + Component(r + 1)]["COEF"][name] = 1.0;
+  }
+  set["RXNSET"] = names;
+  for (int j = 0; j < kComponents; ++j) {
+    json taking = json::array();
+    for (int r = 0; r < reactions; ++r)
+      if (r % kComponents == j || (r + 1) % kComponents == j) taking.push_back(Reaction(r));
+    set["CSTOICH"]["Vapor," + Component(j)]["ACTIVERXN"] = taking;
+  }
+  return {{"model", "KORRXNCONTAINER"},
+          {"components", components},
+          {"structures", {{"IRXNCFG", {{"class", "KORRXNCFG"}, {"set", set}, {"fix", fix}}}}},
+          {"choose", {{"IRXNMODEL", "KORRXNMODEL"}, {"IRXNCFGMODEL", "KORRXNCFGMODEL"}}},
+          {"set", {{"IMAXCFGS", 1}, {"IRXNMODEL.ICFG", 1}}},
           {"fix",
            {{"IRXNMODEL",
              {{"T", 150.0}, {"P", 5.0}, {"Z", z}, {"RHO", {{"Vapor", 0.5}}}, {"HOLDUP", {{"Vapor", 1.0}}}}},
@@ -162,9 +88,7 @@ struct Tree {
   qvhost::System system{ReactionLibrary()};
   QV_VarParam* T = nullptr;
   explicit Tree(int reactions) {
-    g_reactions = reactions;
-    system.AddFactory("RXN_TREE", &MakeTree);
-    qvhost::SetUpCase(system, TreeCase(), "RXN_TREE");
+    qvhost::SetUpCase(system, TreeCase(reactions));
     system.Build();
     T = dynamic_cast<QV_VarParam*>(system.Find("IRXNMODEL.T"));
   }
