@@ -15,14 +15,6 @@ namespace props {
 // identifier; a copy (see ShownName), so that a message may name it twice.
 inline ShownName Label(const QV_Containable& model, const char* containerId) { return NameOf(model, containerId); }
 
-// The same as the host's own text, which the next request for the model's
-// path replaces: only for a caller that copies it at once.
-inline const char* ModelLabel(const QV_Containable& model, const char* containerId) {
-  const char* name = model.FullName();
-  if (name == nullptr || *name == '\0') name = model.Name();
-  return (name != nullptr && *name != '\0') ? name : containerId;
-}
-
 // "<model>: <option> "<value>" is none of <known>; <consequence>", once, at
 // severity 0.
 inline void ReportUnmatchedOption(const QV_Containable& model, const char* containerId, const char* option,

@@ -84,7 +84,7 @@ TEST_P(ComponentEquations, FollowTheCommonComponents) {
   ASSERT_TRUE(feed.Ok()) << feed.Error();
   for (qvtest::ModelSystem* s : {&product, &feed}) {
     EXPECT_EQ(s->EquationNames(), names);
-    EXPECT_EQ(s->system().NonZeroCount(), 2 * (5 + n));
+    EXPECT_EQ(s->Host().NonZeroCount(), 2 * (5 + n));
   }
   // Each component equation ties the two ports' fractions of one component,
   // in the order of the source port's list.

@@ -50,7 +50,7 @@ TEST(ConfigurationModel, TotalActivitiesOfEachReaction) {
   qvtest::ExpectProtocol(qvtest::kCaseModel, {Over("KORRXNCFGMODEL", kActivities)}, solved);
 
   ModelSystem s(qvtest::kCaseModel, Over("KORRXNCFGMODEL", kActivities));
-  ASSERT_TRUE(s.ok()) << s.error();
+  ASSERT_TRUE(s.Ok()) << s.Error();
   EXPECT_EQ(s.EquationNames(), (std::vector<std::string>{"QV_Eqn1", "QV_Eqn1", "QV_Eqn1"}));
   EXPECT_EQ(s.Residuals(), (std::vector<double>{s.Value("TOTALACT.R1") - 1.0, s.Value("TOTALACT.R2") - 2.0,
                                                 s.Value("TOTALACT.R3") - 0.0}));
@@ -88,9 +88,9 @@ TEST(ConfigurationModel, UndefinedActivityClassFails) {
   json values = kActivities;
   values["ACTIVEACT"]["R2"] = {"W"};
   ModelSystem s(qvtest::kCaseModel, Over("KORRXNCFGMODEL", values));
-  EXPECT_FALSE(s.ok());
+  EXPECT_FALSE(s.Ok());
   EXPECT_TRUE(s.HasMessage("activity class \"W\" of reaction R2 (ACTIVEACT) is not in RXNACTDEF of IRXNCFG"))
-      << s.error();
+      << s.Error();
 }
 
 // A reference that reaches no configuration (the host holds a structure of
@@ -118,7 +118,7 @@ TEST(ReactionModelInterface, DefaultsOverPhasesAndReactions) {
   const json phases = {{"RXNSET", {"R1", "R2"}},
                        {"RXNPARAM", {{"R1", {{"PHASE", "Vapor"}}}, {"R2", {{"PHASE", "Liquid"}}}}}};
   ModelSystem s(qvtest::kCaseModel, Over("KORRXNBASEMODEL", phases, json::object()), When::Later);
-  ASSERT_TRUE(s.ok()) << s.error();
+  ASSERT_TRUE(s.Ok()) << s.Error();
   for (const std::string p : {"Vapor", "Liquid"}) {
     SCOPED_TRACE(p);
     EXPECT_EQ(s.Value("Z." + p + ",WATER"), 0.25);
@@ -139,7 +139,7 @@ TEST(ReactionModelInterface, DefaultsOverPhasesAndReactions) {
   // No components: no compositions.
   ModelSystem none(qvtest::kCaseModel,
                    ConfigurationCase("KORRXNBASEMODEL", {}, phases, {{"components", json::array()}}), When::Later);
-  ASSERT_TRUE(none.ok()) << none.error();
+  ASSERT_TRUE(none.Ok()) << none.Error();
   auto& empty = static_cast<QV_KORRXNBASEMODEL&>(none.Model());
   EXPECT_EQ(empty.Z.ElementCount(), 0);
   EXPECT_EQ(empty.HOLDUP.ElementCount(), 2);
@@ -151,7 +151,7 @@ TEST(ReactionModelInterface, DefaultsOverPhasesAndReactions) {
 // that names it, never a cast of the wrong object.
 TEST(Container, ConfigurationModelsAndTheirReaders) {
   ModelSystem s(qvtest::kCaseModel, Over("KORRXNCONTAINER", kActivities, {{"set", {{"IMAXCFGS", 3}}}}), When::Later);
-  ASSERT_TRUE(s.ok()) << s.error();
+  ASSERT_TRUE(s.Ok()) << s.Error();
   auto& container = static_cast<QV_KORRXNCONTAINER&>(s.Model());
   EXPECT_STREQ(container.QV_IRXNCFGMODEL_SET1.fv().ToText(), "{1, 2, 3}");
   auto* defaults = dynamic_cast<QV_BASE_I*>(container.IRXNCFGMODEL.VirtualLink());
@@ -202,7 +202,7 @@ TEST(Container, ConfigurationModelsAndTheirReaders) {
                       Over("KORRXNCONTAINER", kActivities,
                            {{"set", {{"IMAXCFGS", 3}}}, {"choose", {{"IRXNCFGMODEL", "KORRXNCFGMODEL"}}}}),
                       When::Later);
-  ASSERT_TRUE(working.ok()) << working.error();
+  ASSERT_TRUE(working.Ok()) << working.Error();
   auto& chosenContainer = static_cast<QV_KORRXNCONTAINER&>(working.Model());
   auto* chosen = dynamic_cast<QV_BASE_I*>(chosenContainer.IRXNCFGMODEL.VirtualLink());
   ASSERT_NE(chosen, nullptr);

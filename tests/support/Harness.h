@@ -80,11 +80,6 @@ class ModelSystem {
   bool Ok() const { return error_.empty(); }
   const std::string& Error() const { return error_; }
   qvhost::System& Host() { return *system_; }
-  // The same under their old names, which the reaction configuration tests
-  // still use.
-  bool ok() const { return Ok(); }
-  const std::string& error() const { return Error(); }
-  qvhost::System& system() { return Host(); }
   QV_ModelType& Model() { return system_->Top(); }
   const QV_ModelRecord& Record() { return system_->Top().Record(); }
 

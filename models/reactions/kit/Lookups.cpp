@@ -30,11 +30,7 @@ bool Has(const QV_Set& set, const char* member) { return member != nullptr && se
 
 }  // namespace
 
-LabelText Label(const QV_Type& object) {
-  LabelText label;
-  std::snprintf(label.text, sizeof label.text, "%s", props::ModelLabel(object, object.QV_DefaultDESCRIPTION()));
-  return label;
-}
+ShownName Label(const QV_Type& object) { return NameOf(object, object.QV_DefaultDESCRIPTION()); }
 
 void ReportUnresolved(const QV_GlobalStructureRefBase& reference, const Asker& asker) {
   const char* named = reference.String();

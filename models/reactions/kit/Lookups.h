@@ -8,18 +8,15 @@
 // with a negative result. Nothing missing is ever dereferenced.
 #pragma once
 
+#include "containers/Placeholder.h"
 #include "models/reactions/config/Configuration.h"
 
 namespace qv {
 namespace rxn {
 
-// A name for messages: an object's path, else its class identifier. A copy,
-// since an object's path is rebuilt in place whenever it is asked for: two
-// in one message could otherwise be one.
-struct LabelText {
-  char text[200];
-};
-QVMODELS_API LabelText Label(const QV_Type& object);
+// A name for messages: an object's path, else its class identifier (a copy,
+// as every name in a message).
+QVMODELS_API ShownName Label(const QV_Type& object);
 
 // Who asks, and through what (for messages): "RXNLIST(2)", "IRXN"; null when
 // the index is the asker's own business.
