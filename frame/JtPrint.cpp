@@ -116,6 +116,18 @@ bool GrowBuffer(std::size_t size) {
   return true;
 }
 
+// The buffer outlives every call, but not the library: it goes back to the
+// host's allocator when the library is unloaded, so an unload leaks nothing.
+// A message formatted after that (another unload-time destructor) grows it
+// anew.
+struct BufferRelease {
+  ~BufferRelease() {
+    ::operator delete(g_buffer);
+    g_buffer = nullptr;
+    g_capacity = 0;
+  }
+} g_buffer_release;
+
 // One parsed specification. The pieces point into the format.
 struct Spec {
   const char* flags;

@@ -254,12 +254,12 @@ TEST_F(FlashTest, CallsOnlyOnChange) {
 // split is the T-P flash's, with no solid.
 TEST_F(FlashTest, TrueComponents) {
   Layout l;
-  const int n = 3;
+  constexpr int n = 3;
   l.Var("T", 80).Var("P", 1.0).Vars("Z", kFeed);
   l.Vars("XT", kFeed).Var("RATIO", 1).Var("MWT", 20);
   l.Vars("XT2_", kFeed).Vars("G", {1, 1, 1}).Vars("DG", {0, 0, 0}).Var("RATIO2", 1).Var("MWT2", 20);
   l.Vars("YV", kFeed).Vars("XL", kFeed).Vars("XS", {0, 0, 0}).Var("VF", 0.5).Var("LF", 0.5).Var("SF", 0);
-  l.sites = [n](qv::Walker& w, SiteModel& m) {
+  l.sites = [](qv::Walker& w, SiteModel& m) {
     m.Call<QVProc_PTRUECOMP>(w, qv::CallRow(1, "True", 1), m["T"], m["P"], m.V("Z", n), m.V("XT", n), m["RATIO"], m["MWT"]);
     m.Call<QVProc_PTRUECMP2>(w, qv::CallRow(2, "True2", 2), m["T"], m["P"], m.V("Z", n), m.V("XT2_", n), m.V("G", n),
                              m.V("DG", n), m["RATIO2"], m["MWT2"]);

@@ -8,8 +8,6 @@
 namespace propstest {
 namespace {
 
-const char* const kHydrocarbons[] = {"N-HEXANE", "N-HEPTANE", "TOLUENE"};
-
 // A hydrocarbon liquid (or any composition) at T and P. Solved, the inputs
 // and the variables the path leaves out are fixed; otherwise only guessed.
 json LiquidCase(const std::string& model, const json& composition, const json& set, bool rigorous, bool solved,
