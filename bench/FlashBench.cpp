@@ -36,7 +36,7 @@ using nlohmann::json;
 const char* const kComponents[] = {"METHANE", "BENZENE",  "TOLUENE",  "N-HEXANE",        "N-HEPTANE",     "WATER",
                                    "METHANOL", "ETHANOL", "ACETONE", "ETHYL-ACETATE",  "1-BUTANOL",     "ACETIC-ACID",
                                    "NITROGEN", "OXYGEN",  "HYDROGEN", "CARBON-MONOXIDE", "CARBON-DIOXIDE"};
-constexpr int kMost = 17;
+constexpr int kMost = static_cast<int>(sizeof kComponents / sizeof kComponents[0]);
 
 std::string BinDirectory() { return QV_BINARY_DIR "/bin/"; }
 
@@ -237,7 +237,7 @@ void BM_FlashDirectCalls(benchmark::State& state) {
   times.direct[n] = Measure(state, [&](int i) { d.Evaluate(i); });
   QV_PropertyContextPop();
 }
-BENCHMARK(BM_FlashDirectCalls)->Arg(2)->Arg(5)->Arg(10)->Arg(17);
+BENCHMARK(BM_FlashDirectCalls)->Arg(2)->Arg(5)->Arg(10)->Arg(kMost);
 
 void BM_FlashEvaluation(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -251,6 +251,6 @@ void BM_FlashEvaluation(benchmark::State& state) {
   if (direct != times.direct.end() && direct->second > 0.0)
     state.counters["x_direct"] = times.flash[n] / direct->second;
 }
-BENCHMARK(BM_FlashEvaluation)->Arg(2)->Arg(5)->Arg(10)->Arg(17);
+BENCHMARK(BM_FlashEvaluation)->Arg(2)->Arg(5)->Arg(10)->Arg(kMost);
 
 }  // namespace
