@@ -141,7 +141,10 @@ TEST_F(ArrayTest, LargeArraysFindEveryElement) {
   h.Set(h.COMPS, QV_StrSetValue("Water\"Oil\"A\"B\"C\"D\"E\"F\"G\""), 2);
   ASSERT_NE(h.X.Find("oil"), nullptr);
   EXPECT_STREQ(h.X.Find("OIL")->Name(), "X(Oil)");
-  EXPECT_EQ(h.X.FindProperty("x(WATER)"), h.X.Find("Water"));
+  // Find makes the element; FindProperty only finds one made.
+  EXPECT_EQ(h.X.FindProperty("x(WATER)"), nullptr);
+  QV_Containable* water = h.X.Find("Water");
+  EXPECT_EQ(h.X.FindProperty("x(WATER)"), water);
 }
 
 TEST_F(ArrayTest, ArraysRegisteredLateNameTheirElements) {
