@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh native
 build=${1:-build}
 jobs=${QV_JOBS:-$(nproc 2>/dev/null || echo 2)}
-# Tests and benchmarks on whatever the build directory's cache says: a build
-# configured before (by scripts/demo.sh, say) may have them off.
+# Tests and benchmarks on, whatever the build directory's cache says: a build
+# directory configured before may have them off.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=ON -DQV_BENCH=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs"
