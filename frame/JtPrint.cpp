@@ -128,7 +128,7 @@ struct BufferRelease {
   }
 } g_buffer_release;
 
-// One parsed specification. The pieces point into the format.
+// One parsed conversion specification. The pieces point into the format.
 struct Spec {
   const char* flags;
   int flag_count;

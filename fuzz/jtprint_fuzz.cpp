@@ -10,9 +10,9 @@
 // Where every conversion of the format is one the formatter must make as the
 // C formatter does, its text is compared with snprintf's for the same values;
 // a difference aborts. Left out, as the formatter differs there by design:
-// its own markers (a specification it refuses, a null argument, a conversion
-// that gives nothing from something), %&, and 16-bit characters outside
-// ASCII, which this C library refuses and the formatter narrows. Lines are
+// its own markers (a conversion specification it refuses, a null argument,
+// a conversion that gives nothing from something), %&, and 16-bit characters
+// outside ASCII, which this C library refuses and the formatter narrows. Lines are
 // compared joined, so wrapping and line ends do not count.
 #include <algorithm>
 #include <cstddef>
@@ -84,9 +84,9 @@ bool ThroughSnprintf(const std::string& spec, T value, std::string* out) {
   return true;
 }
 
-// One conversion after its '%': reads the specification by the formatter's
-// grammar and converts `arg` as the C formatter does. False where the two may
-// differ.
+// One conversion after its '%': reads the conversion specification by the
+// formatter's grammar and converts `arg` as the C formatter does. False where
+// the two may differ.
 bool ExpectConversion(const char*& p, const void* arg, std::string* out) {
   const char* start = p;
   while (*p != '\0' && std::strchr("-+0 #", *p) != nullptr) ++p;

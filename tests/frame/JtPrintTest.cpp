@@ -100,7 +100,7 @@ TEST_F(JtPrintTest, FormatTable) {
       {"%d %y %d", {kInt32, kInt32}, {"-42 " + kUnknownType + "%y %d"}},
       {"%lc", {&kWideSmile}, {kCheckFormat + "%lc"}},
       {"%.3ls", {u"ab\u263A"}, {kCheckFormat + "%.3ls"}},
-      // A format that ends inside a specification.
+      // A format that ends inside a conversion specification.
       {"abc%", {}, {"abc" + kUnknownType + "%"}},
       {"abc%-+", {}, {"abc" + kUnknownType + "%-+"}},
       {"%12.", {}, {kPrecisionDigits + "%12."}},
