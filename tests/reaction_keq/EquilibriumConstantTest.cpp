@@ -193,7 +193,8 @@ TEST(EquilibriumConstant, ShiftOverTemperature) {
 
 // What the model cannot compute from says so: a participant outside the
 // component list; a reaction whose reverse data became user-specified (it
-// has no temperature approach to read); a component without formation data.
+// has no temperature approach to read). Ethyl acetate, once without
+// formation data, now has them: its esterification evaluates.
 TEST(EquilibriumConstant, RefusalsNameTheirCause) {
   // (The reactor knows methanol; the equilibrium-constant model's own list
   // does not.)
@@ -214,8 +215,6 @@ TEST(EquilibriumConstant, RefusalsNameTheirCause) {
   EXPECT_THROW(changed.Residuals(), qvhost::HostError);
   EXPECT_TRUE(changed.HasMessage("holds no temperature approach DTEQ(1): its reverse data are user-specified"));
 
-  // Ethyl acetate's formation Gibbs energy is not in the data: the routine
-  // fails and says so rather than give a wrong constant.
   const std::vector<std::string> ester = {"ACETIC-ACID", "ETHANOL", "ETHYL-ACETATE", "WATER"};
   json esterification = {{"REVERSIBLE", "Yes"},
                          {"KEQMETHOD", "Rigorous"},
@@ -228,8 +227,8 @@ TEST(EquilibriumConstant, RefusalsNameTheirCause) {
                    ratetest::Case(ratetest::OneReaction("PowerLaw", esterification, {{"CSTOICH", stoichiometry}}),
                                   At(100.0, ester)));
   ASSERT_TRUE(none.Ok()) << none.Error();
-  EXPECT_THROW(none.Residuals(), qvhost::HostError);
-  EXPECT_TRUE(none.HasMessage("ETHYL-ACETATE has no Gibbs energy of formation in the component data"));
+  EXPECT_NO_THROW(none.Residuals());
+  EXPECT_FALSE(none.HasMessage("ETHYL-ACETATE has no Gibbs energy of formation in the component data"));
 }
 
 }  // namespace

@@ -87,18 +87,36 @@ TEST_F(ReactionRoutines, GibbsEnergiesFollowFromTheFormationData) {
   EXPECT_NEAR(k.Out(0), std::exp(28600.0 / (kR * kT0)), 1e-6 * k.Out(0));
 }
 
-// A component without a Gibbs energy of formation (1-butanol) fails the
-// call instead of giving a constant that is silently wrong; a component
-// that takes no part in the reaction needs none.
-TEST_F(ReactionRoutines, NoFormationDataFailsTheCall) {
-  rt::List list({"WATER", "1-BUTANOL"});
-  rt::Call g(gpp, "JT55IF_gpizgx_idlgas", {R(100.0), A({0.5, 0.5})}, {2});
-  EXPECT_NE(g.Run(), 0);
-  rt::Call k(gpp, "JT55IF_gpikeq_elec", {R(100.0), A({-1.0, 1.0})}, {0});
-  EXPECT_NE(k.Run(), 0);
-  rt::Call spectator(gpp, "JT55IF_gpikeq_elec", {R(100.0), A({0.0, 0.0})}, {0});
-  ASSERT_EQ(spectator.Run(), 0);
-  EXPECT_EQ(spectator.Out(0), 1.0);
+// The components whose formation data came last (1-butanol, ethyl acetate,
+// toluene, n-hexane, n-heptane): their Gibbs energies follow the same
+// integral, at 25 C the handbook's value itself (1-butanol -150.7 kJ/mol),
+// and the gas-phase esterification of acetic acid with ethanol gets its
+// constant from them. A component whose coefficient is 0 takes no part.
+TEST_F(ReactionRoutines, NewFormationDataGiveTheirConstants) {
+  const std::vector<std::string> names = {"1-BUTANOL", "ETHYL-ACETATE", "TOLUENE", "N-HEXANE", "N-HEPTANE"};
+  rt::List list(names);
+  for (double tC : {25.0, 150.0}) {
+    SCOPED_TRACE(tC);
+    rt::Call g(gpp, "JT55IF_gpizgx_idlgas", {R(tC), A(Vec(names.size(), 0.2))}, {5});
+    ASSERT_EQ(g.Run(), 0);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const double expected = rt::GibbsHelmholtz(rt::Component(names[i]), tC + 273.15);
+      EXPECT_NEAR(g.Out(0, static_cast<int>(i)) * 1e6, expected, 1e-9 * std::fabs(expected) + 1e-6) << names[i];
+    }
+  }
+  rt::Call butanol(gpp, "JT55IF_gpizgx_idlgas", {R(25.0), A(Vec(names.size(), 0.2))}, {5});
+  ASSERT_EQ(butanol.Run(), 0);
+  EXPECT_NEAR(butanol.Out(0, 0), -150.7e-3, 1e-12);
+
+  const std::vector<std::string> ester = {"ACETIC-ACID", "ETHANOL", "ETHYL-ACETATE", "WATER", "N-HEXANE"};
+  const Vec nu = {-1.0, -1.0, 1.0, 1.0, 0.0};
+  rt::List esterList(ester);
+  const double tC = 100.0, t = tC + 273.15;
+  double dG = 0.0;
+  for (std::size_t i = 0; i < 4; ++i) dG += nu[i] * rt::GibbsHelmholtz(rt::Component(ester[i]), t);
+  rt::Call k(gpp, "JT55IF_gpikeq_elec", {R(tC), A(nu)}, {0});
+  ASSERT_EQ(k.Run(), 0);
+  EXPECT_NEAR(std::log(k.Out(0)), -dG / (kR * t), 1e-9);
 }
 
 // Ethanol and water: the activity coefficients are the binary NRTL of the
