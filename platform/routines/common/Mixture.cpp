@@ -1,5 +1,6 @@
 #include "Mixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Table.h"
@@ -18,27 +19,54 @@ double XLogX(double x) {
 
 double XLogXPrime(double x) { return std::log(x >= kXEps ? x : kXEps) + 1.0; }
 
-Mixture::Mixture(std::vector<int> indices) : idx_(std::move(indices)) {
-  const int n = Size();
-  a_.assign(static_cast<std::size_t>(n) * n, 0.0);
-  alpha_.assign(static_cast<std::size_t>(n) * n, 0.0);
-  for (int i = 0; i < n; ++i)
-    if (Comp(i).key == "WATER") water_ = i;
+std::shared_ptr<const Mixture::Pairs> Mixture::PairsOf(const std::vector<int>& indices) {
+  // The lists met last on this thread, the latest first: a model's calls
+  // repeat one list, several systems a few.
+  thread_local std::vector<std::pair<std::vector<int>, std::shared_ptr<const Pairs>>> known;
+  for (std::size_t k = 0; k < known.size(); ++k)
+    if (known[k].first == indices) {
+      std::shared_ptr<const Pairs> p = known[k].second;
+      if (k > 0) std::rotate(known.begin(), known.begin() + static_cast<std::ptrdiff_t>(k),
+                             known.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+      return p;
+    }
+  const int n = static_cast<int>(indices.size());
+  auto p = std::make_shared<Pairs>();
+  p->a.assign(static_cast<std::size_t>(n) * n, 0.0);
+  p->alpha.assign(static_cast<std::size_t>(n) * n, 0.0);
+  std::vector<std::string> keys;
+  for (int i = 0; i < n; ++i) {
+    keys.push_back(Components()[static_cast<std::size_t>(indices[static_cast<std::size_t>(i)])].key);
+    if (keys.back() == "WATER") p->water = i;
+  }
   const Table& t = kNrtlTable;
   int c1 = t.Column("comp1"), c2 = t.Column("comp2"), ca12 = t.Column("a12_cal_per_mol"),
       ca21 = t.Column("a21_cal_per_mol"), cal = t.Column("alpha");
-  if (c1 < 0 || c2 < 0 || ca12 < 0 || ca21 < 0 || cal < 0) return;
-  for (int r = 0; r < t.rows; ++r) {
-    int i = Find(t.Cell(r, c1).text), j = Find(t.Cell(r, c2).text);
-    const TableCell &a12 = t.Cell(r, ca12), &a21 = t.Cell(r, ca21), &al = t.Cell(r, cal);
-    if (i < 0 || j < 0 || i == j || !a12.numeric || !a21.numeric || !al.numeric) continue;
-    a_[static_cast<std::size_t>(i) * n + j] = a12.value;
-    a_[static_cast<std::size_t>(j) * n + i] = a21.value;
-    alpha_[static_cast<std::size_t>(i) * n + j] = al.value;
-    alpha_[static_cast<std::size_t>(j) * n + i] = al.value;
-    ideal_ = false;
+  if (c1 >= 0 && c2 >= 0 && ca12 >= 0 && ca21 >= 0 && cal >= 0) {
+    auto place = [&](const char* name) {
+      const int global = FindComponent(name);
+      for (int i = 0; i < n; ++i)
+        if (indices[static_cast<std::size_t>(i)] == global && global >= 0) return i;
+      return -1;
+    };
+    for (int r = 0; r < t.rows; ++r) {
+      int i = place(t.Cell(r, c1).text), j = place(t.Cell(r, c2).text);
+      const TableCell &a12 = t.Cell(r, ca12), &a21 = t.Cell(r, ca21), &al = t.Cell(r, cal);
+      if (i < 0 || j < 0 || i == j || !a12.numeric || !a21.numeric || !al.numeric) continue;
+      p->a[static_cast<std::size_t>(i) * n + j] = a12.value;
+      p->a[static_cast<std::size_t>(j) * n + i] = a21.value;
+      p->alpha[static_cast<std::size_t>(i) * n + j] = al.value;
+      p->alpha[static_cast<std::size_t>(j) * n + i] = al.value;
+      p->ideal = false;
+    }
   }
+  constexpr std::size_t kKnown = 16;
+  if (known.size() == kKnown) known.pop_back();
+  known.insert(known.begin(), {indices, p});
+  return p;
 }
+
+Mixture::Mixture(std::vector<int> indices) : idx_(std::move(indices)), pairs_(PairsOf(idx_)), water_(pairs_->water) {}
 
 const Component& Mixture::Comp(int i) const { return Components()[static_cast<std::size_t>(Index(i))]; }
 
@@ -59,19 +87,32 @@ void Mixture::LnGamma(double T, const double* x, double* lng, double* dT, double
   }
   if (dx)
     for (std::size_t k = 0; k < nn * nn; ++k) dx[k] = 0.0;
-  if (ideal_ || n == 0) return;
+  if (pairs_->ideal || n == 0) return;
 
-  std::vector<double> xs(nn), tau(nn * nn), G(nn * nn), taup(nn * nn), Gp(nn * nn);
+  // One scratch buffer per thread, grown to the largest list met.
+  thread_local std::vector<double> scratch;
+  if (scratch.size() < 4 * nn * nn + 5 * nn) scratch.resize(4 * nn * nn + 5 * nn);
+  double* tau = scratch.data();
+  double* G = tau + nn * nn;
+  double* taup = G + nn * nn;
+  double* Gp = taup + nn * nn;
+  double* xs = Gp + nn * nn;
+  double* B = xs + nn;
+  double* C = B + nn;
+  double* Bp = C + nn;
+  double* Cp = Bp + nn;
+  const std::vector<double>& a = pairs_->a;
+  const std::vector<double>& alpha = pairs_->alpha;
   for (int k = 0; k < n; ++k) xs[k] = x[k] > 0.0 ? x[k] : 0.0;
   const double rt = kCalPerMolK * T;
   for (std::size_t k = 0; k < nn * nn; ++k) {
-    tau[k] = a_[k] / rt;
-    G[k] = std::exp(-alpha_[k] * tau[k]);
+    tau[k] = a[k] / rt;
+    G[k] = a[k] == 0.0 ? 1.0 : std::exp(-alpha[k] * tau[k]);
     taup[k] = -tau[k] / T;
-    Gp[k] = -alpha_[k] * G[k] * taup[k];
+    Gp[k] = -alpha[k] * G[k] * taup[k];
   }
   auto at = [n](int i, int j) { return static_cast<std::size_t>(i) * n + j; };
-  std::vector<double> B(nn, 0.0), C(nn, 0.0), Bp(nn, 0.0), Cp(nn, 0.0);
+  for (std::size_t k = 0; k < nn; ++k) B[k] = C[k] = Bp[k] = Cp[k] = 0.0;
   for (int i = 0; i < n; ++i) {
     double b = 0, a = 0, bp = 0, ap = 0;
     for (int k = 0; k < n; ++k) {

@@ -5,6 +5,7 @@
 // densities and activity coefficients depend only on their ratios.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,10 +53,17 @@ class Mixture {
   Prop MolarWeight(const double* x) const;                   // kg/kmol
 
  private:
+  // What the list alone determines, built once per list and shared.
+  struct Pairs {
+    std::vector<double> a;      // NRTL energies, cal/mol, a[i * n + j] for tau_ij
+    std::vector<double> alpha;  // non-randomness
+    bool ideal = true;
+    int water = -1;
+  };
+  static std::shared_ptr<const Pairs> PairsOf(const std::vector<int>& indices);
+
   std::vector<int> idx_;
-  std::vector<double> a_;      // NRTL energies, cal/mol, a_[i * n + j] for tau_ij
-  std::vector<double> alpha_;  // non-randomness
-  bool ideal_ = true;
+  std::shared_ptr<const Pairs> pairs_;
   int water_ = -1;
 };
 

@@ -1,5 +1,6 @@
 #include "Routine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -159,6 +160,30 @@ void RunRoutine(const char* name, const char* inputs, const char* outputs, int f
   if (ok && call.OutputsFinite() && call.DerivativesFinite()) *raw.ifail = 0;
 }
 
+namespace {
+
+// The lists seen last on this thread, with their components' places in the
+// data, the latest first. Keyed on the names themselves, so a list that
+// changes between calls (another system, a reordering) is never confused
+// with one seen before; a name is looked up only the first time its list
+// is seen.
+struct KnownList {
+  std::vector<std::string> names;
+  std::vector<int> indices;
+};
+constexpr std::size_t kKnownLists = 16;
+
+bool SameList(const KnownList& k, int n) {
+  if (k.names.size() != static_cast<std::size_t>(n)) return false;
+  for (int i = 0; i < n; ++i) {
+    const char* name = QV_PropertyComponentName(i);
+    if (!name || k.names[static_cast<std::size_t>(i)] != name) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ListMixture(int n, std::vector<int>& indices) {
   indices.clear();
   const int listed = QV_PropertyComponentCount();
@@ -168,6 +193,15 @@ bool ListMixture(int n, std::vector<int>& indices) {
     QV_PropertyReport(why.c_str());
     return false;
   }
+  thread_local std::vector<KnownList> known;
+  for (std::size_t k = 0; k < known.size(); ++k)
+    if (SameList(known[k], n)) {
+      if (k > 0) std::rotate(known.begin(), known.begin() + static_cast<std::ptrdiff_t>(k),
+                             known.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+      indices = known.front().indices;
+      return true;
+    }
+  KnownList fresh;
   for (int i = 0; i < n; ++i) {
     const char* name = QV_PropertyComponentName(i);
     int k = FindComponent(name);
@@ -176,8 +210,12 @@ bool ListMixture(int n, std::vector<int>& indices) {
       QV_PropertyReport(why.c_str());
       return false;
     }
-    indices.push_back(k);
+    fresh.names.emplace_back(name);
+    fresh.indices.push_back(k);
   }
+  indices = fresh.indices;
+  if (known.size() == kKnownLists) known.pop_back();
+  known.insert(known.begin(), std::move(fresh));
   return true;
 }
 
