@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 
@@ -317,6 +318,21 @@ bool Flash::Equilibrate(double T, double P, bool fixV, double vf, bool three, Wo
   std::vector<double> lnK(n), kv(n), k2(n), g1(n), g2(n);
   w.three = three;
   const int water = m_.Water();
+  const bool both = three && liquid2_ == Liquid2::Full;
+  // Successive substitution converges linearly, slowly where two phases
+  // become alike (near a plait or critical point): every few rounds the
+  // logarithms of the compositions are extrapolated along the dominant
+  // eigenvalue of the iteration, estimated from the last two changes.
+  const std::size_t m = both ? 2 * n : n;
+  std::vector<double> u(m), du(m), duPrev(m);
+  auto logs = [&](std::vector<double>& out) {
+    for (std::size_t i = 0; i < n; ++i) {
+      out[i] = w.x1n[i] > 0 ? std::log(w.x1n[i]) : 0.0;
+      if (both) out[n + i] = w.x2n[i] > 0 ? std::log(w.x2n[i]) : 0.0;
+    }
+  };
+  logs(u);
+  int sinceJump = 0;
   for (int it = 0; it < kMaxSubst; ++it) {
     m_.LnK(T, P, w.x1n.data(), lnK.data(), nullptr, nullptr);
     for (std::size_t i = 0; i < n; ++i) kv[i] = std::exp(ClampLn(lnK[i]));
@@ -369,6 +385,33 @@ bool Flash::Equilibrate(double T, double P, bool fixV, double vf, bool three, Wo
       }
     if (!std::isfinite(change)) return false;
     if (change < kSubstTol) return true;
+    duPrev.swap(du);
+    std::vector<double> un(m);
+    logs(un);
+    for (std::size_t k = 0; k < m; ++k) du[k] = un[k] - u[k];
+    u.swap(un);
+    if (++sinceJump >= 5) {
+      double dd = 0, dp = 0;
+      for (std::size_t k = 0; k < m; ++k) dd += du[k] * du[k], dp += du[k] * duPrev[k];
+      const double lambda = dp != 0 ? dd / dp : 0.0;
+      if (lambda > 0.2 && lambda < 0.9999) {
+        // Extrapolated by lambda / (1 - lambda) changes, at most 200 of them.
+        const double f = std::min(lambda / (1.0 - lambda), 200.0);
+        auto jump = [&](std::vector<double>& x, std::size_t off) {
+          double sum = 0;
+          for (std::size_t i = 0; i < n; ++i) {
+            if (x[i] > 0) x[i] = std::exp(std::max(-700.0, std::min(0.0, u[off + i] + f * du[off + i])));
+            sum += x[i];
+          }
+          if (sum > 0)
+            for (double& v : x) v /= sum;
+        };
+        jump(w.x1n, 0);
+        if (both) jump(w.x2n, n);
+        logs(u);
+        sinceJump = 0;
+      }
+    }
   }
   return false;
 }
@@ -423,7 +466,7 @@ void Flash::Finish(double T, double P, const Work& w, FlashState& out) const {
   out.hL2 = m_.LiquidEnthalpy(T, out.x2.data()).v;
 }
 
-void Flash::FindSecondLiquid(double T, double P, bool fixV, double vf, Work& w) {
+bool Flash::FindSecondLiquid(double T, double P, bool fixV, double vf, Work& w) {
   // Up to two rounds: a liquid (or, without one, the vapour) that a trial
   // liquid shows unstable is replaced by the three-phase solution started
   // from the trial, when that lowers the Gibbs energy.
@@ -441,18 +484,41 @@ void Flash::FindSecondLiquid(double T, double P, bool fixV, double vf, Work& w) 
         d[i] = w.y[i] > 0 ? std::log(w.y[i] / sy * P) - LnPsat(m_.Comp(static_cast<int>(i)), T).v
                           : -std::numeric_limits<double>::infinity();
     }
-    std::vector<LiquidTrial> found = LiquidTrials(m_, T, d);
-    if (found.empty()) return;
-    std::vector<std::vector<double>> trials;
-    for (LiquidTrial& t : found) trials.push_back(std::move(t.x));
     if (!liquid && fixV) {
-      // All vapour as the caller fixed it (a dew point): the liquid that forms
-      // first is the most unstable trial, not the single-liquid guess.
+      // All vapour as the caller fixed it (a dew point): the liquid nearest
+      // to forming is the trial of least tangent-plane distance, negative or
+      // not, so that the residual the search drives to 0 stays continuous
+      // where one liquid takes over from another as the first to form.
+      std::vector<LiquidTrial> all = LiquidTrials(m_, T, d, -std::numeric_limits<double>::infinity());
+      if (all.empty()) return true;
       Work w2 = w;
-      w2.x1n = trials[0];
+      w2.x1n = all[0].x;
       if (Equilibrate(T, P, fixV, vf, false, w2)) w = w2;
-      return;
+      return true;
     }
+    std::vector<LiquidTrial> found = LiquidTrials(m_, T, d);
+    bool fromVapour = false;
+    if (found.empty() && liquid && fixV && vf > 0) {
+      // At a fixed vapour fraction the single-liquid state is not at
+      // equilibrium with its vapour until the search has found T or P; a
+      // liquid the vapour would condense, other than liquid 1, starts the
+      // three-phase solution (the binary's three-phase point lies there).
+      double sy = 0;
+      for (double v : w.y) sy += v;
+      std::vector<double> dv(n);
+      for (std::size_t i = 0; i < n; ++i)
+        dv[i] = w.y[i] > 0 ? std::log(w.y[i] / sy * P) - LnPsat(m_.Comp(static_cast<int>(i)), T).v
+                           : -std::numeric_limits<double>::infinity();
+      for (LiquidTrial& t : LiquidTrials(m_, T, dv)) {
+        double dist = 0;
+        for (std::size_t i = 0; i < n; ++i) dist = std::max(dist, std::fabs(t.x[i] - w.x1n[i]));
+        if (dist > 1e-3) found.push_back(std::move(t));
+      }
+      fromVapour = true;
+    }
+    if (found.empty()) return true;
+    std::vector<std::vector<double>> trials;
+    for (LiquidTrial& t : found) trials.push_back(t.x);
     Work w3 = w;
     if (liquid) {
       w3.x2n = trials[0];
@@ -460,14 +526,25 @@ void Flash::FindSecondLiquid(double T, double P, bool fixV, double vf, Work& w) 
       w3.x1n = trials[0];
       w3.x2n = trials.size() > 1 ? trials[1] : w.x1n;
     }
-    if (!Equilibrate(T, P, fixV, vf, true, w3)) return;
+    if (!Equilibrate(T, P, fixV, vf, true, w3)) {
+      if (fromVapour) return true;
+      // A phase the stability test showed would lower the Gibbs energy, and
+      // no equilibrium with it: the state without it is not the answer.
+      char text[200];
+      std::snprintf(text, sizeof text,
+                    "the three-phase equilibration did not converge at %.6g K, %.6g Pa (a trial liquid lies %.3g below "
+                    "the tangent plane)",
+                    T, P, found[0].tm);
+      failure_ = text;
+      return false;
+    }
     const double g0 = Gibbs(T, P, w), g3 = Gibbs(T, P, w3);
-    if (!(g3 < g0 - 1e-12 * (1.0 + std::fabs(g0)))) return;
+    if (!(g3 < g0 - 1e-12 * (1.0 + std::fabs(g0)))) return true;
     w = w3;
     double dist = 0;
     for (std::size_t i = 0; i < n; ++i) dist = std::max(dist, std::fabs(w.x1n[i] - w.x2n[i]));
     const double b1n = 1.0 - (fixV ? vf : w.bV) - w.b2;
-    if (dist > 1e-6 && w.b2 > 1e-14 && b1n > 1e-14) return;  // two liquids
+    if (dist > 1e-6 && w.b2 > 1e-14 && b1n > 1e-14) return true;  // two liquids
     if (!(b1n > 1e-14) && w.b2 > 1e-14) {
       // Only the second liquid remains: it is liquid 1.
       std::swap(w.x1n, w.x2n);
@@ -476,6 +553,14 @@ void Flash::FindSecondLiquid(double T, double P, bool fixV, double vf, Work& w) 
     w.three = false;
     w.b2 = 0;
   }
+  return true;
+}
+
+bool Flash::TwoLiquids(const Work& w, bool fixV, double vf) const {
+  double dist = 0;
+  for (int i = 0; i < n_; ++i)
+    dist = std::max(dist, std::fabs(w.x1n[static_cast<std::size_t>(i)] - w.x2n[static_cast<std::size_t>(i)]));
+  return dist > 1e-6 && w.b2 > 1e-14 && 1.0 - (fixV ? vf : w.bV) - w.b2 > 1e-14;
 }
 
 bool Flash::Solve(double T, double P, bool fixV, double vf, FlashState& out, double* gV) {
@@ -485,11 +570,46 @@ bool Flash::Solve(double T, double P, bool fixV, double vf, FlashState& out, dou
   w.x1n = z_;
   w.x2n.assign(n, 0.0);
   if (liquid2_ == Liquid2::Decant) {
-    w.x2n[static_cast<std::size_t>(m_.Water())] = 1.0;
-    if (!Equilibrate(T, P, fixV, vf, true, w)) return false;
+    // Liquid 1 is the organic liquid: started from the feed without its
+    // water; started from the whole feed, a water-rich feed converges to a
+    // liquid 1 of nearly pure water beside a supersaturated vapour. Both
+    // starts are tried and the state of least Gibbs energy is kept.
+    const std::size_t iw = static_cast<std::size_t>(m_.Water());
+    w.x2n[iw] = 1.0;
+    Work organic = w;
+    double rest = 1.0 - z_[iw];
+    bool haveOrganic = rest > 0;
+    if (haveOrganic) {
+      for (std::size_t i = 0; i < n; ++i) organic.x1n[i] = i == iw ? 0.0 : z_[i] / rest;
+      haveOrganic = Equilibrate(T, P, fixV, vf, true, organic);
+    }
+    const bool haveFeed = Equilibrate(T, P, fixV, vf, true, w);
+    if (!haveOrganic && !haveFeed) {
+      failure_ = "the free-water equilibration did not converge";
+      return false;
+    }
+    if (haveOrganic && (!haveFeed || Gibbs(T, P, organic) <= Gibbs(T, P, w))) w = organic;
   } else {
-    if (!Equilibrate(T, P, fixV, vf, false, w)) return false;
-    if (liquid2_ == Liquid2::Full && n_ >= 2) FindSecondLiquid(T, P, fixV, vf, w);
+    if (!Equilibrate(T, P, fixV, vf, false, w)) {
+      failure_ = "the vapour-liquid equilibration did not converge";
+      return false;
+    }
+    bool continued = false;
+    if (keepThree_ && fixV && three_.size() == 2 * n) {
+      Work w3 = w;
+      w3.x1n.assign(three_.begin(), three_.begin() + static_cast<std::ptrdiff_t>(n));
+      w3.x2n.assign(three_.begin() + static_cast<std::ptrdiff_t>(n), three_.end());
+      if (Equilibrate(T, P, fixV, vf, true, w3) && TwoLiquids(w3, fixV, vf)) {
+        w = w3;
+        continued = true;
+      }
+    }
+    if (!continued && liquid2_ == Liquid2::Full && n_ >= 2 && !FindSecondLiquid(T, P, fixV, vf, w)) return false;
+    if (fixV && w.three && TwoLiquids(w, fixV, vf)) {
+      three_ = w.x1n;
+      three_.insert(three_.end(), w.x2n.begin(), w.x2n.end());
+      threeAt_ = fixVIsT_ ? T : P;
+    }
   }
   Finish(T, P, w, out);
   if (gV) *gV = w.gV;
@@ -531,10 +651,16 @@ bool Flash::PV(double P, double vf, double tGuess, FlashState& out) {
   vf = std::max(0.0, std::min(1.0, vf));
   FlashState s;
   auto f = [&](double T, double& v) { return Solve(T, P, true, vf, s, &v); };
-  double T, g;
   if (!std::isfinite(tGuess) || tGuess < kTMin || tGuess > kTMax) tGuess = 300.0;
-  if (!FindRootFrom(f, tGuess, 5.0, kTMin, kTMax, 1.0, T)) return false;
-  return Solve(T, P, true, vf, out, &g) && std::fabs(g) <= 1e-8;
+  auto attempt = [&](double guess) {
+    double T, g;
+    return FindRootFrom(f, guess, 5.0, kTMin, kTMax, 1.0, T) && Solve(T, P, true, vf, out, &g) &&
+           std::fabs(g) <= 1e-8;
+  };
+  three_.clear();
+  fixVIsT_ = true;
+  if (attempt(tGuess)) return true;
+  return OnThreePhaseBranch([&] { return attempt(threeAt_); });
 }
 
 bool Flash::TV(double T, double vf, double pGuess, FlashState& out) {
@@ -546,10 +672,28 @@ bool Flash::TV(double T, double vf, double pGuess, FlashState& out) {
     v = -v;
     return true;
   };
-  double u, g;
   if (!std::isfinite(pGuess) || pGuess < kPMin || pGuess > kPMax) pGuess = 1.0e5;
-  if (!FindRootFrom(f, std::log(pGuess), 0.2, std::log(kPMin), std::log(kPMax), 0.01, u)) return false;
-  return Solve(T, std::exp(u), true, vf, out, &g) && std::fabs(g) <= 1e-8;
+  auto attempt = [&](double guess) {
+    double u, g;
+    return FindRootFrom(f, guess, 0.2, std::log(kPMin), std::log(kPMax), 0.01, u) &&
+           Solve(T, std::exp(u), true, vf, out, &g) && std::fabs(g) <= 1e-8;
+  };
+  three_.clear();
+  fixVIsT_ = false;
+  if (attempt(std::log(pGuess))) return true;
+  return OnThreePhaseBranch([&] { return attempt(std::log(threeAt_)); });
+}
+
+bool Flash::OnThreePhaseBranch(const std::function<bool()>& attempt) {
+  // At a fixed vapour fraction the residual jumps where the second liquid
+  // stops showing in the stability test, which can be just short of the
+  // three-phase point (a binary's lies at one temperature): searched again
+  // on the three-phase branch, continued from the liquids last met on it.
+  if (three_.empty() || liquid2_ != Liquid2::Full) return false;
+  keepThree_ = true;
+  const bool ok = attempt();
+  keepThree_ = false;
+  return ok;
 }
 
 }  // namespace qvr

@@ -10,6 +10,8 @@
 // around it, converged to the last digits.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "Mixture.h"
@@ -34,6 +36,8 @@ class Flash {
   // z: overall composition (made non-negative and normalised).
   Flash(const Mixture& m, const double* z, Liquid2 liquid2);
   bool Valid() const { return valid_; }
+  // Why the last flash that failed did so, where the cause is known.
+  const std::string& Failure() const { return failure_; }
 
   bool TP(double T, double P, FlashState& out);
   bool PH(double P, double H, double tGuess, FlashState& out);
@@ -46,8 +50,11 @@ class Flash {
   // result's gV = sum(y) - sum(x1) is what a PV or TV flash drives to 0.
   bool Solve(double T, double P, bool fixV, double vf, FlashState& out, double* gV);
   bool Equilibrate(double T, double P, bool fixV, double vf, bool three, Work& w);
-  void FindSecondLiquid(double T, double P, bool fixV, double vf, Work& w);
+  // False when a second liquid exists but no equilibrium with it was found.
+  bool FindSecondLiquid(double T, double P, bool fixV, double vf, Work& w);
   double Gibbs(double T, double P, const Work& w) const;
+  bool TwoLiquids(const Work& w, bool fixV, double vf) const;
+  bool OnThreePhaseBranch(const std::function<bool()>& attempt);
   void Finish(double T, double P, const Work& w, FlashState& out) const;
 
   const Mixture& m_;
@@ -55,6 +62,14 @@ class Flash {
   Liquid2 liquid2_;
   bool valid_ = false;
   int n_ = 0;
+  std::string failure_;
+  // The PV and TV searches: the liquids last met on the three-phase branch
+  // (x1 then x2) and the T or P they were met at; while keepThree_, a
+  // fixed-fraction state continues that branch where it converges.
+  std::vector<double> three_;
+  double threeAt_ = 0;
+  bool fixVIsT_ = true;
+  bool keepThree_ = false;
 };
 
 }  // namespace qvr

@@ -10,6 +10,7 @@
 
 #include "Flash.h"
 #include "Routine.h"
+#include "orvexp/PropertyContext.h"
 #include "qvcompat/Platform.h"
 
 namespace {
@@ -28,17 +29,23 @@ bool Run(Call& call, Spec spec, Liquid2 liquid2, FlashState& s) {
   qvr::Flash f(m, call.Array(2), liquid2);
   if (!f.Valid()) return false;
   const double a = call.Real(0), b = call.Real(1);
+  bool ok = false;
   switch (spec) {
     case Spec::TP:
-      return f.TP(qvr::Kelvin(a), b * qvr::kBarToPa, s);
+      ok = f.TP(qvr::Kelvin(a), b * qvr::kBarToPa, s);
+      break;
     case Spec::PH:
-      return f.PH(a * qvr::kBarToPa, b / qvr::kJmolToGJkmol, qvr::Kelvin(call.Out(0)), s);
+      ok = f.PH(a * qvr::kBarToPa, b / qvr::kJmolToGJkmol, qvr::Kelvin(call.Out(0)), s);
+      break;
     case Spec::PV:
-      return f.PV(a * qvr::kBarToPa, b, qvr::Kelvin(call.Out(0)), s);
+      ok = f.PV(a * qvr::kBarToPa, b, qvr::Kelvin(call.Out(0)), s);
+      break;
     case Spec::TV:
-      return f.TV(qvr::Kelvin(a), b, call.Out(0) * qvr::kBarToPa, s);
+      ok = f.TV(qvr::Kelvin(a), b, call.Out(0) * qvr::kBarToPa, s);
+      break;
   }
-  return false;
+  if (!ok && !f.Failure().empty()) QV_PropertyReport(f.Failure().c_str());
+  return ok;
 }
 
 void Put(Call& call, int out, const std::vector<double>& v) {

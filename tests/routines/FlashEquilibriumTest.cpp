@@ -1,0 +1,202 @@
+// Flash answers against the independent check of Equilibrium.h: tables of
+// feeds per routine, each answer at equal fugacities with nothing left to
+// form. Free water from a trace to nearly all of the feed; ternaries across
+// a plait region and a binary just below its critical solution temperature;
+// the vapour-fraction flashes from 0.2 to 10 bar.
+#include <cmath>
+#include <sstream>
+
+#include "Equilibrium.h"
+#include "Harness.h"
+
+namespace {
+
+using rt::A;
+using rt::R;
+using rt::S;
+using Vec = std::vector<double>;
+using Names = std::vector<std::string>;
+
+constexpr double kC = 273.15;
+
+struct Answer {
+  bool ok = false;
+  double t = 0, p = 0;  // C, bar
+  std::vector<rt::Phase> phases;
+};
+
+class FlashEquilibrium : public ::testing::Test {
+ protected:
+  rt::Module gpp{"gpp"};
+
+  // Three-phase flashes: "TP" (T, P), "PV" (P, VF), "TV" (T, VF).
+  Answer Three(const char* spec, double a, double b, const Vec& z, const char* rigor) {
+    const int n = int(z.size());
+    const bool tp = std::string(spec) == "TP";
+    const char* routine = tp ? "JT55IF_gpi3fh" : std::string(spec) == "PV" ? "JT55IF_gpi3pv" : "JT55IF_gpi3tv";
+    std::vector<int> outs = tp ? std::vector<int>{n, n, n, 0, 0, 0, 0, 0} : std::vector<int>{0, n, n, n, 0, 0, 0, 0};
+    rt::Call c(gpp, routine, {R(a), R(b), A(z), S(rigor)}, outs);
+    Answer r;
+    r.ok = c.Run() == 0;
+    const int o = tp ? 0 : 1;
+    const double vf = tp ? c.Out(3) : b, lf2 = c.Out(4);
+    r.t = tp ? a : std::string(spec) == "PV" ? c.Out(0) : a;
+    r.p = tp ? b : std::string(spec) == "PV" ? a : c.Out(0);
+    const bool decant = std::string(rigor) == "DECANT";
+    r.phases = {{vf, c.OutArray(o), true},
+                {1 - vf - lf2, c.OutArray(o + 1), false},
+                {lf2, c.OutArray(o + 2), false, decant}};
+    return r;
+  }
+  // Two-phase flashes at a vapour fraction: "PV" or "TV".
+  Answer Two(const char* spec, double a, double vf, const Vec& z) {
+    const int n = int(z.size());
+    const bool pv = std::string(spec) == "PV";
+    rt::Call c(gpp, pv ? "JT55IF_gpi2pv" : "JT55IF_gpi2tv", {R(a), R(vf), A(z)}, {0, n, n, 0, 0});
+    Answer r;
+    r.ok = c.Run() == 0;
+    r.t = pv ? c.Out(0) : a;
+    r.p = pv ? a : c.Out(0);
+    r.phases = {{vf, c.OutArray(1), true}, {1 - vf, c.OutArray(2), false}};
+    return r;
+  }
+};
+
+// What is wrong with an answer: the routine's failure, or the check's.
+// Decanting answers are tested without the trial rich in water (the first
+// component), which free water stands for.
+std::string Faults(const Names& names, const Vec& z, const Answer& a, bool decant) {
+  if (!a.ok) return "the routine failed";
+  rt::Nrtl m(names);
+  std::string why = rt::EquilibriumFaults(m, a.t + kC, a.p * 1e5, z, a.phases, decant ? 0 : -1);
+  if (why.empty()) return why;
+  // The answer, to read the fault from.
+  std::ostringstream state;
+  state << why << "answer at " << a.t << " C, " << a.p << " bar:";
+  for (const rt::Phase& ph : a.phases) {
+    state << " [" << ph.beta << ":";
+    for (double v : ph.x) state << " " << v;
+    state << "]";
+  }
+  return state.str();
+}
+
+// Free water: the stable state of vapour, organic liquid and free water for
+// feeds from a trace of water to nearly pure water. At 40 C and 1 bar
+// (no vapour for most) and 90 C (vapour for some).
+TEST_F(FlashEquilibrium, FreeWaterFromTraceToNearlyAll) {
+  struct System {
+    Names names;
+    Vec rest;  // the non-water part of the feed, in list order after water
+  };
+  const std::vector<System> systems = {{{"WATER", "N-HEXANE", "N-HEPTANE"}, {0.5, 0.5}},
+                                       {{"WATER", "TOLUENE"}, {1.0}},
+                                       {{"WATER", "METHANOL", "TOLUENE"}, {0.1, 0.9}},
+                                       {{"WATER", "N-HEXANE", "NITROGEN"}, {0.9, 0.1}}};
+  int wrong = 0, cases = 0;
+  for (const System& s : systems)
+    for (double tC : {40.0, 90.0})
+      for (double w : {1e-6, 1e-3, 0.1, 0.5, 0.9, 0.99, 0.999999}) {
+        Vec z = {w};
+        for (double v : s.rest) z.push_back((1 - w) * v);
+        rt::List list(s.names);
+        const Answer a = Three("TP", tC, 1.0, z, "DECANT");
+        const std::string why = Faults(s.names, z, a, true);
+        ++cases;
+        if (!why.empty()) ++wrong;
+        EXPECT_EQ(why, "") << s.names[1] << " " << tC << " C, water " << w;
+      }
+  std::printf("free water: %d of %d answers wrong\n", wrong, cases);
+}
+
+// The case: water 0.99 with n-hexane and n-heptane at 40 C, 1 bar:
+// no vapour, an organic liquid of 1% of the feed, free water 99%.
+TEST_F(FlashEquilibrium, FreeWaterLeavesNoSupersaturatedVapour) {
+  rt::List list({"WATER", "N-HEXANE", "N-HEPTANE"});
+  const Answer a = Three("TP", 40.0, 1.0, {0.99, 0.005, 0.005}, "DECANT");
+  ASSERT_TRUE(a.ok);
+  EXPECT_EQ(a.phases[0].beta, 0.0);
+  EXPECT_NEAR(a.phases[1].beta, 0.010, 0.0005);
+  EXPECT_NEAR(a.phases[2].beta, 0.990, 0.0005);
+}
+
+// Two liquids near a plait point: water, 1-butanol and methanol at 85 C
+// (at 3 bar, no vapour) across the two-liquid region up to where it closes;
+// water and 1-butanol within 0.5 K of their critical solution temperature.
+TEST_F(FlashEquilibrium, TwoLiquidsNearTheirPlaitPoint) {
+  int wrong = 0, cases = 0;
+  {
+    const Names names = {"WATER", "1-BUTANOL", "METHANOL"};
+    rt::List list(names);
+    for (double methanol : {0.0, 0.04, 0.08, 0.10, 0.12, 0.14})
+      for (double water : {0.6, 0.72, 0.8}) {
+        const Vec f = {water, 1 - water - methanol, methanol};
+        const Answer a = Three("TP", 85.0, 3.0, f, "FULL");
+        const std::string why = Faults(names, f, a, false);
+        ++cases;
+        if (!why.empty()) ++wrong;
+        EXPECT_EQ(why, "") << "water " << water << " methanol " << methanol;
+      }
+    // The feed: two liquids, the second 12.6% of the feed.
+    const Answer a = Three("TP", 85.0, 3.0, {0.72, 0.18, 0.10}, "FULL");
+    ASSERT_TRUE(a.ok);
+    EXPECT_GT(std::min(a.phases[1].beta, a.phases[2].beta), 0.05);
+  }
+  {
+    const Names names = {"WATER", "1-BUTANOL"};
+    rt::List list(names);
+    for (double below : {0.5, 0.2, 0.05})
+      for (double water : {0.85, 0.88, 0.91}) {
+        const Vec z = {water, 1 - water};
+        const Answer a = Three("TP", 160.36 - below, 20.0, z, "FULL");
+        const std::string why = Faults(names, z, a, false);
+        ++cases;
+        if (!why.empty()) ++wrong;
+        EXPECT_EQ(why, "") << below << " K below, water " << water;
+      }
+  }
+  std::printf("plait region: %d of %d answers wrong\n", wrong, cases);
+}
+
+// The flashes at a vapour fraction, two- and three-phase, from the bubble
+// to the dew point over 0.2 to 10 bar (PV) and the matching temperatures (TV).
+TEST_F(FlashEquilibrium, VapourFractionFlashes) {
+  int wrong = 0, cases = 0;
+  auto tally = [&](const std::string& why, const std::string& what) {
+    ++cases;
+    if (!why.empty()) ++wrong;
+    EXPECT_EQ(why, "") << what;
+  };
+  for (const Names& names : {Names{"WATER", "BENZENE"}, Names{"WATER", "TOLUENE"}}) {
+    rt::List list(names);
+    const Vec z = {0.5, 0.5};
+    for (const char* rigor : {"FULL", "DECANT"})
+      for (double vf : {0.0, 0.2, 0.5, 1.0}) {
+        for (double p : {0.2, 1.0, 5.0, 10.0}) {
+          const Answer a = Three("PV", p, vf, z, rigor);
+          tally(Faults(names, z, a, std::string(rigor) == "DECANT"),
+                names[1] + " PV " + rigor + " " + std::to_string(vf) + " " + std::to_string(p));
+        }
+        for (double t : {50.0, 100.0, 150.0}) {
+          const Answer a = Three("TV", t, vf, z, rigor);
+          tally(Faults(names, z, a, std::string(rigor) == "DECANT"),
+                names[1] + " TV " + rigor + " " + std::to_string(vf) + " " + std::to_string(t));
+        }
+      }
+  }
+  for (const Names& names : {Names{"BENZENE", "TOLUENE"}, Names{"ETHANOL", "WATER"}}) {
+    rt::List list(names);
+    const Vec z = {0.4, 0.6};
+    for (double vf : {0.0, 0.2, 0.5, 1.0}) {
+      for (double p : {0.2, 1.0, 5.0, 10.0})
+        tally(Faults(names, z, Two("PV", p, vf, z), false),
+              names[0] + " PV2 " + std::to_string(vf) + " " + std::to_string(p));
+      for (double t : {50.0, 100.0, 150.0})
+        tally(Faults(names, z, Two("TV", t, vf, z), false),
+              names[0] + " TV2 " + std::to_string(vf) + " " + std::to_string(t));
+    }
+  }
+  std::printf("vapour-fraction flashes: %d of %d answers wrong\n", wrong, cases);
+}
+
+}  // namespace
