@@ -57,11 +57,27 @@ TEST_F(Stability, LocksTellOneLiquidFromTwo) {
       {"key-poor", {"METHANOL", "WATER"}, {0.2, 0.8}, {0.2, 0.8}, 0.6, 0.0, "Key components", {"0", "METHANOL"}, 0, 1},
       // Water beside toluene splits at its boiling point too.
       {"water-toluene", {"WATER", "TOLUENE"}, {0.5, 0.5}, {0.5, 0.5}, 0.8, 0.0, "Density", {"0"}, 0, 0},
+      // A small but real second liquid near the plait point (tm -5e-6), which
+      // the flash finds: two liquids here as well.
+      {"near plait", {"WATER", "1-BUTANOL", "METHANOL"}, {0.72, 0.18, 0.10}, {0.72, 0.18, 0.10}, 1.0, 0.0,
+       "Density", {"0"}, 0, 0},
+      // All vapour: neither liquid present, whatever rounding leaves in the
+      // two fractions; liquid 2 is locked and liquid 1 tested, every time.
+      {"vapour", {"METHANOL", "WATER"}, {0.3, 0.7}, {0.6, 0.4}, 0.0, 0.0, "Density", {"0"}, 0, 1},
+      {"vapour, liquid 2 by a hair", {"METHANOL", "WATER"}, {0.3, 0.7}, {0.6, 0.4}, 0.0, 3e-16, "Density", {"0"}, 0, 1},
+      {"vapour, liquid 1 by a hair", {"METHANOL", "WATER"}, {0.3, 0.7}, {0.6, 0.4}, 2e-16, -1e-16, "Density", {"0"}, 0,
+       1},
+      {"vapour over water and toluene", {"WATER", "TOLUENE"}, {0.001, 0.999}, {0.999, 0.001}, 1e-17, 2e-17, "Density",
+       {"0"}, 0, 1},
+      // All liquid, one of them: the absent one is locked.
+      {"all liquid 1", {"METHANOL", "WATER"}, {0.3, 0.7}, {0.3, 0.7}, 1.0, 0.0, "Density", {"0"}, 0, 1},
+      {"all liquid 2", {"METHANOL", "WATER"}, {0.3, 0.7}, {0.3, 0.7}, 0.0, 1.0, "Density", {"0"}, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     rt::List list(c.components);
-    const double t = std::string(c.label) == "water-toluene" ? 84.0 : 25.0;
+    const std::string label = c.label;
+    const double t = label == "water-toluene" ? 84.0 : label == "near plait" ? 85.0 : 25.0;
     rt::Call fit(mod, "JT55IF_gpl3pfkc", Args(t, c.x1, c.x2, c.lf1, c.lf2, c.method, c.keys), {0, 0, 0});
     ASSERT_EQ(fit.Run(), 0);
     EXPECT_EQ(fit.Out(1), c.lock1);

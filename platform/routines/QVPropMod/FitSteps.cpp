@@ -67,11 +67,19 @@ bool Sized(Call& call, std::initializer_list<int> arrays, int n) {
 namespace {
 
 // The stability decision of a set flips to two liquids where the least
-// tangent-plane distance falls below kSplitOn and back to one where it rises
-// above kSplitOff: the band keeps the decision still under the 1e-6 steps of
-// forward differences, which would otherwise see a lock jump by 1.
-constexpr double kSplitOn = -1e-4;
-constexpr double kSplitOff = -1e-5;
+// tangent-plane distance falls below kSplitOn, the flash routines' own
+// threshold, so that a second liquid the flash finds is never locked away;
+// and back to one only where the liquid is clearly stable, its least
+// stationary point other than itself kSplitOff above the tangent plane: the
+// band, on the stable side of the split's boundary, keeps the decision
+// still under the 1e-6 steps of forward differences, which would otherwise
+// see a lock jump by 1.
+constexpr double kSplitOn = -kTrialTolerance;
+constexpr double kSplitOff = 1e-5;
+// Liquid fractions at or below this are no liquid: with both liquids absent
+// (a vapour) the fit tests liquid 1 and locks liquid 2, whatever rounding
+// leaves in the two fractions.
+constexpr double kAbsent = 1e-10;
 // A liquid 2 within this of liquid 1 has not split off yet.
 constexpr double kSameLiquid = 1e-3;
 // The lock of an absent liquid: its K-values doubled, so that its incipient
@@ -91,7 +99,7 @@ bool TestedLiquid(Call& call, int n, std::vector<double>& x) {
   x.assign(static_cast<std::size_t>(n), 0.0);
   double sum = 0;
   for (int i = 0; i < n; ++i) {
-    const double v = f1 + f2 > 0 ? f1 * x1[i] + f2 * x2[i] : x1[i];
+    const double v = std::max(f1, f2) > kAbsent ? f1 * x1[i] + f2 * x2[i] : x1[i];
     sum += x[static_cast<std::size_t>(i)] = std::isfinite(v) && v > 0 ? v : 0.0;
   }
   if (!(sum > 0)) return false;
@@ -140,7 +148,7 @@ bool FitThreePhases(Call& call, bool testStability) {
   const LiquidTrial least = LeastTrial(m, s->T0, tested);
   const auto known = TwoLiquids().find(s->id);
   bool two = known != TwoLiquids().end() ? known->second : least.tm < kSplitOn;
-  if (two && least.tm > kSplitOff) two = false;
+  if (two && !(least.tm < kSplitOn) && LeastTrial(m, s->T0, tested, true).tm > kSplitOff) two = false;
   if (!two && least.tm < kSplitOn) two = true;
   TwoLiquids()[s->id] = two;
   // Two liquids where the model has not split its liquid yet: liquid 2 is
@@ -157,9 +165,11 @@ bool FitThreePhases(Call& call, bool testStability) {
   } else {
     // One liquid: the other is locked out. By key components, the single
     // liquid is liquid 2 when they make up most of it; otherwise it keeps the
-    // label the model gives it, liquid 1 unless the model holds more of 2.
+    // label the model gives it, liquid 1 unless the model holds more of 2;
+    // with neither liquid present, liquid 1.
     const double keys = call.String(21) == "Key components" ? KeyShare(call, m, tested) : -1;
-    const bool single2 = keys >= 0 ? keys > 0.5 : call.Real(6) > call.Real(5);
+    const double f1 = call.Real(5), f2 = call.Real(6);
+    const bool single2 = keys >= 0 ? keys > 0.5 : std::max(f1, f2) > kAbsent && f2 > f1;
     call.Out(1) = single2 ? kLock : 0.0;
     call.Out(2) = single2 ? 0.0 : kLock;
   }

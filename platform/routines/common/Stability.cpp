@@ -59,12 +59,17 @@ std::vector<LiquidTrial> LiquidTrials(const Mixture& m, double T, const std::vec
   return found;
 }
 
-LiquidTrial LeastTrial(const Mixture& m, double T, const std::vector<double>& x) {
+LiquidTrial LeastTrial(const Mixture& m, double T, const std::vector<double>& x, bool others) {
   const std::vector<double> d = LiquidPotentials(m, T, x);
-  LiquidTrial least{0.0, x};
+  LiquidTrial least{others ? std::numeric_limits<double>::infinity() : 0.0, x};
   for (std::size_t k = 0; k < d.size(); ++k) {
     if (!std::isfinite(d[k])) continue;
     LiquidTrial t = FromComponent(m, T, d, k);
+    if (others) {
+      double dist = 0;
+      for (std::size_t i = 0; i < x.size(); ++i) dist = std::max(dist, std::fabs(t.x[i] - x[i]));
+      if (dist < 1e-4) continue;
+    }
     if (std::isfinite(t.tm) && t.tm < least.tm) least = std::move(t);
   }
   return least;

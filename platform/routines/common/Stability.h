@@ -14,6 +14,10 @@
 
 namespace qvr {
 
+// A trial liquid this far below the tangent plane splits the liquid: the
+// flash and the three-phase fit decide alike.
+constexpr double kTrialTolerance = 1e-8;
+
 struct LiquidTrial {
   double tm;              // tangent-plane distance at the stationary point
   std::vector<double> x;  // its composition, normalised
@@ -26,10 +30,13 @@ std::vector<double> LiquidPotentials(const Mixture& m, double T, const std::vect
 // most negative first. d may hold -inf for absent components, which the
 // trials then leave out.
 std::vector<LiquidTrial> LiquidTrials(const Mixture& m, double T, const std::vector<double>& d,
-                                      double tolerance = 1e-8);
+                                      double tolerance = kTrialTolerance);
 
 // The least tangent-plane distance of liquid x among the trials (0 when no
-// trial lies below it), with the trial's composition (x itself then).
-LiquidTrial LeastTrial(const Mixture& m, double T, const std::vector<double>& x);
+// trial lies below it), with the trial's composition (x itself then). With
+// `others`, among the stationary points other than x itself only, positive
+// or not (+inf when the trials find none): how far a stable liquid is from
+// splitting.
+LiquidTrial LeastTrial(const Mixture& m, double T, const std::vector<double>& x, bool others = false);
 
 }  // namespace qvr
