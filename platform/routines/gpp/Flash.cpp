@@ -385,6 +385,7 @@ bool Flash::Equilibrate(double T, double P, bool fixV, double vf, bool three, Wo
       }
     if (!std::isfinite(change)) return false;
     if (change < kSubstTol) return true;
+    if (both && !fixV && change < 1e-6 && Newton(T, P, w)) return true;
     duPrev.swap(du);
     std::vector<double> un(m);
     logs(un);
@@ -414,6 +415,184 @@ bool Flash::Equilibrate(double T, double P, bool fixV, double vf, bool three, Wo
     }
   }
   return false;
+}
+
+bool Flash::Newton(double T, double P, Work& w) const {
+  // Newton on the Gibbs energy in the mole numbers of the vapour (when
+  // present) and liquid 2, liquid 1 taking the rest: the equilibrium
+  // equations of the two liquids (and the vapour) with their exact
+  // Jacobian, from the point the substitution has reached. Only where every
+  // phase taken along is clearly present; false leaves w as it was.
+  const std::size_t n = static_cast<std::size_t>(n_);
+  const double b1 = 1.0 - w.bV - w.b2;
+  if (!(w.b2 > 1e-10) || !(b1 > 1e-10)) return false;
+  const bool vapour = w.bV > 1e-10;
+  if (!vapour && w.bV != 0.0) return false;
+  std::vector<std::size_t> act;
+  for (std::size_t i = 0; i < n; ++i)
+    if (z_[i] > 0) act.push_back(i);
+  const std::size_t na = act.size(), np = vapour ? 2 : 1, nu = np * na;
+  double sy = 0;
+  for (double v : w.y) sy += v;
+  if (vapour && !(sy > 0)) return false;
+  // u: liquid 2's mole numbers, then the vapour's.
+  std::vector<double> u(nu);
+  for (std::size_t a = 0; a < na; ++a) {
+    u[a] = w.b2 * w.x2n[act[a]];
+    if (vapour) u[na + a] = w.bV * w.y[act[a]] / sy;
+  }
+  std::vector<double> lps(n);
+  for (std::size_t i = 0; i < n; ++i) lps[i] = LnPsat(m_.Comp(static_cast<int>(i)), T).v;
+  const double lp = std::log(P);
+  std::vector<double> full(n), lg(n), dx(n * n);
+  // Potentials and their Hessian (over the active components) of a phase
+  // with mole numbers m (kind 0 liquid, 1 vapour); false where an amount is
+  // not positive.
+  auto phase = [&](const std::vector<double>& m, int kind, std::vector<double>& mu, std::vector<double>* H) {
+    double N = 0;
+    for (double v : m) {
+      if (!(v > 0)) return false;
+      N += v;
+    }
+    std::fill(full.begin(), full.end(), 0.0);
+    for (std::size_t a = 0; a < na; ++a) full[act[a]] = m[a] / N;
+    if (kind == 0) m_.LnGamma(T, full.data(), lg.data(), nullptr, H ? dx.data() : nullptr);
+    mu.resize(na);
+    for (std::size_t a = 0; a < na; ++a)
+      mu[a] = std::log(m[a] / N) + (kind == 0 ? lg[act[a]] + lps[act[a]] : lp);
+    if (H) {
+      H->assign(na * na, 0.0);
+      for (std::size_t a = 0; a < na; ++a)
+        for (std::size_t b = 0; b < na; ++b)
+          (*H)[a * na + b] = (a == b ? 1.0 / m[a] : 0.0) - 1.0 / N + (kind == 0 ? dx[act[a] * n + act[b]] / N : 0.0);
+    }
+    return true;
+  };
+  auto split = [&](const std::vector<double>& v, std::vector<double>& l1, std::vector<double>& l2,
+                   std::vector<double>& vv) {
+    l1.resize(na);
+    l2.assign(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(na));
+    vv.assign(na, 0.0);
+    if (vapour) vv.assign(v.begin() + static_cast<std::ptrdiff_t>(na), v.end());
+    for (std::size_t a = 0; a < na; ++a) l1[a] = z_[act[a]] - l2[a] - vv[a];
+  };
+  auto gibbs = [&](const std::vector<double>& v, double& G) {
+    std::vector<double> l1, l2, vv, mu;
+    split(v, l1, l2, vv);
+    G = 0;
+    if (!phase(l1, 0, mu, nullptr)) return false;
+    for (std::size_t a = 0; a < na; ++a) G += l1[a] * mu[a];
+    if (!phase(l2, 0, mu, nullptr)) return false;
+    for (std::size_t a = 0; a < na; ++a) G += l2[a] * mu[a];
+    if (vapour) {
+      if (!phase(vv, 1, mu, nullptr)) return false;
+      for (std::size_t a = 0; a < na; ++a) G += vv[a] * mu[a];
+    }
+    return std::isfinite(G);
+  };
+  double G;
+  if (!gibbs(u, G)) return false;
+  bool converged = false;
+  for (int it = 0; it < 50 && !converged; ++it) {
+    std::vector<double> l1, l2, vv, mu1, mu2, muV, H1, H2, HV;
+    split(u, l1, l2, vv);
+    if (!phase(l1, 0, mu1, &H1) || !phase(l2, 0, mu2, &H2)) return false;
+    if (vapour && !phase(vv, 1, muV, &HV)) return false;
+    std::vector<double> g(nu), J(nu * nu, 0.0);
+    double gmax = 0;
+    for (std::size_t p = 0; p < np; ++p)
+      for (std::size_t a = 0; a < na; ++a) {
+        g[p * na + a] = (p == 0 ? mu2[a] : muV[a]) - mu1[a];
+        gmax = std::max(gmax, std::fabs(g[p * na + a]));
+        for (std::size_t q = 0; q < np; ++q)
+          for (std::size_t b = 0; b < na; ++b)
+            J[(p * na + a) * nu + q * na + b] =
+                H1[a * na + b] + (p == q ? (p == 0 ? H2[a * na + b] : HV[a * na + b]) : 0.0);
+      }
+    if (gmax < 1e-12) converged = true;
+    // J d = -g by elimination with partial pivoting.
+    std::vector<double> d(nu);
+    for (std::size_t k = 0; k < nu; ++k) d[k] = -g[k];
+    for (std::size_t c = 0; c < nu; ++c) {
+      std::size_t piv = c;
+      for (std::size_t r = c + 1; r < nu; ++r)
+        if (std::fabs(J[r * nu + c]) > std::fabs(J[piv * nu + c])) piv = r;
+      if (!(std::fabs(J[piv * nu + c]) > 0)) return false;
+      if (piv != c) {
+        for (std::size_t k = 0; k < nu; ++k) std::swap(J[c * nu + k], J[piv * nu + k]);
+        std::swap(d[c], d[piv]);
+      }
+      for (std::size_t r = c + 1; r < nu; ++r) {
+        const double f = J[r * nu + c] / J[c * nu + c];
+        if (f == 0) continue;
+        for (std::size_t k = c; k < nu; ++k) J[r * nu + k] -= f * J[c * nu + k];
+        d[r] -= f * d[c];
+      }
+    }
+    for (std::size_t c = nu; c-- > 0;) {
+      for (std::size_t k = c + 1; k < nu; ++k) d[c] -= J[c * nu + k] * d[k];
+      d[c] /= J[c * nu + c];
+    }
+    double gd = 0;
+    for (std::size_t k = 0; k < nu; ++k) gd += g[k] * d[k];
+    if (!(gd < 0)) {
+      if (converged) break;
+      return false;
+    }
+    // At most 0.9 of the way to any amount's reaching 0.
+    double amax = 1.0;
+    for (std::size_t k = 0; k < nu; ++k)
+      if (d[k] < 0) amax = std::min(amax, 0.9 * u[k] / -d[k]);
+    for (std::size_t a = 0; a < na; ++a) {
+      const double dl1 = -d[a] - (vapour ? d[na + a] : 0.0);
+      if (dl1 < 0) amax = std::min(amax, 0.9 * l1[a] / -dl1);
+    }
+    double step = amax, Gn = G;
+    std::vector<double> un(nu);
+    for (int h = 0;; ++h) {
+      for (std::size_t k = 0; k < nu; ++k) un[k] = u[k] + step * d[k];
+      if (gibbs(un, Gn) && Gn <= G + 1e-4 * step * gd + 1e-15 * std::fabs(G)) break;
+      step *= 0.5;
+      if (h > 40) return false;
+    }
+    u.swap(un);
+    G = Gn;
+  }
+  if (!converged) return false;
+  std::vector<double> l1, l2, vv, mu1;
+  split(u, l1, l2, vv);
+  if (!vapour) {
+    // The vapour stays absent: the liquid does not boil.
+    if (!phase(l1, 0, mu1, nullptr)) return false;
+    double sum = 0;
+    for (std::size_t a = 0; a < na; ++a) sum += std::exp(mu1[a] - lp);
+    if (sum > 1.0 + 1e-10) return false;
+  }
+  double L1 = 0, L2 = 0, V = 0;
+  for (std::size_t a = 0; a < na; ++a) L1 += l1[a], L2 += l2[a], V += vv[a];
+  w.x1n.assign(n, 0.0);
+  w.x2n.assign(n, 0.0);
+  w.y.assign(n, 0.0);
+  for (std::size_t a = 0; a < na; ++a) {
+    w.x1n[act[a]] = l1[a] / L1;
+    w.x2n[act[a]] = l2[a] / L2;
+    if (vapour) w.y[act[a]] = vv[a] / V;
+  }
+  if (!vapour) {
+    // The incipient vapour over liquid 1.
+    double s = 0;
+    std::vector<double> lnK(n);
+    m_.LnK(T, P, w.x1n.data(), lnK.data(), nullptr, nullptr);
+    for (std::size_t i = 0; i < n; ++i) s += w.y[i] = std::exp(ClampLn(lnK[i])) * w.x1n[i];
+    w.gV = s - 1.0;
+  } else {
+    w.gV = 0.0;
+  }
+  w.x1 = w.x1n;
+  w.x2 = w.x2n;
+  w.bV = vapour ? V : 0.0;
+  w.b2 = L2;
+  return true;
 }
 
 double Flash::Gibbs(double T, double P, const Work& w) const {
@@ -588,7 +767,15 @@ bool Flash::Solve(double T, double P, bool fixV, double vf, FlashState& out, dou
       failure_ = "the free-water equilibration did not converge";
       return false;
     }
-    if (haveOrganic && (!haveFeed || Gibbs(T, P, organic) <= Gibbs(T, P, w))) w = organic;
+    if (haveOrganic && haveFeed) {
+      // Equal Gibbs energies: the liquids are incipient (a dew point at a
+      // fixed vapour fraction), and the one nearer to forming counts.
+      const double ga = Gibbs(T, P, organic), gb = Gibbs(T, P, w);
+      const bool tie = std::fabs(ga - gb) <= 1e-12 * (1.0 + std::fabs(gb));
+      if (tie ? organic.gV <= w.gV : ga < gb) w = organic;
+    } else if (haveOrganic) {
+      w = organic;
+    }
   } else {
     if (!Equilibrate(T, P, fixV, vf, false, w)) {
       failure_ = "the vapour-liquid equilibration did not converge";
@@ -640,7 +827,7 @@ bool Flash::PH(double P, double H, double tGuess, FlashState& out) {
     r = v.H() - H;
     return true;
   };
-  double h0, h1, vf;
+  double h0 = 0, h1 = 0, vf;
   if (!h(0.0, h0) || !h(1.0, h1) || h0 * h1 > 0) return false;
   if (!Brent(h, 0.0, 1.0, h0, h1, vf)) return false;
   if (!PV(P, vf, T, out)) return false;

@@ -53,6 +53,7 @@ class Flash {
   // False when a second liquid exists but no equilibrium with it was found.
   bool FindSecondLiquid(double T, double P, bool fixV, double vf, Work& w);
   double Gibbs(double T, double P, const Work& w) const;
+  bool Newton(double T, double P, Work& w) const;
   bool TwoLiquids(const Work& w, bool fixV, double vf) const;
   bool OnThreePhaseBranch(const std::function<bool()>& attempt);
   void Finish(double T, double P, const Work& w, FlashState& out) const;
