@@ -199,4 +199,76 @@ TEST_F(FlashEquilibrium, VapourFractionFlashes) {
   std::printf("vapour-fraction flashes: %d of %d answers wrong\n", wrong, cases);
 }
 
+// On the three-phase plateau of water and toluene (the enthalpy jumps at
+// one temperature) the PH flash holds T and moves the vapour fraction
+// smoothly under the small steps of feed and enthalpy that differences take;
+// decanting and full alike.
+TEST_F(FlashEquilibrium, PlateauUnderSmallSteps) {
+  rt::List list({"TOLUENE", "WATER"});
+  for (const char* rigor : {"DECANT", "FULL"}) {
+    SCOPED_TRACE(rigor);
+    rt::Call pv(gpp, "JT55IF_gpi3pv", {R(1.01325), R(0.3), A({0.4, 0.6}), S(rigor)}, {0, 2, 2, 2, 0, 0, 0, 0});
+    ASSERT_EQ(pv.Run(), 0);
+    const double lf2 = pv.Out(4), h = 0.3 * pv.Out(5) + (0.7 - lf2) * pv.Out(6) + lf2 * pv.Out(7);
+    for (double dz : {0.0, 1e-6, -1e-6, 1e-4})
+      for (double dh : {0.0, 1e-6, -1e-6}) {
+        rt::Call ph(gpp, "JT55IF_gpi3ph", {R(1.01325), R(h * (1 + dh)), A({0.4 + dz, 0.6}), S(rigor)},
+                    {0, 0, 2, 2, 2, 0, 0, 0, 0});
+        ph.SetOut(0, 80.0);
+        ASSERT_EQ(ph.Run(), 0) << dz << " " << dh;
+        EXPECT_NEAR(ph.Out(0), pv.Out(0), 1e-8);
+        EXPECT_NEAR(ph.Out(1), 0.3, 1e-3);
+      }
+  }
+}
+
+// Water, toluene and benzene 0.5/0.3/0.2 at 75 C and 1 bar: two liquids
+// and no vapour. A vapour over a water liquid, with the absent organic
+// liquid at the water liquid's composition, meets every equation of the
+// flash (equal fugacities, the balance, the absent liquid's sum of 1), yet
+// an organic liquid would form: a root the equations admit and only a
+// stability test refuses. The vapour-water state is solved here by plain
+// substitution from the independent model.
+TEST_F(FlashEquilibrium, VapourOverWaterIsARootButNotTheAnswer) {
+  const Names names = {"WATER", "TOLUENE", "BENZENE"};
+  const Vec z = {0.5, 0.3, 0.2};
+  const double t = 75.0 + kC, p = 1e5;
+  rt::Nrtl m(names);
+  Vec x = {0.9999, 0.00005, 0.00005}, y(3);
+  double beta = 0.5;
+  for (int it = 0; it < 500; ++it) {
+    const Vec lg = m.LnGamma(t, x);
+    Vec k(3);
+    for (std::size_t i = 0; i < 3; ++i) k[i] = std::exp(lg[i] + m.LnPsat(i, t)) / p;
+    double lo = 0, hi = 1;  // Rachford-Rice by bisection
+    for (int b = 0; b < 200; ++b) {
+      beta = 0.5 * (lo + hi);
+      double g = 0;
+      for (std::size_t i = 0; i < 3; ++i) g += z[i] * (k[i] - 1) / (1 + beta * (k[i] - 1));
+      (g > 0 ? lo : hi) = beta;
+    }
+    double sx = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+      x[i] = z[i] / (1 + beta * (k[i] - 1));
+      y[i] = k[i] * x[i];
+      sx += x[i];
+    }
+    for (double& v : x) v /= sx;
+  }
+  EXPECT_NEAR(beta, 0.81, 0.01);
+  EXPECT_GT(x[0], 0.999);
+  const std::string why =
+      rt::EquilibriumFaults(m, t, p, z, {{beta, y, true}, {0.0, x, false}, {1 - beta, x, false}}, -1);
+  EXPECT_EQ(why.find("balance"), std::string::npos) << why;
+  EXPECT_EQ(why.find("fugacities"), std::string::npos) << why;
+  EXPECT_NE(why.find("would form"), std::string::npos) << why;
+  // The routine's answer: two liquids, no vapour.
+  rt::List list(names);
+  const Answer a = Three("TP", 75.0, 1.0, z, "FULL");
+  ASSERT_TRUE(a.ok);
+  EXPECT_EQ(a.phases[0].beta, 0.0);
+  EXPECT_GT(std::min(a.phases[1].beta, a.phases[2].beta), 0.3);
+  EXPECT_EQ(Faults(names, z, a, false), "");
+}
+
 }  // namespace
