@@ -101,7 +101,7 @@ constexpr RoleTable kTable{kRows};
 }  // namespace
 
 QV_PROPS_FLASH2W::QV_PROPS_FLASH2W(bool reg)
-    : Described(false), QV_FLASH2W_STREAM_INIT, QV_FLASH2W_PHASES_INIT, QV_FLASH2W_EQUILIBRIUM_INIT,
+    : Described(false), QV_FLASH2W_STREAM_INIT, QV_TWO_LIQUID_PHASES_INIT, QV_FLASH2W_EQUILIBRIUM_INIT,
       QV_POLYMER_MEMBERS_INIT {
   if (reg) Construct();
 }
@@ -112,7 +112,7 @@ void QV_PROPS_FLASH2W::Construct() {
   QV_GENERICMODEL::Construct();
   qv::flash::OwnFreeWaterGlobals(*this);
   qv::flash::OwnFreeWaterStream(*this);
-  qv::flash::OwnFreeWaterPhases(*this);
+  qv::flash::OwnTwoLiquidPhases(*this);
   qv::flash::OwnFreeWaterEquilibrium(*this);
   qv::props::OwnPolymer(*this);
 }

@@ -112,7 +112,7 @@ constexpr RoleTable kTable{kRows};
 }  // namespace
 
 QV_PROPS_FLASH3::QV_PROPS_FLASH3(bool reg)
-    : Described(false), QV_FLASH3_OPTIONS_INIT, QV_FLASH3_STREAM_INIT, QV_FLASH3_PHASES_INIT,
+    : Described(false), QV_FLASH3_OPTIONS_INIT, QV_TWO_LIQUID_STREAM_INIT, QV_TWO_LIQUID_PHASES_INIT,
       QV_FLASH3_EQUILIBRIUM_INIT, QV_POLYMER_MEMBERS_INIT {
   if (reg) Construct();
 }
@@ -125,8 +125,8 @@ void QV_PROPS_FLASH3::Construct() {
   OwnThreePhaseGlobals(*this);
   OwnGlobalSets(*this);
   OwnThreePhaseOptions(*this);
-  OwnThreePhaseStream(*this);
-  OwnThreePhasePhases(*this);
+  OwnTwoLiquidStream(*this);
+  OwnTwoLiquidPhases(*this);
   OwnThreePhaseEquilibrium(*this);
   qv::props::OwnPolymer(*this);
 }

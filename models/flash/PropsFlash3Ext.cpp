@@ -136,7 +136,7 @@ long QV_PROPS_FLASH3_EXT::ExecuteAssignments(int level, int second) {
     qv::props::Copy(a, FLASHSMOOTHTOL, *GLOBALFLASHSMOOTHTOL, 11);
     qv::props::Copy(a, LLSTABILITYCHECK, *GLOBALLLSTABILITYCHECK, 12);
     KeyStatements(a, *this, 13);
-    ThreePhaseFractionBounds(a, VFR, 15);
+    TwoLiquidFractionBounds(a, VFR, 15);
     FixedThreePhaseTerms(a, *this, components, 17);
     // The overall composition sums to 1 from the start whatever the number
     // of components; an enclosing model's value still wins.

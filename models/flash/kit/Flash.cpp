@@ -1,8 +1,9 @@
 #include "models/flash/kit/Flash.h"
 
-#include "models/flash/kit/TwoPhase.h"
+#include <string>
 
 #include "models/common/Messages.h"
+#include "models/flash/kit/TwoPhase.h"
 #include "procedures/equilibrium/EquilibriumProcedures.h"
 #include "procedures/thermo/ThermoProcedures.h"
 
@@ -13,13 +14,33 @@ using formula::V;
 using props::Call;
 using props::Each;
 
+namespace {
+
+// The known FLASHBASIS values, in the order they are tested.
+struct Basis {
+  const char* text;
+  Form form;
+};
+constexpr Basis kBases[] = {{"Equation", Form::Equation},  {"SmoothEquation", Form::Smooth},
+                            {"ProcedurePH", Form::PH},     {"ProcedurePV", Form::PV},
+                            {"ProcedureTV", Form::TV},     {"Procedure", Form::PT}};
+
+// The values as a message lists them: "a", "b" and "c".
+std::string KnownBases() {
+  std::string known;
+  const std::size_t n = sizeof kBases / sizeof kBases[0];
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) known += i + 1 < n ? ", " : " and ";
+    known += std::string("\"") + kBases[i].text + "\"";
+  }
+  return known;
+}
+
+}  // namespace
+
 Form FormOf(const QV_STRINGPARAMETER& flashbasis) {
-  if ("Equation" == flashbasis) return Form::Equation;
-  if ("SmoothEquation" == flashbasis) return Form::Smooth;
-  if ("ProcedurePH" == flashbasis) return Form::PH;
-  if ("ProcedurePV" == flashbasis) return Form::PV;
-  if ("ProcedureTV" == flashbasis) return Form::TV;
-  if ("Procedure" == flashbasis) return Form::PT;
+  for (const Basis& b : kBases)
+    if (b.text == flashbasis) return b.form;
   return Form::None;
 }
 
@@ -142,9 +163,7 @@ bool MembersAreComponents(Walker& w, const Flash& f, const JTValue& set, const c
 
 void ReportNoFlashCall(Walker& w, const Flash& f, const QV_Containable& model, const char* containerId) {
   w.At(Walker::When::Counting, [&] {
-    props::ReportUnmatchedOption(model, containerId, "FLASHBASIS", f.options.flashbasis.fv(),
-                                 "\"Equation\", \"SmoothEquation\", \"ProcedurePH\", \"ProcedurePV\", "
-                                 "\"ProcedureTV\" and \"Procedure\"",
+    props::ReportUnmatchedOption(model, containerId, "FLASHBASIS", f.options.flashbasis.fv(), KnownBases().c_str(),
                                  "the model has no flash equations");
   });
 }

@@ -17,6 +17,7 @@
 #include "models/common/Assignments.h"
 #include "models/common/Members.h"
 #include "models/flash/kit/Table.h"
+#include "models/flash/kit/TwoLiquids.h"
 #include "models/flash/kit/TwoPhase.h"
 
 // The eight global references of the free-water flashes that own their
@@ -32,42 +33,8 @@
   QV_Global<QV_STRINGPARAMETER> WATERID;
 
 // The options and the stream of a flash that owns it, PROPMODE to VFR.
-#define QV_FLASH2W_STREAM                           \
-  QV_PROPERTYMODE PROPMODE;                         \
-  QV_EFFICTYPE EFFTYPE;                             \
-  QV_FLASHMODE FLASHBASIS;                          \
-  QV_STRINGPARAMETER RIGOR;                         \
-  QV_ONOFF PROPDAMPING;                             \
-  QV_FLASHSMOOTHTOL FLASHSMOOTHTOL;                 \
-  QV_TEMPERATURE T;                                 \
-  QV_PRESSURE P;                                    \
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> X1; \
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> X2; \
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> Y;  \
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> Z;  \
-  QV_LIQFRACTION LF1;                               \
-  QV_LIQFRACTION LF2;                               \
-  QV_VAPFRACTION VF;                                \
-  QV_VAPFRACTION VFR;
-#define QV_FLASH2W_STREAM_INIT                                                                                   \
-  PROPMODE(true), EFFTYPE(true), FLASHBASIS(true), RIGOR(true), PROPDAMPING(true), FLASHSMOOTHTOL(true), T(true), \
-      P(true), LF1(true), LF2(true), VF(true), VFR(true)
-
-// The phase properties of a flash that owns its stream, H to MWV.
-#define QV_FLASH2W_PHASES  \
-  QV_ENTH_MOL H;           \
-  QV_ENTH_MOL_LIQ HL1;     \
-  QV_ENTH_MOL_LIQ HL2;     \
-  QV_ENTH_MOL_VAP HV;      \
-  QV_DENS_MOL_LIQ RHOL1;   \
-  QV_DENS_MOL_LIQ RHOL2;   \
-  QV_DENS_MOL_VAP RHOV;    \
-  QV_MOLWEIGHT MWL1;       \
-  QV_MOLWEIGHT MWL2;       \
-  QV_MOLWEIGHT MWV;
-#define QV_FLASH2W_PHASES_INIT                                                                                \
-  H(true), HL1(true), HL2(true), HV(true), RHOL1(true), RHOL2(true), RHOV(true), MWL1(true), MWL2(true), \
-      MWV(true)
+#define QV_FLASH2W_STREAM QV_TWO_LIQUID_OPTIONS QV_TWO_LIQUID_STREAM
+#define QV_FLASH2W_STREAM_INIT QV_TWO_LIQUID_OPTIONS_INIT, QV_TWO_LIQUID_STREAM_INIT
 
 // Efficiencies, equilibrium terms, K-values, mass densities, phase factors
 // and the local set's identifier: EFF1 to DSID in every free-water flash.
@@ -264,19 +231,8 @@ void OwnFreeWaterGlobals(M& m) {
 // QV_FLASH2W_STREAM.
 template <class M>
 void OwnFreeWaterStream(M& m) {
-  Own(&m, {{m.PROPMODE, "PROPMODE", "Property calculation method"}, {m.EFFTYPE, "EFFTYPE", "Efficiency type"},
-           {m.FLASHBASIS, "FLASHBASIS", "Basis for solving flash"}, {m.RIGOR, "RIGOR"},
-           {m.PROPDAMPING, "PROPDAMPING", "Local property damping flag"},
-           {m.FLASHSMOOTHTOL, "FLASHSMOOTHTOL", "Tolerance for SmoothEquation Flash"}, {m.T, "T"}, {m.P, "P"},
-           {m.X1, "X1"}, {m.X2, "X2"}, {m.Y, "Y"}, {m.Z, "Z"}, {m.LF1, "LF1"}, {m.LF2, "LF2"}, {m.VF, "VF"},
-           {m.VFR, "VFR"}});
-}
-
-// QV_FLASH2W_PHASES.
-template <class M>
-void OwnFreeWaterPhases(M& m) {
-  Own(&m, {{m.H, "H"}, {m.HL1, "HL1"}, {m.HL2, "HL2"}, {m.HV, "HV"}, {m.RHOL1, "RHOL1"}, {m.RHOL2, "RHOL2"},
-           {m.RHOV, "RHOV"}, {m.MWL1, "MWL1"}, {m.MWL2, "MWL2"}, {m.MWV, "MWV"}});
+  OwnTwoLiquidOptions(m);
+  OwnTwoLiquidStream(m);
 }
 
 // QV_FLASH2W_EQUILIBRIUM.
@@ -299,19 +255,12 @@ void SizeFreeWater(M& m) {
   props::SizeOver(components, m.Z, m.EFF1, m.YIN, m.RESID, m.K1);
 }
 
-// VFR's bounds as integers: with both liquids absent the phase factors carry
-// it up to 1001.
-inline void FreeWaterFractionBounds(const Assigner& a, QV_VarParam& vfr, int first) {
-  a(vfr.LOWER(), -1, first);
-  a(vfr.UPPER(), 1001, first + 1);
-}
-
 // From statement `first` on: the fraction bounds, MWL2 := MWW, EFF1 and EFF2
 // fixed at 1, RESID fixed at 0.
 template <class M>
 void FreeWaterEquilibriumStatements(const Assigner& a, M& m, int first) {
   const JTValue& components = m.ComponentList().fv();
-  FreeWaterFractionBounds(a, m.VFR, first);
+  TwoLiquidFractionBounds(a, m.VFR, first);
   props::Copy(a, m.MWL2, *m.MWW, first + 2);
   props::FixEach(a, m.EFF1, components, first + 3);
   props::EachValue(a, m.EFF1, components, 1.0, first + 4);
