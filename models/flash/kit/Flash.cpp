@@ -330,16 +330,7 @@ void DescribeTwoPhase(Walker& w, const Flash& f, const RoleList<TwoPhaseRole>& l
                       const QV_Containable& model, const char* containerId) {
   if (!TableIsSound(w, list.problem, model, containerId)) return;
   const Now now = NowOf(f);
-  const auto ready = [&] {
-    // The polymer vaporization rows index X and Y by the sets' members.
-    if (now.rigorous && now.polymer && !now.murphree &&
-        (!MembersAreComponents(w, f, *f.noncondensibles, "NONCONDENSIBLES", model, containerId) ||
-         !MembersAreComponents(w, f, *f.nonvolatiles, "NONVOLATILES", model, containerId)))
-      return false;
-    if (now.form == Form::None) ReportNoFlashCall(w, f, model, containerId);
-    return true;
-  };
-  WalkTable(w, list, two::kWhen, now, firstGroup, ready,
+  WalkTable(w, list, two::kWhen, now, firstGroup, [&] { return FlashIsReady(w, f, now, model, containerId); },
             [&](R role, const Site& site) { PerformTwoPhase(w, f, role, site); });
 }
 

@@ -270,6 +270,41 @@ bool WaterIsComponent(Walker& w, const FreeWater& f, const QV_Containable& model
   return false;
 }
 
+// The flash routines know water by its databank name, and form the free
+// water from it whatever WATERID names.
+constexpr const char* kWater = "WATER";
+
+bool IsWater(const char* component) {
+  QV_StrSetValue water(static_cast<const char*>(nullptr));
+  water += kWater;
+  return component != nullptr && water.Contains(component);
+}
+
+// The procedure forms hand the list to the flash routines, which have no
+// free water to form without water in it.
+bool WaterIsListed(Walker& w, const FreeWater& f, const QV_Containable& model, const char* containerId) {
+  if (f.flash.Components().Contains(kWater)) return true;
+  w.Fail(kFaultResult,
+         "%s: the component list has no %s; the free-water flash routines form liquid 2 from it, so FLASHBASIS "
+         "\"%s\" needs it in the list",
+         props::Label(model, containerId).text, kWater, f.flash.options.flashbasis.fv());
+  return false;
+}
+
+// The free water takes water's properties (MWW, the water routines) whatever
+// WATERID names: another component solves, but not as itself. Said once per
+// structure.
+void WarnIfWaterIdIsNotWater(Walker& w, const FreeWater& f, const QV_Containable& model, const char* containerId) {
+  const char* id = f.WATERID.fv();
+  if (id == nullptr || IsWater(id)) return;
+  w.At(Walker::When::Counting, [&] {
+    JtPrint(0,
+            "%s: WATERID \"%s\" is not water; the free-water liquid holds it with water's properties (MWW and "
+            "the water routines)",
+            props::Label(model, containerId).text, id);
+  });
+}
+
 // Every path divides free water's mass density by MWW.
 bool WaterWeightIsPositive(Walker& w, const FreeWater& f, const QV_Containable& model, const char* containerId) {
   const double mww = f.MWW.Real();
@@ -286,14 +321,11 @@ void DescribeFreeWater(Walker& w, const FreeWater& f, const RoleList<FreeWaterRo
   if (!TableIsSound(w, list.problem, model, containerId)) return;
   const Now now = NowOf(f.flash);
   const auto ready = [&] {
-    if (!WaterWeightIsPositive(w, f, model, containerId)) return false;
-    if (now.equations && !WaterIsComponent(w, f, model, containerId)) return false;
-    // The polymer vaporization rows index X1 and Y by the sets' members.
-    if (now.rigorous && now.polymer && !now.murphree &&
-        (!MembersAreComponents(w, f.flash, *f.flash.noncondensibles, "NONCONDENSIBLES", model, containerId) ||
-         !MembersAreComponents(w, f.flash, *f.flash.nonvolatiles, "NONVOLATILES", model, containerId)))
+    if (!WaterWeightIsPositive(w, f, model, containerId) || !FlashIsReady(w, f.flash, now, model, containerId))
       return false;
-    if (now.form == Form::None) ReportNoFlashCall(w, f.flash, model, containerId);
+    if (now.procedure) return WaterIsListed(w, f, model, containerId);
+    if (!WaterIsComponent(w, f, model, containerId)) return false;
+    WarnIfWaterIdIsNotWater(w, f, model, containerId);
     return true;
   };
   WalkTable(w, list, water::kWhen, now, firstGroup, ready,

@@ -84,14 +84,7 @@ enum class FreeWaterRole : std::uint8_t {
 
 namespace water {
 using R = FreeWaterRole;
-constexpr unsigned E = kEntropy, P = kPolymer, EP = kEntropy | kPolymer;
-constexpr Is Off = Is::Off, On = Is::On, Any = Is::Any;
-constexpr When kLead{Path::Lead}, kHead{Path::Head}, kEquation{Path::Equation}, kSmooth{Path::Smooth};
-constexpr When Rig(Is polymer = Any, Is murphree = Any) { return When{Path::Rigorous, polymer, murphree}; }
-constexpr When Loc(Is murphree = Any) { return When{Path::Local, Any, murphree}; }
-constexpr When Proc(Is polymer = Any, Form form = Form::None) {
-  return When{Path::Procedure, polymer, Any, Any, Any, form};
-}
+using namespace when;
 
 // Which options walk each role, and the features it belongs to.
 constexpr RoleWhen<R> kWhen[] = {

@@ -44,6 +44,38 @@ bool Walks(const When& when, const Now& now) {
          (when.form == Form::None || when.form == now.form);
 }
 
+namespace {
+
+// X = 0 over NONCONDENSIBLES and Y = 0 over NONVOLATILES: a component in both
+// would be in no phase, and its balance could not hold.
+bool SetsAreApart(Walker& w, const Flash& f, const QV_Containable& model, const char* containerId) {
+  QV_StrSetValue both(f.noncondensibles->fv());
+  both *= f.nonvolatiles->fv();
+  if (both.SetSize() == 0) return true;
+  w.Fail(kFaultResult,
+         "%s: \"%s\" is in both NONCONDENSIBLES and NONVOLATILES; a component can be in one of them at most "
+         "(it would be held out of the liquid and out of the vapour)",
+         props::Label(model, containerId).text, both.String(0));
+  return false;
+}
+
+}  // namespace
+
+bool FlashIsReady(Walker& w, const Flash& f, const Now& now, const QV_Containable& model, const char* containerId) {
+  if (f.Components().SetSize() == 0) {
+    w.Fail(kFaultResult, "%s: its component list is empty; a flash needs at least one component",
+           props::Label(model, containerId).text);
+    return false;
+  }
+  if (now.rigorous && now.polymer && !now.murphree &&
+      (!MembersAreComponents(w, f, *f.noncondensibles, "NONCONDENSIBLES", model, containerId) ||
+       !MembersAreComponents(w, f, *f.nonvolatiles, "NONVOLATILES", model, containerId) ||
+       !SetsAreApart(w, f, model, containerId)))
+    return false;
+  if (now.form == Form::None) ReportNoFlashCall(w, f, model, containerId);
+  return true;
+}
+
 bool TableIsSound(Walker& w, TableProblem problem, const QV_Containable& model, const char* containerId) {
   const char* what = nullptr;
   switch (problem) {

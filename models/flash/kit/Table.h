@@ -201,6 +201,21 @@ struct When {
 };
 bool Walks(const When& when, const Now& now);
 
+// The terms a kit's table of conditions is written in.
+namespace when {
+constexpr unsigned E = kEntropy, P = kPolymer, EP = kEntropy | kPolymer;
+constexpr Is Off = Is::Off, On = Is::On, Any = Is::Any;
+constexpr When kLead{Path::Lead}, kHead{Path::Head}, kEquation{Path::Equation}, kSmooth{Path::Smooth},
+    kPartner{Path::Partner};
+constexpr When Rig(Is polymer = Any, Is murphree = Any, Is damped = Any, Is stability = Any) {
+  return When{Path::Rigorous, polymer, murphree, damped, stability};
+}
+constexpr When Loc(Is murphree = Any, Is damped = Any) { return When{Path::Local, Any, murphree, damped}; }
+constexpr When Proc(Is polymer = Any, Form form = Form::None) {
+  return When{Path::Procedure, polymer, Any, Any, Any, form};
+}
+}  // namespace when
+
 // A role's condition, in a kit's table indexed by role.
 template <class Role>
 struct RoleWhen {
@@ -233,6 +248,12 @@ void WalkTable(Walker& w, const RoleList<Role>& list, const Table& whenOf, const
       if (Walks(whenOf[static_cast<int>(list.RoleAt(j))].when, now)) perform(list.RoleAt(j), Site(list.sites, j));
   });
 }
+
+// What every formulation checks before the rows after its leading ones: a
+// component list with members and, where the polymer vaporization rows are
+// walked, NONCONDENSIBLES and NONVOLATILES of components and apart; a
+// FLASHBASIS that names no flash call is said, not refused.
+bool FlashIsReady(Walker& w, const Flash& f, const Now& now, const QV_Containable& model, const char* containerId);
 
 // A table built at run time that failed its checks: refuses it by name.
 bool TableIsSound(Walker& w, TableProblem problem, const QV_Containable& model, const char* containerId);

@@ -108,18 +108,13 @@ class ThreePhaseWalk {
   const Phase &V_, &L1_, &L2_;
 };
 
-// The sets a branch indexes arrays with, before any of its rows: the global
-// sets of the polymer equilibrium, the key components of the fit.
+// What a branch needs before any of its rows: the checks of every flash, and
+// the key components the fit indexes KEYCOMPSA with.
 bool ThreePhaseWalk::Checked() {
   const Now& n = now_;
-  if (n.rigorous && n.polymer && !n.murphree &&
-      (!MembersAreComponents(w_, f_, *f_.noncondensibles, "NONCONDENSIBLES", model_, id_) ||
-       !MembersAreComponents(w_, f_, *f_.nonvolatiles, "NONVOLATILES", model_, id_)))
-    return false;
+  if (!FlashIsReady(w_, f_, n, model_, id_)) return false;
   const bool fit = (n.rigorous && n.stability) || n.local;
-  if (fit && !MembersAreComponents(w_, f_, *f_.keycomps, "KEYCOMPS", model_, id_)) return false;
-  if (n.form == Form::None) ReportNoFlashCall(w_, f_, model_, id_);
-  return true;
+  return !fit || MembersAreComponents(w_, f_, *f_.keycomps, "KEYCOMPS", model_, id_);
 }
 
 void ThreePhaseWalk::Fit(const Site& site, int damping) {

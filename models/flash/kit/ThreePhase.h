@@ -44,17 +44,7 @@ enum class ThreePhaseRole : std::uint8_t {
 
 namespace three {
 using R = ThreePhaseRole;
-constexpr unsigned E = kEntropy, P = kPolymer, EP = kEntropy | kPolymer;
-constexpr Is Off = Is::Off, On = Is::On, Any = Is::Any;
-constexpr When kLead{Path::Lead}, kHead{Path::Head}, kEquation{Path::Equation}, kSmooth{Path::Smooth},
-    kPartner{Path::Partner};
-constexpr When Rig(Is polymer = Any, Is murphree = Any, Is damped = Any, Is stability = Any) {
-  return When{Path::Rigorous, polymer, murphree, damped, stability};
-}
-constexpr When Loc(Is murphree = Any, Is damped = Any) { return When{Path::Local, Any, murphree, damped}; }
-constexpr When Proc(Is polymer = Any, Form form = Form::None) {
-  return When{Path::Procedure, polymer, Any, Any, Any, form};
-}
+using namespace when;
 
 // Which options walk each role, and the features it belongs to. The
 // liquid-2 rows of the local equilibrium are walked in one loop with liquid

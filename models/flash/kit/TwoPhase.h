@@ -168,15 +168,7 @@ enum class TwoPhaseRole : std::uint8_t {
 
 namespace two {
 using R = TwoPhaseRole;
-constexpr unsigned E = kEntropy, P = kPolymer, EP = kEntropy | kPolymer;
-constexpr When kLead{Path::Lead}, kHead{Path::Head}, kEquation{Path::Equation}, kSmooth{Path::Smooth};
-constexpr When Rig(Is polymer = Is::Any, Is murphree = Is::Any) { return When{Path::Rigorous, polymer, murphree}; }
-constexpr When Loc(Is murphree = Is::Any, Is damped = Is::Any) {
-  return When{Path::Local, Is::Any, murphree, damped};
-}
-constexpr When Proc(Is polymer = Is::Any, Form form = Form::None) {
-  return When{Path::Procedure, polymer, Is::Any, Is::Any, Is::Any, form};
-}
+using namespace when;
 
 // Which options walk each role, and the features it belongs to.
 constexpr RoleWhen<R> kWhen[] = {
@@ -186,28 +178,28 @@ constexpr RoleWhen<R> kWhen[] = {
     {R::SmoothLiq, kSmooth}, {R::SmoothVap, kSmooth},
     {R::RigEnthalpyVap, Rig()}, {R::RigDensityVap, Rig()}, {R::RigRelation, Rig()}, {R::RigWeightLiq, Rig()},
     {R::RigWeightVap, Rig()}, {R::RigEntropyVap, Rig(), E},
-    {R::RigEnthalpyLiq, Rig(Is::Off)}, {R::RigDensityLiq, Rig(Is::Off)}, {R::RigEntropyLiq, Rig(Is::Off), E},
-    {R::RigEquilibrium, Rig(Is::Off, Is::Off)}, {R::RigMurphree, Rig(Is::Off, Is::On)},
-    {R::PolEnthalpyLiq, Rig(Is::On), P}, {R::PolDensityLiq, Rig(Is::On), P}, {R::PolEntropyLiq, Rig(Is::On), EP},
-    {R::PolKValues, Rig(Is::On), P}, {R::PolEquilibrium, Rig(Is::On, Is::Off), P},
-    {R::PolNonCondensible, Rig(Is::On, Is::Off), P}, {R::PolNonVolatile, Rig(Is::On, Is::Off), P},
-    {R::PolMurphree, Rig(Is::On, Is::On), P},
-    {R::LocFit, Loc(Is::Any, Is::Off)}, {R::LocFitDamped, Loc(Is::Any, Is::On)},
-    {R::LocEquilibrium, Loc(Is::Off)}, {R::LocMurphree, Loc(Is::On)},
+    {R::RigEnthalpyLiq, Rig(Off)}, {R::RigDensityLiq, Rig(Off)}, {R::RigEntropyLiq, Rig(Off), E},
+    {R::RigEquilibrium, Rig(Off, Off)}, {R::RigMurphree, Rig(Off, On)},
+    {R::PolEnthalpyLiq, Rig(On), P}, {R::PolDensityLiq, Rig(On), P}, {R::PolEntropyLiq, Rig(On), EP},
+    {R::PolKValues, Rig(On), P}, {R::PolEquilibrium, Rig(On, Off), P},
+    {R::PolNonCondensible, Rig(On, Off), P}, {R::PolNonVolatile, Rig(On, Off), P},
+    {R::PolMurphree, Rig(On, On), P},
+    {R::LocFit, Loc(Any, Off)}, {R::LocFitDamped, Loc(Any, On)},
+    {R::LocEquilibrium, Loc(Off)}, {R::LocMurphree, Loc(On)},
     {R::LocEnthalpyVap, Loc()}, {R::LocDensityVap, Loc()}, {R::LocEnthalpyLiq, Loc()},
     {R::LocMassDensityLiq, Loc()}, {R::LocWeightLiq, Loc()}, {R::LocRelation, Loc()}, {R::LocWeightVap, Loc()},
     {R::LocKValues, Loc()}, {R::LocEntropyFitLiq, Loc(), E}, {R::LocEntropyFitVap, Loc(), E},
     {R::LocEntropyVap, Loc(), E}, {R::LocEntropyLiq, Loc(), E},
     {R::ProcFactorLiq, Proc()}, {R::ProcFactorVap, Proc()}, {R::ProcUnit, Proc()},
-    {R::FlashPH, Proc(Is::Off, Form::PH)}, {R::FlashPHPol, Proc(Is::On, Form::PH), P},
-    {R::EnthalpyPV, Proc(Is::Any, Form::PV)}, {R::FlashPV, Proc(Is::Off, Form::PV)},
-    {R::FlashPVPol, Proc(Is::On, Form::PV), P}, {R::EnthalpyTV, Proc(Is::Any, Form::TV)},
-    {R::FlashTV, Proc(Is::Off, Form::TV)}, {R::FlashTVPol, Proc(Is::On, Form::TV), P},
-    {R::EnthalpyPT, Proc(Is::Any, Form::PT)}, {R::FlashPT, Proc(Is::Off, Form::PT)},
-    {R::FlashPTPol, Proc(Is::On, Form::PT), P},
-    {R::ProcDensityLiq, Proc(Is::Off)}, {R::ProcKValues, Proc(Is::Off)}, {R::ProcEntropyLiq, Proc(Is::Off), E},
-    {R::ProcDensityLiqPol, Proc(Is::On), P}, {R::ProcKValuesPol, Proc(Is::On), P},
-    {R::ProcEntropyLiqPol, Proc(Is::On), EP},
+    {R::FlashPH, Proc(Off, Form::PH)}, {R::FlashPHPol, Proc(On, Form::PH), P},
+    {R::EnthalpyPV, Proc(Any, Form::PV)}, {R::FlashPV, Proc(Off, Form::PV)},
+    {R::FlashPVPol, Proc(On, Form::PV), P}, {R::EnthalpyTV, Proc(Any, Form::TV)},
+    {R::FlashTV, Proc(Off, Form::TV)}, {R::FlashTVPol, Proc(On, Form::TV), P},
+    {R::EnthalpyPT, Proc(Any, Form::PT)}, {R::FlashPT, Proc(Off, Form::PT)},
+    {R::FlashPTPol, Proc(On, Form::PT), P},
+    {R::ProcDensityLiq, Proc(Off)}, {R::ProcKValues, Proc(Off)}, {R::ProcEntropyLiq, Proc(Off), E},
+    {R::ProcDensityLiqPol, Proc(On), P}, {R::ProcKValuesPol, Proc(On), P},
+    {R::ProcEntropyLiqPol, Proc(On), EP},
     {R::ProcDensityVap, Proc()}, {R::ProcRelation, Proc()}, {R::ProcWeightLiq, Proc()}, {R::ProcWeightVap, Proc()},
     {R::ProcEntropyVap, Proc(), E},
 };
