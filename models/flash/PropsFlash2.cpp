@@ -34,8 +34,8 @@ long QV_PROPS_FLASH2::ExecuteAssignments(int level, int second) {
   return result;
 }
 
-double QV_PROPS_FLASH2::Sigma122207360() { return qv::props::SumOf(ComponentList().v(), Y).Value(); }
-double QV_PROPS_FLASH2::Sigma122207672() { return qv::props::SumOf(ComponentList().v(), X).Value(); }
+double QV_PROPS_FLASH2::Sigma122207360() { return qv::props::SumOf(ComponentList().fv(), Y).Value(); }
+double QV_PROPS_FLASH2::Sigma122207672() { return qv::props::SumOf(ComponentList().fv(), X).Value(); }
 
 void QV_PROPS_FLASH2::Describe(qv::Walker& w) {
   using namespace qv::flash;

@@ -120,8 +120,8 @@ long QV_PROPS_FLASH2_ENTR::ExecuteAssignments(int level, int second) {
   return result;
 }
 
-double QV_PROPS_FLASH2_ENTR::Sigma122368928() { return qv::props::SumOf(ComponentList().v(), Y).Value(); }
-double QV_PROPS_FLASH2_ENTR::Sigma122369240() { return qv::props::SumOf(ComponentList().v(), X).Value(); }
+double QV_PROPS_FLASH2_ENTR::Sigma122368928() { return qv::props::SumOf(ComponentList().fv(), Y).Value(); }
+double QV_PROPS_FLASH2_ENTR::Sigma122369240() { return qv::props::SumOf(ComponentList().fv(), X).Value(); }
 
 void QV_PROPS_FLASH2_ENTR::Describe(qv::Walker& w) {
   Flash f = BindTwoPhase(*this);

@@ -142,10 +142,10 @@ long QV_PROPS_FLASH3::ExecuteAssignments(int level, int second) {
   return result;
 }
 
-double QV_PROPS_FLASH3::Sigma122470216() { return qv::props::SumOf(ComponentList().v(), Y).Value(); }
-double QV_PROPS_FLASH3::Sigma122470568() { return qv::props::SumOf(ComponentList().v(), X1).Value(); }
-double QV_PROPS_FLASH3::Sigma122470984() { return qv::props::SumOf(ComponentList().v(), Y).Value(); }
-double QV_PROPS_FLASH3::Sigma122471328() { return qv::props::SumOf(ComponentList().v(), X2).Value(); }
+double QV_PROPS_FLASH3::Sigma122470216() { return qv::props::SumOf(ComponentList().fv(), Y).Value(); }
+double QV_PROPS_FLASH3::Sigma122470568() { return qv::props::SumOf(ComponentList().fv(), X1).Value(); }
+double QV_PROPS_FLASH3::Sigma122470984() { return qv::props::SumOf(ComponentList().fv(), Y).Value(); }
+double QV_PROPS_FLASH3::Sigma122471328() { return qv::props::SumOf(ComponentList().fv(), X2).Value(); }
 
 void QV_PROPS_FLASH3::Describe(qv::Walker& w) {
   DescribeThreePhase(w, BindThreePhase(*this), kTable, 15, *this, QV_ContainerId());

@@ -164,10 +164,10 @@ long QV_PROPS_FLASH3_ENTR::ExecuteAssignments(int level, int second) {
   return result;
 }
 
-double QV_PROPS_FLASH3_ENTR::Sigma122702816() { return qv::props::SumOf(ComponentList().v(), Y).Value(); }
-double QV_PROPS_FLASH3_ENTR::Sigma122703160() { return qv::props::SumOf(ComponentList().v(), X1).Value(); }
-double QV_PROPS_FLASH3_ENTR::Sigma122703576() { return qv::props::SumOf(ComponentList().v(), Y).Value(); }
-double QV_PROPS_FLASH3_ENTR::Sigma122703928() { return qv::props::SumOf(ComponentList().v(), X2).Value(); }
+double QV_PROPS_FLASH3_ENTR::Sigma122702816() { return qv::props::SumOf(ComponentList().fv(), Y).Value(); }
+double QV_PROPS_FLASH3_ENTR::Sigma122703160() { return qv::props::SumOf(ComponentList().fv(), X1).Value(); }
+double QV_PROPS_FLASH3_ENTR::Sigma122703576() { return qv::props::SumOf(ComponentList().fv(), Y).Value(); }
+double QV_PROPS_FLASH3_ENTR::Sigma122703928() { return qv::props::SumOf(ComponentList().fv(), X2).Value(); }
 
 void QV_PROPS_FLASH3_ENTR::Describe(qv::Walker& w) {
   Flash f = BindThreePhase(*this);

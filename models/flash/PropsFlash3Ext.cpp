@@ -128,7 +128,7 @@ long QV_PROPS_FLASH3_EXT::ExecuteAssignments(int level, int second) {
   qv::props::AssignGlobals(a, 1, GLOBALFLASHBASIS, GLOBALFLASHSMOOTHTOL, GLOBALLLSTABILITYCHECK, GLOBALPROPDAMPING,
                            GLOBALPROPMODE);
   AroundKeySet(a, *this, 6, [&] {
-    const JTValue& components = ComponentList().v();
+    const JTValue& components = ComponentList().fv();
     qv::props::Copy(a, PROPMODE, *GLOBALPROPMODE, 7);
     qv::props::Copy(a, FLASHBASIS, *GLOBALFLASHBASIS, 8);
     a(RIGOR, "FULL", 9);
@@ -145,10 +145,10 @@ long QV_PROPS_FLASH3_EXT::ExecuteAssignments(int level, int second) {
   return result;
 }
 
-double QV_PROPS_FLASH3_EXT::Sigma122592112() { return qv::props::SumOf(ComponentList().v(), *Y).Value(); }
-double QV_PROPS_FLASH3_EXT::Sigma122592456() { return qv::props::SumOf(ComponentList().v(), *X1).Value(); }
-double QV_PROPS_FLASH3_EXT::Sigma122592872() { return qv::props::SumOf(ComponentList().v(), *Y).Value(); }
-double QV_PROPS_FLASH3_EXT::Sigma122593216() { return qv::props::SumOf(ComponentList().v(), *X2).Value(); }
+double QV_PROPS_FLASH3_EXT::Sigma122592112() { return qv::props::SumOf(ComponentList().fv(), *Y).Value(); }
+double QV_PROPS_FLASH3_EXT::Sigma122592456() { return qv::props::SumOf(ComponentList().fv(), *X1).Value(); }
+double QV_PROPS_FLASH3_EXT::Sigma122592872() { return qv::props::SumOf(ComponentList().fv(), *Y).Value(); }
+double QV_PROPS_FLASH3_EXT::Sigma122593216() { return qv::props::SumOf(ComponentList().fv(), *X2).Value(); }
 
 void QV_PROPS_FLASH3_EXT::Describe(qv::Walker& w) {
   DescribeThreePhase(w, BindThreePhase(*this), kTable, 10, *this, QV_ContainerId());

@@ -165,7 +165,7 @@ template <class M, class Statements>
 void AroundKeySet(const Assigner& a, M& m, int ordinal, Statements statements) {
   for (int pass = 0; pass < 2; ++pass) {
     QV_StrSetValue keys("0");
-    keys += m.KEYCOMPS.v();
+    keys += m.KEYCOMPS.fv();
     a.InitialiseSet(m, m.QV_KEYCOMPSA_SET1, keys, ordinal, pass);
     if (pass == 0) statements();
   }
@@ -175,9 +175,9 @@ void AroundKeySet(const Assigner& a, M& m, int ordinal, Statements statements) {
 template <class M>
 void KeyStatements(const Assigner& a, M& m, int first) {
   a(m.KEYCOMPS, QV_SetValue(8), first);
-  QV_StringSetIter i(m.KEYCOMPS.v());
+  QV_StringSetIter i(m.KEYCOMPS.fv());
   while (i.Next())
-    if (QV_Type* element = m.KEYCOMPSA.Find(i.v())) a(*element, i.v(), first + 1);
+    if (QV_Type* element = m.KEYCOMPSA.Find(i.fv())) a(*element, i.fv(), first + 1);
 }
 
 // EFF1, EFF2 fixed at 1 and RESID at 0, from statement `first` on.
@@ -197,7 +197,7 @@ void OwnedThreePhaseStatements(const Assigner& a, M& m) {
   props::AssignGlobals(a, 1, m.GLOBALFLASHBASIS, m.GLOBALFLASHSMOOTHTOL, m.GLOBALLLSTABILITYCHECK,
                        m.GLOBALPROPDAMPING, m.GLOBALPROPMODE, m.NONCONDENSIBLES, m.NONVOLATILES);
   AroundKeySet(a, m, 8, [&] {
-    const JTValue& components = m.ComponentList().v();
+    const JTValue& components = m.ComponentList().fv();
     props::Copy(a, m.PROPMODE, *m.GLOBALPROPMODE, 9);
     a(m.EFFTYPE, "Vaporization", 10);
     props::Copy(a, m.FLASHBASIS, *m.GLOBALFLASHBASIS, 11);

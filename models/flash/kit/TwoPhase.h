@@ -263,7 +263,7 @@ void PolymerStatements(const Assigner& a, M& m, int first) {
 // model's own (what it does with YIN).
 template <class M, class Yin>
 void OwnedFlashStatements(const Assigner& a, M& m, Yin yin) {
-  const JTValue& components = m.ComponentList().v();
+  const JTValue& components = m.ComponentList().fv();
   TwoPhaseGlobals(a, m);
   props::Copy(a, m.PROPMODE, *m.GLOBALPROPMODE, 7);
   a(m.EFFTYPE, "Vaporization", 8);
