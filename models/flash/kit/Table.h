@@ -96,6 +96,30 @@ struct RoleList {
   }
 };
 
+// What is wrong with `count` rows, if anything: an unnamed row not at the
+// ordinal it states (or a named row stating one), a role standing twice, a
+// role missing that the table's features need.
+template <class Role>
+constexpr TableProblem CheckRoleRows(const RoleRow<Role>* rows, std::size_t count) {
+  unsigned features = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const SiteRow& s = rows[i].site;
+    if (s.name == kUnnamed ? s.ordinal != static_cast<int>(i + 1) : s.ordinal != 0)
+      return TableProblem::kUnnamedRowMoved;
+    for (std::size_t j = 0; j < i; ++j)
+      if (rows[j].role == rows[i].role) return TableProblem::kRoleRepeats;
+    features |= FeaturesOf(rows[i].role);
+  }
+  for (int r = 0; r < static_cast<int>(Role::kCount); ++r) {
+    const Role role = static_cast<Role>(r);
+    if ((FeaturesOf(role) & ~features) != 0) continue;
+    bool found = false;
+    for (std::size_t i = 0; i < count; ++i) found = found || rows[i].role == role;
+    if (!found) return TableProblem::kLacksRole;
+  }
+  return TableProblem::kSound;
+}
+
 template <class Role, std::size_t N>
 class RoleTable {
  public:
@@ -120,24 +144,7 @@ class RoleTable {
   constexpr const SiteList& Sites() const { return list_; }
   operator RoleList<Role>() const { return RoleList<Role>{list_, roles_.r, features_, problem_}; }  // NOLINT
 
-  static constexpr TableProblem Check(const RoleRow<Role> (&rows)[N]) {
-    for (std::size_t i = 0; i < N; ++i) {
-      const SiteRow& s = rows[i].site;
-      if (s.name == kUnnamed ? s.ordinal != static_cast<int>(i + 1) : s.ordinal != 0)
-        return TableProblem::kUnnamedRowMoved;
-      for (std::size_t j = 0; j < i; ++j)
-        if (rows[j].role == rows[i].role) return TableProblem::kRoleRepeats;
-    }
-    const unsigned features = FeaturesOfTable(rows);
-    for (int r = 0; r < static_cast<int>(Role::kCount); ++r) {
-      const Role role = static_cast<Role>(r);
-      if ((FeaturesOf(role) & ~features) != 0) continue;
-      bool found = false;
-      for (std::size_t i = 0; i < N; ++i) found = found || rows[i].role == role;
-      if (!found) return TableProblem::kLacksRole;
-    }
-    return TableProblem::kSound;
-  }
+  static constexpr TableProblem Check(const RoleRow<Role> (&rows)[N]) { return CheckRoleRows(rows, N); }
 
  private:
   struct Rows {
