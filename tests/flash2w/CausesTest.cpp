@@ -3,6 +3,7 @@
 // the structure is refused, and the words the message has to contain.
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -48,6 +49,7 @@ TEST(FlashCauses, MessagesNameTheCause) {
     std::function<json()> make;
     bool refused;
     std::vector<const char*> words;
+    bool evaluated = false;  // the cause shows once the residuals are evaluated
   };
   const auto waterId = [](const char* id) {
     json c = FlashCase("PROPS_FLASH2W", Options());
@@ -79,6 +81,13 @@ TEST(FlashCauses, MessagesNameTheCause) {
                                          {"BENZENE", "TOLUENE"});
                  },
                  true, {"the component list has no WATER", "FLASHBASIS \"ProcedurePH\""}},
+           Cause{"PROPS_FLASH2",
+                 [] {
+                   json c = flash2test::FlashCase("PROPS_FLASH2", Basis("ProcedurePH"));
+                   c["fix"]["H"] = 1000.0;
+                   return c;
+                 },
+                 false, {"the enthalpy 1000 GJ/kmol is outside what the flash reaches at 1 bar"}, true},
            Cause{"PROPS_FLASH2W", [&] { return waterId("BENZENE"); }, false, {"WATERID \"BENZENE\" is not water"}},
            Cause{"PROPS_FLASH2W", [&] { return waterId("water"); }, false, {}},
        }) {
@@ -86,7 +95,18 @@ TEST(FlashCauses, MessagesNameTheCause) {
     SCOPED_TRACE(std::string(k.model) + " " + c.dump());
     qvtest::ModelSystem s(k.model, c);
     EXPECT_EQ(s.Ok(), !k.refused) << s.Error();
-    for (const char* word : k.words) EXPECT_TRUE(s.HasMessage(word)) << word << " in: " << s.Error();
+    std::string evaluation;
+    if (k.evaluated) {
+      try {
+        s.Residuals();
+        ADD_FAILURE() << "evaluated without a failure";
+      } catch (const std::exception& e) {
+        evaluation = e.what();
+      }
+    }
+    for (const char* word : k.words)
+      EXPECT_TRUE(k.evaluated ? evaluation.find(word) != std::string::npos : s.HasMessage(word))
+          << word << " in: " << s.Error() << evaluation;
     if (k.words.empty()) {
       EXPECT_FALSE(s.HasMessage("is not water"));
     }
