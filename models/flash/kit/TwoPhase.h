@@ -1,7 +1,8 @@
 // What the two-phase flash models share besides the equations: their member
 // blocks with the registration beside each, the binding of a model's members
-// to a Flash (an owned member or an external reference alike), their site
-// rows by role, and their assignment statements.
+// to a Flash (an owned member or an external reference alike), the roles of
+// their rows with the options that walk each, and their assignment
+// statements.
 #pragma once
 
 #include <cstdint>
