@@ -68,7 +68,7 @@ long Statements(M& m, int level, int second) {
   using namespace qv::props;
   long result = m.QV_GENERICMODEL::ExecuteAssignments(level - 1, second);
   const qv::Assigner a(level, second);
-  const JTValue& components = m.ComponentList().v();
+  const JTValue& components = m.ComponentList().fv();
   AssignGlobal(a, m.GLOBALPROPMODE, 1);
   Copy(a, m.PROPMODE, *m.GLOBALPROPMODE, 2);
   Uniform(a, m.X, components, 3);
@@ -127,7 +127,7 @@ QV_DEFINE_CONTAINER_IDENTITY(QV_PROPS_DEW2, QV_GENERICMODEL, "Model PROPS_DEW2")
 void QV_PROPS_DEW2::Construct() { RegisterMembers(*this); }
 void QV_PROPS_DEW2::SetDims() { SizeMembers(*this); }
 long QV_PROPS_DEW2::ExecuteAssignments(int level, int second) { return Statements(*this, level, second); }
-double QV_PROPS_DEW2::Sigma123327864() { return qv::props::SumOf(ComponentList().v(), X).Value(); }
+double QV_PROPS_DEW2::Sigma123327864() { return qv::props::SumOf(ComponentList().fv(), X).Value(); }
 void QV_PROPS_DEW2::Describe(qv::Walker& w) { Saturation(w, *this, kDewSites, X); }
 QV_EXPORT_MODEL(PROPS_DEW2)
 
@@ -138,6 +138,6 @@ QV_DEFINE_CONTAINER_IDENTITY(QV_PROPS_BUB2, QV_GENERICMODEL, "Model PROPS_BUB2")
 void QV_PROPS_BUB2::Construct() { RegisterMembers(*this); }
 void QV_PROPS_BUB2::SetDims() { SizeMembers(*this); }
 long QV_PROPS_BUB2::ExecuteAssignments(int level, int second) { return Statements(*this, level, second); }
-double QV_PROPS_BUB2::Sigma123302152() { return qv::props::SumOf(ComponentList().v(), Y).Value(); }
+double QV_PROPS_BUB2::Sigma123302152() { return qv::props::SumOf(ComponentList().fv(), Y).Value(); }
 void QV_PROPS_BUB2::Describe(qv::Walker& w) { Saturation(w, *this, kBubbleSites, Y); }
 QV_EXPORT_MODEL(PROPS_BUB2)

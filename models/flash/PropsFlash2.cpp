@@ -34,13 +34,12 @@ long QV_PROPS_FLASH2::ExecuteAssignments(int level, int second) {
   return result;
 }
 
-double QV_PROPS_FLASH2::Sigma122207360() { return qv::props::SumOf(ComponentList().v(), Y).Value(); }
-double QV_PROPS_FLASH2::Sigma122207672() { return qv::props::SumOf(ComponentList().v(), X).Value(); }
+double QV_PROPS_FLASH2::Sigma122207360() { return qv::props::SumOf(ComponentList().fv(), Y).Value(); }
+double QV_PROPS_FLASH2::Sigma122207672() { return qv::props::SumOf(ComponentList().fv(), X).Value(); }
 
 void QV_PROPS_FLASH2::Describe(qv::Walker& w) {
   using namespace qv::flash;
-  static const TwoPhaseSites sites = SitesOf(flash2::kSites);
-  DescribeTwoPhase(w, BindTwoPhase(*this), sites, 11, *this, QV_ContainerId());
+  DescribeTwoPhase(w, BindTwoPhase(*this), flash2::kTable, 11, *this, QV_ContainerId());
 }
 
 QV_EXPORT_MODEL(PROPS_FLASH2)

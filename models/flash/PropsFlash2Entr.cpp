@@ -4,98 +4,85 @@
 
 namespace {
 
-using qv::CallRow;
-using qv::EquationRow;
-using qv::kUnnamed;
+using namespace qv::flash;
+using R = TwoPhaseRole;
 
 // The list of equations: the two-phase flash's rows with the entropy rows
-// inserted. The tags name each row's role in the flash kit.
-enum class At {
-  PhaseFractions = 1, RequiredVF, EntropyBalance, Enthalpy, Components, FactorSum, FactorLiq, FactorVap,
-  UnitFactor, SmoothLiq, SmoothVap, RigEnthalpyVap, RigDensityVap, RigRelation, RigWeightLiq, RigWeightVap,
-  RigEntropyVap, RigEnthalpyLiq, RigDensityLiq, RigEntropyLiq, RigEquilibrium, RigMurphree, PolEnthalpyLiq,
-  PolDensityLiq, PolEntropyLiq, PolKValues, PolEquilibrium, PolNonCondensible, PolNonVolatile, PolMurphree,
-  LocFit, LocFitDamped, LocEquilibrium, LocMurphree, LocEnthalpyVap, LocDensityVap, LocEnthalpyLiq,
-  LocMassDensityLiq, LocWeightLiq, LocRelation, LocWeightVap, LocKValues, LocEntropyFitLiq, LocEntropyFitVap,
-  LocEntropyVap, LocEntropyLiq, ProcFactorLiq, ProcFactorVap, ProcUnit, FlashPH, FlashPHPol, EnthalpyPV,
-  FlashPV, FlashPVPol, EnthalpyTV, FlashTV, FlashTVPol, EnthalpyPT, FlashPT, FlashPTPol, ProcDensityLiq,
-  ProcKValues, ProcEntropyLiq, ProcDensityLiqPol, ProcKValuesPol, ProcEntropyLiqPol, ProcDensityVap,
-  ProcRelation, ProcWeightLiq, ProcWeightVap, ProcEntropyVap
+// inserted, each with its role in the flash kit.
+constexpr RoleRow<TwoPhaseRole> kRows[] = {
+    EquationRow(R::PhaseFractions, "Phase_fractions"),
+    EquationRow(R::RequiredVF, "Required_VF"),
+    EquationRow(R::EntropyBalance, "Entr_constraint"),
+    EquationRow(R::Enthalpy, "Enth_constraint"),
+    EquationRow(R::Components, "Comp_constraint"),
+    EquationRow(R::FactorSum, "Equilibrium2"),
+    CallRow(R::FactorLiq, "Equilibrium3", 122370008).Mode(20),
+    CallRow(R::FactorVap, "Equilibrium4", 122370016).Mode(20),
+    EquationRow(R::UnitFactor, "Equilibrium5"),
+    EquationRow(R::SmoothLiq, "Equilibrium3"),
+    EquationRow(R::SmoothVap, "Equilibrium4"),
+    CallRow(R::RigEnthalpyVap, "Rig_enth_mol_vap", 122370024),
+    CallRow(R::RigDensityVap, "Rig_dens_mol_vap", 122370032),
+    EquationRow(R::RigRelation, "Rig_mole_dens_liq"),
+    CallRow(R::RigWeightLiq, "Rig_MW_liq", 122370040),
+    CallRow(R::RigWeightVap, "Rig_MW_vap", 122370048),
+    CallRow(R::RigEntropyVap, "Rig_entr_mol_vap", 122370056),
+    CallRow(R::RigEnthalpyLiq, "Rig_enth_mol_liq", 122370064),
+    CallRow(R::RigDensityLiq, "Rig_dens_mol_liq", 122370072),
+    CallRow(R::RigEntropyLiq, "Rig_entr_mol_liq", 122370080),
+    CallRow(R::RigEquilibrium, "Rig_Equilibrium1a", 122370088),
+    CallRow(R::RigMurphree, "Rig_Equilibrium1b", 122370096),
+    CallRow(R::PolEnthalpyLiq, Unnamed{23}, 122370104),
+    CallRow(R::PolDensityLiq, Unnamed{24}, 122370112),
+    CallRow(R::PolEntropyLiq, Unnamed{25}, 122370120),
+    CallRow(R::PolKValues, Unnamed{26}, 122370128),
+    EquationRow(R::PolEquilibrium, "Rig_Equilibrium1a"),
+    EquationRow(R::PolNonCondensible, Unnamed{28}),
+    EquationRow(R::PolNonVolatile, Unnamed{29}),
+    EquationRow(R::PolMurphree, "Rig_Equilibrium1b"),
+    CallRow(R::LocFit, "Loc_flash2_par", 122370136).Mode(10).Fit(),
+    CallRow(R::LocFitDamped, "Loc_flash2_par", 122370144).Mode(10).Fit(),
+    CallRow(R::LocEquilibrium, "Loc_Equilibrium1a", 122370152),
+    CallRow(R::LocMurphree, "Loc_Equilibrium1b", 122370160),
+    CallRow(R::LocEnthalpyVap, "Loc_enth_mol_vap", 122370168),
+    CallRow(R::LocDensityVap, "Loc_dens_mol_vap", 122370176),
+    CallRow(R::LocEnthalpyLiq, "Loc_enth_mol_liq", 122370184),
+    CallRow(R::LocMassDensityLiq, "Loc_dens_mass_liq", 122370192),
+    CallRow(R::LocWeightLiq, "Loc_MW_liq", 122370200),
+    EquationRow(R::LocRelation, "Loc_mole_dens_liq"),
+    CallRow(R::LocWeightVap, "Loc_MW_vap", 122370208),
+    CallRow(R::LocKValues, "Loc_kvalues", 122370216),
+    CallRow(R::LocEntropyFitLiq, "Loc_entr_liq_par", 122370224).Mode(5).Fit(),
+    CallRow(R::LocEntropyFitVap, "Loc_entr_vap_par", 122370232).Mode(5).Fit(),
+    CallRow(R::LocEntropyVap, "Loc_entr_mol_vap", 122370240),
+    CallRow(R::LocEntropyLiq, "Loc_entr_mol_liq", 122370248),
+    CallRow(R::ProcFactorLiq, "Equilibrium3", 122370256).Mode(20),
+    CallRow(R::ProcFactorVap, "Equilibrium4", 122370264).Mode(20),
+    EquationRow(R::ProcUnit, "Equilibrium5"),
+    CallRow(R::FlashPH, "Proc_flashPH", 122370272).Mode(100),
+    CallRow(R::FlashPHPol, "Proc_flashPHPol", 122370280).Mode(100),
+    EquationRow(R::EnthalpyPV, "Enth_constraint"),
+    CallRow(R::FlashPV, "Proc_flashPV", 122370288).Mode(100),
+    CallRow(R::FlashPVPol, "Proc_flashPVOL", 122370296).Mode(100),
+    EquationRow(R::EnthalpyTV, "Enth_constraint"),
+    CallRow(R::FlashTV, "Proc_flashTV", 122370304).Mode(100),
+    CallRow(R::FlashTVPol, "Proc_flashTVOL", 122370312).Mode(100),
+    EquationRow(R::EnthalpyPT, "Enth_constraint"),
+    CallRow(R::FlashPT, "Proc_flash", 122370320).Mode(100),
+    CallRow(R::FlashPTPol, "Proc_flashPol", 122370328).Mode(100),
+    CallRow(R::ProcDensityLiq, "Proc_dens_mol_liq", 122370336),
+    CallRow(R::ProcKValues, "Proc_kvalues", 122370344),
+    CallRow(R::ProcEntropyLiq, "Proc_entr_mol_liq", 122370352),
+    CallRow(R::ProcDensityLiqPol, "Proc_dens_mol_liqPol", 122370360),
+    CallRow(R::ProcKValuesPol, "Proc_kvaluesPol", 122370368),
+    CallRow(R::ProcEntropyLiqPol, "Proc_entr_mol_pol", 122370376),
+    CallRow(R::ProcDensityVap, "Proc_dens_mol_vap", 122370384),
+    EquationRow(R::ProcRelation, "Proc_mole_dens_liq"),
+    CallRow(R::ProcWeightLiq, "Proc_MW_liq", 122370392),
+    CallRow(R::ProcWeightVap, "Proc_MW_vap", 122370400),
+    CallRow(R::ProcEntropyVap, "Proc_entr_mol_vap", 122370408),
 };
-constexpr qv::SiteRow kRows[] = {
-    EquationRow(At::PhaseFractions, "Phase_fractions"),
-    EquationRow(At::RequiredVF, "Required_VF"),
-    EquationRow(At::EntropyBalance, "Entr_constraint"),
-    EquationRow(At::Enthalpy, "Enth_constraint"),
-    EquationRow(At::Components, "Comp_constraint"),
-    EquationRow(At::FactorSum, "Equilibrium2"),
-    CallRow(At::FactorLiq, "Equilibrium3", 122370008).Mode(20),
-    CallRow(At::FactorVap, "Equilibrium4", 122370016).Mode(20),
-    EquationRow(At::UnitFactor, "Equilibrium5"),
-    EquationRow(At::SmoothLiq, "Equilibrium3"),
-    EquationRow(At::SmoothVap, "Equilibrium4"),
-    CallRow(At::RigEnthalpyVap, "Rig_enth_mol_vap", 122370024),
-    CallRow(At::RigDensityVap, "Rig_dens_mol_vap", 122370032),
-    EquationRow(At::RigRelation, "Rig_mole_dens_liq"),
-    CallRow(At::RigWeightLiq, "Rig_MW_liq", 122370040),
-    CallRow(At::RigWeightVap, "Rig_MW_vap", 122370048),
-    CallRow(At::RigEntropyVap, "Rig_entr_mol_vap", 122370056),
-    CallRow(At::RigEnthalpyLiq, "Rig_enth_mol_liq", 122370064),
-    CallRow(At::RigDensityLiq, "Rig_dens_mol_liq", 122370072),
-    CallRow(At::RigEntropyLiq, "Rig_entr_mol_liq", 122370080),
-    CallRow(At::RigEquilibrium, "Rig_Equilibrium1a", 122370088),
-    CallRow(At::RigMurphree, "Rig_Equilibrium1b", 122370096),
-    CallRow(At::PolEnthalpyLiq, kUnnamed, 122370104),
-    CallRow(At::PolDensityLiq, kUnnamed, 122370112),
-    CallRow(At::PolEntropyLiq, kUnnamed, 122370120),
-    CallRow(At::PolKValues, kUnnamed, 122370128),
-    EquationRow(At::PolEquilibrium, "Rig_Equilibrium1a"),
-    EquationRow(At::PolNonCondensible, kUnnamed),
-    EquationRow(At::PolNonVolatile, kUnnamed),
-    EquationRow(At::PolMurphree, "Rig_Equilibrium1b"),
-    CallRow(At::LocFit, "Loc_flash2_par", 122370136).Mode(10).Fit(),
-    CallRow(At::LocFitDamped, "Loc_flash2_par", 122370144).Mode(10).Fit(),
-    CallRow(At::LocEquilibrium, "Loc_Equilibrium1a", 122370152),
-    CallRow(At::LocMurphree, "Loc_Equilibrium1b", 122370160),
-    CallRow(At::LocEnthalpyVap, "Loc_enth_mol_vap", 122370168),
-    CallRow(At::LocDensityVap, "Loc_dens_mol_vap", 122370176),
-    CallRow(At::LocEnthalpyLiq, "Loc_enth_mol_liq", 122370184),
-    CallRow(At::LocMassDensityLiq, "Loc_dens_mass_liq", 122370192),
-    CallRow(At::LocWeightLiq, "Loc_MW_liq", 122370200),
-    EquationRow(At::LocRelation, "Loc_mole_dens_liq"),
-    CallRow(At::LocWeightVap, "Loc_MW_vap", 122370208),
-    CallRow(At::LocKValues, "Loc_kvalues", 122370216),
-    CallRow(At::LocEntropyFitLiq, "Loc_entr_liq_par", 122370224).Mode(5).Fit(),
-    CallRow(At::LocEntropyFitVap, "Loc_entr_vap_par", 122370232).Mode(5).Fit(),
-    CallRow(At::LocEntropyVap, "Loc_entr_mol_vap", 122370240),
-    CallRow(At::LocEntropyLiq, "Loc_entr_mol_liq", 122370248),
-    CallRow(At::ProcFactorLiq, "Equilibrium3", 122370256).Mode(20),
-    CallRow(At::ProcFactorVap, "Equilibrium4", 122370264).Mode(20),
-    EquationRow(At::ProcUnit, "Equilibrium5"),
-    CallRow(At::FlashPH, "Proc_flashPH", 122370272).Mode(100),
-    CallRow(At::FlashPHPol, "Proc_flashPHPol", 122370280).Mode(100),
-    EquationRow(At::EnthalpyPV, "Enth_constraint"),
-    CallRow(At::FlashPV, "Proc_flashPV", 122370288).Mode(100),
-    CallRow(At::FlashPVPol, "Proc_flashPVOL", 122370296).Mode(100),
-    EquationRow(At::EnthalpyTV, "Enth_constraint"),
-    CallRow(At::FlashTV, "Proc_flashTV", 122370304).Mode(100),
-    CallRow(At::FlashTVPol, "Proc_flashTVOL", 122370312).Mode(100),
-    EquationRow(At::EnthalpyPT, "Enth_constraint"),
-    CallRow(At::FlashPT, "Proc_flash", 122370320).Mode(100),
-    CallRow(At::FlashPTPol, "Proc_flashPol", 122370328).Mode(100),
-    CallRow(At::ProcDensityLiq, "Proc_dens_mol_liq", 122370336),
-    CallRow(At::ProcKValues, "Proc_kvalues", 122370344),
-    CallRow(At::ProcEntropyLiq, "Proc_entr_mol_liq", 122370352),
-    CallRow(At::ProcDensityLiqPol, "Proc_dens_mol_liqPol", 122370360),
-    CallRow(At::ProcKValuesPol, "Proc_kvaluesPol", 122370368),
-    CallRow(At::ProcEntropyLiqPol, "Proc_entr_mol_pol", 122370376),
-    CallRow(At::ProcDensityVap, "Proc_dens_mol_vap", 122370384),
-    EquationRow(At::ProcRelation, "Proc_mole_dens_liq"),
-    CallRow(At::ProcWeightLiq, "Proc_MW_liq", 122370392),
-    CallRow(At::ProcWeightVap, "Proc_MW_vap", 122370400),
-    CallRow(At::ProcEntropyVap, "Proc_entr_mol_vap", 122370408),
-};
-constexpr qv::Sites<At> kSites{kRows};
+constexpr RoleTable kTable{kRows};
 
 }  // namespace
 
@@ -133,19 +120,17 @@ long QV_PROPS_FLASH2_ENTR::ExecuteAssignments(int level, int second) {
   return result;
 }
 
-double QV_PROPS_FLASH2_ENTR::Sigma122368928() { return qv::props::SumOf(ComponentList().v(), Y).Value(); }
-double QV_PROPS_FLASH2_ENTR::Sigma122369240() { return qv::props::SumOf(ComponentList().v(), X).Value(); }
+double QV_PROPS_FLASH2_ENTR::Sigma122368928() { return qv::props::SumOf(ComponentList().fv(), Y).Value(); }
+double QV_PROPS_FLASH2_ENTR::Sigma122369240() { return qv::props::SumOf(ComponentList().fv(), X).Value(); }
 
 void QV_PROPS_FLASH2_ENTR::Describe(qv::Walker& w) {
-  using namespace qv::flash;
-  static const TwoPhaseSites sites = SitesOf(kSites);
   Flash f = BindTwoPhase(*this);
   f.S = &S;
   f.vapour.s = &SV;
   f.liquid.s = &SL;
   f.dsidVapEntropy = &DSID_ENTR_VAP;
   f.dsidLiqEntropy = &DSID_ENTR_LIQ;
-  DescribeTwoPhase(w, f, sites, 11, *this, QV_ContainerId());
+  DescribeTwoPhase(w, f, kTable, 11, *this, QV_ContainerId());
 }
 
 QV_EXPORT_MODEL(PROPS_FLASH2_ENTR)

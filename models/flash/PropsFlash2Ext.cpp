@@ -35,7 +35,7 @@ long QV_PROPS_FLASH2_EXT::ExecuteAssignments(int level, int second) {
   using namespace qv::flash;
   long result = QV_GENERICMODEL::ExecuteAssignments(level - 1, second);
   const qv::Assigner a(level, second);
-  const JTValue& components = ComponentList().v();
+  const JTValue& components = ComponentList().fv();
   TwoPhaseGlobals(a, *this);
   qv::props::Copy(a, PROPMODE, *GLOBALPROPMODE, 7);
   qv::props::Copy(a, FLASHBASIS, *GLOBALFLASHBASIS, 8);
@@ -51,14 +51,13 @@ long QV_PROPS_FLASH2_EXT::ExecuteAssignments(int level, int second) {
   return result;
 }
 
-double QV_PROPS_FLASH2_EXT::Sigma122284200() { return qv::props::SumOf(ComponentList().v(), *Y).Value(); }
-double QV_PROPS_FLASH2_EXT::Sigma122284512() { return qv::props::SumOf(ComponentList().v(), *X).Value(); }
+double QV_PROPS_FLASH2_EXT::Sigma122284200() { return qv::props::SumOf(ComponentList().fv(), *Y).Value(); }
+double QV_PROPS_FLASH2_EXT::Sigma122284512() { return qv::props::SumOf(ComponentList().fv(), *X).Value(); }
 
 void QV_PROPS_FLASH2_EXT::Describe(qv::Walker& w) {
   using namespace qv::flash;
   // The same list of equations as the flash that owns its stream.
-  static const TwoPhaseSites sites = SitesOf(flash2::kSites);
-  DescribeTwoPhase(w, BindTwoPhase(*this), sites, 7, *this, QV_ContainerId());
+  DescribeTwoPhase(w, BindTwoPhase(*this), flash2::kTable, 7, *this, QV_ContainerId());
 }
 
 QV_EXPORT_MODEL(PROPS_FLASH2_EXT)

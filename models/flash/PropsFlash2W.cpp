@@ -4,120 +4,104 @@
 
 namespace {
 
-using qv::CallRow;
-using qv::EquationRow;
-using qv::kUnnamed;
+using namespace qv::flash;
+using R = FreeWaterRole;
 
 // The list of equations, each row tagged by its role in the free-water kit.
-enum class At {
-  PhaseFractions = 1, RequiredVF, WaterWeight, Enthalpy, Components, FactorSum1, FactorSumWater, Factor1,
-  FactorWater, FactorVap, UnitFactor, Smooth1, SmoothWater, SmoothVap, FreeWater,
-  RigDensityVap, RigRelation1, RigRelationWater, RigWeight1, RigWeightVap, RigEnthalpyVap, RigDensityWater,
-  RigEnthalpyWater, RigDensity1, RigEnthalpy1, RigKValues1, RigKValuesWater, RigEquilibrium, RigWaterEquilibrium,
-  RigMurphree, RigWaterMurphree, PolDensity1, PolEnthalpy1, PolKValues1, PolKValuesWater, PolEquilibrium,
-  PolWaterEquilibrium, PolNonCondensible, PolNonVolatile, PolMurphree, PolWaterMurphree,
-  LocEquilibrium, LocWaterEquilibrium, LocMurphree, LocWaterMurphree, LocFit, LocEnthalpyVap, LocDensityVap,
-  LocEnthalpy1, LocMassDensity1, LocWeight1, LocRelation1, LocEnthalpyWater, LocMassDensityWater, LocRelationWater,
-  LocWeightVap, LocKValues1, LocK1W, LocKValuesWater,
-  ProcFactor1, ProcFactorWater, ProcFactorVap, ProcUnit, FlashPH, FlashPHPol, EnthalpyPV, FlashPV, FlashPVPol,
-  EnthalpyTV, FlashTV, FlashTVPol, EnthalpyPT, FlashPT, FlashPTPol, ProcDensityVap, ProcDensityWater,
-  ProcRelation1, ProcRelationWater, ProcWeight1, ProcWeightVap, ProcDensity1, ProcKValues1, ProcKValuesWater,
-  ProcDensity1Pol, ProcKValues1Pol, ProcKValuesWaterPol
+constexpr RoleRow<FreeWaterRole> kRows[] = {
+    EquationRow(R::PhaseFractions, "Phase_fractions"),
+    EquationRow(R::RequiredVF, "Required_VF"),
+    EquationRow(R::WaterWeight, Unnamed{3}),
+    EquationRow(R::Enthalpy, "Enth_constraint"),
+    EquationRow(R::Components, "Mole_fractions"),
+    EquationRow(R::FactorSum1, "Equilibrium3"),
+    EquationRow(R::FactorSumWater, "Equilibrium4"),
+    CallRow(R::Factor1, "Equilibrium5", 122845008).Mode(20),
+    CallRow(R::FactorWater, "Equilibrium6", 122845016).Mode(20),
+    CallRow(R::FactorVap, "Equilibrium7", 122845024).Mode(20),
+    EquationRow(R::UnitFactor, "Equilibrium8"),
+    EquationRow(R::Smooth1, "Equilibrium5"),
+    EquationRow(R::SmoothWater, "Equilibrium6"),
+    EquationRow(R::SmoothVap, "Equilibrium7"),
+    EquationRow(R::FreeWater, "FW_Constraint"),
+    CallRow(R::RigDensityVap, "Rig_dens_mol_vap", 122845032),
+    EquationRow(R::RigRelation1, "Rig_mole_dens_liq1"),
+    EquationRow(R::RigRelationWater, "Rig_mole_dens_liq2"),
+    CallRow(R::RigWeight1, "Rig_MW_liq1", 122845040),
+    CallRow(R::RigWeightVap, "Rig_MW_vap", 122845048),
+    CallRow(R::RigEnthalpyVap, "Rig_enth_mol_vap", 122845056),
+    CallRow(R::RigDensityWater, "Rig_dens_mol_liq2", 122845064),
+    CallRow(R::RigEnthalpyWater, "Rig_enth_mol_liq2", 122845072),
+    CallRow(R::RigDensity1, "Rig_dens_mol_liq1", 122845080),
+    CallRow(R::RigEnthalpy1, "Rig_enth_mol_liq1", 122845088),
+    CallRow(R::RigKValues1, "Rig_kvalues1", 122845096),
+    CallRow(R::RigKValuesWater, "Rig_kvalues2", 122845104),
+    CallRow(R::RigEquilibrium, "Rig_Equilibrium1a", 122845112),
+    EquationRow(R::RigWaterEquilibrium, "Rig_Equilibrium2a"),
+    CallRow(R::RigMurphree, "Rig_Equilibrium1b", 122845120),
+    EquationRow(R::RigWaterMurphree, "Rig_Equilibrium2b"),
+    CallRow(R::PolDensity1, Unnamed{32}, 122845128),
+    CallRow(R::PolEnthalpy1, Unnamed{33}, 122845136),
+    CallRow(R::PolKValues1, Unnamed{34}, 122845144),
+    CallRow(R::PolKValuesWater, Unnamed{35}, 122845152),
+    EquationRow(R::PolEquilibrium, Unnamed{36}),
+    EquationRow(R::PolWaterEquilibrium, Unnamed{37}),
+    EquationRow(R::PolNonCondensible, Unnamed{38}),
+    EquationRow(R::PolNonVolatile, Unnamed{39}),
+    EquationRow(R::PolMurphree, Unnamed{40}),
+    EquationRow(R::PolWaterMurphree, Unnamed{41}),
+    CallRow(R::LocEquilibrium, "Loc_Equilibrium1a", 122845160),
+    EquationRow(R::LocWaterEquilibrium, "Loc_Equilibrium2a"),
+    CallRow(R::LocMurphree, "Loc_Equilibrium1b", 122845168),
+    EquationRow(R::LocWaterMurphree, "Loc_Equilibrium2b"),
+    CallRow(R::LocFit, "Loc_flash2w_par", 122845176).Mode(10).Fit(),
+    CallRow(R::LocEnthalpyVap, "Loc_enth_mol_vap", 122845184),
+    CallRow(R::LocDensityVap, "Loc_dens_mol_vap", 122845192),
+    CallRow(R::LocEnthalpy1, "Loc_enth_mol_liq1", 122845200),
+    CallRow(R::LocMassDensity1, "Loc_dens_mass_liq1", 122845208),
+    CallRow(R::LocWeight1, "Loc_molewt_liq1", 122845216),
+    EquationRow(R::LocRelation1, "Loc_mole_dens_liq1"),
+    CallRow(R::LocEnthalpyWater, "Loc_enth_mol_liq2", 122845224),
+    CallRow(R::LocMassDensityWater, "Loc_dens_mass_liq2", 122845232),
+    EquationRow(R::LocRelationWater, "Loc_mole_dens_liq2"),
+    CallRow(R::LocWeightVap, "Loc_molewt_vap", 122845240),
+    CallRow(R::LocKValues1, "Loc_kvalues1", 122845248),
+    EquationRow(R::LocK1W, "Loc_K1W"),
+    CallRow(R::LocKValuesWater, "Loc_kvalues2", 122845256),
+    CallRow(R::ProcFactor1, "Equilibrium5", 122845264).Mode(20),
+    CallRow(R::ProcFactorWater, "Equilibrium6", 122845272).Mode(20),
+    CallRow(R::ProcFactorVap, "Equilibrium7", 122845280).Mode(20),
+    EquationRow(R::ProcUnit, "Equilibrium8"),
+    CallRow(R::FlashPH, "Proc_flashPH", 122845288).Mode(100),
+    CallRow(R::FlashPHPol, "Proc_flashPHPol", 122845296).Mode(100),
+    EquationRow(R::EnthalpyPV, "Enth_constraint"),
+    CallRow(R::FlashPV, "Proc_flashPV", 122845304).Mode(100),
+    CallRow(R::FlashPVPol, "Proc_flashPVPol", 122845312).Mode(100),
+    EquationRow(R::EnthalpyTV, "Enth_constraint"),
+    CallRow(R::FlashTV, "Proc_flashTV", 122845320).Mode(100),
+    CallRow(R::FlashTVPol, "Proc_flashTVPol", 122845328).Mode(100),
+    EquationRow(R::EnthalpyPT, "Enth_constraint"),
+    CallRow(R::FlashPT, "Proc_flash", 122845336).Mode(100),
+    CallRow(R::FlashPTPol, "Proc_flashPol", 122845344).Mode(100),
+    CallRow(R::ProcDensityVap, "Proc_dens_mol_vap", 122845352),
+    CallRow(R::ProcDensityWater, "Proc_dens_mol_liq2", 122845360),
+    EquationRow(R::ProcRelation1, "Proc_mole_dens_liq1"),
+    EquationRow(R::ProcRelationWater, "Proc_mole_dens_liq2"),
+    CallRow(R::ProcWeight1, "Proc_MW_liq1", 122845368),
+    CallRow(R::ProcWeightVap, "Proc_MW_vap", 122845376),
+    CallRow(R::ProcDensity1, "Proc_dens_mol_liq1", 122845384),
+    CallRow(R::ProcKValues1, "Proc_kvalues1", 122845392),
+    CallRow(R::ProcKValuesWater, "Proc_kvalues2", 122845400),
+    CallRow(R::ProcDensity1Pol, Unnamed{84}, 122845408),
+    CallRow(R::ProcKValues1Pol, Unnamed{85}, 122845416),
+    CallRow(R::ProcKValuesWaterPol, Unnamed{86}, 122845424),
 };
-constexpr qv::SiteRow kRows[] = {
-    EquationRow(At::PhaseFractions, "Phase_fractions"),
-    EquationRow(At::RequiredVF, "Required_VF"),
-    EquationRow(At::WaterWeight, kUnnamed),
-    EquationRow(At::Enthalpy, "Enth_constraint"),
-    EquationRow(At::Components, "Mole_fractions"),
-    EquationRow(At::FactorSum1, "Equilibrium3"),
-    EquationRow(At::FactorSumWater, "Equilibrium4"),
-    CallRow(At::Factor1, "Equilibrium5", 122845008).Mode(20),
-    CallRow(At::FactorWater, "Equilibrium6", 122845016).Mode(20),
-    CallRow(At::FactorVap, "Equilibrium7", 122845024).Mode(20),
-    EquationRow(At::UnitFactor, "Equilibrium8"),
-    EquationRow(At::Smooth1, "Equilibrium5"),
-    EquationRow(At::SmoothWater, "Equilibrium6"),
-    EquationRow(At::SmoothVap, "Equilibrium7"),
-    EquationRow(At::FreeWater, "FW_Constraint"),
-    CallRow(At::RigDensityVap, "Rig_dens_mol_vap", 122845032),
-    EquationRow(At::RigRelation1, "Rig_mole_dens_liq1"),
-    EquationRow(At::RigRelationWater, "Rig_mole_dens_liq2"),
-    CallRow(At::RigWeight1, "Rig_MW_liq1", 122845040),
-    CallRow(At::RigWeightVap, "Rig_MW_vap", 122845048),
-    CallRow(At::RigEnthalpyVap, "Rig_enth_mol_vap", 122845056),
-    CallRow(At::RigDensityWater, "Rig_dens_mol_liq2", 122845064),
-    CallRow(At::RigEnthalpyWater, "Rig_enth_mol_liq2", 122845072),
-    CallRow(At::RigDensity1, "Rig_dens_mol_liq1", 122845080),
-    CallRow(At::RigEnthalpy1, "Rig_enth_mol_liq1", 122845088),
-    CallRow(At::RigKValues1, "Rig_kvalues1", 122845096),
-    CallRow(At::RigKValuesWater, "Rig_kvalues2", 122845104),
-    CallRow(At::RigEquilibrium, "Rig_Equilibrium1a", 122845112),
-    EquationRow(At::RigWaterEquilibrium, "Rig_Equilibrium2a"),
-    CallRow(At::RigMurphree, "Rig_Equilibrium1b", 122845120),
-    EquationRow(At::RigWaterMurphree, "Rig_Equilibrium2b"),
-    CallRow(At::PolDensity1, kUnnamed, 122845128),
-    CallRow(At::PolEnthalpy1, kUnnamed, 122845136),
-    CallRow(At::PolKValues1, kUnnamed, 122845144),
-    CallRow(At::PolKValuesWater, kUnnamed, 122845152),
-    EquationRow(At::PolEquilibrium, kUnnamed),
-    EquationRow(At::PolWaterEquilibrium, kUnnamed),
-    EquationRow(At::PolNonCondensible, kUnnamed),
-    EquationRow(At::PolNonVolatile, kUnnamed),
-    EquationRow(At::PolMurphree, kUnnamed),
-    EquationRow(At::PolWaterMurphree, kUnnamed),
-    CallRow(At::LocEquilibrium, "Loc_Equilibrium1a", 122845160),
-    EquationRow(At::LocWaterEquilibrium, "Loc_Equilibrium2a"),
-    CallRow(At::LocMurphree, "Loc_Equilibrium1b", 122845168),
-    EquationRow(At::LocWaterMurphree, "Loc_Equilibrium2b"),
-    CallRow(At::LocFit, "Loc_flash2w_par", 122845176).Mode(10).Fit(),
-    CallRow(At::LocEnthalpyVap, "Loc_enth_mol_vap", 122845184),
-    CallRow(At::LocDensityVap, "Loc_dens_mol_vap", 122845192),
-    CallRow(At::LocEnthalpy1, "Loc_enth_mol_liq1", 122845200),
-    CallRow(At::LocMassDensity1, "Loc_dens_mass_liq1", 122845208),
-    CallRow(At::LocWeight1, "Loc_molewt_liq1", 122845216),
-    EquationRow(At::LocRelation1, "Loc_mole_dens_liq1"),
-    CallRow(At::LocEnthalpyWater, "Loc_enth_mol_liq2", 122845224),
-    CallRow(At::LocMassDensityWater, "Loc_dens_mass_liq2", 122845232),
-    EquationRow(At::LocRelationWater, "Loc_mole_dens_liq2"),
-    CallRow(At::LocWeightVap, "Loc_molewt_vap", 122845240),
-    CallRow(At::LocKValues1, "Loc_kvalues1", 122845248),
-    EquationRow(At::LocK1W, "Loc_K1W"),
-    CallRow(At::LocKValuesWater, "Loc_kvalues2", 122845256),
-    CallRow(At::ProcFactor1, "Equilibrium5", 122845264).Mode(20),
-    CallRow(At::ProcFactorWater, "Equilibrium6", 122845272).Mode(20),
-    CallRow(At::ProcFactorVap, "Equilibrium7", 122845280).Mode(20),
-    EquationRow(At::ProcUnit, "Equilibrium8"),
-    CallRow(At::FlashPH, "Proc_flashPH", 122845288).Mode(100),
-    CallRow(At::FlashPHPol, "Proc_flashPHPol", 122845296).Mode(100),
-    EquationRow(At::EnthalpyPV, "Enth_constraint"),
-    CallRow(At::FlashPV, "Proc_flashPV", 122845304).Mode(100),
-    CallRow(At::FlashPVPol, "Proc_flashPVPol", 122845312).Mode(100),
-    EquationRow(At::EnthalpyTV, "Enth_constraint"),
-    CallRow(At::FlashTV, "Proc_flashTV", 122845320).Mode(100),
-    CallRow(At::FlashTVPol, "Proc_flashTVPol", 122845328).Mode(100),
-    EquationRow(At::EnthalpyPT, "Enth_constraint"),
-    CallRow(At::FlashPT, "Proc_flash", 122845336).Mode(100),
-    CallRow(At::FlashPTPol, "Proc_flashPol", 122845344).Mode(100),
-    CallRow(At::ProcDensityVap, "Proc_dens_mol_vap", 122845352),
-    CallRow(At::ProcDensityWater, "Proc_dens_mol_liq2", 122845360),
-    EquationRow(At::ProcRelation1, "Proc_mole_dens_liq1"),
-    EquationRow(At::ProcRelationWater, "Proc_mole_dens_liq2"),
-    CallRow(At::ProcWeight1, "Proc_MW_liq1", 122845368),
-    CallRow(At::ProcWeightVap, "Proc_MW_vap", 122845376),
-    CallRow(At::ProcDensity1, "Proc_dens_mol_liq1", 122845384),
-    CallRow(At::ProcKValues1, "Proc_kvalues1", 122845392),
-    CallRow(At::ProcKValuesWater, "Proc_kvalues2", 122845400),
-    CallRow(At::ProcDensity1Pol, kUnnamed, 122845408),
-    CallRow(At::ProcKValues1Pol, kUnnamed, 122845416),
-    CallRow(At::ProcKValuesWaterPol, kUnnamed, 122845424),
-};
-constexpr qv::Sites<At> kSites{kRows};
+constexpr RoleTable kTable{kRows};
 
 }  // namespace
 
 QV_PROPS_FLASH2W::QV_PROPS_FLASH2W(bool reg)
-    : Described(false), QV_FLASH2W_STREAM_INIT, QV_FLASH2W_PHASES_INIT, QV_FLASH2W_EQUILIBRIUM_INIT,
+    : Described(false), QV_FLASH2W_STREAM_INIT, QV_TWO_LIQUID_PHASES_INIT, QV_FLASH2W_EQUILIBRIUM_INIT,
       QV_POLYMER_MEMBERS_INIT {
   if (reg) Construct();
 }
@@ -128,7 +112,7 @@ void QV_PROPS_FLASH2W::Construct() {
   QV_GENERICMODEL::Construct();
   qv::flash::OwnFreeWaterGlobals(*this);
   qv::flash::OwnFreeWaterStream(*this);
-  qv::flash::OwnFreeWaterPhases(*this);
+  qv::flash::OwnTwoLiquidPhases(*this);
   qv::flash::OwnFreeWaterEquilibrium(*this);
   qv::props::OwnPolymer(*this);
 }
@@ -152,10 +136,9 @@ double QV_PROPS_FLASH2W::Sigma122844136() { return qv::props::SumOf(ComponentLis
 
 void QV_PROPS_FLASH2W::Describe(qv::Walker& w) {
   using namespace qv::flash;
-  static const FreeWaterSites sites(kSites);
   FreeWater f = BindFreeWater(*this);
   WithPolymer(f, *this);
-  DescribeFreeWater(w, f, sites, 11, *this, QV_ContainerId());
+  DescribeFreeWater(w, f, kTable, 11, *this, QV_ContainerId());
 }
 
 QV_EXPORT_MODEL(PROPS_FLASH2W)

@@ -5,89 +5,88 @@
 namespace {
 
 using namespace qv::flash;
-using R = Role;
+using R = ThreePhaseRole;
 
 // The list of equations: the three-phase flash's, without the polymer path
 // and in an order of its own (the equilibrium first on the rigorous path,
 // each liquid's relation after its density).
-constexpr Row kList[] = {
-    EqRow(R::PhaseFractions, "Phase_fractions"),
-    EqRow(R::RequiredVF, "Required_VF"),
-    EqRow(R::Enthalpy, "Enth_constraint"),
-    EqRow(R::Components, "Comp_constraint"),
-    EqRow(R::FactorSum1, "Equilibrium3"),
-    EqRow(R::FactorSum2, "Equilibrium4"),
-    CallAt(R::Factor1, "Equilibrium5", 122590008, 20),
-    CallAt(R::Factor2, "Equilibrium6", 122590016, 20),
-    CallAt(R::FactorV, "Equilibrium7", 122590024, 20),
-    EqRow(R::UnitFactor, "Equilibrium8"),
-    EqRow(R::Smooth1, "Equilibrium5"),
-    EqRow(R::Smooth2, "Equilibrium6"),
-    EqRow(R::SmoothV, "Equilibrium7"),
-    CallAt(R::StabilityFit, "Loc_flash3_par", 122590032, 25, 1),
-    CallAt(R::StabilityFitDamped, "Loc_flash3_par", 122590040, 25, 1),
-    EqRow(R::NoLock1, Unnamed{16}),
-    EqRow(R::NoLock2, Unnamed{17}),
-    CallAt(R::RigEquilibrium1, "Rig_Equilibrium1a", 122590048),
-    CallAt(R::RigEquilibrium2, "Rig_Equilibrium2a", 122590056),
-    CallAt(R::RigMurphree1, "Rig_Equilibrium1b", 122590064),
-    CallAt(R::RigMurphree2, "Rig_Equilibrium2b", 122590072),
-    CallAt(R::RigEnthalpyVap, "Rig_enth_mol_vap", 122590080),
-    CallAt(R::RigDensityVap, "Rig_dens_mol_vap", 122590088),
-    CallAt(R::RigEnthalpy1, "Rig_enth_mol_liq1", 122590096),
-    CallAt(R::RigDensity1, "Rig_dens_mol_liq1", 122590104),
-    EqRow(R::RigRelation1, "Rig_mole_dens_liq1"),
-    CallAt(R::RigEnthalpy2, "Rig_enth_mol_liq2", 122590112),
-    CallAt(R::RigDensity2, "Rig_dens_mol_liq2", 122590120),
-    EqRow(R::RigRelation2, "Rig_mole_dens_liq2"),
-    CallAt(R::RigK1, "Rig_kvalues1", 122590128),
-    CallAt(R::RigK2, "Rig_kvalues2", 122590136),
-    CallAt(R::RigWeight1, "Rig_MW_liq1", 122590144),
-    CallAt(R::RigWeight2, "Rig_MW_liq2", 122590152),
-    CallAt(R::RigWeightVap, "Rig_MW_vap", 122590160),
-    CallAt(R::LocFit, "Loc_flash3_par", 122590168, 25, 1),
-    CallAt(R::LocFitDamped, "Loc_flash3_par", 122590176, 25, 1),
-    CallAt(R::LocEquilibrium1, "Loc_Equilibrium1a", 122590184),
-    CallAt(R::LocEquilibrium2, "Loc_Equilibrium2a", 122590192),
-    CallAt(R::LocMurphree1, "Loc_Equilibrium1b", 122590200),
-    CallAt(R::LocMurphree2, "Loc_Equilibrium2b", 122590208),
-    CallAt(R::LocEnthalpyVap, "Loc_enth_mol_vap", 122590216),
-    CallAt(R::LocDensityVap, "Loc_dens_mol_vap", 122590224),
-    CallAt(R::LocEnthalpy1, "Loc_enth_mol_liq1", 122590232),
-    CallAt(R::LocMassDensity1, "Loc_dens_mass_liq1", 122590240),
-    CallAt(R::LocWeight1, "Loc_MW_liq1", 122590248),
-    EqRow(R::LocRelation1, "Loc_mole_dens_liq1"),
-    CallAt(R::LocEnthalpy2, "Loc_enth_mol_liq2", 122590256),
-    CallAt(R::LocMassDensity2, "Loc_dens_mass_liq2", 122590264),
-    CallAt(R::LocWeight2, "Loc_MW_liq2", 122590272),
-    EqRow(R::LocRelation2, "Loc_mole_dens_liq2"),
-    CallAt(R::LocWeightVap, "Loc_MW_vap", 122590280),
-    CallAt(R::LocK1, "Loc_kvalues1", 122590288),
-    CallAt(R::LocK2, "Loc_kvalues2", 122590296),
-    CallAt(R::ProcFactor1, "Equilibrium5", 122590304, 20),
-    CallAt(R::ProcFactor2, "Equilibrium6", 122590312, 20),
-    CallAt(R::ProcFactorV, "Equilibrium7", 122590320, 20),
-    EqRow(R::ProcUnit, "Equilibrium8"),
-    CallAt(R::FlashPH, Unnamed{58}, 122590328, 100),
-    EqRow(R::EnthalpyPV, "Enth_constraint"),
-    CallAt(R::FlashPV, "Proc_flashPV", 122590336, 100),
-    EqRow(R::EnthalpyTV, "Enth_constraint"),
-    CallAt(R::FlashTV, "Proc_flashTV", 122590344, 100),
-    EqRow(R::EnthalpyPT, "Enth_constraint"),
-    CallAt(R::FlashPT, Unnamed{64}, 122590352, 100),
-    CallAt(R::ProcDensityVap, "Proc_dens_mol_vap", 122590360),
-    CallAt(R::ProcDensity1, "Proc_dens_mol_liq1", 122590368),
-    EqRow(R::ProcRelation1, "Proc_mole_dens_liq1"),
-    CallAt(R::ProcDensity2, "Proc_dens_mol_liq2", 122590376),
-    EqRow(R::ProcRelation2, "Proc_mole_dens_liq2"),
-    CallAt(R::ProcWeight1, "Proc_MW_liq1", 122590384),
-    CallAt(R::ProcWeight2, "Proc_MW_liq2", 122590392),
-    CallAt(R::ProcWeightVap, "Proc_MW_vap", 122590400),
-    CallAt(R::ProcK1, "Proc_kvalues1", 122590408),
-    CallAt(R::ProcK2, "Proc_kvalues2", 122590416),
+constexpr RoleRow<ThreePhaseRole> kRows[] = {
+    EquationRow(R::PhaseFractions, "Phase_fractions"),
+    EquationRow(R::RequiredVF, "Required_VF"),
+    EquationRow(R::Enthalpy, "Enth_constraint"),
+    EquationRow(R::Components, "Comp_constraint"),
+    EquationRow(R::FactorSum1, "Equilibrium3"),
+    EquationRow(R::FactorSum2, "Equilibrium4"),
+    CallRow(R::Factor1, "Equilibrium5", 122590008).Mode(20),
+    CallRow(R::Factor2, "Equilibrium6", 122590016).Mode(20),
+    CallRow(R::FactorV, "Equilibrium7", 122590024).Mode(20),
+    EquationRow(R::UnitFactor, "Equilibrium8"),
+    EquationRow(R::Smooth1, "Equilibrium5"),
+    EquationRow(R::Smooth2, "Equilibrium6"),
+    EquationRow(R::SmoothV, "Equilibrium7"),
+    CallRow(R::StabilityFit, "Loc_flash3_par", 122590032).Mode(25).Fit(),
+    CallRow(R::StabilityFitDamped, "Loc_flash3_par", 122590040).Mode(25).Fit(),
+    EquationRow(R::NoLock1, Unnamed{16}),
+    EquationRow(R::NoLock2, Unnamed{17}),
+    CallRow(R::RigEquilibrium1, "Rig_Equilibrium1a", 122590048),
+    CallRow(R::RigEquilibrium2, "Rig_Equilibrium2a", 122590056),
+    CallRow(R::RigMurphree1, "Rig_Equilibrium1b", 122590064),
+    CallRow(R::RigMurphree2, "Rig_Equilibrium2b", 122590072),
+    CallRow(R::RigEnthalpyVap, "Rig_enth_mol_vap", 122590080),
+    CallRow(R::RigDensityVap, "Rig_dens_mol_vap", 122590088),
+    CallRow(R::RigEnthalpy1, "Rig_enth_mol_liq1", 122590096),
+    CallRow(R::RigDensity1, "Rig_dens_mol_liq1", 122590104),
+    EquationRow(R::RigRelation1, "Rig_mole_dens_liq1"),
+    CallRow(R::RigEnthalpy2, "Rig_enth_mol_liq2", 122590112),
+    CallRow(R::RigDensity2, "Rig_dens_mol_liq2", 122590120),
+    EquationRow(R::RigRelation2, "Rig_mole_dens_liq2"),
+    CallRow(R::RigK1, "Rig_kvalues1", 122590128),
+    CallRow(R::RigK2, "Rig_kvalues2", 122590136),
+    CallRow(R::RigWeight1, "Rig_MW_liq1", 122590144),
+    CallRow(R::RigWeight2, "Rig_MW_liq2", 122590152),
+    CallRow(R::RigWeightVap, "Rig_MW_vap", 122590160),
+    CallRow(R::LocFit, "Loc_flash3_par", 122590168).Mode(25).Fit(),
+    CallRow(R::LocFitDamped, "Loc_flash3_par", 122590176).Mode(25).Fit(),
+    CallRow(R::LocEquilibrium1, "Loc_Equilibrium1a", 122590184),
+    CallRow(R::LocEquilibrium2, "Loc_Equilibrium2a", 122590192),
+    CallRow(R::LocMurphree1, "Loc_Equilibrium1b", 122590200),
+    CallRow(R::LocMurphree2, "Loc_Equilibrium2b", 122590208),
+    CallRow(R::LocEnthalpyVap, "Loc_enth_mol_vap", 122590216),
+    CallRow(R::LocDensityVap, "Loc_dens_mol_vap", 122590224),
+    CallRow(R::LocEnthalpy1, "Loc_enth_mol_liq1", 122590232),
+    CallRow(R::LocMassDensity1, "Loc_dens_mass_liq1", 122590240),
+    CallRow(R::LocWeight1, "Loc_MW_liq1", 122590248),
+    EquationRow(R::LocRelation1, "Loc_mole_dens_liq1"),
+    CallRow(R::LocEnthalpy2, "Loc_enth_mol_liq2", 122590256),
+    CallRow(R::LocMassDensity2, "Loc_dens_mass_liq2", 122590264),
+    CallRow(R::LocWeight2, "Loc_MW_liq2", 122590272),
+    EquationRow(R::LocRelation2, "Loc_mole_dens_liq2"),
+    CallRow(R::LocWeightVap, "Loc_MW_vap", 122590280),
+    CallRow(R::LocK1, "Loc_kvalues1", 122590288),
+    CallRow(R::LocK2, "Loc_kvalues2", 122590296),
+    CallRow(R::ProcFactor1, "Equilibrium5", 122590304).Mode(20),
+    CallRow(R::ProcFactor2, "Equilibrium6", 122590312).Mode(20),
+    CallRow(R::ProcFactorV, "Equilibrium7", 122590320).Mode(20),
+    EquationRow(R::ProcUnit, "Equilibrium8"),
+    CallRow(R::FlashPH, Unnamed{58}, 122590328).Mode(100),
+    EquationRow(R::EnthalpyPV, "Enth_constraint"),
+    CallRow(R::FlashPV, "Proc_flashPV", 122590336).Mode(100),
+    EquationRow(R::EnthalpyTV, "Enth_constraint"),
+    CallRow(R::FlashTV, "Proc_flashTV", 122590344).Mode(100),
+    EquationRow(R::EnthalpyPT, "Enth_constraint"),
+    CallRow(R::FlashPT, Unnamed{64}, 122590352).Mode(100),
+    CallRow(R::ProcDensityVap, "Proc_dens_mol_vap", 122590360),
+    CallRow(R::ProcDensity1, "Proc_dens_mol_liq1", 122590368),
+    EquationRow(R::ProcRelation1, "Proc_mole_dens_liq1"),
+    CallRow(R::ProcDensity2, "Proc_dens_mol_liq2", 122590376),
+    EquationRow(R::ProcRelation2, "Proc_mole_dens_liq2"),
+    CallRow(R::ProcWeight1, "Proc_MW_liq1", 122590384),
+    CallRow(R::ProcWeight2, "Proc_MW_liq2", 122590392),
+    CallRow(R::ProcWeightVap, "Proc_MW_vap", 122590400),
+    CallRow(R::ProcK1, "Proc_kvalues1", 122590408),
+    CallRow(R::ProcK2, "Proc_kvalues2", 122590416),
 };
-constexpr RowTable kTable{kList};
-constexpr qv::SiteList kSites{kTable.rows};
+constexpr RoleTable kTable{kRows};
 
 }  // namespace
 
@@ -129,7 +128,7 @@ long QV_PROPS_FLASH3_EXT::ExecuteAssignments(int level, int second) {
   qv::props::AssignGlobals(a, 1, GLOBALFLASHBASIS, GLOBALFLASHSMOOTHTOL, GLOBALLLSTABILITYCHECK, GLOBALPROPDAMPING,
                            GLOBALPROPMODE);
   AroundKeySet(a, *this, 6, [&] {
-    const JTValue& components = ComponentList().v();
+    const JTValue& components = ComponentList().fv();
     qv::props::Copy(a, PROPMODE, *GLOBALPROPMODE, 7);
     qv::props::Copy(a, FLASHBASIS, *GLOBALFLASHBASIS, 8);
     a(RIGOR, "FULL", 9);
@@ -137,7 +136,7 @@ long QV_PROPS_FLASH3_EXT::ExecuteAssignments(int level, int second) {
     qv::props::Copy(a, FLASHSMOOTHTOL, *GLOBALFLASHSMOOTHTOL, 11);
     qv::props::Copy(a, LLSTABILITYCHECK, *GLOBALLLSTABILITYCHECK, 12);
     KeyStatements(a, *this, 13);
-    ThreePhaseFractionBounds(a, VFR, 15);
+    TwoLiquidFractionBounds(a, VFR, 15);
     FixedThreePhaseTerms(a, *this, components, 17);
     // The overall composition sums to 1 from the start whatever the number
     // of components; an enclosing model's value still wins.
@@ -146,13 +145,13 @@ long QV_PROPS_FLASH3_EXT::ExecuteAssignments(int level, int second) {
   return result;
 }
 
-double QV_PROPS_FLASH3_EXT::Sigma122592112() { return qv::props::SumOf(ComponentList().v(), *Y).Value(); }
-double QV_PROPS_FLASH3_EXT::Sigma122592456() { return qv::props::SumOf(ComponentList().v(), *X1).Value(); }
-double QV_PROPS_FLASH3_EXT::Sigma122592872() { return qv::props::SumOf(ComponentList().v(), *Y).Value(); }
-double QV_PROPS_FLASH3_EXT::Sigma122593216() { return qv::props::SumOf(ComponentList().v(), *X2).Value(); }
+double QV_PROPS_FLASH3_EXT::Sigma122592112() { return qv::props::SumOf(ComponentList().fv(), *Y).Value(); }
+double QV_PROPS_FLASH3_EXT::Sigma122592456() { return qv::props::SumOf(ComponentList().fv(), *X1).Value(); }
+double QV_PROPS_FLASH3_EXT::Sigma122592872() { return qv::props::SumOf(ComponentList().fv(), *Y).Value(); }
+double QV_PROPS_FLASH3_EXT::Sigma122593216() { return qv::props::SumOf(ComponentList().fv(), *X2).Value(); }
 
 void QV_PROPS_FLASH3_EXT::Describe(qv::Walker& w) {
-  DescribeThreePhase(w, BindThreePhase(*this), {kSites, kTable.roles}, 10, *this, QV_ContainerId());
+  DescribeThreePhase(w, BindThreePhase(*this), kTable, 10, *this, QV_ContainerId());
 }
 
 QV_EXPORT_MODEL(PROPS_FLASH3_EXT)

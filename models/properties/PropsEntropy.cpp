@@ -25,6 +25,8 @@ enum class At {
   LlLiquid2Local,
   VlMixture, FwMixture, LlMixture
 };
+// The call numbers here are the project's own, from 301 on: the host needs them
+// unique, and no other source gives them.
 constexpr qv::SiteRow kRows[] = {
     CallRow(At::VapourRig, "Rig_entr_mol_vap", 301),
     CallRow(At::VapourFit, "Local_Property_Params", 302).Mode(5).Fit(),

@@ -18,6 +18,8 @@ enum class Liq {
   RigEnthalpy = 1, RigDensity, PolyEnthalpy, PolyDensity, RigMolarWeight, RigRelation,
   LocFit, LocEnthalpy, LocMassDensity, LocMolarWeight, LocRelation
 };
+// The call numbers here are the project's own, from 201 on: the host needs them
+// unique, and no other source gives them.
 constexpr qv::SiteRow kLiquidRows[] = {
     CallRow(Liq::RigEnthalpy, "Rig_enth_mol_liq", 201),
     CallRow(Liq::RigDensity, "Rig_dens_mol_liq", 202),

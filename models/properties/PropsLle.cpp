@@ -24,6 +24,8 @@ enum class At {
   LocStability, LocEnthalpy1, LocMassDensity1, LocMolarWeight1, LocRelation1,
   LocEnthalpy2, LocMassDensity2, LocMolarWeight2, LocRelation2, LocKll, LocRigKll, LocCorrelation
 };
+// The call numbers here are the project's own, from 510 on: the host needs them
+// unique, and no other source gives them.
 constexpr qv::SiteRow kRows[] = {
     EquationRow(At::Components, "Comp_constraint"),
     EquationRow(At::Enthalpy, "Enth_constraint"),

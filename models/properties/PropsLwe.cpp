@@ -20,6 +20,8 @@ enum class At {
   LocFit, LocEnthalpy1, LocMassDensity1, LocMolarWeight1, LocRelation1, LocEnthalpy2, LocMassDensity2,
   LocRelation2, LocKlw
 };
+// The call numbers here are the project's own, from 409 on: the host needs them
+// unique, and no other source gives them.
 constexpr qv::SiteRow kRows[] = {
     EquationRow(At::WaterWeight, kUnnamed),
     EquationRow(At::Components, "Comp_constraint"),

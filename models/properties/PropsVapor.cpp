@@ -10,6 +10,8 @@ using qv::CallRow;
 
 // Each class's list of equations, in order: its own sites only.
 enum class Vap { RigEnthalpy = 1, RigDensity, PolyEnthalpy, PolyDensity, LocFit, LocEnthalpy, LocDensity, MolarWeight };
+// The call numbers here are the project's own, from 101 on: the host needs them
+// unique, and no other source gives them.
 constexpr qv::SiteRow kVapourRows[] = {
     CallRow(Vap::RigEnthalpy, "Rig_enth_mol_vap", 101),
     CallRow(Vap::RigDensity, "Rig_dens_mol_vap", 102),

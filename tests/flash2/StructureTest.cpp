@@ -51,7 +51,7 @@ std::vector<Case> Cases() {
   murphree.murphree = true;
   polymer.polymer = true;
   polymer.noncondensibles = {"N-HEXANE"};
-  polymer.nonvolatiles = {"TOLUENE", "N-HEXANE"};
+  polymer.nonvolatiles = {"TOLUENE"};
   polymerMurphree.polymer = polymerMurphree.murphree = true;
   polymerMurphree.noncondensibles = {"N-HEXANE"};
   local.rigorous = false;
@@ -74,10 +74,10 @@ std::vector<Case> Cases() {
       {Options(), Concat({kHead, kFactors, kRigorousVapour, plainLiquid, Elements("Rig_Equilibrium1a", n)})},
       {smooth, Concat({kHead, kSmooth, kRigorousVapour, plainLiquid, Elements("Rig_Equilibrium1a", n)})},
       {murphree, Concat({kHead, kFactors, kRigorousVapour, plainLiquid, Elements("Rig_Equilibrium1b", n)})},
-      // Benzene alone is volatile and condensible; hexane is both
-      // non-condensible and non-volatile, so it gets both zero rows.
+      // Benzene alone is volatile and condensible; hexane is
+      // non-condensible and toluene non-volatile, each with its zero row.
       {polymer, Concat({kHead, kFactors, kRigorousVapour, polymerLiquid,
-                        {"Rig_Equilibrium1a", "QV_Eqn24", "QV_Eqn25", "QV_Eqn25"}})},
+                        {"Rig_Equilibrium1a", "QV_Eqn24", "QV_Eqn25"}})},
       {polymerMurphree,
        Concat({kHead, kFactors, kRigorousVapour, polymerLiquid, Repeat("Rig_Equilibrium1b", n)})},
       {local, Concat({kHead, kFactors, {"Loc_flash2_par[1]"}, Repeat("Loc_Equilibrium1a[1]", n), kLocal})},

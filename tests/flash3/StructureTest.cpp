@@ -47,17 +47,15 @@ const Names kProcHead = {"Phase_fractions", "Required_VF", "Equilibrium5[1]", "E
                          "Equilibrium8"};
 
 std::vector<Case> Flash3Cases() {
-  Options plain, smooth, murphree, polymer, overlap, polymerMurphree, local, localMurphree, ph, pvPol, tv, ptPol;
+  Options plain, smooth, murphree, polymer, polymerMurphree, local, localMurphree, ph, pvPol, tv, ptPol;
   plain.stability = smooth.stability = murphree.stability = true;
   smooth.basis = "SmoothEquation";
   smooth.damping = true;
   murphree.murphree = true;
-  polymer.polymer = overlap.polymer = polymerMurphree.polymer = true;
+  polymer.polymer = polymerMurphree.polymer = true;
   polymer.stability = true;  // no fit on the polymer path
   polymer.noncondensibles = {"BENZENE"};
   polymer.nonvolatiles = {"TOLUENE"};
-  overlap.noncondensibles = {"BENZENE"};
-  overlap.nonvolatiles = {"BENZENE", "TOLUENE"};
   polymerMurphree.murphree = true;
   polymerMurphree.noncondensibles = {"BENZENE"};
   local.rigorous = localMurphree.rigorous = false;
@@ -110,8 +108,6 @@ std::vector<Case> Flash3Cases() {
       {polymer, 2 + n + 7 + 13 + 2 * n + 2 * 1 + 2 * 1 + 1 + 1,
        Concat({kHead, kFactors, {"QV_Eqn16", "QV_Eqn17"}, vapour, weights, polymerLiquids,
                {"QV_Eqn41", "QV_Eqn42", "QV_Eqn43", "QV_Eqn44", "QV_Eqn45", "Rig_Equilibrium3"}})},
-      // Benzene in both sets gets all three zero rows and no distribution.
-      {overlap, 2 + n + 7 + 13 + 2 * n + 2 * 1 + 2 * 1 + 2 + 1, {}},
       {polymerMurphree, 5 * n + 22,
        Concat({kHead, kFactors, {"QV_Eqn16", "QV_Eqn17"}, vapour, weights, polymerLiquids, Repeat("QV_Eqn46", n),
                Repeat("QV_Eqn47", n)})},

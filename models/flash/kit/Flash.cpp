@@ -1,6 +1,9 @@
 #include "models/flash/kit/Flash.h"
 
+#include <string>
+
 #include "models/common/Messages.h"
+#include "models/flash/kit/TwoPhase.h"
 #include "procedures/equilibrium/EquilibriumProcedures.h"
 #include "procedures/thermo/ThermoProcedures.h"
 
@@ -11,22 +14,35 @@ using formula::V;
 using props::Call;
 using props::Each;
 
-Form FormOf(const QV_STRINGPARAMETER& flashbasis) {
-  if ("Equation" == flashbasis) return Form::Equation;
-  if ("SmoothEquation" == flashbasis) return Form::Smooth;
-  if ("ProcedurePH" == flashbasis) return Form::PH;
-  if ("ProcedurePV" == flashbasis) return Form::PV;
-  if ("ProcedureTV" == flashbasis) return Form::TV;
-  if ("Procedure" == flashbasis) return Form::PT;
-  return Form::None;
+namespace {
+
+// The known FLASHBASIS values, in the order they are tested.
+struct Basis {
+  const char* text;
+  Form form;
+};
+constexpr Basis kBases[] = {{"Equation", Form::Equation},  {"SmoothEquation", Form::Smooth},
+                            {"ProcedurePH", Form::PH},     {"ProcedurePV", Form::PV},
+                            {"ProcedureTV", Form::TV},     {"Procedure", Form::PT}};
+
+// The values as a message lists them: "a", "b" and "c".
+std::string KnownBases() {
+  std::string known;
+  const std::size_t n = sizeof kBases / sizeof kBases[0];
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) known += i + 1 < n ? ", " : " and ";
+    known += std::string("\"") + kBases[i].text + "\"";
+  }
+  return known;
 }
 
-namespace {
-constexpr SiteRow kNoRows[] = {EquationRow(1, "none")};
-constexpr SiteList kNoSites{kNoRows};
 }  // namespace
 
-Site NoSite() { return Site(kNoSites, 0); }
+Form FormOf(const QV_STRINGPARAMETER& flashbasis) {
+  for (const Basis& b : kBases)
+    if (b.text == flashbasis) return b.form;
+  return Form::None;
+}
 
 // ---- the explicit equations -----------------------------------------------------
 
@@ -95,12 +111,47 @@ void MurphreeEquilibrium(Walker& w, const Site& site, const Flash& f) {
   Murphree(w, site, f.Components(), f.vapour.x, f.YIN, ElementOf(f.EFF), nullptr, ElementOf(f.K), f.liquid.x);
 }
 
+// ---- blocks of every formulation -------------------------------------------------
+
+void ExistenceCall(Walker& w, const Site& site, const Flash& f, const Phase& phase) {
+  Call<QVProc_PPHASEFAC>(w, site, nullptr, phase.fraction, phase.factor, f.ZFACTOR);
+}
+
+void SmoothExistence(Walker& w, const Site& site, const Flash& f, const Phase& phase) {
+  props::SmoothExistence(w, site, phase.factor, phase.fraction, f.TOL);
+}
+
+void LocalEquilibrium(Walker& w, const Site& site, const Flash& f, const Phase& liquid, const char* c,
+                      bool murphree) {
+  QV_VarParam& y = f.vapour.x(c);
+  QV_VarParam& x = liquid.x(c);
+  QV_VarParam& eff = liquid.EFF ? (*liquid.EFF)(c) : f.EFF(c);
+  if (murphree) {
+    if (liquid.lock)
+      Call<QVProc_PYKX_MURPHREEL>(w, site, f.list, y, x, eff, *liquid.lock, f.YIN(c), f.T, f.P, c, f.DSID,
+                                  liquid.number, f.RESID(c));
+    else
+      Call<QVProc_PYKX_MURPHREEL>(w, site, f.list, y, x, eff, 0.0, f.YIN(c), f.T, f.P, c, f.DSID, liquid.number,
+                                  f.RESID(c));
+  } else {
+    if (liquid.lock)
+      Call<QVProc_PYKXL>(w, site, f.list, y, x, eff, *liquid.lock, f.T, f.P, c, f.DSID, liquid.number, f.RESID(c));
+    else
+      Call<QVProc_PYKXL>(w, site, f.list, y, x, eff, 0.0, f.T, f.P, c, f.DSID, liquid.number, f.RESID(c));
+  }
+}
+
 // ---- checks ---------------------------------------------------------------------
 
 bool MembersAreComponents(Walker& w, const Flash& f, const QV_STRINGSET& set, const char* setName,
                           const QV_Containable& model, const char* containerId) {
+  return MembersAreComponents(w, f, set.fv(), setName, model, containerId);
+}
+
+bool MembersAreComponents(Walker& w, const Flash& f, const JTValue& set, const char* setName,
+                          const QV_Containable& model, const char* containerId) {
   const JTValue& components = f.Components();
-  QV_StringSetIter i(set.fv());
+  QV_StringSetIter i(set);
   while (i.Next()) {
     if (components.Contains(i.fv())) continue;
     w.Fail(kFaultResult, "%s: %s member \"%s\" is not a component of its component list",
@@ -110,181 +161,177 @@ bool MembersAreComponents(Walker& w, const Flash& f, const QV_STRINGSET& set, co
   return true;
 }
 
+void ReportNoFlashCall(Walker& w, const Flash& f, const QV_Containable& model, const char* containerId) {
+  w.At(Walker::When::Counting, [&] {
+    props::ReportUnmatchedOption(model, containerId, "FLASHBASIS", f.options.flashbasis.fv(), KnownBases().c_str(),
+                                 "the model has no flash equations");
+  });
+}
+
 // ---- the two-phase formulation --------------------------------------------------
 
 namespace {
 
-// The polymer rows of the vaporization form: Y = K·X over the components that
-// are neither non-volatile nor non-condensible, X = 0 over NONCONDENSIBLES,
-// Y = 0 over NONVOLATILES.
-void PolymerVaporization(Walker& w, const Flash& f, const TwoPhaseSites& s, const QV_Containable& model,
-                         const char* containerId) {
-  if (!MembersAreComponents(w, f, *f.noncondensibles, "NONCONDENSIBLES", model, containerId) ||
-      !MembersAreComponents(w, f, *f.nonvolatiles, "NONVOLATILES", model, containerId))
-    return;
-  QV_StrSetValue volatiles(f.Components());
-  volatiles -= f.nonvolatiles->fv();
-  volatiles -= f.noncondensibles->fv();
-  KEquilibrium(w, s.polEquilibrium, volatiles, f.vapour.x, f.K, f.liquid.x);
-  QV_StringSetIter nc(f.noncondensibles->fv());
-  while (nc.Next()) props::Zero(w, s.polNonCondensible, f.liquid.x(nc.fv()));
-  QV_StringSetIter nv(f.nonvolatiles->fv());
-  while (nv.Next()) props::Zero(w, s.polNonVolatile, f.vapour.x(nv.fv()));
-}
-
-void Rigorous(Walker& w, const Flash& f, const TwoPhaseSites& s, bool entropy, const QV_Containable& model,
-              const char* containerId) {
-  const props::Phase vapour = f.Vapour(), liquid = f.Liquid();
-  props::RigorousVapour(w, {s.rigEnthalpyVap, s.rigDensityVap}, vapour, f.vapour.h, f.vapour.rho);
-  props::MassDensityRelation(w, s.rigRelation, *f.liquid.rhom, f.liquid.mw, f.liquid.rho);
-  props::RigorousMolarWeight(w, s.rigWeightLiq, liquid, f.liquid.mw);
-  props::RigorousMolarWeight(w, s.rigWeightVap, vapour, f.vapour.mw);
-  if (entropy) props::RigorousVapourEntropy(w, s.rigEntropyVap, vapour, *f.vapour.s);
-  if (!f.Polymer()) {
-    props::RigorousLiquid(w, {s.rigEnthalpyLiq, s.rigDensityLiq}, liquid, f.liquid.h, f.liquid.rho);
-    if (entropy) props::RigorousLiquidEntropy(w, s.rigEntropyLiq, liquid, *f.liquid.s);
-    // The routine's residual term of each component, fixed at 0 (RESID).
-    if (f.Murphree())
-      Call<QVProc_PYKX_MURPHREE>(w, s.rigMurphree, f.list, vapour.X(), liquid.X(), Each(f.EFF, f.Components()), 0.0,
-                                 Each(f.YIN, f.Components()), f.T, f.P, Each(f.RESID, f.Components()));
-    else
-      Call<QVProc_PYKX>(w, s.rigEquilibrium, f.list, vapour.X(), liquid.X(), Each(f.EFF, f.Components()), 0.0, f.T,
-                        f.P, Each(f.RESID, f.Components()));
-    return;
-  }
-  props::PolymerLiquid(w, {s.polEnthalpyLiq, s.polDensityLiq}, liquid, *f.polymer, f.liquid.h, f.liquid.rho);
-  if (entropy) props::PolymerLiquidEntropy(w, s.polEntropyLiq, liquid, *f.polymer, *f.liquid.s);
-  Call<QVProc_PKVALUESP_MOL>(w, s.polKValues, f.list, f.T, f.P, liquid.X(), *f.polymer, vapour.X(),
-                             Each(f.K, f.Components()));
-  if (f.Murphree())
-    MurphreeEquilibrium(w, s.polMurphree, f);
-  else
-    PolymerVaporization(w, f, s, model, containerId);
-}
-
-void Local(Walker& w, const Flash& f, const TwoPhaseSites& s, bool entropy) {
-  const props::Phase vapour = f.Vapour(), liquid = f.Liquid();
-  const JTValue& components = f.Components();
-  const int damping = f.Damping();
-  Call<QVProc_PFLASH2_PAR>(w, damping == 0 ? s.locFit : s.locFitDamped, f.list, f.T, f.P, liquid.X(), vapour.X(),
-                           f.liquid.fraction, Each(f.K, components), f.liquid.h, f.vapour.h, *f.liquid.rhom,
-                           f.vapour.rho, f.liquid.mw, f.vapour.mw, damping, f.DSID);
-  // One call per component, each the routine's residual term of liquid 1.
-  QV_StringSetIter i(components);
-  while (i.Next()) {
-    const char* c = i.fv();
-    if (f.Murphree())
-      Call<QVProc_PYKX_MURPHREEL>(w, s.locMurphree, f.list, f.vapour.x(c), f.liquid.x(c), f.EFF(c), 0.0, f.YIN(c),
-                                  f.T, f.P, c, f.DSID, 1, f.RESID(c));
-    else
-      Call<QVProc_PYKXL>(w, s.locEquilibrium, f.list, f.vapour.x(c), f.liquid.x(c), f.EFF(c), 0.0, f.T, f.P, c,
-                         f.DSID, 1, f.RESID(c));
-  }
-  props::LocalVapour(w, {s.locEnthalpyVap, s.locDensityVap}, vapour, f.DSID, f.vapour.h, f.vapour.rho);
-  props::LocalLiquid(w, {s.locEnthalpyLiq, s.locMassDensityLiq, s.locWeightLiq, s.locRelation}, liquid, f.DSID, 1,
-                     f.liquid.h, *f.liquid.rhom, f.liquid.mw, f.liquid.rho);
-  Call<QVProc_PMOLWEIGHTL>(w, s.locWeightVap, nullptr, vapour.X(), f.DSID, f.vapour.mw);
-  Call<QVProc_PKVALUESL>(w, s.locKValues, nullptr, f.T, f.P, f.DSID, 1, Each(f.K, components));
-  if (entropy) {
-    props::LiquidEntropyFit(w, s.locEntropyFitLiq, liquid, *f.dsidLiqEntropy);
-    props::VapourEntropyFit(w, s.locEntropyFitVap, vapour, *f.dsidVapEntropy);
-    props::LocalVapourEntropy(w, s.locEntropyVap, vapour, *f.dsidVapEntropy, *f.vapour.s);
-    props::LocalLiquidEntropy(w, s.locEntropyLiq, liquid, *f.dsidLiqEntropy, *f.liquid.s);
-  }
-}
+using R = TwoPhaseRole;
 
 // The flash call of a procedure form: the plain class, or the polymer class,
 // which takes the polymer inputs after the overall composition.
 template <class Plain, class Polymer, class... Out>
-void FlashCall(Walker& w, const Flash& f, const Site& plain, const Site& polymer, QV_VarParam& first,
-               QV_VarParam& second, Out&&... out) {
+void FlashCall(Walker& w, const Site& site, const Flash& f, QV_VarParam& first, QV_VarParam& second,
+               Out&&... out) {
   const auto z = Each(f.Z, f.Components());
   if (f.Polymer())
-    Call<Polymer>(w, polymer, f.list, first, second, z, *f.polymer, out...);
+    Call<Polymer>(w, site, f.list, first, second, z, *f.polymer, out...);
   else
-    Call<Plain>(w, plain, f.list, first, second, z, out...);
+    Call<Plain>(w, site, f.list, first, second, z, out...);
 }
 
-void Procedure(Walker& w, const Flash& f, const TwoPhaseSites& s, Form form, bool entropy,
-               const QV_Containable& model, const char* containerId) {
+void PerformTwoPhase(Walker& w, const Flash& f, R role, const Site& site) {
   const props::Phase vapour = f.Vapour(), liquid = f.Liquid();
   const Phase& V = f.vapour;
   const Phase& L = f.liquid;
-  props::PhaseExistence(w, false,
-                        {s.existence.smooth1, s.existence.smooth2, s.procFactorLiq, s.procFactorVap, s.procUnit},
-                        L.fraction, L.factor, V.fraction, V.factor, f.ZFACTOR, f.TOL);
-  switch (form) {
-    case Form::PH:
-      FlashCall<QVProc_PFLASHPH, QVProc_PFLASHPHP>(w, f, s.flashPH, s.flashPHPol, f.P, f.H, f.T, V.fraction,
-                                                   vapour.X(), liquid.X(), V.h, L.h);
-      break;
-    case Form::PV:
-      EnthalpyBalance(w, s.enthalpyPV, f);
-      FlashCall<QVProc_PFLASHPV, QVProc_PFLASHPVP>(w, f, s.flashPV, s.flashPVPol, f.P, V.fraction, f.T, vapour.X(),
-                                                   liquid.X(), V.h, L.h);
-      break;
-    case Form::TV:
-      EnthalpyBalance(w, s.enthalpyTV, f);
-      FlashCall<QVProc_PFLASHTV, QVProc_PFLASHTVP>(w, f, s.flashTV, s.flashTVPol, f.T, V.fraction, f.P, vapour.X(),
-                                                   liquid.X(), V.h, L.h);
-      break;
-    case Form::PT:
-      EnthalpyBalance(w, s.enthalpyPT, f);
-      FlashCall<QVProc_PFLASH, QVProc_PFLASHP_MOL>(w, f, s.flashPT, s.flashPTPol, f.T, f.P, vapour.X(), liquid.X(),
-                                                   V.fraction, V.h, L.h);
-      break;
-    default:
-      // No flash call: nothing then ties the phases to the feed. Said once
-      // per structure.
-      w.At(Walker::When::Counting, [&] {
-        props::ReportUnmatchedOption(model, containerId, "FLASHBASIS", f.options.flashbasis.v(),
-                                     "\"Equation\", \"SmoothEquation\", \"ProcedurePH\", \"ProcedurePV\", "
-                                     "\"ProcedureTV\" and \"Procedure\"",
-                                     "the model has no flash equations");
-      });
-      break;
+  const JTValue& components = f.Components();
+  switch (role) {
+    case R::PhaseFractions: return PhaseFractions(w, site, f);
+    case R::RequiredVF: return RequiredVapourFraction(w, site, f);
+    case R::EntropyBalance: return EntropyBalance(w, site, f);
+    case R::Enthalpy:
+    case R::EnthalpyPV:
+    case R::EnthalpyTV:
+    case R::EnthalpyPT:
+      return EnthalpyBalance(w, site, f);
+    case R::Components: return ComponentBalances(w, site, f);
+    case R::FactorSum: return FactorSum(w, site, f, L);
+    case R::FactorLiq:
+    case R::ProcFactorLiq:
+      return ExistenceCall(w, site, f, L);
+    case R::FactorVap:
+    case R::ProcFactorVap:
+      return ExistenceCall(w, site, f, V);
+    case R::UnitFactor:
+    case R::ProcUnit:
+      return props::UnitFactor(w, site, f.ZFACTOR);
+    case R::SmoothLiq: return SmoothExistence(w, site, f, L);
+    case R::SmoothVap: return SmoothExistence(w, site, f, V);
+
+    case R::RigEnthalpyVap: return Call<QVProc_PENTH_MOL_VAP>(w, site, f.list, f.T, f.P, vapour.X(), V.h);
+    case R::RigDensityVap:
+    case R::ProcDensityVap:
+      return Call<QVProc_PDENS_MOL_VAP>(w, site, f.list, f.T, f.P, vapour.X(), V.rho);
+    case R::RigRelation:
+    case R::ProcRelation:
+      return props::MassDensityRelation(w, site, *L.rhom, L.mw, L.rho);
+    case R::RigWeightLiq:
+    case R::ProcWeightLiq:
+      return props::RigorousMolarWeight(w, site, liquid, L.mw);
+    case R::RigWeightVap:
+    case R::ProcWeightVap:
+      return props::RigorousMolarWeight(w, site, vapour, V.mw);
+    case R::RigEntropyVap:
+    case R::ProcEntropyVap:
+      return props::RigorousVapourEntropy(w, site, vapour, *V.s);
+    case R::RigEnthalpyLiq: return Call<QVProc_PENTH_MOL_LIQ>(w, site, f.list, f.T, f.P, liquid.X(), L.h);
+    case R::RigDensityLiq:
+    case R::ProcDensityLiq:
+      return Call<QVProc_PDENS_MOL_LIQ>(w, site, f.list, f.T, f.P, liquid.X(), L.rho);
+    case R::RigEntropyLiq:
+    case R::ProcEntropyLiq:
+      return props::RigorousLiquidEntropy(w, site, liquid, *L.s);
+    // The routine's residual term of each component, fixed at 0 (RESID).
+    case R::RigEquilibrium:
+      return Call<QVProc_PYKX>(w, site, f.list, vapour.X(), liquid.X(), Each(f.EFF, components), 0.0, f.T, f.P,
+                               Each(f.RESID, components));
+    case R::RigMurphree:
+      return Call<QVProc_PYKX_MURPHREE>(w, site, f.list, vapour.X(), liquid.X(), Each(f.EFF, components), 0.0,
+                                        Each(f.YIN, components), f.T, f.P, Each(f.RESID, components));
+
+    case R::PolEnthalpyLiq:
+      return Call<QVProc_PENTH_MOL_LIQP>(w, site, f.list, f.T, f.P, liquid.X(), *f.polymer, L.h);
+    case R::PolDensityLiq:
+    case R::ProcDensityLiqPol:
+      return Call<QVProc_PDENS_MOL_LIQP>(w, site, f.list, f.T, f.P, liquid.X(), *f.polymer, L.rho);
+    case R::PolEntropyLiq:
+    case R::ProcEntropyLiqPol:
+      return props::PolymerLiquidEntropy(w, site, liquid, *f.polymer, *L.s);
+    case R::PolKValues:
+    case R::ProcKValuesPol:
+      return Call<QVProc_PKVALUESP_MOL>(w, site, f.list, f.T, f.P, liquid.X(), *f.polymer, vapour.X(),
+                                        Each(f.K, components));
+    case R::PolEquilibrium: {
+      // Y = K·X over the components that are neither non-volatile nor
+      // non-condensible.
+      QV_StrSetValue volatiles(components);
+      volatiles -= f.nonvolatiles->fv();
+      volatiles -= f.noncondensibles->fv();
+      return KEquilibrium(w, site, volatiles, V.x, f.K, L.x);
+    }
+    case R::PolNonCondensible: {
+      QV_StringSetIter i(f.noncondensibles->fv());
+      while (i.Next()) props::Zero(w, site, L.x(i.fv()));
+      return;
+    }
+    case R::PolNonVolatile: {
+      QV_StringSetIter i(f.nonvolatiles->fv());
+      while (i.Next()) props::Zero(w, site, V.x(i.fv()));
+      return;
+    }
+    case R::PolMurphree: return MurphreeEquilibrium(w, site, f);
+
+    case R::LocFit:
+    case R::LocFitDamped:
+      return Call<QVProc_PFLASH2_PAR>(w, site, f.list, f.T, f.P, liquid.X(), vapour.X(), L.fraction,
+                                      Each(f.K, components), L.h, V.h, *L.rhom, V.rho, L.mw, V.mw, f.Damping(),
+                                      f.DSID);
+    case R::LocEquilibrium:
+    case R::LocMurphree: {
+      // One call per component, each the routine's residual term of liquid 1.
+      QV_StringSetIter i(components);
+      while (i.Next()) LocalEquilibrium(w, site, f, L, i.fv(), role == R::LocMurphree);
+      return;
+    }
+    case R::LocEnthalpyVap: return Call<QVProc_PENTH_MOL_VAPL>(w, site, nullptr, f.T, f.P, vapour.X(), f.DSID, V.h);
+    case R::LocDensityVap: return Call<QVProc_PDENS_MOL_VAPL>(w, site, nullptr, f.T, f.P, f.DSID, V.rho);
+    case R::LocEnthalpyLiq: return Call<QVProc_PENTH_MOL_LIQL>(w, site, nullptr, f.T, liquid.X(), f.DSID, 1, L.h);
+    case R::LocMassDensityLiq: return Call<QVProc_PDENS_MASS_LIQL>(w, site, nullptr, f.T, f.DSID, 1, *L.rhom);
+    case R::LocWeightLiq: return Call<QVProc_PMOLWEIGHTL>(w, site, nullptr, liquid.X(), f.DSID, L.mw);
+    case R::LocRelation: return props::MassDensityRelation(w, site, *L.rhom, L.mw, L.rho);
+    case R::LocWeightVap: return Call<QVProc_PMOLWEIGHTL>(w, site, nullptr, vapour.X(), f.DSID, V.mw);
+    case R::LocKValues: return Call<QVProc_PKVALUESL>(w, site, nullptr, f.T, f.P, f.DSID, 1, Each(f.K, components));
+    case R::LocEntropyFitLiq: return props::LiquidEntropyFit(w, site, liquid, *f.dsidLiqEntropy);
+    case R::LocEntropyFitVap: return props::VapourEntropyFit(w, site, vapour, *f.dsidVapEntropy);
+    case R::LocEntropyVap: return props::LocalVapourEntropy(w, site, vapour, *f.dsidVapEntropy, *V.s);
+    case R::LocEntropyLiq: return props::LocalLiquidEntropy(w, site, liquid, *f.dsidLiqEntropy, *L.s);
+
+    case R::FlashPH:
+    case R::FlashPHPol:
+      return FlashCall<QVProc_PFLASHPH, QVProc_PFLASHPHP>(w, site, f, f.P, f.H, f.T, V.fraction, vapour.X(),
+                                                          liquid.X(), V.h, L.h);
+    case R::FlashPV:
+    case R::FlashPVPol:
+      return FlashCall<QVProc_PFLASHPV, QVProc_PFLASHPVP>(w, site, f, f.P, V.fraction, f.T, vapour.X(), liquid.X(),
+                                                          V.h, L.h);
+    case R::FlashTV:
+    case R::FlashTVPol:
+      return FlashCall<QVProc_PFLASHTV, QVProc_PFLASHTVP>(w, site, f, f.T, V.fraction, f.P, vapour.X(), liquid.X(),
+                                                          V.h, L.h);
+    case R::FlashPT:
+    case R::FlashPTPol:
+      return FlashCall<QVProc_PFLASH, QVProc_PFLASHP_MOL>(w, site, f, f.T, f.P, vapour.X(), liquid.X(), V.fraction,
+                                                          V.h, L.h);
+    case R::ProcKValues:
+      return Call<QVProc_PKVALUES>(w, site, f.list, f.T, f.P, liquid.X(), vapour.X(), Each(f.K, components));
+    case R::kCount: return;
   }
-  if (!f.Polymer()) {
-    Call<QVProc_PDENS_MOL_LIQ>(w, s.procDensityLiq, f.list, f.T, f.P, liquid.X(), L.rho);
-    Call<QVProc_PKVALUES>(w, s.procKValues, f.list, f.T, f.P, liquid.X(), vapour.X(), Each(f.K, f.Components()));
-    if (entropy) props::RigorousLiquidEntropy(w, s.procEntropyLiq, liquid, *L.s);
-  } else {
-    Call<QVProc_PDENS_MOL_LIQP>(w, s.procDensityLiqPol, f.list, f.T, f.P, liquid.X(), *f.polymer, L.rho);
-    Call<QVProc_PKVALUESP_MOL>(w, s.procKValuesPol, f.list, f.T, f.P, liquid.X(), *f.polymer, vapour.X(),
-                               Each(f.K, f.Components()));
-    if (entropy) props::PolymerLiquidEntropy(w, s.procEntropyLiqPol, liquid, *f.polymer, *L.s);
-  }
-  Call<QVProc_PDENS_MOL_VAP>(w, s.procDensityVap, f.list, f.T, f.P, vapour.X(), V.rho);
-  props::MassDensityRelation(w, s.procRelation, *L.rhom, L.mw, L.rho);
-  props::RigorousMolarWeight(w, s.procWeightLiq, liquid, L.mw);
-  props::RigorousMolarWeight(w, s.procWeightVap, vapour, V.mw);
-  if (entropy) props::RigorousVapourEntropy(w, s.procEntropyVap, vapour, *V.s);
 }
 
 }  // namespace
 
-void DescribeTwoPhase(Walker& w, const Flash& f, const TwoPhaseSites& s, int firstGroup, const QV_Containable& model,
-                      const char* containerId) {
-  const bool entropy = f.S != nullptr;
-  w.Group(firstGroup, [&] { PhaseFractions(w, s.fractions, f); });
-  w.Group(firstGroup + 1, [&] { RequiredVapourFraction(w, s.requiredVF, f); });
-  if (entropy) w.Group(firstGroup + 2, [&] { EntropyBalance(w, s.entropyBalance, f); });
-  w.Group(firstGroup + (entropy ? 3 : 2), [&] {
-    const Form form = FormOf(f.options.flashbasis);
-    if (!IsEquationForm(form)) {
-      Procedure(w, f, s, form, entropy, model, containerId);
-      return;
-    }
-    EnthalpyBalance(w, s.enthalpy, f);
-    ComponentBalances(w, s.components, f);
-    FactorSum(w, s.factorSum, f, f.liquid);
-    props::PhaseExistence(w, form == Form::Smooth, s.existence, f.liquid.fraction, f.liquid.factor,
-                          f.vapour.fraction, f.vapour.factor, f.ZFACTOR, f.TOL);
-    if (props::IsRigorous(f.options.propmode))
-      Rigorous(w, f, s, entropy, model, containerId);
-    else
-      Local(w, f, s, entropy);
-  });
+void DescribeTwoPhase(Walker& w, const Flash& f, const RoleList<TwoPhaseRole>& list, int firstGroup,
+                      const QV_Containable& model, const char* containerId) {
+  if (!TableIsSound(w, list.problem, model, containerId)) return;
+  const Now now = NowOf(f);
+  WalkTable(w, list, two::kWhen, now, firstGroup, [&] { return FlashIsReady(w, f, now, model, containerId); },
+            [&](R role, const Site& site) { PerformTwoPhase(w, f, role, site); });
 }
 
 }  // namespace flash

@@ -183,50 +183,19 @@ auto ElementOf(A& array) {
   return [&array](const char* c) -> QV_VarParam& { return array(c); };
 }
 
-// ---- the sites of a two-phase flash ---------------------------------------------
+// ---- blocks of every formulation ------------------------------------------------
 
-// The walker's site for a role a model does not have: no row, so a walk that
-// reached it would fail instead of writing somewhere.
-Site NoSite();
+// A phase's existence: its phase-factor call (fraction, factor -> ZFACTOR) or
+// its smooth form.
+void ExistenceCall(Walker& w, const Site& site, const Flash& f, const Phase& phase);
+void SmoothExistence(Walker& w, const Site& site, const Flash& f, const Phase& phase);
 
-// The rows of a two-phase flash's list of equations, by role. The entropy
-// rows stay NoSite() in a model without entropies.
-struct TwoPhaseSites {
-  Site fractions = NoSite(), requiredVF = NoSite(), entropyBalance = NoSite();
-  // equation forms: balances, then phase existence (smooth: liquid, vapour;
-  // calls: liquid, vapour; ZFACTOR = 1)
-  Site enthalpy = NoSite(), components = NoSite(), factorSum = NoSite();
-  props::ExistenceSites existence{NoSite(), NoSite(), NoSite(), NoSite(), NoSite()};
-  // rigorous
-  Site rigEnthalpyVap = NoSite(), rigDensityVap = NoSite(), rigRelation = NoSite(), rigWeightLiq = NoSite(),
-       rigWeightVap = NoSite(), rigEntropyVap = NoSite();
-  Site rigEnthalpyLiq = NoSite(), rigDensityLiq = NoSite(), rigEntropyLiq = NoSite(), rigEquilibrium = NoSite(),
-       rigMurphree = NoSite();
-  Site polEnthalpyLiq = NoSite(), polDensityLiq = NoSite(), polEntropyLiq = NoSite(), polKValues = NoSite(),
-       polEquilibrium = NoSite(), polNonCondensible = NoSite(), polNonVolatile = NoSite(), polMurphree = NoSite();
-  // local
-  Site locFit = NoSite(), locFitDamped = NoSite(), locEquilibrium = NoSite(), locMurphree = NoSite(),
-       locEnthalpyVap = NoSite(), locDensityVap = NoSite(), locEnthalpyLiq = NoSite(), locMassDensityLiq = NoSite(),
-       locWeightLiq = NoSite(), locRelation = NoSite(), locWeightVap = NoSite(), locKValues = NoSite();
-  Site locEntropyFitLiq = NoSite(), locEntropyFitVap = NoSite(), locEntropyVap = NoSite(), locEntropyLiq = NoSite();
-  // procedure forms: existence, then the flash call by FLASHBASIS (plain,
-  // polymer), with the enthalpy balance before it but for PH, then the tail
-  Site procFactorLiq = NoSite(), procFactorVap = NoSite(), procUnit = NoSite();
-  Site flashPH = NoSite(), flashPHPol = NoSite(), enthalpyPV = NoSite(), flashPV = NoSite(), flashPVPol = NoSite(),
-       enthalpyTV = NoSite(), flashTV = NoSite(), flashTVPol = NoSite(), enthalpyPT = NoSite(), flashPT = NoSite(),
-       flashPTPol = NoSite();
-  Site procDensityLiq = NoSite(), procKValues = NoSite(), procEntropyLiq = NoSite(), procDensityLiqPol = NoSite(),
-       procKValuesPol = NoSite(), procEntropyLiqPol = NoSite();
-  Site procDensityVap = NoSite(), procRelation = NoSite(), procWeightLiq = NoSite(), procWeightVap = NoSite(),
-       procEntropyVap = NoSite();
-};
-
-// The whole two-phase flash: "Phase_fractions" in firstGroup,
-// "Required_VF" in firstGroup + 1, with entropies "Entr_constraint" in
-// firstGroup + 2, and everything else in the group after. `model` and
-// `containerId` name the model in messages.
-void DescribeTwoPhase(Walker& w, const Flash& f, const TwoPhaseSites& s, int firstGroup, const QV_Containable& model,
-                      const char* containerId);
+// The routines' equilibrium of one liquid with the vapour for one component
+// from the local set: its lock (0 where the liquid has none), its
+// efficiency (the flash's where the liquid has none of its own) and its
+// liquid number.
+void LocalEquilibrium(Walker& w, const Site& site, const Flash& f, const Phase& liquid, const char* component,
+                      bool murphree);
 
 // ---- checks ---------------------------------------------------------------------
 
@@ -236,6 +205,12 @@ void DescribeTwoPhase(Walker& w, const Flash& f, const TwoPhaseSites& s, int fir
 // their members.
 bool MembersAreComponents(Walker& w, const Flash& f, const QV_STRINGSET& set, const char* setName,
                           const QV_Containable& model, const char* containerId);
+bool MembersAreComponents(Walker& w, const Flash& f, const JTValue& set, const char* setName,
+                          const QV_Containable& model, const char* containerId);
+
+// A FLASHBASIS that names no flash call: nothing then ties the phases to the
+// feed. Said once per structure.
+void ReportNoFlashCall(Walker& w, const Flash& f, const QV_Containable& model, const char* containerId);
 
 }  // namespace flash
 }  // namespace qv

@@ -1,7 +1,6 @@
 #include "models/flash/kit/FreeWater.h"
 
 #include <cmath>
-#include <initializer_list>
 
 #include "models/common/Messages.h"
 #include "models/flash/kit/ThreePhase.h"
@@ -37,22 +36,6 @@ void WaterVaporizationProductLeft(Walker& w, const Site& site, const FreeWater& 
 }
 
 // ---- what each role computes ----------------------------------------------------
-
-Form FormOfCall(FreeWaterRole role) {
-  switch (role) {
-    case FreeWaterRole::FlashPH:
-    case FreeWaterRole::FlashPHPol:
-      return Form::PH;
-    case FreeWaterRole::FlashPV:
-    case FreeWaterRole::FlashPVPol:
-      return Form::PV;
-    case FreeWaterRole::FlashTV:
-    case FreeWaterRole::FlashTVPol:
-      return Form::TV;
-    default:
-      return Form::PT;
-  }
-}
 
 void Perform(Walker& w, const FreeWater& fw, FreeWaterRole role, const Site& site) {
   const Flash& f = fw.flash;
@@ -268,40 +251,11 @@ void Perform(Walker& w, const FreeWater& fw, FreeWaterRole role, const Site& sit
     case FreeWaterRole::FlashPVPol:
     case FreeWaterRole::FlashTVPol:
     case FreeWaterRole::FlashPTPol:
-      return ThreePhaseFlashCall(w, site, f, FormOfCall(role), f.Polymer());
+      return ThreePhaseFlashCall(w, site, f, FormOf(f.options.flashbasis), f.Polymer());
     case FreeWaterRole::kCount:
       return;
   }
 }
-
-// ---- walking the table ------------------------------------------------------------
-
-// The rows one setting of the options walks. They are performed in the order
-// of the model's list of equations: the free-water flashes order the same
-// rows differently, so the order is the table's, not the code's.
-class Walk {
- public:
-  explicit Walk(const FreeWaterSites& sites) : sites_(sites) {}
-
-  Walk& operator<<(std::initializer_list<FreeWaterRole> roles) {
-    for (FreeWaterRole r : roles) {
-      if (!sites_.Has(r)) continue;
-      int k = count_++;
-      for (; k > 0 && sites_.Ordinal(roles_[k - 1]) > sites_.Ordinal(r); --k) roles_[k] = roles_[k - 1];
-      roles_[k] = r;
-    }
-    return *this;
-  }
-
-  void Run(Walker& w, const FreeWater& f) const {
-    for (int k = 0; k < count_; ++k) Perform(w, f, roles_[k], sites_[roles_[k]]);
-  }
-
- private:
-  const FreeWaterSites& sites_;
-  FreeWaterRole roles_[static_cast<int>(FreeWaterRole::kCount)];
-  int count_ = 0;
-};
 
 // ---- checks -------------------------------------------------------------------------
 
@@ -316,6 +270,41 @@ bool WaterIsComponent(Walker& w, const FreeWater& f, const QV_Containable& model
   return false;
 }
 
+// The flash routines know water by its databank name, and form the free
+// water from it whatever WATERID names.
+constexpr const char* kWater = "WATER";
+
+bool IsWater(const char* component) {
+  QV_StrSetValue water(static_cast<const char*>(nullptr));
+  water += kWater;
+  return component != nullptr && water.Contains(component);
+}
+
+// The procedure forms hand the list to the flash routines, which have no
+// free water to form without water in it.
+bool WaterIsListed(Walker& w, const FreeWater& f, const QV_Containable& model, const char* containerId) {
+  if (f.flash.Components().Contains(kWater)) return true;
+  w.Fail(kFaultResult,
+         "%s: the component list has no %s; the free-water flash routines form liquid 2 from it, so FLASHBASIS "
+         "\"%s\" needs it in the list",
+         props::Label(model, containerId).text, kWater, f.flash.options.flashbasis.fv());
+  return false;
+}
+
+// The free water takes water's properties (MWW, the water routines) whatever
+// WATERID names: another component solves, but not as itself. Said once per
+// structure.
+void WarnIfWaterIdIsNotWater(Walker& w, const FreeWater& f, const QV_Containable& model, const char* containerId) {
+  const char* id = f.WATERID.fv();
+  if (id == nullptr || IsWater(id)) return;
+  w.At(Walker::When::Counting, [&] {
+    JtPrint(0,
+            "%s: WATERID \"%s\" is not water; the free-water liquid holds it with water's properties (MWW and "
+            "the water routines)",
+            props::Label(model, containerId).text, id);
+  });
+}
+
 // Every path divides free water's mass density by MWW.
 bool WaterWeightIsPositive(Walker& w, const FreeWater& f, const QV_Containable& model, const char* containerId) {
   const double mww = f.MWW.Real();
@@ -325,115 +314,22 @@ bool WaterWeightIsPositive(Walker& w, const FreeWater& f, const QV_Containable& 
   return false;
 }
 
-void EquationForms(Walker& w, const FreeWater& f, const FreeWaterSites& s, Form form, const QV_Containable& model,
-                   const char* containerId) {
-  Walk walk(s);
-  walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::Enthalpy, FreeWaterRole::Components, FreeWaterRole::FactorSum1, FreeWaterRole::FactorSumWater,
-                                      FreeWaterRole::FreeWater};
-  if (form == Form::Equation)
-    walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::Factor1, FreeWaterRole::FactorWater, FreeWaterRole::FactorVap, FreeWaterRole::UnitFactor};
-  else
-    walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::Smooth1, FreeWaterRole::SmoothWater, FreeWaterRole::SmoothVap};
-  const bool murphree = f.flash.Murphree();
-  if (props::IsRigorous(f.flash.options.propmode)) {
-    walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::RigDensityVap,    FreeWaterRole::RigRelation1,     FreeWaterRole::RigRelationWater,
-                                        FreeWaterRole::RigWeight1,       FreeWaterRole::RigWeightVap,     FreeWaterRole::RigEnthalpyVap,
-                                        FreeWaterRole::RigDensityWater,  FreeWaterRole::RigEnthalpyWater, FreeWaterRole::RigEntropyVap,
-                                        FreeWaterRole::RigEntropyWater};
-    if (!f.flash.Polymer()) {
-      walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::RigDensity1, FreeWaterRole::RigEnthalpy1, FreeWaterRole::RigKValues1,
-                                          FreeWaterRole::RigKValuesWater, FreeWaterRole::RigEntropy1};
-      if (murphree)
-        walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::RigMurphree, FreeWaterRole::RigWaterMurphree};
-      else
-        walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::RigEquilibrium, FreeWaterRole::RigWaterEquilibrium};
-    } else {
-      walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::PolDensity1, FreeWaterRole::PolEnthalpy1, FreeWaterRole::PolKValues1,
-                                          FreeWaterRole::PolKValuesWater, FreeWaterRole::PolEntropy1};
-      if (murphree) {
-        walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::PolMurphree, FreeWaterRole::PolWaterMurphree};
-      } else {
-        // These rows index X1 and Y by the sets' members.
-        if (!MembersAreComponents(w, f.flash, *f.flash.noncondensibles, "NONCONDENSIBLES", model, containerId) ||
-            !MembersAreComponents(w, f.flash, *f.flash.nonvolatiles, "NONVOLATILES", model, containerId))
-          return;
-        walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::PolEquilibrium, FreeWaterRole::PolWaterEquilibrium,
-                                            FreeWaterRole::PolNonCondensible, FreeWaterRole::PolNonVolatile};
-      }
-    }
-  } else {
-    if (murphree)
-      walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::LocMurphree, FreeWaterRole::LocWaterMurphree};
-    else
-      walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::LocEquilibrium, FreeWaterRole::LocWaterEquilibrium};
-    walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::LocFit,          FreeWaterRole::LocEnthalpyVap,      FreeWaterRole::LocDensityVap,
-                                        FreeWaterRole::LocEnthalpy1,    FreeWaterRole::LocMassDensity1,     FreeWaterRole::LocWeight1,
-                                        FreeWaterRole::LocRelation1,    FreeWaterRole::LocEnthalpyWater,    FreeWaterRole::LocMassDensityWater,
-                                        FreeWaterRole::LocRelationWater, FreeWaterRole::LocWeightVap,       FreeWaterRole::LocKValues1,
-                                        FreeWaterRole::LocK1W,          FreeWaterRole::LocKValuesWater,     FreeWaterRole::LocEntropyFit1,
-                                        FreeWaterRole::LocEntropyFitWater, FreeWaterRole::LocEntropyFitVap, FreeWaterRole::LocEntropyVap,
-                                        FreeWaterRole::LocEntropy1,     FreeWaterRole::LocEntropyWater};
-  }
-  walk.Run(w, f);
-}
-
-void ProcedureForms(Walker& w, const FreeWater& f, const FreeWaterSites& s, Form form, const QV_Containable& model,
-                    const char* containerId) {
-  const bool polymer = f.flash.Polymer();
-  Walk walk(s);
-  walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::ProcFactor1, FreeWaterRole::ProcFactorWater, FreeWaterRole::ProcFactorVap, FreeWaterRole::ProcUnit};
-  switch (form) {
-    case Form::PH:
-      walk << std::initializer_list<FreeWaterRole>{polymer ? FreeWaterRole::FlashPHPol : FreeWaterRole::FlashPH};
-      break;
-    case Form::PV:
-      walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::EnthalpyPV, polymer ? FreeWaterRole::FlashPVPol : FreeWaterRole::FlashPV};
-      break;
-    case Form::TV:
-      walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::EnthalpyTV, polymer ? FreeWaterRole::FlashTVPol : FreeWaterRole::FlashTV};
-      break;
-    case Form::PT:
-      walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::EnthalpyPT, polymer ? FreeWaterRole::FlashPTPol : FreeWaterRole::FlashPT};
-      break;
-    default:
-      // No flash call: nothing then ties the phases to the feed. Said once
-      // per structure.
-      w.At(Walker::When::Counting, [&] {
-        props::ReportUnmatchedOption(model, containerId, "FLASHBASIS", f.flash.options.flashbasis.fv(),
-                                     "\"Equation\", \"SmoothEquation\", \"ProcedurePH\", \"ProcedurePV\", "
-                                     "\"ProcedureTV\" and \"Procedure\"",
-                                     "the model has no flash equations");
-      });
-      break;
-  }
-  walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::ProcDensityVap, FreeWaterRole::ProcDensityWater, FreeWaterRole::ProcRelation1,
-                                      FreeWaterRole::ProcRelationWater, FreeWaterRole::ProcWeight1, FreeWaterRole::ProcWeightVap,
-                                      FreeWaterRole::ProcEntropyVap, FreeWaterRole::ProcEntropyWater};
-  if (polymer)
-    walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::ProcDensity1Pol, FreeWaterRole::ProcKValues1Pol, FreeWaterRole::ProcKValuesWaterPol,
-                                        FreeWaterRole::ProcEntropy1Pol};
-  else
-    walk << std::initializer_list<FreeWaterRole>{FreeWaterRole::ProcDensity1, FreeWaterRole::ProcKValues1, FreeWaterRole::ProcKValuesWater,
-                                        FreeWaterRole::ProcEntropy1};
-  walk.Run(w, f);
-}
-
 }  // namespace
 
-void DescribeFreeWater(Walker& w, const FreeWater& f, const FreeWaterSites& s, int firstGroup,
+void DescribeFreeWater(Walker& w, const FreeWater& f, const RoleList<FreeWaterRole>& list, int firstGroup,
                        const QV_Containable& model, const char* containerId) {
-  int group = firstGroup;
-  w.Group(group++, [&] { Perform(w, f, FreeWaterRole::PhaseFractions, s[FreeWaterRole::PhaseFractions]); });
-  w.Group(group++, [&] { Perform(w, f, FreeWaterRole::RequiredVF, s[FreeWaterRole::RequiredVF]); });
-  if (s.Has(FreeWaterRole::EntropyBalance))
-    w.Group(group++, [&] { Perform(w, f, FreeWaterRole::EntropyBalance, s[FreeWaterRole::EntropyBalance]); });
-  w.Group(group++, [&] { Perform(w, f, FreeWaterRole::WaterWeight, s[FreeWaterRole::WaterWeight]); });
-  w.Group(group, [&] {
-    if (!WaterWeightIsPositive(w, f, model, containerId)) return;
-    const Form form = FormOf(f.flash.options.flashbasis);
-    if (!IsEquationForm(form)) return ProcedureForms(w, f, s, form, model, containerId);
-    if (WaterIsComponent(w, f, model, containerId)) EquationForms(w, f, s, form, model, containerId);
-  });
+  if (!TableIsSound(w, list.problem, model, containerId)) return;
+  const Now now = NowOf(f.flash);
+  const auto ready = [&] {
+    if (!WaterWeightIsPositive(w, f, model, containerId) || !FlashIsReady(w, f.flash, now, model, containerId))
+      return false;
+    if (now.procedure) return WaterIsListed(w, f, model, containerId);
+    if (!WaterIsComponent(w, f, model, containerId)) return false;
+    WarnIfWaterIdIsNotWater(w, f, model, containerId);
+    return true;
+  };
+  WalkTable(w, list, water::kWhen, now, firstGroup, ready,
+            [&](FreeWaterRole role, const Site& site) { Perform(w, f, role, site); });
 }
 
 }  // namespace flash

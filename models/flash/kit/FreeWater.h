@@ -5,17 +5,19 @@
 // with the vapour runs over the one member {WATERID}.
 //
 // The three free-water flash models state the same equations in three
-// orders. Each lists its rows in its own table, tagged by the role the row
-// plays (the names of FreeWaterRole below); the kit knows what each role computes and
-// which roles a branch of the options walks, and performs them in the order
-// of the model's table. Rows a model does not have (entropies, polymer
-// calls) are simply not in its table.
+// orders. Each lists its rows in its own table, each row with the role it
+// plays; the kit knows what each role computes and which options walk it,
+// and performs the rows in the order of the model's table. A model without
+// entropies or a polymer path has none of their rows.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "models/common/Assignments.h"
 #include "models/common/Members.h"
+#include "models/flash/kit/Table.h"
+#include "models/flash/kit/TwoLiquids.h"
 #include "models/flash/kit/TwoPhase.h"
 
 // The eight global references of the free-water flashes that own their
@@ -31,42 +33,8 @@
   QV_Global<QV_STRINGPARAMETER> WATERID;
 
 // The options and the stream of a flash that owns it, PROPMODE to VFR.
-#define QV_FLASH2W_STREAM                           \
-  QV_PROPERTYMODE PROPMODE;                         \
-  QV_EFFICTYPE EFFTYPE;                             \
-  QV_FLASHMODE FLASHBASIS;                          \
-  QV_STRINGPARAMETER RIGOR;                         \
-  QV_ONOFF PROPDAMPING;                             \
-  QV_FLASHSMOOTHTOL FLASHSMOOTHTOL;                 \
-  QV_TEMPERATURE T;                                 \
-  QV_PRESSURE P;                                    \
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> X1; \
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> X2; \
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> Y;  \
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> Z;  \
-  QV_LIQFRACTION LF1;                               \
-  QV_LIQFRACTION LF2;                               \
-  QV_VAPFRACTION VF;                                \
-  QV_VAPFRACTION VFR;
-#define QV_FLASH2W_STREAM_INIT                                                                                   \
-  PROPMODE(true), EFFTYPE(true), FLASHBASIS(true), RIGOR(true), PROPDAMPING(true), FLASHSMOOTHTOL(true), T(true), \
-      P(true), LF1(true), LF2(true), VF(true), VFR(true)
-
-// The phase properties of a flash that owns its stream, H to MWV.
-#define QV_FLASH2W_PHASES  \
-  QV_ENTH_MOL H;           \
-  QV_ENTH_MOL_LIQ HL1;     \
-  QV_ENTH_MOL_LIQ HL2;     \
-  QV_ENTH_MOL_VAP HV;      \
-  QV_DENS_MOL_LIQ RHOL1;   \
-  QV_DENS_MOL_LIQ RHOL2;   \
-  QV_DENS_MOL_VAP RHOV;    \
-  QV_MOLWEIGHT MWL1;       \
-  QV_MOLWEIGHT MWL2;       \
-  QV_MOLWEIGHT MWV;
-#define QV_FLASH2W_PHASES_INIT                                                                                \
-  H(true), HL1(true), HL2(true), HV(true), RHOL1(true), RHOL2(true), RHOV(true), MWL1(true), MWL2(true), \
-      MWV(true)
+#define QV_FLASH2W_STREAM QV_TWO_LIQUID_OPTIONS QV_TWO_LIQUID_STREAM
+#define QV_FLASH2W_STREAM_INIT QV_TWO_LIQUID_OPTIONS_INIT, QV_TWO_LIQUID_STREAM_INIT
 
 // Efficiencies, equilibrium terms, K-values, mass densities, phase factors
 // and the local set's identifier: EFF1 to DSID in every free-water flash.
@@ -89,81 +57,76 @@
   EFF2(true), K1W(true), K2W(true), RHOML1(true), RHOML2(true), VFACTOR(true), L1FACTOR(true), L2FACTOR(true), \
       ZFACTOR(true), DSID(true)
 
-// Every row a free-water flash can have, by its role. A model's table tags
-// its rows with these names, in its own order.
-#define QV_FREE_WATER_ROLES(X)                                                                                     \
-  /* the leading rows, each in a group of its own */                                                              \
-  X(PhaseFractions) X(RequiredVF) X(EntropyBalance) X(WaterWeight)                                                \
-  /* the equation forms' head: balances, phase existence, the free-water constraint */                            \
-  X(Enthalpy) X(Components) X(FactorSum1) X(FactorSumWater) X(Factor1) X(FactorWater) X(FactorVap) X(UnitFactor) \
-  X(Smooth1) X(SmoothWater) X(SmoothVap) X(FreeWater)                                                             \
-  /* rigorous, every POLYMERPROP */                                                                               \
-  X(RigDensityVap) X(RigRelation1) X(RigRelationWater) X(RigWeight1) X(RigWeightVap) X(RigEnthalpyVap)            \
-  X(RigDensityWater) X(RigEnthalpyWater) X(RigEntropyVap) X(RigEntropyWater)                                      \
-  /* rigorous plain, then its equilibrium by EFFTYPE */                                                           \
-  X(RigDensity1) X(RigEnthalpy1) X(RigKValues1) X(RigKValuesWater) X(RigEntropy1) X(RigEquilibrium)               \
-  X(RigWaterEquilibrium) X(RigMurphree) X(RigWaterMurphree)                                                       \
-  /* rigorous polymer, then its equilibrium by EFFTYPE */                                                         \
-  X(PolDensity1) X(PolEnthalpy1) X(PolKValues1) X(PolKValuesWater) X(PolEntropy1) X(PolEquilibrium)               \
-  X(PolWaterEquilibrium) X(PolNonCondensible) X(PolNonVolatile) X(PolMurphree) X(PolWaterMurphree)                \
-  /* local: the equilibrium by EFFTYPE, the fit, the properties from its set */                                   \
-  X(LocEquilibrium) X(LocWaterEquilibrium) X(LocMurphree) X(LocWaterMurphree) X(LocFit) X(LocEnthalpyVap)         \
-  X(LocDensityVap) X(LocEnthalpy1) X(LocMassDensity1) X(LocWeight1) X(LocRelation1) X(LocEnthalpyWater)           \
-  X(LocMassDensityWater) X(LocRelationWater) X(LocWeightVap) X(LocKValues1) X(LocK1W) X(LocKValuesWater)          \
-  /* local entropies: the three fits, then the evaluations from their sets */                                     \
-  X(LocEntropyFit1) X(LocEntropyFitWater) X(LocEntropyFitVap) X(LocEntropyVap) X(LocEntropy1) X(LocEntropyWater)  \
-  /* procedure forms: existence, the flash call by FLASHBASIS (plain, polymer), the properties */                 \
-  X(ProcFactor1) X(ProcFactorWater) X(ProcFactorVap) X(ProcUnit) X(FlashPH) X(FlashPHPol) X(EnthalpyPV)           \
-  X(FlashPV) X(FlashPVPol) X(EnthalpyTV) X(FlashTV) X(FlashTVPol) X(EnthalpyPT) X(FlashPT) X(FlashPTPol)          \
-  X(ProcDensityVap) X(ProcDensityWater) X(ProcRelation1) X(ProcRelationWater) X(ProcWeight1) X(ProcWeightVap)     \
-  X(ProcEntropyVap) X(ProcEntropyWater) X(ProcDensity1) X(ProcKValues1) X(ProcKValuesWater) X(ProcEntropy1)       \
-  X(ProcDensity1Pol) X(ProcKValues1Pol) X(ProcKValuesWaterPol) X(ProcEntropy1Pol)
-
 namespace qv {
 namespace flash {
 
-#define QV_FREE_WATER_ROLE(role) role,
-enum class FreeWaterRole { QV_FREE_WATER_ROLES(QV_FREE_WATER_ROLE) kCount };
-#undef QV_FREE_WATER_ROLE
-
-// A model's table seen by role: the ordinal of each role's row, 0 for a role
-// the model does not have.
-class FreeWaterSites {
- public:
-  template <class At>
-  explicit FreeWaterSites(const Sites<At>& table);
-
-  bool Has(FreeWaterRole role) const { return ordinal_[Index(role)] != 0; }
-  int Ordinal(FreeWaterRole role) const { return ordinal_[Index(role)]; }
-  Site operator[](FreeWaterRole role) const { return Site(*list_, Ordinal(role)); }
-
- private:
-  static int Index(FreeWaterRole role) { return static_cast<int>(role); }
-  const SiteList* list_;
-  int ordinal_[static_cast<int>(FreeWaterRole::kCount)];
+// What the kit does at a row of a free-water flash.
+enum class FreeWaterRole : std::uint8_t {
+  PhaseFractions, RequiredVF, EntropyBalance, WaterWeight,
+  Enthalpy, Components, FactorSum1, FactorSumWater, Factor1, FactorWater, FactorVap, UnitFactor, Smooth1,
+  SmoothWater, SmoothVap, FreeWater,
+  RigDensityVap, RigRelation1, RigRelationWater, RigWeight1, RigWeightVap, RigEnthalpyVap, RigDensityWater,
+  RigEnthalpyWater, RigEntropyVap, RigEntropyWater,
+  RigDensity1, RigEnthalpy1, RigKValues1, RigKValuesWater, RigEntropy1, RigEquilibrium, RigWaterEquilibrium,
+  RigMurphree, RigWaterMurphree,
+  PolDensity1, PolEnthalpy1, PolKValues1, PolKValuesWater, PolEntropy1, PolEquilibrium, PolWaterEquilibrium,
+  PolNonCondensible, PolNonVolatile, PolMurphree, PolWaterMurphree,
+  LocEquilibrium, LocWaterEquilibrium, LocMurphree, LocWaterMurphree, LocFit, LocEnthalpyVap, LocDensityVap,
+  LocEnthalpy1, LocMassDensity1, LocWeight1, LocRelation1, LocEnthalpyWater, LocMassDensityWater, LocRelationWater,
+  LocWeightVap, LocKValues1, LocK1W, LocKValuesWater,
+  LocEntropyFit1, LocEntropyFitWater, LocEntropyFitVap, LocEntropyVap, LocEntropy1, LocEntropyWater,
+  ProcFactor1, ProcFactorWater, ProcFactorVap, ProcUnit, FlashPH, FlashPHPol, EnthalpyPV, FlashPV, FlashPVPol,
+  EnthalpyTV, FlashTV, FlashTVPol, EnthalpyPT, FlashPT, FlashPTPol,
+  ProcDensityVap, ProcDensityWater, ProcRelation1, ProcRelationWater, ProcWeight1, ProcWeightVap, ProcEntropyVap,
+  ProcEntropyWater, ProcDensity1, ProcKValues1, ProcKValuesWater, ProcEntropy1, ProcDensity1Pol, ProcKValues1Pol,
+  ProcKValuesWaterPol, ProcEntropy1Pol, kCount
 };
 
-namespace detail {
-// The ordinal of the tag `role` of At, or 0 where At has none of that name.
-#define QV_FREE_WATER_ROLE(role)                                             \
-  template <class At>                                                        \
-  constexpr auto Ordinal_##role(int) -> decltype(static_cast<int>(At::role)) { \
-    return static_cast<int>(At::role);                                       \
-  }                                                                          \
-  template <class At>                                                        \
-  constexpr int Ordinal_##role(long) {                                       \
-    return 0;                                                                \
-  }
-QV_FREE_WATER_ROLES(QV_FREE_WATER_ROLE)
-#undef QV_FREE_WATER_ROLE
-}  // namespace detail
+namespace water {
+using R = FreeWaterRole;
+using namespace when;
 
-template <class At>
-FreeWaterSites::FreeWaterSites(const Sites<At>& table) : list_(&table), ordinal_{} {
-#define QV_FREE_WATER_ROLE(role) ordinal_[Index(FreeWaterRole::role)] = detail::Ordinal_##role<At>(0);
-  QV_FREE_WATER_ROLES(QV_FREE_WATER_ROLE)
-#undef QV_FREE_WATER_ROLE
-}
+// Which options walk each role, and the features it belongs to.
+constexpr RoleWhen<R> kWhen[] = {
+    {R::PhaseFractions, kLead}, {R::RequiredVF, kLead}, {R::EntropyBalance, kLead, E}, {R::WaterWeight, kLead},
+    {R::Enthalpy, kHead}, {R::Components, kHead}, {R::FactorSum1, kHead}, {R::FactorSumWater, kHead},
+    {R::Factor1, kEquation}, {R::FactorWater, kEquation}, {R::FactorVap, kEquation}, {R::UnitFactor, kEquation},
+    {R::Smooth1, kSmooth}, {R::SmoothWater, kSmooth}, {R::SmoothVap, kSmooth}, {R::FreeWater, kHead},
+    {R::RigDensityVap, Rig()}, {R::RigRelation1, Rig()}, {R::RigRelationWater, Rig()}, {R::RigWeight1, Rig()},
+    {R::RigWeightVap, Rig()}, {R::RigEnthalpyVap, Rig()}, {R::RigDensityWater, Rig()},
+    {R::RigEnthalpyWater, Rig()}, {R::RigEntropyVap, Rig(), E}, {R::RigEntropyWater, Rig(), E},
+    {R::RigDensity1, Rig(Off)}, {R::RigEnthalpy1, Rig(Off)}, {R::RigKValues1, Rig(Off)},
+    {R::RigKValuesWater, Rig(Off)}, {R::RigEntropy1, Rig(Off), E}, {R::RigEquilibrium, Rig(Off, Off)},
+    {R::RigWaterEquilibrium, Rig(Off, Off)}, {R::RigMurphree, Rig(Off, On)}, {R::RigWaterMurphree, Rig(Off, On)},
+    {R::PolDensity1, Rig(On), P}, {R::PolEnthalpy1, Rig(On), P}, {R::PolKValues1, Rig(On), P},
+    {R::PolKValuesWater, Rig(On), P}, {R::PolEntropy1, Rig(On), EP}, {R::PolEquilibrium, Rig(On, Off), P},
+    {R::PolWaterEquilibrium, Rig(On, Off), P}, {R::PolNonCondensible, Rig(On, Off), P},
+    {R::PolNonVolatile, Rig(On, Off), P}, {R::PolMurphree, Rig(On, On), P}, {R::PolWaterMurphree, Rig(On, On), P},
+    {R::LocEquilibrium, Loc(Off)}, {R::LocWaterEquilibrium, Loc(Off)}, {R::LocMurphree, Loc(On)},
+    {R::LocWaterMurphree, Loc(On)}, {R::LocFit, Loc()}, {R::LocEnthalpyVap, Loc()}, {R::LocDensityVap, Loc()},
+    {R::LocEnthalpy1, Loc()}, {R::LocMassDensity1, Loc()}, {R::LocWeight1, Loc()}, {R::LocRelation1, Loc()},
+    {R::LocEnthalpyWater, Loc()}, {R::LocMassDensityWater, Loc()}, {R::LocRelationWater, Loc()},
+    {R::LocWeightVap, Loc()}, {R::LocKValues1, Loc()}, {R::LocK1W, Loc()}, {R::LocKValuesWater, Loc()},
+    {R::LocEntropyFit1, Loc(), E}, {R::LocEntropyFitWater, Loc(), E}, {R::LocEntropyFitVap, Loc(), E},
+    {R::LocEntropyVap, Loc(), E}, {R::LocEntropy1, Loc(), E}, {R::LocEntropyWater, Loc(), E},
+    {R::ProcFactor1, Proc()}, {R::ProcFactorWater, Proc()}, {R::ProcFactorVap, Proc()}, {R::ProcUnit, Proc()},
+    {R::FlashPH, Proc(Off, Form::PH)}, {R::FlashPHPol, Proc(On, Form::PH), P},
+    {R::EnthalpyPV, Proc(Any, Form::PV)}, {R::FlashPV, Proc(Off, Form::PV)},
+    {R::FlashPVPol, Proc(On, Form::PV), P}, {R::EnthalpyTV, Proc(Any, Form::TV)},
+    {R::FlashTV, Proc(Off, Form::TV)}, {R::FlashTVPol, Proc(On, Form::TV), P},
+    {R::EnthalpyPT, Proc(Any, Form::PT)}, {R::FlashPT, Proc(Off, Form::PT)},
+    {R::FlashPTPol, Proc(On, Form::PT), P},
+    {R::ProcDensityVap, Proc()}, {R::ProcDensityWater, Proc()}, {R::ProcRelation1, Proc()},
+    {R::ProcRelationWater, Proc()}, {R::ProcWeight1, Proc()}, {R::ProcWeightVap, Proc()},
+    {R::ProcEntropyVap, Proc(), E}, {R::ProcEntropyWater, Proc(), E},
+    {R::ProcDensity1, Proc(Off)}, {R::ProcKValues1, Proc(Off)}, {R::ProcKValuesWater, Proc(Off)},
+    {R::ProcEntropy1, Proc(Off), E}, {R::ProcDensity1Pol, Proc(On), P}, {R::ProcKValues1Pol, Proc(On), P},
+    {R::ProcKValuesWaterPol, Proc(On), P}, {R::ProcEntropy1Pol, Proc(On), EP},
+};
+static_assert(InRoleOrder(kWhen), "one row per role, in the order of FreeWaterRole");
+}  // namespace water
+
+constexpr unsigned FeaturesOf(FreeWaterRole role) { return water::kWhen[static_cast<int>(role)].features; }
 
 // A free-water flash: the kit's flash with the free water as its second
 // liquid, and what only free water has: its K-values against the vapour for
@@ -184,7 +147,7 @@ struct FreeWater {
 // in the next, the entropy balance (where the model has one) and the water's
 // molar weight each in a group of their own, everything else in the last
 // group. `model` and `containerId` name the model in messages.
-void DescribeFreeWater(Walker& w, const FreeWater& f, const FreeWaterSites& s, int firstGroup,
+void DescribeFreeWater(Walker& w, const FreeWater& f, const RoleList<FreeWaterRole>& list, int firstGroup,
                        const QV_Containable& model, const char* containerId);
 
 // ---- binding, members, assignments ------------------------------------------
@@ -261,19 +224,8 @@ void OwnFreeWaterGlobals(M& m) {
 // QV_FLASH2W_STREAM.
 template <class M>
 void OwnFreeWaterStream(M& m) {
-  Own(&m, {{m.PROPMODE, "PROPMODE", "Property calculation method"}, {m.EFFTYPE, "EFFTYPE", "Efficiency type"},
-           {m.FLASHBASIS, "FLASHBASIS", "Basis for solving flash"}, {m.RIGOR, "RIGOR"},
-           {m.PROPDAMPING, "PROPDAMPING", "Local property damping flag"},
-           {m.FLASHSMOOTHTOL, "FLASHSMOOTHTOL", "Tolerance for SmoothEquation Flash"}, {m.T, "T"}, {m.P, "P"},
-           {m.X1, "X1"}, {m.X2, "X2"}, {m.Y, "Y"}, {m.Z, "Z"}, {m.LF1, "LF1"}, {m.LF2, "LF2"}, {m.VF, "VF"},
-           {m.VFR, "VFR"}});
-}
-
-// QV_FLASH2W_PHASES.
-template <class M>
-void OwnFreeWaterPhases(M& m) {
-  Own(&m, {{m.H, "H"}, {m.HL1, "HL1"}, {m.HL2, "HL2"}, {m.HV, "HV"}, {m.RHOL1, "RHOL1"}, {m.RHOL2, "RHOL2"},
-           {m.RHOV, "RHOV"}, {m.MWL1, "MWL1"}, {m.MWL2, "MWL2"}, {m.MWV, "MWV"}});
+  OwnTwoLiquidOptions(m);
+  OwnTwoLiquidStream(m);
 }
 
 // QV_FLASH2W_EQUILIBRIUM.
@@ -296,19 +248,12 @@ void SizeFreeWater(M& m) {
   props::SizeOver(components, m.Z, m.EFF1, m.YIN, m.RESID, m.K1);
 }
 
-// VFR's bounds as integers: with both liquids absent the phase factors carry
-// it up to 1001.
-inline void FreeWaterFractionBounds(const Assigner& a, QV_VarParam& vfr, int first) {
-  a(vfr.LOWER(), -1, first);
-  a(vfr.UPPER(), 1001, first + 1);
-}
-
 // From statement `first` on: the fraction bounds, MWL2 := MWW, EFF1 and EFF2
 // fixed at 1, RESID fixed at 0.
 template <class M>
 void FreeWaterEquilibriumStatements(const Assigner& a, M& m, int first) {
   const JTValue& components = m.ComponentList().fv();
-  FreeWaterFractionBounds(a, m.VFR, first);
+  TwoLiquidFractionBounds(a, m.VFR, first);
   props::Copy(a, m.MWL2, *m.MWW, first + 2);
   props::FixEach(a, m.EFF1, components, first + 3);
   props::EachValue(a, m.EFF1, components, 1.0, first + 4);

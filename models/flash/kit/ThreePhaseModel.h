@@ -11,6 +11,7 @@
 #include "models/common/Assignments.h"
 #include "models/common/Members.h"
 #include "models/flash/kit/ThreePhase.h"
+#include "models/flash/kit/TwoLiquids.h"
 #include "models/flash/kit/TwoPhase.h"
 
 // The global references every three-phase flash has, in name order.
@@ -32,46 +33,8 @@
 #define QV_FLASH3_KEYS_INIT LLSTABILITYCHECK(true), KEYCOMPS(true), QV_KEYCOMPSA_SET1(true), LIQIDMETHOD(true)
 
 // The options of a flash that owns its stream, PROPMODE to LIQIDMETHOD.
-#define QV_FLASH3_OPTIONS          \
-  QV_PROPERTYMODE PROPMODE;        \
-  QV_EFFICTYPE EFFTYPE;            \
-  QV_FLASHMODE FLASHBASIS;         \
-  QV_STRINGPARAMETER RIGOR;        \
-  QV_ONOFF PROPDAMPING;            \
-  QV_FLASHSMOOTHTOL FLASHSMOOTHTOL; \
-  QV_FLASH3_KEYS
-#define QV_FLASH3_OPTIONS_INIT                                                                     \
-  PROPMODE(true), EFFTYPE(true), FLASHBASIS(true), RIGOR(true), PROPDAMPING(true), FLASHSMOOTHTOL(true), \
-      QV_FLASH3_KEYS_INIT
-
-// The stream of a flash that owns it, T to VFR.
-#define QV_FLASH3_STREAM                            \
-  QV_TEMPERATURE T;                                 \
-  QV_PRESSURE P;                                    \
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> X1;  \
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> X2;  \
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> Y;   \
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> Z;   \
-  QV_LIQFRACTION LF1;                               \
-  QV_LIQFRACTION LF2;                               \
-  QV_VAPFRACTION VF;                                \
-  QV_VAPFRACTION VFR;
-#define QV_FLASH3_STREAM_INIT T(true), P(true), LF1(true), LF2(true), VF(true), VFR(true)
-
-// The phase properties of a flash that owns them, H to MWV.
-#define QV_FLASH3_PHASES \
-  QV_ENTH_MOL H;         \
-  QV_ENTH_MOL_LIQ HL1;   \
-  QV_ENTH_MOL_LIQ HL2;   \
-  QV_ENTH_MOL_VAP HV;    \
-  QV_DENS_MOL_LIQ RHOL1; \
-  QV_DENS_MOL_LIQ RHOL2; \
-  QV_DENS_MOL_VAP RHOV;  \
-  QV_MOLWEIGHT MWL1;     \
-  QV_MOLWEIGHT MWL2;     \
-  QV_MOLWEIGHT MWV;
-#define QV_FLASH3_PHASES_INIT \
-  H(true), HL1(true), HL2(true), HV(true), RHOL1(true), RHOL2(true), RHOV(true), MWL1(true), MWL2(true), MWV(true)
+#define QV_FLASH3_OPTIONS QV_TWO_LIQUID_OPTIONS QV_FLASH3_KEYS
+#define QV_FLASH3_OPTIONS_INIT QV_TWO_LIQUID_OPTIONS_INIT, QV_FLASH3_KEYS_INIT
 
 // The equilibrium arrays, locks, factors and identifier, EFF1 to DSID.
 #define QV_FLASH3_EQUILIBRIUM                        \
@@ -122,25 +85,8 @@ void OwnThreePhaseKeys(M& m) {
 // QV_FLASH3_OPTIONS.
 template <class M>
 void OwnThreePhaseOptions(M& m) {
-  Own(&m, {{m.PROPMODE, "PROPMODE", "Property calculation method"}, {m.EFFTYPE, "EFFTYPE", "Efficiency type"},
-           {m.FLASHBASIS, "FLASHBASIS", "Basis for solving flash"}, {m.RIGOR, "RIGOR"},
-           {m.PROPDAMPING, "PROPDAMPING", "Local property damping flag"},
-           {m.FLASHSMOOTHTOL, "FLASHSMOOTHTOL", "Tolerance for SmoothEquation Flash"}});
+  OwnTwoLiquidOptions(m);
   OwnThreePhaseKeys(m);
-}
-
-// QV_FLASH3_STREAM.
-template <class M>
-void OwnThreePhaseStream(M& m) {
-  Own(&m, {{m.T, "T"}, {m.P, "P"}, {m.X1, "X1"}, {m.X2, "X2"}, {m.Y, "Y"}, {m.Z, "Z"}, {m.LF1, "LF1"},
-           {m.LF2, "LF2"}, {m.VF, "VF"}, {m.VFR, "VFR"}});
-}
-
-// QV_FLASH3_PHASES.
-template <class M>
-void OwnThreePhasePhases(M& m) {
-  Own(&m, {{m.H, "H"}, {m.HL1, "HL1"}, {m.HL2, "HL2"}, {m.HV, "HV"}, {m.RHOL1, "RHOL1"}, {m.RHOL2, "RHOL2"},
-           {m.RHOV, "RHOV"}, {m.MWL1, "MWL1"}, {m.MWL2, "MWL2"}, {m.MWV, "MWV"}});
 }
 
 // QV_FLASH3_EQUILIBRIUM.
@@ -219,7 +165,7 @@ template <class M, class Statements>
 void AroundKeySet(const Assigner& a, M& m, int ordinal, Statements statements) {
   for (int pass = 0; pass < 2; ++pass) {
     QV_StrSetValue keys("0");
-    keys += m.KEYCOMPS.v();
+    keys += m.KEYCOMPS.fv();
     a.InitialiseSet(m, m.QV_KEYCOMPSA_SET1, keys, ordinal, pass);
     if (pass == 0) statements();
   }
@@ -229,16 +175,9 @@ void AroundKeySet(const Assigner& a, M& m, int ordinal, Statements statements) {
 template <class M>
 void KeyStatements(const Assigner& a, M& m, int first) {
   a(m.KEYCOMPS, QV_SetValue(8), first);
-  QV_StringSetIter i(m.KEYCOMPS.v());
+  QV_StringSetIter i(m.KEYCOMPS.fv());
   while (i.Next())
-    if (QV_Type* element = m.KEYCOMPSA.Find(i.v())) a(*element, i.v(), first + 1);
-}
-
-// VFR's bounds, as integers: -1 and 1001, the least and greatest value of
-// Required_VF's right side with all factors between 0 and 1.
-inline void ThreePhaseFractionBounds(const Assigner& a, QV_VarParam& vfr, int first) {
-  a(vfr.LOWER(), -1, first);
-  a(vfr.UPPER(), 1001, first + 1);
+    if (QV_Type* element = m.KEYCOMPSA.Find(i.fv())) a(*element, i.fv(), first + 1);
 }
 
 // EFF1, EFF2 fixed at 1 and RESID at 0, from statement `first` on.
@@ -258,7 +197,7 @@ void OwnedThreePhaseStatements(const Assigner& a, M& m) {
   props::AssignGlobals(a, 1, m.GLOBALFLASHBASIS, m.GLOBALFLASHSMOOTHTOL, m.GLOBALLLSTABILITYCHECK,
                        m.GLOBALPROPDAMPING, m.GLOBALPROPMODE, m.NONCONDENSIBLES, m.NONVOLATILES);
   AroundKeySet(a, m, 8, [&] {
-    const JTValue& components = m.ComponentList().v();
+    const JTValue& components = m.ComponentList().fv();
     props::Copy(a, m.PROPMODE, *m.GLOBALPROPMODE, 9);
     a(m.EFFTYPE, "Vaporization", 10);
     props::Copy(a, m.FLASHBASIS, *m.GLOBALFLASHBASIS, 11);
@@ -271,7 +210,7 @@ void OwnedThreePhaseStatements(const Assigner& a, M& m) {
     props::Uniform(a, m.X2, components, 19);
     props::Uniform(a, m.Y, components, 20);
     props::Uniform(a, m.Z, components, 21);
-    ThreePhaseFractionBounds(a, m.VFR, 22);
+    TwoLiquidFractionBounds(a, m.VFR, 22);
     FixedThreePhaseTerms(a, m, components, 24);
     a(m.POLYMERPROP, "No", 30);
     // One rule with the equations: anything but "No" is the polymer path,

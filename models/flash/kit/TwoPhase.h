@@ -1,14 +1,16 @@
 // What the two-phase flash models share besides the equations: their member
 // blocks with the registration beside each, the binding of a model's members
-// to a Flash (an owned member or an external reference alike), their site
-// rows by role, and their assignment statements.
+// to a Flash (an owned member or an external reference alike), the roles of
+// their rows with the options that walk each, and their assignment
+// statements.
 #pragma once
 
-#include <type_traits>
+#include <cstdint>
 
 #include "models/common/Assignments.h"
 #include "models/common/Members.h"
 #include "models/flash/kit/Flash.h"
+#include "models/flash/kit/Table.h"
 
 // The six global references of every two-phase flash, in name order.
 #define QV_FLASH2_GLOBALS                           \
@@ -149,93 +151,70 @@ Flash BindTwoPhase(M& m) {
                Options{m.FLASHBASIS, m.PROPMODE, effType, m.PROPDAMPING, &m.POLYMERPROP}};
 }
 
-// ---- site rows by role ----------------------------------------------------------
+// ---- the list of equations ------------------------------------------------------
 
-template <class A, class = void>
-struct HasEntropy : std::false_type {};
-template <class A>
-struct HasEntropy<A, std::void_t<decltype(A::EntropyBalance)>> : std::true_type {};
+// What the kit does at a row of a two-phase flash.
+enum class TwoPhaseRole : std::uint8_t {
+  PhaseFractions, RequiredVF, EntropyBalance, Enthalpy, Components, FactorSum, FactorLiq, FactorVap, UnitFactor,
+  SmoothLiq, SmoothVap, RigEnthalpyVap, RigDensityVap, RigRelation, RigWeightLiq, RigWeightVap, RigEntropyVap,
+  RigEnthalpyLiq, RigDensityLiq, RigEntropyLiq, RigEquilibrium, RigMurphree, PolEnthalpyLiq, PolDensityLiq,
+  PolEntropyLiq, PolKValues, PolEquilibrium, PolNonCondensible, PolNonVolatile, PolMurphree, LocFit, LocFitDamped,
+  LocEquilibrium, LocMurphree, LocEnthalpyVap, LocDensityVap, LocEnthalpyLiq, LocMassDensityLiq, LocWeightLiq,
+  LocRelation, LocWeightVap, LocKValues, LocEntropyFitLiq, LocEntropyFitVap, LocEntropyVap, LocEntropyLiq,
+  ProcFactorLiq, ProcFactorVap, ProcUnit, FlashPH, FlashPHPol, EnthalpyPV, FlashPV, FlashPVPol, EnthalpyTV,
+  FlashTV, FlashTVPol, EnthalpyPT, FlashPT, FlashPTPol, ProcDensityLiq, ProcKValues, ProcEntropyLiq,
+  ProcDensityLiqPol, ProcKValuesPol, ProcEntropyLiqPol, ProcDensityVap, ProcRelation, ProcWeightLiq, ProcWeightVap,
+  ProcEntropyVap, kCount
+};
 
-// The rows of a two-phase flash from its table, whose tags name the rows by
-// their roles; a table with an "EntropyBalance" row has the entropy rows too.
-template <class At>
-TwoPhaseSites SitesOf(const Sites<At>& t) {
-  TwoPhaseSites s;
-  s.fractions = t[At::PhaseFractions];
-  s.requiredVF = t[At::RequiredVF];
-  s.enthalpy = t[At::Enthalpy];
-  s.components = t[At::Components];
-  s.factorSum = t[At::FactorSum];
-  s.existence.smooth1 = t[At::SmoothLiq];
-  s.existence.smooth2 = t[At::SmoothVap];
-  s.existence.factor1 = t[At::FactorLiq];
-  s.existence.factor2 = t[At::FactorVap];
-  s.existence.unit = t[At::UnitFactor];
-  s.rigEnthalpyVap = t[At::RigEnthalpyVap];
-  s.rigDensityVap = t[At::RigDensityVap];
-  s.rigRelation = t[At::RigRelation];
-  s.rigWeightLiq = t[At::RigWeightLiq];
-  s.rigWeightVap = t[At::RigWeightVap];
-  s.rigEnthalpyLiq = t[At::RigEnthalpyLiq];
-  s.rigDensityLiq = t[At::RigDensityLiq];
-  s.rigEquilibrium = t[At::RigEquilibrium];
-  s.rigMurphree = t[At::RigMurphree];
-  s.polEnthalpyLiq = t[At::PolEnthalpyLiq];
-  s.polDensityLiq = t[At::PolDensityLiq];
-  s.polKValues = t[At::PolKValues];
-  s.polEquilibrium = t[At::PolEquilibrium];
-  s.polNonCondensible = t[At::PolNonCondensible];
-  s.polNonVolatile = t[At::PolNonVolatile];
-  s.polMurphree = t[At::PolMurphree];
-  s.locFit = t[At::LocFit];
-  s.locFitDamped = t[At::LocFitDamped];
-  s.locEquilibrium = t[At::LocEquilibrium];
-  s.locMurphree = t[At::LocMurphree];
-  s.locEnthalpyVap = t[At::LocEnthalpyVap];
-  s.locDensityVap = t[At::LocDensityVap];
-  s.locEnthalpyLiq = t[At::LocEnthalpyLiq];
-  s.locMassDensityLiq = t[At::LocMassDensityLiq];
-  s.locWeightLiq = t[At::LocWeightLiq];
-  s.locRelation = t[At::LocRelation];
-  s.locWeightVap = t[At::LocWeightVap];
-  s.locKValues = t[At::LocKValues];
-  s.procFactorLiq = t[At::ProcFactorLiq];
-  s.procFactorVap = t[At::ProcFactorVap];
-  s.procUnit = t[At::ProcUnit];
-  s.flashPH = t[At::FlashPH];
-  s.flashPHPol = t[At::FlashPHPol];
-  s.enthalpyPV = t[At::EnthalpyPV];
-  s.flashPV = t[At::FlashPV];
-  s.flashPVPol = t[At::FlashPVPol];
-  s.enthalpyTV = t[At::EnthalpyTV];
-  s.flashTV = t[At::FlashTV];
-  s.flashTVPol = t[At::FlashTVPol];
-  s.enthalpyPT = t[At::EnthalpyPT];
-  s.flashPT = t[At::FlashPT];
-  s.flashPTPol = t[At::FlashPTPol];
-  s.procDensityLiq = t[At::ProcDensityLiq];
-  s.procKValues = t[At::ProcKValues];
-  s.procDensityLiqPol = t[At::ProcDensityLiqPol];
-  s.procKValuesPol = t[At::ProcKValuesPol];
-  s.procDensityVap = t[At::ProcDensityVap];
-  s.procRelation = t[At::ProcRelation];
-  s.procWeightLiq = t[At::ProcWeightLiq];
-  s.procWeightVap = t[At::ProcWeightVap];
-  if constexpr (HasEntropy<At>::value) {
-    s.entropyBalance = t[At::EntropyBalance];
-    s.rigEntropyVap = t[At::RigEntropyVap];
-    s.rigEntropyLiq = t[At::RigEntropyLiq];
-    s.polEntropyLiq = t[At::PolEntropyLiq];
-    s.locEntropyFitLiq = t[At::LocEntropyFitLiq];
-    s.locEntropyFitVap = t[At::LocEntropyFitVap];
-    s.locEntropyVap = t[At::LocEntropyVap];
-    s.locEntropyLiq = t[At::LocEntropyLiq];
-    s.procEntropyLiq = t[At::ProcEntropyLiq];
-    s.procEntropyLiqPol = t[At::ProcEntropyLiqPol];
-    s.procEntropyVap = t[At::ProcEntropyVap];
-  }
-  return s;
-}
+namespace two {
+using R = TwoPhaseRole;
+using namespace when;
+
+// Which options walk each role, and the features it belongs to.
+constexpr RoleWhen<R> kWhen[] = {
+    {R::PhaseFractions, kLead}, {R::RequiredVF, kLead}, {R::EntropyBalance, kLead, E},
+    {R::Enthalpy, kHead}, {R::Components, kHead}, {R::FactorSum, kHead},
+    {R::FactorLiq, kEquation}, {R::FactorVap, kEquation}, {R::UnitFactor, kEquation},
+    {R::SmoothLiq, kSmooth}, {R::SmoothVap, kSmooth},
+    {R::RigEnthalpyVap, Rig()}, {R::RigDensityVap, Rig()}, {R::RigRelation, Rig()}, {R::RigWeightLiq, Rig()},
+    {R::RigWeightVap, Rig()}, {R::RigEntropyVap, Rig(), E},
+    {R::RigEnthalpyLiq, Rig(Off)}, {R::RigDensityLiq, Rig(Off)}, {R::RigEntropyLiq, Rig(Off), E},
+    {R::RigEquilibrium, Rig(Off, Off)}, {R::RigMurphree, Rig(Off, On)},
+    {R::PolEnthalpyLiq, Rig(On), P}, {R::PolDensityLiq, Rig(On), P}, {R::PolEntropyLiq, Rig(On), EP},
+    {R::PolKValues, Rig(On), P}, {R::PolEquilibrium, Rig(On, Off), P},
+    {R::PolNonCondensible, Rig(On, Off), P}, {R::PolNonVolatile, Rig(On, Off), P},
+    {R::PolMurphree, Rig(On, On), P},
+    {R::LocFit, Loc(Any, Off)}, {R::LocFitDamped, Loc(Any, On)},
+    {R::LocEquilibrium, Loc(Off)}, {R::LocMurphree, Loc(On)},
+    {R::LocEnthalpyVap, Loc()}, {R::LocDensityVap, Loc()}, {R::LocEnthalpyLiq, Loc()},
+    {R::LocMassDensityLiq, Loc()}, {R::LocWeightLiq, Loc()}, {R::LocRelation, Loc()}, {R::LocWeightVap, Loc()},
+    {R::LocKValues, Loc()}, {R::LocEntropyFitLiq, Loc(), E}, {R::LocEntropyFitVap, Loc(), E},
+    {R::LocEntropyVap, Loc(), E}, {R::LocEntropyLiq, Loc(), E},
+    {R::ProcFactorLiq, Proc()}, {R::ProcFactorVap, Proc()}, {R::ProcUnit, Proc()},
+    {R::FlashPH, Proc(Off, Form::PH)}, {R::FlashPHPol, Proc(On, Form::PH), P},
+    {R::EnthalpyPV, Proc(Any, Form::PV)}, {R::FlashPV, Proc(Off, Form::PV)},
+    {R::FlashPVPol, Proc(On, Form::PV), P}, {R::EnthalpyTV, Proc(Any, Form::TV)},
+    {R::FlashTV, Proc(Off, Form::TV)}, {R::FlashTVPol, Proc(On, Form::TV), P},
+    {R::EnthalpyPT, Proc(Any, Form::PT)}, {R::FlashPT, Proc(Off, Form::PT)},
+    {R::FlashPTPol, Proc(On, Form::PT), P},
+    {R::ProcDensityLiq, Proc(Off)}, {R::ProcKValues, Proc(Off)}, {R::ProcEntropyLiq, Proc(Off), E},
+    {R::ProcDensityLiqPol, Proc(On), P}, {R::ProcKValuesPol, Proc(On), P},
+    {R::ProcEntropyLiqPol, Proc(On), EP},
+    {R::ProcDensityVap, Proc()}, {R::ProcRelation, Proc()}, {R::ProcWeightLiq, Proc()}, {R::ProcWeightVap, Proc()},
+    {R::ProcEntropyVap, Proc(), E},
+};
+static_assert(InRoleOrder(kWhen), "one row per role, in the order of TwoPhaseRole");
+}  // namespace two
+
+constexpr unsigned FeaturesOf(TwoPhaseRole role) { return two::kWhen[static_cast<int>(role)].features; }
+
+// The whole two-phase flash: the leading rows of the list ("Phase_fractions",
+// "Required_VF" and, with entropies, "Entr_constraint") each in a group of
+// its own from firstGroup on, everything else in the group after. `model`
+// and `containerId` name the model in messages.
+void DescribeTwoPhase(Walker& w, const Flash& f, const RoleList<TwoPhaseRole>& list, int firstGroup,
+                      const QV_Containable& model, const char* containerId);
 
 // ---- assignments ----------------------------------------------------------------
 
@@ -285,7 +264,7 @@ void PolymerStatements(const Assigner& a, M& m, int first) {
 // model's own (what it does with YIN).
 template <class M, class Yin>
 void OwnedFlashStatements(const Assigner& a, M& m, Yin yin) {
-  const JTValue& components = m.ComponentList().v();
+  const JTValue& components = m.ComponentList().fv();
   TwoPhaseGlobals(a, m);
   props::Copy(a, m.PROPMODE, *m.GLOBALPROPMODE, 7);
   a(m.EFFTYPE, "Vaporization", 8);

@@ -6,7 +6,9 @@
 #include <functional>
 #include <limits>
 
+#include "Routine.h"
 #include "Stability.h"
+#include "orvexp/PropertyContext.h"
 
 namespace qvr {
 
@@ -814,7 +816,19 @@ bool Flash::PH(double P, double H, double tGuess, FlashState& out) {
   };
   double T;
   if (!std::isfinite(tGuess) || tGuess < kTMin || tGuess > kTMax) tGuess = 300.0;
-  if (!FindRootFrom(f, tGuess, 5.0, kTMin, kTMax, 1.0, T)) return false;
+  if (!FindRootFrom(f, tGuess, 5.0, kTMin, kTMax, 1.0, T)) {
+    // Said when the enthalpy lies beyond both ends: the flag alone cannot.
+    double low, high;
+    if (f(kTMin, low) && f(kTMax, high) && low * high > 0) {
+      char why[256];
+      std::snprintf(why, sizeof why,
+                    "the enthalpy %g GJ/kmol is outside what the flash reaches at %g bar (%g at %g K to %g at %g K)",
+                    H * kJmolToGJkmol, P / kBarToPa, (low + H) * kJmolToGJkmol, kTMin, (high + H) * kJmolToGJkmol,
+                    kTMax);
+      QV_PropertyReport(why);
+    }
+    return false;
+  }
   if (!Solve(T, P, false, 0.0, out, nullptr)) return false;
   const double tol = 1e-7 * (1.0 + std::fabs(H));
   if (std::fabs(out.H() - H) <= tol) return true;

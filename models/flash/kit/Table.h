@@ -1,0 +1,269 @@
+// The one form of a flash model's list of equations. Each row names the role
+// the kit plays there; one walker per formulation goes down the model's
+// rows in the model's order and performs the rows the options in force
+// select. Names, call numbers, groups and order are the model's; formulas,
+// argument orders and which options select a role are the kit's.
+//
+//   constexpr RoleRow<TwoPhaseRole> kRows[] = {
+//       EquationRow(R::PhaseFractions, "Phase_fractions"),
+//       CallRow(R::FactorLiq, "Equilibrium3", 122208488).Mode(20),
+//       EquationRow(R::PolNonVolatile, Unnamed{25}),
+//       ...
+//   };
+//   constexpr RoleTable kTable{kRows};
+//
+// The table is checked where it is defined, at compile time: the rows are
+// numbered by their place and an unnamed row states that place (its name is
+// "QV_Eqn<ordinal>", so a row left out or moved before it stops the build
+// instead of renaming it); a role stands once; call numbers are unique; and
+// a table that has one role of a feature (entropies, the polymer path) has
+// every role the walker needs for it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "frame/Sites.h"
+#include "models/flash/kit/Flash.h"
+
+namespace qv {
+namespace flash {
+
+// ---- rows -----------------------------------------------------------------------
+
+// What a role belongs to besides the plain flash; a role's features are a
+// mask of these.
+enum Feature : unsigned { kPlain = 0, kEntropy = 1, kPolymer = 2 };
+
+// An unnamed row, named after the ordinal it states.
+struct Unnamed {
+  int ordinal;
+};
+
+template <class Role>
+struct RoleRow {
+  Role role;
+  SiteRow site;
+
+  constexpr RoleRow Mode(int m) const { return RoleRow{role, site.Mode(m)}; }
+  constexpr RoleRow Fit() const { return RoleRow{role, site.Fit()}; }
+};
+
+// An explicit equation; a procedure call with its call number.
+template <class Role>
+constexpr RoleRow<Role> EquationRow(Role role, const char* name) {
+  return RoleRow<Role>{role, SiteRow{0, name, false, 0, 0, 0}};
+}
+template <class Role>
+constexpr RoleRow<Role> EquationRow(Role role, Unnamed u) {
+  return RoleRow<Role>{role, SiteRow{u.ordinal, kUnnamed, false, 0, 0, 0}};
+}
+template <class Role>
+constexpr RoleRow<Role> CallRow(Role role, const char* name, int callNumber) {
+  return RoleRow<Role>{role, SiteRow{0, name, true, callNumber, 0, 0}};
+}
+template <class Role>
+constexpr RoleRow<Role> CallRow(Role role, Unnamed u, int callNumber) {
+  return RoleRow<Role>{role, SiteRow{u.ordinal, kUnnamed, true, callNumber, 0, 0}};
+}
+
+// Reached only while a table is checked in a constant expression: they stop
+// the build. A table built at run time keeps its problem, and the walker
+// refuses it.
+void FlashTableRoleRepeats();
+void FlashTableLacksRole();
+void FlashTableUnnamedRowMoved();
+
+enum class TableProblem { kSound, kRoleRepeats, kLacksRole, kUnnamedRowMoved };
+
+// A model's table as the walker takes it. Role enums end in kCount, and the
+// kit gives each role its features with `constexpr unsigned FeaturesOf(Role)`.
+template <class Role>
+struct RoleList {
+  const SiteList& sites;
+  const Role* roles;
+  unsigned features;
+  TableProblem problem;
+
+  int Count() const { return sites.Count(); }
+  Role RoleAt(int ordinal) const { return roles[ordinal - 1]; }
+  bool Has(unsigned feature) const { return (features & feature) == feature; }
+  // The site of a role, or a site without a row where the table has none.
+  Site Of(Role role) const {
+    for (int k = 1; k <= Count(); ++k)
+      if (roles[k - 1] == role) return Site(sites, k);
+    return Site(sites, 0);
+  }
+};
+
+// What is wrong with `count` rows, if anything: an unnamed row not at the
+// ordinal it states (or a named row stating one), a role standing twice, a
+// role missing that the table's features need.
+template <class Role>
+constexpr TableProblem CheckRoleRows(const RoleRow<Role>* rows, std::size_t count) {
+  unsigned features = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const SiteRow& s = rows[i].site;
+    if (s.name == kUnnamed ? s.ordinal != static_cast<int>(i + 1) : s.ordinal != 0)
+      return TableProblem::kUnnamedRowMoved;
+    for (std::size_t j = 0; j < i; ++j)
+      if (rows[j].role == rows[i].role) return TableProblem::kRoleRepeats;
+    features |= FeaturesOf(rows[i].role);
+  }
+  for (int r = 0; r < static_cast<int>(Role::kCount); ++r) {
+    const Role role = static_cast<Role>(r);
+    if ((FeaturesOf(role) & ~features) != 0) continue;
+    bool found = false;
+    for (std::size_t i = 0; i < count; ++i) found = found || rows[i].role == role;
+    if (!found) return TableProblem::kLacksRole;
+  }
+  return TableProblem::kSound;
+}
+
+template <class Role, std::size_t N>
+class RoleTable {
+ public:
+  constexpr RoleTable(const RoleRow<Role> (&rows)[N])  // NOLINT: a table is made from its rows
+      : rows_(Numbered(rows)), roles_(RolesOf(rows)), list_(rows_.r), features_(FeaturesOfTable(rows)),
+        problem_(Check(rows)) {
+    switch (problem_) {
+      case TableProblem::kSound:
+        break;
+      case TableProblem::kRoleRepeats:
+        FlashTableRoleRepeats();
+        break;
+      case TableProblem::kLacksRole:
+        FlashTableLacksRole();
+        break;
+      case TableProblem::kUnnamedRowMoved:
+        FlashTableUnnamedRowMoved();
+        break;
+    }
+  }
+
+  constexpr const SiteList& Sites() const { return list_; }
+  operator RoleList<Role>() const { return RoleList<Role>{list_, roles_.r, features_, problem_}; }  // NOLINT
+
+  static constexpr TableProblem Check(const RoleRow<Role> (&rows)[N]) { return CheckRoleRows(rows, N); }
+
+ private:
+  struct Rows {
+    SiteRow r[N];
+  };
+  struct Roles {
+    Role r[N];
+  };
+  static constexpr Rows Numbered(const RoleRow<Role> (&rows)[N]) {
+    Rows out{};
+    for (std::size_t i = 0; i < N; ++i) {
+      out.r[i] = rows[i].site;
+      out.r[i].ordinal = static_cast<int>(i + 1);
+    }
+    return out;
+  }
+  static constexpr Roles RolesOf(const RoleRow<Role> (&rows)[N]) {
+    Roles out{};
+    for (std::size_t i = 0; i < N; ++i) out.r[i] = rows[i].role;
+    return out;
+  }
+  static constexpr unsigned FeaturesOfTable(const RoleRow<Role> (&rows)[N]) {
+    unsigned features = 0;
+    for (std::size_t i = 0; i < N; ++i) features |= FeaturesOf(rows[i].role);
+    return features;
+  }
+
+  Rows rows_;
+  Roles roles_;
+  SiteList list_;
+  unsigned features_;
+  TableProblem problem_;
+};
+
+// ---- which options walk a row ---------------------------------------------------
+
+// The options of one pass, tested once.
+struct Now {
+  Form form;
+  bool equations, rigorous, local, procedure;
+  bool polymer, murphree, damped, stability;
+};
+Now NowOf(const Flash& f);
+
+// The branch a row belongs to. Lead rows stand at the head of a table, each
+// in a group of its own, and are always walked; Head rows under both
+// equation forms, Equation and Smooth under one of them; Rigorous and Local
+// by PROPMODE under the equation forms; Procedure under the other forms;
+// Partner rows are walked by the row they belong with.
+enum class Path : std::uint8_t { Lead, Head, Equation, Smooth, Rigorous, Local, Procedure, Partner };
+// A condition on one option: any setting, the first or the second.
+enum class Is : std::uint8_t { Any, Off, On };
+
+// When a row is walked: its path, then POLYMERPROP (On: the polymer path),
+// EFFTYPE (On: Murphree), PROPDAMPING, the stability check, and for a flash
+// call the form it belongs to (Form::None: any form).
+struct When {
+  Path path;
+  Is polymer = Is::Any, murphree = Is::Any, damped = Is::Any, stability = Is::Any;
+  Form form = Form::None;
+};
+bool Walks(const When& when, const Now& now);
+
+// The terms a kit's table of conditions is written in.
+namespace when {
+constexpr unsigned E = kEntropy, P = kPolymer, EP = kEntropy | kPolymer;
+constexpr Is Off = Is::Off, On = Is::On, Any = Is::Any;
+constexpr When kLead{Path::Lead}, kHead{Path::Head}, kEquation{Path::Equation}, kSmooth{Path::Smooth},
+    kPartner{Path::Partner};
+constexpr When Rig(Is polymer = Any, Is murphree = Any, Is damped = Any, Is stability = Any) {
+  return When{Path::Rigorous, polymer, murphree, damped, stability};
+}
+constexpr When Loc(Is murphree = Any, Is damped = Any) { return When{Path::Local, Any, murphree, damped}; }
+constexpr When Proc(Is polymer = Any, Form form = Form::None) {
+  return When{Path::Procedure, polymer, Any, Any, Any, form};
+}
+}  // namespace when
+
+// A role's condition, in a kit's table indexed by role.
+template <class Role>
+struct RoleWhen {
+  Role role;
+  When when;
+  unsigned features = kPlain;
+};
+// Whether a kit's table lists every role once, in the order of the enum.
+template <class Role, std::size_t N>
+constexpr bool InRoleOrder(const RoleWhen<Role> (&table)[N]) {
+  if (N != static_cast<std::size_t>(Role::kCount)) return false;
+  for (std::size_t i = 0; i < N; ++i)
+    if (static_cast<std::size_t>(table[i].role) != i) return false;
+  return true;
+}
+
+// Walks a model's list: the Lead rows at its head each in a group of its own
+// from firstGroup on, then, in the group after them, `ready` (the checks the
+// branch needs before any of its rows) and every other row the options
+// select, in table order. perform(role, site) states a row.
+template <class Role, class Table, class Ready, class Perform>
+void WalkTable(Walker& w, const RoleList<Role>& list, const Table& whenOf, const Now& now, int firstGroup,
+               Ready&& ready, Perform&& perform) {
+  int k = 1;
+  for (; k <= list.Count() && whenOf[static_cast<int>(list.RoleAt(k))].when.path == Path::Lead; ++k)
+    w.Group(firstGroup + k - 1, [&] { perform(list.RoleAt(k), Site(list.sites, k)); });
+  w.Group(firstGroup + k - 1, [&] {
+    if (!ready()) return;
+    for (int j = k; j <= list.Count(); ++j)
+      if (Walks(whenOf[static_cast<int>(list.RoleAt(j))].when, now)) perform(list.RoleAt(j), Site(list.sites, j));
+  });
+}
+
+// What every formulation checks before the rows after its leading ones: a
+// component list with members and, where the polymer vaporization rows are
+// walked, NONCONDENSIBLES and NONVOLATILES of components and apart; a
+// FLASHBASIS that names no flash call is said, not refused.
+bool FlashIsReady(Walker& w, const Flash& f, const Now& now, const QV_Containable& model, const char* containerId);
+
+// A table built at run time that failed its checks: refuses it by name.
+bool TableIsSound(Walker& w, TableProblem problem, const QV_Containable& model, const char* containerId);
+
+}  // namespace flash
+}  // namespace qv
