@@ -301,7 +301,8 @@ TEST(Formula, ListedEntriesAreComputedOnlyWhenAsked) {
   Vars v;
   auto& X = v("X", 3.0);
   int residuals = 0, derivatives = 0;
-  const auto f = Listed([&] { return ++residuals, X.Real() - 1.0; }, qv::formula::Entry(X, [&] { return ++derivatives, 1.0; }));
+  const auto f =
+      Listed([&] { return ++residuals, X.Real() - 1.0; }, qv::formula::Entry(X, [&] { return ++derivatives, 1.0; }));
   EXPECT_EQ(OccurrencesOf(f).size(), 1u);
   EXPECT_EQ(residuals + derivatives, 0);
   EXPECT_EQ(f.Value(), 2.0);

@@ -85,10 +85,9 @@ TEST(EquilibriumConstant, Methods) {
                     EXPECT_EQ(Count(s, "QV_Eqn2") + Count(s, "QV_Eqn3"), 0);
                   }),
           Setting("correlation, one coefficient and an approach",
-                  ratetest::Case(Shift({{"KEQMETHOD", "Correlation"},
-                                        {"KEQCOEF", {{"1,2", 1000.0}}},
-                                        {"DTEQ", {{"1", 5.0}}}}),
-                                 At(100.0)),
+                  ratetest::Case(
+                      Shift({{"KEQMETHOD", "Correlation"}, {"KEQCOEF", {{"1,2", 1000.0}}}, {"DTEQ", {{"1", 5.0}}}}),
+                      At(100.0)),
                   nullptr,
                   [](ModelSystem& s) {
                     EXPECT_DOUBLE_EQ(s.Value(kModel + ".TEQ"), 105.0);
@@ -122,7 +121,9 @@ TEST(EquilibriumConstant, Methods) {
                     const int call = ratetest::RowOf(s, kModel, "QV_Eqn4[1_4]");
                     EXPECT_EQ(s.EquationNames()[static_cast<std::size_t>(call + 1)], "QV_Eqn5");
                   }),
-          Setting("electrolyte routine, a spectator", ratetest::Case(Shift({{"HASIONS", "Yes"}}), At(400.0, {kShift[0], kShift[1], "METHANE", kShift[2], kShift[3]})),
+          Setting("electrolyte routine, a spectator",
+                  ratetest::Case(Shift({{"HASIONS", "Yes"}}),
+                                 At(400.0, {kShift[0], kShift[1], "METHANE", kShift[2], kShift[3]})),
                   nullptr,
                   [](ModelSystem& s) {
                     QV_CALCKEQ& m = Model(s);

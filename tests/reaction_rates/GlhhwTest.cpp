@@ -35,7 +35,8 @@ TEST(Glhhw, AdsorptionFactorOnTheRate) {
                                                              {"LNKADS", {{"1", 0.5}}}}}}}}));
     ASSERT_TRUE(s.Ok()) << s.Error();
     EXPECT_TRUE(qvtest::ProtocolHolds(s));
-    for (const char* row : {"LnKadsTerm", "KadsTerm", "AdsExpressTerm"}) EXPECT_NEAR(s.Residual(s.Row(row)), 0.0, 1e-12);
+    for (const char* row : {"LnKadsTerm", "KadsTerm", "AdsExpressTerm"})
+      EXPECT_NEAR(s.Residual(s.Row(row)), 0.0, 1e-12);
     const std::string a = M("CLSDIST.1.GLHHW.1.ADSEXPRESS");
     const double rate = s.Value(M("RATE.R1"));
     const std::vector<std::string> columns = s.Columns(s.Row("ReactionRate"));

@@ -87,7 +87,8 @@ TEST(Lhhw, AdsorptionRows) {
                 Case(OneReaction("LHHW", WorkedReaction({{"LHHW", lhhw}})),
                      [&] {
                        json state = Vapour({"A", "B", "C"}, 8.0, {0.25, 0.375, 0.5});
-                       state["guess"][kLhhw] = {{"LNKADS", {{"1", 0.5}}}, {"KADS", {{"1", kads}}}, {"ADSEXPRESS", sigma}};
+                       state["guess"][kLhhw] = {
+                           {"LNKADS", {{"1", 0.5}}}, {"KADS", {{"1", kads}}}, {"ADSEXPRESS", sigma}};
                        return state;
                      }()));
   ASSERT_TRUE(s.Ok()) << s.Error();

@@ -166,8 +166,10 @@ TEST(PowerLaw, ConcentrationFloor) {
                                 {"-", std::log(1e-35) * b2 * s1}},
                                1e-9));
 
-  ModelSystem none(qvtest::kCaseModel, Case(OneReaction("PowerLaw", WorkedReaction({{"ACTIVECOMPS", json::array()}, {"EXPONENT", json::object()}})),
-                                            {{"guess", {{"IRXNMODEL", {{"DRVFORCETERM", {{"R1", 1.0}}}}}}}}));
+  ModelSystem none(
+      qvtest::kCaseModel,
+      Case(OneReaction("PowerLaw", WorkedReaction({{"ACTIVECOMPS", json::array()}, {"EXPONENT", json::object()}})),
+           {{"guess", {{"IRXNMODEL", {{"DRVFORCETERM", {{"R1", 1.0}}}}}}}}));
   ASSERT_TRUE(none.Ok()) << none.Error();
   EXPECT_EQ(none.Residual(none.Row("DFTerm")), 0.0);
   EXPECT_EQ(none.Columns(none.Row("DFTerm")).size(), 1u);

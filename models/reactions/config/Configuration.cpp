@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "frame/ModelExports.h"
-#include "models/reactions/kit/Lookups.h"
+#include "models/reactions/config/Lookups.h"
 
 using qv::rxn::Asker;
 using qv::rxn::Asking;
@@ -185,7 +185,7 @@ void QV_KORRXNCFG::ClassStatements(const qv::Assigner& a) {
 void QV_KORRXNCFG::ReverseExponents(const qv::Assigner& a) {
   qv::rxn::EachText(RXNSET.fv(), [&](const char* r) {
     QV_KORRXNPARAMUNION* p = qv::rxn::Target(RXNPARAM, r);
-    if (p == nullptr || "Yes" != p->REVERSIBLE || "Automatic" != p->REVPARAMCALC || "Equil" == p->RXNCLASS) return;
+    if (p == nullptr || !p->DerivesReverse() || "Equil" == p->RXNCLASS) return;
     QV_SetValue participants(p->REACTANTS.fv());
     participants += p->PRODUCTS.fv();
     qv::rxn::EachText(p->ACTIVECOMPSREV.fv(), [&](const char* j) {

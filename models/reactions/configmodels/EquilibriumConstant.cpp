@@ -1,4 +1,4 @@
-#include "models/reactions/EquilibriumConstant.h"
+#include "models/reactions/configmodels/EquilibriumConstant.h"
 
 #include <limits>
 
@@ -6,9 +6,9 @@
 #include "models/common/Arguments.h"
 #include "models/common/Assignments.h"
 #include "models/common/Members.h"
-#include "models/reactions/kit/Adsorption.h"
-#include "models/reactions/kit/Assignments.h"
-#include "models/reactions/kit/Lookups.h"
+#include "models/reactions/base/Assignments.h"
+#include "models/reactions/base/Temperature.h"
+#include "models/reactions/config/Lookups.h"
 #include "procedures/reaction/ReactionProcedures.h"
 
 using qv::formula::V;
@@ -95,16 +95,6 @@ bool Participating(QV_CALCKEQ& m, const Reaction& r) {
   return ok;
 }
 
-// The reaction's parameters while the assignments run: null, quietly, while
-// the model is not placed under a reaction yet or the configuration is not
-// sized.
-QV_KORRXNPARAMUNION* AssignedReaction(QV_CALCKEQ& m) {
-  if (m.IRXNCFG.Dereference() == nullptr || m.IRXN.ExternalLink() == nullptr) return nullptr;
-  const char* name = (*m.IRXN).fv();
-  if (name == nullptr || *name == '\0') return nullptr;
-  return qv::rxn::ReactionParameters(*m.IRXNCFG, name, Asker{m, "IRXN"}, Asking::Assigning);
-}
-
 }  // namespace
 
 QV_CALCKEQ::QV_CALCKEQ(bool reg) : Described(false), P_REF(true), EPS(true), DG_0(true), TEQ(true) {
@@ -144,13 +134,13 @@ void QV_CALCKEQ::SetDims() {
 long QV_CALCKEQ::ExecuteAssignments(int level, int second) {
   return qv::rxn::Assignments<QV_GENERICMODEL>(*this, level, second, [&](const qv::Assigner& a) {
     qv::props::AssignGlobals(a, 1, C_TO_K, GJ_TO_KJ, HR_TO_S, R);
-    a(P_REF, 1.01325, 5);
+    a(P_REF, 1.01325, 5);  // 1 atm in bar
     a(EPS, 1e-8, 6);
     const JTValue& components = ComponentList().fv();
     qv::rxn::FixEach(a, 7, ZEQ, components);
     qv::rxn::EachElement(STOIC_COEF, components, [&](QV_VarParam& e) { a.Spec(e, QV_SPEC_FREE, 8); });
     qv::rxn::ValueEach(a, 9, 0, STOIC_COEF, components);
-    QV_KORRXNPARAMUNION* prx = AssignedReaction(*this);
+    QV_KORRXNPARAMUNION* prx = qv::rxn::AssignedReaction(*this);
     if (prx == nullptr || "Correlation" == prx->KEQMETHOD || "Rigorous" != prx->KEQMETHOD) return;
     if (const int n = components.SetSize(); n > 0) qv::rxn::ValueEach(a, 10, 1.0 / n, ZEQ, components);
   });

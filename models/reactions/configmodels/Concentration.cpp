@@ -1,11 +1,11 @@
-#include "models/reactions/Concentration.h"
+#include "models/reactions/configmodels/Concentration.h"
 
 #include "frame/ModelExports.h"
 #include "models/common/Arguments.h"
 #include "models/common/Assignments.h"
 #include "models/common/Members.h"
-#include "models/reactions/kit/Assignments.h"
-#include "models/reactions/kit/Lookups.h"
+#include "models/reactions/base/Assignments.h"
+#include "models/reactions/config/Lookups.h"
 #include "procedures/reaction/ReactionProcedures.h"
 
 using qv::formula::V;
@@ -116,7 +116,8 @@ QV_DEFINE_CONTAINER_IDENTITY(QV_MF2CONC, QV_GENERICMODEL, "Model MF2CONC")
 
 void QV_MF2CONC::Construct() {
   QV_GENERICMODEL::Construct();
-  qv::props::RegisterGlobals(this, {{BAR_TO_N_M2, "BAR_TO_N_M2"}, {KMOLE_TO_MOLE, "KMOLE_TO_MOLE"}, {WATERID, "WATERID"}});
+  qv::props::RegisterGlobals(this,
+                             {{BAR_TO_N_M2, "BAR_TO_N_M2"}, {KMOLE_TO_MOLE, "KMOLE_TO_MOLE"}, {WATERID, "WATERID"}});
   qv::Own(this, {{ICFG, "ICFG"},
                  {IRXNCFGMODEL, "IRXNCFGMODEL"},
                  {P, "P"},
@@ -142,7 +143,7 @@ void QV_MF2CONC::SetDims() {
 long QV_MF2CONC::ExecuteAssignments(int level, int second) {
   return qv::rxn::Assignments<QV_GENERICMODEL>(*this, level, second, [&](const qv::Assigner& a) {
     qv::props::AssignGlobals(a, 1, BAR_TO_N_M2, KMOLE_TO_MOLE, WATERID);
-    a(P_REF, 1.01325, 4);
+    a(P_REF, 1.01325, 4);  // 1 atm in bar
   });
 }
 
@@ -163,7 +164,8 @@ void QV_MF2CONC::Describe(qv::Walker& w) {
     if (cfg == nullptr) return;
     // Every molar weight an equation names, looked up before any is stated.
     bool complete = true;
-    EachText(components, [&](const char* j) { complete = Element(cfg->MWS, Asking::Evaluating, j) != nullptr && complete; });
+    EachText(components,
+             [&](const char* j) { complete = Element(cfg->MWS, Asking::Evaluating, j) != nullptr && complete; });
     if (!complete) return;
   }
   QV_PRESSURE& p = *P;
@@ -235,28 +237,6 @@ constexpr qv::SiteRow kWireRows[] = {
 };
 constexpr qv::Sites<WireAt> kWireSites{kWireRows};
 
-// DRVFORCE(type) as a converter: null, with a fault naming the type, when
-// the array has no such element or it is no concentration model.
-QV_MF2CONC* Converter(QV_ExternalBase& drvforce, int type, const Asker& asker) {
-  QV_Containable* linked = drvforce.ExternalLink();
-  auto* types = linked != nullptr && linked->IsAnArray() ? dynamic_cast<QV_BASE_I*>(linked) : nullptr;
-  if (types == nullptr) {
-    qv::ReportFault("%s: DRVFORCE reaches no array of concentration models", Label(asker.object).text);
-    return nullptr;
-  }
-  QV_Type* element = types->Find(type);
-  if (element == nullptr) {
-    qv::ReportFault("%s: concentration type %d is not an index of DRVFORCE", Label(asker.object).text, type);
-    return nullptr;
-  }
-  auto* converter = element->ContainerDerivesFrom(QV_MF2CONC::QV_ContainerId()) ? dynamic_cast<QV_MF2CONC*>(element)
-                                                                                 : nullptr;
-  if (converter == nullptr)
-    qv::ReportFault("%s: DRVFORCE(%d) is a %s, where a %s is needed", Label(asker.object).text, type,
-                    element->QV_DefaultDESCRIPTION(), QV_MF2CONC::QV_ContainerId());
-  return converter;
-}
-
 }  // namespace
 
 QV_CALCCONC::QV_CALCCONC(bool reg) : Described(false) {
@@ -298,15 +278,15 @@ void QV_CALCCONC::Describe(qv::Walker& w) {
     qv::rxn::EachInteger(cf->CONCTYPESET.fv(), [&](int d) {
       if (w.Stopped()) return;
       QV_STRINGPARAMETER* type = Element(cf->ACTIVECONCTYPE, Asking::Evaluating, d, 1);
-      QV_MF2CONC* c = Converter(DRVFORCE, d, asker);
+      QV_MF2CONC* c = qv::rxn::Converter(DRVFORCE, d, asker);
       if (type == nullptr || c == nullptr) return;
       const char* ph = type->fv();
       QV_DENS_MOL* phaseRho = Element(rho, Asking::Evaluating, ph);
       QV_MOLWEIGHT* phaseMw = Element(mw, Asking::Evaluating, ph);
       bool complete = phaseRho != nullptr && phaseMw != nullptr;
       EachText(components, [&](const char* j) {
-        complete = Element(z, Asking::Evaluating, ph, j) != nullptr && Element(c->Z, Asking::Evaluating, j) != nullptr &&
-                   complete;
+        complete = Element(z, Asking::Evaluating, ph, j) != nullptr &&
+                   Element(c->Z, Asking::Evaluating, j) != nullptr && complete;
       });
       if (!complete) return;
       w.Eq(kWireSites[WireAt::Density], V(c->RHO) - V(*phaseRho));
@@ -317,3 +297,29 @@ void QV_CALCCONC::Describe(qv::Walker& w) {
 }
 
 QV_EXPORT_MODEL(CALCCONC)
+
+namespace qv {
+namespace rxn {
+
+QV_MF2CONC* Converter(QV_ExternalBase& drvforce, int type, const Asker& asker) {
+  QV_Containable* linked = drvforce.ExternalLink();
+  auto* types = linked != nullptr && linked->IsAnArray() ? dynamic_cast<QV_BASE_I*>(linked) : nullptr;
+  if (types == nullptr) {
+    ReportFault("%s: DRVFORCE reaches no array of concentration models", Label(asker.object).text);
+    return nullptr;
+  }
+  QV_Type* element = types->Find(type);
+  if (element == nullptr) {
+    ReportFault("%s: concentration type %d is not an index of DRVFORCE", Label(asker.object).text, type);
+    return nullptr;
+  }
+  auto* converter = element->ContainerDerivesFrom(QV_MF2CONC::QV_ContainerId()) ? dynamic_cast<QV_MF2CONC*>(element)
+                                                                                 : nullptr;
+  if (converter == nullptr)
+    ReportFault("%s: DRVFORCE(%d) is a %s, where a %s is needed", Label(asker.object).text, type,
+                element->QV_DefaultDESCRIPTION(), QV_MF2CONC::QV_ContainerId());
+  return converter;
+}
+
+}  // namespace rxn
+}  // namespace qv

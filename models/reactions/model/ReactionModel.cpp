@@ -1,4 +1,4 @@
-#include "models/reactions/ReactionModel.h"
+#include "models/reactions/model/ReactionModel.h"
 
 #include <limits>
 
@@ -121,7 +121,8 @@ long QV_KORRXNMODEL::ExecuteAssignments(int level, int second) {
     });
     a(IDRVFORCE.IRXNCFG, name, 3);
     qv::rxn::EachElement(CLSDIST, cf.CLSSET.fv(), [&](QV_KORCLSDISTUNION& holder) { a(holder.IRXNCFG, name, 4); });
-    qv::rxn::EachElement(RXNDIST, cf.RXNSET.fv(), [&](QV_KORRXNDISTUNION& dispatcher) { a(dispatcher.IRXNCFG, name, 5); });
+    qv::rxn::EachElement(RXNDIST, cf.RXNSET.fv(),
+                         [&](QV_KORRXNDISTUNION& dispatcher) { a(dispatcher.IRXNCFG, name, 5); });
     qv::rxn::EachInteger(cf.CLSSET.fv(), [&](int c) {
       QV_KORCLSDISTUNION* holder = Target(CLSDIST, c);
       if (holder == nullptr) return;
