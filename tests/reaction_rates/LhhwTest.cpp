@@ -128,6 +128,19 @@ TEST(Lhhw, AdsorptionPowerAtItsLimits) {
   }
   EXPECT_EQ(s.JacobianRow(s.Row("AdsExpressTerm")), (std::vector<double>{1.0, DBL_MAX}));
   EXPECT_EQ(s.Row("LnKadsTerm"), -1);
+  // The residual 0^-1 is refused, after the message that names its cause.
+  bool refused = false;
+  const std::vector<std::string> said = MessagesOf(s, [&] {
+    try {
+      s.Residuals();
+    } catch (const std::exception&) {
+      refused = true;
+    }
+  });
+  EXPECT_TRUE(refused);
+  ASSERT_GE(said.size(), 2u) << ::testing::PrintToString(said);
+  EXPECT_NE(said[0].find(text), std::string::npos) << said[0];
+  EXPECT_NE(said[1].find("the residual of AdsExpressTerm is not a finite number"), std::string::npos) << said[1];
 }
 
 }  // namespace
