@@ -49,6 +49,8 @@ bool Walker::In(When when) const {
 }
 
 bool Walker::BeginGroup(int group) {
+  // A fault ends the operation: the groups after it would only say it again.
+  if (!stopped_ && FaultCount() != faultsAtStart_) stopped_ = true;
   if (stopped_) return false;
   group_ = group;
   switch (pass_) {

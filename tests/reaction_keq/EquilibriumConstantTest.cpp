@@ -233,5 +233,34 @@ TEST(EquilibriumConstant, RefusalsNameTheirCause) {
   EXPECT_TRUE(none.HasMessage("ETHYL-ACETATE has no Gibbs energy of formation in the component data"));
 }
 
+// A constant from Gibbs energies (1 bar) under the "Partial pressure" basis
+// (N/m2): a warning names the reaction, the basis and the factor
+// (1e5)^Σν; the shift, with Σν = 0, is not warned of.
+TEST(EquilibriumConstant, WarnsOfABasisInOtherUnits) {
+  const json pressures = {{"1,1", "Vapor"}, {"1,2", "Partial pressure"}};
+  const std::string warning = "warning: reaction R1: KEQ from Gibbs energies (1 bar)";
+  const std::vector<std::string> methanol = {"CARBON-MONOXIDE", "HYDROGEN", "METHANOL"};
+  const double nu[] = {-1.0, -2.0, 1.0};
+  json stoichiometry;
+  for (std::size_t i = 0; i < methanol.size(); ++i)
+    stoichiometry["Vapor," + methanol[i]] = {{"ACTIVERXN", {"R1"}}, {"COEF", {{"R1", nu[i]}}}};
+  const json synthesis = {{"REVERSIBLE", "Yes"},
+                          {"KEQMETHOD", "Rigorous"},
+                          {"REACTANTS", {methanol[0], methanol[1]}},
+                          {"PRODUCTS", {methanol[2]}}};
+  ModelSystem s(qvtest::kCaseModel,
+                ratetest::Case(ratetest::OneReaction("PowerLaw", synthesis,
+                                                     {{"CSTOICH", stoichiometry}, {"ACTIVECONCTYPE", pressures}}),
+                               At(250.0, methanol)));
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  EXPECT_TRUE(s.HasMessage(warning + " meets the basis \"Partial pressure\" (N/m2), off by the factor (1e5)^-2 = 1e-10"))
+      << ::testing::PrintToString(s.Messages());
+  json shift = Shift();
+  shift["ACTIVECONCTYPE"] = pressures;
+  ModelSystem balanced(qvtest::kCaseModel, ratetest::Case(shift, At(250.0)));
+  ASSERT_TRUE(balanced.Ok()) << balanced.Error();
+  EXPECT_FALSE(balanced.HasMessage(warning));
+}
+
 }  // namespace
 }  // namespace keqtest

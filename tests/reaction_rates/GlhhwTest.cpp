@@ -82,9 +82,9 @@ TEST(RateLaw, MissingPiecesAreNamed) {
       {"a concentration type DRVFORCE lacks",
        OneReaction("PowerLaw", WorkedReaction(), {{"RXNCONCTYPE", {{"R1", 2}}}}),
        "concentration type 2 is not an index of DRVFORCE"},
-      {"a component without a concentration",
+      {"a component outside the list",
        OneReaction("PowerLaw", WorkedReaction({{"ACTIVECOMPS", {"A", "X"}}, {"EXPONENT", {{"A", 1.0}, {"X", 1.0}}}})),
-       "component X of R1 has no concentration CONC"},
+       "ACTIVECOMPS of reaction \"R1\" names component \"X\", which is not in the component list"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.label);

@@ -1,5 +1,8 @@
 #include "models/reactions/configmodels/Concentration.h"
 
+#include <cstdio>
+
+#include "frame/JtPrint.h"
 #include "frame/ModelExports.h"
 #include "models/common/Arguments.h"
 #include "models/common/Assignments.h"
@@ -87,6 +90,34 @@ Basis Selected(const QV_MF2CONC& m, bool water) {
   return Basis::None;
 }
 
+// Why CBASIS and PHASE select no basis, naming what to change. A basis
+// outside the nine is refused; an empty one, a water-based one without
+// water and a fugacity in another phase have no equations, which is said.
+void ReportNoBasis(const QV_MF2CONC& m, bool water, const char* waterId) {
+  const QV_STRINGPARAMETER& b = m.CBASIS;
+  const auto label = Label(m);
+  if (*b.fv() == '\0') return;  // a type not described: its wiring says so where it is used
+  char text[512];
+  if (!water && ("Molality" == b || "Molal gamma" == b)) {
+    std::snprintf(text, sizeof text,
+                  "%s: the concentration basis \"%s\" is per kilogram of water, and the water component WATERID "
+                  "(\"%s\") is not in the component list, so it has no equations: add water, or choose another basis",
+                  label.text, b.fv(), waterId != nullptr ? waterId : "");
+  } else if ("Fugacity" == b) {
+    std::snprintf(text, sizeof text,
+                  "%s: the basis \"Fugacity\" has no equations in the phase \"%s\": it needs \"Vapor\", "
+                  "\"Liquid\", \"Liquid1\" or \"Liquid2\"",
+                  label.text, m.PHASE.fv());
+  } else {
+    qv::ReportFault("%s: the concentration basis \"%s\" is none of the nine: \"Mole fraction\", \"Mass fraction\", "
+                    "\"Molarity\", \"Molality\", \"Partial pressure\", \"Mass concentration\", \"Mole gamma\", "
+                    "\"Molal gamma\" or \"Fugacity\"",
+                    label.text, b.fv());
+    return;
+  }
+  JtPrint(0, "%s", text);
+}
+
 bool NeedsMolarWeights(Basis b) {
   return b == Basis::MassFraction || b == Basis::Molality || b == Basis::MassConcentration ||
          b == Basis::MolalGamma;
@@ -156,7 +187,10 @@ void QV_MF2CONC::Describe(qv::Walker& w) {
   const int at = waterId != nullptr ? components.IndexOf(waterId) : -1;
   const char* water = at >= 0 ? components.String(at) : nullptr;
   const Basis basis = Selected(*this, water != nullptr);
-  if (basis == Basis::None) return;
+  if (basis == Basis::None) {
+    w.At(qv::Walker::When::Counting, [&] { ReportNoBasis(*this, water != nullptr, waterId); });
+    return;
+  }
 
   QV_KORRXNBASECFGMODEL* cfg = nullptr;
   if (NeedsMolarWeights(basis)) {
@@ -281,6 +315,14 @@ void QV_CALCCONC::Describe(qv::Walker& w) {
       QV_MF2CONC* c = qv::rxn::Converter(DRVFORCE, d, asker);
       if (type == nullptr || c == nullptr) return;
       const char* ph = type->fv();
+      if (*ph == '\0') {
+        w.At(qv::Walker::When::Counting, [&] {
+          qv::ReportFault("%s: concentration type %d (NCONCTYPE is %d) has no phase, ACTIVECONCTYPE(%d, 1): describe "
+                          "every type in the configuration, or lower NCONCTYPE",
+                          Label(*cf).text, d, cf->NCONCTYPE.fv(), d);
+        });
+        return;
+      }
       QV_DENS_MOL* phaseRho = Element(rho, Asking::Evaluating, ph);
       QV_MOLWEIGHT* phaseMw = Element(mw, Asking::Evaluating, ph);
       bool complete = phaseRho != nullptr && phaseMw != nullptr;
