@@ -253,7 +253,8 @@ TEST(EquilibriumConstant, WarnsOfABasisInOtherUnits) {
                                                      {{"CSTOICH", stoichiometry}, {"ACTIVECONCTYPE", pressures}}),
                                At(250.0, methanol)));
   ASSERT_TRUE(s.Ok()) << s.Error();
-  EXPECT_TRUE(s.HasMessage(warning + " meets the basis \"Partial pressure\" (N/m2), off by the factor (1e5)^-2 = 1e-10"))
+  EXPECT_TRUE(
+      s.HasMessage(warning + " meets the basis \"Partial pressure\" (N/m2), off by the factor (1e5)^-2 = 1e-10"))
       << ::testing::PrintToString(s.Messages());
   json shift = Shift();
   shift["ACTIVECONCTYPE"] = pressures;

@@ -54,8 +54,8 @@ const char* StructureName(QV_GlobalStructureRefBase& reference);
 
 // The statement that points each equilibrium-constant model of `holder`
 // over `set` at the configuration `reference` reaches.
-void PointAtConfiguration(const Assigner& a, QV_ARRAY_I<QV_CALCKEQ, QV_CALCKEQ>& holder,
-                          const JTValue& set, QV_GlobalStructureRefBase& reference, int ordinal);
+void PointAtConfiguration(const Assigner& a, QV_ARRAY_I<QV_CALCKEQ, QV_CALCKEQ>& holder, const JTValue& set,
+                          QV_GlobalStructureRefBase& reference, int ordinal);
 
 }  // namespace rxn
 }  // namespace qv

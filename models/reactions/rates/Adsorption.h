@@ -41,8 +41,8 @@ struct AdsorptionSites {
 
 // Groups 2 and 3 over the concentrations `conc`; every element is looked up
 // before the equations, and a missing one is a fault with no equations.
-void Adsorption(Walker& w, const AdsorptionSites& sites, const AdsorptionBlock& block,
-                const AdsorptionModel& model, QV_BASE_S& conc, const Asker& asker);
+void Adsorption(Walker& w, const AdsorptionSites& sites, const AdsorptionBlock& block, const AdsorptionModel& model,
+                QV_BASE_S& conc, const Asker& asker);
 
 // The generated members over a set of terms: a term's product without the
 // factor at position `skip` (-1: none), and the sum Σ. NaN where a lookup

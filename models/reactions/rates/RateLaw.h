@@ -36,8 +36,7 @@ inline QV_BASE_S* Concentrations(QV_ExternalBase& drvforce, int type, const Aske
 
 // Whether every component of `components` has a concentration in `conc` and
 // an exponent in `exponents`; a fault names the first that has not.
-bool HasFactors(QV_BASE_S& conc, RealArray& exponents, const JTValue& components,
-                const char* what, const Asker& asker);
+bool HasFactors(QV_BASE_S& conc, RealArray& exponents, const JTValue& components, const char* what, const Asker& asker);
 
 // A component's concentration (checked by HasFactors before).
 inline QV_VarParam& ConcentrationOf(QV_BASE_S& conc, const char* component) {
@@ -117,14 +116,13 @@ void AssignUnits(const Assigner& a, M& m) {
 struct RateConstantSites {
   Site standard, reference, other;
 };
-void RateConstant(Walker& w, const RateConstantSites& sites, const RateReaction& r, QV_VarParam& t,
-                  QV_VarParam& cToK, QV_VarParam& gasConstant);
+void RateConstant(Walker& w, const RateConstantSites& sites, const RateReaction& r, QV_VarParam& t, QV_VarParam& cToK,
+                  QV_VarParam& gasConstant);
 
 // TERM − [factor ·] Π_j Max(C_j, 1e-35)^e_j over `components` ("DFTerm",
 // "DFTermrev"); false, with no equation, after a fault.
-bool DrivingForce(Walker& w, const Site& site, QV_VarParam& term, QV_VarParam* factor,
-                  const RateReaction& r, RealArray& exponents, const JTValue& components,
-                  const Asker& asker);
+bool DrivingForce(Walker& w, const Site& site, QV_VarParam& term, QV_VarParam* factor, const RateReaction& r,
+                  RealArray& exponents, const JTValue& components, const Asker& asker);
 
 // KREV·KEQ − K: the reverse rate constant through the equilibrium constant.
 void ReverseByEquilibrium(Walker& w, const Site& site, const RateReaction& r);
@@ -142,8 +140,8 @@ struct RateInputs {
   QV_ARRAY_S<QV_FRACTION, QV_FRACTION>& cateff;
   QV_VarParam& hrToS;
 };
-void ReactionRate(Walker& w, const RateSites& sites, const RateReaction& r, const RateInputs& in,
-                  QV_VarParam* factor, const Asker& asker);
+void ReactionRate(Walker& w, const RateSites& sites, const RateReaction& r, const RateInputs& in, QV_VarParam* factor,
+                  const Asker& asker);
 
 // The groups of the power-law form: rate constant (2), forward driving force
 // (3), reverse (4), rate (5); `factor` multiplies the rate (GLHHW's A).
@@ -167,9 +165,8 @@ RateInputs InputsOf(M& m) {
   return RateInputs{m.IRXNCFGMODEL, (*m.ICFG).fv(), *m.HOLDUP, *m.CATEFF, *m.HR_TO_S};
 }
 
-void PowerLawGroups(Walker& w, const RateReaction& r, const RateInputs& in, QV_VarParam& t,
-                    QV_VarParam& cToK, QV_VarParam& gasConstant, QV_VarParam* factor,
-                    const Asker& asker);
+void PowerLawGroups(Walker& w, const RateReaction& r, const RateInputs& in, QV_VarParam& t, QV_VarParam& cToK,
+                    QV_VarParam& gasConstant, QV_VarParam* factor, const Asker& asker);
 
 template <class M>
 void PowerLawForm(Walker& w, M& m, QV_VarParam* factor) {
