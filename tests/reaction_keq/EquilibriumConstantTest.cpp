@@ -263,5 +263,24 @@ TEST(EquilibriumConstant, WarnsOfABasisInOtherUnits) {
   EXPECT_FALSE(balanced.HasMessage(warning));
 }
 
+// With ions, KEQ = exp(LNKEQ) out of range refuses the residuals with a
+// message that says which start values are needed.
+TEST(EquilibriumConstant, ElectrolyteConstantOutOfRangeSaysWhichStartHelps) {
+  json state = At(400.0);
+  state["guess"]["IRXNMODEL"]["LNKEQ"] = {{"R1", 1000.0}};
+  ModelSystem s(qvtest::kCaseModel, ratetest::Case(Shift({{"HASIONS", "Yes"}}), state));
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  bool refused = false;
+  try {
+    s.Residuals();
+  } catch (const std::exception&) {
+    refused = true;
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(s.HasMessage("reaction R1 has HASIONS \"Yes\" and KEQ")) << ::testing::PrintToString(s.Messages());
+  EXPECT_TRUE(s.HasMessage("start each STOIC_COEF(i) of a participant at its coefficient"))
+      << ::testing::PrintToString(s.Messages());
+}
+
 }  // namespace
 }  // namespace keqtest
