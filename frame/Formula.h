@@ -228,14 +228,15 @@ struct PowOf : Binary<A, B> {
 };
 
 // Max(a, b): the derivative goes to the operand the value is taken from;
-// a keeps it where b - a <= 0 (ties included, NaN not).
+// a keeps it where b - a <= 0, ties included, and where the comparison is
+// unordered (a NaN counts as equal, as in the guarded rules).
 template <class A, class B>
 struct MaxOf : Binary<A, B> {
   using Binary<A, B>::Binary;
   double Value() const { return Max(this->a.Value(), this->b.Value()); }
   template <class F>
   void Partials(F&& f, Outer o) const {
-    const double first = this->b.Value() - this->a.Value() <= 0.0 ? 1.0 : 0.0;
+    const double first = this->b.Value() - this->a.Value() > 0.0 ? 0.0 : 1.0;
     this->a.Partials(f, o.Times(first));
     this->b.Partials(f, o.Times(1.0 - first));
   }

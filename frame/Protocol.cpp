@@ -49,6 +49,8 @@ bool Walker::In(When when) const {
 }
 
 bool Walker::BeginGroup(int group) {
+  // A fault ends the operation: the groups after it would only say it again.
+  if (!stopped_ && FaultCount() != faultsAtStart_) stopped_ = true;
   if (stopped_) return false;
   group_ = group;
   switch (pass_) {
@@ -160,15 +162,23 @@ void Walker::WriteResidual(const Site& site, double value) {
   values_[cursor_++] = value;
 }
 
+bool Walker::IsFinite(double value) { return std::isfinite(value); }
+
 void Walker::WriteDerivative(QV_VarParam& variable, double value, const char* message) {
   if (stopped_) return;
   if (message != nullptr) Say(message);
   if (!std::isfinite(value)) {
-    const char* name = variable.Name();
-    Fail(kFaultResult, "a derivative with respect to %s is not a finite number", name ? name : "a variable");
-    return;
+    if (nonFinite_ == nullptr) nonFinite_ = &variable;
+    value = 0.0;
   }
   values_[cursor_++] = value;
+}
+
+void Walker::RefuseNonFinite() {
+  if (nonFinite_ == nullptr) return;
+  const char* name = nonFinite_->Name();
+  nonFinite_ = nullptr;
+  Fail(kFaultResult, "a derivative with respect to %s is not a finite number", name ? name : "a variable");
 }
 
 // A guarded rule's message is its own format, without arguments.

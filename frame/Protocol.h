@@ -78,15 +78,32 @@ class QVMODELS_API Walker {
         break;
       }
       case Pass::Residuals:
-        if (!skipping_) WriteResidual(site, formula.Value());
+        if (!skipping_) {
+          const double value = formula.Value();
+          // A residual that is not finite is refused; the guarded rule's
+          // messages, which name the cause (a power of a zero or negative
+          // base), come first.
+          if (!IsFinite(value))
+            formula.Partials(formula::Callbacks{[this](QV_VarParam&, double, const char* message) {
+                                                  if (message != nullptr) Say(message);
+                                                },
+                                                [this](const char* message) { Say(message); }},
+                             formula::Outer{1.0});
+          WriteResidual(site, value);
+        }
         break;
       case Pass::Jacobian:
-        if (!skipping_)
+        if (!skipping_) {
+          // Every entry of the equation is walked, so that the guarded
+          // entries give 0.0 and say their messages before an entry that
+          // is not finite ends the operation.
           formula.Partials(formula::Callbacks{[this](QV_VarParam& v, double d, const char* message) {
                                                 WriteDerivative(v, d, message);
                                               },
                                               [this](const char* message) { Say(message); }},
                            formula::Outer{1.0});
+          RefuseNonFinite();
+        }
         break;
     }
   }
@@ -242,7 +259,11 @@ class QVMODELS_API Walker {
   void Evaluate(QV_ProcedureType& procedure);
   void WriteResidual(const Site& site, double value);
   void WriteDerivative(QV_VarParam& variable, double value, const char* message);
+  // Ends the operation when the equation just written had an entry that is
+  // not finite (never handed to the host).
+  void RefuseNonFinite();
   void Say(const char* message);
+  static bool IsFinite(double value);
 
   Pass pass_;
   QV_ModelType* model_;
@@ -257,6 +278,7 @@ class QVMODELS_API Walker {
   bool stopped_;
   bool done_;
   bool skipping_;  // inside a branch that does not hold (Jacobian)
+  QV_VarParam* nonFinite_ = nullptr;  // the first entry of the equation that is not finite
 };
 
 // The four protocol operations of a class, from its Describe. A class derives

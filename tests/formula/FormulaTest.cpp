@@ -282,17 +282,33 @@ TEST(Formula, PowerOfASumOverASetSaysItsZeroBaseOnce) {
   EXPECT_TRUE(PartialsOf(Pow(Product(both, term), V(Y))).messages.empty());
 }
 
-// Max(a, b): b - a <= 0 keeps a's derivative (ties too); NaN goes to b.
+// Max(a, b) returns a unless a < b or the comparison is unordered; its
+// selector keeps a's derivative where b - a <= 0, ties too, and where the
+// comparison is unordered (a NaN counts as equal). (a, b) -> value, entries.
 TEST(Formula, MaxTakesTheDerivativeOfTheOperandItReturns) {
-  EXPECT_EQ(Max(1.0, 2.0), 2.0);
-  EXPECT_EQ(Max(2.0, 2.0), 2.0);
-  EXPECT_EQ(Max(std::numeric_limits<double>::quiet_NaN(), 2.0), 2.0);
-  Vars v;
-  auto& A = v("A", 2.0);
-  auto& B = v("B", 2.0);
-  ExpectEntries(v, Max(V(A), V(B)), {{&A, 1.0}, {&B, 0.0}});
-  EXPECT_TRUE(B.SetCurrentValue(3.0));
-  ExpectEntries(v, Max(V(A), V(B)), {{&A, 0.0}, {&B, 1.0}});
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    double a, b, value, da, db;
+  };
+  const std::vector<Case> cases = {
+      {"b larger", 1.0, 2.0, 2.0, 0.0, 1.0},
+      {"tie", 2.0, 2.0, 2.0, 1.0, 0.0},
+      {"a larger", 3.0, 2.0, 3.0, 1.0, 0.0},
+      {"a is NaN: the floor's value, the selector 1", nan, 1e-35, 1e-35, 1.0, 0.0},
+      {"b is NaN", 1e-35, nan, nan, 1.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::isnan(c.value))
+      EXPECT_TRUE(std::isnan(Max(c.a, c.b)));
+    else
+      EXPECT_EQ(Max(c.a, c.b), c.value);
+    Vars v;
+    auto& A = v("A", c.a);
+    auto& B = v("B", c.b);
+    ExpectEntries(v, Max(V(A), V(B)), {{&A, c.da}, {&B, c.db}});
+  }
 }
 
 // A hand-written equation is asked for its residual and entries only when
@@ -301,7 +317,8 @@ TEST(Formula, ListedEntriesAreComputedOnlyWhenAsked) {
   Vars v;
   auto& X = v("X", 3.0);
   int residuals = 0, derivatives = 0;
-  const auto f = Listed([&] { return ++residuals, X.Real() - 1.0; }, qv::formula::Entry(X, [&] { return ++derivatives, 1.0; }));
+  const auto f =
+      Listed([&] { return ++residuals, X.Real() - 1.0; }, qv::formula::Entry(X, [&] { return ++derivatives, 1.0; }));
   EXPECT_EQ(OccurrencesOf(f).size(), 1u);
   EXPECT_EQ(residuals + derivatives, 0);
   EXPECT_EQ(f.Value(), 2.0);

@@ -83,14 +83,15 @@ QV_ModelType* Factory() {
 }
 
 int Count(const std::vector<std::string>& lines, const std::string& part) {
-  return static_cast<int>(
-      std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+  return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                        [&](const std::string& l) { return l.find(part) != std::string::npos; }));
 }
 
 TEST(Walker, AsksEachPassOnlyForWhatItNeeds) {
   qvtest::RegisterModel("FORMULASPY", &Factory);
   g_calls = Calls();
-  qvtest::ModelSystem s("FORMULASPY", R"({"set": {"BASE": -3.0, "EXPONENT": 2.0}, "guess": {"X": 2.0, "Y": 1.0, "Z": 0.5}})"_json);
+  qvtest::ModelSystem s("FORMULASPY",
+                        R"({"set": {"BASE": -3.0, "EXPONENT": 2.0}, "guess": {"X": 2.0, "Y": 1.0, "Z": 0.5}})"_json);
   ASSERT_TRUE(s.Ok()) << s.Error();
   // Counting and naming: the occurrences twice, nothing evaluated.
   EXPECT_EQ(g_calls.occurrences, 2);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -152,6 +153,68 @@ TEST(ReactionCase, RefusalsNameTheirPlace) {
     ModelSystem s(qvtest::kCaseModel, c);
     ASSERT_FALSE(s.Ok());
     EXPECT_NE(s.Error().find(f.error), std::string::npos) << s.Error();
+  }
+}
+
+// Reaction cases a new user gets wrong: each message names the cause and
+// what to change, and says it once.
+TEST(ReactionCase, MessagesNameTheCause) {
+  struct Mistake {
+    const char* what;
+    std::function<json(json)> change;
+    std::vector<const char*> words;  // in the setup's error
+  };
+  auto cfg = [](json& c) -> json& { return c["structures"]["IRXNCFG"]["set"]; };
+  const std::vector<Mistake> mistakes = {
+      {"a reaction left out of RXNLIST, another listed twice",
+       [&](json c) {
+         cfg(c)["RXNLIST"] = {{"1", "MEOH"}, {"2", "MEOH"}};
+         c["guess"]["IRXNMODEL"]["RXNDIST"].erase("WGS.POWERLAW.1.EQUILCALC.1");
+         return c;
+       },
+       {"RXNLIST(2) names reaction \"MEOH\" again (RXNLIST(1) names it)",
+        "reaction \"WGS\" of RXNSET is not in RXNLIST, so it has no class and no rate"}},
+      {"a basis outside the nine",
+       [&](json c) {
+         cfg(c)["ACTIVECONCTYPE"]["1,2"] = "Molar";
+         return c;
+       },
+       {"the concentration basis \"Molar\" is none of the nine"}},
+      {"a reaction name with a dot", [](json c) { return Renamed(c, "WGS", "W.G"); },
+       {"reaction name \"W.G\" in RXNSET contains \".\"", "rename the reaction"}},
+      {"a reaction name with a comma", [](json c) { return Renamed(c, "WGS", "W,G"); },
+       {"reaction name \"W,G\" in RXNSET contains \",\""}},
+      {"NCONCTYPE past the described types",
+       [&](json c) {
+         cfg(c)["NCONCTYPE"] = 2;
+         return c;
+       },
+       {"concentration type 2 (NCONCTYPE is 2) has no phase", "lower NCONCTYPE"}},
+      {"a reactant outside the component list",
+       [&](json c) {
+         cfg(c)["RXNPARAM"]["WGS"]["REACTANTS"].push_back("METHANE");
+         return c;
+       },
+       {"REACTANTS of reaction \"WGS\" names component \"METHANE\", which is not in the component list"}},
+      {"ICFG outside the configuration models, said once",
+       [](json c) {
+         c["set"]["IRXNMODEL.ICFG"] = 2;
+         return c;
+       },
+       {"ICFG is 2, which is not an index of IRXNCFGMODEL"}},
+  };
+  for (const Mistake& m : mistakes) {
+    SCOPED_TRACE(m.what);
+    ModelSystem s(qvtest::kCaseModel, m.change(ReadmeCase()));
+    ASSERT_FALSE(s.Ok());
+    for (const char* words : m.words) {
+      const std::string& error = s.Error();
+      const std::size_t at = error.find(words);
+      EXPECT_NE(at, std::string::npos) << error;
+      if (at != std::string::npos) {
+        EXPECT_EQ(error.find(words, at + 1), std::string::npos) << "said twice: " << error;
+      }
+    }
   }
 }
 

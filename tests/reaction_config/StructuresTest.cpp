@@ -284,7 +284,7 @@ TEST_F(Structures, ConfigurationNamingWhatItLacksFails) {
       {{{"RXNCLS", {{"R2,1", 3}}}}, "RXNCLS(R2, 1) is 3, which is not in CLSSET"},
       {{{"ACTIVECLS", {{"1", "Powerlaw"}}}}, "ACTIVECLS(1) is \"Powerlaw\", which is none of"},
       {{{"RXNPARAM", {{"R1", {{"REVERSIBLE", "Yes"}, {"REACTANTS", {"X"}}}}}}},
-       "component \"X\" is not in the component list of IRXNCFG"},
+       "REACTANTS of reaction \"R1\" names component \"X\", which is not in the component list"},
       {{{"RXNPARAM", {{"R1", reversible}}},
         {"CSTOICH", {{"Vapor,A", {{"ACTIVERXN", {"R1"}}}}, {"Vapor,B", {{"ACTIVERXN", {"R2"}}}}}}},
        "CSTOICH(Vapor, B) of IRXNCFG holds no coefficient of reaction \"R1\" (not in its ACTIVERXN)"},

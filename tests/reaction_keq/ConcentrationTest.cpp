@@ -165,6 +165,10 @@ TEST(Concentrations, EveryBasisFromItsPhase) {
                  EXPECT_EQ(std::count(names.begin(), names.end(), "QV_Eqn4"), 0);
                  EXPECT_EQ(std::count(names.begin(), names.end(), "QV_Eqn10"), 0);
                  EXPECT_EQ(std::count(names.begin(), names.end(), "QV_Eqn9[1_1]"), 0);
+                 // ... and a message says why, naming the basis and the water component.
+                 EXPECT_TRUE(s.HasMessage("the concentration basis \"Molality\" is per kilogram of water, and the "
+                                          "water component WATERID (\"Water\") is not in the component list"))
+                     << ::testing::PrintToString(s.Messages());
                  // Mole fraction's two, the wiring's one per type, the configuration model's one per reaction.
                  EXPECT_EQ(std::count(names.begin(), names.end(), "QV_Eqn1"), 2 + static_cast<long>(kTypes.size()) + 3);
                })},

@@ -85,10 +85,9 @@ TEST(EquilibriumConstant, Methods) {
                     EXPECT_EQ(Count(s, "QV_Eqn2") + Count(s, "QV_Eqn3"), 0);
                   }),
           Setting("correlation, one coefficient and an approach",
-                  ratetest::Case(Shift({{"KEQMETHOD", "Correlation"},
-                                        {"KEQCOEF", {{"1,2", 1000.0}}},
-                                        {"DTEQ", {{"1", 5.0}}}}),
-                                 At(100.0)),
+                  ratetest::Case(
+                      Shift({{"KEQMETHOD", "Correlation"}, {"KEQCOEF", {{"1,2", 1000.0}}}, {"DTEQ", {{"1", 5.0}}}}),
+                      At(100.0)),
                   nullptr,
                   [](ModelSystem& s) {
                     EXPECT_DOUBLE_EQ(s.Value(kModel + ".TEQ"), 105.0);
@@ -122,7 +121,9 @@ TEST(EquilibriumConstant, Methods) {
                     const int call = ratetest::RowOf(s, kModel, "QV_Eqn4[1_4]");
                     EXPECT_EQ(s.EquationNames()[static_cast<std::size_t>(call + 1)], "QV_Eqn5");
                   }),
-          Setting("electrolyte routine, a spectator", ratetest::Case(Shift({{"HASIONS", "Yes"}}), At(400.0, {kShift[0], kShift[1], "METHANE", kShift[2], kShift[3]})),
+          Setting("electrolyte routine, a spectator",
+                  ratetest::Case(Shift({{"HASIONS", "Yes"}}),
+                                 At(400.0, {kShift[0], kShift[1], "METHANE", kShift[2], kShift[3]})),
                   nullptr,
                   [](ModelSystem& s) {
                     QV_CALCKEQ& m = Model(s);
@@ -229,6 +230,55 @@ TEST(EquilibriumConstant, RefusalsNameTheirCause) {
   ASSERT_TRUE(none.Ok()) << none.Error();
   EXPECT_NO_THROW(none.Residuals());
   EXPECT_FALSE(none.HasMessage("ETHYL-ACETATE has no Gibbs energy of formation in the component data"));
+}
+
+// A constant from Gibbs energies (1 bar) under the "Partial pressure" basis
+// (N/m2): a warning names the reaction, the basis and the factor
+// (1e5)^Σν; the shift, with Σν = 0, is not warned of.
+TEST(EquilibriumConstant, WarnsOfABasisInOtherUnits) {
+  const json pressures = {{"1,1", "Vapor"}, {"1,2", "Partial pressure"}};
+  const std::string warning = "warning: reaction R1: KEQ from Gibbs energies (1 bar)";
+  const std::vector<std::string> methanol = {"CARBON-MONOXIDE", "HYDROGEN", "METHANOL"};
+  const double nu[] = {-1.0, -2.0, 1.0};
+  json stoichiometry;
+  for (std::size_t i = 0; i < methanol.size(); ++i)
+    stoichiometry["Vapor," + methanol[i]] = {{"ACTIVERXN", {"R1"}}, {"COEF", {{"R1", nu[i]}}}};
+  const json synthesis = {{"REVERSIBLE", "Yes"},
+                          {"KEQMETHOD", "Rigorous"},
+                          {"REACTANTS", {methanol[0], methanol[1]}},
+                          {"PRODUCTS", {methanol[2]}}};
+  ModelSystem s(qvtest::kCaseModel,
+                ratetest::Case(ratetest::OneReaction("PowerLaw", synthesis,
+                                                     {{"CSTOICH", stoichiometry}, {"ACTIVECONCTYPE", pressures}}),
+                               At(250.0, methanol)));
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  EXPECT_TRUE(
+      s.HasMessage(warning + " meets the basis \"Partial pressure\" (N/m2), off by the factor (1e5)^-2 = 1e-10"))
+      << ::testing::PrintToString(s.Messages());
+  json shift = Shift();
+  shift["ACTIVECONCTYPE"] = pressures;
+  ModelSystem balanced(qvtest::kCaseModel, ratetest::Case(shift, At(250.0)));
+  ASSERT_TRUE(balanced.Ok()) << balanced.Error();
+  EXPECT_FALSE(balanced.HasMessage(warning));
+}
+
+// With ions, KEQ = exp(LNKEQ) out of range refuses the residuals with a
+// message that says which start values are needed.
+TEST(EquilibriumConstant, ElectrolyteConstantOutOfRangeSaysWhichStartHelps) {
+  json state = At(400.0);
+  state["guess"]["IRXNMODEL"]["LNKEQ"] = {{"R1", 1000.0}};
+  ModelSystem s(qvtest::kCaseModel, ratetest::Case(Shift({{"HASIONS", "Yes"}}), state));
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  bool refused = false;
+  try {
+    s.Residuals();
+  } catch (const std::exception&) {
+    refused = true;
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(s.HasMessage("reaction R1 has HASIONS \"Yes\" and KEQ")) << ::testing::PrintToString(s.Messages());
+  EXPECT_TRUE(s.HasMessage("start each STOIC_COEF(i) of a participant at its coefficient"))
+      << ::testing::PrintToString(s.Messages());
 }
 
 }  // namespace

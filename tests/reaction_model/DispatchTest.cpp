@@ -17,7 +17,8 @@ const std::vector<std::string> kABC = {"A", "B", "C"};
 // types.
 json EveryClass() {
   json params = json::object();
-  for (const char* r : {"R1", "R2", "R3", "R4", "R5"}) params[r] = {{"ACTIVECOMPS", {"A"}}, {"REACTANTS", {"A"}}, {"PRODUCTS", {"B"}}};
+  for (const char* r : {"R1", "R2", "R3", "R4", "R5"})
+    params[r] = {{"ACTIVECOMPS", {"A"}}, {"REACTANTS", {"A"}}, {"PRODUCTS", {"B"}}};
   return {{"RXNSET", {"R1", "R2", "R3", "R4", "R5"}},
           {"NCLS", 4},
           {"NCONCTYPE", 3},
@@ -41,7 +42,8 @@ json EveryClass() {
 std::string Held(QV_KORRXNDISTUNION& d) {
   std::string held;
   for (QV_BASE_I* array : std::initializer_list<QV_BASE_I*>{&d.POWERLAW, &d.LHHW, &d.GLHHW, &d.EQUIL})
-    for (int i = 0; i < array->ElementCount(); ++i) held += std::string(held.empty() ? "" : " ") + array->ElementAt(i)->QV_DefaultDESCRIPTION();
+    for (int i = 0; i < array->ElementCount(); ++i)
+      held += std::string(held.empty() ? "" : " ") + array->ElementAt(i)->QV_DefaultDESCRIPTION();
   return held;
 }
 

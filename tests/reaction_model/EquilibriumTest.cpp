@@ -59,20 +59,21 @@ json ShiftState(const json& vapour = {{"CARBON-MONOXIDE", 0.2}, {"WATER", 0.3}, 
     activities[item.key()] = 0.5;
   }
   const json a = {{"EQUIL", {{"1", {{"A", activities}}}}}};
-  return {{"guess",
-           {{"IRXNMODEL",
-             {{"DRVFORCE", {{"1", {{"CONC", conc1}}}, {"2", {{"CONC", conc2}}}}}, {"RXNDIST", {{"W1", a}, {"W2", a}}}}}}},
-          {"fix",
-           {{"IRXNMODEL",
-             {{"T", 200.0},
-              {"P", 10.0},
-              {"Z", z},
-              {"RHO", {{"Vapor", 0.25}, {"Liquid", 40.0}}},
-              {"HOLDUP", {{"Vapor", 1.0}, {"Liquid", 1.0}}}}},
-            {"IRXNCFGMODEL",
-             {{"1",
-               {{"MWS",
-                 {{"CARBON-MONOXIDE", 28.01}, {"WATER", 18.015}, {"CARBON-DIOXIDE", 44.01}, {"HYDROGEN", 2.016}}}}}}}}}};
+  return {
+      {"guess",
+       {{"IRXNMODEL",
+         {{"DRVFORCE", {{"1", {{"CONC", conc1}}}, {"2", {{"CONC", conc2}}}}}, {"RXNDIST", {{"W1", a}, {"W2", a}}}}}}},
+      {"fix",
+       {{"IRXNMODEL",
+         {{"T", 200.0},
+          {"P", 10.0},
+          {"Z", z},
+          {"RHO", {{"Vapor", 0.25}, {"Liquid", 40.0}}},
+          {"HOLDUP", {{"Vapor", 1.0}, {"Liquid", 1.0}}}}},
+        {"IRXNCFGMODEL",
+         {{"1",
+           {{"MWS",
+             {{"CARBON-MONOXIDE", 28.01}, {"WATER", 18.015}, {"CARBON-DIOXIDE", 44.01}, {"HYDROGEN", 2.016}}}}}}}}}};
 }
 
 // The host's configuration, changed in place, and the host's settle over it
@@ -93,7 +94,8 @@ int Count(ModelSystem& s, const std::string& name) {
 TEST(Equilibrium, Options) {
   UseConfiguration(ShiftEquilibria());
   const int n = 4, u = 4;
-  auto options = [](std::vector<std::pair<const char*, const char*>> w1, std::vector<std::pair<const char*, const char*>> w2) {
+  auto options = [](std::vector<std::pair<const char*, const char*>> w1,
+                    std::vector<std::pair<const char*, const char*>> w2) {
     return [w1, w2](ModelSystem& s) {
       for (const auto& o : w1) Reconfigure(s, "W1", o.first, o.second);
       for (const auto& o : w2) Reconfigure(s, "W2", o.first, o.second);

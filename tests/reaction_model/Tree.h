@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../reaction_config/Fixture.h"
-#include "models/reactions/ReactionModel.h"
+#include "models/reactions/model/ReactionModel.h"
 #include "support/Harness.h"
 
 namespace treetest {

@@ -35,7 +35,8 @@ TEST(Glhhw, AdsorptionFactorOnTheRate) {
                                                              {"LNKADS", {{"1", 0.5}}}}}}}}));
     ASSERT_TRUE(s.Ok()) << s.Error();
     EXPECT_TRUE(qvtest::ProtocolHolds(s));
-    for (const char* row : {"LnKadsTerm", "KadsTerm", "AdsExpressTerm"}) EXPECT_NEAR(s.Residual(s.Row(row)), 0.0, 1e-12);
+    for (const char* row : {"LnKadsTerm", "KadsTerm", "AdsExpressTerm"})
+      EXPECT_NEAR(s.Residual(s.Row(row)), 0.0, 1e-12);
     const std::string a = M("CLSDIST.1.GLHHW.1.ADSEXPRESS");
     const double rate = s.Value(M("RATE.R1"));
     const std::vector<std::string> columns = s.Columns(s.Row("ReactionRate"));
@@ -81,9 +82,9 @@ TEST(RateLaw, MissingPiecesAreNamed) {
       {"a concentration type DRVFORCE lacks",
        OneReaction("PowerLaw", WorkedReaction(), {{"RXNCONCTYPE", {{"R1", 2}}}}),
        "concentration type 2 is not an index of DRVFORCE"},
-      {"a component without a concentration",
+      {"a component outside the list",
        OneReaction("PowerLaw", WorkedReaction({{"ACTIVECOMPS", {"A", "X"}}, {"EXPONENT", {{"A", 1.0}, {"X", 1.0}}}})),
-       "component X of R1 has no concentration CONC"},
+       "ACTIVECOMPS of reaction \"R1\" names component \"X\", which is not in the component list"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.label);

@@ -87,7 +87,8 @@ TEST(Lhhw, AdsorptionRows) {
                 Case(OneReaction("LHHW", WorkedReaction({{"LHHW", lhhw}})),
                      [&] {
                        json state = Vapour({"A", "B", "C"}, 8.0, {0.25, 0.375, 0.5});
-                       state["guess"][kLhhw] = {{"LNKADS", {{"1", 0.5}}}, {"KADS", {{"1", kads}}}, {"ADSEXPRESS", sigma}};
+                       state["guess"][kLhhw] = {
+                           {"LNKADS", {{"1", 0.5}}}, {"KADS", {{"1", kads}}}, {"ADSEXPRESS", sigma}};
                        return state;
                      }()));
   ASSERT_TRUE(s.Ok()) << s.Error();
@@ -127,6 +128,19 @@ TEST(Lhhw, AdsorptionPowerAtItsLimits) {
   }
   EXPECT_EQ(s.JacobianRow(s.Row("AdsExpressTerm")), (std::vector<double>{1.0, DBL_MAX}));
   EXPECT_EQ(s.Row("LnKadsTerm"), -1);
+  // The residual 0^-1 is refused, after the message that names its cause.
+  bool refused = false;
+  const std::vector<std::string> said = MessagesOf(s, [&] {
+    try {
+      s.Residuals();
+    } catch (const std::exception&) {
+      refused = true;
+    }
+  });
+  EXPECT_TRUE(refused);
+  ASSERT_GE(said.size(), 2u) << ::testing::PrintToString(said);
+  EXPECT_NE(said[0].find(text), std::string::npos) << said[0];
+  EXPECT_NE(said[1].find("the residual of AdsExpressTerm is not a finite number"), std::string::npos) << said[1];
 }
 
 }  // namespace

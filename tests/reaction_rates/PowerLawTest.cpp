@@ -3,6 +3,7 @@
 // guarded power rule's messages.
 #include <cfloat>
 #include <cmath>
+#include <functional>
 
 #include "Reactor.h"
 
@@ -166,8 +167,10 @@ TEST(PowerLaw, ConcentrationFloor) {
                                 {"-", std::log(1e-35) * b2 * s1}},
                                1e-9));
 
-  ModelSystem none(qvtest::kCaseModel, Case(OneReaction("PowerLaw", WorkedReaction({{"ACTIVECOMPS", json::array()}, {"EXPONENT", json::object()}})),
-                                            {{"guess", {{"IRXNMODEL", {{"DRVFORCETERM", {{"R1", 1.0}}}}}}}}));
+  ModelSystem none(
+      qvtest::kCaseModel,
+      Case(OneReaction("PowerLaw", WorkedReaction({{"ACTIVECOMPS", json::array()}, {"EXPONENT", json::object()}})),
+           {{"guess", {{"IRXNMODEL", {{"DRVFORCETERM", {{"R1", 1.0}}}}}}}}));
   ASSERT_TRUE(none.Ok()) << none.Error();
   EXPECT_EQ(none.Residual(none.Row("DFTerm")), 0.0);
   EXPECT_EQ(none.Columns(none.Row("DFTerm")).size(), 1u);
@@ -193,6 +196,43 @@ TEST(PowerLaw, NegativeBaseMessage) {
   ASSERT_EQ(row.size(), 9u);
   EXPECT_EQ(row[4], 0.0);
   EXPECT_EQ(row[2], ((10000.0 / -100.0) * 2.0) * (2.0 * -1.0));
+}
+
+// T_K = 0 with TEMP_EXP < 0 and ACT_ENERGY < 0: the T and C_TO_K entries of
+// the power give 0.0 and say "must not be zero", in both passes, before the
+// host is refused the residual or entry that is not finite (PRE_EXP's comes
+// first in the row).
+TEST(PowerLaw, ZeroBaseMessagesComeBeforeTheRefusal) {
+  ModelSystem s(qvtest::kCaseModel,
+                Case(OneReaction("PowerLaw", WorkedReaction({{"TEMP_EXP", -1.0}, {"ACT_ENERGY", -1.0}})),
+                     {{"globals", {{"C_TO_K", 100.0}}}, {"fix", {{"IRXNMODEL", {{"T", -100.0}}}}}}));
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  const std::string zero = "left of 'raise to power of' must not be zero";
+  struct Pass {
+    const char* what;
+    std::function<void()> run;
+    const char* refusal;
+  };
+  const std::vector<Pass> passes = {
+      {"residuals", [&] { s.Residuals(); }, "the residual of RateConstant is not a finite number"},
+      {"Jacobian", [&] { s.Jacobian(); }, "a derivative with respect to PRE_EXP is not a finite number"},
+  };
+  for (const Pass& pass : passes) {
+    SCOPED_TRACE(pass.what);
+    bool refused = false;
+    const std::vector<std::string> said = MessagesOf(s, [&] {
+      try {
+        pass.run();
+      } catch (const std::exception&) {
+        refused = true;
+      }
+    });
+    EXPECT_TRUE(refused);
+    ASSERT_GE(said.size(), 3u) << ::testing::PrintToString(said);
+    EXPECT_NE(said[0].find(zero), std::string::npos) << said[0];
+    EXPECT_NE(said[1].find(zero), std::string::npos) << said[1];
+    EXPECT_NE(said[2].find(pass.refusal), std::string::npos) << said[2];
+  }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include "../reaction_config/Fixture.h"
 #include "../reaction_model/Tree.h"
-#include "models/reactions/ReactionModel.h"
+#include "models/reactions/model/ReactionModel.h"
 #include "support/Harness.h"
 
 namespace ratetest {

@@ -1,14 +1,38 @@
 #include "models/reactions/config/Configuration.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "frame/ModelExports.h"
-#include "models/reactions/kit/Lookups.h"
+#include "models/reactions/config/Lookups.h"
 
 using qv::rxn::Asker;
 using qv::rxn::Asking;
 using qv::rxn::Range;
+
+namespace {
+
+// Names compare as the case's names do, without regard to case.
+bool SameName(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b)
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+  return *a == *b;
+}
+
+// A case addresses a reaction's elements by paths whose indices are joined
+// by "," and whose steps by ".": a reaction named with either could not be
+// reached, so it is refused where it is declared.
+void RefuseUnaddressableNames(const QV_KORRXNBASECFG& cf) {
+  qv::rxn::EachText(cf.RXNSET.fv(), [&](const char* r) {
+    if (const char* at = std::strpbrk(r, ".,"))
+      qv::ReportFault("%s: reaction name \"%s\" in RXNSET contains \"%c\", which separates the steps or indices of "
+                      "a case's paths: rename the reaction without \".\" or \",\"",
+                      qv::rxn::Label(cf).text, r, *at);
+  });
+}
+
+}  // namespace
 
 // ---- QV_KORRXNBASECFG -------------------------------------------------------------
 
@@ -97,6 +121,7 @@ long QV_KORRXNBASECFG::ExecuteAssignments(int level, int second) {
       qv::rxn::FixEach(a, 11, RXNACT, RXNACTDEF.fv());
     };
     qv::rxn::AroundInternalSets(sets, statements);
+    RefuseUnaddressableNames(*this);
   });
 }
 
@@ -178,6 +203,59 @@ void QV_KORRXNCFG::ClassStatements(const qv::Assigner& a) {
   });
 }
 
+// Each reaction of RXNSET once in RXNLIST: one left out gets no class, no
+// rate model and no rate equation, and the system would come out with a
+// free variable and no word of why. Asked by the reaction model once the
+// case is read: while it is read, entries not given yet are empty.
+bool QV_KORRXNBASECFG::ListsEachReactionOnce() {
+  const long faults = qv::FaultCount();
+  const JTValue& list = RXNLISTSET.fv();
+  auto listed = [&](int k) -> const char* {
+    QV_STRINGPARAMETER* entry = qv::rxn::Target(RXNLIST, list.Integer(k));
+    return entry != nullptr ? entry->fv() : nullptr;
+  };
+  for (int k = 0; k < list.SetSize(); ++k) {
+    const char* r = listed(k);
+    if (r == nullptr) return true;  // not sized: nothing listed to check
+    for (int before = 0; before < k && *r != '\0'; ++before)
+      if (SameName(r, listed(before))) {
+        qv::ReportFault("%s: RXNLIST(%d) names reaction \"%s\" again (RXNLIST(%d) names it): list each reaction of "
+                        "RXNSET once in RXNLIST",
+                        qv::rxn::Label(*this).text, list.Integer(k), r, list.Integer(before));
+        break;
+      }
+  }
+  qv::rxn::EachText(RXNSET.fv(), [&](const char* r) {
+    for (int k = 0; k < list.SetSize(); ++k)
+      if (SameName(r, listed(k))) return;
+    qv::ReportFault("%s: reaction \"%s\" of RXNSET is not in RXNLIST, so it has no class and no rate: list each "
+                    "reaction of RXNSET once in RXNLIST (NRXN = %d entries)",
+                    qv::rxn::Label(*this).text, r, NRXN.fv());
+  });
+  return qv::FaultCount() == faults;
+}
+
+// Every component a reaction names must be one of the list's: a reaction's
+// field names the component, the reaction and the field.
+void QV_KORRXNCFG::ComponentsKnown() {
+  QV_COMPONENTLISTNAME& components = Components();
+  qv::rxn::EachText(RXNSET.fv(), [&](const char* r) {
+    QV_KORRXNPARAMUNION* p = qv::rxn::Target(RXNPARAM, r);
+    if (p == nullptr) return;
+    const struct {
+      const char* name;
+      const QV_STRINGSET& set;
+    } fields[] = {{"ACTIVECOMPS", p->ACTIVECOMPS}, {"REACTANTS", p->REACTANTS}, {"PRODUCTS", p->PRODUCTS}};
+    for (const auto& field : fields)
+      qv::rxn::EachText(field.set.fv(), [&](const char* j) {
+        if (!components.Contains(j))
+          qv::ReportFault("%s: %s of reaction \"%s\" names component \"%s\", which is not in the component list: "
+                          "add it to the case's components or take it out of %s",
+                          qv::rxn::Label(*this).text, field.name, r, j, field.name);
+      });
+  });
+}
+
 // Statements 6 to 9: for each reaction whose reverse data are derived, each
 // reverse component's exponent is its forward exponent plus its
 // stoichiometric coefficient, either part absent where the component is not
@@ -185,10 +263,11 @@ void QV_KORRXNCFG::ClassStatements(const qv::Assigner& a) {
 void QV_KORRXNCFG::ReverseExponents(const qv::Assigner& a) {
   qv::rxn::EachText(RXNSET.fv(), [&](const char* r) {
     QV_KORRXNPARAMUNION* p = qv::rxn::Target(RXNPARAM, r);
-    if (p == nullptr || "Yes" != p->REVERSIBLE || "Automatic" != p->REVPARAMCALC || "Equil" == p->RXNCLASS) return;
+    if (p == nullptr || !p->DerivesReverse() || "Equil" == p->RXNCLASS) return;
     QV_SetValue participants(p->REACTANTS.fv());
     participants += p->PRODUCTS.fv();
     qv::rxn::EachText(p->ACTIVECOMPSREV.fv(), [&](const char* j) {
+      if (!Components().Contains(j)) return;  // ComponentsKnown says so
       QV_REALVARIABLE* reverse = qv::rxn::Target(p->EXPONENTREV, j);
       if (reverse == nullptr) return;
       const bool participates = qv::rxn::IsInSet(j, participants) != 0;
@@ -214,6 +293,7 @@ long QV_KORRXNCFG::ExecuteAssignments(int level, int second) {
     a(ID, "KOR", 1);
     ClassStatements(a);
     a(ACTIVEPHASE, UnionFn117651568(), 5);
+    ComponentsKnown();
     ReverseExponents(a);
   });
 }

@@ -12,6 +12,9 @@ class QVMODELS_API QV_KORRXNBASECFG : public qv::rxn::NoEquations<QV_KORRXNBASEC
   // The component list the stoichiometry is indexed by: the one the host
   // gives the structure, else the host's default list.
   QV_COMPONENTLISTNAME& Components();
+  // Whether RXNLIST lists each reaction of RXNSET once; a fault names each
+  // reaction left out or listed again.
+  bool ListsEachReactionOnce();
 
   QV_STRINGSET ACTIVEPHASE;
   QV_STRINGSET RXNSET;
@@ -56,6 +59,7 @@ class QVMODELS_API QV_KORRXNCFG : public qv::rxn::NoEquations<QV_KORRXNCFG, QV_K
  private:
   void ClassStatements(const qv::Assigner& a);
   void ReverseExponents(const qv::Assigner& a);
+  void ComponentsKnown();
 
   QV_SetValue activePhases_;
 };

@@ -193,9 +193,8 @@ void QV_KORRXNPARAMUNION::SetDims() {
 
 // Each test reads the current values, left to right, stopping as soon as its
 // result is known.
-bool QV_KORRXNPARAMUNION::HasEquilibriumConstant() const {
-  return ("Yes" == REVERSIBLE && "Automatic" == REVPARAMCALC) || "Equil" == RXNCLASS;
-}
+bool QV_KORRXNPARAMUNION::DerivesReverse() const { return "Yes" == REVERSIBLE && "Automatic" == REVPARAMCALC; }
+bool QV_KORRXNPARAMUNION::HasEquilibriumConstant() const { return DerivesReverse() || "Equil" == RXNCLASS; }
 bool QV_KORRXNPARAMUNION::HasCorrelation() const { return HasEquilibriumConstant() && "Correlation" == KEQMETHOD; }
 
 long QV_KORRXNPARAMUNION::ExecuteAssignments(int level, int second) {

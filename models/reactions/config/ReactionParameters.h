@@ -45,6 +45,9 @@ class QVMODELS_API QV_KORRXNPARAMUNION : public qv::rxn::NoEquations<QV_KORRXNPA
   // Whether the reaction holds an equilibrium constant (an equilibrium
   // reaction, or a reversible one whose reverse data are derived), and
   // whether by correlation: the tests that size DTEQ and KEQCOEF.
+  // Reversible with its reverse data computed through the equilibrium
+  // constant (REVPARAMCALC "Automatic").
+  bool DerivesReverse() const;
   bool HasEquilibriumConstant() const;
   bool HasCorrelation() const;
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "frame/ModelIdentity.h"
-#include "models/reactions/kit/Assignments.h"
+#include "models/reactions/base/Assignments.h"
 
 class QVMODELS_API QV_KORRXNATTRDEF : public qv::rxn::NoEquations<QV_KORRXNATTRDEF, QV_GENERICSTRUCTURE> {
   QV_CONTAINER_PROTOCOL(QV_KORRXNATTRDEF)

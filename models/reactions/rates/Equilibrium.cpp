@@ -150,7 +150,8 @@ void OnActivities(qv::Walker& w, QV_EQUILRXNRATE& m, const Reaction& r) {
     if (Element(*m.Z, Asking::Evaluating, r.phase, components.String(k)) == nullptr) return;
   if (!HasEach(m.A, participants)) return;
 
-  qv::rxn::EachText(components, [&](const char* j) { w.Eq(kSites[At::Composition], V(m.ZEQ(j)) - V((*m.Z)(r.phase, j))); });
+  qv::rxn::EachText(components,
+                    [&](const char* j) { w.Eq(kSites[At::Composition], V(m.ZEQ(j)) - V((*m.Z)(r.phase, j))); });
   QV_COMPONENTLISTNAME* list = &m.ComponentList();
   if ("No" == r.prx->HASIONS) {
     if ("Vapor" == r.prx->PHASE) {
@@ -256,7 +257,7 @@ void QV_EQUILRXNRATE::SetDims() {
 long QV_EQUILRXNRATE::ExecuteAssignments(int level, int second) {
   return qv::rxn::Assignments<QV_GENERICMODEL>(*this, level, second, [&](const qv::Assigner& a) {
     const JTValue& components = ComponentList().fv();
-    a(P_REF, 1.01325, 1);
+    a(P_REF, 1.01325, 1);  // 1 atm in bar
     a(EPS, 1e-8, 2);
     qv::rxn::ValueEach(a, 3, 0.0, ZEQ, components);
     qv::rxn::ValueEach(a, 4, 1.0, FUGA_COEFF_VAP, components);

@@ -6,7 +6,7 @@
 // coefficients ("Rigorous").
 #pragma once
 
-#include "models/reactions/kit/RateLaw.h"
+#include "models/reactions/rates/RateLaw.h"
 #include "procedures/reaction/ReactionProcedures.h"
 
 class QVMODELS_API QV_EQUILRXNRATE : public qv::Described<QV_EQUILRXNRATE, QV_GENERICMODEL> {

@@ -3,7 +3,7 @@
 // GLHHW rate of one reaction, the power-law rate divided by that expression.
 #pragma once
 
-#include "models/reactions/kit/Adsorption.h"
+#include "models/reactions/rates/Adsorption.h"
 
 class QVMODELS_API QV_GLHHWCLSDIST : public qv::Described<QV_GLHHWCLSDIST, QV_GENERICMODEL> {
   QV_CONTAINER_PROTOCOL(QV_GLHHWCLSDIST)
@@ -48,7 +48,7 @@ namespace rxn {
 // CLSDIST(icls).GLHHW(isubcls).ADSEXPRESS. Null, with a fault naming what is
 // missing, where the holder has no such adsorption model (a class that is
 // not GLHHW, or a subclass outside 1..NSUBCLS).
-QVMODELS_API QV_VarParam* ClassAdsorption(QV_ExternalBase& clsdist, int icls, int isubcls, const Asker& asker);
+QV_VarParam* ClassAdsorption(QV_ExternalBase& clsdist, int icls, int isubcls, const Asker& asker);
 
 }  // namespace rxn
 }  // namespace qv

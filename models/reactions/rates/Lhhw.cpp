@@ -106,7 +106,7 @@ long QV_LHHWRXNRATE::ExecuteAssignments(int level, int second) {
     qv::rxn::AssignUnits(a, *this);
     QV_KORRXNPARAMUNION* prx = qv::rxn::AssignedReaction(*this);
     // Only derived reverse data need an equilibrium constant.
-    const bool derived = prx != nullptr && "Yes" == prx->REVERSIBLE && "Automatic" == prx->REVPARAMCALC;
+    const bool derived = prx != nullptr && prx->DerivesReverse();
     qv::rxn::AroundInternalSets([&](int pass) { qv::rxn::EquilibriumSet(a, *this, derived, pass, 0); },
                                 [&] {
                                   a(DFC, 1.0, 5);

@@ -3,7 +3,7 @@
 // adsorption expression the model forms from the reaction's own terms.
 #pragma once
 
-#include "models/reactions/kit/Adsorption.h"
+#include "models/reactions/rates/Adsorption.h"
 
 class QVMODELS_API QV_LHHWRXNRATE : public qv::Described<QV_LHHWRXNRATE, QV_GENERICMODEL> {
   QV_CONTAINER_PROTOCOL(QV_LHHWRXNRATE)

@@ -3,7 +3,7 @@
 // constant of a reversible reaction.
 #pragma once
 
-#include "models/reactions/kit/RateLaw.h"
+#include "models/reactions/rates/RateLaw.h"
 
 class QVMODELS_API QV_POWERLAWRXNRATE : public qv::Described<QV_POWERLAWRXNRATE, QV_GENERICMODEL> {
   QV_CONTAINER_PROTOCOL(QV_POWERLAWRXNRATE)

@@ -1,14 +1,17 @@
-#include "models/reactions/EquilibriumConstant.h"
+#include "models/reactions/configmodels/EquilibriumConstant.h"
 
+#include <cmath>
+#include <cstdio>
 #include <limits>
 
+#include "frame/JtPrint.h"
 #include "frame/ModelExports.h"
 #include "models/common/Arguments.h"
 #include "models/common/Assignments.h"
 #include "models/common/Members.h"
-#include "models/reactions/kit/Adsorption.h"
-#include "models/reactions/kit/Assignments.h"
-#include "models/reactions/kit/Lookups.h"
+#include "models/reactions/base/Assignments.h"
+#include "models/reactions/base/Temperature.h"
+#include "models/reactions/config/Lookups.h"
 #include "procedures/reaction/ReactionProcedures.h"
 
 using qv::formula::V;
@@ -95,14 +98,24 @@ bool Participating(QV_CALCKEQ& m, const Reaction& r) {
   return ok;
 }
 
-// The reaction's parameters while the assignments run: null, quietly, while
-// the model is not placed under a reaction yet or the configuration is not
-// sized.
-QV_KORRXNPARAMUNION* AssignedReaction(QV_CALCKEQ& m) {
-  if (m.IRXNCFG.Dereference() == nullptr || m.IRXN.ExternalLink() == nullptr) return nullptr;
-  const char* name = (*m.IRXN).fv();
-  if (name == nullptr || *name == '\0') return nullptr;
-  return qv::rxn::ReactionParameters(*m.IRXNCFG, name, Asker{m, "IRXN"}, Asking::Assigning);
+// The Gibbs-energy constant is on the ideal gas's 1-bar basis; a rate over
+// partial pressures in N/m2 would take it 1e5^Σν times too large or small
+// and still converge. Said once per structure, naming reaction, basis and
+// factor.
+void WarnOfUnits(const Reaction& r) {
+  QV_INTEGERPARAMETER* type = qv::rxn::Target(r.cf->RXNCONCTYPE, r.name);
+  QV_STRINGPARAMETER* basis = type != nullptr ? qv::rxn::Target(r.cf->ACTIVECONCTYPE, type->fv(), 2) : nullptr;
+  if (basis == nullptr || "Partial pressure" != *basis) return;
+  double change = 0.0;  // Σν over the participants
+  EachText(r.participants, [&](const char* i) { change += Coefficient(r, i).Real(); });
+  if (change == 0.0) return;
+  const double kPascalPerBar = 1e5;
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "warning: reaction %s: KEQ from Gibbs energies (1 bar) meets the basis \"Partial pressure\" (N/m2), "
+                "off by the factor (1e5)^%g = %g; use \"Fugacity\" or a correlation",
+                r.name, change, std::pow(kPascalPerBar, change));
+  JtPrint(0, "%s", text);
 }
 
 }  // namespace
@@ -144,13 +157,13 @@ void QV_CALCKEQ::SetDims() {
 long QV_CALCKEQ::ExecuteAssignments(int level, int second) {
   return qv::rxn::Assignments<QV_GENERICMODEL>(*this, level, second, [&](const qv::Assigner& a) {
     qv::props::AssignGlobals(a, 1, C_TO_K, GJ_TO_KJ, HR_TO_S, R);
-    a(P_REF, 1.01325, 5);
+    a(P_REF, 1.01325, 5);  // 1 atm in bar
     a(EPS, 1e-8, 6);
     const JTValue& components = ComponentList().fv();
     qv::rxn::FixEach(a, 7, ZEQ, components);
     qv::rxn::EachElement(STOIC_COEF, components, [&](QV_VarParam& e) { a.Spec(e, QV_SPEC_FREE, 8); });
     qv::rxn::ValueEach(a, 9, 0, STOIC_COEF, components);
-    QV_KORRXNPARAMUNION* prx = AssignedReaction(*this);
+    QV_KORRXNPARAMUNION* prx = qv::rxn::AssignedReaction(*this);
     if (prx == nullptr || "Correlation" == prx->KEQMETHOD || "Rigorous" != prx->KEQMETHOD) return;
     if (const int n = components.SetSize(); n > 0) qv::rxn::ValueEach(a, 10, 1.0 / n, ZEQ, components);
   });
@@ -184,6 +197,7 @@ void QV_CALCKEQ::Describe(qv::Walker& w) {
     QV_COMPONENTLISTNAME* list = &ComponentList();
     const JTValue& components = list->fv();
     if ("No" == prx.HASIONS) {
+      w.At(qv::Walker::When::Counting, [&] { WarnOfUnits(r); });
       qv::props::Call<QVProc_PGIBBS_MOL_IDLGAS>(w, kSites[At::GibbsEnergies], list, TEQ, Each(ZEQ, components),
                                                  Each(G_0, components));
       w.Eq(kSites[At::ReactionGibbs], V(DG_0) - qv::formula::Sum(r.participants, [&](const char* i) {
@@ -198,6 +212,19 @@ void QV_CALCKEQ::Describe(qv::Walker& w) {
           w.Eq(kSites[At::Spectator], V(STOIC_COEF(i)));
       });
       qv::props::Call<QVProc_PKEQ_ELEC>(w, kSites[At::Electrolyte], list, TEQ, Each(STOIC_COEF, components), keq);
+      // STOIC_COEF starts at 0, so the electrolyte constant's first step
+      // can take KEQ below 0 and LNKEQ out of range: say which start helps.
+      bool finite = true;
+      w.At(qv::Walker::When::Evaluating, [&] {
+        finite = std::isfinite(keq.Real() - std::exp(lnkeq.Real()));
+        if (!finite)
+          w.Fail(qv::kFaultResult,
+                 "%s: reaction %s has HASIONS \"Yes\" and KEQ %g, LNKEQ %g, for which KEQ = exp(LNKEQ) is not a "
+                 "finite number: start each STOIC_COEF(i) of a participant at its coefficient "
+                 "CSTOICH(%s, i).COEF(%s), not at 0, and LNKEQ at ln KEQ",
+                 Label(*this).text, r.name, keq.Real(), lnkeq.Real(), prx.PHASE.fv(), r.name);
+      });
+      if (!finite) return;
     }
     w.Eq(kSites[At::RigorousConstant], V(keq) - qv::formula::Exp(V(lnkeq)));
   });

@@ -1,11 +1,14 @@
-#include "models/reactions/Concentration.h"
+#include "models/reactions/configmodels/Concentration.h"
 
+#include <cstdio>
+
+#include "frame/JtPrint.h"
 #include "frame/ModelExports.h"
 #include "models/common/Arguments.h"
 #include "models/common/Assignments.h"
 #include "models/common/Members.h"
-#include "models/reactions/kit/Assignments.h"
-#include "models/reactions/kit/Lookups.h"
+#include "models/reactions/base/Assignments.h"
+#include "models/reactions/config/Lookups.h"
 #include "procedures/reaction/ReactionProcedures.h"
 
 using qv::formula::V;
@@ -87,6 +90,34 @@ Basis Selected(const QV_MF2CONC& m, bool water) {
   return Basis::None;
 }
 
+// Why CBASIS and PHASE select no basis, naming what to change. A basis
+// outside the nine is refused; an empty one, a water-based one without
+// water and a fugacity in another phase have no equations, which is said.
+void ReportNoBasis(const QV_MF2CONC& m, bool water, const char* waterId) {
+  const QV_STRINGPARAMETER& b = m.CBASIS;
+  const auto label = Label(m);
+  if (*b.fv() == '\0') return;  // a type not described: its wiring says so where it is used
+  char text[512];
+  if (!water && ("Molality" == b || "Molal gamma" == b)) {
+    std::snprintf(text, sizeof text,
+                  "%s: the concentration basis \"%s\" is per kilogram of water, and the water component WATERID "
+                  "(\"%s\") is not in the component list, so it has no equations: add water, or choose another basis",
+                  label.text, b.fv(), waterId != nullptr ? waterId : "");
+  } else if ("Fugacity" == b) {
+    std::snprintf(text, sizeof text,
+                  "%s: the basis \"Fugacity\" has no equations in the phase \"%s\": it needs \"Vapor\", "
+                  "\"Liquid\", \"Liquid1\" or \"Liquid2\"",
+                  label.text, m.PHASE.fv());
+  } else {
+    qv::ReportFault("%s: the concentration basis \"%s\" is none of the nine: \"Mole fraction\", \"Mass fraction\", "
+                    "\"Molarity\", \"Molality\", \"Partial pressure\", \"Mass concentration\", \"Mole gamma\", "
+                    "\"Molal gamma\" or \"Fugacity\"",
+                    label.text, b.fv());
+    return;
+  }
+  JtPrint(0, "%s", text);
+}
+
 bool NeedsMolarWeights(Basis b) {
   return b == Basis::MassFraction || b == Basis::Molality || b == Basis::MassConcentration ||
          b == Basis::MolalGamma;
@@ -116,7 +147,8 @@ QV_DEFINE_CONTAINER_IDENTITY(QV_MF2CONC, QV_GENERICMODEL, "Model MF2CONC")
 
 void QV_MF2CONC::Construct() {
   QV_GENERICMODEL::Construct();
-  qv::props::RegisterGlobals(this, {{BAR_TO_N_M2, "BAR_TO_N_M2"}, {KMOLE_TO_MOLE, "KMOLE_TO_MOLE"}, {WATERID, "WATERID"}});
+  qv::props::RegisterGlobals(this,
+                             {{BAR_TO_N_M2, "BAR_TO_N_M2"}, {KMOLE_TO_MOLE, "KMOLE_TO_MOLE"}, {WATERID, "WATERID"}});
   qv::Own(this, {{ICFG, "ICFG"},
                  {IRXNCFGMODEL, "IRXNCFGMODEL"},
                  {P, "P"},
@@ -142,7 +174,7 @@ void QV_MF2CONC::SetDims() {
 long QV_MF2CONC::ExecuteAssignments(int level, int second) {
   return qv::rxn::Assignments<QV_GENERICMODEL>(*this, level, second, [&](const qv::Assigner& a) {
     qv::props::AssignGlobals(a, 1, BAR_TO_N_M2, KMOLE_TO_MOLE, WATERID);
-    a(P_REF, 1.01325, 4);
+    a(P_REF, 1.01325, 4);  // 1 atm in bar
   });
 }
 
@@ -155,7 +187,10 @@ void QV_MF2CONC::Describe(qv::Walker& w) {
   const int at = waterId != nullptr ? components.IndexOf(waterId) : -1;
   const char* water = at >= 0 ? components.String(at) : nullptr;
   const Basis basis = Selected(*this, water != nullptr);
-  if (basis == Basis::None) return;
+  if (basis == Basis::None) {
+    w.At(qv::Walker::When::Counting, [&] { ReportNoBasis(*this, water != nullptr, waterId); });
+    return;
+  }
 
   QV_KORRXNBASECFGMODEL* cfg = nullptr;
   if (NeedsMolarWeights(basis)) {
@@ -163,7 +198,8 @@ void QV_MF2CONC::Describe(qv::Walker& w) {
     if (cfg == nullptr) return;
     // Every molar weight an equation names, looked up before any is stated.
     bool complete = true;
-    EachText(components, [&](const char* j) { complete = Element(cfg->MWS, Asking::Evaluating, j) != nullptr && complete; });
+    EachText(components,
+             [&](const char* j) { complete = Element(cfg->MWS, Asking::Evaluating, j) != nullptr && complete; });
     if (!complete) return;
   }
   QV_PRESSURE& p = *P;
@@ -235,28 +271,6 @@ constexpr qv::SiteRow kWireRows[] = {
 };
 constexpr qv::Sites<WireAt> kWireSites{kWireRows};
 
-// DRVFORCE(type) as a converter: null, with a fault naming the type, when
-// the array has no such element or it is no concentration model.
-QV_MF2CONC* Converter(QV_ExternalBase& drvforce, int type, const Asker& asker) {
-  QV_Containable* linked = drvforce.ExternalLink();
-  auto* types = linked != nullptr && linked->IsAnArray() ? dynamic_cast<QV_BASE_I*>(linked) : nullptr;
-  if (types == nullptr) {
-    qv::ReportFault("%s: DRVFORCE reaches no array of concentration models", Label(asker.object).text);
-    return nullptr;
-  }
-  QV_Type* element = types->Find(type);
-  if (element == nullptr) {
-    qv::ReportFault("%s: concentration type %d is not an index of DRVFORCE", Label(asker.object).text, type);
-    return nullptr;
-  }
-  auto* converter = element->ContainerDerivesFrom(QV_MF2CONC::QV_ContainerId()) ? dynamic_cast<QV_MF2CONC*>(element)
-                                                                                 : nullptr;
-  if (converter == nullptr)
-    qv::ReportFault("%s: DRVFORCE(%d) is a %s, where a %s is needed", Label(asker.object).text, type,
-                    element->QV_DefaultDESCRIPTION(), QV_MF2CONC::QV_ContainerId());
-  return converter;
-}
-
 }  // namespace
 
 QV_CALCCONC::QV_CALCCONC(bool reg) : Described(false) {
@@ -298,15 +312,23 @@ void QV_CALCCONC::Describe(qv::Walker& w) {
     qv::rxn::EachInteger(cf->CONCTYPESET.fv(), [&](int d) {
       if (w.Stopped()) return;
       QV_STRINGPARAMETER* type = Element(cf->ACTIVECONCTYPE, Asking::Evaluating, d, 1);
-      QV_MF2CONC* c = Converter(DRVFORCE, d, asker);
+      QV_MF2CONC* c = qv::rxn::Converter(DRVFORCE, d, asker);
       if (type == nullptr || c == nullptr) return;
       const char* ph = type->fv();
+      if (*ph == '\0') {
+        w.At(qv::Walker::When::Counting, [&] {
+          qv::ReportFault("%s: concentration type %d (NCONCTYPE is %d) has no phase, ACTIVECONCTYPE(%d, 1): describe "
+                          "every type in the configuration, or lower NCONCTYPE",
+                          Label(*cf).text, d, cf->NCONCTYPE.fv(), d);
+        });
+        return;
+      }
       QV_DENS_MOL* phaseRho = Element(rho, Asking::Evaluating, ph);
       QV_MOLWEIGHT* phaseMw = Element(mw, Asking::Evaluating, ph);
       bool complete = phaseRho != nullptr && phaseMw != nullptr;
       EachText(components, [&](const char* j) {
-        complete = Element(z, Asking::Evaluating, ph, j) != nullptr && Element(c->Z, Asking::Evaluating, j) != nullptr &&
-                   complete;
+        complete = Element(z, Asking::Evaluating, ph, j) != nullptr &&
+                   Element(c->Z, Asking::Evaluating, j) != nullptr && complete;
       });
       if (!complete) return;
       w.Eq(kWireSites[WireAt::Density], V(c->RHO) - V(*phaseRho));
@@ -317,3 +339,29 @@ void QV_CALCCONC::Describe(qv::Walker& w) {
 }
 
 QV_EXPORT_MODEL(CALCCONC)
+
+namespace qv {
+namespace rxn {
+
+QV_MF2CONC* Converter(QV_ExternalBase& drvforce, int type, const Asker& asker) {
+  QV_Containable* linked = drvforce.ExternalLink();
+  auto* types = linked != nullptr && linked->IsAnArray() ? dynamic_cast<QV_BASE_I*>(linked) : nullptr;
+  if (types == nullptr) {
+    ReportFault("%s: DRVFORCE reaches no array of concentration models", Label(asker.object).text);
+    return nullptr;
+  }
+  QV_Type* element = types->Find(type);
+  if (element == nullptr) {
+    ReportFault("%s: concentration type %d is not an index of DRVFORCE", Label(asker.object).text, type);
+    return nullptr;
+  }
+  auto* converter = element->ContainerDerivesFrom(QV_MF2CONC::QV_ContainerId()) ? dynamic_cast<QV_MF2CONC*>(element)
+                                                                                 : nullptr;
+  if (converter == nullptr)
+    ReportFault("%s: DRVFORCE(%d) is a %s, where a %s is needed", Label(asker.object).text, type,
+                element->QV_DefaultDESCRIPTION(), QV_MF2CONC::QV_ContainerId());
+  return converter;
+}
+
+}  // namespace rxn
+}  // namespace qv

@@ -1,4 +1,4 @@
-#include "models/reactions/kit/Lookups.h"
+#include "models/reactions/config/Lookups.h"
 
 #include <cstdio>
 

@@ -16,7 +16,7 @@ namespace rxn {
 
 // A name for messages: an object's path, else its class identifier (a copy,
 // as every name in a message).
-QVMODELS_API ShownName Label(const QV_Type& object);
+ShownName Label(const QV_Type& object);
 
 // Who asks, and through what (for messages): "RXNLIST(2)", "IRXN"; null when
 // the index is the asker's own business.
@@ -44,7 +44,7 @@ auto Element(Array& array, Asking asking, Index... index) -> std::remove_referen
 // The configuration a reference reaches: null, with a fault naming the
 // reference, when it reaches none (no structure of that name can be made,
 // or the one there is of another class).
-QVMODELS_API void ReportUnresolved(const QV_GlobalStructureRefBase& reference, const Asker& asker);
+void ReportUnresolved(const QV_GlobalStructureRefBase& reference, const Asker& asker);
 template <class T>
 T* ConfigurationOf(QV_GLOBALSTRUCTUREREFNAME<T>& reference, const Asker& asker) {
   if (reference.Dereference() == nullptr) {
@@ -54,9 +54,24 @@ T* ConfigurationOf(QV_GLOBALSTRUCTUREREFNAME<T>& reference, const Asker& asker) 
   return &*reference;
 }
 
+// The lookups below carry QVMODELS_API because the configuration tests call
+// them, and the configuration-model template below calls two of them from a
+// test binary; the rest of the kit stays inside the library.
+
 // RXNPARAM(reaction) of the configuration.
 QVMODELS_API QV_KORRXNPARAMUNION* ReactionParameters(QV_KORRXNCFG& cf, const char* reaction, const Asker& asker,
                                                      Asking asking = Asking::Evaluating);
+// The reaction's parameters during the assignments: null, quietly, while
+// the model is not placed under a reaction yet (no IRXN, or an empty one) or
+// the configuration's RXNPARAM is not sized.
+template <class M>
+QV_KORRXNPARAMUNION* AssignedReaction(M& m) {
+  if (m.IRXNCFG.Dereference() == nullptr || m.IRXN.ExternalLink() == nullptr) return nullptr;
+  const char* name = (*m.IRXN).fv();
+  if (name == nullptr || *name == '\0') return nullptr;
+  return ReactionParameters(*m.IRXNCFG, name, Asker{m, "IRXN"}, Asking::Assigning);
+}
+
 // CLSPARAM(cls).
 QVMODELS_API QV_KORCLSPARAMUNION* ClassParameters(QV_KORRXNCFG& cf, int cls, const Asker& asker,
                                                   Asking asking = Asking::Evaluating);
@@ -84,7 +99,7 @@ QVMODELS_API QV_REALVARIABLE* EquilibriumCoefficient(QV_KORRXNPARAMUNION& prx, i
 // integer-indexed array, whatever its element class), and its element
 // `icfg`; null with a fault when the reference reaches no such array or the
 // array no such element.
-QVMODELS_API QV_BASE_I* ConfigurationModels(QV_ExternalBase& irxncfgmodel, const Asker& asker);
+QV_BASE_I* ConfigurationModels(QV_ExternalBase& irxncfgmodel, const Asker& asker);
 QVMODELS_API QV_Type* ConfigurationModelAt(QV_ExternalBase& irxncfgmodel, int icfg, const Asker& asker);
 // Reports that element `icfg` is not a `wanted` (a container identifier).
 QVMODELS_API void ReportConfigurationModelKind(const QV_Type& element, int icfg, const char* wanted,

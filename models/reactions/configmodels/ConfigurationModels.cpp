@@ -1,8 +1,8 @@
-#include "models/reactions/ConfigurationModels.h"
+#include "models/reactions/configmodels/ConfigurationModels.h"
 
 #include "frame/ModelExports.h"
 #include "models/common/Members.h"
-#include "models/reactions/kit/Lookups.h"
+#include "models/reactions/config/Lookups.h"
 
 using qv::rxn::Asker;
 using qv::rxn::Asking;

@@ -8,18 +8,10 @@
 // (group 3). The correlation serves the LHHW driving-force constants too.
 #pragma once
 
-#include "models/reactions/kit/RateLaw.h"
+#include "models/reactions/rates/RateLaw.h"
 
 namespace qv {
 namespace rxn {
-
-// ((c1 + c2/T_K) + c3·ln T_K) + c4·T_K, T_K = T + C_TO_K.
-inline auto Correlated(QV_VarParam& c1, QV_VarParam& c2, QV_VarParam& c3, QV_VarParam& c4, QV_VarParam& t,
-                       QV_VarParam& cToK) {
-  using namespace formula;
-  const auto tk = Kelvin(t, cToK);
-  return ((V(c1) + V(c2) / tk) + V(c3) * Log(tk)) + V(c4) * tk;
-}
 
 // The blocks of one set of terms: LP = PRX.LHHW(1) or S = CLSPARAM(c).GLHHW(s)
 // (both have KADSCOEF, ADS_POWER and ADSPARAM).
@@ -49,14 +41,14 @@ struct AdsorptionSites {
 
 // Groups 2 and 3 over the concentrations `conc`; every element is looked up
 // before the equations, and a missing one is a fault with no equations.
-QVMODELS_API void Adsorption(Walker& w, const AdsorptionSites& sites, const AdsorptionBlock& block,
-                             const AdsorptionModel& model, QV_BASE_S& conc, const Asker& asker);
+void Adsorption(Walker& w, const AdsorptionSites& sites, const AdsorptionBlock& block, const AdsorptionModel& model,
+                QV_BASE_S& conc, const Asker& asker);
 
 // The generated members over a set of terms: a term's product without the
 // factor at position `skip` (-1: none), and the sum Σ. NaN where a lookup
 // misses.
-QVMODELS_API double TermProduct(const AdsorptionBlock& block, QV_BASE_S* conc, int term, int skip);
-QVMODELS_API double TermSum(const AdsorptionBlock& block, const AdsorptionModel& model, QV_BASE_S* conc);
+double TermProduct(const AdsorptionBlock& block, QV_BASE_S* conc, int term, int skip);
+double TermSum(const AdsorptionBlock& block, const AdsorptionModel& model, QV_BASE_S* conc);
 
 // ADSTERMSET := 1..NADSTERM of the block.
 template <class Block>

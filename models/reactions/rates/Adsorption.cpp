@@ -1,4 +1,4 @@
-#include "models/reactions/kit/Adsorption.h"
+#include "models/reactions/rates/Adsorption.h"
 
 #include <cstdio>
 #include <limits>

@@ -5,8 +5,8 @@
 // of each phase and the net generation rate of each species in each phase.
 #pragma once
 
-#include "models/reactions/Concentration.h"
-#include "models/reactions/Dispatch.h"
+#include "models/reactions/configmodels/Concentration.h"
+#include "models/reactions/dispatch/Dispatch.h"
 
 class QVMODELS_API QV_KORRXNMODEL : public qv::Described<QV_KORRXNMODEL, QV_KORRXNBASEMODEL> {
   QV_CONTAINER_PROTOCOL(QV_KORRXNMODEL)

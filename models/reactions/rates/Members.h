@@ -7,9 +7,9 @@
 #include "frame/ModelIdentity.h"
 #include "models/common/Assignments.h"
 #include "models/common/Members.h"
-#include "models/reactions/ConfigurationModels.h"
-#include "models/reactions/Concentration.h"
-#include "models/reactions/EquilibriumConstant.h"
+#include "models/reactions/configmodels/ConfigurationModels.h"
+#include "models/reactions/configmodels/Concentration.h"
+#include "models/reactions/configmodels/EquilibriumConstant.h"
 
 // The kinetic-class holders are reached by name and read through checked
 // lookups (RateLaw.h), so a rate law needs no more of them than their name,

@@ -1,4 +1,4 @@
-#include "models/reactions/kit/RateLaw.h"
+#include "models/reactions/rates/RateLaw.h"
 
 #include <cmath>
 #include <limits>
@@ -52,24 +52,6 @@ void RateEquation(Walker& w, const RateSites& sites, const RateReaction& r, cons
 
 const Sites<PowerLawAt> kPowerLawSites{kPowerLawRows};
 
-QV_BASE_S* Concentrations(QV_ExternalBase& drvforce, int type, const Asker& asker) {
-  QV_Containable* linked = drvforce.ExternalLink();
-  auto* types = linked != nullptr ? dynamic_cast<QV_BASE_I*>(linked) : nullptr;
-  if (types == nullptr) {
-    ReportFault("%s: DRVFORCE reaches no array of concentration converters", Label(asker.object).text);
-    return nullptr;
-  }
-  QV_Type* converter = types->Find(type);
-  if (converter == nullptr) {
-    ReportFault("%s: concentration type %d is not an index of DRVFORCE", Label(asker.object).text, type);
-    return nullptr;
-  }
-  auto* conc = dynamic_cast<QV_BASE_S*>(converter->FindProperty("CONC"));
-  if (conc == nullptr)
-    ReportFault("%s: DRVFORCE(%d) holds no concentrations CONC", Label(asker.object).text, type);
-  return conc;
-}
-
 bool HasFactors(QV_BASE_S& conc, RealArray& exponents, const JTValue& components, const char* what,
                 const Asker& asker) {
   for (int k = 0; k < components.SetSize(); ++k) {
@@ -115,6 +97,7 @@ void RateConstant(Walker& w, const RateConstantSites& sites, const RateReaction&
   using formula::Pow;
   QV_KORRXNPARAMUNION& p = *r.prx;
   const auto tk = Kelvin(t, cToK);
+  // ACT_ENERGY is in GJ/kmol and R in kJ/kmol/K: 1e6 converts GJ to kJ.
   if ("Standard" == p.KMETHOD) {
     w.Eq(sites.standard, V(*r.k) - (V(p.PRE_EXP) * Pow(tk, V(p.TEMP_EXP))) *
                                        Exp((V(p.ACT_ENERGY) * -1e6) / (V(gasConstant) * tk)));
@@ -162,7 +145,8 @@ void PowerLawGroups(Walker& w, const RateReaction& r, const RateInputs& in, QV_V
     RateConstant(w, {s[PowerLawAt::Standard], s[PowerLawAt::Reference], s[PowerLawAt::OtherMethod]}, r, t, cToK,
                  gasConstant);
   });
-  w.Group(3, [&] { DrivingForce(w, s[PowerLawAt::Forward], *r.dft, nullptr, r, p.EXPONENT, p.ACTIVECOMPS.fv(), asker); });
+  w.Group(3,
+          [&] { DrivingForce(w, s[PowerLawAt::Forward], *r.dft, nullptr, r, p.EXPONENT, p.ACTIVECOMPS.fv(), asker); });
   w.Group(4, [&] {
     if ("Yes" == p.REVERSIBLE) {
       ReverseByEquilibrium(w, s[PowerLawAt::Reverse], r);

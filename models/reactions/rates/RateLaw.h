@@ -18,24 +18,25 @@
 
 #include "frame/Formula.h"
 #include "frame/Protocol.h"
-#include "models/reactions/kit/Lookups.h"
-#include "models/reactions/kit/Members.h"
+#include "models/reactions/base/Temperature.h"
+#include "models/reactions/config/Lookups.h"
+#include "models/reactions/rates/Members.h"
 
 namespace qv {
 namespace rxn {
 
 using RealArray = QV_ARRAY_S<QV_REALVARIABLE, QV_REALVARIABLE>;
 
-// The concentrations of one concentration type: CONC of DRVFORCE(type).
-// Null, with a fault naming the type and the asker, when DRVFORCE has no
-// such element or the element no concentrations. The converter is read by
-// its property name, so the lookup needs nothing of its class.
-QVMODELS_API QV_BASE_S* Concentrations(QV_ExternalBase& drvforce, int type, const Asker& asker);
+// The concentrations of one concentration type: CONC of DRVFORCE(type),
+// null after the fault Converter reports.
+inline QV_BASE_S* Concentrations(QV_ExternalBase& drvforce, int type, const Asker& asker) {
+  QV_MF2CONC* converter = Converter(drvforce, type, asker);
+  return converter != nullptr ? &converter->CONC : nullptr;
+}
 
 // Whether every component of `components` has a concentration in `conc` and
 // an exponent in `exponents`; a fault names the first that has not.
-QVMODELS_API bool HasFactors(QV_BASE_S& conc, RealArray& exponents, const JTValue& components,
-                             const char* what, const Asker& asker);
+bool HasFactors(QV_BASE_S& conc, RealArray& exponents, const JTValue& components, const char* what, const Asker& asker);
 
 // A component's concentration (checked by HasFactors before).
 inline QV_VarParam& ConcentrationOf(QV_BASE_S& conc, const char* component) {
@@ -66,8 +67,8 @@ inline auto DrivingProduct(QV_BASE_S& conc, RealArray& exponents, const JTValue&
 // the one-element set {type} (n = -1), or the selector of its n-th element
 // for the value v; and the driving-force product without the factor at
 // position `skip` (-1: none). NaN, after a fault, where a lookup misses.
-QVMODELS_API double ConcentrationMax(QV_BASE_S* conc, const char* component, int n, double v);
-QVMODELS_API double ProductWithout(QV_BASE_S* conc, RealArray& exponents, const JTValue& components, int skip);
+double ConcentrationMax(QV_BASE_S* conc, const char* component, int n, double v);
+double ProductWithout(QV_BASE_S* conc, RealArray& exponents, const JTValue& components, int skip);
 
 // What a rate law reads of its reaction in one operation.
 struct RateReaction {
@@ -111,24 +112,20 @@ void AssignUnits(const Assigner& a, M& m) {
   props::AssignGlobals(a, 1, m.C_TO_K, m.HR_TO_S, m.R);
 }
 
-// T_K = T + C_TO_K.
-inline auto Kelvin(QV_VarParam& t, QV_VarParam& cToK) { return formula::V(t) + formula::V(cToK); }
-
 // "RateConstant" by KMETHOD: Standard, Reference, or K = 0.
 struct RateConstantSites {
   Site standard, reference, other;
 };
-QVMODELS_API void RateConstant(Walker& w, const RateConstantSites& sites, const RateReaction& r, QV_VarParam& t,
-                               QV_VarParam& cToK, QV_VarParam& gasConstant);
+void RateConstant(Walker& w, const RateConstantSites& sites, const RateReaction& r, QV_VarParam& t, QV_VarParam& cToK,
+                  QV_VarParam& gasConstant);
 
 // TERM − [factor ·] Π_j Max(C_j, 1e-35)^e_j over `components` ("DFTerm",
 // "DFTermrev"); false, with no equation, after a fault.
-QVMODELS_API bool DrivingForce(Walker& w, const Site& site, QV_VarParam& term, QV_VarParam* factor,
-                               const RateReaction& r, RealArray& exponents, const JTValue& components,
-                               const Asker& asker);
+bool DrivingForce(Walker& w, const Site& site, QV_VarParam& term, QV_VarParam* factor, const RateReaction& r,
+                  RealArray& exponents, const JTValue& components, const Asker& asker);
 
 // KREV·KEQ − K: the reverse rate constant through the equilibrium constant.
-QVMODELS_API void ReverseByEquilibrium(Walker& w, const Site& site, const RateReaction& r);
+void ReverseByEquilibrium(Walker& w, const Site& site, const RateReaction& r);
 
 // The rate, with the left side multiplied by `factor` where one is given:
 // 0 while the reaction is off (its STATUS, else the configuration model's
@@ -143,8 +140,8 @@ struct RateInputs {
   QV_ARRAY_S<QV_FRACTION, QV_FRACTION>& cateff;
   QV_VarParam& hrToS;
 };
-QVMODELS_API void ReactionRate(Walker& w, const RateSites& sites, const RateReaction& r, const RateInputs& in,
-                               QV_VarParam* factor, const Asker& asker);
+void ReactionRate(Walker& w, const RateSites& sites, const RateReaction& r, const RateInputs& in, QV_VarParam* factor,
+                  const Asker& asker);
 
 // The groups of the power-law form: rate constant (2), forward driving force
 // (3), reverse (4), rate (5); `factor` multiplies the rate (GLHHW's A).
@@ -161,16 +158,15 @@ enum class PowerLawAt {
   ReactorVolume,
   CatalystWeight
 };
-extern QVMODELS_API const Sites<PowerLawAt> kPowerLawSites;
+extern const Sites<PowerLawAt> kPowerLawSites;
 
 template <class M>
 RateInputs InputsOf(M& m) {
   return RateInputs{m.IRXNCFGMODEL, (*m.ICFG).fv(), *m.HOLDUP, *m.CATEFF, *m.HR_TO_S};
 }
 
-QVMODELS_API void PowerLawGroups(Walker& w, const RateReaction& r, const RateInputs& in, QV_VarParam& t,
-                                 QV_VarParam& cToK, QV_VarParam& gasConstant, QV_VarParam* factor,
-                                 const Asker& asker);
+void PowerLawGroups(Walker& w, const RateReaction& r, const RateInputs& in, QV_VarParam& t, QV_VarParam& cToK,
+                    QV_VarParam& gasConstant, QV_VarParam* factor, const Asker& asker);
 
 template <class M>
 void PowerLawForm(Walker& w, M& m, QV_VarParam* factor) {
@@ -190,17 +186,6 @@ void EquilibriumSet(const Assigner& a, M& m, bool wanted, int pass, int pointing
   if (pass == 0 && pointing > 0) PointAtConfiguration(a, m.EQUILCALC, range, m.IRXNCFG, pointing);
 }
 
-// The reaction's parameters during the assignments: null, quietly, while
-// the model is not placed under a reaction yet (no IRXN, or an empty one) or
-// the configuration's RXNPARAM is not sized.
-template <class M>
-QV_KORRXNPARAMUNION* AssignedReaction(M& m) {
-  if (m.IRXNCFG.Dereference() == nullptr || m.IRXN.ExternalLink() == nullptr) return nullptr;
-  const char* name = (*m.IRXN).fv();
-  if (name == nullptr || *name == '\0') return nullptr;
-  return ReactionParameters(*m.IRXNCFG, name, Asker{m, "IRXN"}, Asking::Assigning);
-}
-
 // The power-law form's registrations and assignments: the rate law's head,
 // then QV_EQUILCALC_SET1 and EQUILCALC; the unit constants, then the set of
 // a reversible reaction's equilibrium-constant model in both passes, the
@@ -217,7 +202,7 @@ long PowerLawAssignments(M& m, int level, int second) {
     // User-specified reverse data have no equilibrium-constant data
     // (DTEQ, KEQCOEF) to compute from: such a reaction's KEQ is the user's.
     QV_KORRXNPARAMUNION* prx = AssignedReaction(m);
-    const bool derived = prx != nullptr && "Yes" == prx->REVERSIBLE && "Automatic" == prx->REVPARAMCALC;
+    const bool derived = prx != nullptr && prx->DerivesReverse();
     for (int pass = 0; pass < 2; ++pass) EquilibriumSet(a, m, derived, pass, 5);
   });
 }

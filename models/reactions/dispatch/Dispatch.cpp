@@ -1,4 +1,4 @@
-#include "models/reactions/Dispatch.h"
+#include "models/reactions/dispatch/Dispatch.h"
 
 #include "frame/ModelExports.h"
 
@@ -105,7 +105,8 @@ long QV_KORRXNDISTUNION::ExecuteAssignments(int level, int second) {
     if (reaction != nullptr && *reaction != '\0') {
       // A reaction outside RXNSET is a fault; an RXNPARAM not sized yet waits.
       if (IRXNCFG.Dereference() != nullptr)
-        if (QV_KORRXNPARAMUNION* prx = qv::rxn::ReactionParameters(*IRXNCFG, reaction, Asker{*this, "IRXN"}, Asking::Assigning))
+        if (QV_KORRXNPARAMUNION* prx =
+                qv::rxn::ReactionParameters(*IRXNCFG, reaction, Asker{*this, "IRXN"}, Asking::Assigning))
           a(RXNCLASS, prx->RXNCLASS.fv(), 5);
     } else {
       a(RXNCLASS, "", 6);
@@ -163,7 +164,8 @@ long QV_KORCLSDISTUNION::ExecuteAssignments(int level, int second) {
     int subclasses = 0;
     // Class 0 is no class: the reaction model has not placed the holder yet.
     if (ICLS.fv() != 0 && IRXNCFG.Dereference() != nullptr)
-      if (QV_KORCLSPARAMUNION* cls = qv::rxn::ClassParameters(*IRXNCFG, ICLS.fv(), Asker{*this, "ICLS"}, Asking::Assigning))
+      if (QV_KORCLSPARAMUNION* cls =
+              qv::rxn::ClassParameters(*IRXNCFG, ICLS.fv(), Asker{*this, "ICLS"}, Asking::Assigning))
         subclasses = Truth("GLHHW" == cls->RXNCLASS) * cls->NSUBCLS.fv();
     for (int pass = 0; pass < 2; ++pass) a.InitialiseSet(*this, QV_GLHHW_SET1, Range(subclasses), 1, pass);
     PassConfiguration(a, GLHHW, QV_GLHHW_SET1.fv(), qv::rxn::StructureName(IRXNCFG), 2);

@@ -6,7 +6,8 @@
 // phase its concentration type names.
 #pragma once
 
-#include "models/reactions/ConfigurationModels.h"
+#include "models/reactions/config/Lookups.h"
+#include "models/reactions/configmodels/ConfigurationModels.h"
 
 class QVMODELS_API QV_MF2CONC : public qv::Described<QV_MF2CONC, QV_GENERICMODEL> {
   QV_CONTAINER_PROTOCOL(QV_MF2CONC)
@@ -47,3 +48,14 @@ class QVMODELS_API QV_CALCCONC : public qv::Described<QV_CALCCONC, QV_GENERICMOD
   QV_GLOBALSTRUCTUREREFNAME<QV_KORRXNCFG> IRXNCFG;
 };
 QV_DECLARE_MODEL(CALCCONC)
+
+namespace qv {
+namespace rxn {
+
+// DRVFORCE(type) as a converter: null, with a fault naming the type, when
+// DRVFORCE reaches no array, the array has no such element, or the element
+// is no concentration model.
+QV_MF2CONC* Converter(QV_ExternalBase& drvforce, int type, const Asker& asker);
+
+}  // namespace rxn
+}  // namespace qv

@@ -1,4 +1,4 @@
-#include "models/reactions/ReactionModel.h"
+#include "models/reactions/model/ReactionModel.h"
 
 #include <limits>
 
@@ -121,7 +121,8 @@ long QV_KORRXNMODEL::ExecuteAssignments(int level, int second) {
     });
     a(IDRVFORCE.IRXNCFG, name, 3);
     qv::rxn::EachElement(CLSDIST, cf.CLSSET.fv(), [&](QV_KORCLSDISTUNION& holder) { a(holder.IRXNCFG, name, 4); });
-    qv::rxn::EachElement(RXNDIST, cf.RXNSET.fv(), [&](QV_KORRXNDISTUNION& dispatcher) { a(dispatcher.IRXNCFG, name, 5); });
+    qv::rxn::EachElement(RXNDIST, cf.RXNSET.fv(),
+                         [&](QV_KORRXNDISTUNION& dispatcher) { a(dispatcher.IRXNCFG, name, 5); });
     qv::rxn::EachInteger(cf.CLSSET.fv(), [&](int c) {
       QV_KORCLSDISTUNION* holder = Target(CLSDIST, c);
       if (holder == nullptr) return;
@@ -150,8 +151,11 @@ long QV_KORRXNMODEL::ExecuteAssignments(int level, int second) {
 void QV_KORRXNMODEL::Describe(qv::Walker& w) {
   QV_KORRXNBASECFG* cf = qv::rxn::ConfigurationOf(IRXNCFG, Asker{*this});
   if (cf == nullptr) return;
+  w.At(qv::Walker::When::Counting, [&] { cf->ListsEachReactionOnce(); });
   const JTValue& phases = cf->ACTIVEPHASE.fv();
   const JTValue& list = ComponentList().fv();
+  // ICFG is checked once, so that its fault is said once for both groups.
+  if (qv::rxn::ConfigurationModelAt(IRXNCFGMODEL, ICFG.fv(), Asker{*this}) == nullptr) return;
   // MW(p)·Σ_i Z(p, i) − Σ_c MWS(c)·Z(p, c): a component outside the
   // configuration model's list counts in the fractions, not in the weight.
   w.Group(6, [&] {

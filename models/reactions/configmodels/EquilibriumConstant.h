@@ -5,7 +5,7 @@
 // with ions, from the electrolyte routine.
 #pragma once
 
-#include "models/reactions/ConfigurationModels.h"
+#include "models/reactions/configmodels/ConfigurationModels.h"
 
 // The kinetic-class holders: registered by name, never read here. Their
 // array's holders are declared before this first use, or the instances made
@@ -50,12 +50,12 @@ namespace rxn {
 
 // The name of the structure a configuration reference reaches, for a
 // sub-model's reference to name the same one; null when it reaches none.
-QVMODELS_API const char* StructureName(QV_GlobalStructureRefBase& reference);
+const char* StructureName(QV_GlobalStructureRefBase& reference);
 
 // The statement that points each equilibrium-constant model of `holder`
 // over `set` at the configuration `reference` reaches.
-QVMODELS_API void PointAtConfiguration(const Assigner& a, QV_ARRAY_I<QV_CALCKEQ, QV_CALCKEQ>& holder,
-                                       const JTValue& set, QV_GlobalStructureRefBase& reference, int ordinal);
+void PointAtConfiguration(const Assigner& a, QV_ARRAY_I<QV_CALCKEQ, QV_CALCKEQ>& holder, const JTValue& set,
+                          QV_GlobalStructureRefBase& reference, int ordinal);
 
 }  // namespace rxn
 }  // namespace qv
