@@ -38,12 +38,21 @@ struct JTValue::Rep {
   // a few and kept up as members are appended, so that building and searching
   // a set of n members costs about n: texts by their lower-case form,
   // integers (and texts that are integers) by value, the first one kept.
-  // Most values are never searched: a copy starts without one.
+  // Most values are never searched: a copy starts without one. The texts are
+  // found by a hash of their lower-case form in an open table of positions
+  // (position + 1, 0 for a free slot), so that a lookup folds and allocates
+  // nothing.
   struct Index {
-    std::unordered_map<std::string, int> texts;
+    std::vector<int> texts;  // a power of two long
+    int textCount = 0;
     std::unordered_map<int, int> ints;
   };
   mutable std::unique_ptr<Index> index;
+  // Taken afresh from one counter at every change, so that two readings of
+  // the same stamp saw the same content (see JTValue::ContentStamp).
+  unsigned long long stamp = NewStamp();
+
+  static unsigned long long NewStamp();
 
   Rep() = default;
   Rep(const Rep& other)
@@ -67,6 +76,7 @@ struct JTValue::Rep {
   void Changed() {
     intTextsValid = false;
     index.reset();
+    stamp = NewStamp();
   }
 };
 
