@@ -21,6 +21,21 @@ bool ParseInt(const char* text, int* out);
 // Case-insensitive text equality (null reads as "").
 bool SameText(const char* a, const char* b);
 
+// SameText for two non-null texts, inline for the lookups of every pass:
+// set members compare as SameText compares, folding ASCII letters only.
+inline bool SameMember(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    const unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+    if (x != y) {
+      const unsigned char fx = (x >= 'A' && x <= 'Z') ? static_cast<unsigned char>(x + 32) : x;
+      const unsigned char fy = (y >= 'A' && y <= 'Z') ? static_cast<unsigned char>(y + 32) : y;
+      if (fx != fy) return false;
+    } else if (x == 0) {
+      return true;
+    }
+  }
+}
+
 }  // namespace orvexp_detail
 
 struct JTValue::Rep {

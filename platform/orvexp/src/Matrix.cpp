@@ -217,8 +217,8 @@ namespace {
 int PositionOf(const QV_SetValue& set, const char* member, int hint) {
   const int n = set.SetSize();
   if (set.IsStringSet() && member != nullptr) {
-    if (hint + 1 < n && hint + 1 >= 0 && orvexp_detail::SameText(set.String(hint + 1), member)) return hint + 1;
-    if (hint >= 0 && hint < n && orvexp_detail::SameText(set.String(hint), member)) return hint;
+    if (hint + 1 < n && hint + 1 >= 0 && orvexp_detail::SameMember(set.String(hint + 1), member)) return hint + 1;
+    if (hint >= 0 && hint < n && orvexp_detail::SameMember(set.String(hint), member)) return hint;
   }
   return set.IndexOf(member);
 }

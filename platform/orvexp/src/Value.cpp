@@ -109,7 +109,8 @@ std::size_t FoldedHash(const char* text) {
 std::size_t TextSlot(const Rep& set, const std::vector<int>& table, const char* member) {
   const std::size_t mask = table.size() - 1;
   std::size_t slot = FoldedHash(member) & mask;
-  while (table[slot] != 0 && !SameText(set.texts[static_cast<std::size_t>(table[slot] - 1)].c_str(), member))
+  while (table[slot] != 0 &&
+         !orvexp_detail::SameMember(set.texts[static_cast<std::size_t>(table[slot] - 1)].c_str(), member))
     slot = (slot + 1) & mask;
   return slot;
 }
@@ -119,8 +120,11 @@ void InsertText(const Rep& set, Rep::Index& index, int position) {
     std::vector<int> old;
     old.swap(index.texts);
     index.texts.assign(old.empty() ? 16 : old.size() * 2, 0);
-    for (int entry : old)
-      if (entry != 0) index.texts[TextSlot(set, index.texts, set.texts[static_cast<std::size_t>(entry - 1)].c_str())] = entry;
+    for (int entry : old) {
+      if (entry == 0) continue;
+      const char* member = set.texts[static_cast<std::size_t>(entry - 1)].c_str();
+      index.texts[TextSlot(set, index.texts, member)] = entry;
+    }
   }
   int& slot = index.texts[TextSlot(set, index.texts, set.texts[static_cast<std::size_t>(position)].c_str())];
   if (slot != 0) return;  // the first of equal members is kept
