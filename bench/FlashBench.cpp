@@ -1,17 +1,19 @@
 // What the two-phase flash costs over the routines it calls: one residual and
-// one Jacobian evaluation of PROPS_FLASH2 (equation form, rigorous path)
-// against the same routine calls made directly: the two phase-factor calls,
-// the calls that depend on the temperature (the vapour's enthalpy and
-// density, the liquid's enthalpy and density, the equilibrium terms), and the
-// two molar weights, which have no derivatives of their own: a call for the
-// residual and one per composition element for the Jacobian's forward
-// differences. The temperature moves between evaluations; the phase-factor
-// calls, whose inputs stay, are skipped on both sides. Each size
-// reports its time per evaluation and its ratio to the direct calls
-// ("x_direct"); a summary follows the table.
+// one Jacobian evaluation of PROPS_FLASH2 (equation form, rigorous path), at
+// its solution, against the same routine calls made directly: the two
+// phase-factor calls, the calls that depend on the temperature (the
+// vapour's enthalpy and density, the liquid's enthalpy and density, the
+// equilibrium terms), and the two molar weights, which have no derivatives
+// of their own: a call for the residual and one per composition element for
+// the Jacobian's forward differences. The temperature moves between
+// evaluations; the phase-factor calls, whose inputs stay, are skipped on both
+// sides. The two sides run interleaved (Interleave.h); each size reports
+// both times and their ratio ("x_direct"), and a summary follows the table.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -19,6 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Interleave.h"
+#include "Routine.h"
 #include "orvexp/Host.h"
 #include "orvexp/PropertyContext.h"
 #include "orvexp/orvexp.h"
@@ -26,6 +30,7 @@
 #include "qvcompat/Platform.h"
 #include "qvhost/Case.h"
 #include "qvhost/Loader.h"
+#include "qvhost/Solver.h"
 #include "qvhost/System.h"
 
 namespace {
@@ -38,7 +43,8 @@ const char* const kComponents[] = {"METHANE", "BENZENE",  "TOLUENE",  "N-HEXANE"
                                    "NITROGEN", "OXYGEN",  "HYDROGEN", "CARBON-MONOXIDE", "CARBON-DIOXIDE"};
 constexpr int kMost = static_cast<int>(sizeof kComponents / sizeof kComponents[0]);
 
-std::string BinDirectory() { return QV_BINARY_DIR "/bin/"; }
+using qvbench::BinDirectory;
+using qvbench::Routine;
 
 qvhost::Loader& Library() {
   static qvhost::Loader loader;
@@ -49,18 +55,53 @@ qvhost::Loader& Library() {
   return loader;
 }
 
-// The flash of n components: T, P and Z given.
+// A rough equilibrium ratio at 60 °C and 1 bar: the gases far above one,
+// the liquids below.
+double RoughK(const std::string& c) {
+  for (const char* gas : {"METHANE", "NITROGEN", "OXYGEN", "HYDROGEN", "CARBON-MONOXIDE", "CARBON-DIOXIDE"})
+    if (c == gas) return 30.0;
+  return 0.3;
+}
+
+// The flash of n components: T, P and Z given, and a start from the rough
+// ratios (vapour fraction by Rachford-Rice), so that every size solves. The
+// liquids weigh three times the gases in the feed: with equal shares, the
+// two components' feed would be all vapour.
 json FlashCase(int n) {
-  json z = json::object(), y = json::object();
+  std::vector<double> k(static_cast<std::size_t>(n)), feed(static_cast<std::size_t>(n));
+  double total = 0.0;
   for (int i = 0; i < n; ++i) {
-    z[kComponents[i]] = 1.0 / n;
-    y[kComponents[i]] = (i == 0 ? 2.0 : 1.0) / (n + 1);
+    k[static_cast<std::size_t>(i)] = RoughK(kComponents[i]);
+    total += feed[static_cast<std::size_t>(i)] = k[static_cast<std::size_t>(i)] > 1.0 ? 1.0 : 3.0;
+  }
+  for (double& f : feed) f /= total;
+  auto rachfordRice = [&](double vf) {
+    double f = 0.0;
+    for (int i = 0; i < n; ++i) {
+      const double ki = k[static_cast<std::size_t>(i)];
+      f += (ki - 1.0) * feed[static_cast<std::size_t>(i)] / (1.0 + vf * (ki - 1.0));
+    }
+    return f;
+  };
+  double low = 1e-6, high = 1.0 - 1e-6;
+  for (int it = 0; it < 100; ++it) {
+    const double mid = 0.5 * (low + high);
+    (rachfordRice(mid) > 0.0 ? low : high) = mid;
+  }
+  const double vf = 0.5 * (low + high);
+  json z = json::object(), x = json::object(), y = json::object();
+  for (int i = 0; i < n; ++i) {
+    const double ki = k[static_cast<std::size_t>(i)], zi = feed[static_cast<std::size_t>(i)];
+    const double xi = zi / (1.0 + vf * (ki - 1.0));
+    z[kComponents[i]] = zi;
+    x[kComponents[i]] = xi;
+    y[kComponents[i]] = ki * xi;
   }
   return {{"model", "PROPS_FLASH2"},
           {"components", std::vector<std::string>(kComponents, kComponents + n)},
           {"set", {{"PROPMODE", "Rigorous"}}},
           {"fix", {{"T", 60.0}, {"P", 1.0}, {"Z", z}}},
-          {"guess", {{"VF", 0.3}, {"LF", 0.7}, {"Y", y}}}};
+          {"guess", {{"VF", vf}, {"LF", 1.0 - vf}, {"X", x}, {"Y", y}}}};
 }
 
 // The flash built by the host, evaluated through its protocol alone.
@@ -74,7 +115,13 @@ struct Flash {
     residuals.resize(static_cast<std::size_t>(system.Equations()));
     jacobian.resize(static_cast<std::size_t>(system.NonZeroCount()));
     T = dynamic_cast<QV_VarParam*>(system.Find("T"));
+    // Evaluated where a solve ends, as a flowsheet's flash is.
+    const qvhost::NewtonResult result = qvhost::SolveNewton(system);
+    solved = result.converged;
+    why = result.stop + (result.message.empty() ? "" : ": " + result.message);
   }
+  bool solved = false;
+  std::string why;
   // Moves the temperature a little, then one residual and one Jacobian pass.
   // T is fixed, so it moves as the user moves it: a calculated write would
   // be refused, and the flash would skip every call that depends on T.
@@ -87,59 +134,6 @@ struct Flash {
     benchmark::DoNotOptimize(model.Residuals(residuals.data(), 0, 0));
     benchmark::DoNotOptimize(model.Jacobian(jacobian.data(), 0, 0));
     return true;
-  }
-};
-
-// One routine called as the procedure template calls it: scalar or array
-// inputs (sizes), one scalar or array output, with derivatives or not.
-struct Routine {
-  QV_RoutinePointer routine = nullptr;
-  std::vector<int> inputSizes;
-  int outputs;
-  bool derivatives;
-  std::vector<double> block, deriv;
-  std::vector<int> dims, inOffsets, outOffsets;
-  int inputDims = 0;
-  int inputElements = 0;
-  double work[256] = {};
-
-  Routine(const char* library, const char* symbol, std::vector<int> sizes, int outputSize, bool withDerivatives)
-      : inputSizes(sizes), outputs(outputSize), derivatives(withDerivatives) {
-    void* module = qvcompat::OpenLibrary((BinDirectory() + library + qvcompat::ModuleSuffix()).c_str());
-    if (module != nullptr) routine = reinterpret_cast<QV_RoutinePointer>(qvcompat::FindSymbol(module, symbol));
-    int slot = 0;
-    for (int s : inputSizes) {
-      inOffsets.push_back(slot + 1);
-      if (s > 1 || s == 0) dims.push_back(s);
-      slot += s;
-    }
-    inputElements = slot;
-    inputDims = static_cast<int>(dims.size());
-    outOffsets.push_back(slot + 1);
-    if (outputs > 1) dims.push_back(outputs);
-    dims.push_back(0);  // so that the output dimensions have an address
-    block.assign(static_cast<std::size_t>(slot + outputs), 0.0);
-    deriv.assign(static_cast<std::size_t>(outputs * inputElements + 1), 0.0);
-  }
-  // The inputs from `values`, element after element.
-  void Set(const std::vector<double>& values) {
-    for (std::size_t k = 0; k < values.size() && k < block.size(); ++k) block[k] = values[k];
-  }
-  int Call() {
-    int ifail = 1, aux = 0, length = static_cast<int>(deriv.size()) - 1, out = outputs, in = inputElements;
-    int type = derivatives ? QV_CALL_DERIVATIVES : QV_CALL_VALUES;
-    routine(block.data(), dims.data(), block.data(), dims.data() + inputDims, inOffsets.data(), outOffsets.data(),
-            &ifail, &aux, deriv.data(), &length, work, &out, &in, &type);
-    return ifail;
-  }
-  // Forward differences over the inputs from `first` on, a call each.
-  void Differences(int first) {
-    for (int e = first; e < inputElements; ++e) {
-      const double saved = block[static_cast<std::size_t>(e)];
-      block[static_cast<std::size_t>(e)] = saved + 1e-6;
-      Call();
-      block[static_cast<std::size_t>(e)] = saved;
-    }
   }
 };
 
@@ -196,36 +190,21 @@ struct Direct {
   }
 };
 
-// Nanoseconds per evaluation, the flash's and the direct calls', by size; the
-// summary after the table, with the ratio at each size and how each side
-// grows from 2 components. The times live in the object that prints them, so
-// that they are still there when it does, at exit.
-struct Times {
-  std::map<int, double> flash, direct;
-  ~Times() {
-    if (flash.empty() || direct.empty()) return;
-    std::printf("\nPROPS_FLASH2, one residual and one Jacobian evaluation, rigorous path:\n");
-    const double flash2 = flash.begin()->second, direct2 = direct.begin()->second;
-    for (const auto& [n, ns] : flash) {
-      auto d = direct.find(n);
-      if (d == direct.end()) continue;
-      std::printf("  %2d components: %9.0f ns, direct calls %9.0f ns, ratio %.2f; growth from 2: %.1fx and %.1fx\n",
-                  n, ns, d->second, ns / d->second, ns / flash2, d->second / direct2);
-    }
+// Each size's two sides, printed after the table; the object that prints
+// them holds them, so that they are there when it does, at exit.
+struct Sizes {
+  std::map<int, qvbench::Pair> pairs;
+  ~Sizes() {
+    if (pairs.empty()) return;
+    std::printf("\nPROPS_FLASH2 at its solution, one residual and one Jacobian evaluation, rigorous path, "
+                "interleaved with the same routine calls made directly:\n");
+    for (const auto& [n, p] : pairs)
+      std::printf("  %2d components: %9.0f ns, direct calls %9.0f ns, ratio %.2f (%lld calls a side)\n", n, p.b, p.a,
+                  p.Ratio(), static_cast<long long>(p.calls));
   }
-} times;
+} sizes;
 
-template <class Body>
-double Measure(benchmark::State& state, Body body) {
-  int i = 0;
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) body(++i);
-  auto end = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::nano>(end - start).count() /
-         static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
-}
-
-void BM_FlashDirectCalls(benchmark::State& state) {
+void BM_FlashEvaluation(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Library();
   Direct d(n);
@@ -233,23 +212,27 @@ void BM_FlashDirectCalls(benchmark::State& state) {
     state.SkipWithError("routine libraries not found");
     return;
   }
-  QV_PropertyContextPush(n, d.names.data());
-  times.direct[n] = Measure(state, [&](int i) { d.Evaluate(i); });
-  QV_PropertyContextPop();
-}
-BENCHMARK(BM_FlashDirectCalls)->Arg(2)->Arg(5)->Arg(10)->Arg(kMost);
-
-void BM_FlashEvaluation(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
   Flash f(n);
+  if (!f.solved) {
+    state.SkipWithError(("the case does not solve: " + f.why).c_str());
+    return;
+  }
   if (!f.Evaluate(1)) {
     state.SkipWithError("the temperature does not move");
     return;
   }
-  times.flash[n] = Measure(state, [&](int i) { f.Evaluate(i); });
-  auto direct = times.direct.find(n);
-  if (direct != times.direct.end() && direct->second > 0.0)
-    state.counters["x_direct"] = times.flash[n] / direct->second;
+  QV_PropertyContextPush(n, d.names.data());
+  int i = 0, j = 0;
+  const std::function<void()> direct = [&] { d.Evaluate(++i); };
+  const std::function<void()> flash = [&] { f.Evaluate(++j); };
+  const int batch = std::max(1, std::min(qvbench::BatchFor(direct), qvbench::BatchFor(flash)));
+  qvbench::Pair& pair = sizes.pairs[n];
+  int round = 0;
+  for (auto _ : state) qvbench::Round(pair, direct, flash, batch, round++);
+  QV_PropertyContextPop();
+  state.counters["x_direct"] = pair.Ratio();
+  state.counters["direct_ns"] = pair.a;
+  state.counters["calls"] = static_cast<double>(pair.calls);
 }
 BENCHMARK(BM_FlashEvaluation)->Arg(2)->Arg(5)->Arg(10)->Arg(kMost);
 

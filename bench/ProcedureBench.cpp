@@ -1,22 +1,25 @@
-// What the procedure template costs over the routine it calls: a direct call
-// of the vapour-enthalpy routine of gpp on ten components, the same call
+// What the procedure template costs over the routine it calls: the same call
 // through the template's Residuals when an input changes and when none does
-// (the call is skipped), and the Jacobian with the routine's derivatives and
-// by forward differences. Each template case reports its time per call in
-// units of the direct call ("x_direct"), and a summary follows the table.
+// (the call is skipped), and its Jacobian with the routine's derivatives and
+// by forward differences, each timed beside a direct call of the very
+// routine the case calls (interleaved, best batch of each side; see
+// Interleave.h). Each case reports its ratio to that direct call
+// ("x_direct"), and a summary follows the table.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
-#include <utility>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Interleave.h"
+#include "Routine.h"
 #include "orvexp/Host.h"
 #include "orvexp/PropertyContext.h"
 #include "orvexp/orvexp.h"
 #include "procedures/thermo/ThermoProcedures.h"
-#include "qvcompat/Platform.h"
 
 namespace {
 
@@ -24,7 +27,8 @@ constexpr int kN = 10;
 const char* const kComponents[kN] = {"WATER",    "METHANOL", "ETHANOL", "ACETONE", "BENZENE",
                                      "TOLUENE",  "N-HEXANE", "NITROGEN", "METHANE", "CARBON-DIOXIDE"};
 
-std::string BinDirectory() { return QV_BINARY_DIR "/bin/"; }
+using qvbench::BinDirectory;
+
 
 // The host with a default list of the ten components.
 void SetUpHost() {
@@ -81,116 +85,76 @@ struct Built {
   }
 };
 
-// The routine interface, called directly as the template calls it.
-struct Direct {
-  QV_RoutinePointer routine = nullptr;
-  void* module = nullptr;
-  std::vector<double> block = std::vector<double>(kN + 3, 0.0);
-  std::vector<double> derivatives = std::vector<double>(kN + 2, 0.0);
-  int dims[2] = {kN, 0};
-  int inOffsets[3] = {1, 2, 3};
-  int outOffsets[1] = {kN + 3};
-  double work[256] = {};
-
-  Direct() {
-    module = qvcompat::OpenLibrary((BinDirectory() + "gpp" + qvcompat::ModuleSuffix()).c_str());
-    if (module) routine = reinterpret_cast<QV_RoutinePointer>(qvcompat::FindSymbol(module, "JT55IF_gpidvhx"));
-    block[0] = 60.0;
-    block[1] = 1.5;
-    for (int i = 0; i < kN; ++i) block[static_cast<std::size_t>(2 + i)] = 1.0 / kN;
-  }
-  int Call() {
-    int ifail = 1, aux = 0, length = kN + 2, outputs = 1, inputs = kN + 2, type = 4;
-    routine(block.data(), dims, block.data(), dims + 1, inOffsets, outOffsets, &ifail, &aux, derivatives.data(),
-            &length, work, &outputs, &inputs, &type);
-    return ifail;
-  }
+// One case's result: the two sides' best times and the calls of each.
+struct Result {
+  std::string name, routine;
+  qvbench::Pair pair;
 };
 
-// The time of one direct call, measured once.
-double DirectNanoseconds() {
-  static double ns = [] {
-    SetUpHost();
-    Direct d;
-    if (d.routine == nullptr) return 0.0;
-    const char* names[kN];
-    for (int i = 0; i < kN; ++i) names[i] = kComponents[i];
-    QV_PropertyContextPush(kN, names);
-    const int n = 20000;
-    for (int i = 0; i < 1000; ++i) d.Call();
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i) {
-      d.block[0] = 60.0 + 1e-3 * (i & 1);
-      d.Call();
-    }
-    auto end = std::chrono::steady_clock::now();
-    QV_PropertyContextPop();
-    return std::chrono::duration<double, std::nano>(end - start).count() / n;
-  }();
-  return ns;
+std::vector<Result>& Results() {
+  static std::vector<Result> results;
+  return results;
 }
 
-const char* const kDirect = "direct call";
-
-// Nanoseconds per iteration of each case, in the order they first ran.
-std::vector<std::pair<std::string, double>>& Times() {
-  static std::vector<std::pair<std::string, double>> times;
-  return times;
-}
-
-// The direct call's time: as its own case measured it, else calibrated.
-double DirectReference() {
-  for (const auto& [name, ns] : Times())
-    if (name == kDirect) return ns;
-  return DirectNanoseconds();
-}
-
-// Runs `body` in the benchmark loop and reports its time per iteration in
-// direct calls.
-template <class Body>
-void Measure(benchmark::State& state, const char* name, Body body) {
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) body();
-  auto end = std::chrono::steady_clock::now();
-  const double per = std::chrono::duration<double, std::nano>(end - start).count() /
-                     static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
-  // The library runs a case several times to settle its iteration count;
-  // the last run counts.
-  bool seen = false;
-  for (auto& [n, ns] : Times())
-    if (n == name) {
-      ns = per;
-      seen = true;
-    }
-  if (!seen) Times().emplace_back(name, per);
-  const double direct = DirectReference();
-  if (direct > 0.0) state.counters["x_direct"] = per / direct;
-}
-
-void BM_DirectCall(benchmark::State& state) {
-  SetUpHost();
-  Direct d;
-  if (d.routine == nullptr) {
-    state.SkipWithError("gpp not found");
+// Runs the case interleaved with the direct call of `reference` and reports
+// it; the library runs a case several times to settle its iteration count,
+// and the best over all of them counts.
+void Compare(benchmark::State& state, const char* name, qvbench::Routine& reference,
+             const std::function<void()>& templateSide) {
+  if (reference.routine == nullptr) {
+    state.SkipWithError("routine library not found");
     return;
   }
   const char* names[kN];
   for (int i = 0; i < kN; ++i) names[i] = kComponents[i];
   QV_PropertyContextPush(kN, names);
   int i = 0;
-  Measure(state, kDirect, [&] {
-    d.block[0] = 60.0 + 1e-3 * (++i & 1);
-    benchmark::DoNotOptimize(d.Call());
-  });
+  const std::function<void()> direct = [&] {
+    reference.block[0] = 60.0 + 1e-3 * (++i & 1);
+    benchmark::DoNotOptimize(reference.Call());
+  };
+  const int batch = std::max(1, std::min(qvbench::BatchFor(direct), qvbench::BatchFor(templateSide)));
+  Result* result = nullptr;
+  for (auto& r : Results())
+    if (r.name == name) result = &r;
+  if (result == nullptr) {
+    Results().push_back(Result{name, reference.Symbol(), {}});
+    result = &Results().back();
+  }
+  int round = 0;
+  for (auto _ : state) qvbench::Round(result->pair, direct, templateSide, batch, round++);
   QV_PropertyContextPop();
+  state.counters["x_direct"] = result->pair.Ratio();
+  state.counters["direct_ns"] = result->pair.a;
+  state.counters["calls"] = static_cast<double>(result->pair.calls);
 }
-BENCHMARK(BM_DirectCall);
+
+// The routines at the vapour's point (Vapour).
+std::vector<double> VapourPoint(bool polymer) {
+  std::vector<double> v = {60.0, 1.5};
+  v.insert(v.end(), kN, 1.0 / kN);
+  if (polymer) v.insert(v.end(), {0.02, 10.0, 20.0, 8.0});
+  return v;
+}
+
+qvbench::Routine VapourEnthalpy() {
+  qvbench::Routine r("gpp", "JT55IF_gpidvhx", {1, 1, kN}, 1, true);
+  r.Set(VapourPoint(false));
+  return r;
+}
+// The polymer form's routine, called for values as the differences call it.
+qvbench::Routine PolymerEnthalpy() {
+  qvbench::Routine r("gpp", "JT55IF_gpipenthv", {1, 1, kN, 1, 2, 1}, 1, false);
+  r.Set(VapourPoint(true));
+  return r;
+}
 
 void BM_ResidualsInputsChange(benchmark::State& state) {
   Built<QVProc_PENTH_MOL_VAP, false> b;
+  qvbench::Routine reference = VapourEnthalpy();
   double values[1];
   int i = 0;
-  Measure(state, "Residuals, an input changed", [&] {
+  Compare(state, "Residuals, an input changed", reference, [&] {
     b.v.T.SetCurrentValue(60.0 + 1e-3 * (++i & 1));
     int pos = 0;
     benchmark::DoNotOptimize(b.p.Residuals(values, pos));
@@ -200,11 +164,12 @@ BENCHMARK(BM_ResidualsInputsChange);
 
 void BM_ResidualsUnchanged(benchmark::State& state) {
   Built<QVProc_PENTH_MOL_VAP, false> b;
+  qvbench::Routine reference = VapourEnthalpy();
   double values[1];
   int pos = 0;
   b.p.Residuals(values, pos);
   const int calls = b.p.RoutineCalls();
-  Measure(state, "Residuals, nothing changed (skipped)", [&] {
+  Compare(state, "Residuals, nothing changed (skipped)", reference, [&] {
     int at = 0;
     benchmark::DoNotOptimize(b.p.Residuals(values, at));
   });
@@ -214,9 +179,10 @@ BENCHMARK(BM_ResidualsUnchanged);
 
 void BM_JacobianRoutineDerivatives(benchmark::State& state) {
   Built<QVProc_PENTH_MOL_VAP, false> b;
+  qvbench::Routine reference = VapourEnthalpy();
   double values[kN + 3];
   int i = 0;
-  Measure(state, "Jacobian, routine derivatives", [&] {
+  Compare(state, "Jacobian, routine derivatives", reference, [&] {
     b.v.T.SetCurrentValue(60.0 + 1e-3 * (++i & 1));
     int pos = 0;
     benchmark::DoNotOptimize(b.p.Jacobian(values, pos));
@@ -224,11 +190,14 @@ void BM_JacobianRoutineDerivatives(benchmark::State& state) {
 }
 BENCHMARK(BM_JacobianRoutineDerivatives);
 
+// Against one direct call of the polymer routine: the differences make a
+// call per input element and one at the point (18 here).
 void BM_JacobianForwardDifferences(benchmark::State& state) {
   Built<QVProc_PENTH_MOL_VAPP, true> b;
+  qvbench::Routine reference = PolymerEnthalpy();
   double values[kN + 7];
   int i = 0;
-  Measure(state, "Jacobian, forward differences (17 calls)", [&] {
+  Compare(state, "Jacobian, forward differences (per call)", reference, [&] {
     b.v.T.SetCurrentValue(60.0 + 1e-3 * (++i & 1));
     int pos = 0;
     benchmark::DoNotOptimize(b.p.Jacobian(values, pos));
@@ -238,16 +207,22 @@ BENCHMARK(BM_JacobianForwardDifferences);
 
 }  // namespace
 
+namespace qvbench {
+int CheckReactionLinearity();  // ReactionBench.cpp
+}
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--linearity") return qvbench::CheckReactionLinearity();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  const double direct = DirectReference();
-  if (!Times().empty() && direct > 0.0) {
-    std::printf("\nTemplate cost against a direct routine call (%d components):\n", kN);
-    std::printf("  %-45s %10s %10s\n", "case", "ns", "x direct");
-    for (const auto& [name, ns] : Times()) std::printf("  %-45s %10.0f %10.2f\n", name.c_str(), ns, ns / direct);
+  if (!Results().empty()) {
+    std::printf("\nTemplate cost against a direct call of the same routine (%d components), interleaved:\n", kN);
+    std::printf("  %-42s %-18s %10s %10s %9s\n", "case", "routine", "direct ns", "case ns", "x direct");
+    for (const auto& r : Results())
+      std::printf("  %-42s %-18s %10.0f %10.0f %9.3f\n", r.name.c_str(), r.routine.c_str(), r.pair.a, r.pair.b,
+                  r.pair.Ratio());
   }
   return 0;
 }

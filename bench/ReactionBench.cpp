@@ -1,14 +1,20 @@
 // What the reaction model costs: one residual and one Jacobian evaluation of
 // the whole tree (configuration model, reaction model, converter and
 // distributor, class holder, dispatchers and power-law rate models) of N
-// irreversible reactions over 10 components, for N = 1, 2, 5, 10 and 20.
-// Each reaction turns one component into the next on the molarity of the
-// vapour. The summary gives the cost per reaction and the ratio of 20
-// reactions to 10 (about 2 when the cost grows linearly).
+// irreversible reactions over 10 components, for N from 1 to 160. Each
+// reaction turns one component into the next on the molarity of the vapour;
+// the temperature moves between evaluations, so that every rate is computed
+// again. The summary fits a fixed cost and a cost per reaction, and gives the
+// growth per doubling of N (at most 2 when the cost is linear in N).
+// `qvbench --linearity` is the short check the test suite runs: 20 and 80
+// reactions interleaved; it fails when 80 cost more than a linear cost allows.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +24,7 @@
 #include "qvhost/Case.h"
 #include "qvhost/Loader.h"
 #include "qvhost/System.h"
+#include "Interleave.h"
 
 namespace {
 
@@ -92,25 +99,58 @@ struct Tree {
     system.Build();
     T = dynamic_cast<QV_VarParam*>(system.Find("IRXNMODEL.T"));
   }
-  void Evaluate(int i) {
-    T->SetCurrentValue(150.0 * (1.0 + 1e-7 * (i & 1)));
+  // T is fixed, so it moves as the user moves it (a calculated write to a
+  // fixed variable is refused). False when it did not move.
+  bool Evaluate(int i) {
+    JTValue t;
+    t.SetReal(150.0 * (1.0 + 1e-7 * (i & 1)));
+    if (T == nullptr || T->AssignUser(t) != 0 || T->Real() != t.Real()) return false;
     benchmark::DoNotOptimize(system.Residuals());
     benchmark::DoNotOptimize(system.JacobianValues());
+    return true;
   }
 };
 
-// The time per evaluation by number of reactions, and the summary after
+// Least squares of t = fixed + perReaction * n.
+struct Fit {
+  double fixed = 0.0, perReaction = 0.0;
+};
+Fit FitLine(const std::map<int, double>& times) {
+  double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (const auto& [x, y] : times) {
+    n += 1;
+    sx += x;
+    sy += y;
+    sxx += static_cast<double>(x) * x;
+    sxy += x * y;
+  }
+  Fit fit;
+  const double d = n * sxx - sx * sx;
+  if (n < 2 || d == 0.0) return fit;
+  fit.perReaction = (n * sxy - sx * sy) / d;
+  fit.fixed = (sy - fit.perReaction * sx) / n;
+  return fit;
+}
+
+// The best time per evaluation by number of reactions, and the summary after
 // the table (the map is the summary's own, so that it outlives nothing it
 // reads).
 struct Summary {
   std::map<int, double> times;
   ~Summary() {
     if (times.empty()) return;
-    std::printf("\nKORRXNMODEL over 10 components, one residual and one Jacobian evaluation:\n");
-    for (const auto& [n, ns] : times) std::printf("  %2d reactions: %9.0f ns, %8.0f ns per reaction\n", n, ns, ns / n);
-    const auto ten = times.find(10), twenty = times.find(20);
-    if (ten != times.end() && twenty != times.end() && ten->second > 0.0)
-      std::printf("  20 reactions / 10 reactions: %.2f\n", twenty->second / ten->second);
+    std::printf("\nKORRXNMODEL over 10 components, one residual and one Jacobian evaluation (best batch):\n");
+    double previous = 0.0;
+    int previousN = 0;
+    for (const auto& [n, ns] : times) {
+      std::printf("  %3d reactions: %10.0f ns, %8.0f ns per reaction", n, ns, ns / n);
+      if (previousN > 0 && n == 2 * previousN) std::printf(", x%.2f for twice the reactions", ns / previous);
+      std::printf("\n");
+      previous = ns;
+      previousN = n;
+    }
+    const Fit fit = FitLine(times);
+    std::printf("  fitted: %.0f ns fixed + %.0f ns per reaction\n", fit.fixed, fit.perReaction);
   }
 } summary;
 
@@ -118,18 +158,59 @@ void BM_ReactionModelEvaluation(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   try {
     Tree tree(n);
+    if (!tree.Evaluate(1)) {
+      state.SkipWithError("the temperature does not move");
+      return;
+    }
     int i = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) tree.Evaluate(++i);
-    const auto end = std::chrono::steady_clock::now();
-    summary.times[n] = std::chrono::duration<double, std::nano>(end - start).count() /
-                 static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
+    const std::function<void()> body = [&] { tree.Evaluate(++i); };
+    const int batch = qvbench::BatchFor(body);
+    double best = std::numeric_limits<double>::infinity();
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      qvbench::Measured(body, batch);
+      const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+      best = std::min(best, ns / batch);
+    }
+    auto& kept = summary.times[n];
+    kept = kept > 0.0 ? std::min(kept, best) : best;
     state.counters["equations"] = tree.system.Equations();
+    state.counters["ns_per_reaction"] = best / n;
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
 }
-BENCHMARK(BM_ReactionModelEvaluation)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Arg(20);
-
+BENCHMARK(BM_ReactionModelEvaluation)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Arg(80)->Arg(160);
 
 }  // namespace
+
+namespace qvbench {
+
+// 20 and 80 reactions, interleaved, the best batch of each over several
+// rounds: a linear cost with a fixed part makes 80 cost less than 4 times
+// 20; the bound leaves room for a loaded machine, and a cost that grows
+// faster than linearly (x2.6 per doubling and more) passes it.
+int CheckReactionLinearity() {
+  try {
+    Tree small(20), large(80);
+    if (!small.Evaluate(1) || !large.Evaluate(1)) {
+      std::printf("the temperature does not move\n");
+      return 1;
+    }
+    int i = 0, j = 0;
+    const std::function<void()> a = [&] { small.Evaluate(++i); };
+    const std::function<void()> b = [&] { large.Evaluate(++j); };
+    Pair pair;
+    const int batch = std::max(1, BatchFor(a, 2e6));
+    for (int round = 0; round < 12; ++round) Round(pair, a, b, batch, round);
+    const double bound = 5.0;
+    std::printf("20 reactions %.0f ns, 80 reactions %.0f ns: x%.2f (linear: below 4; bound %.1f)\n", pair.a, pair.b,
+                pair.Ratio(), bound);
+    return pair.Ratio() <= bound ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::printf("%s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace qvbench

@@ -147,6 +147,43 @@ TEST_F(ArrayTest, LargeArraysFindEveryElement) {
   EXPECT_EQ(h.X.FindProperty("x(WATER)"), water);
 }
 
+// Elements are kept by position between changes of the sets: a set that
+// reorders, shrinks or grows (in either index) must not leave a position
+// pointing at another member's element.
+TEST_F(ArrayTest, ElementsFollowTheirMembersWhenSetsReorder) {
+  Holder h;
+  h.SetDims();
+  h.Set(h.COMPS, QV_StrSetValue("A\"B\"C\"D\"E\"F\"G\"H\"I\""), 1);
+  h.Set(h.ELEMENTS, QV_StrSetValue("E1\"E2\""), 2);
+  const std::vector<std::string> members = {"A", "B", "C", "D", "E", "F", "G", "H", "I"};
+  std::vector<QV_Type*> x, cell;
+  for (const auto& m : members) {
+    x.push_back(h.X.Find(m.c_str()));
+    cell.push_back(h.CAUSR1.Find(m.c_str(), "E2"));
+  }
+  const struct {
+    const char* comps;
+    const char* elements;
+  } steps[] = {
+      {"I\"H\"G\"F\"E\"D\"C\"B\"A\"", "E1\"E2\""},  // reversed
+      {"C\"A\"", "E2\"E1\""},                      // shrunk, columns swapped
+      {"C\"A\"Z\"B\"", "E2\"E3\"E1\""},            // grown in both
+      {"a\"b\"c\"d\"e\"f\"g\"h\"i\"", "e2\""},     // other spelling
+  };
+  for (const auto& step : steps) {
+    h.Set(h.COMPS, QV_StrSetValue(step.comps), 1);
+    h.Set(h.ELEMENTS, QV_StrSetValue(step.elements), 2);
+    for (int pass = 0; pass < 2; ++pass)  // the second pass is served by position
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        const bool in = h.COMPS.Contains(members[i].c_str());
+        EXPECT_EQ(h.X.Find(members[i].c_str()), in ? x[i] : nullptr) << step.comps << " " << members[i];
+        EXPECT_EQ(h.CAUSR1.Find(members[i].c_str(), "E2"), in ? cell[i] : nullptr) << step.comps << " " << members[i];
+      }
+    for (int i = 0; i < h.X.ElementCount(); ++i)
+      EXPECT_EQ(h.X.ElementAt(i), h.X.Find(h.COMPS.v().String(i))) << step.comps;
+  }
+}
+
 TEST_F(ArrayTest, ArraysRegisteredLateNameTheirElements) {
   QV_STRINGSET set;
   QV_Value members(QV_StrSetValue("A\""), 0u, 0, 1);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Fixtures.h"
 #include "orvexp/PropertyContext.h"
@@ -103,6 +104,42 @@ TEST_F(ComponentListTest, PropertyCallsBracketTheActiveList) {
   model.ComponentList().BeginPropertiesCall();
   EXPECT_EQ(QV_PropertyComponentCount(), 0);
   model.ComponentList().EndPropertiesCall();
+}
+
+// The host's bracket shares the list's arrays instead of copying them, and
+// popped frames are reused: a change of the list must show in the next
+// bracket, a frame must carry nothing of the one before, a copied push
+// must outlive the caller's arrays, and an option set on a shared frame
+// must not reach the list.
+TEST_F(ComponentListTest, BracketsShowTheListAsItIsNow) {
+  QV_GENERICMODEL model;
+  model.ComponentList().SetListName("SOLIDS");
+  QV_ComponentList* solids = QV_Host::Instance().FindList("SOLIDS");
+  ASSERT_NE(solids, nullptr);
+  model.ComponentList().BeginPropertiesCall();
+  model.ComponentList().EndPropertiesCall();
+
+  solids->AddComponent("LIME");
+  solids->SetOption("CAUSR1", QV_StrSetValue("Lime\""));
+  model.ComponentList().BeginPropertiesCall();
+  EXPECT_EQ(QV_PropertyComponentCount(), 4);
+  EXPECT_STREQ(QV_PropertyComponentName(3), "LIME");
+  EXPECT_EQ(QV_PropertyOptionSize("causr1"), 1);
+  QV_PropertyContextSetOption("CAUSR1", 0, nullptr);  // this frame's only
+  EXPECT_EQ(QV_PropertyOptionSize("CAUSR1"), 0);
+  EXPECT_EQ(QV_PropertyOptionSize("P_INTERVALS"), 1);  // the others stay
+  model.ComponentList().EndPropertiesCall();
+  EXPECT_EQ(solids->Option("CAUSR1").SetSize(), 1);
+
+  {
+    std::vector<std::string> names = {"N2", "O2"};
+    std::vector<const char*> pointers = {names[0].c_str(), names[1].c_str()};
+    QV_PropertyContextPush(2, pointers.data());
+  }
+  EXPECT_STREQ(QV_PropertyComponentName(1), "O2");  // copied
+  EXPECT_EQ(QV_PropertyOptionSize("CAUSR1"), 0);   // nothing of the frame before
+  QV_PropertyContextPop();
+  EXPECT_EQ(QV_PropertyComponentCount(), 0);
 }
 
 TEST_F(ComponentListTest, HostKeepsMessagesAndOwnsWhatItIsGiven) {

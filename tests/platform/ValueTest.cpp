@@ -159,6 +159,31 @@ TEST(SetValues, LargeSetsAnswerAsSmallOnesDo) {
   EXPECT_EQ(found, n);
 }
 
+// What keeps positions derived from a set (an array's elements) trusts the
+// stamp: every change moves it, reads and searches do not, and a copy or a
+// value rebuilt with the same members never shares it.
+TEST(SetValues, ContentStampMovesWithEveryChange) {
+  JTValue set = QV_StrSetValue("A\"B\"C\"D\"E\"F\"G\"H\"I\"");
+  const auto change = [&set](const char* what, void (*edit)(JTValue&)) {
+    const unsigned long long before = set.ContentStamp();
+    edit(set);
+    EXPECT_NE(set.ContentStamp(), before) << what;
+  };
+  const unsigned long long start = set.ContentStamp();
+  EXPECT_EQ(set.IndexOf("e"), 4);  // makes the index
+  EXPECT_STREQ(set.String(2), "C");
+  EXPECT_EQ(set.ContentStamp(), start);
+  change("append", [](JTValue& v) { v += "J"; });
+  change("difference", [](JTValue& v) { v -= QV_StrSetValue("A\""); });
+  change("intersection", [](JTValue& v) { v *= QV_StrSetValue("C\"B\"D\""); });
+  change("assignment", [](JTValue& v) { v = QV_StrSetValue("D\"B\"C\""); });
+  change("scalar", [](JTValue& v) { v.SetText("B"); });
+  change("empty", [](JTValue& v) { v.SetEmptySet(false); });
+  JTValue copy(set);
+  EXPECT_NE(copy.ContentStamp(), set.ContentStamp());
+  EXPECT_NE(QV_IntSetValue(1, 3).ContentStamp(), QV_IntSetValue(1, 3).ContentStamp());
+}
+
 // A range past QV_LARGEST_SET members is refused, and the host counts it.
 TEST(SetValues, RangesPastTheLimitAreRefused) {
   const long before = QV_Host::Instance().SizeRefusals();

@@ -10,6 +10,7 @@
 
 #include "Internal.h"
 #include "orvexp/Container.h"
+#include "orvexp/PropertyContext.h"
 #include "qvcompat/Platform.h"
 
 namespace {
@@ -46,6 +47,27 @@ struct QV_ComponentList::Rep {
   QV_SetValue components;
   std::vector<std::pair<std::string, QV_SetValue>> options;
   unsigned long version = NextVersion();
+  // The arrays a property call is bracketed with, made again after a change
+  // (viewsVersion behind version); they point into the members above.
+  std::vector<const char*> names;
+  std::vector<std::vector<const char*>> optionMembers;
+  std::vector<QV_PropertyOption> optionViews;
+  unsigned long viewsVersion = 0;
+
+  void MakeViews() {
+    names.resize(static_cast<std::size_t>(components.SetSize()));
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = components.String(static_cast<int>(i));
+    optionMembers.resize(options.size());
+    optionViews.resize(options.size());
+    for (std::size_t k = 0; k < options.size(); ++k) {
+      const QV_SetValue& value = options[k].second;
+      std::vector<const char*>& members = optionMembers[k];
+      members.resize(static_cast<std::size_t>(value.SetSize()));
+      for (std::size_t i = 0; i < members.size(); ++i) members[i] = value.String(static_cast<int>(i));
+      optionViews[k] = QV_PropertyOption{options[k].first.c_str(), static_cast<int>(members.size()), members.data()};
+    }
+    viewsVersion = version;
+  }
 };
 
 QV_ComponentList::QV_ComponentList(const char* name) : rep_(new Rep) { rep_->name = name ? name : ""; }
@@ -99,6 +121,12 @@ const char* QV_ComponentList::OptionName(int i) const {
 }
 
 unsigned long QV_ComponentList::Version() const { return rep_->version; }
+
+void QV_ComponentList::PushPropertyContext() const {
+  if (rep_->viewsVersion != rep_->version) rep_->MakeViews();
+  QV_PropertyContextPushShared(static_cast<int>(rep_->names.size()), rep_->names.data(),
+                               static_cast<int>(rep_->optionViews.size()), rep_->optionViews.data());
+}
 
 // ---------------------------------------------------------------- QV_Host
 

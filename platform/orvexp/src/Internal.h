@@ -21,6 +21,21 @@ bool ParseInt(const char* text, int* out);
 // Case-insensitive text equality (null reads as "").
 bool SameText(const char* a, const char* b);
 
+// SameText for two non-null texts, inline for the lookups of every pass:
+// set members compare as SameText compares, folding ASCII letters only.
+inline bool SameMember(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    const unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+    if (x != y) {
+      const unsigned char fx = (x >= 'A' && x <= 'Z') ? static_cast<unsigned char>(x + 32) : x;
+      const unsigned char fy = (y >= 'A' && y <= 'Z') ? static_cast<unsigned char>(y + 32) : y;
+      if (fx != fy) return false;
+    } else if (x == 0) {
+      return true;
+    }
+  }
+}
+
 }  // namespace orvexp_detail
 
 struct JTValue::Rep {
@@ -38,12 +53,21 @@ struct JTValue::Rep {
   // a few and kept up as members are appended, so that building and searching
   // a set of n members costs about n: texts by their lower-case form,
   // integers (and texts that are integers) by value, the first one kept.
-  // Most values are never searched: a copy starts without one.
+  // Most values are never searched: a copy starts without one. The texts are
+  // found by a hash of their lower-case form in an open table of positions
+  // (position + 1, 0 for a free slot), so that a lookup folds and allocates
+  // nothing.
   struct Index {
-    std::unordered_map<std::string, int> texts;
+    std::vector<int> texts;  // a power of two long
+    int textCount = 0;
     std::unordered_map<int, int> ints;
   };
   mutable std::unique_ptr<Index> index;
+  // Taken afresh from one counter at every change, so that two readings of
+  // the same stamp saw the same content (see JTValue::ContentStamp).
+  unsigned long long stamp = NewStamp();
+
+  static unsigned long long NewStamp();
 
   Rep() = default;
   Rep(const Rep& other)
@@ -67,6 +91,7 @@ struct JTValue::Rep {
   void Changed() {
     intTextsValid = false;
     index.reset();
+    stamp = NewStamp();
   }
 };
 

@@ -47,8 +47,30 @@ struct QV_Matrix::Rep {
   };
   std::unordered_map<std::string, Entry> elements;
   std::vector<QV_Type*> created;  // creation order, for destruction
+  // The elements of the current members by position (row * Cols() + col),
+  // filled as they are reached, so that a pass over the array finds each one
+  // without building or hashing a key. Valid while both sets carry the
+  // stamps they had when it was made.
+  std::vector<QV_Type*> byPosition;
+  unsigned long long firstStamp = 0, secondStamp = 0;
+  // The row found last: loops walk a set in order, so the next lookup is
+  // most often of the row after it.
+  int lastRow = -1;
   bool directionSet = false;
   ExportState exportState = kExportUntouched;
+
+  // The position table, emptied when a set changed since it was made.
+  std::vector<QV_Type*>& Positions(const QV_SetValue& rows, const QV_SetValue* cols) {
+    const unsigned long long a = rows.ContentStamp(), b = cols ? cols->ContentStamp() : 0;
+    if (a != firstStamp || b != secondStamp) {
+      firstStamp = a;
+      secondStamp = b;
+      lastRow = -1;
+      byPosition.assign(static_cast<std::size_t>(rows.SetSize()) * static_cast<std::size_t>(cols ? cols->SetSize() : 1),
+                        nullptr);
+    }
+    return byPosition;
+  }
 
   int Rows() const { return first ? first->v().SetSize() : 0; }
   int Cols() const { return second ? second->v().SetSize() : 1; }
@@ -190,6 +212,48 @@ QV_Type* QV_Matrix::FindElement(const JTValue& index1, const JTValue* index2) {
 }
 
 namespace {
+// The position of `member` in `set`, trying the member after `hint` and
+// `hint` itself before the set's index.
+int PositionOf(const QV_SetValue& set, const char* member, int hint) {
+  const int n = set.SetSize();
+  if (set.IsStringSet() && member != nullptr) {
+    if (hint + 1 < n && hint + 1 >= 0 && orvexp_detail::SameMember(set.String(hint + 1), member)) return hint + 1;
+    if (hint >= 0 && hint < n && orvexp_detail::SameMember(set.String(hint), member)) return hint;
+  }
+  return set.IndexOf(member);
+}
+int PositionOf(const QV_SetValue& set, int member, int hint) {
+  const int n = set.SetSize();
+  if (!set.IsStringSet()) {
+    if (hint + 1 < n && hint + 1 >= 0 && set.Integer(hint + 1) == member) return hint + 1;
+    if (hint >= 0 && hint < n && set.Integer(hint) == member) return hint;
+  }
+  return set.IndexOf(member);
+}
+}  // namespace
+
+int QV_Matrix::RowOf(const char* member) {
+  if (rep_->first == nullptr) return -1;
+  const int row = PositionOf(rep_->first->v(), member, rep_->lastRow);
+  if (row >= 0) rep_->lastRow = row;
+  return row;
+}
+int QV_Matrix::RowOf(int member) {
+  if (rep_->first == nullptr) return -1;
+  const int row = PositionOf(rep_->first->v(), member, rep_->lastRow);
+  if (row >= 0) rep_->lastRow = row;
+  return row;
+}
+int QV_Matrix::ColOf(const char* member) { return rep_->second ? rep_->second->v().IndexOf(member) : -1; }
+int QV_Matrix::ColOf(int member) { return rep_->second ? rep_->second->v().IndexOf(member) : -1; }
+
+QV_Type* QV_Matrix::ElementAtPosition(int row, int col) {
+  if (row < 0 || col < 0 || rep_->first == nullptr) return nullptr;
+  if ((rep_->second == nullptr && col != 0) || row >= rep_->Rows() || col >= rep_->Cols()) return nullptr;
+  return ElementFor(row, col);
+}
+
+namespace {
 std::string ElementName(const char* array, const std::pair<std::string, std::string>& key, bool twoIndices) {
   std::string name(array);
   name += '(';
@@ -204,6 +268,22 @@ std::string ElementName(const char* array, const std::pair<std::string, std::str
 }  // namespace
 
 QV_Type* QV_Matrix::ElementFor(int row, int col) {
+  const QV_SetValue& rows = rep_->first->v();
+  const QV_SetValue* cols = rep_->second ? &rep_->second->v() : nullptr;
+  std::vector<QV_Type*>& positions = rep_->Positions(rows, cols);
+  const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(cols ? cols->SetSize() : 1) +
+                         static_cast<std::size_t>(col);
+  if (at < positions.size() && positions[at] != nullptr) return positions[at];
+  const unsigned long long a = rep_->firstStamp, b = rep_->secondStamp;
+  QV_Type* element = KeyedElement(row, col);
+  // Making the element may have read the sets again; the table is filled
+  // only while it still stands for them.
+  rep_->Positions(rep_->first->v(), rep_->second ? &rep_->second->v() : nullptr);
+  if (rep_->firstStamp == a && rep_->secondStamp == b && at < positions.size()) positions[at] = element;
+  return element;
+}
+
+QV_Type* QV_Matrix::KeyedElement(int row, int col) {
   auto key = rep_->Key(row, col);
   std::string folded = FoldedKey(key);
   auto it = rep_->elements.find(folded);
@@ -233,18 +313,10 @@ QV_BASE_S::QV_BASE_S() = default;
 
 void QV_BASE_S::SetDim(QV_Set& set) { SetIndexSets(&set, nullptr); }
 
-QV_Type* QV_BASE_S::Find(const char* index) {
-  JTValue key;
-  key.SetText(index);
-  return FindElement(key, nullptr);
-}
+QV_Type* QV_BASE_S::Find(const char* index) { return ElementAtPosition(RowOf(index), 0); }
 
 QV_BASE_I::QV_BASE_I() = default;
 
 void QV_BASE_I::SetDim(QV_Set& set) { SetIndexSets(&set, nullptr); }
 
-QV_Type* QV_BASE_I::Find(int index) {
-  JTValue key;
-  key.SetInteger(index);
-  return FindElement(key, nullptr);
-}
+QV_Type* QV_BASE_I::Find(int index) { return ElementAtPosition(RowOf(index), 0); }

@@ -9,43 +9,95 @@
 
 namespace {
 
+// One bracket. A pushed copy keeps its names in `ownNames`; a shared push
+// points at arrays its caller keeps until the pop. Frames are kept for reuse
+// after a pop, so that a bracket of a list seen before allocates nothing.
 struct Frame {
-  std::vector<std::string> names;
-  std::vector<std::pair<std::string, std::vector<std::string>>> options;
+  int count = 0;
+  const char* const* names = nullptr;
+  int optionCount = 0;
+  const QV_PropertyOption* options = nullptr;
+  std::vector<std::string> ownNames;
+  std::vector<const char*> ownPointers;
+  // Options set on the frame; each entry's pointers point into its texts.
+  struct Option {
+    std::string name;
+    std::vector<std::string> texts;
+    std::vector<const char*> members;
+  };
+  std::vector<Option> ownOptions;
+  std::vector<QV_PropertyOption> ownViews;
+  std::size_t ownOptionCount = 0;
 };
 
-std::vector<Frame>& Stack() {
-  static std::vector<Frame> stack;
+struct Stack {
+  std::vector<Frame> frames;
+  std::size_t depth = 0;
+  Frame* Top() { return depth == 0 ? nullptr : &frames[depth - 1]; }
+  Frame& Push() {
+    if (depth == frames.size()) frames.emplace_back();
+    Frame& frame = frames[depth++];
+    frame.count = 0;
+    frame.names = nullptr;
+    frame.optionCount = 0;
+    frame.options = nullptr;
+    frame.ownOptionCount = 0;
+    return frame;
+  }
+};
+
+Stack& TheStack() {
+  static Stack stack;
   return stack;
 }
 
-const std::vector<std::string>* FindOption(const char* option) {
-  if (Stack().empty() || option == nullptr) return nullptr;
-  for (auto& entry : Stack().back().options)
-    if (qvcompat::StrICmp(entry.first.c_str(), option) == 0) return &entry.second;
+const QV_PropertyOption* FindOption(const char* option) {
+  const Frame* top = TheStack().Top();
+  if (top == nullptr || option == nullptr) return nullptr;
+  for (int k = 0; k < top->optionCount; ++k)
+    if (top->options[k].name != nullptr && qvcompat::StrICmp(top->options[k].name, option) == 0)
+      return &top->options[k];
   return nullptr;
+}
+
+// Points the frame's views at its own options (after one was added, the
+// vectors may have moved).
+void ViewOwnOptions(Frame& frame) {
+  frame.ownViews.resize(frame.ownOptionCount);
+  for (std::size_t k = 0; k < frame.ownOptionCount; ++k) {
+    Frame::Option& o = frame.ownOptions[k];
+    o.members.resize(o.texts.size());
+    for (std::size_t i = 0; i < o.texts.size(); ++i) o.members[i] = o.texts[i].c_str();
+    frame.ownViews[k] = QV_PropertyOption{o.name.c_str(), static_cast<int>(o.members.size()), o.members.data()};
+  }
+  frame.options = frame.ownViews.data();
+  frame.optionCount = static_cast<int>(frame.ownOptionCount);
 }
 
 }  // namespace
 
 extern "C" {
 
-int QV_PropertyComponentCount() { return Stack().empty() ? 0 : static_cast<int>(Stack().back().names.size()); }
+int QV_PropertyComponentCount() {
+  const Frame* top = TheStack().Top();
+  return top ? top->count : 0;
+}
 
 const char* QV_PropertyComponentName(int i) {
-  if (Stack().empty() || i < 0 || i >= static_cast<int>(Stack().back().names.size())) return nullptr;
-  return Stack().back().names[static_cast<std::size_t>(i)].c_str();
+  const Frame* top = TheStack().Top();
+  if (top == nullptr || i < 0 || i >= top->count) return nullptr;
+  return top->names[i];
 }
 
 int QV_PropertyOptionSize(const char* option) {
-  const auto* members = FindOption(option);
-  return members ? static_cast<int>(members->size()) : 0;
+  const QV_PropertyOption* found = FindOption(option);
+  return found ? found->count : 0;
 }
 
 const char* QV_PropertyOptionMember(const char* option, int i) {
-  const auto* members = FindOption(option);
-  if (!members || i < 0 || i >= static_cast<int>(members->size())) return nullptr;
-  return (*members)[static_cast<std::size_t>(i)].c_str();
+  const QV_PropertyOption* found = FindOption(option);
+  if (found == nullptr || i < 0 || i >= found->count) return nullptr;
+  return found->members[i];
 }
 
 void QV_PropertyReport(const char* text) {
@@ -53,25 +105,61 @@ void QV_PropertyReport(const char* text) {
 }
 
 void QV_PropertyContextPush(int count, const char* const* names) {
-  Frame frame;
-  for (int i = 0; i < count; ++i) frame.names.emplace_back(names[i] ? names[i] : "");
-  Stack().push_back(std::move(frame));
+  Frame& frame = TheStack().Push();
+  if (count < 0 || names == nullptr) count = 0;
+  frame.ownNames.resize(static_cast<std::size_t>(count));
+  frame.ownPointers.resize(static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+    frame.ownNames[i] = names[i] ? names[i] : "";
+    frame.ownPointers[i] = frame.ownNames[i].c_str();
+  }
+  frame.count = count;
+  frame.names = frame.ownPointers.data();
+}
+
+void QV_PropertyContextPushShared(int count, const char* const* names, int optionCount,
+                                  const QV_PropertyOption* options) {
+  Frame& frame = TheStack().Push();
+  frame.count = (count > 0 && names != nullptr) ? count : 0;
+  frame.names = names;
+  frame.optionCount = (optionCount > 0 && options != nullptr) ? optionCount : 0;
+  frame.options = options;
 }
 
 void QV_PropertyContextSetOption(const char* option, int count, const char* const* members) {
-  if (Stack().empty() || option == nullptr) return;
-  std::vector<std::string> values;
-  for (int i = 0; i < count; ++i) values.emplace_back(members[i] ? members[i] : "");
-  for (auto& entry : Stack().back().options)
-    if (qvcompat::StrICmp(entry.first.c_str(), option) == 0) {
-      entry.second = std::move(values);
-      return;
+  Frame* frame = TheStack().Top();
+  if (frame == nullptr || option == nullptr) return;
+  if (count < 0 || members == nullptr) count = 0;
+  // A shared frame's options belong to its caller: setting one turns them
+  // into the frame's own copies first.
+  if (frame->options != frame->ownViews.data() || frame->optionCount != static_cast<int>(frame->ownOptionCount)) {
+    const int shared = frame->optionCount;
+    const QV_PropertyOption* from = frame->options;
+    std::vector<Frame::Option> copies(static_cast<std::size_t>(shared));
+    for (int k = 0; k < shared; ++k) {
+      copies[static_cast<std::size_t>(k)].name = from[k].name ? from[k].name : "";
+      for (int i = 0; i < from[k].count; ++i)
+        copies[static_cast<std::size_t>(k)].texts.emplace_back(from[k].members[i] ? from[k].members[i] : "");
     }
-  Stack().back().options.emplace_back(option, std::move(values));
+    frame->ownOptions = std::move(copies);
+    frame->ownOptionCount = static_cast<std::size_t>(shared);
+  }
+  std::size_t k = 0;
+  while (k < frame->ownOptionCount && qvcompat::StrICmp(frame->ownOptions[k].name.c_str(), option) != 0) ++k;
+  if (k == frame->ownOptionCount) {
+    if (frame->ownOptions.size() <= k) frame->ownOptions.resize(k + 1);
+    frame->ownOptions[k].name = option;
+    ++frame->ownOptionCount;
+  }
+  std::vector<std::string>& texts = frame->ownOptions[k].texts;
+  texts.resize(static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) texts[i] = members[i] ? members[i] : "";
+  ViewOwnOptions(*frame);
 }
 
 void QV_PropertyContextPop() {
-  if (!Stack().empty()) Stack().pop_back();
+  Stack& stack = TheStack();
+  if (stack.depth > 0) --stack.depth;
 }
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 #include "orvexp/Value.h"
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -43,6 +44,11 @@ bool SameText(const char* a, const char* b) { return qvcompat::StrICmp(a ? a : "
 
 using orvexp_detail::ParseInt;
 using orvexp_detail::SameText;
+
+unsigned long long JTValue::Rep::NewStamp() {
+  static std::atomic<unsigned long long> counter{0};
+  return ++counter;
+}
 
 void JTValue::Rep::Clear() {
   kind = QV_VT_NONE;
@@ -88,18 +94,49 @@ int SetSizeOf(const Rep& r) {
 // Sets this small are searched member by member.
 const int kIndexedFrom = 8;
 
-// The lower-case form under which texts compare (as SameText compares).
-std::string Folded(const char* text) {
-  std::string out(text != nullptr ? text : "");
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+// Texts compare without regard to case, as SameText compares (ASCII).
+unsigned char FoldedChar(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+
+std::size_t FoldedHash(const char* text) {
+  std::size_t h = 2166136261u;
+  if (text != nullptr)
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p)
+      h = (h ^ FoldedChar(*p)) * 16777619u;
+  return h;
+}
+
+// The slot of `member` in the open table, or of the free slot it would take.
+std::size_t TextSlot(const Rep& set, const std::vector<int>& table, const char* member) {
+  const std::size_t mask = table.size() - 1;
+  std::size_t slot = FoldedHash(member) & mask;
+  while (table[slot] != 0 &&
+         !orvexp_detail::SameMember(set.texts[static_cast<std::size_t>(table[slot] - 1)].c_str(), member))
+    slot = (slot + 1) & mask;
+  return slot;
+}
+
+void InsertText(const Rep& set, Rep::Index& index, int position) {
+  if (static_cast<std::size_t>(index.textCount + 1) * 2 > index.texts.size()) {
+    std::vector<int> old;
+    old.swap(index.texts);
+    index.texts.assign(old.empty() ? 16 : old.size() * 2, 0);
+    for (int entry : old) {
+      if (entry == 0) continue;
+      const char* member = set.texts[static_cast<std::size_t>(entry - 1)].c_str();
+      index.texts[TextSlot(set, index.texts, member)] = entry;
+    }
+  }
+  int& slot = index.texts[TextSlot(set, index.texts, set.texts[static_cast<std::size_t>(position)].c_str())];
+  if (slot != 0) return;  // the first of equal members is kept
+  slot = position + 1;
+  ++index.textCount;
 }
 
 void IndexMember(const Rep& set, std::size_t i) {
   const int position = static_cast<int>(i);
   Rep::Index& index = *set.index;
   if (IsTextSetKind(set.kind)) {
-    index.texts.emplace(Folded(set.texts[i].c_str()), position);
+    InsertText(set, index, position);
     int value = 0;
     if (ParseInt(set.texts[i].c_str(), &value)) index.ints.emplace(value, position);
   } else {
@@ -119,6 +156,7 @@ const Rep::Index* Indexed(const Rep& set) {
 
 // After one member was appended: the derived data grows with it.
 void Appended(Rep& set) {
+  set.stamp = Rep::NewStamp();
   if (set.index) IndexMember(set, static_cast<std::size_t>(SetSizeOf(set) - 1));
   if (set.intTextsValid && !IsTextSetKind(set.kind)) set.intTexts.push_back(DecimalText(set.ints.back()));
 }
@@ -131,8 +169,8 @@ int Position(const std::unordered_map<int, int>& positions, int value) {
 int IndexOfText(const Rep& set, const char* member) {
   if (IsTextSetKind(set.kind)) {
     if (const Rep::Index* index = Indexed(set)) {
-      auto it = index->texts.find(Folded(member));
-      return it == index->texts.end() ? -1 : it->second;
+      if (member == nullptr) member = "";
+      return index->texts[TextSlot(set, index->texts, member)] - 1;
     }
     for (std::size_t i = 0; i < set.texts.size(); ++i)
       if (SameText(set.texts[i].c_str(), member)) return static_cast<int>(i);
@@ -287,6 +325,7 @@ unsigned short JTValue::ValueType() const { return rep_->kind; }
 bool JTValue::IsSet() const { return IsSetKind(rep_->kind); }
 bool JTValue::IsStringSet() const { return IsTextSetKind(rep_->kind); }
 bool JTValue::IsNone() const { return rep_->kind == QV_VT_NONE; }
+unsigned long long JTValue::ContentStamp() const { return rep_->stamp; }
 
 double JTValue::Real() const {
   switch (rep_->kind) {
@@ -540,6 +579,7 @@ QV_IntSetValue::QV_IntSetValue(int first, int last) : QV_SetValue(static_cast<un
     return;
   }
   for (long long i = first; i <= last; ++i) rep_->ints.push_back(static_cast<int>(i));
+  rep_->Changed();
 }
 QV_IntSetValue::QV_IntSetValue(const QV_IntSetValue& other) : QV_SetValue(other) {}
 QV_IntSetValue& QV_IntSetValue::operator=(const QV_IntSetValue& other) {

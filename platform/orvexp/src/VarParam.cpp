@@ -346,21 +346,10 @@ QV_ComponentListOptionArray QV_COMPONENTLISTNAME::OptionArray() const {
 
 void QV_COMPONENTLISTNAME::BeginPropertiesCall() {
   const QV_ComponentList* list = List();
-  if (list == nullptr) {
-    QV_PropertyContextPush(0, nullptr);
-    return;
-  }
-  const QV_SetValue& components = list->Components();
-  std::vector<const char*> names;
-  for (int i = 0; i < components.SetSize(); ++i) names.push_back(components.String(i));
-  QV_PropertyContextPush(static_cast<int>(names.size()), names.data());
-  for (int k = 0; k < list->OptionCount(); ++k) {
-    const char* option = list->OptionName(k);
-    const QV_SetValue& value = list->Option(option);
-    std::vector<const char*> members;
-    for (int i = 0; i < value.SetSize(); ++i) members.push_back(value.String(i));
-    QV_PropertyContextSetOption(option, static_cast<int>(members.size()), members.data());
-  }
+  if (list == nullptr)
+    QV_PropertyContextPushShared(0, nullptr, 0, nullptr);
+  else
+    list->PushPropertyContext();
 }
 
 void QV_COMPONENTLISTNAME::EndPropertiesCall() { QV_PropertyContextPop(); }

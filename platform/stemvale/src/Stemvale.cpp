@@ -114,36 +114,18 @@ const QV_Value* QV_LENGTHPARAMETER::QV_DefaultBASEUOMNAME() const {
 
 // ---------------------------------------------------------------- two-index bases
 
-namespace {
-JTValue TextIndex(const char* text) {
-  JTValue v;
-  v.SetText(text);
-  return v;
-}
-JTValue IntegerIndex(int i) {
-  JTValue v;
-  v.SetInteger(i);
-  return v;
-}
-}  // namespace
-
 QV_BASE_SS::QV_BASE_SS() = default;
 void QV_BASE_SS::SetDim(QV_Set& first, QV_Set& second) { SetIndexSets(&first, &second); }
 QV_Type* QV_BASE_SS::Find(const char* index1, const char* index2) {
-  JTValue second = TextIndex(index2);
-  return FindElement(TextIndex(index1), &second);
+  return ElementAtPosition(RowOf(index1), ColOf(index2));
 }
 
 QV_BASE_II::QV_BASE_II() = default;
 void QV_BASE_II::SetDim(QV_Set& first, QV_Set& second) { SetIndexSets(&first, &second); }
-QV_Type* QV_BASE_II::Find(int index1, int index2) {
-  JTValue second = IntegerIndex(index2);
-  return FindElement(IntegerIndex(index1), &second);
-}
+QV_Type* QV_BASE_II::Find(int index1, int index2) { return ElementAtPosition(RowOf(index1), ColOf(index2)); }
 
 QV_BASE_SI::QV_BASE_SI() = default;
 void QV_BASE_SI::SetDim(QV_Set& first, QV_Set& second) { SetIndexSets(&first, &second); }
 QV_Type* QV_BASE_SI::Find(const char* index1, int index2) {
-  JTValue second = IntegerIndex(index2);
-  return FindElement(TextIndex(index1), &second);
+  return ElementAtPosition(RowOf(index1), ColOf(index2));
 }

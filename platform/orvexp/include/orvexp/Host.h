@@ -29,6 +29,10 @@ class ORVEXP_API QV_ComponentList {
   // Changes whenever the components or options change; never repeats across
   // lists, so a cached (list, version) pair stays a safe test.
   unsigned long Version() const;
+  // Makes the list the active one for the routine libraries until
+  // QV_PropertyContextPop: its names and options as they are, not copied,
+  // so the list must not change before the pop.
+  void PushPropertyContext() const;
 
   struct Rep;
 

@@ -48,12 +48,21 @@ class ORVEXP_API QV_Matrix : public QV_Type {
   // For the bases: index sets (the second may be null) and keyed lookup.
   void SetIndexSets(QV_Set* first, QV_Set* second);
   QV_Type* FindElement(const JTValue& index1, const JTValue* index2);
+  // Positions of index members (-1 when not a member) and the element at a
+  // position, made on first use: lookups that build no key and, on a pass
+  // over the array, hash nothing.
+  int RowOf(const char* member);
+  int RowOf(int member);
+  int ColOf(const char* member);
+  int ColOf(int member);
+  QV_Type* ElementAtPosition(int row, int col);
 
  private:
   friend class QV_Type;
   // Names the elements after the array (after it is registered under a name).
   void RenameElements();
   QV_Type* ElementFor(int row, int col);
+  QV_Type* KeyedElement(int row, int col);  // by its members' names
 
   Rep* rep_;
 };

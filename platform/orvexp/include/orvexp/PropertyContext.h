@@ -21,8 +21,19 @@ ORVEXP_API void QV_PropertyReport(const char* text);
 
 // Host side. Brackets nest: Push makes a list of `count` names active (the
 // names are copied), Pop returns to the one before. Options of a pushed list
-// are set with QV_PropertyContextSetOption while it is active.
+// are set with QV_PropertyContextSetOption while it is active (copied too).
 ORVEXP_API void QV_PropertyContextPush(int count, const char* const* names);
+// One option of a list as PushShared takes it.
+struct QV_PropertyOption {
+  const char* name;
+  int count;
+  const char* const* members;
+};
+// As Push, with the options, but nothing is copied: the arrays and texts
+// must stay as they are until the matching Pop. The host's own bracket uses
+// it, so that a call costs no copy of its list.
+ORVEXP_API void QV_PropertyContextPushShared(int count, const char* const* names, int optionCount,
+                                             const QV_PropertyOption* options);
 ORVEXP_API void QV_PropertyContextSetOption(const char* option, int count, const char* const* members);
 ORVEXP_API void QV_PropertyContextPop();
 }
