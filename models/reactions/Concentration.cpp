@@ -1,6 +1,6 @@
 #include "models/reactions/Concentration.h"
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "models/common/Arguments.h"
 #include "models/common/Assignments.h"
 #include "models/common/Members.h"

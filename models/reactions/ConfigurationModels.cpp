@@ -1,6 +1,6 @@
 #include "models/reactions/ConfigurationModels.h"
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "models/common/Members.h"
 #include "models/reactions/kit/Lookups.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "models/reactions/kit/Lookups.h"
 
 using qv::rxn::Asker;
