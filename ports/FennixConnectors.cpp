@@ -1,6 +1,6 @@
 #include "ports/FennixConnectors.h"
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "ports/Elements.h"
 
 namespace {

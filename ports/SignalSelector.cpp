@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "ports/Elements.h"
 
 namespace {

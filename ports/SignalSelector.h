@@ -3,7 +3,7 @@
 // a copy SIG(i) that is its input when selected and zero otherwise.
 #pragma once
 
-#include "frame/ModelIdentity.h"
+#include "identity/ModelIdentity.h"
 
 class QVMODELS_API QV_SIGNALSELECTOR : public qv::Described<QV_SIGNALSELECTOR, QV_GENERICMODEL> {
   QV_CONTAINER_PROTOCOL(QV_SIGNALSELECTOR)

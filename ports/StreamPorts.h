@@ -5,7 +5,7 @@
 // holders.
 #pragma once
 
-#include "frame/ModelIdentity.h"
+#include "identity/ModelIdentity.h"
 
 class QVMODELS_API QV_MAINPORT : public qv::Described<QV_MAINPORT, QV_GENERICPORT> {
   QV_CONTAINER_PROTOCOL(QV_MAINPORT)

@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-#include "frame/ModelIdentity.h"
+#include "identity/ModelIdentity.h"
 
 // A single-phase model's head: the property mode with its global, T, P, the
 // composition COMP (Y or X), the molar enthalpy H and molar density RHO of

@@ -1,6 +1,6 @@
 #include "models/flash/PropsDewBub.h"
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "procedures/equilibrium/EquilibriumProcedures.h"
 #include "procedures/thermo/ThermoProcedures.h"
 

@@ -1,6 +1,6 @@
 #include "models/flash/PropsFlash2.h"
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "models/flash/Flash2Sites.h"
 
 QV_PROPS_FLASH2::QV_PROPS_FLASH2(bool reg)

@@ -1,6 +1,6 @@
 #include "models/flash/PropsFlash2Ext.h"
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "models/flash/Flash2Sites.h"
 
 QV_PROPS_FLASH2_EXT::QV_PROPS_FLASH2_EXT(bool reg)

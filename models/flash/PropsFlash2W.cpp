@@ -1,6 +1,6 @@
 #include "models/flash/PropsFlash2W.h"
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 
 namespace {
 

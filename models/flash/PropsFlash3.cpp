@@ -1,6 +1,6 @@
 #include "models/flash/PropsFlash3.h"
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "models/properties/PropsEntropy.h"
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "models/common/Assignments.h"
 #include "models/common/Members.h"
 #include "models/common/Messages.h"

@@ -4,7 +4,7 @@
 // them by the phase fractions.
 #pragma once
 
-#include "frame/ModelIdentity.h"
+#include "identity/ModelIdentity.h"
 
 class QVMODELS_API QV_PROPS_ENTR : public qv::Described<QV_PROPS_ENTR, QV_GENERICMODEL> {
   QV_CONTAINER_PROTOCOL(QV_PROPS_ENTR)

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "models/common/Assignments.h"
 #include "models/common/PropertyBlocks.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "models/common/Assignments.h"
 #include "models/common/Messages.h"
 #include "models/common/PropertyBlocks.h"

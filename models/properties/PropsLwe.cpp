@@ -1,6 +1,6 @@
 #include "models/properties/PropsLwe.h"
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "models/common/Assignments.h"
 #include "models/common/Messages.h"
 #include "models/common/PropertyBlocks.h"

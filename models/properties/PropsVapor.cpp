@@ -1,6 +1,6 @@
 #include "models/properties/PropsVapor.h"
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "models/common/Assignments.h"
 #include "models/common/PropertyBlocks.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frame/Init.h"
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "qvcompat/Platform.h"
 #include "qvcompat/Tools.h"
 

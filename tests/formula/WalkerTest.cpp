@@ -10,7 +10,7 @@
 
 #include "frame/Allocation.h"
 #include "frame/JtPrint.h"
-#include "frame/ModelIdentity.h"
+#include "identity/ModelIdentity.h"
 #include "frame/Protocol.h"
 #include "stemvale/Stemvale.h"
 #include "support/Harness.h"

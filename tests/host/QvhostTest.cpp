@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "qvcompat/Platform.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Loader.h"

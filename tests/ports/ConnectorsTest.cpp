@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Helpers.h"
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "ports/FennixConnectors.h"
 #include "support/Harness.h"
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "orvexp/Host.h"
 #include "orvexp/Memory.h"
 #include "ports/FennixConnectors.h"

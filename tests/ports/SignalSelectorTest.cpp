@@ -10,7 +10,7 @@
 
 #include "Helpers.h"
 #include "frame/Faults.h"
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "ports/SignalSelector.h"
 #include "support/Harness.h"
 

@@ -6,7 +6,7 @@
 
 #include "Fixture.h"
 #include "containers/Containers.h"
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "models/properties/PropsEntropy.h"
 #include "models/properties/PropsLiquid.h"
 #include "models/properties/PropsLle.h"

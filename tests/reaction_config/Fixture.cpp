@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 
 namespace rxncfgtest {
 

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "Fixture.h"
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 
 namespace rxncfgtest {
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "Fixture.h"
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "qvhost/System.h"
 
 namespace rxncfgtest {

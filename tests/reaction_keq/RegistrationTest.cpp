@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "../reaction_config/Fixture.h"
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 
 namespace keqtest {
 namespace {

@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "containers/Containers.h"
-#include "frame/ModelIdentity.h"
+#include "identity/ModelIdentity.h"
 #include "frame/Protocol.h"
 #include "stemvale/Stemvale.h"
 #include "support/Harness.h"

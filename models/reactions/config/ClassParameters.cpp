@@ -1,6 +1,6 @@
 #include "models/reactions/config/ClassParameters.h"
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 
 using qv::rxn::Range;
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "models/reactions/config/Lookups.h"
 
 using qv::rxn::Asker;

@@ -1,6 +1,6 @@
 #include "models/reactions/config/ReactionParameters.h"
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 
 using qv::rxn::FixEach;
 using qv::rxn::Range;

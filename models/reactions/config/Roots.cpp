@@ -1,6 +1,6 @@
 #include "models/reactions/config/Roots.h"
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 
 QV_KORRXNATTRDEF::QV_KORRXNATTRDEF(bool reg) : NoEquations(false) {
   if (reg) Construct();

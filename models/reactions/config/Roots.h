@@ -3,7 +3,7 @@
 // class name. Structures have properties and assignments, no equations.
 #pragma once
 
-#include "frame/ModelIdentity.h"
+#include "identity/ModelIdentity.h"
 #include "models/reactions/base/Assignments.h"
 
 class QVMODELS_API QV_KORRXNATTRDEF : public qv::rxn::NoEquations<QV_KORRXNATTRDEF, QV_GENERICSTRUCTURE> {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "frame/JtPrint.h"
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "models/common/Arguments.h"
 #include "models/common/Assignments.h"
 #include "models/common/Members.h"

@@ -1,6 +1,6 @@
 #include "models/reactions/configmodels/ConfigurationModels.h"
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "models/common/Members.h"
 #include "models/reactions/config/Lookups.h"
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "frame/JtPrint.h"
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "models/common/Arguments.h"
 #include "models/common/Assignments.h"
 #include "models/common/Members.h"

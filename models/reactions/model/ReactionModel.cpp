@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 
 using qv::formula::Sum;
 using qv::formula::V;

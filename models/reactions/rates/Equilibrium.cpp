@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 #include "models/common/Arguments.h"
 
 using qv::formula::V;

@@ -1,6 +1,6 @@
 #include "models/reactions/rates/Glhhw.h"
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 
 using qv::rxn::Asker;
 using qv::rxn::Asking;

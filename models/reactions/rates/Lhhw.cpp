@@ -1,6 +1,6 @@
 #include "models/reactions/rates/Lhhw.h"
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 
 using qv::formula::V;
 using qv::rxn::Asker;

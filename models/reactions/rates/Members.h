@@ -4,7 +4,7 @@
 // registration so that the order is written once.
 #pragma once
 
-#include "frame/ModelIdentity.h"
+#include "identity/ModelIdentity.h"
 #include "models/common/Assignments.h"
 #include "models/common/Members.h"
 #include "models/reactions/configmodels/ConfigurationModels.h"

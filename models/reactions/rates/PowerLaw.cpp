@@ -1,6 +1,6 @@
 #include "models/reactions/rates/PowerLaw.h"
 
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 
 QV_POWERLAWRXNRATE::QV_POWERLAWRXNRATE(bool reg) : Described(false), QV_EQUILCALC_SET1(true) {
   if (reg) Construct();

@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "frame/Init.h"
+#include "orvexp/Initialization.h"
 #include "orvexp/ModelRecord.h"
 #include "qvcompat/Platform.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/Init.h"
+#include "orvexp/Initialization.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
 #include "qvhost/Loader.h"

@@ -3,7 +3,7 @@
 // answers.
 #pragma once
 
-#include "frame/Init.h"
+#include "orvexp/Initialization.h"
 
 namespace qvhost {
 

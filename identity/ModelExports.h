@@ -79,26 +79,26 @@ QVMODELS_API int FindModel(const char* name);
 #define QV_MODEL_CATALOGUE_SECTION "qv_models"
 #endif
 
-#define QV_DECLARE_EXPORTS(NAME)                         \
+#define QV_DECLARE_EXPORTS(NAME)                        \
   QVMODELS_EXTERN_C QV_ModelType* NAME##Factory();      \
   QVMODELS_EXTERN_C std::int32_t* NAME##PropertyInfo(); \
   QVMODELS_EXTERN_C const std::int32_t _JacData##NAME[qv::kJacDataWords];
 
-#define QV_EXPORT_CLASS(NAME, STRUCTURE)                                                                  \
-  namespace {                                                                                           \
-  std::int32_t qvPropertyInfoCell_##NAME = 0;                                                           \
-  const qv::ModelEntry qvModelEntry_##NAME = {#NAME, &NAME##Factory, STRUCTURE};                        \
+#define QV_EXPORT_CLASS(NAME, STRUCTURE)                                                                    \
+  namespace {                                                                                               \
+  std::int32_t qvPropertyInfoCell_##NAME = 0;                                                               \
+  const qv::ModelEntry qvModelEntry_##NAME = {#NAME, &NAME##Factory, STRUCTURE};                            \
   __attribute__((used, section(QV_MODEL_CATALOGUE_SECTION))) const qv::ModelEntry* const qvModelAt_##NAME = \
-      &qvModelEntry_##NAME;                                                                             \
-  }                                                                                                     \
-  QVMODELS_EXTERN_C QV_ModelType* NAME##Factory() {                                                     \
-    QV_##NAME* object = qv::New<QV_##NAME>(true);                                                       \
-    if (object == nullptr) return nullptr;                                                              \
-    object->AddRef();                                                                                   \
-    return object;                                                                                      \
-  }                                                                                                     \
-  QVMODELS_EXTERN_C std::int32_t* NAME##PropertyInfo() { return &qvPropertyInfoCell_##NAME; }          \
-  QVMODELS_EXTERN_C const std::int32_t _JacData##NAME[qv::kJacDataWords] = {                            \
+      &qvModelEntry_##NAME;                                                                                 \
+  }                                                                                                         \
+  QVMODELS_EXTERN_C QV_ModelType* NAME##Factory() {                                                         \
+    QV_##NAME* object = qv::New<QV_##NAME>(true);                                                           \
+    if (object == nullptr) return nullptr;                                                                  \
+    object->AddRef();                                                                                       \
+    return object;                                                                                          \
+  }                                                                                                         \
+  QVMODELS_EXTERN_C std::int32_t* NAME##PropertyInfo() { return &qvPropertyInfoCell_##NAME; }               \
+  QVMODELS_EXTERN_C const std::int32_t _JacData##NAME[qv::kJacDataWords] = {                                \
       qv::kJacDataWords, qv::kJacDataLayout, qv::ModelIdentifier(#NAME), (STRUCTURE) ? 1 : 0};
 
 #define QV_DECLARE_MODEL(NAME)  \

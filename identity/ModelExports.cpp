@@ -1,4 +1,4 @@
-#include "frame/ModelExports.h"
+#include "identity/ModelExports.h"
 
 #include <cstring>
 

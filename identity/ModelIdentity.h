@@ -19,8 +19,8 @@
 
 #include "containers/Containers.h"
 #include "frame/Export.h"
-#include "frame/ModelExports.h"
 #include "frame/Protocol.h"
+#include "identity/ModelExports.h"
 #include "qvcompat/Platform.h"
 #include "stemvale/Stemvale.h"
 #include "types/Types.h"
