@@ -296,7 +296,8 @@ TEST(HostDriver, CaseErrorsNameTheirPlace) {
       {"HOSTTREE", R"({"component_lists": {"L1": ["A"]}})", "case: component_lists: needs components"},
       {"HOSTTREE", R"({"set": [1, 2]})", "case: set: needs an object"},
       {"SIGNALSELECTOR", R"({"set": {"NSIGNAL": 2000000}})",
-       "case: set.NSIGNAL: 2000000 would size an array past the limit of 100000 elements"},
+       "case: set.NSIGNAL: asks for 2000000: the sizes of a case (the largest integer and the longest list of each "
+       "setting) total 2000000, past the limit of 1000 a case may create"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setup);
