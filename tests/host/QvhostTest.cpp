@@ -504,7 +504,7 @@ TEST_F(QvHostTest, HostileInputIsRefusedWithItsCause) {
       {"a key twice", {"run", CaseFile(product + R"("fix": {"PROD.T": 1.0, "PROD.T": 2.0}})")},
        "fix.PROD.T: the key is given twice"},
       {"a path twice", {"run", CaseFile(product + R"("fix": {"PROD.Z.Water": 0.5, "PROD": {"Z": {"WATER": 0.4}}}})")},
-       "is given twice (also as fix.PROD.Z."},
+       "is given twice (under \"PROD\" and under \"PROD.Z.Water\")"},
       {"a huge name", {"run", CaseFile(R"({"model": ")" + std::string(1000000, 'A') + R"("})")},
        "(1000000 characters)"},
   };
@@ -537,6 +537,9 @@ TEST_F(QvHostTest, HostileInputIsRefusedWithItsCause) {
 // Output that cannot be written is an error of every command, with the
 // system's reason.
 TEST_F(QvHostTest, LostOutputIsAnError) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "no /dev/full on Windows";
+#endif
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   const std::vector<std::vector<std::string>> commands = {
       {"run", Example("signal-selector.json")},

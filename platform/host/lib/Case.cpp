@@ -214,23 +214,24 @@ void AddSection(QV_Containable& root, const json& owner, const char* name, const
   const json* entries = SectionOf(owner, name, place);
   if (entries == nullptr) return;
   std::vector<std::string> keys;
-  const std::size_t first = out.size();
+  // One value per path: "Z.BENZENE" beside "Z": {"BENZENE": ...} would keep
+  // only the later one. Names are matched as the host matches them.
+  std::map<std::string, std::string> seen;  // path -> the section's key that gave it
   for (const auto& item : entries->items()) {
     keys.clear();
     AppendSegments(item.key(), keys);
+    const std::size_t first = out.size();
     Leaves(root, place, item.value(), place + "." + item.key(), keys, section, out);
-  }
-  // One value per path: "Z.BENZENE" beside "Z": {"BENZENE": ...} would keep
-  // only the later one. Names are matched as the host matches them.
-  std::map<std::string, std::string> seen;
-  for (std::size_t i = first; i < out.size(); ++i) {
-    std::string path;
-    for (const std::string& key : out[i].keys) {
-      for (char c : key) path += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      path += '\x1f';
+    for (std::size_t i = first; i < out.size(); ++i) {
+      std::string path;
+      for (const std::string& key : out[i].keys) {
+        for (char c : key) path += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        path += '\x1f';
+      }
+      auto found = seen.emplace(path, item.key());
+      if (!found.second)
+        Fail(out[i].place, "is given twice (under \"" + found.first->second + "\" and under \"" + item.key() + "\")");
     }
-    auto found = seen.emplace(path, out[i].place);
-    if (!found.second) Fail(out[i].place, "is given twice (also as " + found.first->second + ")");
   }
 }
 
