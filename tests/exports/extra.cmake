@@ -1,3 +1,9 @@
+# The message formatter's test hooks are compiled into the library, and
+# exported, only in a build with tests (this file is read only then): a
+# library built with -DQV_TESTS=OFF, the one to ship, has neither. The check
+# below is told so, and fails when the hooks are where they should not be.
+target_compile_definitions(qvmodels PUBLIC QV_TEST_HOOKS)
+
 # The export table read with the platform's own tool, outside the emulator,
 # against the models the sources export: every QV_EXPORT_MODEL(NAME) and
 # QV_EXPORT_STRUCTURE(NAME) of the library's folders, gathered into a list of
@@ -25,5 +31,5 @@ if(Python3_FOUND)
   endif()
   add_test(NAME ExportTable.CheckedWithPlatformTool
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check_exports.py ${QV_EXPORT_TOOL}
-                   $<TARGET_FILE:qvmodels> ${CMAKE_BINARY_DIR}/ModelList.inc)
+                   $<TARGET_FILE:qvmodels> ${CMAKE_BINARY_DIR}/ModelList.inc --test-hooks)
 endif()
