@@ -2,7 +2,10 @@
 # exported, only in a build with tests (this file is read only then): a
 # library built with -DQV_TESTS=OFF, the one to ship, has neither. The check
 # below is told so, and fails when the hooks are where they should not be.
-target_compile_definitions(qvmodels PUBLIC QV_TEST_HOOKS)
+# Only the formatter's source is compiled so, and the tests that call them.
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/frame/JtPrint.cpp TARGET_DIRECTORY qvmodels APPEND PROPERTY
+             COMPILE_DEFINITIONS QV_TEST_HOOKS)
+target_compile_definitions(qvtestsupport PUBLIC QV_TEST_HOOKS)
 
 # The export table read with the platform's own tool, outside the emulator,
 # against the models the sources export: every QV_EXPORT_MODEL(NAME) and
