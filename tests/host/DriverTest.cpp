@@ -304,6 +304,11 @@ TEST(HostDriver, CaseErrorsNameTheirPlace) {
     ModelSystem s(c.model, json::parse(c.setup));
     EXPECT_EQ(s.Error(), c.says);
   }
+  // The size budget: at its limit the case is made, one past it refused.
+  ModelSystem within("SIGNALSELECTOR", R"({"set": {"NSIGNAL": 1000}})"_json);
+  EXPECT_TRUE(within.Ok()) << within.Error();
+  ModelSystem past("SIGNALSELECTOR", R"({"set": {"NSIGNAL": 1001}})"_json);
+  EXPECT_EQ(past.Error().find("case: set.NSIGNAL: asks for 1001: "), 0u) << past.Error();
 }
 
 TEST(HostDriver, ComponentListsReachThePorts) {

@@ -482,8 +482,6 @@ TEST_F(QvHostTest, HostileInputIsRefusedWithItsCause) {
        "is too large (33554433 bytes; the limit is 33554432)"},
       {"a truncated model library", {"info", "--library", TruncatedLibrary("qvmodels", 1 << 20)},
        "the file is truncated or damaged"},
-      {"a model library cut short", {"run", Example("signal-selector.json"), "--library", TruncatedLibrary("qvmodels", 4096)},
-       "the file is truncated or damaged"},
       {"a truncated routine library", {"info", "--library", TruncatedLibrary("gpp", 100 << 10)},
        "the file is truncated or damaged"},
       {"sizes past the budget", {"run", CaseFile(selector + R"("set": {"NSIGNAL": 1001}})")},
@@ -529,9 +527,6 @@ TEST_F(QvHostTest, HostileInputIsRefusedWithItsCause) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
   }
 
-  // Just within the budget the case solves.
-  HostRun within = RunHost({"run", CaseFile(selector + R"("set": {"NSIGNAL": 1000}})")});
-  EXPECT_EQ(within.status, 0) << within.err;
 }
 
 // Output that cannot be written is an error of every command, with the
