@@ -37,9 +37,10 @@ bool g_pending = false;
 char* g_buffer = nullptr;
 std::size_t g_capacity = 0;
 MessageSink* g_sink = nullptr;  // the sink of the running call
+#if defined(QV_TEST_HOOKS)
 bool g_throw_next = false;
-
 struct ConversionFault {};
+#endif
 
 bool IsAlnum(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -248,10 +249,12 @@ std::size_t WideLength(const void* text) {
 int Convert(const Spec& spec, const void* arg, bool* empty_ok) {
   char c_spec[kSpecField + 8];
   *empty_ok = false;
+#if defined(QV_TEST_HOOKS)
   if (g_throw_next) {
     g_throw_next = false;
     throw ConversionFault();
   }
+#endif
   const bool wide = spec.length == 'l' || spec.length == 'L';
   int n = -1;
   switch (spec.type) {
@@ -339,6 +342,7 @@ int Convert(const Spec& spec, const void* arg, bool* empty_ok) {
 
 }  // namespace
 
+#if defined(QV_TEST_HOOKS)
 namespace qv {
 
 void JtPrintFailNextConversion() { g_throw_next = true; }
@@ -346,6 +350,7 @@ void JtPrintFailNextConversion() { g_throw_next = true; }
 unsigned long JtPrintBufferCapacity() { return static_cast<unsigned long>(g_capacity); }
 
 }  // namespace qv
+#endif
 
 int JtPrint(int severity, const char* format, ...) {
   if (format == nullptr) return 0;

@@ -9,6 +9,9 @@
 
 QVMODELS_EXTERN_C int JtPrint(int severity, const char* format, ...);
 
+// The test hooks exist only in a build with tests (QV_TEST_HOOKS): a
+// shipped library exports neither.
+#if defined(QV_TEST_HOOKS)
 namespace qv {
 
 // For tests: the next conversion raises an exception inside the formatter,
@@ -19,3 +22,4 @@ QVMODELS_API void JtPrintFailNextConversion();
 QVMODELS_API unsigned long JtPrintBufferCapacity();
 
 }  // namespace qv
+#endif

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Checks the model library's export table with the platform's own tool.
 
-Usage: check_exports.py nm|objdump TOOL LIBRARY MODEL_LIST
+Usage: check_exports.py nm|objdump TOOL LIBRARY MODEL_LIST [--test-hooks]
 
 Reads the library's exports with `nm -D --defined-only` (ELF) or
 `objdump -p` (PE), and the models the library declares from the model list
 (QV_MODEL(NAME) / QV_STRUCTURE(NAME) lines), and fails unless the table holds
 the three entry points and, for every declared model, NAMEFactory,
-NAMEPropertyInfo and _JacDataNAME.
+NAMEPropertyInfo and _JacDataNAME. The formatter's test hooks must be absent
+(a library to ship), or present with --test-hooks (a build with tests).
 """
 import re
 import subprocess
@@ -44,11 +45,17 @@ def declared(model_list):
     return re.findall(r"^\s*QV_(?:MODEL|STRUCTURE)\((\w+)\)", text, re.M)
 
 
+TEST_HOOKS = ("JtPrintFailNextConversion", "JtPrintBufferCapacity")
+
+
 def main():
-    if len(sys.argv) != 5 or sys.argv[1] not in ("nm", "objdump"):
+    args = sys.argv[1:]
+    hooks_expected = "--test-hooks" in args
+    args = [a for a in args if a != "--test-hooks"]
+    if len(args) != 4 or args[0] not in ("nm", "objdump"):
         print(__doc__, file=sys.stderr)
         return 2
-    kind, tool, library, model_list = sys.argv[1:]
+    kind, tool, library, model_list = args
     table = exports(kind, tool, library)
     models = declared(model_list)
     missing = [n for n in ("ZDInitialize", "GetDLLInitializationData", "RegisterDummyOptionsHandler")
@@ -57,6 +64,13 @@ def main():
         missing += [n for n in (m + "Factory", m + "PropertyInfo", "_JacData" + m) if n not in table]
     if not models:
         missing.append("(no model declared in %s)" % model_list)
+    # Names are mangled (qv::...): a hook is found by its plain name inside.
+    hooks = [h for h in TEST_HOOKS if any(h in name for name in table)]
+    if hooks_expected:
+        missing += [h for h in TEST_HOOKS if h not in hooks]
+    elif hooks:
+        print("test hooks in the export table of %s: %s" % (library, ", ".join(hooks)), file=sys.stderr)
+        return 1
     if missing:
         print("missing from the export table of %s: %s" % (library, ", ".join(missing)), file=sys.stderr)
         return 1

@@ -1,16 +1,188 @@
 #include "qvcompat/Platform.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
+
+#include <cerrno>
+#include <cstdint>
+#include <sys/stat.h>
+#include <vector>
 
 #if QV_WINDOWS
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace qvcompat {
+
+namespace {
+
+// Reads a file's bytes by offset; a read past the end answers false.
+class Header {
+ public:
+  explicit Header(const char* path) {
+#if QV_WINDOWS
+    struct stat info;
+    if (stat(path, &info) != 0) {
+      error_ = std::string("cannot open ") + path + ": " + std::strerror(errno);
+      return;
+    }
+    if ((info.st_mode & S_IFMT) != S_IFREG) {
+      error_ = std::string(path) + " is not a regular file";
+      return;
+    }
+    file_ = std::fopen(path, "rb");
+    if (file_ == nullptr) error_ = std::string("cannot open ") + path + ": " + std::strerror(errno);
+    size_ = static_cast<std::uint64_t>(info.st_size);
+#else
+    // Non-blocking: a FIFO must not hold the loader.
+    fd_ = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
+      error_ = std::string("cannot open ") + path + ": " + std::strerror(errno);
+      return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+      error_ = std::string(path) + " is not a regular file";
+      return;
+    }
+    size_ = static_cast<std::uint64_t>(info.st_size);
+#endif
+  }
+  ~Header() {
+#if QV_WINDOWS
+    if (file_ != nullptr) std::fclose(file_);
+#else
+    if (fd_ >= 0) ::close(fd_);
+#endif
+  }
+  Header(const Header&) = delete;
+  Header& operator=(const Header&) = delete;
+
+  bool Opened() const { return error_.empty(); }
+  const std::string& Error() const { return error_; }
+  std::uint64_t Size() const { return size_; }
+  void SetBigEndian(bool big) { big_ = big; }
+
+  bool Bytes(std::uint64_t offset, void* out, std::size_t count) {
+    if (offset > size_ || count > size_ - offset) return false;
+#if QV_WINDOWS
+    return std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(out, 1, count, file_) == count;
+#else
+    std::size_t done = 0;
+    while (done < count) {
+      const ssize_t n = ::pread(fd_, static_cast<char*>(out) + done, count - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+#endif
+  }
+  template <class T>
+  bool Read(std::uint64_t offset, T* out) {
+    unsigned char raw[sizeof(T)];
+    if (!Bytes(offset, raw, sizeof raw)) return false;
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) v = (v << 8) | raw[big_ ? i : sizeof(T) - 1 - i];
+    *out = static_cast<T>(v);
+    return true;
+  }
+
+ private:
+#if QV_WINDOWS
+  std::FILE* file_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+  std::string error_;
+  std::uint64_t size_ = 0;
+  bool big_ = false;
+};
+
+bool Truncated(const char* path, std::string* error, const char* what) {
+  *error = std::string("cannot load ") + path + ": the file is truncated or damaged (" + what + ")";
+  return false;
+}
+
+// An ELF file covers its program headers and every loadable segment.
+bool ElfCovered(Header& h, const char* path, std::string* error) {
+  std::uint8_t cls = 0, data = 0;
+  if (!h.Read(4, &cls) || !h.Read(5, &data) || (cls != 1 && cls != 2) || (data != 1 && data != 2))
+    return Truncated(path, error, "ELF header");
+  h.SetBigEndian(data == 2);
+  const bool wide = cls == 2;
+  std::uint64_t phoff = 0;
+  std::uint32_t phoff32 = 0;
+  std::uint16_t phentsize = 0, phnum = 0;
+  bool ok = wide ? h.Read<std::uint64_t>(0x20, &phoff) && h.Read<std::uint16_t>(0x36, &phentsize) &&
+                       h.Read<std::uint16_t>(0x38, &phnum)
+                 : h.Read<std::uint32_t>(0x1C, &phoff32) && h.Read<std::uint16_t>(0x2A, &phentsize) &&
+                       h.Read<std::uint16_t>(0x2C, &phnum);
+  if (!wide) phoff = phoff32;
+  if (!ok || phentsize < (wide ? 56 : 32)) return Truncated(path, error, "ELF header");
+  for (std::uint16_t i = 0; i < phnum; ++i) {
+    const std::uint64_t at = phoff + std::uint64_t(i) * phentsize;
+    std::uint32_t type = 0;
+    std::uint64_t offset = 0, size = 0;
+    std::uint32_t offset32 = 0, size32 = 0;
+    ok = h.Read<std::uint32_t>(at, &type) &&
+         (wide ? h.Read<std::uint64_t>(at + 8, &offset) && h.Read<std::uint64_t>(at + 32, &size)
+               : h.Read<std::uint32_t>(at + 4, &offset32) && h.Read<std::uint32_t>(at + 16, &size32));
+    if (!wide) {
+      offset = offset32;
+      size = size32;
+    }
+    if (!ok) return Truncated(path, error, "program headers");
+    if (type == 1 /* PT_LOAD */ && (offset > h.Size() || size > h.Size() - offset))
+      return Truncated(path, error, "a loadable segment lies past the end of the file");
+  }
+  return true;
+}
+
+// A PE file covers its headers and the raw data of every section.
+bool PeCovered(Header& h, const char* path, std::string* error) {
+  std::uint32_t pe = 0, signature = 0;
+  std::uint16_t sections = 0, optionalSize = 0;
+  if (!h.Read(0x3C, &pe) || !h.Read(pe, &signature) || signature != 0x4550 ||
+      !h.Read(std::uint64_t(pe) + 6, &sections) || !h.Read(std::uint64_t(pe) + 20, &optionalSize))
+    return Truncated(path, error, "PE header");
+  const std::uint64_t table = std::uint64_t(pe) + 24 + optionalSize;
+  for (std::uint16_t i = 0; i < sections; ++i) {
+    std::uint32_t rawSize = 0, raw = 0;
+    if (!h.Read(table + std::uint64_t(i) * 40 + 16, &rawSize) || !h.Read(table + std::uint64_t(i) * 40 + 20, &raw))
+      return Truncated(path, error, "section table");
+    if (rawSize != 0 && (raw > h.Size() || rawSize > h.Size() - raw))
+      return Truncated(path, error, "a section lies past the end of the file");
+  }
+  return true;
+}
+
+// A library file the loader can map whole: a regular file that covers what
+// its headers promise. The system's loader reads a truncated file by
+// mapping it, and touching a page past the end kills the process.
+bool Loadable(const char* path, std::string* error) {
+  Header h(path);
+  if (!h.Opened()) {
+    *error = h.Error();
+    return false;
+  }
+  char magic[4] = {};
+  if (!h.Bytes(0, magic, 4)) return Truncated(path, error, "shorter than any header");
+  if (std::memcmp(magic, "\x7f" "ELF", 4) == 0) return ElfCovered(h, path, error);
+  if (std::memcmp(magic, "MZ", 2) == 0) return PeCovered(h, path, error);
+  return true;  // the loader refuses what it does not know
+}
+
+// A bare name is searched for by the loader: nothing to check here.
+bool NamesAFile(const char* path) { return std::strchr(path, '/') != nullptr || std::strchr(path, '\\') != nullptr; }
+
+}  // namespace
 
 int StrICmp(const char* a, const char* b) {
   for (;; ++a, ++b) {
@@ -25,6 +197,7 @@ namespace {
 thread_local std::string g_error;
 }
 void* OpenLibrary(const char* path) {
+  if (NamesAFile(path) && !Loadable(path, &g_error)) return nullptr;
   HMODULE h = ::LoadLibraryA(path);
   if (!h) g_error = "cannot load " + std::string(path) + " (error " + std::to_string(::GetLastError()) + ")";
   return reinterpret_cast<void*>(h);
@@ -63,6 +236,7 @@ namespace {
 thread_local std::string g_error;
 }
 void* OpenLibrary(const char* path) {
+  if (NamesAFile(path) && !Loadable(path, &g_error)) return nullptr;
   void* h = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
   if (!h) {
     const char* e = ::dlerror();

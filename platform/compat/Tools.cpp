@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 
 #include "qvcompat/Platform.h"
@@ -20,24 +22,15 @@ namespace qvcompat {
 
 namespace {
 
+// A library file larger than this is refused unread: the export reader
+// holds the file whole.
+const std::size_t kLargestLibrary = std::size_t(1) << 29;
+
 // The bytes of a file, read whole, with bounded little- or big-endian reads:
 // a read past the end answers false and leaves the value alone.
 class Bytes {
  public:
-  bool Load(const char* path, std::string* error) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-      *error = std::string("cannot open ") + path;
-      return false;
-    }
-    char chunk[65536];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) data_.append(chunk, n);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) *error = std::string("cannot read ") + path;
-    return !failed;
-  }
+  bool Load(const char* path, std::string* error) { return ReadRegularFile(path, kLargestLibrary, &data_, error); }
   std::uint64_t Size() const { return data_.size(); }
   void SetBigEndian(bool big) { big_ = big; }
   bool Has(std::uint64_t offset, std::uint64_t count) const {
@@ -301,6 +294,173 @@ int RunProcess(const std::vector<std::string>& argv, const std::string& outPath,
   if (WIFEXITED(raw)) return WEXITSTATUS(raw);
   if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
   return -1;
+}
+
+#endif
+
+std::string ErrorText(int number) {
+  const char* text = std::strerror(number);
+  return text != nullptr ? text : "error " + std::to_string(number);
+}
+
+namespace {
+
+// "a directory", "a FIFO", ... for a file that is not regular.
+const char* KindOf(unsigned mode) {
+  switch (mode & S_IFMT) {
+    case S_IFDIR: return "a directory";
+#if !QV_WINDOWS
+    case S_IFIFO: return "a FIFO";
+    case S_IFSOCK: return "a socket";
+    case S_IFBLK:
+#endif
+    case S_IFCHR: return "a device";
+    default: return "not a regular file";
+  }
+}
+
+bool NotRegular(const char* path, unsigned mode, std::string* error) {
+  const char* kind = KindOf(mode);
+  *error = std::string(path) + " is " + kind + (std::strcmp(kind, "not a regular file") == 0 ? "" : ", not a regular file");
+  return false;
+}
+
+bool TooLarge(const char* path, std::uint64_t size, std::size_t limit, std::string* error) {
+  *error = std::string(path) + " is too large (" + std::to_string(size) + " bytes; the limit is " +
+           std::to_string(limit) + ")";
+  return false;
+}
+
+}  // namespace
+
+#if QV_WINDOWS
+
+bool ReadRegularFile(const char* path, std::size_t limit, std::string* text, std::string* error) {
+  text->clear();
+  struct stat info;
+  if (path == nullptr || stat(path, &info) != 0) {
+    *error = std::string("cannot read ") + (path ? path : "(no path)") + ": " + ErrorText(errno);
+    return false;
+  }
+  if ((info.st_mode & S_IFMT) != S_IFREG) return NotRegular(path, info.st_mode, error);
+  if (static_cast<std::uint64_t>(info.st_size) > limit) return TooLarge(path, info.st_size, limit, error);
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) {
+    *error = std::string("cannot read ") + path + ": " + ErrorText(errno);
+    return false;
+  }
+  char chunk[65536];
+  std::size_t n;
+  bool failed = false;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    if (n > limit - text->size()) {
+      failed = true;
+      TooLarge(path, text->size() + n, limit, error);
+      break;
+    }
+    text->append(chunk, n);
+  }
+  if (!failed && std::ferror(file) != 0) {
+    failed = true;
+    *error = std::string("cannot read ") + path + ": " + ErrorText(errno);
+  }
+  std::fclose(file);
+  return !failed;
+}
+
+bool ResolveBelow(const std::string& directory, const std::string& name, std::string* resolved,
+                  std::string* error) {
+  char base[MAX_PATH], full[MAX_PATH];
+  const std::string dir = directory.empty() ? "." : directory;
+  if (_fullpath(base, dir.c_str(), MAX_PATH) == nullptr || _fullpath(full, (dir + "\\" + name).c_str(), MAX_PATH) == nullptr) {
+    *error = "cannot resolve " + name;
+    return false;
+  }
+  std::string root = base;
+  if (root.empty() || (root.back() != '\\' && root.back() != '/')) root += '\\';
+  const std::string file = full;
+  if (file.size() <= root.size() || StrICmp(file.substr(0, root.size()).c_str(), root.c_str()) != 0) {
+    *error = name + " leads outside the case's directory";
+    return false;
+  }
+  *resolved = file;
+  return true;
+}
+
+#else
+
+bool ReadRegularFile(const char* path, std::size_t limit, std::string* text, std::string* error) {
+  text->clear();
+  if (path == nullptr) {
+    *error = "no path given";
+    return false;
+  }
+  // Non-blocking, so that opening a FIFO without a writer returns at once.
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *error = std::string("cannot read ") + path + ": " + ErrorText(errno);
+    return false;
+  }
+  struct stat info;
+  bool ok = true;
+  if (::fstat(fd, &info) != 0) {
+    *error = std::string("cannot read ") + path + ": " + ErrorText(errno);
+    ok = false;
+  } else if (!S_ISREG(info.st_mode)) {
+    ok = NotRegular(path, info.st_mode, error);
+  } else if (static_cast<std::uint64_t>(info.st_size) > limit) {
+    ok = TooLarge(path, static_cast<std::uint64_t>(info.st_size), limit, error);
+  } else {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    text->reserve(static_cast<std::size_t>(info.st_size));
+    char chunk[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        *error = std::string("cannot read ") + path + ": " + ErrorText(errno);
+        ok = false;
+        break;
+      }
+      if (n == 0) break;
+      // A file that grows while read is held to the limit too.
+      if (static_cast<std::size_t>(n) > limit - text->size()) {
+        ok = TooLarge(path, text->size() + static_cast<std::size_t>(n), limit, error);
+        break;
+      }
+      text->append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  if (!ok) text->clear();
+  return ok;
+}
+
+bool ResolveBelow(const std::string& directory, const std::string& name, std::string* resolved,
+                  std::string* error) {
+  const std::string dir = directory.empty() ? "." : directory;
+  char* base = ::realpath(dir.c_str(), nullptr);
+  if (base == nullptr) {
+    *error = "cannot resolve the case's directory " + dir + ": " + ErrorText(errno);
+    return false;
+  }
+  std::string root = base;
+  std::free(base);
+  char* full = ::realpath((dir + "/" + name).c_str(), nullptr);
+  if (full == nullptr) {
+    *error = "cannot read " + name + ": " + ErrorText(errno);
+    return false;
+  }
+  const std::string file = full;
+  std::free(full);
+  if (root.back() != '/') root += '/';
+  if (file.size() <= root.size() || file.compare(0, root.size(), root) != 0) {
+    *error = name + " leads outside the case's directory";
+    return false;
+  }
+  *resolved = file;
+  return true;
 }
 
 #endif

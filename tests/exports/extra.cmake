@@ -1,3 +1,12 @@
+# The message formatter's test hooks are compiled into the library, and
+# exported, only in a build with tests (this file is read only then): a
+# library built with -DQV_TESTS=OFF, the one to ship, has neither. The check
+# below is told so, and fails when the hooks are where they should not be.
+# Only the formatter's source is compiled so, and the tests that call them.
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/frame/JtPrint.cpp TARGET_DIRECTORY qvmodels APPEND PROPERTY
+             COMPILE_DEFINITIONS QV_TEST_HOOKS)
+target_compile_definitions(qvtestsupport PUBLIC QV_TEST_HOOKS)
+
 # The export table read with the platform's own tool, outside the emulator,
 # against the models the sources export: every QV_EXPORT_MODEL(NAME) and
 # QV_EXPORT_STRUCTURE(NAME) of the library's folders, gathered into a list of
@@ -25,5 +34,5 @@ if(Python3_FOUND)
   endif()
   add_test(NAME ExportTable.CheckedWithPlatformTool
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check_exports.py ${QV_EXPORT_TOOL}
-                   $<TARGET_FILE:qvmodels> ${CMAKE_BINARY_DIR}/ModelList.inc)
+                   $<TARGET_FILE:qvmodels> ${CMAKE_BINARY_DIR}/ModelList.inc --test-hooks)
 endif()

@@ -296,13 +296,19 @@ TEST(HostDriver, CaseErrorsNameTheirPlace) {
       {"HOSTTREE", R"({"component_lists": {"L1": ["A"]}})", "case: component_lists: needs components"},
       {"HOSTTREE", R"({"set": [1, 2]})", "case: set: needs an object"},
       {"SIGNALSELECTOR", R"({"set": {"NSIGNAL": 2000000}})",
-       "case: set.NSIGNAL: 2000000 would size an array past the limit of 100000 elements"},
+       "case: set.NSIGNAL: asks for 2000000: the sizes of a case (the largest integer and the longest list of each "
+       "setting) total 2000000, past the limit of 1000 a case may create"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setup);
     ModelSystem s(c.model, json::parse(c.setup));
     EXPECT_EQ(s.Error(), c.says);
   }
+  // The size budget: at its limit the case is made, one past it refused.
+  ModelSystem within("SIGNALSELECTOR", R"({"set": {"NSIGNAL": 1000}})"_json);
+  EXPECT_TRUE(within.Ok()) << within.Error();
+  ModelSystem past("SIGNALSELECTOR", R"({"set": {"NSIGNAL": 1001}})"_json);
+  EXPECT_EQ(past.Error().find("case: set.NSIGNAL: asks for 1001: "), 0u) << past.Error();
 }
 
 TEST(HostDriver, ComponentListsReachThePorts) {

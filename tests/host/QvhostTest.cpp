@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "identity/ModelExports.h"
 #include "qvcompat/Platform.h"
 #include "qvcompat/Tools.h"
@@ -52,16 +56,19 @@ std::string Scratch(const std::string& ending) {
 }
 
 // Runs qvhost (beside the test program) with `arguments`.
-HostRun RunHost(const std::vector<std::string>& arguments) {
+// Standard output goes to `outPath` when given (a device, say).
+HostRun RunHost(const std::vector<std::string>& arguments, const std::string& outPath = "") {
   std::vector<std::string> argv = {Beside(std::string("qvhost") + qvcompat::ProgramSuffix())};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const std::string out = Scratch(".out");
+  const std::string out = outPath.empty() ? Scratch(".out") : outPath;
   const std::string err = Scratch(".err");
   HostRun run;
   run.status = qvcompat::RunProcess(argv, out, err);
-  run.out = ReadText(out);
+  if (outPath.empty()) {
+    run.out = ReadText(out);
+    std::remove(out.c_str());
+  }
   run.err = ReadText(err);
-  std::remove(out.c_str());
   std::remove(err.c_str());
   return run;
 }
@@ -135,10 +142,14 @@ TEST_F(QvHostTest, ListNamesEveryModelTheLibraryExports) {
   for (const char* model : {"FENNIXFEED", "FENNIXPRODUCT", "SIGNALSELECTOR"})
     EXPECT_NE(std::find(expected.begin(), expected.end(), model), expected.end()) << model;
 
-  // A library without models lists none.
-  HostRun platform = RunHost({"list", "--library", Library("orvexp")});
-  ASSERT_EQ(platform.status, 0) << platform.err;
-  EXPECT_EQ(nlohmann::json::parse(platform.out)["models"], nlohmann::json::array());
+  // A library that is no model library (no initialisation entry) is refused,
+  // not listed as one without models.
+  for (const char* other : {"orvexp", "gpp"}) {
+    HostRun platform = RunHost({"list", "--library", Library(other)});
+    EXPECT_EQ(platform.status, 1) << other;
+    EXPECT_EQ(platform.out, "");
+    EXPECT_NE(platform.err.find("is not a model library"), std::string::npos) << platform.err;
+  }
 }
 
 TEST_F(QvHostTest, RunSolvesTheExamples) {
@@ -257,6 +268,15 @@ TEST_F(QvHostTest, FailuresSayWhy) {
   nlohmann::json result = nlohmann::json::parse(missing.out);
   EXPECT_EQ(result["stop"], "evaluation");
   EXPECT_TRUE(result["residual_norm"].is_null());
+
+  // A pre-call that fails for want of its routine library says which and why
+  // on standard error, not only in the JSON messages.
+  HostRun precall = RunHost({"run", Example("bub2-hydrocarbons-local.json"), "--routines", Beside("examples")});
+  EXPECT_EQ(precall.status, 1);
+  EXPECT_NE(precall.err.find("the pre-call notification of "), std::string::npos) << precall.err;
+  EXPECT_NE(precall.err.find("of library \"QVPropMod\" cannot be used: the library cannot be loaded"),
+            std::string::npos)
+      << precall.err;
 }
 
 // The README's indented JSON blocks: each case (a block with "model"),
@@ -386,7 +406,7 @@ TEST_F(QvHostTest, ErrorsGiveOneLineAndAFailureStatus) {
       {{"run", CaseFile("{\"model\": ")}, "is not valid JSON"},
       {{"run", CaseFile("{\n  \"model\": \"X\",\n  \"set\": {1}\n}")},
        "is not valid JSON: line 3, column 11: syntax error"},
-      {{"run", Beside("examples")}, "examples is a directory, not a case file"},
+      {{"run", Beside("examples")}, "examples is a directory, not a regular file"},
       {{"run", Example("signal-selector.json"), "--library"}, "--library needs a value"},
       {{"run", Example("signal-selector.json"), "--routines", "--check-jacobian"}, "--routines needs a value"},
       {{"run", Example("signal-selector.json"), "--tolerance"}, "--tolerance needs a value"},
@@ -412,6 +432,173 @@ TEST_F(QvHostTest, ErrorsGiveOneLineAndAFailureStatus) {
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("qvhost: "), 0u) << run.err;
   }
+}
+
+// A file of `bytes` zero bytes (sparse where the system allows).
+std::string SizedFile(std::uintmax_t bytes) {
+  const std::string path = CaseFile("");
+  std::filesystem::resize_file(path, bytes);
+  return path;
+}
+
+// The first `bytes` bytes of a library, as a library file of their own.
+std::string TruncatedLibrary(const char* base, std::size_t bytes) {
+  const std::string path = Scratch(qvcompat::ModuleSuffix());
+  std::ofstream(path, std::ios::binary) << ReadFile(Library(base)).substr(0, bytes);
+  CaseFiles().push_back(path);
+  return path;
+}
+
+std::string Nested(const char* open, const char* close, int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += open;
+  text += "1";
+  for (int i = 0; i < depth; ++i) text += close;
+  return text;
+}
+
+// Hostile input: each is refused with one line naming its cause, without a
+// crash, a hang or a wrong success.
+TEST_F(QvHostTest, HostileInputIsRefusedWithItsCause) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string says;
+  };
+  const std::string selector = R"({"model": "SIGNALSELECTOR", )";
+  const std::string product = R"({"model": "FENNIXPRODUCT", "components": ["Water", "Methanol"], )";
+  std::vector<Case> cases = {
+      {"nested objects",
+       {"run", CaseFile(selector + R"("fix": )" + Nested("{\"a\": ", "}", 20000) + "}")},
+       "line 1, column 414: objects and lists nest more than 64 levels deep"},
+      {"nested lists",
+       {"run", CaseFile(R"({"structures": {"S": {"class": "KORRXNCFG", "set": {"RXNSET": )" + Nested("[", "]", 20000) +
+                        "}}}}")},
+       "objects and lists nest more than 64 levels deep"},
+      {"a number past a double", {"run", CaseFile(selector + "\n \"fix\": {\"SELSIG\": 1e999}}")},
+       "line 2, column 20: the number 1e999 is out of range"},
+      {"no such file", {"run", Beside("nonexistent.json")}, "case: cannot read "},
+      {"a case past the size limit", {"run", SizedFile((std::uintmax_t(32) << 20) + 1)},
+       "is too large (33554433 bytes; the limit is 33554432)"},
+      {"a truncated model library", {"info", "--library", TruncatedLibrary("qvmodels", 1 << 20)},
+       "the file is truncated or damaged"},
+      {"a truncated routine library", {"info", "--library", TruncatedLibrary("gpp", 100 << 10)},
+       "the file is truncated or damaged"},
+      {"sizes past the budget", {"run", CaseFile(selector + R"("set": {"NSIGNAL": 1001}})")},
+       "case: set.NSIGNAL: asks for 1001: the sizes of a case"},
+      {"sizes past the budget in a structure",
+       {"run", CaseFile(R"({"model": "KORRXNCONTAINER", "components": ["WATER"], "structures": {"IRXNCFG":
+            {"class": "KORRXNCFG", "set": {"NCLS": 600, "NCONCTYPE": 600}}}})")},
+       "case: structures.IRXNCFG.set.N"},
+      {"a model without equations",
+       {"run", CaseFile(R"({"model": "PROPS_ENTR", "components": ["WATER"], "set": {"VALIDPHASES": "Vapour-Liquid"}})")},
+       "the model PROPS_ENTR has no equations under these options (set.VALIDPHASES \"Vapour-Liquid\""},
+      {"an unknown component option", {"run", CaseFile(product + R"("component_options": {"SEGMENT": []}})")},
+       "case: component_options.SEGMENT: no such option of a component list (the options read are SEGMENTS)"},
+      {"a NUL in a key", {"run", CaseFile(product + R"("fix": {"T\u0000X": 1.0}})")},
+       "fix.T\\0X: a key holds a NUL character"},
+      {"a NUL in a name", {"run", CaseFile(R"({"model": "FENNIXPRODUCT", "components": ["Water\u0000junk"]})")},
+       "components: the text holds a NUL character"},
+      {"a key twice", {"run", CaseFile(product + R"("fix": {"PROD.T": 1.0, "PROD.T": 2.0}})")},
+       "fix.PROD.T: the key is given twice"},
+      {"a path twice", {"run", CaseFile(product + R"("fix": {"PROD.Z.Water": 0.5, "PROD": {"Z": {"WATER": 0.4}}}})")},
+       "is given twice (under \"PROD\" and under \"PROD.Z.Water\")"},
+      {"a huge name", {"run", CaseFile(R"({"model": ")" + std::string(1000000, 'A') + R"("})")},
+       "(1000000 characters)"},
+  };
+#if !defined(_WIN32)
+  cases.push_back({"a device as the case", {"run", "/dev/zero"}, "/dev/zero is a device, not a regular file"});
+  cases.push_back({"a device as the library", {"list", "--library", "/dev/zero"}, "is a device, not a regular file"});
+  const std::string fifo = Scratch(".fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  CaseFiles().push_back(fifo);
+  cases.push_back({"a FIFO as the case", {"run", fifo}, "is a FIFO, not a regular file"});
+  cases.push_back({"a FIFO as the library", {"info", "--library", fifo}, "is not a regular file"});
+  cases.push_back({"a FIFO to list", {"list", "--library", fifo}, "is a FIFO, not a regular file"});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostRun run = RunHost(c.arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.find("qvhost: "), 0u) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err.substr(0, 1000);
+    EXPECT_LT(run.err.size(), 2000u);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+  }
+
+}
+
+// Output that cannot be written is an error of every command, with the
+// system's reason.
+TEST_F(QvHostTest, LostOutputIsAnError) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "no /dev/full on Windows";
+#endif
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const std::vector<std::vector<std::string>> commands = {
+      {"run", Example("signal-selector.json")},
+      {"run", Example("signal-selector.json"), "--check-jacobian"},
+      {"list"},
+      {"info"},
+      {"demo-message"},
+      {"--help"},
+      {"--version"}};
+  for (const auto& arguments : commands) {
+    SCOPED_TRACE(arguments[0] + (arguments.size() > 2 ? " " + arguments[2] : ""));
+    HostRun run = RunHost(arguments, "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "qvhost: cannot write to standard output: No space left on device\n");
+  }
+}
+
+// A structures file is read only below the case's directory, every link
+// resolved: a link that stays inside is followed, one out (to a file, or
+// through a directory) is refused. Class names are matched as every other
+// name of a case, whatever their case.
+TEST_F(QvHostTest, StructuresFilesStayBelowTheCase) {
+  nlohmann::json c;
+  for (const ReadmeCase& r : ReadmeCases())
+    if (r.document["model"] == "KORRXNCONTAINER") c = r.document;
+  ASSERT_TRUE(c.is_object());
+  namespace fs = std::filesystem;
+  const fs::path top = Scratch("-links");
+  const fs::path dir = top / "case";
+  fs::create_directories(dir);
+  std::ofstream(dir / "inside.json") << c["structures"].dump();
+  std::ofstream(top / "outside.json") << c["structures"].dump();
+  try {
+    fs::create_symlink("inside.json", dir / "in.json");
+    fs::create_symlink("../outside.json", dir / "out.json");
+    fs::create_directory_symlink("..", dir / "up");
+  } catch (const fs::filesystem_error& error) {
+    fs::remove_all(top);
+    GTEST_SKIP() << "no links here: " << error.what();
+  }
+  c["choose"] = {{"IRXNMODEL", "korrxnmodel"}, {"IRXNCFGMODEL", "KorRxnCfgModel"}};
+  struct Link {
+    const char* name;
+    const char* says;  // empty: solves
+  };
+  const Link links[] = {{"in.json", ""},
+                        {"out.json", "case: structures (out.json): out.json leads outside the case's directory"},
+                        {"up/outside.json", "case: structures (up/outside.json): up/outside.json leads outside"}};
+  for (const Link& link : links) {
+    SCOPED_TRACE(link.name);
+    c["structures"] = link.name;
+    const fs::path file = dir / "case.json";
+    std::ofstream(file) << c.dump();
+    HostRun run = RunHost({"run", file.string()});
+    if (*link.says == '\0') {
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_NEAR(nlohmann::json::parse(run.out)["variables"]["IRXNMODEL"]["RATE"]["WGS"].get<double>(),
+                  0.0116910228541575, 1e-12);
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err.find(link.says), 8u) << run.err;
+    }
+  }
+  fs::remove_all(top);
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 #include "qvhost/Case.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -29,9 +35,31 @@ using nlohmann::json;
 const char* const kKeys[] = {"model",      "components", "component_options", "component_lists", "structures",
                              "choose",     "globals",    "set",               "fix",             "guess"};
 
+// The options of a component list that the models and routines read.
+const char* const kComponentOptions[] = {"SEGMENTS"};
+
 enum class Section { Set, Fix, Guess };
 
 const char* Missing(Section section) { return section == Section::Set ? "no such property" : "no such variable"; }
+
+// Case files are read whole up to this size; nesting past this depth is no
+// case's.
+const std::size_t kLargestCaseFile = std::size_t(32) << 20;
+const std::size_t kDeepestNesting = 64;
+// The total of the sizes a case may ask for (CheckBudget).
+const long long kCaseSizeBudget = 1000;
+
+// A text as a message shows it: a NUL as \0.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\0')
+      out += "\\0";
+    else
+      out += c;
+  }
+  return out;
+}
 
 std::string Number(double x) {
   char text[40];
@@ -186,10 +214,24 @@ void AddSection(QV_Containable& root, const json& owner, const char* name, const
   const json* entries = SectionOf(owner, name, place);
   if (entries == nullptr) return;
   std::vector<std::string> keys;
+  // One value per path: "Z.BENZENE" beside "Z": {"BENZENE": ...} would keep
+  // only the later one. Names are matched as the host matches them.
+  std::map<std::string, std::string> seen;  // path -> the section's key that gave it
   for (const auto& item : entries->items()) {
     keys.clear();
     AppendSegments(item.key(), keys);
+    const std::size_t first = out.size();
     Leaves(root, place, item.value(), place + "." + item.key(), keys, section, out);
+    for (std::size_t i = first; i < out.size(); ++i) {
+      std::string path;
+      for (const std::string& key : out[i].keys) {
+        for (char c : key) path += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        path += '\x1f';
+      }
+      auto found = seen.emplace(path, item.key());
+      if (!found.second)
+        Fail(out[i].place, "is given twice (under \"" + found.first->second + "\" and under \"" + item.key() + "\")");
+    }
   }
 }
 
@@ -259,6 +301,15 @@ std::vector<std::string> Names(const json& list, const std::string& place) {
   return names;
 }
 
+// A class or model name as the library spells it: names in a case are not
+// case-sensitive, the exports are (upper case).
+std::string ClassName(const System& system, const std::string& name) {
+  if (system.FactoryOf(name) != nullptr) return name;
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return system.FactoryOf(upper) != nullptr ? upper : name;
+}
+
 void LoadComponents(const json& document) {
   QV_Host& host = QV_Host::Instance();
   std::vector<std::string> components;
@@ -274,8 +325,16 @@ void LoadComponents(const json& document) {
     QV_ComponentList* list = host.FindList(kDefaultListName);
     for (const auto& item : options->items()) {
       const std::string place = "component_options." + item.key();
+      const char* known = nullptr;
+      for (const char* option : kComponentOptions)
+        if (qvcompat::StrICmp(option, item.key().c_str()) == 0) known = option;
+      if (known == nullptr) {
+        std::string names;
+        for (const char* option : kComponentOptions) names += (names.empty() ? "" : ", ") + std::string(option);
+        Fail(place, "no such option of a component list (the options read are " + names + ")");
+      }
       if (!item.value().is_array() && !item.value().is_string()) Fail(place, "needs a list");
-      list->SetOption(item.key().c_str(), ToValue(item.value(), place));
+      list->SetOption(known, ToValue(item.value(), place));
     }
   }
   if (const json* lists = SectionOf(document, "component_lists")) {
@@ -295,35 +354,125 @@ void LoadComponents(const json& document) {
   }
 }
 
+struct TextPosition {
+  std::size_t line = 1, column = 1;
+};
+
+TextPosition PositionOf(const std::string& text, std::size_t at) {
+  TextPosition p;
+  for (std::size_t i = 0; i < at && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++p.line;
+      p.column = 1;
+    } else {
+      ++p.column;
+    }
+  }
+  return p;
+}
+
+// Before parsing: objects and lists nested deeper than any case needs (the
+// parser's values are destroyed and copied recursively), and numbers past
+// the range of a double, both by line and column.
+void ScanText(const std::string& path, const std::string& text) {
+  std::size_t depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+      continue;
+    }
+    auto at = [&](std::size_t where) {
+      const TextPosition p = PositionOf(text, where);
+      return "case: " + path + ": line " + std::to_string(p.line) + ", column " + std::to_string(p.column) + ": ";
+    };
+    if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > kDeepestNesting)
+        throw HostError(at(i) + "objects and lists nest more than " + std::to_string(kDeepestNesting) +
+                        " levels deep");
+    } else if (c == '}' || c == ']') {
+      if (depth > 0) --depth;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      std::size_t end = i;
+      while (end < text.size() && std::strchr("0123456789+-.eE", text[end]) != nullptr && text[end] != '\0') ++end;
+      const std::string number = text.substr(i, end - i);
+      if (!std::isfinite(std::strtod(number.c_str(), nullptr)))
+        throw HostError(at(i) + "the number " + number + " is out of range");
+      i = end - 1;
+    }
+  }
+}
+
+// Called by the parser for every event: refuses a key given twice in one
+// object, and a key or a text holding a NUL (the host's names end at one).
+class KeyChecker {
+ public:
+  explicit KeyChecker(std::string path) : path_(std::move(path)) {}
+  bool operator()(int, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start: frames_->push_back({true, {}, {}}); break;
+      case json::parse_event_t::array_start: frames_->push_back({false, {}, {}}); break;
+      case json::parse_event_t::object_end:
+      case json::parse_event_t::array_end:
+        if (!frames_->empty()) frames_->pop_back();
+        break;
+      case json::parse_event_t::key: {
+        const std::string& key = parsed.get_ref<const std::string&>();
+        Frame& frame = frames_->back();
+        frame.key = key;
+        if (key.find('\0') != std::string::npos) Refuse("a key holds a NUL character");
+        if (!frame.keys.insert(key).second) Refuse("the key is given twice");
+        break;
+      }
+      case json::parse_event_t::value:
+        if (parsed.is_string() && parsed.get_ref<const std::string&>().find('\0') != std::string::npos)
+          Refuse("the text holds a NUL character");
+        break;
+    }
+    return true;
+  }
+
+ private:
+  struct Frame {
+    bool object;
+    std::set<std::string> keys;
+    std::string key;
+  };
+  [[noreturn]] void Refuse(const std::string& what) const {
+    std::string place;
+    for (const Frame& frame : *frames_)
+      if (frame.object) place += (place.empty() ? "" : ".") + Printable(frame.key);
+    throw HostError("case: " + path_ + ": " + (place.empty() ? "" : place + ": ") + what);
+  }
+  std::string path_;
+  // Shared: the parser copies its callback.
+  std::shared_ptr<std::vector<Frame>> frames_ = std::make_shared<std::vector<Frame>>();
+};
+
 }  // namespace
 
 json ReadCase(const std::string& path) {
-  if (qvcompat::IsDirectory(path.c_str())) throw HostError("case: " + path + " is a directory, not a case file");
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw HostError("case: cannot read " + path);
-  std::stringstream buffer;
-  buffer << file.rdbuf();
-  const std::string text = buffer.str();
+  std::string text, error;
+  if (!qvcompat::ReadRegularFile(path.c_str(), kLargestCaseFile, &text, &error)) throw HostError("case: " + error);
+  ScanText(path, text);
   try {
-    return json::parse(text);
+    return json::parse(text, KeyChecker(path));
   } catch (const json::parse_error& error) {
     // The parser counts bytes; a person counts lines and columns.
     const std::size_t at = std::min<std::size_t>(error.byte > 0 ? error.byte - 1 : 0, text.size());
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < at; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
+    const TextPosition position = PositionOf(text, at);
     std::string what = error.what();
     // "[json.exception.parse_error.101] parse error at line 1, column 9: syntax error ...": keep the reason.
     const std::size_t reason = what.find(": ");
     if (reason != std::string::npos) what = what.substr(reason + 2);
-    throw HostError("case: " + path + " is not valid JSON: line " + std::to_string(line) + ", column " +
-                    std::to_string(column) + ": " + what);
+    throw HostError("case: " + path + " is not valid JSON: line " + std::to_string(position.line) + ", column " +
+                    std::to_string(position.column) + ": " + what);
   }
 }
 
@@ -439,11 +588,77 @@ json StructuresOf(const json& document, const std::string& caseDirectory) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  const std::string path = caseDirectory.empty() ? name : caseDirectory + "/" + name;
-  if (!qvcompat::IsRegularFile(path.c_str())) Fail(place, "is not a file beside the case");
+  // Every link of every component resolved, and the file it ends at still
+  // below the case's directory.
+  const std::string given = caseDirectory.empty() ? name : caseDirectory + "/" + name;
+  if (!qvcompat::IsRegularFile(given.c_str())) Fail(place, "is not a file beside the case");
+  std::string path, error;
+  if (!qvcompat::ResolveBelow(caseDirectory, name, &path, &error)) Fail(place, error);
   json file = ReadCase(path);
   if (!file.is_object()) Fail(place, "needs an object of structures");
   return file;
+}
+
+// What a case may ask to be created. Every integer of a setting is a size
+// or an index within one, and every list a set of that many members; the
+// elements and equations of a model grow with each, so their total bounds
+// what the case costs before anything is made. Per name the largest integer
+// and the longest list count (RXNCLS gives a class number per reaction, each
+// component an ACTIVERXN list of the same reactions).
+struct SizeAsk {
+  long long size = 0;
+  std::string place;
+};
+
+void CollectSizes(const json& value, const std::string& place, const std::string& name,
+                  std::map<std::string, SizeAsk>& asks) {
+  long long size = -1;
+  if (value.is_number_integer())
+    size = value.is_number_unsigned() ? static_cast<long long>(std::min<std::uint64_t>(value.get<std::uint64_t>(), 1ULL << 62))
+                                      : value.get<long long>();
+  else if (value.is_array())
+    size = static_cast<long long>(value.size());
+  if (value.is_object()) {
+    for (const auto& item : value.items()) {
+      const std::string& key = item.key();
+      const std::size_t dot = key.find_last_of('.');
+      std::string last = dot == std::string::npos ? key : key.substr(dot + 1);
+      for (char& c : last) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      // An array's element keeps the array's name ("RXNCLS" for "W,1").
+      const bool element = !last.empty() && (std::isdigit(static_cast<unsigned char>(last[0])) ||
+                                             last.find(',') != std::string::npos);
+      CollectSizes(item.value(), place + "." + key, name.empty() || !element ? last : name, asks);
+    }
+    return;
+  }
+  if (size <= 0) return;
+  SizeAsk& ask = asks[name];
+  if (size > ask.size) ask = {size, place};
+}
+
+void CheckBudget(const json& document, const json& structures) {
+  std::map<std::string, SizeAsk> asks;
+  for (const char* section : {"globals", "set"}) {
+    auto found = document.find(section);
+    if (found != document.end()) CollectSizes(*found, section, "", asks);
+  }
+  if (structures.is_object())
+    for (const auto& item : structures.items()) {
+      if (!item.value().is_object()) continue;
+      auto found = item.value().find("set");
+      if (found != item.value().end()) CollectSizes(*found, "structures." + item.key() + ".set", "", asks);
+    }
+  long long total = 0;
+  const SizeAsk* largest = nullptr;
+  for (const auto& ask : asks) {
+    total += std::min<long long>(ask.second.size, 1LL << 40);
+    if (largest == nullptr || ask.second.size > largest->size) largest = &ask.second;
+  }
+  if (total <= kCaseSizeBudget) return;
+  Fail(largest->place, "asks for " + std::to_string(largest->size) +
+                           ": the sizes of a case (the largest integer and the longest list of each setting) total " +
+                           std::to_string(total) + ", past the limit of " + std::to_string(kCaseSizeBudget) +
+                           " a case may create");
 }
 
 // Creates the case's structures, settles them and gives them their values,
@@ -461,7 +676,7 @@ void SetUpStructures(System& system, const json& document, const json& structure
     auto cls = spec.find("class");
     if (cls == spec.end() || !cls->is_string()) Fail(place + ".class", "needs the structure's class");
     try {
-      made.emplace_back(&system.CreateStructure(item.key(), cls->get<std::string>()), &spec);
+      made.emplace_back(&system.CreateStructure(item.key(), ClassName(system, cls->get<std::string>())), &spec);
     } catch (const HostError& error) {
       Fail(place, error.what());
     }
@@ -510,9 +725,10 @@ void SetUpCase(System& system, const json& document, const std::string& model, c
   LoadComponents(document);
   // Structures before the model: a reference finds them and makes no stand-in.
   const json structures = StructuresOf(document, caseDirectory);
+  CheckBudget(document, structures);
   SetUpStructures(system, document, structures);
   try {
-    system.Create(name);
+    system.Create(ClassName(system, name));
   } catch (const HostError& error) {
     Fail("model", error.what());
   }
@@ -521,7 +737,7 @@ void SetUpCase(System& system, const json& document, const std::string& model, c
       const std::string place = "choose." + item.key();
       if (!item.value().is_string()) Fail(place, "needs the name of a class");
       try {
-        system.Choose(item.key(), item.value().get<std::string>());
+        system.Choose(item.key(), ClassName(system, item.value().get<std::string>()));
       } catch (const HostError& error) {
         Fail(place, error.what());
       }

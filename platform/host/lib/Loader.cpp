@@ -12,6 +12,12 @@ bool ExportedModels(const char* path, std::vector<std::string>* models, std::str
   std::vector<std::string> names;
   if (!qvcompat::ListExports(path, &names, error)) return false;
   const std::set<std::string> exported(names.begin(), names.end());
+  // A library without the initialisation entry is no model library, though
+  // it may export names of the same shape.
+  if (exported.count("ZDInitialize") == 0) {
+    *error = std::string(path) + " is not a model library (it does not export ZDInitialize)";
+    return false;
+  }
   const std::string suffix = "Factory";
   std::set<std::string> found;
   for (const std::string& name : exported) {

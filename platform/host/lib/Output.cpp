@@ -1,19 +1,33 @@
 #include "qvhost/Output.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
+
+#include "qvcompat/Tools.h"
 
 namespace qvhost {
 
 namespace {
 
+// The reason of the first write to standard output that failed (0: none).
+int g_writeError = 0;
+bool g_closed = false;
+
+void Check(bool written) {
+  if (!written && g_writeError == 0) g_writeError = errno != 0 ? errno : EIO;
+}
+
 // Texts the library wrote are not always UTF-8; such bytes print replaced.
 template <class Json>
 void Print(const Json& document) {
+  if (g_closed) return;
   std::string text = document.dump(2, ' ', false, Json::error_handler_t::replace);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  text += '\n';
+  errno = 0;
+  Check(std::fwrite(text.data(), 1, text.size(), stdout) == text.size());
+  Check(std::fflush(stdout) == 0);
 }
 
 }  // namespace
@@ -21,14 +35,61 @@ void Print(const Json& document) {
 void PrintJson(const nlohmann::json& document) { Print(document); }
 void PrintJson(const nlohmann::ordered_json& document) { Print(document); }
 
+void PrintText(const char* text) {
+  if (g_closed) return;
+  errno = 0;
+  Check(std::fputs(text, stdout) >= 0);
+}
+
+int FinishOutput(int status) {
+  if (g_closed) return status;
+  errno = 0;
+  Check(std::fflush(stdout) == 0);
+  Check(std::ferror(stdout) == 0);
+  // Closing tells of a write the system only refuses at the end.
+  Check(std::fclose(stdout) == 0);
+  g_closed = true;
+  if (g_writeError == 0) return status;
+  Fail("cannot write to standard output: %s", qvcompat::ErrorText(g_writeError).c_str());
+  return status != 0 ? status : 1;
+}
+
+std::string CutLongWords(const std::string& message) {
+  const std::size_t longest = 200, kept = 60;
+  std::string out;
+  std::size_t start = 0;
+  while (start < message.size()) {
+    std::size_t end = message.find(' ', start);
+    if (end == std::string::npos) end = message.size();
+    const std::size_t length = end - start;
+    if (length > longest) {
+      std::size_t cut = kept;
+      // Not inside a UTF-8 sequence.
+      while (cut > 0 && (static_cast<unsigned char>(message[start + cut]) & 0xC0) == 0x80) --cut;
+      out.append(message, start, cut);
+      out += "... (" + std::to_string(length) + " characters)";
+    } else {
+      out.append(message, start, length);
+    }
+    if (end < message.size()) out += ' ';
+    start = end + 1;
+  }
+  return out;
+}
+
 int Fail(const char* format, ...) {
-  std::fflush(stdout);
-  std::fputs("qvhost: ", stderr);
+  if (!g_closed) std::fflush(stdout);
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
   va_end(args);
-  std::fputc('\n', stderr);
+  std::string message(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(&message[0], message.size() + 1, format, again);
+  va_end(again);
+  std::fputs(("qvhost: " + CutLongWords(message) + "\n").c_str(), stderr);
+  std::fflush(stderr);
   return 1;
 }
 

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "orvexp/Initialization.h"
+#include "qvcompat/Platform.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
 #include "qvhost/Loader.h"
@@ -39,6 +41,9 @@ struct Options {
 };
 
 const char* const kVersion = "0.1.0";
+
+// What the program is doing, for a message when memory runs out.
+const char* g_doing = "starting";
 
 const char* const kUsage =
     "usage: qvhost info [--library PATH] [--record-version N]\n"
@@ -155,6 +160,7 @@ int Initialize(const Options& options, int version, Session* session) {
 }
 
 int Info(const Options& options) {
+  g_doing = "loading the model library";
   Session session;
   if (int status = Open(options, &session)) return status;
 
@@ -184,6 +190,7 @@ int Info(const Options& options) {
 }
 
 int DemoMessage(const Options& options) {
+  g_doing = "loading the model library";
   Session session;
   if (int status = Open(options, &session)) return status;
   JtPrintFn print = session.loader.FindAs<JtPrintFn>("JtPrint");
@@ -215,8 +222,9 @@ int DemoMessage(const Options& options) {
 int List(const Options& options) {
   std::vector<std::string> models;
   std::string error;
+  g_doing = "reading the library's export table";
   if (!qvhost::ExportedModels(options.library.c_str(), &models, &error))
-    return qvhost::Fail("cannot read the exports of %s: %s", options.library.c_str(), error.c_str());
+    return qvhost::Fail("cannot list the models of %s: %s", options.library.c_str(), error.c_str());
   nlohmann::ordered_json document;
   document["library"] = options.library;
   document["models"] = models;
@@ -236,6 +244,52 @@ std::string CaseDirectory(const std::string& casePath) {
   return slash == std::string::npos ? std::string() : casePath.substr(0, slash == 0 ? 1 : slash);
 }
 
+// Why a case's model has no equations: the first setting of "set" or
+// "globals" without which it has some, tried one by one on a system of its
+// own; else its defaults.
+std::string NoEquations(qvhost::Loader& loader, qvhost::System& system, const nlohmann::json& document,
+                        const std::string& directory) {
+  const std::string head = "the model " + system.ModelName() + " has no equations under these options";
+  for (const char* section : {"set", "globals"}) {
+    auto settings = document.find(section);
+    if (settings == document.end() || !settings->is_object()) continue;
+    for (const auto& item : settings->items()) {
+      if (item.value().is_object()) continue;
+      nlohmann::json without = document;
+      without[section].erase(item.key());
+      int equations = 0;
+      try {
+        qvhost::System trial(loader);
+        qvhost::SetUpCase(trial, without, "", directory);
+        trial.Build();
+        equations = trial.Equations();
+      } catch (const std::exception&) {
+        continue;
+      }
+      if (equations > 0)
+        return head + ": " + section + "." + item.key() + " " + item.value().dump() + " leaves it none (without it, " +
+               std::to_string(equations) + "); give another value";
+    }
+  }
+  // Nothing the case set explains it: the model's own text options decide.
+  // Those the case set first.
+  std::vector<std::string> texts, defaults;
+  auto set = document.find("set");
+  qvhost::TreeVisitor visitor;
+  visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
+    if (keys.size() != 1 || value.Kind() != QV_VT_TEXT || dynamic_cast<QV_Variable*>(&value) != nullptr) return;
+    const std::string shown = keys[0] + " " + nlohmann::json(value.String() ? value.String() : "").dump();
+    bool given = false;
+    if (set != document.end() && set->is_object())
+      for (const auto& item : set->items()) given = given || qvcompat::StrICmp(item.key().c_str(), keys[0].c_str()) == 0;
+    (given ? texts : defaults).push_back(given ? "set." + shown : shown);
+  };
+  qvhost::WalkTree(system.Top(), visitor);
+  texts.insert(texts.end(), defaults.begin(), defaults.end());
+  if (texts.empty()) return head + "; give it options under \"set\" that select equations";
+  return head + " (" + qvhost::NameSome(texts, 6) + "); give them values under \"set\" that select equations";
+}
+
 int Run(const Options& options) {
   qvhost::Loader loader;
   if (!loader.Open(options.library.c_str()))
@@ -243,11 +297,17 @@ int Run(const Options& options) {
   // Routine libraries come from this directory only, by their plain names.
   QV_Host::Instance().SetRoutineDirectory(options.routines.c_str());
   try {
+    g_doing = "reading the case";
     nlohmann::json document = qvhost::ReadCase(options.casePath);
     qvhost::CheckComponentNames(document);
+    g_doing = "setting up the case";
     qvhost::System system(loader);
     qvhost::SetUpCase(system, document, "", CaseDirectory(options.casePath));
+    g_doing = "building the system of equations";
     system.Build();
+    // Nothing to solve is no success: some option left the model empty.
+    if (system.Equations() == 0)
+      return qvhost::Fail("%s", NoEquations(loader, system, document, CaseDirectory(options.casePath)).c_str());
     const std::vector<std::string> warnings = qvhost::CaseWarnings(system);
     for (const std::string& warning : warnings) std::fprintf(stderr, "qvhost: warning: %s\n", warning.c_str());
 
@@ -260,6 +320,7 @@ int Run(const Options& options) {
     out["warnings"] = warnings;
 
     if (options.check_jacobian) {
+      g_doing = "checking the Jacobian";
       qvhost::JacobianCheckOptions checkOptions;
       checkOptions.tolerance = options.tolerance;
       qvhost::JacobianCheck check = qvhost::CheckJacobian(system, checkOptions);
@@ -298,7 +359,9 @@ int Run(const Options& options) {
       return 0;
     }
 
+    g_doing = "solving";
     qvhost::NewtonResult result = qvhost::SolveNewton(system);
+    g_doing = "writing the result";
     out["converged"] = result.converged;
     out["iterations"] = result.iterations;
     // null when the last point could not be evaluated: no norm to report.
@@ -319,26 +382,38 @@ int Run(const Options& options) {
     out["units"] = qvhost::UnitsJson(system);
     out["messages"] = MessagesJson(system);
     qvhost::PrintJson(out);
-    if (!result.converged) return qvhost::Fail("not converged: %s", result.message.c_str());
+    if (!result.converged) {
+      // A failed evaluation's reason may be only among the messages (a
+      // routine library that cannot be loaded): the first two not told yet.
+      std::string why = result.message;
+      int added = 0;
+      if (result.stop == "evaluation")
+        for (const std::string& line : system.Messages())
+          if (added < 2 && !line.empty() && why.find(line) == std::string::npos) {
+            why += "; " + line;
+            ++added;
+          }
+      return qvhost::Fail("not converged: %s", why.c_str());
+    }
     return 0;
   } catch (const qvhost::HostError& error) {
     return qvhost::Fail("%s", error.what());
+  } catch (const std::bad_alloc&) {
+    return qvhost::Fail("out of memory while %s", g_doing);
   } catch (const std::exception& error) {
     return qvhost::Fail("%s", error.what());
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0 ||
                     std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kUsage, stdout);
-    std::fputs(kHelp, stdout);
+    qvhost::PrintText(kUsage);
+    qvhost::PrintText(kHelp);
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("qvhost %s\n", kVersion);
+    qvhost::PrintText((std::string("qvhost ") + kVersion + "\n").c_str());
     return 0;
   }
   Options options;
@@ -349,4 +424,16 @@ int main(int argc, char** argv) {
   if (options.command == "run") return Run(options);
   std::fprintf(stderr, "qvhost: unknown command '%s'\n", options.command.c_str());
   return Usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int status;
+  try {
+    status = Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    status = qvhost::Fail("out of memory while %s", g_doing);
+  }
+  return qvhost::FinishOutput(status);
 }

@@ -3,6 +3,7 @@
 // tests use them; the model library never includes this header.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,22 @@ int RunProcess(const std::vector<std::string>& argv, const std::string& outPath,
 bool IsDirectory(const char* path);
 // True when `path` names a regular file (after links).
 bool IsRegularFile(const char* path);
+
+// Reads a regular file whole into `text`. The file is opened without
+// waiting (a FIFO or a device never blocks the reader) and refused unless it
+// is a regular file of at most `limit` bytes. False with `error` set (the
+// system's reason where there is one) otherwise.
+bool ReadRegularFile(const char* path, std::size_t limit, std::string* text, std::string* error);
+
+// The system's text for an error number (strerror, safe to call anywhere).
+std::string ErrorText(int number);
+
+// `name`, relative to `directory`, with every link of every component
+// resolved: false, with `error` set, when it cannot be resolved or when the
+// file it ends at is not below the directory (itself resolved). A link that
+// stays inside is followed.
+bool ResolveBelow(const std::string& directory, const std::string& name, std::string* resolved,
+                  std::string* error);
 
 // The file name ending of a program ("" or ".exe").
 const char* ProgramSuffix();

@@ -8,7 +8,8 @@ namespace qvhost {
 
 // Every NAME a library file exports with all three of NAMEFactory,
 // NAMEPropertyInfo and _JacDataNAME, read from the file's export table,
-// sorted. False, with `error` set, when the table cannot be read.
+// sorted. False, with `error` set, when the table cannot be read or the
+// library is not a model library (no ZDInitialize).
 bool ExportedModels(const char* path, std::vector<std::string>* models, std::string* error);
 
 class Loader {

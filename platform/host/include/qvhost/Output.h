@@ -4,12 +4,27 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+
 namespace qvhost {
 
+// `message` with each word past 200 characters cut to its start and its length.
+std::string CutLongWords(const std::string& message);
+
+// Writes to standard output; a failed write is remembered for FinishOutput.
 void PrintJson(const nlohmann::json& document);
 void PrintJson(const nlohmann::ordered_json& document);
+void PrintText(const char* text);
+
+// Flushes and closes standard output at the end of a command. When some
+// write failed (a full disk, a closed or read-only descriptor), says so on
+// standard error and returns 1 in place of a status of 0; otherwise returns
+// `status`.
+int FinishOutput(int status);
 
 // Writes "qvhost: <message>" to standard error; returns the exit status 1.
+// A word of the message longer than 200 characters (a name or value the
+// case gave) is cut, with its length.
 int Fail(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
