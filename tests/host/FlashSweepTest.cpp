@@ -656,7 +656,10 @@ TEST(FlashSweep, FreeWaterAndThreePhaseForms) {
           if (!freeWater) set["LLSTABILITYCHECK"] = "On";
           qvtest::ModelSystem routine(model, {{"model", model}, {"components", m.comps}, {"set", set}, {"fix", fix}});
           std::string why;
-          ASSERT_TRUE(SolveCase(routine, why)) << model << " " << why;
+          const bool solved = SolveCase(routine, why);
+          tally.Add(std::string(model) + " Procedure rigorous (the answer) from defaults", solved,
+                    std::string(model) + " " + why);
+          if (!solved) continue;
           json answer = json::object();
           for (const char* v : {"VF", "LF1", "LF2"}) answer[v] = routine.Value(v);
           for (const char* ph : {"Y", "X1", "X2"}) answer[ph] = Each(m.comps, Composition(routine, ph, m.comps));

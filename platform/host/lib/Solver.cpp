@@ -169,33 +169,46 @@ std::string SingularJacobian(const System& system, const std::vector<double>& ja
   std::vector<std::string> dependent;
   for (int k = rank; k < n; ++k) dependent.push_back(system.UnknownName(qr.colsPermutation().indices()[k]));
   if (dependent.empty()) return text;
-  // Unknowns whose columns are equal here act on every equation alike: no
-  // step can tell them apart (the phase fractions of two phases whose
-  // compositions start equal, say). Different start values separate them.
+  // The unknowns that can change together without changing any residual
+  // (to first order): a vector of the null space, from the factorisation.
+  const Eigen::Index r = rank;
+  const Eigen::MatrixXd rr = qr.matrixR().topLeftCorner(r, r).triangularView<Eigen::Upper>();
+  Eigen::VectorXd null = Eigen::VectorXd::Zero(n);
+  if (r > 0) null.head(r) = rr.triangularView<Eigen::Upper>().solve(qr.matrixR().block(0, r, r, 1));
+  null[r] = -1.0;
+  const Eigen::VectorXd direction = qr.colsPermutation() * null;
+  const double largest = direction.cwiseAbs().maxCoeff();
+  std::vector<int> together;
+  for (int j = 0; j < n; ++j)
+    if (std::fabs(direction[j]) > 1e-8 * largest) together.push_back(j);
+  // Among them, unknowns whose columns are equal in most rows that hold
+  // both (more than one): they act alike on those equations (the phase
+  // fractions of two phases whose compositions start equal, in the
+  // component balances, say), and different start values separate them.
   std::vector<std::string> alike;
-  std::vector<char> grouped(static_cast<std::size_t>(n), 0);
-  for (int j = 0; j < n; ++j) {
-    if (grouped[static_cast<std::size_t>(j)] || colSize[static_cast<std::size_t>(j)] == 0.0) continue;
-    std::vector<std::string> group = {system.UnknownName(j)};
-    for (int k = j + 1; k < n; ++k) {
-      if (grouped[static_cast<std::size_t>(k)]) continue;
-      const double size = std::max(colSize[static_cast<std::size_t>(j)], colSize[static_cast<std::size_t>(k)]);
-      if ((dense.col(j) - dense.col(k)).cwiseAbs().maxCoeff() > 1e-12 * size) continue;
-      grouped[static_cast<std::size_t>(k)] = 1;
-      group.push_back(system.UnknownName(k));
+  for (std::size_t a = 0; a < together.size(); ++a)
+    for (std::size_t b = a + 1; b < together.size(); ++b) {
+      const int j = together[a], k = together[b];
+      int shared = 0, equal = 0;
+      for (int i = 0; i < m; ++i) {
+        if (dense(i, j) == 0.0 || dense(i, k) == 0.0) continue;
+        ++shared;
+        equal += std::fabs(dense(i, j) - dense(i, k)) <=
+                 1e-12 * std::max(std::fabs(dense(i, j)), std::fabs(dense(i, k)));
+      }
+      if (equal > 1 && 2 * equal > shared)
+        alike.push_back(system.UnknownName(j) + " and " + system.UnknownName(k) + " (equal in " +
+                        std::to_string(equal) + " of the " + std::to_string(shared) + " equations that hold both)");
     }
-    if (group.size() > 1) {
-      std::string names = group[0];
-      for (std::size_t g = 1; g < group.size(); ++g) names += (g + 1 == group.size() ? " and " : ", ") + group[g];
-      alike.push_back(names);
-    }
-  }
-  if (alike.empty()) return text + sep + "the columns of " + Some(dependent) + " depend on those of the other unknowns";
-  text += sep + "the columns of ";
-  for (std::size_t g = 0; g < alike.size(); ++g) text += (g ? "; of " : "") + alike[g];
-  text += " are equal, so the equations cannot tell these unknowns apart at these values (the compositions or "
-          "properties that multiply them are equal); start them, or the variables their columns hold, at "
-          "different values";
+  std::vector<std::string> names;
+  for (int j : together) names.push_back(system.UnknownName(j));
+  text += sep + "the columns of " + Some(dependent) + " depend on those of the other unknowns: " + Some(names) +
+          " can change together without changing any residual";
+  if (!alike.empty())
+    text += "; the columns of " + NameSome(alike, 3) +
+            " are alike: those equations cannot tell these unknowns apart at these values, because the "
+            "compositions or properties that multiply them are equal; start those (the compositions of "
+            "different phases, say) at different values";
   return text;
 }
 
