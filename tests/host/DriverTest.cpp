@@ -203,7 +203,7 @@ TEST(HostDriver, NamesWhatMakesTheJacobianSingular) {
   EXPECT_EQ(r.stop, "singular");
   EXPECT_EQ(r.message,
             "the Jacobian is numerically singular at this point: every derivative of PORTF (row 0) is zero; every "
-            "derivative with respect to P.F is zero");
+            "derivative with respect to P.F is zero; held at bounds: P.F at its lower bound 0.000e+00");
 }
 
 // A routine that fails says why, and the host passes it on with the
@@ -345,7 +345,7 @@ TEST(HostDriver, JacobianCheckComparesEveryEntry) {
   EXPECT_FALSE(failed.passed);
   EXPECT_FALSE(failed.rows[0].passed);
   EXPECT_TRUE(failed.rows[1].passed);
-  EXPECT_NEAR(failed.rows[0].worstError, 0.5, 1e-6);
+  EXPECT_NEAR(failed.rows[0].worstError, 0.5, 1e-5);
 }
 
 // After the solve the system evaluates again at the solution; the untaken

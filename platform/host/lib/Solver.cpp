@@ -2,6 +2,7 @@
 
 #include <Eigen/Dense>
 #include <Eigen/Sparse>
+#include <Eigen/SparseCholesky>
 #include <Eigen/SparseLU>
 #include <algorithm>
 #include <cfloat>
@@ -14,10 +15,6 @@
 namespace qvhost {
 
 namespace {
-
-// A residual this small is taken as converged when Newton's own step has
-// vanished: the rest is rounding in the model's terms.
-const double kRoundingResidual = 1e-6;
 
 // Rounding in a residual is taken as at most this many units of its last
 // place.
@@ -171,126 +168,465 @@ std::string SingularJacobian(const System& system, const std::vector<double>& ja
   const int rank = static_cast<int>(qr.rank());
   std::vector<std::string> dependent;
   for (int k = rank; k < n; ++k) dependent.push_back(system.UnknownName(qr.colsPermutation().indices()[k]));
-  if (!dependent.empty())
-    text += sep + "the columns of " + Some(dependent) + " depend on those of the other unknowns";
+  if (dependent.empty()) return text;
+  // The unknowns that can change together without changing any residual
+  // (to first order): a vector of the null space, from the factorisation.
+  const Eigen::Index r = rank;
+  const Eigen::MatrixXd rr = qr.matrixR().topLeftCorner(r, r).triangularView<Eigen::Upper>();
+  Eigen::VectorXd null = Eigen::VectorXd::Zero(n);
+  if (r > 0) null.head(r) = rr.triangularView<Eigen::Upper>().solve(qr.matrixR().block(0, r, r, 1));
+  null[r] = -1.0;
+  const Eigen::VectorXd direction = qr.colsPermutation() * null;
+  const double largest = direction.cwiseAbs().maxCoeff();
+  std::vector<int> together;
+  for (int j = 0; j < n; ++j)
+    if (std::fabs(direction[j]) > 1e-8 * largest) together.push_back(j);
+  // Among them, unknowns whose columns are equal in most rows that hold
+  // both (more than one): they act alike on those equations (the phase
+  // fractions of two phases whose compositions start equal, in the
+  // component balances, say), and different start values separate them.
+  std::vector<std::string> alike;
+  for (std::size_t a = 0; a < together.size(); ++a)
+    for (std::size_t b = a + 1; b < together.size(); ++b) {
+      const int j = together[a], k = together[b];
+      int shared = 0, equal = 0;
+      for (int i = 0; i < m; ++i) {
+        if (dense(i, j) == 0.0 || dense(i, k) == 0.0) continue;
+        ++shared;
+        equal += std::fabs(dense(i, j) - dense(i, k)) <=
+                 1e-12 * std::max(std::fabs(dense(i, j)), std::fabs(dense(i, k)));
+      }
+      if (equal > 1 && 2 * equal > shared)
+        alike.push_back(system.UnknownName(j) + " and " + system.UnknownName(k) + " (equal in " +
+                        std::to_string(equal) + " of the " + std::to_string(shared) + " equations that hold both)");
+    }
+  std::vector<std::string> names;
+  for (int j : together) names.push_back(system.UnknownName(j));
+  text += sep + "the columns of " + Some(dependent) + " depend on those of the other unknowns: " + Some(names) +
+          " can change together without changing any residual";
+  if (!alike.empty())
+    text += "; the columns of " + NameSome(alike, 3) +
+            " are alike: those equations cannot tell these unknowns apart at these values, because the "
+            "compositions or properties that multiply them are equal; start those (the compositions of "
+            "different phases, say) at different values";
   return text;
 }
 
-NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
-  const int n = system.Unknowns();  // the leading columns: the unused ones keep their values
-  const std::string notSquare = system.SquareProblem();
-  if (!notSquare.empty()) throw HostError(notSquare);
-  const std::size_t un = static_cast<std::size_t>(n);
-  std::vector<double> lower(un), upper(un);
-  for (int j = 0; j < n; ++j) {
-    lower[static_cast<std::size_t>(j)] = system.Unknown(j).QV_LOWERValue();
-    upper[static_cast<std::size_t>(j)] = system.Unknown(j).QV_UPPERValue();
+namespace {
+
+using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+
+// Full Newton steps taken without a decrease of the merit before the solve
+// goes back to where they began (the watchdog): far from a solution a
+// Newton step often raises the merit on its way there.
+const int kWatchdog = 4;
+// Halvings of a Newton step before the regularised step is taken instead.
+const int kBacktracks = 8;
+// Sufficient decrease of the merit (Armijo's constant).
+const double kSufficient = 1e-4;
+// Tries of the regularised step, each with a larger damping, before the
+// solve stalls.
+const int kDampingTries = 40;
+
+// max(1, max over the free columns of |J(i,j)| * max(1, |x(j)|)), as
+// ScaledResidualNorm takes it.
+std::vector<double> RowScales(std::size_t m, const std::vector<int>& rows, const std::vector<int>& cols,
+                              const std::vector<double>& jacobian, const std::vector<double>& x) {
+  std::vector<double> scale(m, 1.0);
+  for (std::size_t k = 0; k < rows.size() && k < jacobian.size(); ++k) {
+    if (cols[k] < 0) continue;
+    const double term = std::fabs(jacobian[k]) * std::max(1.0, std::fabs(x[static_cast<std::size_t>(cols[k])]));
+    scale[static_cast<std::size_t>(rows[k])] = std::max(scale[static_cast<std::size_t>(rows[k])], term);
+  }
+  return scale;
+}
+
+// Half the sum of squares of the scaled residuals; infinite when one is not
+// a number.
+double Merit(const std::vector<double>& f, const std::vector<double>& scale) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    const double r = f[i] / scale[i];
+    sum += r * r;
+  }
+  return std::isfinite(sum) ? 0.5 * sum : HUGE_VAL;
+}
+
+// The structural part of SingularJacobian: whether the pattern alone leaves
+// an equation or an unknown unmatched.
+bool StructurallySingular(const System& system) {
+  const int m = system.Equations(), n = system.Unknowns();
+  std::vector<std::vector<int>> columnsOfRow(static_cast<std::size_t>(m));
+  for (std::size_t k = 0; k < system.Rows().size(); ++k)
+    if (system.Cols()[k] >= 0) columnsOfRow[static_cast<std::size_t>(system.Rows()[k])].push_back(system.Cols()[k]);
+  const std::vector<int> matchOfColumn = MatchColumns(columnsOfRow, n);
+  int matched = 0;
+  for (int row : matchOfColumn) matched += row >= 0;
+  return matched < std::min(m, n) || m != n;
+}
+
+// One solve: Newton's method with bounds per unknown and a merit function.
+//
+// The method is the projected Levenberg-Marquardt method of Kanzow,
+// Yamashita and Fukushima ("Levenberg-Marquardt methods with strong local
+// convergence properties for solving nonlinear equations with convex
+// constraints", J. Comput. Appl. Math. 172 (2004) 375-397), with the
+// Newton step tried first:
+// - the merit is half the sum of squares of the residuals scaled row by row
+//   as ScaledResidualNorm scales them, with the scales of the current point;
+// - the Newton step, projected onto the bounds, is taken whole when the
+//   merit falls enough (Armijo's test), and halved otherwise; a few whole
+//   steps may raise it, after which the merit must have fallen below where
+//   they began or the solve returns there and halves (the watchdog of
+//   Chamberlain, Powell, Lemarechal and Pedersen, Math. Programming Study
+//   16 (1982) 1-17). An
+//   unknown at a bound whose step points outward is held there and the
+//   others take the least-squares step of the rest (a reduced-space active
+//   set); one whose step points inward leaves it;
+// - when the Jacobian is singular or the Newton step finds no decrease, the
+//   Levenberg-Marquardt step (J'J + mu S^2) p = -J'F, mu = lambda |F| (Fan
+//   and Yuan, Computing 74 (2005) 23-39: quadratic without a nonsingular
+//   solution, so splits the equations leave undetermined are reached),
+//   S the largest column norms seen (More, "The Levenberg-Marquardt
+//   algorithm: implementation and theory", LNM 630, 1978), projected onto
+//   the bounds and accepted by the ratio of actual to predicted decrease,
+//   lambda raised until it is.
+// Near a solution the full Newton step lowers the merit quadratically, so
+// it is always taken there.
+class Newton {
+ public:
+  Newton(System& system, const NewtonOptions& options, NewtonResult& result)
+      : system_(system), options_(options), result_(result), n_(static_cast<std::size_t>(system.Unknowns())) {
+    lower_.resize(n_);
+    upper_.resize(n_);
+    for (std::size_t j = 0; j < n_; ++j) {
+      lower_[j] = system.Unknown(static_cast<int>(j)).QV_LOWERValue();
+      upper_[j] = system.Unknown(static_cast<int>(j)).QV_UPPERValue();
+    }
+    columnScale_.assign(n_, 0.0);
   }
 
-  NewtonResult result;
-  using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
-  try {
-    // The pre-call step gives the fits' identifiers their values: the start
-    // point is read after it.
-    if (!system.Precalled()) system.Precall();
-    std::vector<double> x = system.Values();
-    bool moved = false;
-    for (std::size_t j = 0; j < un; ++j) {
-      double inside = std::min(std::max(x[j], lower[j]), upper[j]);
-      moved = moved || inside != x[j];
-      x[j] = inside;
+  void Run();
+
+ private:
+  // The residuals at y, the system left there; false with the reason when
+  // they cannot be evaluated or one is not a number.
+  bool Evaluate(const std::vector<double>& y, std::vector<double>& f) {
+    try {
+      system_.SetValues(y);
+      f = system_.Residuals();
+    } catch (const HostError& error) {
+      lastFailure_ = error.what();
+      return false;
     }
-    if (moved) system.SetValues(x);
+    for (double v : f)
+      if (!std::isfinite(v)) {
+        lastFailure_ = "a residual is not a finite number";
+        return false;
+      }
+    return true;
+  }
 
-    bool smallStep = false;
-    bool heldAtBound = false;
-    for (int iteration = 0;; ++iteration) {
-      result.iterations = iteration;
-      // A point whose residuals cannot be evaluated has no norm.
-      result.residualNorm = std::numeric_limits<double>::quiet_NaN();
-      std::vector<double> f = system.Residuals();
-      std::vector<double> jacobian = system.JacobianValues();
-      result.residualNorm = ScaledResidualNorm(f, system.Rows(), system.Cols(), jacobian, x);
-      result.history.push_back(result.residualNorm);
-      if (result.residualNorm <= options.residualTolerance) {
-        result.converged = true;
-        result.stop = "residual";
-        break;
-      }
-      if (!std::isfinite(result.residualNorm)) {
-        result.stop = "evaluation";
-        result.message = "a residual is not a finite number";
-        break;
-      }
-      if (smallStep) {
-        if (!heldAtBound && result.residualNorm <= kRoundingResidual) {
-          result.converged = true;
-          result.stop = "step";
-        } else {
-          result.stop = "stalled";
-          result.message = "the step vanished" + std::string(heldAtBound ? " against the bounds" : "") +
-                           " with the residual norm at " + Number(result.residualNorm);
-        }
-        break;
-      }
-      if (iteration >= options.maxIterations) {
-        result.stop = "iterations";
-        result.message = "no convergence in " + std::to_string(options.maxIterations) +
-                         " iterations (residual norm " + Number(result.residualNorm) + ")";
-        break;
-      }
+  std::vector<double> Project(const std::vector<double>& x, const Eigen::VectorXd& d, double alpha) const {
+    std::vector<double> y(n_);
+    for (std::size_t j = 0; j < n_; ++j)
+      y[j] = std::min(std::max(x[j] + alpha * d[static_cast<Eigen::Index>(j)], lower_[j]), upper_[j]);
+    return y;
+  }
 
-      std::vector<Eigen::Triplet<double>> entries;
-      const std::vector<int>& rows = system.Rows();
-      const std::vector<int>& cols = system.Cols();
-      for (std::size_t k = 0; k < rows.size(); ++k)
-        if (cols[k] >= 0) entries.emplace_back(rows[k], cols[k], jacobian[k]);
-      Matrix a(n, n);
-      a.setFromTriplets(entries.begin(), entries.end());
-      a.makeCompressed();
-      Eigen::SparseLU<Matrix, Eigen::COLAMDOrdering<int>> lu;
-      lu.analyzePattern(a);
-      lu.factorize(a);
-      if (lu.info() != Eigen::Success) {
-        result.stop = "singular";
-        result.message = SingularJacobian(system, jacobian);
-        break;
+  // The largest change of y from x relative to max(1, |x|).
+  double StepSize(const std::vector<double>& x, const std::vector<double>& y) const {
+    double step = 0.0;
+    for (std::size_t j = 0; j < n_; ++j) step = std::max(step, std::fabs(y[j] - x[j]) / std::max(1.0, std::fabs(x[j])));
+    return step;
+  }
+
+  bool AtLower(const std::vector<double>& x, std::size_t j) const { return x[j] <= lower_[j]; }
+  bool AtUpper(const std::vector<double>& x, std::size_t j) const { return x[j] >= upper_[j]; }
+
+  // Solves (A_F'A_F + mu S^2) p = -A_F'r over the free columns F (the held
+  // ones do not move).
+  bool DampedStep(const SparseMatrix& a, const Eigen::VectorXd& r, const std::vector<char>& held, double mu,
+                  Eigen::VectorXd& p) const {
+    const Eigen::Index n = static_cast<Eigen::Index>(n_);
+    SparseMatrix free = a;
+    std::vector<double> keep(n_, 1.0);
+    for (std::size_t j = 0; j < n_; ++j)
+      if (held[j]) keep[j] = 0.0;
+    for (Eigen::Index j = 0; j < n; ++j)
+      for (SparseMatrix::InnerIterator it(free, j); it; ++it) it.valueRef() *= keep[static_cast<std::size_t>(j)];
+    SparseMatrix normal = SparseMatrix(free.transpose()) * free;
+    for (Eigen::Index j = 0; j < n; ++j) {
+      const std::size_t u = static_cast<std::size_t>(j);
+      normal.coeffRef(j, j) += held[u] ? 1.0 : mu * columnScale_[u] * columnScale_[u];
+    }
+    normal.makeCompressed();
+    Eigen::SimplicialLDLT<SparseMatrix> ldlt(normal);
+    if (ldlt.info() != Eigen::Success) return false;
+    const Eigen::VectorXd g = free.transpose() * r;
+    p = ldlt.solve(-g);
+    if (ldlt.info() != Eigen::Success) return false;
+    for (Eigen::Index j = 0; j < n; ++j)
+      if (!std::isfinite(p[j])) return false;
+    return true;
+  }
+
+  std::string HeldText(const std::vector<double>& x) const {
+    std::vector<std::string> held;
+    for (std::size_t j = 0; j < n_; ++j) {
+      if (lower_[j] == upper_[j]) continue;
+      if (AtLower(x, j))
+        held.push_back(system_.UnknownName(static_cast<int>(j)) + " at its lower bound " + Number(lower_[j]));
+      else if (AtUpper(x, j))
+        held.push_back(system_.UnknownName(static_cast<int>(j)) + " at its upper bound " + Number(upper_[j]));
+    }
+    return held.empty() ? std::string() : "held at bounds: " + NameSome(held, 8);
+  }
+
+  std::string LargestResiduals(const std::vector<double>& f, const std::vector<double>& scale) const {
+    std::vector<std::size_t> order(f.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto size = [&](std::size_t i) { return std::fabs(f[i]) / scale[i]; };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return size(a) > size(b); });
+    std::string text = "largest scaled residuals: ";
+    for (std::size_t k = 0; k < order.size() && k < 3; ++k) {
+      if (size(order[k]) == 0.0) break;
+      if (k) text += ", ";
+      const int row = static_cast<int>(order[k]);
+      text += system_.EquationName(row) + " (row " + std::to_string(row) + ") " + Number(size(order[k]));
+    }
+    return text;
+  }
+
+  System& system_;
+  const NewtonOptions& options_;
+  NewtonResult& result_;
+  std::size_t n_;
+  std::vector<double> lower_, upper_;
+  std::vector<double> columnScale_;
+  std::string lastFailure_;
+};
+
+void Newton::Run() {
+  const Eigen::Index n = static_cast<Eigen::Index>(n_);
+  const std::size_t m = static_cast<std::size_t>(system_.Equations());
+  const std::vector<int>& rows = system_.Rows();
+  const std::vector<int>& cols = system_.Cols();
+
+  // The pre-call step gives the fits' identifiers their values: the start
+  // point is read after it.
+  if (!system_.Precalled()) system_.Precall();
+  std::vector<double> x = system_.Values();
+  bool moved = false;
+  for (std::size_t j = 0; j < n_; ++j) {
+    const double inside = std::min(std::max(x[j], lower_[j]), upper_[j]);
+    moved = moved || inside != x[j];
+    x[j] = inside;
+  }
+  if (moved) system_.SetValues(x);
+
+  std::vector<double> f;
+  bool fresh = false;  // f holds the residuals at x, the system is there
+  // The watchdog: where the whole steps that raised the merit began.
+  bool watching = false, mayRelax = true;
+  int relaxed = 0;
+  std::vector<double> xSaved, fSaved;
+  double lambda = 1e-3;
+  int structural = -1;  // unknown until a factorisation fails
+
+  for (int iteration = 0;; ++iteration) {
+    result_.iterations = iteration;
+    // A point whose residuals cannot be evaluated has no norm.
+    result_.residualNorm = std::numeric_limits<double>::quiet_NaN();
+    if (!fresh) {
+      system_.SetValues(x);
+      f = system_.Residuals();
+    }
+    const std::vector<double> jacobian = system_.JacobianValues();
+    const std::vector<double> scale = RowScales(m, rows, cols, jacobian, x);
+    result_.residualNorm = ScaledResidualNorm(f, rows, cols, jacobian, x);
+    result_.history.push_back(result_.residualNorm);
+    if (result_.residualNorm <= options_.residualTolerance) {
+      result_.converged = true;
+      result_.stop = "residual";
+      return;
+    }
+    if (!std::isfinite(result_.residualNorm)) {
+      result_.stop = "evaluation";
+      result_.message = "a residual is not a finite number";
+      return;
+    }
+    for (std::size_t k = 0; k < rows.size(); ++k)
+      if (cols[k] >= 0 && !std::isfinite(jacobian[k])) {
+        result_.stop = "evaluation";
+        result_.message = "the derivative of " + system_.EquationName(rows[k]) + " (row " + std::to_string(rows[k]) +
+                          ") with respect to " + system_.UnknownName(cols[k]) + " is not a finite number";
+        return;
       }
-      Eigen::VectorXd rhs(n);
-      for (int i = 0; i < n; ++i) rhs[i] = -f[static_cast<std::size_t>(i)];
-      Eigen::VectorXd dx = lu.solve(rhs);
+    if (iteration >= options_.maxIterations) {
+      result_.stop = "iterations";
+      result_.message = "no convergence in " + std::to_string(options_.maxIterations) + " iterations (residual norm " +
+                        Number(result_.residualNorm) + ")";
+      const std::string held = HeldText(x);
+      if (!held.empty()) result_.message += "; " + held;
+      result_.message += "; " + LargestResiduals(f, scale);
+      return;
+    }
+
+    // The scaled system A p = -r: row i of J and F divided by its scale.
+    std::vector<Eigen::Triplet<double>> entries;
+    for (std::size_t k = 0; k < rows.size(); ++k)
+      if (cols[k] >= 0) entries.emplace_back(rows[k], cols[k], jacobian[k] / scale[static_cast<std::size_t>(rows[k])]);
+    SparseMatrix a(n, n);
+    a.setFromTriplets(entries.begin(), entries.end());
+    a.makeCompressed();
+    Eigen::VectorXd r(n);
+    for (Eigen::Index i = 0; i < n; ++i) r[i] = f[static_cast<std::size_t>(i)] / scale[static_cast<std::size_t>(i)];
+    const double merit = 0.5 * r.squaredNorm();
+    for (Eigen::Index j = 0; j < n; ++j) {
+      const std::size_t u = static_cast<std::size_t>(j);
+      columnScale_[u] = std::max(columnScale_[u], a.col(j).norm());
+    }
+    if (watching) {
+      if (merit <= (1.0 - 2.0 * kSufficient) * Merit(fSaved, scale)) {
+        watching = false;
+      } else if (relaxed >= kWatchdog) {
+        // Those steps led nowhere: back to where they began, and from there
+        // a step that lowers the merit.
+        x = xSaved;
+        fresh = false;
+        watching = false;
+        mayRelax = false;
+        continue;
+      }
+    }
+
+    std::vector<double> y, fy;
+    bool accepted = false;
+
+    // The Newton step.
+    Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> lu;
+    lu.analyzePattern(a);
+    lu.factorize(a);
+    bool singular = lu.info() != Eigen::Success;
+    if (!singular) {
+      Eigen::VectorXd d = lu.solve(-r);
       bool finite = lu.info() == Eigen::Success;
-      for (int j = 0; finite && j < n; ++j) finite = std::isfinite(dx[j]);
-      if (!finite) {
-        result.stop = "singular";
-        result.message = "the Newton step is not finite: " + SingularJacobian(system, jacobian);
-        break;
+      for (Eigen::Index j = 0; finite && j < n; ++j) finite = std::isfinite(d[j]);
+      singular = !finite;
+      if (finite) {
+        // Unknowns at a bound whose step points outward stay; the others
+        // take the least-squares step that is left to them.
+        std::vector<char> held(n_, 0);
+        bool anyHeld = false;
+        for (std::size_t j = 0; j < n_; ++j) {
+          const Eigen::Index k = static_cast<Eigen::Index>(j);
+          held[j] = (AtLower(x, j) && d[k] < 0) || (AtUpper(x, j) && d[k] > 0);
+          anyHeld = anyHeld || held[j];
+        }
+        if (anyHeld) {
+          Eigen::VectorXd reduced;
+          if (DampedStep(a, r, held, 1e-12, reduced))
+            d = reduced;
+          else
+            for (std::size_t j = 0; j < n_; ++j)
+              if (held[j]) d[static_cast<Eigen::Index>(j)] = 0.0;
+        }
+        double alpha = 1.0;
+        for (int tries = 0; tries <= kBacktracks && !accepted; ++tries, alpha *= 0.5) {
+          y = Project(x, d, alpha);
+          if (StepSize(x, y) <= options_.stepTolerance) break;
+          if (!Evaluate(y, fy)) continue;
+          const double trial = Merit(fy, scale);
+          if (trial <= (1.0 - 2.0 * kSufficient * alpha) * merit) {
+            accepted = true;
+            if (tries > 0) mayRelax = true;
+          } else if (tries == 0 && mayRelax && (!watching || relaxed < kWatchdog)) {
+            if (!watching) {
+              xSaved = x;
+              fSaved = f;
+              relaxed = 0;
+              watching = true;
+            }
+            ++relaxed;
+            accepted = true;
+          }
+        }
       }
+    }
+    if (singular && structural < 0) structural = StructurallySingular(system_) ? 1 : 0;
+    if (singular && structural == 1) {
+      system_.SetValues(x);
+      result_.stop = "singular";
+      result_.message = SingularJacobian(system_, jacobian);
+      return;
+    }
 
-      // A variable on a bound does not move past it; the others stop short
-      // of theirs by the boundary fraction.
-      double alpha = 1.0;
-      heldAtBound = false;
-      for (std::size_t j = 0; j < un; ++j) {
-        const int k = static_cast<int>(j);
-        if ((x[j] <= lower[j] && dx[k] < 0) || (x[j] >= upper[j] && dx[k] > 0)) {
-          dx[k] = 0.0;
-          heldAtBound = true;
+    // Otherwise the damped step, over the unknowns that the merit's
+    // gradient does not push out of their bounds.
+    if (!accepted) {
+      const Eigen::VectorXd g = a.transpose() * r;
+      std::vector<char> held(n_, 0);
+      for (std::size_t j = 0; j < n_; ++j) {
+        const Eigen::Index k = static_cast<Eigen::Index>(j);
+        held[j] = (AtLower(x, j) && g[k] > 0) || (AtUpper(x, j) && g[k] < 0);
+      }
+      const double size = std::sqrt(2.0 * merit);
+      for (int tries = 0; tries < kDampingTries && !accepted; ++tries) {
+        Eigen::VectorXd p;
+        if (!DampedStep(a, r, held, lambda * size, p)) {
+          lambda *= 10.0;
           continue;
         }
-        if (x[j] + dx[k] < lower[j]) alpha = std::min(alpha, options.boundaryFraction * (x[j] - lower[j]) / -dx[k]);
-        if (x[j] + dx[k] > upper[j]) alpha = std::min(alpha, options.boundaryFraction * (upper[j] - x[j]) / dx[k]);
+        y = Project(x, p, 1.0);
+        if (StepSize(x, y) <= options_.stepTolerance) break;
+        Eigen::VectorXd s(n);
+        for (Eigen::Index j = 0; j < n; ++j) s[j] = y[static_cast<std::size_t>(j)] - x[static_cast<std::size_t>(j)];
+        const double predicted = merit - 0.5 * (r + a * s).squaredNorm();
+        if (predicted > 0 && Evaluate(y, fy)) {
+          const double actual = merit - Merit(fy, scale);
+          if (actual >= kSufficient * predicted) {
+            accepted = true;
+            mayRelax = true;
+            if (actual > 0.75 * predicted) lambda = std::max(lambda * 0.25, 1e-12);
+            break;
+          }
+        }
+        lambda *= 4.0;
       }
-      if (alpha < 1.0) heldAtBound = true;
-      double step = 0.0;
-      for (std::size_t j = 0; j < un; ++j) {
-        double change = alpha * dx[static_cast<int>(j)];
-        step = std::max(step, std::fabs(change) / std::max(1.0, std::fabs(x[j])));
-        x[j] = std::min(std::max(x[j] + change, lower[j]), upper[j]);
-      }
-      system.SetValues(x);
-      smallStep = step <= options.stepTolerance;
+      lambda = std::min(lambda, 1e12);
     }
+
+    if (!accepted) {
+      system_.SetValues(x);
+      const std::string held = HeldText(x);
+      if (singular) {
+        result_.stop = "singular";
+        result_.message = SingularJacobian(system_, jacobian);
+        if (!held.empty()) result_.message += "; " + held;
+        return;
+      }
+      result_.stop = "stalled";
+      result_.message = "no step lowers the residuals (scaled residual norm " + Number(result_.residualNorm) + ")";
+      if (!held.empty()) result_.message += "; " + held;
+      result_.message += "; " + LargestResiduals(f, scale);
+      if (!lastFailure_.empty()) result_.message += "; the last point tried failed: " + lastFailure_;
+      return;
+    }
+    x = y;
+    f = fy;
+    fresh = true;
+  }
+}
+
+}  // namespace
+
+NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
+  const std::string notSquare = system.SquareProblem();
+  if (!notSquare.empty()) throw HostError(notSquare);
+  NewtonResult result;
+  try {
+    Newton(system, options, result).Run();
   } catch (const HostError& error) {
     result.converged = false;
     result.stop = "evaluation";
@@ -319,7 +655,11 @@ JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options)
   const std::vector<double> x0 = system.Values();
   const std::vector<double> jacobian = system.JacobianValues();
   const std::vector<double> f0 = system.Residuals();
-  for (int row : system.ForwardDifferenceRows()) check.rows[static_cast<std::size_t>(row)].forwardDifferences = true;
+  bool anyForward = false;
+  for (int row : system.ForwardDifferenceRows()) {
+    check.rows[static_cast<std::size_t>(row)].forwardDifferences = true;
+    anyForward = true;
+  }
   std::vector<std::map<int, double>> analytic(static_cast<std::size_t>(n));
   for (std::size_t k = 0; k < system.Rows().size(); ++k)
     if (system.Cols()[k] >= 0) analytic[static_cast<std::size_t>(system.Cols()[k])][system.Rows()[k]] += jacobian[k];
@@ -349,7 +689,9 @@ JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options)
         continue;
       }
       const double x = x0[static_cast<std::size_t>(j)];
-      const double h = options.step * std::max(1.0, std::fabs(x));
+      // Relative to the value, so that a small concentration is not stepped
+      // across a large share of itself; the floor keeps a step at zero.
+      const double h = options.step * std::max(std::fabs(x), options.stepFloor);
       const double lower = unknown.QV_LOWERValue();
       const double upper = unknown.QV_UPPERValue();
       // Central where the bounds leave room on both sides; at a bound, the
@@ -393,6 +735,17 @@ JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options)
             d[i] = (-3 * f0[i] + 4 * fA[i] - fB[i]) / (2 * s1);
             one[i] = (fA[i] - f0[i]) / s1;
           }
+        }
+        // A model's forward differences step by the step relative to
+        // max(1, |x|), which for a small value is longer than the check's:
+        // their truncation error is judged over that step.
+        const double hModel = options.step * std::max(1.0, std::fabs(x));
+        if (anyForward && hModel > h && (x + hModel <= upper || x - hModel >= lower)) {
+          const double s1 = x + hModel <= upper ? hModel : -hModel;
+          unknown.SetCurrentValue(x + s1);
+          const double moved = unknown.Real() - x;
+          const std::vector<double> fM = system.Residuals();
+          for (std::size_t i = 0; i < m; ++i) one[i] = (fM[i] - f0[i]) / moved;
         }
       } catch (const HostError& error) {
         // A perturbed point the model cannot evaluate says nothing of the

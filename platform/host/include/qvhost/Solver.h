@@ -1,5 +1,6 @@
-// Solving a built system with Newton's method, and checking its Jacobian
-// against central differences of its own residuals.
+// Solving a built system with Newton's method, globalised and within the
+// unknowns' bounds, and checking its Jacobian against central differences
+// of its own residuals.
 #pragma once
 
 #include <string>
@@ -10,13 +11,14 @@
 namespace qvhost {
 
 struct NewtonOptions {
+  // Accepted steps; the trial points of a line search or of a damped step
+  // are not counted.
   int maxIterations = 50;
-  // On the residuals scaled row by row (see ScaledResidualNorm).
+  // On the residuals scaled row by row (see ScaledResidualNorm): the only
+  // test of convergence.
   double residualTolerance = 1e-10;
-  // On the step relative to max(1, |x|).
+  // A step this small relative to max(1, |x|) is no step: the solve stalls.
   double stepTolerance = 1e-12;
-  // Share of the way to a bound a step may go.
-  double boundaryFraction = 0.995;
 };
 
 struct NewtonResult {
@@ -27,7 +29,9 @@ struct NewtonResult {
   double residualNorm = 0.0;
   // The residual norm at the start point and after each step, in order.
   std::vector<double> history;
-  // "residual", "step", "iterations", "singular", "stalled" or "evaluation".
+  // "residual" (converged), "iterations", "singular", "stalled" or
+  // "evaluation". A stall names the unknowns held at bounds and the rows
+  // with the largest scaled residuals.
   std::string stop;
   std::string message;  // why it stopped, when it did not converge
 };
@@ -48,14 +52,20 @@ double ScaledResidualNorm(const std::vector<double>& residuals, const std::vecto
 // on each other).
 std::string SingularJacobian(const System& system, const std::vector<double>& jacobian);
 
-// Newton's method on the square system from the variables' current values.
-// HostError when the system is not square; every other outcome (an
-// evaluation that fails, a singular Jacobian, no convergence) is reported
-// in the result. The post-call notifications go out at the end.
+// Newton's method on the square system from the variables' current values,
+// each unknown kept within its bounds (an unknown at a bound stays while its
+// step points outward, and the others move), a step accepted only when the
+// scaled residuals fall enough, and a damped (Levenberg-Marquardt) step where
+// the Jacobian is singular or the Newton step finds no decrease; see
+// Solver.cpp for the method and its sources. HostError when the system is
+// not square; every other outcome (an evaluation that fails at the start, a
+// structurally singular Jacobian, a stall, no convergence) is reported in
+// the result. The post-call notifications go out at the end.
 NewtonResult SolveNewton(System& system, const NewtonOptions& options = NewtonOptions());
 
 struct JacobianCheckOptions {
-  double step = 1e-6;        // relative to max(1, |x|)
+  double step = 1e-6;        // relative to max(|x|, stepFloor)
+  double stepFloor = 1e-3;
   double tolerance = 1e-6;   // on the relative error
   double floor = 1e-3;       // denominators are at least this: an absolute floor
 };
@@ -87,10 +97,12 @@ struct JacobianCheck {
 // afterwards): the start point, nothing is solved. The error of an entry is
 // |analytic - difference|, less what rounding of the row's residuals and
 // terms can explain over the step, divided by max(|analytic|, |difference|,
-// floor). An entry the model forms by forward differences is also allowed
-// their truncation error, h |f''| / 2 for a step h of the check's size:
-// twice what separates the check's own forward difference from its central
-// one.
+// floor). The step is relative to the value (with a floor), so that small
+// values such as concentrations are not stepped across a large share of
+// themselves. An entry the model forms by forward differences is also
+// allowed their truncation error, h |f''| / 2 for the step h such a model
+// takes (relative to max(1, |x|)): twice what separates a forward
+// difference over that step from the check's central one.
 JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options = JacobianCheckOptions());
 
 }  // namespace qvhost

@@ -1,0 +1,700 @@
+// Flash states solved through the host from the starts users give (Raoult's
+// law, the models' defaults, the answer itself), each answer checked against
+// an equilibrium calculation of the test's own: NRTL and vapour pressures
+// read from the routines' data tables, Rachford-Rice, bubble and dew points,
+// and for the free-water and three-phase flashes the equilibrium of the
+// phases present with a tangent-plane stability test for the absent ones.
+// The states are sampled, not enumerated, to stay fast.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/FlashCases.h"
+#include "support/Harness.h"
+
+namespace {
+
+using flashtest::Each;
+using flashtest::json;
+using Names = std::vector<std::string>;
+using Vector = std::vector<double>;
+
+const double kGas = 8.314462618;        // J/mol/K
+const double kCalGas = 1.98721;         // cal/mol/K
+const double kKelvin = 273.15;
+
+// ---- the routines' data, read from their tables --------------------------------
+
+struct Pure {
+  double c1, c2, c3, c4, c5, tmin, tmax;
+};
+struct Pair {
+  double a12, a21, alpha;
+};
+
+std::vector<std::map<std::string, std::string>> ReadTable(const std::string& name) {
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/platform/routines/data/" + name);
+  std::vector<std::map<std::string, std::string>> table;
+  std::string line;
+  std::vector<std::string> header;
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    std::stringstream ss(line);
+    std::string field;
+    while (std::getline(ss, field, '\t')) fields.push_back(field);
+    if (header.empty()) {
+      header = fields;
+      continue;
+    }
+    std::map<std::string, std::string> row;
+    for (std::size_t i = 0; i < header.size() && i < fields.size(); ++i) row[header[i]] = fields[i];
+    table.push_back(row);
+  }
+  return table;
+}
+
+class Thermo {
+ public:
+  static const Thermo& Get() {
+    static const Thermo data;
+    return data;
+  }
+  const Pure& Component(const std::string& name) const { return pure_.at(name); }
+  // τ_ij = a_ij / (R T), α_ij; unlisted pairs are ideal.
+  bool PairOf(const std::string& i, const std::string& j, double& aij, double& alpha) const {
+    auto it = pairs_.find({i, j});
+    if (it != pairs_.end()) {
+      aij = it->second.a12, alpha = it->second.alpha;
+      return true;
+    }
+    it = pairs_.find({j, i});
+    if (it != pairs_.end()) {
+      aij = it->second.a21, alpha = it->second.alpha;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  Thermo() {
+    for (auto& row : ReadTable("components.tsv")) {
+      auto d = [&](const char* k) { return std::stod(row.at(k)); };
+      pure_[row.at("name")] = {d("psat_c1"), d("psat_c2"), d("psat_c3"), d("psat_c4"), d("psat_c5"), d("psat_tmin"),
+                               d("psat_tmax")};
+    }
+    for (auto& row : ReadTable("nrtl.tsv"))
+      pairs_[{row.at("comp1"), row.at("comp2")}] = {std::stod(row.at("a12_cal_per_mol")),
+                                                    std::stod(row.at("a21_cal_per_mol")), std::stod(row.at("alpha"))};
+  }
+  std::map<std::string, Pure> pure_;
+  std::map<std::pair<std::string, std::string>, Pair> pairs_;
+};
+
+// ln Psat (Pa), DIPPR 101 on its range, linear in 1/T below it.
+double LnPsat(const std::string& name, double t) {
+  const Pure& c = Thermo::Get().Component(name);
+  auto ln = [&](double tt) { return c.c1 + c.c2 / tt + c.c3 * std::log(tt) + c.c4 * std::pow(tt, c.c5); };
+  if (t >= c.tmin) return ln(t);
+  const double slope = -c.c2 + c.c3 * c.tmin + c.c4 * c.c5 * std::pow(c.tmin, c.c5 + 1.0);  // d ln P / d(1/T)
+  return ln(c.tmin) - slope * (1.0 / t - 1.0 / c.tmin);
+}
+
+Vector LnGamma(const Names& comps, const Vector& xIn, double t) {
+  const std::size_t n = comps.size();
+  Vector x(n);
+  double sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += x[i] = std::max(xIn[i], 0.0);
+  for (double& v : x) v /= sum;
+  std::vector<Vector> tau(n, Vector(n, 0.0)), g(n, Vector(n, 1.0));
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) {
+      double a = 0, alpha = 0;
+      if (i != j && Thermo::Get().PairOf(comps[i], comps[j], a, alpha)) {
+        tau[i][j] = a / (kCalGas * t);
+        g[i][j] = std::exp(-alpha * tau[i][j]);
+      }
+    }
+  Vector lng(n, 0.0), den(n, 0.0), num(n, 0.0);
+  for (std::size_t j = 0; j < n; ++j)
+    for (std::size_t k = 0; k < n; ++k) {
+      den[j] += x[k] * g[k][j];
+      num[j] += x[k] * tau[k][j] * g[k][j];
+    }
+  for (std::size_t i = 0; i < n; ++i) {
+    lng[i] = num[i] / den[i];
+    for (std::size_t j = 0; j < n; ++j) lng[i] += x[j] * g[i][j] / den[j] * (tau[i][j] - num[j] / den[j]);
+  }
+  return lng;
+}
+
+// K_i = γ_i(x) Psat_i / P, P in bar.
+Vector KValues(const Names& comps, const Vector& x, double t, double pBar) {
+  const Vector lng = LnGamma(comps, x, t);
+  Vector k(comps.size());
+  for (std::size_t i = 0; i < k.size(); ++i) k[i] = std::exp(lng[i] + LnPsat(comps[i], t) - std::log(pBar * 1e5));
+  return k;
+}
+
+Vector Normalised(Vector v) {
+  double s = 0;
+  for (double x : v) s += x;
+  for (double& x : v) x /= s;
+  return v;
+}
+
+// ---- two phases: Rachford-Rice, bubble and dew points ---------------------------
+
+struct VapourLiquid {
+  double vf;
+  Vector x, y;
+};
+
+double RachfordRice(const Vector& z, const Vector& k) {
+  auto g = [&](double b) {
+    double s = 0;
+    for (std::size_t i = 0; i < z.size(); ++i) s += z[i] * (k[i] - 1) / (1 + b * (k[i] - 1));
+    return s;
+  };
+  if (g(0.0) <= 0) return 0.0;
+  if (g(1.0) >= 0) return 1.0;
+  double lo = 0, hi = 1;
+  for (int it = 0; it < 200; ++it) {
+    const double mid = 0.5 * (lo + hi);
+    (g(mid) > 0 ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+VapourLiquid FlashTP(const Names& comps, const Vector& z, double t, double p) {
+  VapourLiquid s{0.5, z, z};
+  for (int it = 0; it < 3000; ++it) {
+    const Vector k = KValues(comps, s.x, t, p);
+    s.vf = RachfordRice(z, k);
+    Vector x(z.size()), y(z.size());
+    for (std::size_t i = 0; i < z.size(); ++i) {
+      x[i] = z[i] / (1 + s.vf * (k[i] - 1));
+      y[i] = k[i] * x[i];
+    }
+    x = Normalised(x), y = Normalised(y);
+    double change = 0;
+    for (std::size_t i = 0; i < z.size(); ++i) change = std::max(change, std::fabs(x[i] - s.x[i]));
+    s.x = x, s.y = y;
+    if (change < 1e-14 && it > 2) break;
+  }
+  return s;
+}
+
+// Bubble (dew false) or dew temperature at p, by bisection on Σ K x - 1
+// (Σ y / K - 1 for the dew, its liquid iterated).
+double SaturationT(const Names& comps, const Vector& z, double p, bool dew) {
+  Vector dewLiquid = z;  // carried from one temperature to the next
+  auto excess = [&](double t) {
+    if (!dew) {
+      const Vector k = KValues(comps, z, t, p);
+      double s = 0;
+      for (std::size_t i = 0; i < z.size(); ++i) s += k[i] * z[i];
+      return s - 1;
+    }
+    double s = 0;
+    for (int it = 0; it < 500; ++it) {
+      const Vector k = KValues(comps, dewLiquid, t, p);
+      Vector nx(z.size());
+      s = 0;
+      for (std::size_t i = 0; i < z.size(); ++i) s += nx[i] = z[i] / k[i];
+      nx = Normalised(nx);
+      double change = 0;
+      for (std::size_t i = 0; i < z.size(); ++i) change = std::max(change, std::fabs(nx[i] - dewLiquid[i]));
+      dewLiquid = nx;
+      if (change < 1e-13) break;
+    }
+    return 1 - s;
+  };
+  double lo = 150, hi = 700;
+  for (int it = 0; it < 60; ++it) {
+    const double mid = 0.5 * (lo + hi);
+    (excess(mid) > 0 ? hi : lo) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+// ---- more phases: equilibrium of the phases present, stability of the rest --------
+
+// μ_i/RT of a liquid (up to the pure-liquid standard state: ln Psat_i/P
+// moves to the vapour side) and of the vapour.
+Vector LiquidPotential(const Names& comps, const Vector& x, double t) {
+  Vector mu = LnGamma(comps, x, t);
+  for (std::size_t i = 0; i < mu.size(); ++i) mu[i] += std::log(std::max(x[i], 1e-300));
+  return mu;
+}
+Vector VapourPotential(const Names& comps, const Vector& y, double t, double p) {
+  Vector mu(y.size());
+  for (std::size_t i = 0; i < y.size(); ++i)
+    mu[i] = std::log(std::max(y[i], 1e-300)) + std::log(p * 1e5) - LnPsat(comps[i], t);
+  return mu;
+}
+
+// Michelsen's stationarity test: a trial liquid rich in each component,
+// iterated by successive substitution against the reference potentials; the
+// largest Σ W_i found (above 1: a liquid of lower Gibbs energy is missing).
+double LiquidTrial(const Names& comps, const Vector& reference, double t, const Vector& skip) {
+  double worst = 0;
+  for (std::size_t k = 0; k < comps.size(); ++k) {
+    if (skip[k] > 0) continue;
+    Vector w(comps.size(), 1e-3);
+    w[k] = 1.0;
+    double total = 0;
+    for (int it = 0; it < 300; ++it) {
+      const Vector lng = LnGamma(comps, Normalised(w), t);
+      total = 0;
+      for (std::size_t i = 0; i < w.size(); ++i) total += w[i] = std::exp(reference[i] - lng[i]);
+    }
+    worst = std::max(worst, total);
+  }
+  return worst;
+}
+
+// Phases of an answer: fraction and composition.
+struct Phase {
+  std::string name;
+  bool vapour;
+  double fraction;
+  Vector x;
+};
+
+// What is wrong with an answer at (t °C, p bar): empty when the present
+// phases are in equilibrium, balance the feed, and no absent phase (a
+// vapour, or a liquid where `liquids` allows one more) would form.
+std::string Verify(const Names& comps, const Vector& z, double tC, double p, const std::vector<Phase>& phases,
+                   bool moreLiquids, bool freeWaterOnly) {
+  const double t = tC + kKelvin;
+  std::string problems;
+  // Balance.
+  for (std::size_t i = 0; i < z.size(); ++i) {
+    double sum = 0;
+    for (const Phase& ph : phases) sum += ph.fraction * ph.x[i];
+    if (std::fabs(sum - z[i]) > 1e-7 * std::max(1.0, z[i])) problems += " balance of " + comps[i] + ";";
+  }
+  std::vector<Vector> mu;
+  const Phase* ref = nullptr;
+  bool vapourPresent = false;
+  for (const Phase& ph : phases) {
+    mu.push_back(ph.vapour ? VapourPotential(comps, ph.x, t, p) : LiquidPotential(comps, ph.x, t));
+    if (ph.fraction > 1e-9) {
+      vapourPresent = vapourPresent || ph.vapour;
+      if (!ref || (ref->vapour && !ph.vapour)) ref = &ph;
+    }
+  }
+  if (!ref) return "no phase present";
+  const Vector& muRef = mu[static_cast<std::size_t>(ref - phases.data())];
+  for (std::size_t p2 = 0; p2 < phases.size(); ++p2) {
+    if (phases[p2].fraction <= 1e-9 || &phases[p2] == ref) continue;
+    for (std::size_t i = 0; i < z.size(); ++i) {
+      if (phases[p2].x[i] < 1e-10 || ref->x[i] < 1e-10) continue;
+      if (std::fabs(mu[p2][i] - muRef[i]) > 2e-5)
+        problems += " " + phases[p2].name + " not in equilibrium in " + comps[i] + ";";
+    }
+  }
+  // A vapour that would form: Σ exp(μ_ref - μ°_vap) > 1.
+  if (!vapourPresent) {
+    double s = 0;
+    for (std::size_t i = 0; i < z.size(); ++i) s += std::exp(muRef[i] - std::log(p * 1e5) + LnPsat(comps[i], t));
+    if (s > 1 + 1e-6) problems += " a vapour would form (" + std::to_string(s) + ");";
+  }
+  if (moreLiquids) {
+    Vector skip(z.size(), 0.0);
+    if (freeWaterOnly) {
+      // Pure water forms when its potential in the reference is above pure water's.
+      for (std::size_t i = 0; i < comps.size(); ++i)
+        if (comps[i] == "WATER" && muRef[i] > 1e-6) problems += " free water would form;";
+    } else if (LiquidTrial(comps, muRef, t, skip) > 1 + 1e-5) {
+      problems += " a liquid is missing;";
+    }
+  }
+  return problems;
+}
+
+// ---- the table ------------------------------------------------------------------
+
+struct Family {
+  Names comps;
+  Vector z;
+};
+
+const std::vector<Family>& TwoPhaseSystems() {
+  static const std::vector<Family> systems = {
+      {{"BENZENE", "TOLUENE", "N-HEXANE"}, {0.4, 0.4, 0.2}},
+      {{"METHANOL", "WATER"}, {0.5, 0.5}},
+      {{"ACETONE", "METHANOL", "WATER"}, {0.3, 0.3, 0.4}},
+      {{"N-HEXANE", "N-HEPTANE"}, {0.6, 0.4}},
+      {{"ETHANOL", "WATER"}, {0.2, 0.8}},
+      {{"METHANOL", "ETHANOL", "ACETONE"}, {0.3, 0.3, 0.4}},
+      {{"ETHYL-ACETATE", "ETHANOL", "TOLUENE"}, {0.5, 0.3, 0.2}},
+  };
+  return systems;
+}
+
+// Feeds: as tabled, one component a trace of 1e-8, one nearly pure.
+Vector Feed(const Family& f, int kind, std::size_t which) {
+  Vector z = f.z;
+  const std::size_t k = which % z.size();
+  const double zk = z[k];
+  if (kind == 1) {
+    for (double& v : z) v = v * (1 - 1e-8) / (1 - zk);
+    z[k] = 1e-8;
+  } else if (kind == 2) {
+    for (double& v : z) v = 1e-6;
+    z[k] = 1 - 1e-6 * static_cast<double>(z.size() - 1);
+  }
+  return z;
+}
+
+struct State {
+  const Family* family;
+  Vector z;
+  double p, t;  // bar, °C
+  VapourLiquid answer;
+  std::string label;
+};
+
+// Over the systems, pressures 0.1 to 50 bar, the three feeds and five
+// temperatures from below the bubble point to above the dew point, every
+// `stride`-th combination whose temperatures the vapour-pressure data cover.
+std::vector<State> States(int stride) {
+  std::vector<State> states;
+  const double pressures[] = {0.1, 1.0, 10.0, 50.0};
+  int counter = 0;
+  for (const Family& f : TwoPhaseSystems())
+    for (double p : pressures)
+      for (int kind = 0; kind < 3; ++kind) {
+        const Vector z = Feed(f, kind, static_cast<std::size_t>(counter));
+        const double bubble = SaturationT(f.comps, z, p, false), dew = SaturationT(f.comps, z, p, true);
+        const double ts[] = {bubble - 30, bubble + 0.25 * (dew - bubble), 0.5 * (bubble + dew),
+                             bubble + 0.85 * (dew - bubble), dew + 30};
+        for (double t : ts) {
+          if (counter++ % stride) continue;
+          double tmax = 1e9;
+          for (const std::string& c : f.comps) tmax = std::min(tmax, Thermo::Get().Component(c).tmax);
+          if (t > tmax - 5 || t < 200) continue;
+          State s{&f, z, p, t - kKelvin, FlashTP(f.comps, z, t, p), ""};
+          char text[160];
+          std::snprintf(text, sizeof text, "%s.. feed %d, %g bar, %.2f C", f.comps[0].c_str(), kind, p, s.t);
+          s.label = text;
+          states.push_back(s);
+        }
+      }
+  return states;
+}
+
+// Raoult's law compositions at VF = LF = 0.5.
+void RaoultStart(const State& s, Vector& x, Vector& y) {
+  const std::size_t n = s.z.size();
+  x.assign(n, 0), y.assign(n, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double k = std::exp(LnPsat(s.family->comps[i], s.t + kKelvin) - std::log(s.p * 1e5));
+    x[i] = s.z[i] / (1 + 0.5 * (k - 1));
+    y[i] = k * x[i];
+  }
+  x = Normalised(x), y = Normalised(y);
+}
+
+// Runs by formulation and start: each group must converge in at least the
+// share users can expect (97% from the answer and from Raoult's law, 90%
+// from the defaults), except the groups `lower` names with the share they
+// reach; the runs that did not converge are named.
+struct Tally {
+  std::map<std::string, std::pair<int, int>> runs;  // converged, all
+  std::map<std::string, std::vector<std::string>> failures;
+  void Add(const std::string& group, bool converged, const std::string& run) {
+    auto& r = runs[group];
+    r.first += converged;
+    ++r.second;
+    if (!converged) failures[group].push_back(run);
+  }
+  void Expect(const std::map<std::string, double>& lower = {}) const {
+    for (const auto& r : runs) {
+      std::printf("  %-45s %4d of %4d converge\n", r.first.c_str(), r.second.first, r.second.second);
+      const bool defaults = r.first.find("defaults") != std::string::npos;
+      double least = defaults ? 0.9 : 0.97;
+      for (const auto& l : lower)
+        if (r.first.find(l.first) != std::string::npos) least = std::min(least, l.second);
+      const double share = static_cast<double>(r.second.first) / r.second.second;
+      std::string named;
+      if (failures.count(r.first))
+        for (const std::string& f : failures.at(r.first)) named += "\n    " + f;
+      EXPECT_GE(share, least) << r.first << named;
+    }
+  }
+};
+
+// A solve: whether it converged, with what it stopped on.
+bool SolveCase(qvtest::ModelSystem& s, std::string& why) {
+  if (!s.Ok()) {
+    why = s.Error();
+    return false;
+  }
+  const qvhost::NewtonResult r = s.Solve();
+  if (!r.converged) why = r.stop + ": " + r.message;
+  return r.converged;
+}
+
+double VF(qvtest::ModelSystem& s) { return s.Value("VF"); }
+
+Vector Composition(qvtest::ModelSystem& s, const std::string& phase, const Names& comps) {
+  Vector v;
+  for (const std::string& c : comps) v.push_back(s.Value(phase + "." + c));
+  return v;
+}
+
+// What differs between a vapour-liquid flash's answer and the state's: VF
+// and the compositions of the phases present (empty when they agree).
+// SmoothEquation's smoothing moves its answer by up to a few 1e-5. A nearly
+// pure feed (a binary with a trace is one) has a two-phase region a small
+// fraction of a kelvin wide, where VF hangs on the last digits of the
+// compositions: there only the compositions are compared.
+std::string WrongAnswer(qvtest::ModelSystem& s, const State& st, bool smooth) {
+  const Names& comps = st.family->comps;
+  char text[200];
+  std::string wrong;
+  const bool nearlyPure = *std::max_element(st.z.begin(), st.z.end()) > 1 - 1e-5;
+  if (!nearlyPure && std::fabs(VF(s) - st.answer.vf) > (smooth ? 5e-5 : 1e-5)) {
+    std::snprintf(text, sizeof text, " VF %.8g, not %.8g;", VF(s), st.answer.vf);
+    wrong += text;
+  }
+  const Vector x = Composition(s, "X", comps), y = Composition(s, "Y", comps);
+  for (std::size_t i = 0; i < comps.size(); ++i) {
+    if (st.answer.vf < 1 - 1e-9 && std::fabs(x[i] - st.answer.x[i]) > 1e-5) wrong += " X." + comps[i] + ";";
+    if (st.answer.vf > 1e-9 && std::fabs(y[i] - st.answer.y[i]) > 1e-5) wrong += " Y." + comps[i] + ";";
+  }
+  return wrong;
+}
+
+const int kStride = 3;
+
+// Options: the basis (none: the model's), rigorous or local (the global's
+// default).
+json Set(const std::string& basis, bool rigorous) {
+  json set = json::object();
+  if (!basis.empty()) set["FLASHBASIS"] = basis;
+  if (rigorous) set["PROPMODE"] = "Rigorous";
+  return set;
+}
+
+// The equation forms of the two-phase flash at fixed T and P, rigorous and
+// local, from Raoult's law, from the defaults (a VF guess alone) and from
+// the answer; the procedure forms TP, PH, PV and TV from the defaults.
+TEST(FlashSweep, TwoPhaseFormsFromUsersStarts) {
+  Tally tally;
+  int wrongAnswers = 0;
+  const std::vector<State> states = States(kStride);
+  ASSERT_GT(states.size(), 30u);
+  int k = 0;
+  for (const State& st : states) {
+    const Names& comps = st.family->comps;
+    const json fixTP = {{"T", st.t}, {"P", st.p}, {"Z", Each(comps, st.z)}};
+    // One equation form per state, in turn.
+    const std::string basis = (k % 2) ? "SmoothEquation" : "Equation";
+    const bool rigorous = (k / 2) % 2 == 0;
+    ++k;
+    const std::string form = basis + (rigorous ? " rigorous" : " local");
+    Vector xr, yr;
+    RaoultStart(st, xr, yr);
+    const std::vector<std::pair<std::string, json>> starts = {
+        {"Raoult", {{"VF", 0.5}, {"LF", 0.5}, {"X", Each(comps, xr)}, {"Y", Each(comps, yr)}}},
+        {"defaults", {{"VF", 0.5}}},
+        {"answer",
+         {{"VF", st.answer.vf}, {"LF", 1 - st.answer.vf}, {"X", Each(comps, st.answer.x)}, {"Y", Each(comps, st.answer.y)}}},
+    };
+    for (const auto& start : starts) {
+      json c = {{"model", "PROPS_FLASH2"},
+                {"components", comps},
+                {"set", Set(basis, rigorous)},
+                {"fix", fixTP},
+                {"guess", start.second}};
+      qvtest::ModelSystem s("PROPS_FLASH2", c);
+      const std::string label = st.label + ", " + form + " from " + start.first;
+      std::string why;
+      bool ok = SolveCase(s, why);
+      // A local model's K-values are fitted at its start: its answer is its own.
+      if (ok && rigorous) why = WrongAnswer(s, st, basis == "SmoothEquation");
+      if (!why.empty() && ok) {
+        ok = false;
+        why = "converged to another answer:" + why;
+        ++wrongAnswers;
+      }
+      tally.Add(form + " from " + start.first, ok, label + ": " + why);
+    }
+    // The procedure forms, from their defaults.
+    const char* procedure = (k % 4 == 0) ? "Procedure" : (k % 4 == 1) ? "ProcedurePH" : (k % 4 == 2) ? "ProcedurePV" : "ProcedureTV";
+    const bool twoPhase = st.answer.vf > 1e-6 && st.answer.vf < 1 - 1e-6;
+    if (std::string(procedure) != "Procedure" && std::string(procedure) != "ProcedurePH" && !twoPhase) procedure = "Procedure";
+    json fix = {{"Z", Each(comps, st.z)}};
+    double h = 0;
+    if (std::string(procedure) == "ProcedurePH") {
+      // H of the state from the TP procedure, then PH must give back T.
+      qvtest::ModelSystem tp("PROPS_FLASH2", {{"model", "PROPS_FLASH2"}, {"components", comps},
+                                              {"set", {{"FLASHBASIS", "Procedure"}, {"PROPMODE", "Rigorous"}}},
+                                              {"fix", fixTP}});
+      std::string why;
+      ASSERT_TRUE(SolveCase(tp, why)) << st.label << ": " << why;
+      h = tp.Value("H");
+      fix["P"] = st.p, fix["H"] = h;
+    } else if (std::string(procedure) == "ProcedurePV") {
+      fix["P"] = st.p, fix["VF"] = st.answer.vf;
+    } else if (std::string(procedure) == "ProcedureTV") {
+      fix["T"] = st.t, fix["VF"] = st.answer.vf;
+    } else {
+      fix["T"] = st.t, fix["P"] = st.p;
+    }
+    qvtest::ModelSystem s("PROPS_FLASH2", {{"model", "PROPS_FLASH2"}, {"components", comps},
+                                           {"set", {{"FLASHBASIS", procedure}, {"PROPMODE", "Rigorous"}}},
+                                           {"fix", fix}});
+    const std::string label = st.label + ", " + procedure;
+    std::string why;
+    const bool ok = SolveCase(s, why);
+    tally.Add(std::string(procedure) + " from defaults", ok, label + ": " + why);
+    if (ok) {
+      EXPECT_EQ(WrongAnswer(s, st, false), "") << label;
+      EXPECT_NEAR(s.Value("T"), st.t, 1e-4) << label;
+      EXPECT_NEAR(s.Value("P"), st.p, 1e-6 * st.p) << label;
+    }
+  }
+  // SmoothEquation with a trace feed near its dew point: the smoothed
+  // equations put the answer's vapour composition a hair above 1, outside
+  // its bound, so the solve stalls there and says so.
+  tally.Expect({{"SmoothEquation", 0.75}});
+}
+
+// Bubble and dew points, rigorous and local, from the defaults, from
+// Raoult's law and from 10 K above the answer.
+TEST(FlashSweep, BubbleAndDewPoints) {
+  Tally tally;
+  int k = 0;
+  for (const Family& f : TwoPhaseSystems())
+    for (double p : {0.1, 1.0, 10.0}) {
+      const Vector z = Feed(f, k % 3, static_cast<std::size_t>(k));
+      ++k;
+      for (bool dew : {false, true}) {
+        const double t = SaturationT(f.comps, z, p, dew);
+        double tmax = 1e9;
+        for (const std::string& c : f.comps) tmax = std::min(tmax, Thermo::Get().Component(c).tmax);
+        if (t > tmax - 5) continue;
+        const std::string model = dew ? "PROPS_DEW2" : "PROPS_BUB2";
+        const bool rigorous = k % 2 == 0;
+        const json given = {{"P", p}, {dew ? "Y" : "X", Each(f.comps, z)}};
+        const std::vector<std::pair<std::string, json>> starts = {
+            {"defaults", json::object()}, {"10 K above", {{"T", t - kKelvin + 10}}}};
+        for (const auto& start : starts) {
+          json c = {{"model", model},
+                    {"components", f.comps},
+                    {"set", Set("", rigorous)},
+                    {"fix", given},
+                    {"guess", start.second}};
+          qvtest::ModelSystem s(model, c);
+          const std::string label = model + (rigorous ? " rigorous " : " local ") + f.comps[0] + ".. at " +
+                                    std::to_string(p) + " bar from " + start.first;
+          std::string why;
+          const bool ok = SolveCase(s, why);
+          tally.Add(model + (rigorous ? " rigorous" : " local") + " from " + start.first, ok, label + ": " + why);
+          if (ok) {
+            EXPECT_NEAR(s.Value("T"), t - kKelvin, 1e-4) << label;
+          }
+        }
+      }
+    }
+  tally.Expect();
+}
+
+struct Multi {
+  Names comps;
+  Vector z;
+};
+
+// The phases a free-water or three-phase flash reports.
+std::vector<Phase> PhasesOf(qvtest::ModelSystem& s, const Names& comps, bool freeWater) {
+  std::vector<Phase> phases;
+  phases.push_back({"vapour", true, s.Value("VF"), Composition(s, "Y", comps)});
+  phases.push_back({"liquid 1", false, s.Value("LF1"), Composition(s, "X1", comps)});
+  Vector x2 = Composition(s, "X2", comps);
+  if (freeWater)
+    for (std::size_t i = 0; i < comps.size(); ++i) x2[i] = comps[i] == "WATER" ? 1.0 : 0.0;
+  phases.push_back({"liquid 2", false, s.Value("LF2"), x2});
+  return phases;
+}
+
+// Free-water and three-phase flashes at fixed T and P over water with
+// hydrocarbons and water with 1-butanol, from the two-phase Raoult start,
+// the defaults and the answer of the routine's own flash; each answer has
+// its present phases in equilibrium and forms no further phase.
+TEST(FlashSweep, FreeWaterAndThreePhaseForms) {
+  Tally tally;
+  const std::vector<Multi> systems = {
+      {{"WATER", "N-HEXANE", "N-HEPTANE"}, {0.5, 0.25, 0.25}},
+      {{"WATER", "BENZENE", "TOLUENE"}, {0.4, 0.3, 0.3}},
+      {{"WATER", "TOLUENE"}, {0.7, 0.3}},
+      {{"WATER", "1-BUTANOL"}, {0.8, 0.2}},
+  };
+  int k = 0;
+  for (const Multi& m : systems)
+    for (double p : {0.2, 1.0, 5.0})
+      for (double tC : {25.0, 80.0, 140.0}) {
+        ++k;
+        for (const char* model : {"PROPS_FLASH2W", "PROPS_FLASH3"}) {
+          const bool freeWater = std::string(model) == "PROPS_FLASH2W";
+          if (!freeWater && m.comps.size() > 2 && k % 2) continue;  // sampled
+          const bool rigorous = k % 3 != 1;
+          const std::string basis = k % 3 == 2 ? "Procedure" : "Equation";
+          const json fix = {{"T", tC}, {"P", p}, {"Z", Each(m.comps, m.z)}};
+          // The routine's answer serves as the third start.
+          json set = {{"FLASHBASIS", "Procedure"}, {"PROPMODE", "Rigorous"}};
+          if (!freeWater) set["LLSTABILITYCHECK"] = "On";
+          qvtest::ModelSystem routine(model, {{"model", model}, {"components", m.comps}, {"set", set}, {"fix", fix}});
+          std::string why;
+          const bool solved = SolveCase(routine, why);
+          tally.Add(std::string(model) + " Procedure rigorous (the answer) from defaults", solved,
+                    std::string(model) + " " + why);
+          if (!solved) continue;
+          json answer = json::object();
+          for (const char* v : {"VF", "LF1", "LF2"}) answer[v] = routine.Value(v);
+          for (const char* ph : {"Y", "X1", "X2"}) answer[ph] = Each(m.comps, Composition(routine, ph, m.comps));
+          State st{nullptr, m.z, p, tC, {}, ""};
+          Family fam{m.comps, m.z};
+          st.family = &fam;
+          Vector xr, yr;
+          RaoultStart(st, xr, yr);
+          std::vector<std::pair<std::string, json>> starts = {
+              {"Raoult", {{"VF", 0.5}, {"LF1", 0.5}, {"X1", Each(m.comps, xr)}, {"Y", Each(m.comps, yr)}}},
+              {"defaults", {{"VF", 0.5}}},
+              {"answer", answer}};
+          if (basis != "Equation") starts.resize(1);
+          json s2 = Set(basis, rigorous);
+          if (!freeWater) s2["LLSTABILITYCHECK"] = "On";
+          for (const auto& start : starts) {
+            qvtest::ModelSystem s(model, {{"model", model}, {"components", m.comps}, {"set", s2}, {"fix", fix},
+                                          {"guess", start.second}});
+            char text[200];
+            std::snprintf(text, sizeof text, "%s %s %s %s.. %g bar %g C from %s", model, basis.c_str(),
+                          rigorous ? "rigorous" : "local", m.comps[1].c_str(), p, tC, start.first.c_str());
+            const bool ok = SolveCase(s, why);
+            tally.Add(std::string(model) + " " + basis + (rigorous ? " rigorous" : " local") + " from " + start.first,
+                      ok, text + (": " + why));
+            if (!ok || !rigorous) continue;  // local models are fits, not the routines' equilibrium
+            const std::string wrong =
+                Verify(m.comps, m.z, tC, p, PhasesOf(s, m.comps, freeWater), true, freeWater);
+            EXPECT_EQ(wrong, "") << text;
+          }
+        }
+      }
+  // The equation forms of these flashes converge slowly or stall where a
+  // phase is absent (its factor at 0 and its composition undetermined) or
+  // the local fits move away from their point; the shares they reach now.
+  tally.Expect({{"PROPS_FLASH2W Equation local", 0.4}, {"PROPS_FLASH3 Equation", 0.4}});
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// The host's solver on the example cases from starts far from theirs: the
+// symmetric flash start, reaction temperatures moved by 200 K, the last
+// step of a solve that ends on a bound; and the Jacobian check at small
+// values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qvhost/Case.h"
+#include "qvhost/Solver.h"
+#include "support/Harness.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::string ExamplesDirectory() { return std::string(QV_SOURCE_DIR) + "/examples"; }
+
+// An example case, changed by a merge patch, set up and built in-process.
+struct Case {
+  Case(const std::string& name, const json& change = json()) {
+    json document = qvhost::ReadCase(ExamplesDirectory() + "/" + name + ".json");
+    if (!change.is_null()) document.merge_patch(change);
+    system.reset(new qvhost::System(qvtest::Library()));
+    qvhost::SetUpCase(*system, document, "", ExamplesDirectory());
+    system->Build();
+  }
+  std::unique_ptr<qvhost::System> system;
+};
+
+// X = Y = 1/N with both phase fractions at their start: the phase
+// fractions' columns are equal. The message says so and what to change, and
+// the solve moves off the point by the damped step and converges.
+TEST(Solver, SymmetricFlashStartIsNamedAndLeft) {
+  const json change = {{"guess", {{"X", nullptr}, {"Y", nullptr}, {"LF", 0.5}, {"VF", 0.5}}}};
+  Case c("flash2-hydrocarbons-tp", change);
+  qvhost::System& s = *c.system;
+  s.Precall();
+  const std::string why = qvhost::SingularJacobian(s, s.JacobianValues());
+  EXPECT_NE(why.find("numerically singular"), std::string::npos) << why;
+  EXPECT_NE(why.find("LF, VF, VFR, H can change together without changing any residual"), std::string::npos) << why;
+  EXPECT_NE(why.find("the columns of LF and VF (equal in 4 of the 5 equations that hold both) are alike"),
+            std::string::npos)
+      << why;
+  EXPECT_NE(why.find("cannot tell these unknowns apart"), std::string::npos) << why;
+  EXPECT_NE(why.find("at different values"), std::string::npos) << why;
+
+  const qvhost::NewtonResult r = qvhost::SolveNewton(s);
+  ASSERT_TRUE(r.converged) << r.message;
+  EXPECT_NEAR(dynamic_cast<QV_VarParam*>(s.Find("VF"))->Real(), 0.5299697561, 1e-8);
+}
+
+// The reaction examples from their temperature (fixed or guessed) moved by
+// 200 K either way. Concentrations at 270 C is left out: there the liquid's
+// fugacity coefficients need more than their upper bound of 5, and the
+// solve stalls naming them.
+TEST(Solver, ReactionExamplesFromTemperaturesMovedBy200K) {
+  struct Row {
+    const char* name;
+    const char* section;
+    double t;
+    std::vector<double> moves;
+  };
+  const std::vector<Row> table = {
+      {"reaction-all-classes", "guess", 250.0, {200, -200}},
+      {"reaction-concentrations", "fix", 70.0, {-200}},
+      {"reaction-gas-reactor", "fix", 250.0, {200, -200}},
+      {"reaction-keq-shift", "fix", 26.85, {200, -200}},
+      {"reaction-liquid-equilibrium", "guess", 250.0, {200, -200}},
+  };
+  for (const Row& row : table)
+    for (double move : row.moves) {
+      SCOPED_TRACE(std::string(row.name) + " T " + std::to_string(row.t + move));
+      Case c(row.name, {{row.section, {{"IRXNMODEL", {{"T", row.t + move}}}}}});
+      const qvhost::NewtonResult r = qvhost::SolveNewton(*c.system);
+      EXPECT_TRUE(r.converged) << r.stop << ": " << r.message;
+    }
+}
+
+// The isentropic three-phase flash ends on a bound: the steps land on it and
+// the last one is quadratic (the norm at most a small multiple of the square
+// of the one before).
+TEST(Solver, StepsLandOnBoundsAndEndQuadratically) {
+  Case c("flash3-entropy-isentropic");
+  const qvhost::NewtonResult r = qvhost::SolveNewton(*c.system);
+  ASSERT_TRUE(r.converged) << r.message;
+  EXPECT_LE(r.iterations, 4);
+  ASSERT_GE(r.history.size(), 3u);
+  const double last = r.history.back(), before = r.history[r.history.size() - 2];
+  EXPECT_LE(last, 10 * before * before) << before << " then " << last;
+}
+
+// A stall names the unknowns held at bounds and the largest scaled
+// residuals: F^2 = 9 with F at most 2.
+TEST(Solver, AStallNamesBoundsAndResiduals) {
+  qvtest::ModelSystem held("HOSTTREE", R"({"set": {"N": 0}, "guess": {"P.F": 1.0}})"_json);
+  ASSERT_TRUE(held.Ok()) << held.Error();
+  auto* f = dynamic_cast<QV_VarParam*>(held.Find("P.F"));
+  ASSERT_NE(f, nullptr);
+  JTValue two;
+  two.SetReal(2.0);
+  ASSERT_EQ(f->UPPER().AssignUser(two), 0);
+  const qvhost::NewtonResult r = held.Solve();
+  EXPECT_FALSE(r.converged);
+  EXPECT_EQ(r.stop, "stalled");
+  EXPECT_NE(r.message.find("held at bounds: P.F at its upper bound 2.000e+00"), std::string::npos) << r.message;
+  EXPECT_NE(r.message.find("largest scaled residuals: PORTF (row 0)"), std::string::npos) << r.message;
+  EXPECT_DOUBLE_EQ(held.Value("P.F"), 2.0);  // on the bound, not short of it
+}
+
+// The check steps relative to the value: a concentration of 1e-5 is not
+// stepped across a tenth of itself, so an exact derivative passes.
+TEST(Solver, JacobianCheckStepsWithTheValue) {
+  for (double conc : {1e-5, 1e-3, 4.2}) {
+    SCOPED_TRACE(conc);
+    const json c = {{"ACETIC-ACID", conc}, {"ETHANOL", conc}, {"ETHYL-ACETATE", conc}, {"WATER", conc}};
+    Case ex("reaction-concentrations",
+            {{"guess", {{"IRXNMODEL", {{"DRVFORCE", {{"2", {{"CONC", c}}}, {"5", {{"CONC", c}}}}}}}}}});
+    const qvhost::JacobianCheck check = qvhost::CheckJacobian(*ex.system);
+    EXPECT_TRUE(check.passed) << check.worstError;
+  }
+}
+
+}  // namespace
