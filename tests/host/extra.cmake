@@ -6,3 +6,7 @@ foreach(qv_case ${qv_example_cases})
   get_filename_component(qv_case_name ${qv_case} NAME)
   configure_file(${qv_case} ${CMAKE_BINARY_DIR}/bin/examples/${qv_case_name} COPYONLY)
 endforeach()
+# The tests that start the program qvhost have an entry of their own: they
+# take the longest, and an emulator that runs only the program it is given
+# cannot run them.
+set(qv_own_suites QvHostTest)

@@ -1,3 +1,3 @@
 # The reaction configuration's fixture (settling, applying values, the host's
 # IRXNCFG) serves these tests too.
-target_sources(test_${area} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/reaction_config/Fixture.cpp)
+target_link_libraries(test_${area} PRIVATE qvreactiontestkit)

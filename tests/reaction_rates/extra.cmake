@@ -1,6 +1,5 @@
 # The reaction configuration's fixture (a reactor as a case gives it) and the
 # reaction model's tree helpers serve these tests too.
-target_sources(test_${area} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/reaction_config/Fixture.cpp
-                                    ${CMAKE_CURRENT_SOURCE_DIR}/reaction_model/Tree.cpp)
+target_link_libraries(test_${area} PRIVATE qvreactiontestkit)
 # The models call the routine libraries, loaded by path at run time.
 add_dependencies(test_${area} routines)

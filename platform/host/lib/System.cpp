@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cctype>
+#include <cstring>
 #include <functional>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "orvexp/Initialization.h"
@@ -52,35 +54,55 @@ QV_Containable* Follow(QV_Containable* found) {
   return found;
 }
 
-// The element of `array` of index `key`, its elements made first.
+// The element of `array` of index `key`. Its elements are made only when
+// the key names none made yet: making them all for every lookup would make
+// setting a case's arrays quadratic in their size.
 QV_Containable* Element(QV_Matrix& array, const std::string& key) {
+  if (QV_Containable* made = array.FindProperty(key.c_str())) return made;
   int n = array.ElementCount();
   for (int i = 0; i < n; ++i) array.ElementAt(i);
   return array.FindProperty(key.c_str());
 }
 
+// The index text of an element's name ("Water" of "Z(Water)"), as a span of
+// the name.
+std::pair<const char*, std::size_t> KeySpan(const QV_Containable& element) {
+  const char* name = element.Name();
+  if (name == nullptr) return {"", 0};
+  const std::size_t length = std::strlen(name);
+  const char* open = static_cast<const char*>(std::memchr(name, '(', length));
+  const char* close = name + length;
+  while (close != name && close[-1] != ')') --close;
+  if (open == nullptr || close == name || close - 1 < open) return {name, length};
+  return {open + 1, static_cast<std::size_t>(close - 1 - (open + 1))};
+}
+
+// The walk of WalkTree, over a visitor with the members Push(key, length),
+// Pop(), EnterModel, LeaveModel, Variable and Reference: the path is the
+// visitor's to keep, as keys or as text.
+template <class Visit>
 struct Walk {
-  const TreeVisitor& visitor;
-  std::set<const QV_Containable*> seen;
-  std::vector<std::string> keys;
+  Visit& visit;
+  std::unordered_set<const QV_Containable*> seen;
 
   void Model(QV_ModelType& model) {
     if (!seen.insert(&model).second) return;
-    if (visitor.enterModel) visitor.enterModel(model, keys);
+    visit.EnterModel(model);
     int n = model.PropertyCount();
     for (int i = 0; i < n; ++i) {
       QV_Containable* property = model.PropertyAt(i);
       if (property == nullptr) continue;
-      keys.push_back(property->Name());
+      const char* name = property->Name();
+      visit.Push(name, name == nullptr ? 0 : std::strlen(name));
       Object(*property);
-      keys.pop_back();
+      visit.Pop();
     }
-    if (visitor.leaveModel) visitor.leaveModel(model, keys);
+    visit.LeaveModel(model);
   }
 
   void Object(QV_Containable& object) {
     if (object.IsReference()) {
-      if (visitor.reference) visitor.reference(object, keys);
+      visit.Reference(object);
       // Only a virtual holder's object belongs to the tree.
       if (auto* holder = dynamic_cast<QV_VirtualBase*>(&object))
         if (QV_Type* linked = holder->VirtualLink()) Object(*linked);
@@ -93,9 +115,10 @@ struct Walk {
       for (int i = 0; i < n; ++i) {
         QV_Type* element = array->ElementAt(i);
         if (element == nullptr) continue;
-        keys.push_back(ElementKey(*element));
+        const auto key = KeySpan(*element);
+        visit.Push(key.first, key.second);
         Object(*element);
-        keys.pop_back();
+        visit.Pop();
       }
       return;
     }
@@ -104,7 +127,27 @@ struct Walk {
       return;
     }
     if (auto* value = dynamic_cast<QV_VarParam*>(&object))
-      if (seen.insert(value).second && visitor.variable) visitor.variable(*value, keys);
+      if (seen.insert(value).second) visit.Variable(*value);
+  }
+};
+
+// A TreeVisitor's walk: the path as keys.
+struct KeysVisit {
+  const TreeVisitor& visitor;
+  std::vector<std::string> keys;
+  void Push(const char* key, std::size_t length) { keys.emplace_back(key, length); }
+  void Pop() { keys.pop_back(); }
+  void EnterModel(QV_ModelType& model) {
+    if (visitor.enterModel) visitor.enterModel(model, keys);
+  }
+  void LeaveModel(QV_ModelType& model) {
+    if (visitor.leaveModel) visitor.leaveModel(model, keys);
+  }
+  void Variable(QV_VarParam& value) {
+    if (visitor.variable) visitor.variable(value, keys);
+  }
+  void Reference(QV_Containable& reference) {
+    if (visitor.reference) visitor.reference(reference, keys);
   }
 };
 
@@ -125,7 +168,8 @@ std::vector<int> GuardedCall::WrittenEntries() const {
 }
 
 void WalkTree(QV_ModelType& top, const TreeVisitor& visitor) {
-  Walk walk{visitor, {}, {}};
+  KeysVisit keys{visitor, {}};
+  Walk<KeysVisit> walk{keys, {}};
   walk.Model(top);
 }
 
@@ -345,28 +389,62 @@ namespace {
 // What a round leaves: one entry per model, value and reference of the
 // trees, with its path, in walk order; and the order in which the next
 // round meets the models, sub-objects before their owner, each with whether
-// its failure is the system's to report.
+// its failure is the system's to report. The entries are one text with
+// their ends, the path kept as text while the walk goes: a round costs the
+// size of the trees, not an allocation per entry.
 struct Survey {
-  std::vector<std::string> snapshot;
+  std::string text;
+  std::vector<std::size_t> ends;
   std::vector<std::pair<QV_ModelType*, bool>> order;
 
-  void Add(QV_ModelType& top, const std::string& prefix, bool reported) {
-    TreeVisitor visitor;
-    visitor.enterModel = [&](QV_ModelType&, const std::vector<std::string>& keys) {
-      snapshot.push_back(prefix + Join(keys) + " {");
-    };
-    visitor.leaveModel = [&](QV_ModelType& model, const std::vector<std::string>&) {
-      order.emplace_back(&model, reported);
-    };
-    visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
-      snapshot.push_back(prefix + Join(keys) + " = " + value.Value().ToText() + (value.IsFixed() ? " fixed" : ""));
-    };
-    visitor.reference = [&](QV_Containable& reference, const std::vector<std::string>& keys) {
-      if (auto* named = dynamic_cast<QV_VarParamProp*>(&reference))
-        snapshot.push_back(prefix + Join(keys) + " -> " + named->Value().ToText());
-    };
-    WalkTree(top, visitor);
+  std::size_t Count() const { return ends.size(); }
+  std::string Entry(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+    return text.substr(begin, ends[i] - begin);
   }
+  bool operator==(const Survey& other) const { return ends == other.ends && text == other.text; }
+
+  void Add(QV_ModelType& top, const std::string& prefix, bool reported) {
+    Visit visit{*this, prefix, {}, reported};
+    Walk<Visit> walk{visit, {}};
+    walk.Model(top);
+  }
+
+ private:
+  struct Visit {
+    Survey& survey;
+    std::string path;
+    std::vector<std::size_t> marks;
+    bool reported;
+
+    void Push(const char* key, std::size_t length) {
+      marks.push_back(path.size());
+      if (marks.size() > 1) path += '.';
+      path.append(key, length);
+    }
+    void Pop() {
+      path.resize(marks.back());
+      marks.pop_back();
+    }
+    void Entry(const char* what, const std::string& value) {
+      survey.text += path;
+      survey.text += what;
+      survey.text += value;
+      survey.ends.push_back(survey.text.size());
+    }
+    void EnterModel(QV_ModelType&) { Entry(" {", std::string()); }
+    void LeaveModel(QV_ModelType& model) { survey.order.emplace_back(&model, reported); }
+    void Variable(QV_VarParam& value) {
+      Entry(" = ", value.Value().ToText());
+      if (value.IsFixed()) {
+        survey.text += " fixed";
+        survey.ends.back() = survey.text.size();
+      }
+    }
+    void Reference(QV_Containable& reference) {
+      if (auto* named = dynamic_cast<QV_VarParamProp*>(&reference)) Entry(" -> ", named->Value().ToText());
+    }
+  };
 };
 
 }  // namespace
@@ -410,7 +488,7 @@ void System::Settle() {
                         std::to_string(QV_LARGEST_SET) + " members");
     }
     Survey after = survey();
-    if (after.snapshot == before.snapshot) {
+    if (after == before) {
       // Each failing object says its own reason: a structure's fault need not
       // be the one a model meets.
       if (!failures.empty()) {
@@ -423,10 +501,9 @@ void System::Settle() {
       return;
     }
     if (round == kSettleRounds) {
-      const std::vector<std::string>&a = before.snapshot, &b = after.snapshot;
       std::size_t i = 0;
-      while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-      const std::string& changing = i < b.size() ? b[i] : a[i];
+      while (i < before.Count() && i < after.Count() && before.Entry(i) == after.Entry(i)) ++i;
+      const std::string changing = i < after.Count() ? after.Entry(i) : before.Entry(i);
       throw HostError("the assignments do not settle in " + std::to_string(kSettleRounds) + " rounds: " +
                       changing.substr(0, changing.find(' ')) + " still changes");
     }
@@ -743,47 +820,92 @@ void System::Check(std::size_t slot, const GuardedCall& call, bool jacobian, con
   const ModelSlot& s = slots_[slot];
   const int first = jacobian ? s.firstNonZero : s.firstRow;
   const int count = jacobian ? s.nonZeros : s.equations;
-  const std::string name = SlotName(slot);
   if (call.result < 0) throw HostError(Failed(operation, slot, call.result));
   TakeRecordErrors(slot, operation);
-  if (call.result != first + count)
-    throw HostError(std::string(operation) + " of " + name + " returned " + std::to_string(call.result) + ", not " +
-                    std::to_string(first + count));
-  if (call.guardWrites > 0) throw HostError(std::string(operation) + " of " + name + " wrote outside the host's array");
+  if (call.result != first + count) ThrowWrongEnd(slot, operation, call.result, first + count);
+  if (call.guardWrites > 0) throw HostError(std::string(operation) + " of " + SlotName(slot) + " wrote outside the host's array");
   for (std::size_t i = 0; i < call.written.size(); ++i) {
     const int entry = static_cast<int>(i);
     const bool own = entry >= first && entry < first + count;
     if (call.written[i] && !own)
-      throw HostError(std::string(operation) + " of " + name + " wrote entry " + std::to_string(entry) +
+      throw HostError(std::string(operation) + " of " + SlotName(slot) + " wrote entry " + std::to_string(entry) +
                       " outside its entries " + std::to_string(first) + " to " + std::to_string(first + count - 1));
     if (!call.written[i] && own)
-      throw HostError(std::string(operation) + " of " + name + " left its entry " + std::to_string(entry) + " unwritten");
+      throw HostError(std::string(operation) + " of " + SlotName(slot) + " left its entry " + std::to_string(entry) +
+                      " unwritten");
   }
 }
 
-std::vector<double> System::Residuals() {
-  std::vector<double> out(static_cast<std::size_t>(equations_), 0.0);
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
-    GuardedCall call = CallResiduals(i, 0);
-    Check(i, call, false, "Residuals");
-    const ModelSlot& s = slots_[i];
-    std::copy(call.values.begin() + s.firstRow, call.values.begin() + s.firstRow + s.equations,
-              out.begin() + s.firstRow);
+void System::ThrowWrongEnd(std::size_t slot, const char* operation, long result, int end) const {
+  throw HostError(std::string(operation) + " of " + SlotName(slot) + " returned " + std::to_string(result) + ", not " +
+                  std::to_string(end));
+}
+
+namespace {
+
+// Bit for bit: a NaN a model computed is a value it wrote.
+bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+std::vector<double> System::Evaluate(bool jacobian) {
+  Activate();
+  if (!built_) throw HostError("the system is not built");
+  if (!precalled_) Precall();
+  const char* operation = jacobian ? "Jacobian" : "Residuals";
+  const int size = jacobian ? nonZeros_ : equations_;
+  // One marked array for the whole pass: each model must find its own
+  // entries unwritten, write all of them, and leave the others as it found
+  // them. The slots' ranges tile the array, so what a model writes outside
+  // its own lands in a range checked before its model's call (a later one) or
+  // in one copied out already (an earlier one), which the pass compares at
+  // its end; the guard entries show a write past either end.
+  std::vector<double> marked(static_cast<std::size_t>(size) + 2 * kGuard, kMarker);
+  double* values = marked.data() + kGuard;
+  std::vector<double> out(static_cast<std::size_t>(size), 0.0);
+  bool faulty = false;
+  for (std::size_t i = 0; i < slots_.size() && !faulty; ++i) {
+    ModelSlot& s = slots_[i];
+    const int first = jacobian ? s.firstNonZero : s.firstRow;
+    const int count = jacobian ? s.nonZeros : s.equations;
+    const double* own = values + first;
+    if (!std::all_of(own, own + count, [](double v) { return Same(v, kMarker); })) {
+      faulty = true;
+      break;
+    }
+    s.model->Record().valueCapacity = size;
+    MarkCall();
+    const int result = jacobian ? s.model->Jacobian(values, 0, first) : s.model->Residuals(values, 0, first);
+    if (result < 0) throw HostError(Failed(operation, i, result));
+    TakeRecordErrors(i, operation);
+    if (result != first + count) ThrowWrongEnd(i, operation, result, first + count);
+    faulty = std::any_of(own, own + count, [](double v) { return Same(v, kMarker); });
+    std::copy(own, own + count, out.begin() + first);
   }
+  if (!faulty) {
+    for (int g = 0; g < kGuard; ++g)
+      faulty = faulty || !Same(marked[static_cast<std::size_t>(g)], kMarker) ||
+               !Same(marked[marked.size() - 1 - static_cast<std::size_t>(g)], kMarker);
+    faulty = faulty || (size > 0 && std::memcmp(values, out.data(), sizeof(double) * out.size()) != 0);
+  }
+  if (faulty) Diagnose(jacobian, operation);
   return out;
 }
 
-std::vector<double> System::JacobianValues() {
-  std::vector<double> out(static_cast<std::size_t>(nonZeros_), 0.0);
+void System::Diagnose(bool jacobian, const char* operation) {
+  // Once more model by model, each on an array of its own, to name the one
+  // at fault.
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    GuardedCall call = CallJacobian(i, 0);
-    Check(i, call, true, "Jacobian");
-    const ModelSlot& s = slots_[i];
-    std::copy(call.values.begin() + s.firstNonZero, call.values.begin() + s.firstNonZero + s.nonZeros,
-              out.begin() + s.firstNonZero);
+    GuardedCall call = jacobian ? CallJacobian(i, 0) : CallResiduals(i, 0);
+    Check(i, call, jacobian, operation);
   }
-  return out;
+  throw HostError(std::string(operation) + " of " + SlotName(0) +
+                  ": a model wrote outside its entries in one evaluation, not when called alone");
 }
+
+std::vector<double> System::Residuals() { return Evaluate(false); }
+
+std::vector<double> System::JacobianValues() { return Evaluate(true); }
 
 std::vector<double> System::Values() const {
   std::vector<double> values;

@@ -219,6 +219,11 @@ class System {
 
  private:
   void Check(std::size_t slot, const GuardedCall& call, bool jacobian, const char* operation);
+  [[noreturn]] void ThrowWrongEnd(std::size_t slot, const char* operation, long result, int end) const;
+  // Every slot over its own range of one array; Diagnose names the model
+  // that wrote outside its range.
+  std::vector<double> Evaluate(bool jacobian);
+  [[noreturn]] void Diagnose(bool jacobian, const char* operation);
   // The library's lines and the host's messages since the last call began.
   void MarkCall();
   std::vector<std::string> MessagesOfCall() const;
