@@ -17,32 +17,31 @@ set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
-floor() {
-  case $1 in
-    platform | orvexp | stemvale | qvcompat | qvhost) echo 0 ;;
-    frame) echo 1 ;;
-    containers | types) echo 2 ;;
-    identity) echo 3 ;;
-    ports | procedures) echo 4 ;;
-    models) echo 5 ;;
-    *) echo - ;;
-  esac
-}
-
-up=0
-while IFS= read -r -d '' file; do
-  own=$(floor "${file%%/*}")
-  while IFS=: read -r line target; do
-    to=$(floor "${target%%/*}")
-    [ "$to" = - ] && continue
-    if [ "$to" -gt "$own" ]; then
-      echo "$file:$line: includes \"$target\" (floor $to) from floor $own"
-      up=$((up + 1))
-    fi
-  done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" |
-    sed 's/^\([0-9]*\):[^"]*"\([^"]*\)".*/\1:\2/')
-done < <(find $(ls -d platform frame containers types identity ports procedures models 2>/dev/null) \
-  -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) -print0 | sort -z)
-
-echo "includes going up a floor: $up"
-[ "$up" -eq 0 ]
+# One awk over every file: a shell loop per include line took seconds.
+files=$(find $(ls -d platform frame containers types identity ports procedures models 2>/dev/null) \
+  -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) | sort)
+# shellcheck disable=SC2086
+awk '
+  function floor(dir) {
+    if (dir ~ /^(platform|orvexp|stemvale|qvcompat|qvhost)$/) return 0
+    if (dir == "frame") return 1
+    if (dir == "containers" || dir == "types") return 2
+    if (dir == "identity") return 3
+    if (dir == "ports" || dir == "procedures") return 4
+    if (dir == "models") return 5
+    return -1
+  }
+  FNR == 1 { split(FILENAME, parts, "/"); own = floor(parts[1]) }
+  /^[[:space:]]*#[[:space:]]*include[[:space:]]*"/ {
+    target = $0
+    sub(/^[^"]*"/, "", target)
+    sub(/".*$/, "", target)
+    split(target, tparts, "/")
+    to = (index(target, "/") > 0) ? floor(tparts[1]) : -1
+    if (to > own) {
+      printf "%s:%d: includes \"%s\" (floor %d) from floor %d\n", FILENAME, FNR, target, to, own
+      up++
+    }
+  }
+  END { printf "includes going up a floor: %d\n", up + 0; exit (up > 0) }
+' $files
