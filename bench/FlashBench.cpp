@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,8 +38,8 @@ namespace {
 using nlohmann::json;
 
 // Light components first, so that every size flashes at 60 °C and 1 bar.
-const char* const kComponents[] = {"METHANE", "BENZENE",  "TOLUENE",  "N-HEXANE",        "N-HEPTANE",     "WATER",
-                                   "METHANOL", "ETHANOL", "ACETONE", "ETHYL-ACETATE",  "1-BUTANOL",     "ACETIC-ACID",
+const char* const kComponents[] = {"METHANE",  "BENZENE", "TOLUENE",  "N-HEXANE",        "N-HEPTANE",     "WATER",
+                                   "METHANOL", "ETHANOL", "ACETONE",  "ETHYL-ACETATE",   "1-BUTANOL",     "ACETIC-ACID",
                                    "NITROGEN", "OXYGEN",  "HYDROGEN", "CARBON-MONOXIDE", "CARBON-DIOXIDE"};
 constexpr int kMost = static_cast<int>(sizeof kComponents / sizeof kComponents[0]);
 
@@ -196,8 +196,9 @@ struct Sizes {
   std::map<int, qvbench::Pair> pairs;
   ~Sizes() {
     if (pairs.empty()) return;
-    std::printf("\nPROPS_FLASH2 at its solution, one residual and one Jacobian evaluation, rigorous path, "
-                "interleaved with the same routine calls made directly:\n");
+    std::printf(
+        "\nPROPS_FLASH2 at its solution, one residual and one Jacobian evaluation, rigorous path, "
+        "interleaved with the same routine calls made directly:\n");
     for (const auto& [n, p] : pairs)
       std::printf("  %2d components: %9.0f ns, direct calls %9.0f ns, ratio %.2f (%lld calls a side)\n", n, p.b, p.a,
                   p.Ratio(), static_cast<long long>(p.calls));

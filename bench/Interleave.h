@@ -36,8 +36,7 @@ struct Pair {
 
 // One round: a batch of `a` (the reference) and one of `b`, their order swapped on odd
 // rounds; the pair keeps the best of every round it has seen.
-inline void Round(Pair& pair, const std::function<void()>& a, const std::function<void()>& b, int batch,
-                  int round) {
+inline void Round(Pair& pair, const std::function<void()>& a, const std::function<void()>& b, int batch, int round) {
   using Clock = std::chrono::steady_clock;
   auto timed = [batch](void (*side)(const std::function<void()>&, int), const std::function<void()>& body) {
     const auto start = Clock::now();

@@ -24,11 +24,10 @@
 namespace {
 
 constexpr int kN = 10;
-const char* const kComponents[kN] = {"WATER",    "METHANOL", "ETHANOL", "ACETONE", "BENZENE",
-                                     "TOLUENE",  "N-HEXANE", "NITROGEN", "METHANE", "CARBON-DIOXIDE"};
+const char* const kComponents[kN] = {"WATER",   "METHANOL", "ETHANOL",  "ACETONE", "BENZENE",
+                                     "TOLUENE", "N-HEXANE", "NITROGEN", "METHANE", "CARBON-DIOXIDE"};
 
 using qvbench::BinDirectory;
-
 
 // The host with a default list of the ten components.
 void SetUpHost() {

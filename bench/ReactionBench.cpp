@@ -10,10 +10,10 @@
 // reactions interleaved; it fails when 80 cost more than a linear cost allows.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <functional>
-#include <cstdio>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -21,10 +21,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Interleave.h"
 #include "qvhost/Case.h"
 #include "qvhost/Loader.h"
 #include "qvhost/System.h"
-#include "Interleave.h"
 
 namespace {
 
@@ -78,15 +78,15 @@ json TreeCase(int reactions) {
       if (r % kComponents == j || (r + 1) % kComponents == j) taking.push_back(Reaction(r));
     set["CSTOICH"]["Vapor," + Component(j)]["ACTIVERXN"] = taking;
   }
-  return {{"model", "KORRXNCONTAINER"},
-          {"components", components},
-          {"structures", {{"IRXNCFG", {{"class", "KORRXNCFG"}, {"set", set}, {"fix", fix}}}}},
-          {"choose", {{"IRXNMODEL", "KORRXNMODEL"}, {"IRXNCFGMODEL", "KORRXNCFGMODEL"}}},
-          {"set", {{"IMAXCFGS", 1}, {"IRXNMODEL.ICFG", 1}}},
-          {"fix",
-           {{"IRXNMODEL",
-             {{"T", 150.0}, {"P", 5.0}, {"Z", z}, {"RHO", {{"Vapor", 0.5}}}, {"HOLDUP", {{"Vapor", 1.0}}}}},
-            {"IRXNCFGMODEL", {{"1", {{"MWS", mws}}}}}}}};
+  return {
+      {"model", "KORRXNCONTAINER"},
+      {"components", components},
+      {"structures", {{"IRXNCFG", {{"class", "KORRXNCFG"}, {"set", set}, {"fix", fix}}}}},
+      {"choose", {{"IRXNMODEL", "KORRXNMODEL"}, {"IRXNCFGMODEL", "KORRXNCFGMODEL"}}},
+      {"set", {{"IMAXCFGS", 1}, {"IRXNMODEL.ICFG", 1}}},
+      {"fix",
+       {{"IRXNMODEL", {{"T", 150.0}, {"P", 5.0}, {"Z", z}, {"RHO", {{"Vapor", 0.5}}}, {"HOLDUP", {{"Vapor", 1.0}}}}},
+        {"IRXNCFGMODEL", {{"1", {{"MWS", mws}}}}}}}};
 }
 
 // The tree of N reactions built by the host and evaluated as it evaluates:

@@ -15,12 +15,12 @@
 #include "stemvale/Stemvale.h"
 
 #define QV_CONTAINERS_INSIDE
-#include "containers/External.h"
-#include "containers/Virtual.h"
-#include "containers/Global.h"
-#include "containers/StructureRef.h"
 #include "containers/Arrays.h"
+#include "containers/External.h"
+#include "containers/Global.h"
 #include "containers/Multiport.h"
+#include "containers/StructureRef.h"
+#include "containers/Virtual.h"
 #undef QV_CONTAINERS_INSIDE
 
 #include "containers/GlobalParameters.h"

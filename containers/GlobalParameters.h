@@ -33,23 +33,25 @@ struct GlobalParameter {
 
 // A string-set global has neither text nor real: its value is the empty set.
 inline constexpr GlobalParameter kGlobalParameters[] = {
-    // name                     reference                          description                                                        text         real
-    {"GLOBALPROPMODE",         GlobalReference::PropertyMode,     "Global property mode",                                            "Local",     0},
-    {"GLOBALFLASHBASIS",       GlobalReference::FlashMode,        "Global flash calculation method",                                 "Equation",  0},
-    {"GLOBALFLASHSMOOTHTOL",   GlobalReference::FlashSmoothTol,   "Global tolerance for SmoothEquation flash",                       nullptr,     1e-6},
-    {"GLOBALPROPDAMPING",      GlobalReference::OnOff,            "Flag for damping local property coefficients",                    "Off",       0},
-    {"GLOBALLLSTABILITYCHECK", GlobalReference::OnOff,            "Check for liquid-liquid stability - requires the use of tearing", "Off",       0},
-    {"NONCONDENSIBLES",        GlobalReference::StringSet,        nullptr,                                                           nullptr,     0},
-    {"NONVOLATILES",           GlobalReference::StringSet,        nullptr,                                                           nullptr,     0},
-    {"WATERID",                GlobalReference::StringParameter,  "Water component ID",                                              "Water",     0},
-    {"MWW",                    GlobalReference::RealParameter,    nullptr,                                                           nullptr,     18.01528},
-    {"UCF12",                  GlobalReference::RealParameter,    nullptr,                                                           nullptr,     1.0},
-    {"C_TO_K",                 GlobalReference::RealParameter,    nullptr,                                                           nullptr,     273.15},
-    {"HR_TO_S",                GlobalReference::RealParameter,    nullptr,                                                           nullptr,     3600},
-    {"R",                      GlobalReference::RealParameter,    "Ideal gas constant (kJ/kmol/k)",                                  nullptr,     8.31433},
-    {"GJ_TO_KJ",               GlobalReference::RealParameter,    nullptr,                                                           nullptr,     1e6},
-    {"BAR_TO_N_M2",            GlobalReference::RealParameter,    nullptr,                                                           nullptr,     1e5},
-    {"KMOLE_TO_MOLE",          GlobalReference::RealParameter,    nullptr,                                                           nullptr,     1000},
+    // name                     reference                          description text         real
+    {"GLOBALPROPMODE", GlobalReference::PropertyMode, "Global property mode", "Local", 0},
+    {"GLOBALFLASHBASIS", GlobalReference::FlashMode, "Global flash calculation method", "Equation", 0},
+    {"GLOBALFLASHSMOOTHTOL", GlobalReference::FlashSmoothTol, "Global tolerance for SmoothEquation flash", nullptr,
+     1e-6},
+    {"GLOBALPROPDAMPING", GlobalReference::OnOff, "Flag for damping local property coefficients", "Off", 0},
+    {"GLOBALLLSTABILITYCHECK", GlobalReference::OnOff,
+     "Check for liquid-liquid stability - requires the use of tearing", "Off", 0},
+    {"NONCONDENSIBLES", GlobalReference::StringSet, nullptr, nullptr, 0},
+    {"NONVOLATILES", GlobalReference::StringSet, nullptr, nullptr, 0},
+    {"WATERID", GlobalReference::StringParameter, "Water component ID", "Water", 0},
+    {"MWW", GlobalReference::RealParameter, nullptr, nullptr, 18.01528},
+    {"UCF12", GlobalReference::RealParameter, nullptr, nullptr, 1.0},
+    {"C_TO_K", GlobalReference::RealParameter, nullptr, nullptr, 273.15},
+    {"HR_TO_S", GlobalReference::RealParameter, nullptr, nullptr, 3600},
+    {"R", GlobalReference::RealParameter, "Ideal gas constant (kJ/kmol/k)", nullptr, 8.31433},
+    {"GJ_TO_KJ", GlobalReference::RealParameter, nullptr, nullptr, 1e6},
+    {"BAR_TO_N_M2", GlobalReference::RealParameter, nullptr, nullptr, 1e5},
+    {"KMOLE_TO_MOLE", GlobalReference::RealParameter, nullptr, nullptr, 1000},
 };
 
 // The row of a global parameter by its exact name; null for a name the
@@ -72,8 +74,7 @@ inline void RegisterGlobal(QV_GlobalBase& reference, QV_Containable* owner, cons
 // Assigns the table's value of the global `name` to `target` (the dereferenced
 // global), as the statement with the given level and ordinal. A name the
 // table lacks is a fault and assigns nothing.
-inline void AssignGlobalDefault(QV_VarParamProp& target, const char* name, unsigned second, int level,
-                                int ordinal) {
+inline void AssignGlobalDefault(QV_VarParamProp& target, const char* name, unsigned second, int level, int ordinal) {
   const GlobalParameter* global = FindGlobalParameter(name);
   if (global == nullptr) {
     ReportFault("No default for global parameter %s", name != nullptr ? name : "(null)");

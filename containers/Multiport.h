@@ -77,28 +77,28 @@ QV_Type* QV_MULTIPORT<P>::GetPort(int& index, bool) {
 // its source defines them with QV_DEFINE_MULTIPORT_VARIANTS(MAINPORT). With
 // them come the array over the port (the multiport's CONNECTION), the
 // multiport class and the variants' holders.
-#define QV_DECLARE_MULTIPORT_VARIANT(NAME, PORT)       \
+#define QV_DECLARE_MULTIPORT_VARIANT(NAME, PORT)        \
   class QVMODELS_API NAME : public QV_MULTIPORT<PORT> { \
-   public:                                             \
-    NAME();                                            \
-    ~NAME() override;                                  \
-    NAME& operator*() { return *this; }                \
-  };                                                   \
+   public:                                              \
+    NAME();                                             \
+    ~NAME() override;                                   \
+    NAME& operator*() { return *this; }                 \
+  };                                                    \
   QV_DECLARE_HOLDERS(NAME)
 #define QV_DEFINE_MULTIPORT_VARIANT(NAME) \
   NAME::NAME() = default;                 \
   NAME::~NAME() = default;                \
   QV_DEFINE_HOLDERS(NAME)
 
-#define QV_DECLARE_MULTIPORT_VARIANTS(P)                      \
-  QV_DECLARE_ARRAY_HOLDERS(QV_ARRAY_S, QV_##P)                \
-  extern template class QVMODELS_API QV_MULTIPORT<QV_##P>;    \
-  QV_DECLARE_MULTIPORT_VARIANT(QV_QV_MI##P, QV_##P)           \
-  QV_DECLARE_MULTIPORT_VARIANT(QV_QV_MO##P, QV_##P)           \
+#define QV_DECLARE_MULTIPORT_VARIANTS(P)                   \
+  QV_DECLARE_ARRAY_HOLDERS(QV_ARRAY_S, QV_##P)             \
+  extern template class QVMODELS_API QV_MULTIPORT<QV_##P>; \
+  QV_DECLARE_MULTIPORT_VARIANT(QV_QV_MI##P, QV_##P)        \
+  QV_DECLARE_MULTIPORT_VARIANT(QV_QV_MO##P, QV_##P)        \
   QV_DECLARE_MULTIPORT_VARIANT(QV_QV_MIO##P, QV_##P)
-#define QV_DEFINE_MULTIPORT_VARIANTS(P)    \
+#define QV_DEFINE_MULTIPORT_VARIANTS(P)       \
   QV_DEFINE_ARRAY_HOLDERS(QV_ARRAY_S, QV_##P) \
-  template class QV_MULTIPORT<QV_##P>;     \
-  QV_DEFINE_MULTIPORT_VARIANT(QV_QV_MI##P) \
-  QV_DEFINE_MULTIPORT_VARIANT(QV_QV_MO##P) \
+  template class QV_MULTIPORT<QV_##P>;        \
+  QV_DEFINE_MULTIPORT_VARIANT(QV_QV_MI##P)    \
+  QV_DEFINE_MULTIPORT_VARIANT(QV_QV_MO##P)    \
   QV_DEFINE_MULTIPORT_VARIANT(QV_QV_MIO##P)

@@ -468,14 +468,13 @@ ListedOf<R, E...> Listed(const R& residual, const E&... entries) {
 // ---- operators and functions -------------------------------------------------
 
 template <class A, class B>
-constexpr bool kEitherIsFormula =
-    (kIsFormula<A> || kIsFormula<B>)&&(kIsFormula<A> || std::is_arithmetic<A>::value) &&
-    (kIsFormula<B> || std::is_arithmetic<B>::value);
+constexpr bool kEitherIsFormula = (kIsFormula<A> || kIsFormula<B>)&&(kIsFormula<A> || std::is_arithmetic<A>::value) &&
+                                  (kIsFormula<B> || std::is_arithmetic<B>::value);
 
-#define QV_FORMULA_BINARY(OP, NODE)                                                      \
+#define QV_FORMULA_BINARY(OP, NODE)                                                           \
   template <class A, class B, typename std::enable_if<kEitherIsFormula<A, B>, int>::type = 0> \
-  NODE<Lifted<A>, Lifted<B>> operator OP(const A& a, const B& b) {                       \
-    return NODE<Lifted<A>, Lifted<B>>(Lift(a), Lift(b));                                 \
+  NODE<Lifted<A>, Lifted<B>> operator OP(const A& a, const B& b) {                            \
+    return NODE<Lifted<A>, Lifted<B>>(Lift(a), Lift(b));                                      \
   }
 QV_FORMULA_BINARY(+, Add)
 QV_FORMULA_BINARY(-, Sub)
@@ -496,10 +495,10 @@ template <class A, class B, typename std::enable_if<kEitherIsFormula<A, B>, int>
 MaxOf<Lifted<A>, Lifted<B>> Max(const A& a, const B& b) {
   return MaxOf<Lifted<A>, Lifted<B>>(Lift(a), Lift(b));
 }
-#define QV_FORMULA_FUNCTION(NAME, NODE)                              \
+#define QV_FORMULA_FUNCTION(NAME, NODE)                                     \
   template <class A, typename std::enable_if<kIsFormula<A>, int>::type = 0> \
-  NODE<A> NAME(const A& a) {                                         \
-    return NODE<A>(a);                                               \
+  NODE<A> NAME(const A& a) {                                                \
+    return NODE<A>(a);                                                      \
   }
 QV_FORMULA_FUNCTION(Exp, ExpOf)
 QV_FORMULA_FUNCTION(Log, LogOf)

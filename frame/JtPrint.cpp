@@ -42,9 +42,7 @@ bool g_throw_next = false;
 struct ConversionFault {};
 #endif
 
-bool IsAlnum(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool IsAlnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int FlushLine() {
@@ -139,7 +137,7 @@ struct Spec {
   const char* precision;  // from the '.'
   int precision_count;
   std::size_t precision_value;  // kNoPrecision without one; saturates there
-  char length;  // 0, 'h', 'l', 'L' or 'I' (I64)
+  char length;                  // 0, 'h', 'l', 'L' or 'I' (I64)
   char type;
   const char* type_position;
 };

@@ -23,18 +23,49 @@ void SiteTableExplicitEquationHasCallData() {
 }
 
 Walker::Walker(QV_ModelType& model, int count)
-    : pass_(Pass::Count), model_(&model), values_(nullptr), rows_(nullptr), cols_(nullptr), requested_(0),
-      group_(0), cursor_(count), result_(0), faultsAtStart_(FaultCount()), stopped_(false), done_(false),
+    : pass_(Pass::Count),
+      model_(&model),
+      values_(nullptr),
+      rows_(nullptr),
+      cols_(nullptr),
+      requested_(0),
+      group_(0),
+      cursor_(count),
+      result_(0),
+      faultsAtStart_(FaultCount()),
+      stopped_(false),
+      done_(false),
       skipping_(false) {}
 
 Walker::Walker(QV_ModelType& model, int*& rows, int*& cols, int index)
-    : pass_(Pass::Pattern), model_(&model), values_(nullptr), rows_(&rows), cols_(&cols), requested_(0),
-      group_(0), cursor_(index), result_(0), faultsAtStart_(FaultCount()), stopped_(false), done_(false),
+    : pass_(Pass::Pattern),
+      model_(&model),
+      values_(nullptr),
+      rows_(&rows),
+      cols_(&cols),
+      requested_(0),
+      group_(0),
+      cursor_(index),
+      result_(0),
+      faultsAtStart_(FaultCount()),
+      stopped_(false),
+      done_(false),
       skipping_(false) {}
 
 Walker::Walker(Pass pass, QV_ModelType& model, double* values, int group, int start)
-    : pass_(pass), model_(&model), values_(values), rows_(nullptr), cols_(nullptr), requested_(group), group_(0),
-      cursor_(start), result_(0), faultsAtStart_(FaultCount()), stopped_(false), done_(false), skipping_(false) {}
+    : pass_(pass),
+      model_(&model),
+      values_(values),
+      rows_(nullptr),
+      cols_(nullptr),
+      requested_(group),
+      group_(0),
+      cursor_(start),
+      result_(0),
+      faultsAtStart_(FaultCount()),
+      stopped_(false),
+      done_(false),
+      skipping_(false) {}
 
 bool Walker::In(When when) const {
   switch (when) {

@@ -225,8 +225,8 @@ class QVMODELS_API Walker {
  private:
   template <class P>
   struct CountingObject {
-    template <class Q = P, typename std::enable_if<std::is_constructible<Q, bool, int, QV_COMPONENTLISTNAME*>::value,
-                                                   int>::type = 0>
+    template <class Q = P,
+              typename std::enable_if<std::is_constructible<Q, bool, int, QV_COMPONENTLISTNAME*>::value, int>::type = 0>
     CountingObject(int mode, QV_COMPONENTLISTNAME* list) : object(true, mode, list) {}
     template <class Q = P, typename std::enable_if<!std::is_constructible<Q, bool, int, QV_COMPONENTLISTNAME*>::value,
                                                    int>::type = 0>
@@ -277,7 +277,7 @@ class QVMODELS_API Walker {
   long faultsAtStart_;
   bool stopped_;
   bool done_;
-  bool skipping_;  // inside a branch that does not hold (Jacobian)
+  bool skipping_;                     // inside a branch that does not hold (Jacobian)
   QV_VarParam* nonFinite_ = nullptr;  // the first entry of the equation that is not finite
 };
 

@@ -35,9 +35,13 @@ QV_DEFINE_CONTAINER_IDENTITY(QV_SIGNALSELECTOR, QV_GENERICMODEL, "Model SIGNALSE
 
 void QV_SIGNALSELECTOR::Construct() {
   QV_GENERICMODEL::Construct();
-  qv::Own(this, {{NSIGNAL, "NSIGNAL", "Number of input signals"}, {SELSIG, "SELSIG", "Signal selected"},
-                 {QV_INPUT__SET1, "QV_INPUT__SET1"}, {INPUT_, "INPUT_", "Input signals"},
-                 {OUTPUT_, "OUTPUT_", "Output signal"}, {QV_SIG_SET1, "QV_SIG_SET1"}, {SIG, "SIG"}});
+  qv::Own(this, {{NSIGNAL, "NSIGNAL", "Number of input signals"},
+                 {SELSIG, "SELSIG", "Signal selected"},
+                 {QV_INPUT__SET1, "QV_INPUT__SET1"},
+                 {INPUT_, "INPUT_", "Input signals"},
+                 {OUTPUT_, "OUTPUT_", "Output signal"},
+                 {QV_SIG_SET1, "QV_SIG_SET1"},
+                 {SIG, "SIG"}});
 }
 
 void QV_SIGNALSELECTOR::SetDims() {

@@ -63,11 +63,9 @@ void QV_SOLIDPORT::Attributes(Attribute (&table)[kAttributes]) {
       {"CAUSRD", &CAUSRD, &QV_CAUSRD_SET1, "QV_CAUSRD_SET1", nullptr, nullptr, nullptr},
       {"CAUSRE", &CAUSRE, &QV_CAUSRE_SET1, "QV_CAUSRE_SET1", nullptr, nullptr, nullptr},
       {"CACLASS0", &CACLASS0, &QV_CACLASS0_SET1, "QV_CACLASS0_SET1", nullptr, nullptr, nullptr},
-      {"PROXANAL", &PROXANAL, &QV_PROXANAL_SET1, "QV_PROXANAL_SET1", &QV_PROXANAL_SET2, "QV_PROXANAL_SET2",
-       kProximate},
+      {"PROXANAL", &PROXANAL, &QV_PROXANAL_SET1, "QV_PROXANAL_SET1", &QV_PROXANAL_SET2, "QV_PROXANAL_SET2", kProximate},
       {"ULTANAL", &ULTANAL, &QV_ULTANAL_SET1, "QV_ULTANAL_SET1", &QV_ULTANAL_SET2, "QV_ULTANAL_SET2", kUltimate},
-      {"SULFANAL", &SULFANAL, &QV_SULFANAL_SET1, "QV_SULFANAL_SET1", &QV_SULFANAL_SET2, "QV_SULFANAL_SET2",
-       kSulfur},
+      {"SULFANAL", &SULFANAL, &QV_SULFANAL_SET1, "QV_SULFANAL_SET1", &QV_SULFANAL_SET2, "QV_SULFANAL_SET2", kSulfur},
       {"GENANAL", &GENANAL, &QV_GENANAL_SET1, "QV_GENANAL_SET1", &QV_GENANAL_SET2, "QV_GENANAL_SET2", kGeneral},
   };
   for (int k = 0; k < kAttributes; ++k) table[k] = rows[k];
@@ -75,11 +73,17 @@ void QV_SOLIDPORT::Attributes(Attribute (&table)[kAttributes]) {
 
 void QV_SOLIDPORT::Construct() {
   QV_MOLEFRACTIONPORT::Construct();
-  qv::Own(this, {{SUBSTREAMTYPE, "SUBSTREAMTYPE", "Substream type"}, {SUBSTREAMNAME, "SUBSTREAMNAME", "Substream Name"},
-                 {FM, "FM", "Mass flow rate"}, {ZM, "ZM", "Mass fractions"}, {VM, "VM", "Mass specific volume"},
-                 {HM, "HM", "Mass specific enthalpy"}, {PSDNAME, "PSDNAME", "Name of the PSD"},
-                 {NINTERVALS, "NINTERVALS", "Number of PSD intervals"}, {INTERVALS, "INTERVALS"},
-                 {INTERVALS1, "INTERVALS1"}, {SIZES, "SIZES", "PSD size range"},
+  qv::Own(this, {{SUBSTREAMTYPE, "SUBSTREAMTYPE", "Substream type"},
+                 {SUBSTREAMNAME, "SUBSTREAMNAME", "Substream Name"},
+                 {FM, "FM", "Mass flow rate"},
+                 {ZM, "ZM", "Mass fractions"},
+                 {VM, "VM", "Mass specific volume"},
+                 {HM, "HM", "Mass specific enthalpy"},
+                 {PSDNAME, "PSDNAME", "Name of the PSD"},
+                 {NINTERVALS, "NINTERVALS", "Number of PSD intervals"},
+                 {INTERVALS, "INTERVALS"},
+                 {INTERVALS1, "INTERVALS1"},
+                 {SIZES, "SIZES", "PSD size range"},
                  {PSDZW, "PSDZW", "PSD weight fractions"},
                  {CAUSRELEMENTS, "CAUSRELEMENTS", "Names of Comp. Attr. Elements"}});
   // Each internal set just before the array over it.

@@ -13,7 +13,10 @@ QV_DEFINE_CONTAINER_IDENTITY(QV_MAINPORT, QV_GENERICPORT, "Port MAINPORT")
 
 void QV_MAINPORT::Construct() {
   QV_GENERICPORT::Construct();
-  qv::Own(this, {{F, "F", "Molar flow rate"}, {Z, "Z", "Mole fractions"}, {T, "T", "Temperature"}, {P, "P", "Pressure"},
+  qv::Own(this, {{F, "F", "Molar flow rate"},
+                 {Z, "Z", "Mole fractions"},
+                 {T, "T", "Temperature"},
+                 {P, "P", "Pressure"},
                  {H, "H", "Molar enthalpy"}});
 }
 
@@ -63,8 +66,13 @@ QV_DEFINE_CONTAINER_IDENTITY(QV_MOLEFRACTIONPORT_SI, QV_GENERICPORT, "Port MOLEF
 
 void QV_MOLEFRACTIONPORT_SI::Construct() {
   QV_GENERICPORT::Construct();
-  qv::Own(this, {{EXPORTAS, "EXPORTAS"}, {F, "F", "Molar flow rate"}, {T, "T", "Temperature"}, {P, "P", "Pressure"},
-                 {H, "H", "Molar enthalpy"}, {V, "V", "Molar volume"}, {Z, "Z", "Mole fractions"}});
+  qv::Own(this, {{EXPORTAS, "EXPORTAS"},
+                 {F, "F", "Molar flow rate"},
+                 {T, "T", "Temperature"},
+                 {P, "P", "Pressure"},
+                 {H, "H", "Molar enthalpy"},
+                 {V, "V", "Molar volume"},
+                 {Z, "Z", "Mole fractions"}});
 }
 
 void QV_MOLEFRACTIONPORT_SI::SetDims() {

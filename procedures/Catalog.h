@@ -29,7 +29,7 @@ struct ProcedureInfo {
   const char* routine;
   const char* library;
   unsigned options;
-  const bool* bIsVar;  // nIn entries; null without inputs
+  const bool* bIsVar;           // nIn entries; null without inputs
   const unsigned char* nDims;   // nIn + nOut entries
   const unsigned char* iTypes;  // nIn + nOut entries
   // Entries of the three tables as declared.

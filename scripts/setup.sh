@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the build needs and is missing (Debian packages).
-# Usage: scripts/setup.sh [native] [sanitize] [fuzz] [clang-19] [i386] [qemu] [windows] [wine]
+# Usage: scripts/setup.sh [native] [format] [sanitize] [fuzz] [clang-19] [i386] [qemu] [windows] [wine]
 set -euo pipefail
 
 want=(cmake g++ make libgtest-dev libbenchmark-dev nlohmann-json3-dev libeigen3-dev python3)
 for extra in "$@"; do
   case "$extra" in
     native) ;;
+    format) want+=(clang-format-14 git) ;;
     sanitize) ;;
     fuzz) want+=(clang libclang-rt-14-dev) ;;
     clang-19) want+=(clang-19 libclang-rt-19-dev llvm-19) ;;

@@ -43,59 +43,60 @@
 #define QV_TY_SECOND(a, b) b
 
 // One default operation and its static.
-#define QV_TY_REAL_DEFAULT(NAME, OP, cell)                                       \
-  const QV_Value* NAME::OP() const {                                             \
+#define QV_TY_REAL_DEFAULT(NAME, OP, cell)                                      \
+  const QV_Value* NAME::OP() const {                                            \
     static const QV_Value Default(static_cast<double>(QV_TY_UNPAREN cell), 0u); \
-    return &Default;                                                             \
+    return &Default;                                                            \
   }
-#define QV_TY_INTEGER_DEFAULT(NAME, OP, cell)                                 \
-  const QV_Value* NAME::OP() const {                                          \
+#define QV_TY_INTEGER_DEFAULT(NAME, OP, cell)                                \
+  const QV_Value* NAME::OP() const {                                         \
     static const QV_Value Default(static_cast<int>(QV_TY_UNPAREN cell), 0u); \
-    return &Default;                                                          \
+    return &Default;                                                         \
   }
-#define QV_TY_TEXT_DEFAULT(NAME, OP, cell)                                            \
-  const QV_Value* NAME::OP() const {                                                  \
+#define QV_TY_TEXT_DEFAULT(NAME, OP, cell)                                           \
+  const QV_Value* NAME::OP() const {                                                 \
     static const QV_Value Default(static_cast<const char*>(QV_TY_UNPAREN cell), 0u); \
-    return &Default;                                                                  \
+    return &Default;                                                                 \
   }
 
 // What every type class has: the constructor with the registration flag, the
 // destructor (which anchors the virtual table in the library) and operator*.
-#define QV_TY_CLASS_HEAD(NAME)   \
- public:                         \
+#define QV_TY_CLASS_HEAD(NAME)    \
+ public:                          \
   explicit NAME(bool reg = true); \
-  ~NAME() override;              \
+  ~NAME() override;               \
   NAME& operator*() { return *this; }
 
-#define QV_TY_CLASS_BASICS(NAME, BASE)                                   \
-  NAME::NAME(bool reg) : BASE(false) {                                   \
-    if (reg) InitializeSystemAttributes();                               \
-  }                                                                      \
+#define QV_TY_CLASS_BASICS(NAME, BASE)     \
+  NAME::NAME(bool reg) : BASE(false) {     \
+    if (reg) InitializeSystemAttributes(); \
+  }                                        \
   NAME::~NAME() = default;
 
 // ---- variable types ----------------------------------------------------------
 
-#define QV_DECLARE_VARIABLE_TYPE(NAME, BASE, PQ, UOM, POS, VAL, LOW, UPP, SCL)        \
-  class QVMODELS_API NAME : public BASE {                                             \
-    QV_TY_CLASS_HEAD(NAME)                                                            \
+#define QV_DECLARE_VARIABLE_TYPE(NAME, BASE, PQ, UOM, POS, VAL, LOW, UPP, SCL)         \
+  class QVMODELS_API NAME : public BASE {                                              \
+    QV_TY_CLASS_HEAD(NAME)                                                             \
     QV_TY_IF_GIVEN(POS, int QV_PQCol() const override; int QV_PQRow() const override;) \
-    QV_TY_IF_GIVEN(VAL, const QV_Value* QV_DefaultVALUE() const override;)            \
-    QV_TY_IF_GIVEN(LOW, const QV_Value* QV_DefaultLOWER() const override;)            \
-    QV_TY_IF_GIVEN(PQ, const QV_Value* QV_DefaultPHYSICALQUANTITY() const override;)  \
-    QV_TY_IF_GIVEN(UOM, const QV_Value* QV_DefaultBASEUOMNAME() const override;)      \
-    QV_TY_IF_GIVEN(SCL, const QV_Value* QV_DefaultSCALE() const override;)            \
-    QV_TY_IF_GIVEN(UPP, const QV_Value* QV_DefaultUPPER() const override;)            \
+    QV_TY_IF_GIVEN(VAL, const QV_Value* QV_DefaultVALUE() const override;)             \
+    QV_TY_IF_GIVEN(LOW, const QV_Value* QV_DefaultLOWER() const override;)             \
+    QV_TY_IF_GIVEN(PQ, const QV_Value* QV_DefaultPHYSICALQUANTITY() const override;)   \
+    QV_TY_IF_GIVEN(UOM, const QV_Value* QV_DefaultBASEUOMNAME() const override;)       \
+    QV_TY_IF_GIVEN(SCL, const QV_Value* QV_DefaultSCALE() const override;)             \
+    QV_TY_IF_GIVEN(UPP, const QV_Value* QV_DefaultUPPER() const override;)             \
   };
 
-#define QV_DEFINE_VARIABLE_TYPE(NAME, BASE, PQ, UOM, POS, VAL, LOW, UPP, SCL)           \
-  QV_TY_CLASS_BASICS(NAME, BASE)                                                        \
-  QV_TY_IF_GIVEN(POS, int NAME::QV_PQCol() const { return QV_TY_SECOND POS; }           \
-                 int NAME::QV_PQRow() const { return QV_TY_FIRST POS; })                \
-  QV_TY_IF_GIVEN(VAL, QV_TY_REAL_DEFAULT(NAME, QV_DefaultVALUE, VAL))                   \
-  QV_TY_IF_GIVEN(LOW, QV_TY_REAL_DEFAULT(NAME, QV_DefaultLOWER, LOW))                   \
-  QV_TY_IF_GIVEN(PQ, QV_TY_TEXT_DEFAULT(NAME, QV_DefaultPHYSICALQUANTITY, PQ))          \
-  QV_TY_IF_GIVEN(UOM, QV_TY_TEXT_DEFAULT(NAME, QV_DefaultBASEUOMNAME, UOM))             \
-  QV_TY_IF_GIVEN(SCL, QV_TY_REAL_DEFAULT(NAME, QV_DefaultSCALE, SCL))                   \
+#define QV_DEFINE_VARIABLE_TYPE(NAME, BASE, PQ, UOM, POS, VAL, LOW, UPP, SCL)                                         \
+  QV_TY_CLASS_BASICS(NAME, BASE)                                                                                      \
+  QV_TY_IF_GIVEN(                                                                                                     \
+      POS,                                                                                                            \
+      int NAME::QV_PQCol() const { return QV_TY_SECOND POS; } int NAME::QV_PQRow() const { return QV_TY_FIRST POS; }) \
+  QV_TY_IF_GIVEN(VAL, QV_TY_REAL_DEFAULT(NAME, QV_DefaultVALUE, VAL))                                                 \
+  QV_TY_IF_GIVEN(LOW, QV_TY_REAL_DEFAULT(NAME, QV_DefaultLOWER, LOW))                                                 \
+  QV_TY_IF_GIVEN(PQ, QV_TY_TEXT_DEFAULT(NAME, QV_DefaultPHYSICALQUANTITY, PQ))                                        \
+  QV_TY_IF_GIVEN(UOM, QV_TY_TEXT_DEFAULT(NAME, QV_DefaultBASEUOMNAME, UOM))                                           \
+  QV_TY_IF_GIVEN(SCL, QV_TY_REAL_DEFAULT(NAME, QV_DefaultSCALE, SCL))                                                 \
   QV_TY_IF_GIVEN(UPP, QV_TY_REAL_DEFAULT(NAME, QV_DefaultUPPER, UPP))
 
 // ---- option types --------------------------------------------------------------
@@ -109,13 +110,13 @@
 
 // The valid set keeps two statics: the set built from the literal (Value)
 // and the assignment value built from it (Default).
-#define QV_DEFINE_OPTION_TYPE(NAME, VAL, VALID)                        \
-  QV_TY_CLASS_BASICS(NAME, QV_STRINGPARAMETER)                         \
-  QV_TY_IF_GIVEN(VAL, QV_TY_TEXT_DEFAULT(NAME, QV_DefaultVALUE, VAL))  \
-  const QV_Value* NAME::QV_DefaultVALID() const {                      \
-    static const QV_StrSetValue Value(VALID);                          \
-    static const QV_Value Default(Value, 0u);                          \
-    return &Default;                                                   \
+#define QV_DEFINE_OPTION_TYPE(NAME, VAL, VALID)                       \
+  QV_TY_CLASS_BASICS(NAME, QV_STRINGPARAMETER)                        \
+  QV_TY_IF_GIVEN(VAL, QV_TY_TEXT_DEFAULT(NAME, QV_DefaultVALUE, VAL)) \
+  const QV_Value* NAME::QV_DefaultVALID() const {                     \
+    static const QV_StrSetValue Value(VALID);                         \
+    static const QV_Value Default(Value, 0u);                         \
+    return &Default;                                                  \
   }
 
 // ---- parameter types -----------------------------------------------------------
@@ -129,11 +130,12 @@
     QV_TY_IF_GIVEN(UPP, const QV_Value* QV_DefaultUPPER() const override;)    \
   };
 
-#define QV_DEFINE_REAL_PARAMETER_TYPE(NAME, DESC, VAL, LOW, UPP)                               \
-  QV_TY_CLASS_BASICS(NAME, QV_REALPARAMETER)                                                   \
-  QV_TY_IF_GIVEN(DESC, const char* NAME::QV_DefaultDESCRIPTION() const { return QV_TY_UNPAREN DESC; }) \
-  QV_TY_IF_GIVEN(VAL, QV_TY_REAL_DEFAULT(NAME, QV_DefaultVALUE, VAL))                          \
-  QV_TY_IF_GIVEN(LOW, QV_TY_REAL_DEFAULT(NAME, QV_DefaultLOWER, LOW))                          \
+#define QV_DEFINE_REAL_PARAMETER_TYPE(NAME, DESC, VAL, LOW, UPP)                            \
+  QV_TY_CLASS_BASICS(NAME, QV_REALPARAMETER)                                                \
+  QV_TY_IF_GIVEN(                                                                           \
+      DESC, const char* NAME::QV_DefaultDESCRIPTION() const { return QV_TY_UNPAREN DESC; }) \
+  QV_TY_IF_GIVEN(VAL, QV_TY_REAL_DEFAULT(NAME, QV_DefaultVALUE, VAL))                       \
+  QV_TY_IF_GIVEN(LOW, QV_TY_REAL_DEFAULT(NAME, QV_DefaultLOWER, LOW))                       \
   QV_TY_IF_GIVEN(UPP, QV_TY_REAL_DEFAULT(NAME, QV_DefaultUPPER, UPP))
 
 #define QV_DECLARE_INTEGER_PARAMETER_TYPE(NAME, VAL)                       \

@@ -39,16 +39,16 @@
   QV_DENS_MOL_LIQ RHOL2;                           \
   QV_MOLWEIGHT MWL1;                               \
   QV_MOLWEIGHT MWL2;
-#define QV_LIQUID_SPLIT_MEMBERS_INIT                                                                            \
+#define QV_LIQUID_SPLIT_MEMBERS_INIT                                                                           \
   T(true), P(true), LF1(true), LF2(true), H(true), HL1(true), HL2(true), RHOL1(true), RHOL2(true), MWL1(true), \
       MWL2(true)
 
 // The polymer attributes, last in every model that has them: POLYMERPROP,
 // the segments with the segment flows over them, and the moments.
-#define QV_POLYMER_MEMBERS                       \
-  QV_YESNO POLYMERPROP;                          \
-  QV_STRINGSET SEGMENTS;                         \
-  QV_ZMOM_MASS ZMOMC;                            \
+#define QV_POLYMER_MEMBERS                     \
+  QV_YESNO POLYMERPROP;                        \
+  QV_STRINGSET SEGMENTS;                       \
+  QV_ZMOM_MASS ZMOMC;                          \
   QV_ARRAY_S<QV_SEG_MASS, QV_SEG_MASS> SFLOWC; \
   QV_SMOM_MASS SMOMC;
 #define QV_POLYMER_MEMBERS_INIT POLYMERPROP(true), SEGMENTS(true), ZMOMC(true), SMOMC(true)
@@ -71,8 +71,13 @@ inline void RegisterGlobals(QV_Containable* owner, std::initializer_list<GlobalN
 template <class M, class A>
 void OwnPhase(M& m, A& x, const char* composition) {
   RegisterGlobal(m.GLOBALPROPMODE, &m, "GLOBALPROPMODE");
-  Own(&m, {{m.PROPMODE, "PROPMODE", "Property calculation method"}, {m.T, "T"}, {m.P, "P"}, {x, composition},
-           {m.H, "H"}, {m.RHO, "RHO"}, {m.MW, "MW"}});
+  Own(&m, {{m.PROPMODE, "PROPMODE", "Property calculation method"},
+           {m.T, "T"},
+           {m.P, "P"},
+           {x, composition},
+           {m.H, "H"},
+           {m.RHO, "RHO"},
+           {m.MW, "MW"}});
 }
 
 // The options of a split solved as a flash.
@@ -86,14 +91,29 @@ void OwnFlashOptions(M& m) {
 // QV_LIQUID_SPLIT_MEMBERS.
 template <class M>
 void OwnLiquidSplit(M& m) {
-  Own(&m, {{m.T, "T"}, {m.P, "P"}, {m.X1, "X1"}, {m.X2, "X2"}, {m.Z, "Z"}, {m.LF1, "LF1"}, {m.LF2, "LF2"}, {m.H, "H"},
-           {m.HL1, "HL1"}, {m.HL2, "HL2"}, {m.RHOL1, "RHOL1"}, {m.RHOL2, "RHOL2"}, {m.MWL1, "MWL1"}, {m.MWL2, "MWL2"}});
+  Own(&m, {{m.T, "T"},
+           {m.P, "P"},
+           {m.X1, "X1"},
+           {m.X2, "X2"},
+           {m.Z, "Z"},
+           {m.LF1, "LF1"},
+           {m.LF2, "LF2"},
+           {m.H, "H"},
+           {m.HL1, "HL1"},
+           {m.HL2, "HL2"},
+           {m.RHOL1, "RHOL1"},
+           {m.RHOL2, "RHOL2"},
+           {m.MWL1, "MWL1"},
+           {m.MWL2, "MWL2"}});
 }
 
 // QV_POLYMER_MEMBERS.
 template <class M>
 void OwnPolymer(M& m) {
-  Own(&m, {{m.POLYMERPROP, "POLYMERPROP"}, {m.SEGMENTS, "SEGMENTS"}, {m.ZMOMC, "ZMOMC"}, {m.SFLOWC, "SFLOWC"},
+  Own(&m, {{m.POLYMERPROP, "POLYMERPROP"},
+           {m.SEGMENTS, "SEGMENTS"},
+           {m.ZMOMC, "ZMOMC"},
+           {m.SFLOWC, "SFLOWC"},
            {m.SMOMC, "SMOMC"}});
 }
 

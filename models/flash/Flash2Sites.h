@@ -12,7 +12,6 @@ namespace flash2 {
 
 using R = TwoPhaseRole;
 
-
 constexpr RoleRow<TwoPhaseRole> kRows[] = {
     EquationRow(R::PhaseFractions, "Phase_fractions"),
     EquationRow(R::RequiredVF, "Required_VF"),

@@ -10,36 +10,49 @@ using qv::CallRow;
 using qv::EquationRow;
 
 enum class At {
-  Equilibrium = 1, Closure,
-  RigEnthalpyVap, RigDensityVap, RigDensityLiq, RigRelation, RigEnthalpyLiq, RigKValues, RigWeightLiq,
+  Equilibrium = 1,
+  Closure,
+  RigEnthalpyVap,
+  RigDensityVap,
+  RigDensityLiq,
+  RigRelation,
+  RigEnthalpyLiq,
+  RigKValues,
+  RigWeightLiq,
   RigWeightVap,
-  LocFit, LocEnthalpyVap, LocDensityVap, LocEnthalpyLiq, LocMassDensityLiq, LocRelation, LocWeightLiq,
-  LocWeightVap, LocKValues
+  LocFit,
+  LocEnthalpyVap,
+  LocDensityVap,
+  LocEnthalpyLiq,
+  LocMassDensityLiq,
+  LocRelation,
+  LocWeightLiq,
+  LocWeightVap,
+  LocKValues
 };
 
 // Both models' list of equations; CALL picks a model's call number from the
 // pair (dew point, bubble point).
-#define QV_SATURATION_ROWS(CALL)                                                           \
-  {                                                                                        \
-    EquationRow(At::Equilibrium, "Equilibrium1"),                                          \
-    EquationRow(At::Closure, "Equilibrium2"),                                              \
-    CallRow(At::RigEnthalpyVap, "Rig_enth_mol_vap", CALL(123328736, 123303024)),           \
-    CallRow(At::RigDensityVap, "Rig_dens_mol_vap", CALL(123329432, 123303720)),            \
-    CallRow(At::RigDensityLiq, "Rig_dens_mol_liq", CALL(123330104, 123304392)),            \
-    EquationRow(At::RigRelation, "Rig_mole_dens_liq"),                                    \
-    CallRow(At::RigEnthalpyLiq, "Rig_enth_mol_liq1", CALL(123331192, 123305480)),          \
-    CallRow(At::RigKValues, "Rig_kvalues", CALL(123331936, 123306232)),                    \
-    CallRow(At::RigWeightLiq, "Rig_molweight1", CALL(123332448, 123306744)),               \
-    CallRow(At::RigWeightVap, "Rig_molweight2", CALL(123332944, 123307240)),               \
-    CallRow(At::LocFit, "Local_flash2_par", CALL(123334480, 123308776)).Mode(10).Fit(),    \
-    CallRow(At::LocEnthalpyVap, "Local_enth_mol_vap", CALL(123335264, 123309552)),         \
-    CallRow(At::LocDensityVap, "Local_dens_mol_vap", CALL(123335936, 123310224)),          \
-    CallRow(At::LocEnthalpyLiq, "Local_enth_mol_liq1", CALL(123336608, 123310896)),        \
-    CallRow(At::LocMassDensityLiq, "Local_dens_mass_liq1", CALL(123337200, 123311488)),    \
-    EquationRow(At::LocRelation, "Loc_mole_dens_liq"),                                     \
-    CallRow(At::LocWeightLiq, "Local_molewt_liq1", CALL(123338208, 123312528)),            \
-    CallRow(At::LocWeightVap, "Local_molewt_vap", CALL(123338792, 123313088)),             \
-    CallRow(At::LocKValues, "Local_kvalues1", CALL(123339440, 123313736)),                 \
+#define QV_SATURATION_ROWS(CALL)                                                            \
+  {                                                                                         \
+    EquationRow(At::Equilibrium, "Equilibrium1"), EquationRow(At::Closure, "Equilibrium2"), \
+        CallRow(At::RigEnthalpyVap, "Rig_enth_mol_vap", CALL(123328736, 123303024)),        \
+        CallRow(At::RigDensityVap, "Rig_dens_mol_vap", CALL(123329432, 123303720)),         \
+        CallRow(At::RigDensityLiq, "Rig_dens_mol_liq", CALL(123330104, 123304392)),         \
+        EquationRow(At::RigRelation, "Rig_mole_dens_liq"),                                  \
+        CallRow(At::RigEnthalpyLiq, "Rig_enth_mol_liq1", CALL(123331192, 123305480)),       \
+        CallRow(At::RigKValues, "Rig_kvalues", CALL(123331936, 123306232)),                 \
+        CallRow(At::RigWeightLiq, "Rig_molweight1", CALL(123332448, 123306744)),            \
+        CallRow(At::RigWeightVap, "Rig_molweight2", CALL(123332944, 123307240)),            \
+        CallRow(At::LocFit, "Local_flash2_par", CALL(123334480, 123308776)).Mode(10).Fit(), \
+        CallRow(At::LocEnthalpyVap, "Local_enth_mol_vap", CALL(123335264, 123309552)),      \
+        CallRow(At::LocDensityVap, "Local_dens_mol_vap", CALL(123335936, 123310224)),       \
+        CallRow(At::LocEnthalpyLiq, "Local_enth_mol_liq1", CALL(123336608, 123310896)),     \
+        CallRow(At::LocMassDensityLiq, "Local_dens_mass_liq1", CALL(123337200, 123311488)), \
+        EquationRow(At::LocRelation, "Loc_mole_dens_liq"),                                  \
+        CallRow(At::LocWeightLiq, "Local_molewt_liq1", CALL(123338208, 123312528)),         \
+        CallRow(At::LocWeightVap, "Local_molewt_vap", CALL(123338792, 123313088)),          \
+        CallRow(At::LocKValues, "Local_kvalues1", CALL(123339440, 123313736)),              \
   }
 #define QV_DEW_POINT(dew, bubble) dew
 #define QV_BUBBLE_POINT(dew, bubble) bubble
@@ -52,9 +65,21 @@ template <class M>
 void RegisterMembers(M& m) {
   m.QV_GENERICMODEL::Construct();
   qv::RegisterGlobal(m.GLOBALPROPMODE, &m, "GLOBALPROPMODE");
-  qv::Own(&m, {{m.PROPMODE, "PROPMODE", "Physical property calculation method"}, {m.T, "T"}, {m.P, "P"},
-               {m.X, "X"}, {m.Y, "Y"}, {m.HALF, "HALF"}, {m.HL, "HL"}, {m.HV, "HV"}, {m.RHOL, "RHOL"},
-               {m.RHOV, "RHOV"}, {m.MWL, "MWL"}, {m.MWV, "MWV"}, {m.K, "K"}, {m.RHOML, "RHOML"}, {m.DSID, "DSID"}});
+  qv::Own(&m, {{m.PROPMODE, "PROPMODE", "Physical property calculation method"},
+               {m.T, "T"},
+               {m.P, "P"},
+               {m.X, "X"},
+               {m.Y, "Y"},
+               {m.HALF, "HALF"},
+               {m.HL, "HL"},
+               {m.HV, "HV"},
+               {m.RHOL, "RHOL"},
+               {m.RHOV, "RHOV"},
+               {m.MWL, "MWL"},
+               {m.MWV, "MWV"},
+               {m.K, "K"},
+               {m.RHOML, "RHOML"},
+               {m.DSID, "DSID"}});
 }
 
 template <class M>
@@ -101,8 +126,8 @@ void Saturation(qv::Walker& w, M& m, const qv::Sites<At>& s, qv::props::MoleFrac
       RigorousMolarWeight(w, s[At::RigWeightVap], vapour, m.MWV);
     } else {
       // No damping: a saturation point is not iterated from stage to stage.
-      Call<QVProc_PFLASH2_PAR>(w, s[At::LocFit], list, m.T, m.P, liquid.X(), vapour.X(), m.HALF,
-                               Each(m.K, components), m.HL, m.HV, m.RHOML, m.RHOV, m.MWL, m.MWV, 0, m.DSID);
+      Call<QVProc_PFLASH2_PAR>(w, s[At::LocFit], list, m.T, m.P, liquid.X(), vapour.X(), m.HALF, Each(m.K, components),
+                               m.HL, m.HV, m.RHOML, m.RHOV, m.MWL, m.MWV, 0, m.DSID);
       LocalVapour(w, {s[At::LocEnthalpyVap], s[At::LocDensityVap]}, vapour, m.DSID, m.HV, m.RHOV);
       Call<QVProc_PENTH_MOL_LIQL>(w, s[At::LocEnthalpyLiq], nullptr, m.T, liquid.X(), m.DSID, 1, m.HL);
       Call<QVProc_PDENS_MASS_LIQL>(w, s[At::LocMassDensityLiq], nullptr, m.T, m.DSID, 1, m.RHOML);
@@ -116,7 +141,7 @@ void Saturation(qv::Walker& w, M& m, const qv::Sites<At>& s, qv::props::MoleFrac
 
 }  // namespace
 
-#define QV_SATURATION_INIT                                                                                   \
+#define QV_SATURATION_INIT                                                                                    \
   Described(false), PROPMODE(true), T(true), P(true), HALF(true), HL(true), HV(true), RHOL(true), RHOV(true), \
       MWL(true), MWV(true), RHOML(true), DSID(true)
 

@@ -7,22 +7,22 @@
 
 #include "models/flash/kit/TwoPhase.h"
 
-#define QV_SATURATION_MEMBERS                      \
-  QV_Global<QV_PROPERTYMODE> GLOBALPROPMODE;       \
-  QV_PROPERTYMODE PROPMODE;                        \
-  QV_TEMPERATURE T;                                \
-  QV_PRESSURE P;                                   \
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> X;  \
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> Y;  \
-  QV_FRACTION HALF;                                \
-  QV_ENTH_MOL_LIQ HL;                              \
-  QV_ENTH_MOL_VAP HV;                              \
-  QV_DENS_MOL_LIQ RHOL;                            \
-  QV_DENS_MOL_VAP RHOV;                            \
-  QV_MOLWEIGHT MWL;                                \
-  QV_MOLWEIGHT MWV;                                \
-  QV_ARRAY_S<QV_K_VALUE, QV_K_VALUE> K;            \
-  QV_DENS_MASS_LIQ RHOML;                          \
+#define QV_SATURATION_MEMBERS                     \
+  QV_Global<QV_PROPERTYMODE> GLOBALPROPMODE;      \
+  QV_PROPERTYMODE PROPMODE;                       \
+  QV_TEMPERATURE T;                               \
+  QV_PRESSURE P;                                  \
+  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> X; \
+  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> Y; \
+  QV_FRACTION HALF;                               \
+  QV_ENTH_MOL_LIQ HL;                             \
+  QV_ENTH_MOL_VAP HV;                             \
+  QV_DENS_MOL_LIQ RHOL;                           \
+  QV_DENS_MOL_VAP RHOV;                           \
+  QV_MOLWEIGHT MWL;                               \
+  QV_MOLWEIGHT MWV;                               \
+  QV_ARRAY_S<QV_K_VALUE, QV_K_VALUE> K;           \
+  QV_DENS_MASS_LIQ RHOML;                         \
   QV_NOTYPE DSID;
 
 class QVMODELS_API QV_PROPS_DEW2 : public qv::Described<QV_PROPS_DEW2, QV_GENERICMODEL> {

@@ -28,9 +28,8 @@ long QV_PROPS_FLASH2::ExecuteAssignments(int level, int second) {
   const qv::Assigner a(level, second);
   // YIN starts at 1/N and stays free: a Murphree stage's enclosing model
   // gives it the entering vapour.
-  qv::flash::OwnedFlashStatements(a, *this, [&](const JTValue& components, int ordinal) {
-    qv::props::Uniform(a, YIN, components, ordinal);
-  });
+  qv::flash::OwnedFlashStatements(
+      a, *this, [&](const JTValue& components, int ordinal) { qv::props::Uniform(a, YIN, components, ordinal); });
   return result;
 }
 

@@ -87,8 +87,15 @@ constexpr RoleTable kTable{kRows};
 }  // namespace
 
 QV_PROPS_FLASH2_ENTR::QV_PROPS_FLASH2_ENTR(bool reg)
-    : Described(false), QV_FLASH2_STREAM_INIT, S(true), SL(true), SV(true), QV_FLASH2_FACTORS_INIT,
-      DSID_ENTR_VAP(true), DSID_ENTR_LIQ(true), QV_POLYMER_MEMBERS_INIT {
+    : Described(false),
+      QV_FLASH2_STREAM_INIT,
+      S(true),
+      SL(true),
+      SV(true),
+      QV_FLASH2_FACTORS_INIT,
+      DSID_ENTR_VAP(true),
+      DSID_ENTR_LIQ(true),
+      QV_POLYMER_MEMBERS_INIT {
   if (reg) Construct();
 }
 
@@ -114,9 +121,8 @@ long QV_PROPS_FLASH2_ENTR::ExecuteAssignments(int level, int second) {
   const qv::Assigner a(level, second);
   // YIN is fixed at whatever it holds: the entering vapour of a Murphree
   // stage is the enclosing model's to give.
-  qv::flash::OwnedFlashStatements(a, *this, [&](const JTValue& components, int ordinal) {
-    qv::props::FixEach(a, YIN, components, ordinal);
-  });
+  qv::flash::OwnedFlashStatements(
+      a, *this, [&](const JTValue& components, int ordinal) { qv::props::FixEach(a, YIN, components, ordinal); });
   return result;
 }
 

@@ -4,8 +4,17 @@
 #include "models/flash/Flash2Sites.h"
 
 QV_PROPS_FLASH2_EXT::QV_PROPS_FLASH2_EXT(bool reg)
-    : Described(false), PROPMODE(true), FLASHBASIS(true), PROPDAMPING(true), FLASHSMOOTHTOL(true), VFR(true),
-      H(true), RHOL(true), MWL(true), QV_FLASH2_FACTORS_INIT, QV_POLYMER_MEMBERS_INIT {
+    : Described(false),
+      PROPMODE(true),
+      FLASHBASIS(true),
+      PROPDAMPING(true),
+      FLASHSMOOTHTOL(true),
+      VFR(true),
+      H(true),
+      RHOL(true),
+      MWL(true),
+      QV_FLASH2_FACTORS_INIT,
+      QV_POLYMER_MEMBERS_INIT {
   if (reg) Construct();
 }
 
@@ -14,13 +23,28 @@ QV_DEFINE_CONTAINER_IDENTITY(QV_PROPS_FLASH2_EXT, QV_GENERICMODEL, "Model PROPS_
 void QV_PROPS_FLASH2_EXT::Construct() {
   QV_GENERICMODEL::Construct();
   qv::flash::OwnTwoPhaseGlobals(*this);
-  qv::flash::RegisterReferences(this, {{EFFTYPE, "EFFTYPE"}, {HL, "HL"}, {HV, "HV"}, {LF, "LF"}, {MWV, "MWV"},
-                                       {P, "P"}, {RHOV, "RHOV"}, {T, "T"}, {VF, "VF"}, {X, "X"}, {Y, "Y"}});
+  qv::flash::RegisterReferences(this, {{EFFTYPE, "EFFTYPE"},
+                                       {HL, "HL"},
+                                       {HV, "HV"},
+                                       {LF, "LF"},
+                                       {MWV, "MWV"},
+                                       {P, "P"},
+                                       {RHOV, "RHOV"},
+                                       {T, "T"},
+                                       {VF, "VF"},
+                                       {X, "X"},
+                                       {Y, "Y"}});
   qv::Own(this, {{PROPMODE, "PROPMODE", "Property calculation method"},
                  {FLASHBASIS, "FLASHBASIS", "Basis for solving flash"},
                  {PROPDAMPING, "PROPDAMPING", "Local property damping flag"},
-                 {FLASHSMOOTHTOL, "FLASHSMOOTHTOL", "Tolerance for SmoothEquation Flash"}, {Z, "Z"}, {VFR, "VFR"},
-                 {H, "H"}, {RHOL, "RHOL"}, {MWL, "MWL"}, {EFF, "EFF", "Component VLE efficiency"}, {YIN, "YIN"},
+                 {FLASHSMOOTHTOL, "FLASHSMOOTHTOL", "Tolerance for SmoothEquation Flash"},
+                 {Z, "Z"},
+                 {VFR, "VFR"},
+                 {H, "H"},
+                 {RHOL, "RHOL"},
+                 {MWL, "MWL"},
+                 {EFF, "EFF", "Component VLE efficiency"},
+                 {YIN, "YIN"},
                  {RESID, "RESID"}});
   qv::flash::OwnTwoPhaseFactors(*this);
   qv::props::OwnPolymer(*this);

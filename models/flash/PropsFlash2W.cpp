@@ -101,7 +101,10 @@ constexpr RoleTable kTable{kRows};
 }  // namespace
 
 QV_PROPS_FLASH2W::QV_PROPS_FLASH2W(bool reg)
-    : Described(false), QV_FLASH2W_STREAM_INIT, QV_TWO_LIQUID_PHASES_INIT, QV_FLASH2W_EQUILIBRIUM_INIT,
+    : Described(false),
+      QV_FLASH2W_STREAM_INIT,
+      QV_TWO_LIQUID_PHASES_INIT,
+      QV_FLASH2W_EQUILIBRIUM_INIT,
       QV_POLYMER_MEMBERS_INIT {
   if (reg) Construct();
 }

@@ -118,8 +118,17 @@ constexpr RoleTable kTable{kRows};
 }  // namespace
 
 QV_PROPS_FLASH2W_ENTR::QV_PROPS_FLASH2W_ENTR(bool reg)
-    : Described(false), QV_FLASH2W_STREAM_INIT, S(true), SL1(true), SL2(true), SV(true), QV_TWO_LIQUID_PHASES_INIT,
-      QV_FLASH2W_EQUILIBRIUM_INIT, DSID_ENTR_VAP(true), DSID_ENTR_LIQ1(true), DSID_ENTR_WAT(true),
+    : Described(false),
+      QV_FLASH2W_STREAM_INIT,
+      S(true),
+      SL1(true),
+      SL2(true),
+      SV(true),
+      QV_TWO_LIQUID_PHASES_INIT,
+      QV_FLASH2W_EQUILIBRIUM_INIT,
+      DSID_ENTR_VAP(true),
+      DSID_ENTR_LIQ1(true),
+      DSID_ENTR_WAT(true),
       QV_POLYMER_MEMBERS_INIT {
   if (reg) Construct();
 }
@@ -133,8 +142,8 @@ void QV_PROPS_FLASH2W_ENTR::Construct() {
   qv::Own(this, {{S, "S"}, {SL1, "SL1"}, {SL2, "SL2"}, {SV, "SV"}});
   qv::flash::OwnTwoLiquidPhases(*this);
   qv::flash::OwnFreeWaterEquilibrium(*this);
-  qv::Own(this, {{DSID_ENTR_VAP, "DSID_ENTR_VAP"}, {DSID_ENTR_LIQ1, "DSID_ENTR_LIQ1"},
-                 {DSID_ENTR_WAT, "DSID_ENTR_WAT"}});
+  qv::Own(this,
+          {{DSID_ENTR_VAP, "DSID_ENTR_VAP"}, {DSID_ENTR_LIQ1, "DSID_ENTR_LIQ1"}, {DSID_ENTR_WAT, "DSID_ENTR_WAT"}});
   qv::props::OwnPolymer(*this);
 }
 

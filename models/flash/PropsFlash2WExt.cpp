@@ -85,8 +85,19 @@ constexpr RoleTable kTable{kRows};
 }  // namespace
 
 QV_PROPS_FLASH2W_EXT::QV_PROPS_FLASH2W_EXT(bool reg)
-    : Described(false), PROPMODE(true), FLASHBASIS(true), RIGOR(true), PROPDAMPING(true), FLASHSMOOTHTOL(true),
-      VFR(true), H(true), RHOL1(true), RHOL2(true), MWL1(true), MWL2(true), QV_FLASH2W_EQUILIBRIUM_INIT {
+    : Described(false),
+      PROPMODE(true),
+      FLASHBASIS(true),
+      RIGOR(true),
+      PROPDAMPING(true),
+      FLASHSMOOTHTOL(true),
+      VFR(true),
+      H(true),
+      RHOL1(true),
+      RHOL2(true),
+      MWL1(true),
+      MWL2(true),
+      QV_FLASH2W_EQUILIBRIUM_INIT {
   if (reg) Construct();
 }
 
@@ -100,14 +111,32 @@ void QV_PROPS_FLASH2W_EXT::Construct() {
                                     {GLOBALPROPMODE, "GLOBALPROPMODE"},
                                     {MWW, "MWW"},
                                     {WATERID, "WATERID"}});
-  qv::flash::RegisterReferences(this, {{EFFTYPE, "EFFTYPE"}, {HL1, "HL1"}, {HL2, "HL2"}, {HV, "HV"}, {LF1, "LF1"},
-                                       {LF2, "LF2"}, {MWV, "MWV"}, {P, "P"}, {RHOV, "RHOV"}, {T, "T"}, {VF, "VF"},
-                                       {X1, "X1"}, {X2, "X2"}, {Y, "Y"}});
+  qv::flash::RegisterReferences(this, {{EFFTYPE, "EFFTYPE"},
+                                       {HL1, "HL1"},
+                                       {HL2, "HL2"},
+                                       {HV, "HV"},
+                                       {LF1, "LF1"},
+                                       {LF2, "LF2"},
+                                       {MWV, "MWV"},
+                                       {P, "P"},
+                                       {RHOV, "RHOV"},
+                                       {T, "T"},
+                                       {VF, "VF"},
+                                       {X1, "X1"},
+                                       {X2, "X2"},
+                                       {Y, "Y"}});
   qv::Own(this, {{PROPMODE, "PROPMODE", "Property calculation method"},
-                 {FLASHBASIS, "FLASHBASIS", "Basis for solving flash"}, {RIGOR, "RIGOR"},
+                 {FLASHBASIS, "FLASHBASIS", "Basis for solving flash"},
+                 {RIGOR, "RIGOR"},
                  {PROPDAMPING, "PROPDAMPING", "Local property damping flag"},
-                 {FLASHSMOOTHTOL, "FLASHSMOOTHTOL", "Tolerance for SmoothEquation Flash"}, {Z, "Z"}, {VFR, "VFR"},
-                 {H, "H"}, {RHOL1, "RHOL1"}, {RHOL2, "RHOL2"}, {MWL1, "MWL1"}, {MWL2, "MWL2"}});
+                 {FLASHSMOOTHTOL, "FLASHSMOOTHTOL", "Tolerance for SmoothEquation Flash"},
+                 {Z, "Z"},
+                 {VFR, "VFR"},
+                 {H, "H"},
+                 {RHOL1, "RHOL1"},
+                 {RHOL2, "RHOL2"},
+                 {MWL1, "MWL1"},
+                 {MWL2, "MWL2"}});
   qv::flash::OwnFreeWaterEquilibrium(*this);
 }
 

@@ -112,8 +112,12 @@ constexpr RoleTable kTable{kRows};
 }  // namespace
 
 QV_PROPS_FLASH3::QV_PROPS_FLASH3(bool reg)
-    : Described(false), QV_FLASH3_OPTIONS_INIT, QV_TWO_LIQUID_STREAM_INIT, QV_TWO_LIQUID_PHASES_INIT,
-      QV_FLASH3_EQUILIBRIUM_INIT, QV_POLYMER_MEMBERS_INIT {
+    : Described(false),
+      QV_FLASH3_OPTIONS_INIT,
+      QV_TWO_LIQUID_STREAM_INIT,
+      QV_TWO_LIQUID_PHASES_INIT,
+      QV_FLASH3_EQUILIBRIUM_INIT,
+      QV_POLYMER_MEMBERS_INIT {
   if (reg) Construct();
 }
 

@@ -130,9 +130,19 @@ constexpr RoleTable kTable{kRows};
 }  // namespace
 
 QV_PROPS_FLASH3_ENTR::QV_PROPS_FLASH3_ENTR(bool reg)
-    : Described(false), QV_FLASH3_OPTIONS_INIT, QV_TWO_LIQUID_STREAM_INIT, S(true), SL1(true), SL2(true), SV(true),
-      QV_TWO_LIQUID_PHASES_INIT, QV_FLASH3_EQUILIBRIUM_INIT, DSID_ENTR_VAP(true), DSID_ENTR_LIQ1(true),
-      DSID_ENTR_LIQ2(true), QV_POLYMER_MEMBERS_INIT {
+    : Described(false),
+      QV_FLASH3_OPTIONS_INIT,
+      QV_TWO_LIQUID_STREAM_INIT,
+      S(true),
+      SL1(true),
+      SL2(true),
+      SV(true),
+      QV_TWO_LIQUID_PHASES_INIT,
+      QV_FLASH3_EQUILIBRIUM_INIT,
+      DSID_ENTR_VAP(true),
+      DSID_ENTR_LIQ1(true),
+      DSID_ENTR_LIQ2(true),
+      QV_POLYMER_MEMBERS_INIT {
   if (reg) Construct();
 }
 
@@ -148,8 +158,8 @@ void QV_PROPS_FLASH3_ENTR::Construct() {
   qv::Own(this, {{S, "S"}, {SL1, "SL1"}, {SL2, "SL2"}, {SV, "SV"}});
   OwnTwoLiquidPhases(*this);
   OwnThreePhaseEquilibrium(*this);
-  qv::Own(this, {{DSID_ENTR_VAP, "DSID_ENTR_VAP"}, {DSID_ENTR_LIQ1, "DSID_ENTR_LIQ1"},
-                 {DSID_ENTR_LIQ2, "DSID_ENTR_LIQ2"}});
+  qv::Own(this,
+          {{DSID_ENTR_VAP, "DSID_ENTR_VAP"}, {DSID_ENTR_LIQ1, "DSID_ENTR_LIQ1"}, {DSID_ENTR_LIQ2, "DSID_ENTR_LIQ2"}});
   qv::props::OwnPolymer(*this);
 }
 

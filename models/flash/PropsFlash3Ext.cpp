@@ -91,8 +91,19 @@ constexpr RoleTable kTable{kRows};
 }  // namespace
 
 QV_PROPS_FLASH3_EXT::QV_PROPS_FLASH3_EXT(bool reg)
-    : Described(false), PROPMODE(true), FLASHBASIS(true), RIGOR(true), PROPDAMPING(true), FLASHSMOOTHTOL(true),
-      QV_FLASH3_KEYS_INIT, VFR(true), H(true), RHOL1(true), RHOL2(true), MWL1(true), MWL2(true),
+    : Described(false),
+      PROPMODE(true),
+      FLASHBASIS(true),
+      RIGOR(true),
+      PROPDAMPING(true),
+      FLASHSMOOTHTOL(true),
+      QV_FLASH3_KEYS_INIT,
+      VFR(true),
+      H(true),
+      RHOL1(true),
+      RHOL2(true),
+      MWL1(true),
+      MWL2(true),
       QV_FLASH3_EQUILIBRIUM_INIT {
   if (reg) Construct();
 }
@@ -103,16 +114,27 @@ void QV_PROPS_FLASH3_EXT::Construct() {
   using namespace qv::flash;
   QV_GENERICMODEL::Construct();
   OwnThreePhaseGlobals(*this);
-  RegisterReferences(this, {{EFFTYPE, "EFFTYPE"}, {HL1, "HL1"}, {HL2, "HL2"}, {HV, "HV"}, {LF1, "LF1"},
-                            {LF2, "LF2"}, {MWV, "MWV"}, {P, "P"}, {RHOV, "RHOV"}, {T, "T"}, {VF, "VF"},
-                            {X1, "X1"}, {X2, "X2"}, {Y, "Y"}});
+  RegisterReferences(this, {{EFFTYPE, "EFFTYPE"},
+                            {HL1, "HL1"},
+                            {HL2, "HL2"},
+                            {HV, "HV"},
+                            {LF1, "LF1"},
+                            {LF2, "LF2"},
+                            {MWV, "MWV"},
+                            {P, "P"},
+                            {RHOV, "RHOV"},
+                            {T, "T"},
+                            {VF, "VF"},
+                            {X1, "X1"},
+                            {X2, "X2"},
+                            {Y, "Y"}});
   qv::Own(this, {{PROPMODE, "PROPMODE", "Property calculation method"},
-                 {FLASHBASIS, "FLASHBASIS", "Basis for solving flash"}, {RIGOR, "RIGOR"},
+                 {FLASHBASIS, "FLASHBASIS", "Basis for solving flash"},
+                 {RIGOR, "RIGOR"},
                  {PROPDAMPING, "PROPDAMPING", "Local property damping flag"},
                  {FLASHSMOOTHTOL, "FLASHSMOOTHTOL", "Tolerance for SmoothEquation Flash"}});
   OwnThreePhaseKeys(*this);
-  qv::Own(this, {{Z, "Z"}, {VFR, "VFR"}, {H, "H"}, {RHOL1, "RHOL1"}, {RHOL2, "RHOL2"}, {MWL1, "MWL1"},
-                 {MWL2, "MWL2"}});
+  qv::Own(this, {{Z, "Z"}, {VFR, "VFR"}, {H, "H"}, {RHOL1, "RHOL1"}, {RHOL2, "RHOL2"}, {MWL1, "MWL1"}, {MWL2, "MWL2"}});
   OwnThreePhaseEquilibrium(*this);
 }
 

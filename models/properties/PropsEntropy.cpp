@@ -16,14 +16,39 @@ using qv::EquationRow;
 // evaluation; the mixtures last. A rigorous site and its local pair never
 // meet in one walk.
 enum class At {
-  VapourRig = 1, VapourFit, VapourLocal,
-  LiquidRig, LiquidFit, LiquidLocal,
-  VlVapourRig, VlLiquidRig, VlVapourFit, VlVapourLocal, VlLiquidFit, VlLiquidLocal,
-  FwVapourRig, FwLiquidRig, FwWaterRig, FwVapourFit, FwVapourLocal, FwLiquidFit, FwLiquidLocal, FwWaterFit,
+  VapourRig = 1,
+  VapourFit,
+  VapourLocal,
+  LiquidRig,
+  LiquidFit,
+  LiquidLocal,
+  VlVapourRig,
+  VlLiquidRig,
+  VlVapourFit,
+  VlVapourLocal,
+  VlLiquidFit,
+  VlLiquidLocal,
+  FwVapourRig,
+  FwLiquidRig,
+  FwWaterRig,
+  FwVapourFit,
+  FwVapourLocal,
+  FwLiquidFit,
+  FwLiquidLocal,
+  FwWaterFit,
   FwWaterLocal,
-  LlVapourRig, LlLiquid1Rig, LlLiquid2Rig, LlVapourFit, LlVapourLocal, LlLiquid1Fit, LlLiquid1Local, LlLiquid2Fit,
+  LlVapourRig,
+  LlLiquid1Rig,
+  LlLiquid2Rig,
+  LlVapourFit,
+  LlVapourLocal,
+  LlLiquid1Fit,
+  LlLiquid1Local,
+  LlLiquid2Fit,
   LlLiquid2Local,
-  VlMixture, FwMixture, LlMixture
+  VlMixture,
+  FwMixture,
+  LlMixture
 };
 // The call numbers here are the project's own, from 301 on: the host needs them
 // unique, and no other source gives them.
@@ -65,15 +90,28 @@ constexpr qv::SiteRow kRows[] = {
 constexpr qv::Sites<At> kSites{kRows};
 
 // One phase's three rows.
-qv::props::EntropySites Rows(At rigorous, At fit, At local) {
-  return {kSites[rigorous], kSites[fit], kSites[local]};
-}
+qv::props::EntropySites Rows(At rigorous, At fit, At local) { return {kSites[rigorous], kSites[fit], kSites[local]}; }
 
 }  // namespace
 
 QV_PROPS_ENTR::QV_PROPS_ENTR(bool reg)
-    : Described(false), VALIDPHASES(true), PROPMODE(true), T(true), P(true), VF(true), LF(true), LF1(true),
-      LF2(true), SV(true), SL(true), SL1(true), SL2(true), S(true), DSIDV(true), DSIDL1(true), DSIDL2(true) {
+    : Described(false),
+      VALIDPHASES(true),
+      PROPMODE(true),
+      T(true),
+      P(true),
+      VF(true),
+      LF(true),
+      LF1(true),
+      LF2(true),
+      SV(true),
+      SL(true),
+      SL1(true),
+      SL2(true),
+      S(true),
+      DSIDV(true),
+      DSIDL1(true),
+      DSIDL2(true) {
   if (reg) Construct();
 }
 
@@ -82,10 +120,26 @@ QV_DEFINE_CONTAINER_IDENTITY(QV_PROPS_ENTR, QV_GENERICMODEL, "Model PROPS_ENTR")
 void QV_PROPS_ENTR::Construct() {
   QV_GENERICMODEL::Construct();
   qv::RegisterGlobal(GLOBALPROPMODE, this, "GLOBALPROPMODE");
-  qv::Own(this, {{VALIDPHASES, "VALIDPHASES"}, {PROPMODE, "PROPMODE", "Physical property calculation method"}, {T, "T"},
-                 {P, "P"}, {Y, "Y"}, {X, "X"}, {X1, "X1"}, {X2, "X2"}, {VF, "VF"}, {LF, "LF"}, {LF1, "LF1"},
-                 {LF2, "LF2"}, {SV, "SV"}, {SL, "SL"}, {SL1, "SL1"}, {SL2, "SL2"}, {S, "S"}, {DSIDV, "DSIDV"},
-                 {DSIDL1, "DSIDL1"}, {DSIDL2, "DSIDL2"}});
+  qv::Own(this, {{VALIDPHASES, "VALIDPHASES"},
+                 {PROPMODE, "PROPMODE", "Physical property calculation method"},
+                 {T, "T"},
+                 {P, "P"},
+                 {Y, "Y"},
+                 {X, "X"},
+                 {X1, "X1"},
+                 {X2, "X2"},
+                 {VF, "VF"},
+                 {LF, "LF"},
+                 {LF1, "LF1"},
+                 {LF2, "LF2"},
+                 {SV, "SV"},
+                 {SL, "SL"},
+                 {SL1, "SL1"},
+                 {SL2, "SL2"},
+                 {S, "S"},
+                 {DSIDV, "DSIDV"},
+                 {DSIDL1, "DSIDL1"},
+                 {DSIDL2, "DSIDL2"}});
 }
 
 void QV_PROPS_ENTR::SetDims() {
@@ -112,29 +166,29 @@ void QV_PROPS_ENTR::Describe(qv::Walker& w) {
   w.Group(5, [&] {
     const bool rigorous = IsRigorous(PROPMODE);
     if ("Vapor-Only" == VALIDPHASES) {
-      PhaseEntropy(w, rigorous, PhaseKind::Vapour, Rows(At::VapourRig, At::VapourFit, At::VapourLocal), vapour,
-                   DSIDV, S);
+      PhaseEntropy(w, rigorous, PhaseKind::Vapour, Rows(At::VapourRig, At::VapourFit, At::VapourLocal), vapour, DSIDV,
+                   S);
     } else if ("Liquid-Only" == VALIDPHASES) {
-      PhaseEntropy(w, rigorous, PhaseKind::Liquid, Rows(At::LiquidRig, At::LiquidFit, At::LiquidLocal), liquid,
-                   DSIDL1, S);
+      PhaseEntropy(w, rigorous, PhaseKind::Liquid, Rows(At::LiquidRig, At::LiquidFit, At::LiquidLocal), liquid, DSIDL1,
+                   S);
     } else if ("Vapor-Liquid" == VALIDPHASES) {
-      PhaseEntropy(w, rigorous, PhaseKind::Vapour, Rows(At::VlVapourRig, At::VlVapourFit, At::VlVapourLocal),
-                   vapour, DSIDV, SV);
-      PhaseEntropy(w, rigorous, PhaseKind::Liquid, Rows(At::VlLiquidRig, At::VlLiquidFit, At::VlLiquidLocal),
-                   liquid, DSIDL1, SL);
+      PhaseEntropy(w, rigorous, PhaseKind::Vapour, Rows(At::VlVapourRig, At::VlVapourFit, At::VlVapourLocal), vapour,
+                   DSIDV, SV);
+      PhaseEntropy(w, rigorous, PhaseKind::Liquid, Rows(At::VlLiquidRig, At::VlLiquidFit, At::VlLiquidLocal), liquid,
+                   DSIDL1, SL);
       Mixture(w, kSites[At::VlMixture], S, {VF, SV}, {LF, SL});
     } else if ("Vapor-Liquid-FreeWater" == VALIDPHASES) {
       // The free water is pure water at T and P: no composition enters.
-      PhaseEntropy(w, rigorous, PhaseKind::Vapour, Rows(At::FwVapourRig, At::FwVapourFit, At::FwVapourLocal),
-                   vapour, DSIDV, SV);
-      PhaseEntropy(w, rigorous, PhaseKind::Liquid, Rows(At::FwLiquidRig, At::FwLiquidFit, At::FwLiquidLocal),
-                   liquid1, DSIDL1, SL1);
+      PhaseEntropy(w, rigorous, PhaseKind::Vapour, Rows(At::FwVapourRig, At::FwVapourFit, At::FwVapourLocal), vapour,
+                   DSIDV, SV);
+      PhaseEntropy(w, rigorous, PhaseKind::Liquid, Rows(At::FwLiquidRig, At::FwLiquidFit, At::FwLiquidLocal), liquid1,
+                   DSIDL1, SL1);
       PhaseEntropy(w, rigorous, PhaseKind::Water, Rows(At::FwWaterRig, At::FwWaterFit, At::FwWaterLocal), liquid2,
                    DSIDL2, SL2);
       Mixture(w, kSites[At::FwMixture], S, {VF, SV}, {LF1, SL1}, {LF2, SL2});
     } else if ("Vapor-Liquid-Liquid" == VALIDPHASES) {
-      PhaseEntropy(w, rigorous, PhaseKind::Vapour, Rows(At::LlVapourRig, At::LlVapourFit, At::LlVapourLocal),
-                   vapour, DSIDV, SV);
+      PhaseEntropy(w, rigorous, PhaseKind::Vapour, Rows(At::LlVapourRig, At::LlVapourFit, At::LlVapourLocal), vapour,
+                   DSIDV, SV);
       PhaseEntropy(w, rigorous, PhaseKind::Liquid, Rows(At::LlLiquid1Rig, At::LlLiquid1Fit, At::LlLiquid1Local),
                    liquid1, DSIDL1, SL1);
       PhaseEntropy(w, rigorous, PhaseKind::Liquid, Rows(At::LlLiquid2Rig, At::LlLiquid2Fit, At::LlLiquid2Local),

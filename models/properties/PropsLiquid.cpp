@@ -15,8 +15,17 @@ using qv::kUnnamed;
 // The two liquid models' lists of equations. They name their common sites
 // alike; the entropy sites are those of QV_PROPS_LIQ_ENTR only.
 enum class Liq {
-  RigEnthalpy = 1, RigDensity, PolyEnthalpy, PolyDensity, RigMolarWeight, RigRelation,
-  LocFit, LocEnthalpy, LocMassDensity, LocMolarWeight, LocRelation
+  RigEnthalpy = 1,
+  RigDensity,
+  PolyEnthalpy,
+  PolyDensity,
+  RigMolarWeight,
+  RigRelation,
+  LocFit,
+  LocEnthalpy,
+  LocMassDensity,
+  LocMolarWeight,
+  LocRelation
 };
 // The call numbers here are the project's own, from 201 on: the host needs them
 // unique, and no other source gives them.
@@ -36,8 +45,21 @@ constexpr qv::SiteRow kLiquidRows[] = {
 constexpr qv::Sites<Liq> kLiquid{kLiquidRows};
 
 enum class LiqS {
-  RigEnthalpy = 1, RigDensity, RigEntropy, PolyEnthalpy, PolyDensity, PolyEntropy, RigMolarWeight, RigRelation,
-  LocFit, LocEntropyFit, LocEnthalpy, LocMassDensity, LocMolarWeight, LocRelation, LocEntropy
+  RigEnthalpy = 1,
+  RigDensity,
+  RigEntropy,
+  PolyEnthalpy,
+  PolyDensity,
+  PolyEntropy,
+  RigMolarWeight,
+  RigRelation,
+  LocFit,
+  LocEntropyFit,
+  LocEnthalpy,
+  LocMassDensity,
+  LocMolarWeight,
+  LocRelation,
+  LocEntropy
 };
 constexpr qv::SiteRow kLiquidEntropyRows[] = {
     CallRow(LiqS::RigEnthalpy, "Rig_enth_mol_liq", 221),
@@ -97,8 +119,8 @@ void DescribeLiquid(qv::Walker& w, const qv::Sites<Tag>& s, M& m) {
     } else {
       LiquidFit(w, s[Tag::LocFit], liquid, m.DSID);
       if constexpr (kWithEntropy<M>) LiquidEntropyFit(w, s[Tag::LocEntropyFit], liquid, m.DSID_ENTR);
-      LocalLiquid(w, {s[Tag::LocEnthalpy], s[Tag::LocMassDensity], s[Tag::LocMolarWeight], s[Tag::LocRelation]},
-                  liquid, m.DSID, 1, m.H, m.RHOM, m.MW, m.RHO);
+      LocalLiquid(w, {s[Tag::LocEnthalpy], s[Tag::LocMassDensity], s[Tag::LocMolarWeight], s[Tag::LocRelation]}, liquid,
+                  m.DSID, 1, m.H, m.RHOM, m.MW, m.RHO);
       if constexpr (kWithEntropy<M>) LocalLiquidEntropy(w, s[Tag::LocEntropy], liquid, m.DSID_ENTR, m.S);
     }
   });
@@ -145,7 +167,12 @@ QV_EXPORT_MODEL(PROPS_LIQUID)
 // ---- QV_PROPS_LIQ_ENTR -------------------------------------------------------------
 
 QV_PROPS_LIQ_ENTR::QV_PROPS_LIQ_ENTR(bool reg)
-    : Described(false), QV_PHASE_MEMBERS_INIT, S(true), RHOM(true), DSID(true), DSID_ENTR(true),
+    : Described(false),
+      QV_PHASE_MEMBERS_INIT,
+      S(true),
+      RHOM(true),
+      DSID(true),
+      DSID_ENTR(true),
       QV_POLYMER_MEMBERS_INIT {
   if (reg) Construct();
 }

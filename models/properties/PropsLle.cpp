@@ -16,13 +16,48 @@ using qv::formula::V;
 
 // The model's list of equations.
 enum class At {
-  Components = 1, Enthalpy, Fractions, MoleEquilibrium, MassEquilibrium, VolumeEquilibrium, Equilibrium2,
-  Smooth1, Smooth2, Factor1, Factor2, UnitFactor,
-  RigStability, NoLock1, NoLock2, RigRelation1, RigRelation2, RigMolarWeight1, RigMolarWeight2,
-  RigEnthalpy1, RigDensity1, RigEnthalpy2, RigDensity2, RigKll, RigCorrelation,
-  PolyKll, PolyEnthalpy1, PolyDensity1, PolyEnthalpy2, PolyDensity2,
-  LocStability, LocEnthalpy1, LocMassDensity1, LocMolarWeight1, LocRelation1,
-  LocEnthalpy2, LocMassDensity2, LocMolarWeight2, LocRelation2, LocKll, LocRigKll, LocCorrelation
+  Components = 1,
+  Enthalpy,
+  Fractions,
+  MoleEquilibrium,
+  MassEquilibrium,
+  VolumeEquilibrium,
+  Equilibrium2,
+  Smooth1,
+  Smooth2,
+  Factor1,
+  Factor2,
+  UnitFactor,
+  RigStability,
+  NoLock1,
+  NoLock2,
+  RigRelation1,
+  RigRelation2,
+  RigMolarWeight1,
+  RigMolarWeight2,
+  RigEnthalpy1,
+  RigDensity1,
+  RigEnthalpy2,
+  RigDensity2,
+  RigKll,
+  RigCorrelation,
+  PolyKll,
+  PolyEnthalpy1,
+  PolyDensity1,
+  PolyEnthalpy2,
+  PolyDensity2,
+  LocStability,
+  LocEnthalpy1,
+  LocMassDensity1,
+  LocMolarWeight1,
+  LocRelation1,
+  LocEnthalpy2,
+  LocMassDensity2,
+  LocMolarWeight2,
+  LocRelation2,
+  LocKll,
+  LocRigKll,
+  LocCorrelation
 };
 // The call numbers here are the project's own, from 510 on: the host needs them
 // unique, and no other source gives them.
@@ -78,22 +113,38 @@ constexpr qv::Sites<At> kSites{kRows};
 // X1(j)·W(j) and S2 = Σ X2(j)·W(j). Both products are written from their last
 // factor, the order of their non-zeros.
 template <class Weights>
-void WeightedEquilibrium(qv::Walker& w, const qv::Site& site, const JTValue& components, const char* i,
-                         QV_PROPS_LLE& m, Weights& weight) {
+void WeightedEquilibrium(qv::Walker& w, const qv::Site& site, const JTValue& components, const char* i, QV_PROPS_LLE& m,
+                         Weights& weight) {
   using qv::props::SumOfProducts;
-  w.Eq(site, V(m.X2(i)) * (V(weight(i)) * (SumOfProducts(components, m.X1, weight) * (V(m.LOCK2) + 1.0))) -
-                 (V(m.LOCK1) + 1.0) *
-                     (V(m.EFF(i)) * (V(m.K(i)) * (V(m.X1(i)) * (V(weight(i)) *
-                                                                 SumOfProducts(components, m.X2, weight))))));
+  w.Eq(site,
+       V(m.X2(i)) * (V(weight(i)) * (SumOfProducts(components, m.X1, weight) * (V(m.LOCK2) + 1.0))) -
+           (V(m.LOCK1) + 1.0) *
+               (V(m.EFF(i)) * (V(m.K(i)) * (V(m.X1(i)) * (V(weight(i)) * SumOfProducts(components, m.X2, weight))))));
 }
 
 }  // namespace
 
 QV_PROPS_LLE::QV_PROPS_LLE(bool reg)
-    : Described(false), PROPMODE(true), FLASHBASIS(true), FLASHSMOOTHTOL(true), LLSTABILITYCHECK(true),
-      KLLSPEC(true), KLLBASIS(true), KEYCOMPS(true), QV_KEYCOMPSA_SET1(true), LIQIDMETHOD(true),
-      QV_LIQUID_SPLIT_MEMBERS_INIT, RHOML1(true), RHOML2(true), LOCK1(true), LOCK2(true), L1FACTOR(true),
-      L2FACTOR(true), ZFACTOR(true), DSID(true), QV_POLYMER_MEMBERS_INIT {
+    : Described(false),
+      PROPMODE(true),
+      FLASHBASIS(true),
+      FLASHSMOOTHTOL(true),
+      LLSTABILITYCHECK(true),
+      KLLSPEC(true),
+      KLLBASIS(true),
+      KEYCOMPS(true),
+      QV_KEYCOMPSA_SET1(true),
+      LIQIDMETHOD(true),
+      QV_LIQUID_SPLIT_MEMBERS_INIT,
+      RHOML1(true),
+      RHOML2(true),
+      LOCK1(true),
+      LOCK2(true),
+      L1FACTOR(true),
+      L2FACTOR(true),
+      ZFACTOR(true),
+      DSID(true),
+      QV_POLYMER_MEMBERS_INIT {
   if (reg) Construct();
 }
 
@@ -102,20 +153,35 @@ QV_DEFINE_CONTAINER_IDENTITY(QV_PROPS_LLE, QV_GENERICMODEL, "Model PROPS_LLE")
 void QV_PROPS_LLE::Construct() {
   using namespace qv::props;
   QV_GENERICMODEL::Construct();
-  RegisterGlobals(this, {{GLOBALFLASHBASIS, "GLOBALFLASHBASIS"}, {GLOBALFLASHSMOOTHTOL, "GLOBALFLASHSMOOTHTOL"},
-                         {GLOBALLLSTABILITYCHECK, "GLOBALLLSTABILITYCHECK"}, {GLOBALPROPMODE, "GLOBALPROPMODE"},
+  RegisterGlobals(this, {{GLOBALFLASHBASIS, "GLOBALFLASHBASIS"},
+                         {GLOBALFLASHSMOOTHTOL, "GLOBALFLASHSMOOTHTOL"},
+                         {GLOBALLLSTABILITYCHECK, "GLOBALLLSTABILITYCHECK"},
+                         {GLOBALPROPMODE, "GLOBALPROPMODE"},
                          {UCF12, "UCF12"}});
   OwnFlashOptions(*this);
   qv::Own(this, {{LLSTABILITYCHECK, "LLSTABILITYCHECK", "Check for liquid-liquid stability"},
-                 {KLLSPEC, "KLLSPEC", "KLL calculation option"}, {KLLBASIS, "KLLBASIS", "KLL basis"},
-                 {KEYCOMPS, "KEYCOMPS", "Key components"}, {QV_KEYCOMPSA_SET1, "QV_KEYCOMPSA_SET1"},
-                 {KEYCOMPSA, "KEYCOMPSA"}, {LIQIDMETHOD, "LIQIDMETHOD", "Liquid phase identification method"}});
+                 {KLLSPEC, "KLLSPEC", "KLL calculation option"},
+                 {KLLBASIS, "KLLBASIS", "KLL basis"},
+                 {KEYCOMPS, "KEYCOMPS", "Key components"},
+                 {QV_KEYCOMPSA_SET1, "QV_KEYCOMPSA_SET1"},
+                 {KEYCOMPSA, "KEYCOMPSA"},
+                 {LIQIDMETHOD, "LIQIDMETHOD", "Liquid phase identification method"}});
   OwnLiquidSplit(*this);
-  qv::Own(this, {{EFF, "EFF", "Component equilibrium efficiency"}, {KLL_A, "KLL_A", "First polynominal coefficient"},
-                 {KLL_B, "KLL_B", "Second polynominal coefficient"}, {KLL_C, "KLL_C", "Third polynominal coefficient"},
-                 {KLL_D, "KLL_D", "Fourth polynominal coefficient"}, {K, "K"}, {RHOML1, "RHOML1"}, {RHOML2, "RHOML2"},
-                 {LOCK1, "LOCK1"}, {LOCK2, "LOCK2"}, {L1FACTOR, "L1FACTOR"}, {L2FACTOR, "L2FACTOR"},
-                 {ZFACTOR, "ZFACTOR"}, {DSID, "DSID"}, {MWC, "MWC", "Component molar weight"},
+  qv::Own(this, {{EFF, "EFF", "Component equilibrium efficiency"},
+                 {KLL_A, "KLL_A", "First polynominal coefficient"},
+                 {KLL_B, "KLL_B", "Second polynominal coefficient"},
+                 {KLL_C, "KLL_C", "Third polynominal coefficient"},
+                 {KLL_D, "KLL_D", "Fourth polynominal coefficient"},
+                 {K, "K"},
+                 {RHOML1, "RHOML1"},
+                 {RHOML2, "RHOML2"},
+                 {LOCK1, "LOCK1"},
+                 {LOCK2, "LOCK2"},
+                 {L1FACTOR, "L1FACTOR"},
+                 {L2FACTOR, "L2FACTOR"},
+                 {ZFACTOR, "ZFACTOR"},
+                 {DSID, "DSID"},
+                 {MWC, "MWC", "Component molar weight"},
                  {VLSTDC, "VLSTDC", "Component std. liq. volume"}});
   OwnPolymer(*this);
 }
@@ -186,9 +252,9 @@ void QV_PROPS_LLE::Describe(qv::Walker& w) {
   auto stability = [&](At site) {
     QV_StrSetValue keys("0");
     keys += KEYCOMPS.fv();
-    Call<QVProc_PLLEKC_PAR>(w, kSites[site], list, T, P, liquid1.X(), liquid2.X(), LF1, LF2, Each(K, components),
-                            HL1, HL2, RHOML1, RHOML2, RHOL1, RHOL2, MWL1, MWL2, LIQIDMETHOD.fv(),
-                            Each(KEYCOMPSA, keys), DSID, LOCK1, LOCK2);
+    Call<QVProc_PLLEKC_PAR>(w, kSites[site], list, T, P, liquid1.X(), liquid2.X(), LF1, LF2, Each(K, components), HL1,
+                            HL2, RHOML1, RHOML2, RHOL1, RHOL2, MWL1, MWL2, LIQIDMETHOD.fv(), Each(KEYCOMPSA, keys),
+                            DSID, LOCK1, LOCK2);
   };
   // K(i) = exp(A + B/τ + C·ln τ + D·τ), τ = T + UCF12, per component.
   auto correlation = [&](At at) {
@@ -232,10 +298,9 @@ void QV_PROPS_LLE::Describe(qv::Walker& w) {
   });
   w.Group(25, [&] { FactorSums(w, kSites[At::Equilibrium2], components, L1FACTOR, X1, L2FACTOR, X2); });
   w.Group(26, [&] {
-    SplitExistence(w,
-                   {kSites[At::Smooth1], kSites[At::Smooth2], kSites[At::Factor1], kSites[At::Factor2],
-                    kSites[At::UnitFactor]},
-                   *this);
+    SplitExistence(
+        w, {kSites[At::Smooth1], kSites[At::Smooth2], kSites[At::Factor1], kSites[At::Factor2], kSites[At::UnitFactor]},
+        *this);
   });
   w.Group(27, [&] {
     if (IsRigorous(PROPMODE)) {

@@ -13,12 +13,38 @@ using qv::kUnnamed;
 
 // The model's list of equations.
 enum class At {
-  WaterWeight = 1, Components, Enthalpy, Fractions, Equilibrium1, Equilibrium2,
-  Smooth1, Smooth2, Factor1, Factor2, UnitFactor, FwConstraint,
-  RigEnthalpy2, RigDensity2, RigMolarWeight1, RigRelation1, RigRelation2, RigEnthalpy1, RigDensity1, RigKlw,
-  PolyEnthalpy1, PolyDensity1, PolyKlw,
-  LocFit, LocEnthalpy1, LocMassDensity1, LocMolarWeight1, LocRelation1, LocEnthalpy2, LocMassDensity2,
-  LocRelation2, LocKlw
+  WaterWeight = 1,
+  Components,
+  Enthalpy,
+  Fractions,
+  Equilibrium1,
+  Equilibrium2,
+  Smooth1,
+  Smooth2,
+  Factor1,
+  Factor2,
+  UnitFactor,
+  FwConstraint,
+  RigEnthalpy2,
+  RigDensity2,
+  RigMolarWeight1,
+  RigRelation1,
+  RigRelation2,
+  RigEnthalpy1,
+  RigDensity1,
+  RigKlw,
+  PolyEnthalpy1,
+  PolyDensity1,
+  PolyKlw,
+  LocFit,
+  LocEnthalpy1,
+  LocMassDensity1,
+  LocMolarWeight1,
+  LocRelation1,
+  LocEnthalpy2,
+  LocMassDensity2,
+  LocRelation2,
+  LocKlw
 };
 // The call numbers here are the project's own, from 409 on: the host needs them
 // unique, and no other source gives them.
@@ -61,8 +87,19 @@ constexpr qv::Sites<At> kSites{kRows};
 }  // namespace
 
 QV_PROPS_LWE::QV_PROPS_LWE(bool reg)
-    : Described(false), PROPMODE(true), FLASHBASIS(true), FLASHSMOOTHTOL(true), QV_LIQUID_SPLIT_MEMBERS_INIT, EFF(true),
-      KLW(true), RHOML1(true), RHOML2(true), L1FACTOR(true), L2FACTOR(true), ZFACTOR(true), DSID(true),
+    : Described(false),
+      PROPMODE(true),
+      FLASHBASIS(true),
+      FLASHSMOOTHTOL(true),
+      QV_LIQUID_SPLIT_MEMBERS_INIT,
+      EFF(true),
+      KLW(true),
+      RHOML1(true),
+      RHOML2(true),
+      L1FACTOR(true),
+      L2FACTOR(true),
+      ZFACTOR(true),
+      DSID(true),
       QV_POLYMER_MEMBERS_INIT {
   if (reg) Construct();
 }
@@ -72,12 +109,21 @@ QV_DEFINE_CONTAINER_IDENTITY(QV_PROPS_LWE, QV_GENERICMODEL, "Model PROPS_LWE")
 void QV_PROPS_LWE::Construct() {
   using namespace qv::props;
   QV_GENERICMODEL::Construct();
-  RegisterGlobals(this, {{GLOBALFLASHBASIS, "GLOBALFLASHBASIS"}, {GLOBALFLASHSMOOTHTOL, "GLOBALFLASHSMOOTHTOL"},
-                         {GLOBALPROPMODE, "GLOBALPROPMODE"}, {MWW, "MWW"}, {WATERID, "WATERID"}});
+  RegisterGlobals(this, {{GLOBALFLASHBASIS, "GLOBALFLASHBASIS"},
+                         {GLOBALFLASHSMOOTHTOL, "GLOBALFLASHSMOOTHTOL"},
+                         {GLOBALPROPMODE, "GLOBALPROPMODE"},
+                         {MWW, "MWW"},
+                         {WATERID, "WATERID"}});
   OwnFlashOptions(*this);
   OwnLiquidSplit(*this);
-  qv::Own(this, {{EFF, "EFF", "Water equilibrium efficiency"}, {KLW, "KLW"}, {RHOML1, "RHOML1"}, {RHOML2, "RHOML2"},
-                 {L1FACTOR, "L1FACTOR"}, {L2FACTOR, "L2FACTOR"}, {ZFACTOR, "ZFACTOR"}, {DSID, "DSID"}});
+  qv::Own(this, {{EFF, "EFF", "Water equilibrium efficiency"},
+                 {KLW, "KLW"},
+                 {RHOML1, "RHOML1"},
+                 {RHOML2, "RHOML2"},
+                 {L1FACTOR, "L1FACTOR"},
+                 {L2FACTOR, "L2FACTOR"},
+                 {ZFACTOR, "ZFACTOR"},
+                 {DSID, "DSID"}});
   OwnPolymer(*this);
 }
 
@@ -128,10 +174,9 @@ void QV_PROPS_LWE::Describe(qv::Walker& w) {
   w.Group(9, [&] { w.Eq(kSites[At::Equilibrium1], V(X2(water)) - V(KLW) * V(EFF) * V(X1(water))); });
   w.Group(10, [&] { FactorSums(w, kSites[At::Equilibrium2], components, L1FACTOR, X1, L2FACTOR, X2); });
   w.Group(11, [&] {
-    SplitExistence(w,
-                   {kSites[At::Smooth1], kSites[At::Smooth2], kSites[At::Factor1], kSites[At::Factor2],
-                    kSites[At::UnitFactor]},
-                   *this);
+    SplitExistence(
+        w, {kSites[At::Smooth1], kSites[At::Smooth2], kSites[At::Factor1], kSites[At::Factor2], kSites[At::UnitFactor]},
+        *this);
   });
   w.Group(12, [&] {
     QV_SetValue others(components);

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdint>
-#include <sys/stat.h>
 #include <vector>
 
 #if QV_WINDOWS
@@ -174,7 +174,11 @@ bool Loadable(const char* path, std::string* error) {
   }
   char magic[4] = {};
   if (!h.Bytes(0, magic, 4)) return Truncated(path, error, "shorter than any header");
-  if (std::memcmp(magic, "\x7f" "ELF", 4) == 0) return ElfCovered(h, path, error);
+  if (std::memcmp(magic,
+                  "\x7f"
+                  "ELF",
+                  4) == 0)
+    return ElfCovered(h, path, error);
   if (std::memcmp(magic, "MZ", 2) == 0) return PeCovered(h, path, error);
   return true;  // the loader refuses what it does not know
 }

@@ -1,12 +1,12 @@
 #include "qvcompat/Tools.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include "qvcompat/Platform.h"
 
@@ -144,8 +144,7 @@ bool PeExports(Bytes& b, std::vector<std::string>* names, std::string* error) {
   if (magic != 0x10b && magic != 0x20b) return Damaged(error, "optional header");
   const std::uint64_t directories = optional + (magic == 0x10b ? 96 : 112);
   std::uint32_t count = 0, exportRva = 0, exportSize = 0;
-  if (!b.Read<std::uint32_t>(optional + (magic == 0x10b ? 92 : 108), &count))
-    return Damaged(error, "data directories");
+  if (!b.Read<std::uint32_t>(optional + (magic == 0x10b ? 92 : 108), &count)) return Damaged(error, "data directories");
   if (count == 0 || directories + 8 > optional + optionalSize) return true;  // no export directory
   if (!b.Read<std::uint32_t>(directories, &exportRva) || !b.Read<std::uint32_t>(directories + 4, &exportSize))
     return Damaged(error, "export directory entry");
@@ -198,7 +197,10 @@ bool ListExports(const char* path, std::vector<std::string>* names, std::string*
     if (path == nullptr) *error = "no path given";
     return false;
   }
-  if (bytes.StartsWith("\x7f" "ELF", 4)) return ElfExports(bytes, names, error);
+  if (bytes.StartsWith("\x7f"
+                       "ELF",
+                       4))
+    return ElfExports(bytes, names, error);
   if (bytes.StartsWith("MZ", 2)) return PeExports(bytes, names, error);
   *error = std::string(path) + " is not a shared library";
   return false;
@@ -229,8 +231,8 @@ std::string Quote(const std::string& arg) {
 
 HANDLE OpenForChild(const std::string& path, bool write) {
   SECURITY_ATTRIBUTES inherit = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  return ::CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       &inherit, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return ::CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 }  // namespace
@@ -308,20 +310,26 @@ namespace {
 // "a directory", "a FIFO", ... for a file that is not regular.
 const char* KindOf(unsigned mode) {
   switch (mode & S_IFMT) {
-    case S_IFDIR: return "a directory";
+    case S_IFDIR:
+      return "a directory";
 #if !QV_WINDOWS
-    case S_IFIFO: return "a FIFO";
-    case S_IFSOCK: return "a socket";
+    case S_IFIFO:
+      return "a FIFO";
+    case S_IFSOCK:
+      return "a socket";
     case S_IFBLK:
 #endif
-    case S_IFCHR: return "a device";
-    default: return "not a regular file";
+    case S_IFCHR:
+      return "a device";
+    default:
+      return "not a regular file";
   }
 }
 
 bool NotRegular(const char* path, unsigned mode, std::string* error) {
   const char* kind = KindOf(mode);
-  *error = std::string(path) + " is " + kind + (std::strcmp(kind, "not a regular file") == 0 ? "" : ", not a regular file");
+  *error =
+      std::string(path) + " is " + kind + (std::strcmp(kind, "not a regular file") == 0 ? "" : ", not a regular file");
   return false;
 }
 
@@ -368,11 +376,11 @@ bool ReadRegularFile(const char* path, std::size_t limit, std::string* text, std
   return !failed;
 }
 
-bool ResolveBelow(const std::string& directory, const std::string& name, std::string* resolved,
-                  std::string* error) {
+bool ResolveBelow(const std::string& directory, const std::string& name, std::string* resolved, std::string* error) {
   char base[MAX_PATH], full[MAX_PATH];
   const std::string dir = directory.empty() ? "." : directory;
-  if (_fullpath(base, dir.c_str(), MAX_PATH) == nullptr || _fullpath(full, (dir + "\\" + name).c_str(), MAX_PATH) == nullptr) {
+  if (_fullpath(base, dir.c_str(), MAX_PATH) == nullptr ||
+      _fullpath(full, (dir + "\\" + name).c_str(), MAX_PATH) == nullptr) {
     *error = "cannot resolve " + name;
     return false;
   }
@@ -437,8 +445,7 @@ bool ReadRegularFile(const char* path, std::size_t limit, std::string* text, std
   return ok;
 }
 
-bool ResolveBelow(const std::string& directory, const std::string& name, std::string* resolved,
-                  std::string* error) {
+bool ResolveBelow(const std::string& directory, const std::string& name, std::string* resolved, std::string* error) {
   const std::string dir = directory.empty() ? "." : directory;
   char* base = ::realpath(dir.c_str(), nullptr);
   if (base == nullptr) {

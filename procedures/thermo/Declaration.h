@@ -45,22 +45,22 @@
 #define QV_OPT_POSTCALL \
   int Postcall(bool flag) override { return this->CallFn(QV_ProcedureType::CallPostcall, flag); }
 
-#define QV_PROC_VARTABLE_VARS(...)                       \
-  static constexpr bool bIsVar[] = {__VA_ARGS__};        \
+#define QV_PROC_VARTABLE_VARS(...)                \
+  static constexpr bool bIsVar[] = {__VA_ARGS__}; \
   static bool IsVariableInput(int i) { return bIsVar[i]; }
 #define QV_PROC_VARTABLE_NOVARS \
   static bool IsVariableInput(int) { return false; }
 #define QV_PROC_VARTABLE(VARS) QV_PROC_VARTABLE_##VARS
 
-#define QV_PROC_LIST_LIST(CLASS)                                                                   \
- public:                                                                                           \
+#define QV_PROC_LIST_LIST(CLASS)                                                                              \
+ public:                                                                                                      \
   CLASS(bool counting, int mode, QV_COMPONENTLISTNAME* list) : list_(list) { this->SetMode(counting, mode); } \
-  QV_COMPONENTLISTNAME* ComponentListName() const override { return list_; }                       \
-  static constexpr bool kTakesList = true;                                                         \
-                                                                                                   \
- private:                                                                                          \
-  QV_COMPONENTLISTNAME* list_;                                                                     \
-                                                                                                   \
+  QV_COMPONENTLISTNAME* ComponentListName() const override { return list_; }                                  \
+  static constexpr bool kTakesList = true;                                                                    \
+                                                                                                              \
+ private:                                                                                                     \
+  QV_COMPONENTLISTNAME* list_;                                                                                \
+                                                                                                              \
  public:
 #define QV_PROC_LIST_NOLIST(CLASS)                                  \
  public:                                                            \
@@ -71,11 +71,10 @@
 
 // The same with the class's export attribute given (empty for a class that
 // stays inside its module, such as a test's own declarations).
-#define QV_DECLARE_PROCEDURE_API(API, NAME, NIN, NOUT, K, BINDING, LIST, ROUTINE, LIBRARY, OPTIONS, VARS, NDIMS, ITYPES) \
-  class API QVProc_##NAME                                                                                          \
-      : public QV_ProcedureTemplate<QVProc_##NAME, NIN, NOUT, K, QV_ProcedureType_##BINDING> {                    \
-    QV_PROC_LIST_##LIST(QVProc_##NAME)                                                                             \
-    static constexpr const char* kRoutine = ROUTINE;                                                               \
+#define QV_DECLARE_PROCEDURE_API(API, NAME, NIN, NOUT, K, BINDING, LIST, ROUTINE, LIBRARY, OPTIONS, VARS, NDIMS,   \
+                                 ITYPES)                                                                           \
+  class API QVProc_##NAME : public QV_ProcedureTemplate<QVProc_##NAME, NIN, NOUT, K, QV_ProcedureType_##BINDING> { \
+    QV_PROC_LIST_##LIST(QVProc_##NAME) static constexpr const char* kRoutine = ROUTINE;                            \
     static constexpr const char* kLibrary = LIBRARY;                                                               \
     static constexpr unsigned char nDims[] = {QV_PROC_EXPAND NDIMS};                                               \
     static constexpr unsigned char iTypes[] = {QV_PROC_EXPAND ITYPES};                                             \
@@ -96,7 +95,7 @@
 // only declare it. Outside (tests, other modules) it is made where it is used.
 #if defined(QVMODELS_BUILD) && !defined(QV_PROCEDURE_INSTANCES_HERE)
 #define QV_EXTERN_PROCEDURE(NAME, NIN, NOUT, K, BINDING, ...) \
-  class QVProc_##NAME;                                          \
+  class QVProc_##NAME;                                        \
   extern template class QV_PROCEDURE_INSTANCE(NAME, NIN, NOUT, K, BINDING);
 #else
 #define QV_EXTERN_PROCEDURE(...)
@@ -107,25 +106,25 @@
 // the template fails to link until that member joins this list.
 #define QV_INSTANTIATE_PROCEDURE(NAME, NIN, NOUT, K, BINDING, ...) \
   QV_PROCEDURE_MEMBERS(QV_PROCEDURE_INSTANCE(NAME, NIN, NOUT, K, BINDING), QV_ProcedureTemplate)
-#define QV_PROCEDURE_MEMBERS(I, T)                                                                       \
-  template I::T();                                                                                       \
-  template I::~T();                                                                                      \
-  template void I::Argument(QV_VarParam&);                                                               \
-  template void I::Argument();                                                                           \
-  template void I::Argument(int);                                                                        \
-  template void I::Argument(double);                                                                     \
-  template void I::Argument(const char*);                                                                \
-  template void I::Argument(QV_IntegerSetIter&);                                                         \
-  template void I::Argument(QV_StringSetIter&);                                                          \
-  template void I::SetDimensionSize(int);                                                                \
-  template void I::Element(QV_VarParam&);                                                                \
-  template void I::LastArgument();                                                                       \
-  template int I::NZAndEqnContribution(QV_ModelType*, int, int&);                                        \
-  template int I::OutputElementCount() const;                                                            \
+#define QV_PROCEDURE_MEMBERS(I, T)                                                                            \
+  template I::T();                                                                                            \
+  template I::~T();                                                                                           \
+  template void I::Argument(QV_VarParam&);                                                                    \
+  template void I::Argument();                                                                                \
+  template void I::Argument(int);                                                                             \
+  template void I::Argument(double);                                                                          \
+  template void I::Argument(const char*);                                                                     \
+  template void I::Argument(QV_IntegerSetIter&);                                                              \
+  template void I::Argument(QV_StringSetIter&);                                                               \
+  template void I::SetDimensionSize(int);                                                                     \
+  template void I::Element(QV_VarParam&);                                                                     \
+  template void I::LastArgument();                                                                            \
+  template int I::NZAndEqnContribution(QV_ModelType*, int, int&);                                             \
+  template int I::OutputElementCount() const;                                                                 \
   template void I::CreateEquationsAndSetGroup(int, int, int*&, int*&, int&, QV_ModelType*, const char*, int); \
-  template int I::CallFn(QV_ProcedureType::CallType, bool);                                              \
-  template int I::Residuals(double*, int&);                                                              \
-  template int I::Jacobian(double*, int&);                                                               \
+  template int I::CallFn(QV_ProcedureType::CallType, bool);                                                   \
+  template int I::Residuals(double*, int&);                                                                   \
+  template int I::Jacobian(double*, int&);                                                                    \
   template void I::InitializeCStrings();
 
 // A table's classes, their template instances declared as made elsewhere

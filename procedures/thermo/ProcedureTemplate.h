@@ -52,8 +52,15 @@ template <class P, int nIn, int nOut, int k, class Binding>
 class QV_ProcedureTemplate : public Binding {
  public:
   QV_PROC_LINKED QV_ProcedureTemplate()
-      : elementCount(0), dimsRemaining(0), dimIndex(0), outputDimsStart(0), argIndex(-1), slotOffset(0),
-        savedOutputs(nullptr), constructing(true), perturbing_(false) {
+      : elementCount(0),
+        dimsRemaining(0),
+        dimIndex(0),
+        outputDimsStart(0),
+        argIndex(-1),
+        slotOffset(0),
+        savedOutputs(nullptr),
+        constructing(true),
+        perturbing_(false) {
     for (int i = 0; i <= k; ++i) dimSizes[i] = 0;
     for (int i = 0; i < nIn + nOut; ++i) {
       argOffsets[i] = 0;
@@ -153,10 +160,10 @@ class QV_ProcedureTemplate : public Binding {
 
   QV_PROC_LINKED void CreateEquationsAndSetGroup(int group, int callKey, int*& rows, int*& cols, int& eqIndex,
                                                  QV_ModelType* model, const char* name, int flag) {
-    if (!this->Broken() && (argIndex + 1 != firstPassArgs_ || this->inputVarCount + this->outputCount != firstPassElements_))
+    if (!this->Broken() &&
+        (argIndex + 1 != firstPassArgs_ || this->inputVarCount + this->outputCount != firstPassElements_))
       Break("the second argument pass does not match the first");
-    if (!this->Broken() && !ElementsMatchSizes())
-      Break("the element variables do not match the dimension sizes");
+    if (!this->Broken() && !ElementsMatchSizes()) Break("the element variables do not match the dimension sizes");
     if (this->Broken()) {
       // Nothing of a mismatched call can be trusted; the model's pattern
       // fails on the reported fault.

@@ -39,8 +39,7 @@ Layout Controller() {
   l.Vars("OP", {0.0, 40.0});
   l.sites = [](qv::Walker& w, SiteModel& m) {
     m.Call<Tarvik>(w, qv::CallRow(1, "Tarvik", 5), m["NAME"], m.V("PVT", 2), m.V("SPT", 1), m.V("OPT", 2), m.V("MD", 2),
-                   m.V("GO", 2), m.V("GI", 2), m.V("PV", 2), m.V("SP", 1), m.V("G", 2), m["ACTION"], 0.5,
-                   m.V("OP", 2));
+                   m.V("GO", 2), m.V("GI", 2), m.V("PV", 2), m.V("SP", 1), m.V("G", 2), m["ACTION"], 0.5, m.V("OP", 2));
   };
   return l;
 }
@@ -129,7 +128,7 @@ TEST_F(ControllerTest, PointerTablesAndSlots) {
 // SP and the gains; the integer parameter, the real constant and the texts
 // add nothing. The protocol holds; the outputs are the controller's.
 TEST_F(ControllerTest, EquationsAndOutputs) {
-    EXPECT_TRUE(cot::ProtocolHolds(Controller(), kNoList));
+  EXPECT_TRUE(cot::ProtocolHolds(Controller(), kNoList));
   Built b(Controller(), kNoList);
   ASSERT_TRUE(b.Ok()) << b.system.Error();
   EXPECT_EQ(b.system.EquationNames(), (std::vector<std::string>{"Tarvik[1_1]", "Tarvik[1_2]"}));

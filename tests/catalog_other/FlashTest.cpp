@@ -60,8 +60,8 @@ Layout FlashTH(int n) {
   l.Var("P", 1.0).Var("VF", 0.5).Vars("Y", std::vector<double>(static_cast<std::size_t>(n), 1.0 / n));
   l.Vars("X", std::vector<double>(static_cast<std::size_t>(n), 1.0 / n)).Var("HV", -0.2).Var("HL", -0.25);
   l.sites = [n](qv::Walker& w, SiteModel& m) {
-    m.Call<QVProc_PFLASHTH>(w, qv::CallRow(1, "Proc_flashTH", 1).Mode(100), m["T"], m["H"], m.V("Z", n), m["P"], m["VF"],
-                            m.V("Y", n), m.V("X", n), m["HV"], m["HL"]);
+    m.Call<QVProc_PFLASHTH>(w, qv::CallRow(1, "Proc_flashTH", 1).Mode(100), m["T"], m["H"], m.V("Z", n), m["P"],
+                            m["VF"], m.V("Y", n), m.V("X", n), m["HV"], m["HL"]);
   };
   return l;
 }
@@ -77,9 +77,9 @@ Layout Flash3TH(int n, bool rigorAsParameter, const char* rigor) {
   const std::string constant = rigor;
   l.sites = [n, rigorAsParameter, constant](qv::Walker& w, SiteModel& m) {
     auto site = [&](auto&& rigorArgument) {
-      m.Call<QVProc_PFLASH3TH>(w, qv::CallRow(1, "Proc_flash3TH", 1).Mode(100), m["T"], m["H"], m.V("Z", n), rigorArgument, m["P"],
-                               m["VF"], m.V("Y", n), m.V("X", n), m.V("X2", n), m["LF2"], m["HV"], m["HL"],
-                               m["HL2"]);
+      m.Call<QVProc_PFLASH3TH>(w, qv::CallRow(1, "Proc_flash3TH", 1).Mode(100), m["T"], m["H"], m.V("Z", n),
+                               rigorArgument, m["P"], m["VF"], m.V("Y", n), m.V("X", n), m.V("X2", n), m["LF2"],
+                               m["HV"], m["HL"], m["HL2"]);
     };
     if (rigorAsParameter)
       site(m["RIGOR"]);
@@ -101,8 +101,8 @@ TPResult FlashTP(const std::vector<std::string>& components, const std::vector<d
   l.Var("T", t).Var("P", p).Vars("Z", z);
   l.Vars("Y", z).Vars("X", z).Var("VF", 0.5).Var("HV", 0).Var("HL", 0);
   l.sites = [n](qv::Walker& w, SiteModel& m) {
-    m.Call<QVProc_PFLASH>(w, qv::CallRow(1, "Proc_flash", 1).Mode(100), m["T"], m["P"], m.V("Z", n), m.V("Y", n), m.V("X", n),
-                          m["VF"], m["HV"], m["HL"]);
+    m.Call<QVProc_PFLASH>(w, qv::CallRow(1, "Proc_flash", 1).Mode(100), m["T"], m["P"], m.V("Z", n), m.V("Y", n),
+                          m.V("X", n), m["VF"], m["HV"], m["HL"]);
   };
   json fix = {{"T", t}, {"P", p}};
   for (int i = 0; i < n; ++i) fix["Z" + std::to_string(i + 1)] = z[static_cast<std::size_t>(i)];
@@ -134,7 +134,7 @@ TEST_F(FlashTest, ThFlashesHoldTheProtocol) {
   const json free = {{"components", kTernary},
                      {"guess", {{"T", 75}, {"H", tp.h}, {"Z1", 0.4}, {"Z2", 0.4}, {"Z3", 0.2}}}};
 
-    EXPECT_TRUE(cot::ProtocolHolds(FlashTH(3), free, options));
+  EXPECT_TRUE(cot::ProtocolHolds(FlashTH(3), free, options));
   Built b(FlashTH(3), free);
   ASSERT_TRUE(b.Ok()) << b.system.Error();
   const std::vector<std::string> expected = {
@@ -144,7 +144,7 @@ TEST_F(FlashTest, ThFlashesHoldTheProtocol) {
   // Every input free: 1 + 5 non-zeros per equation.
   EXPECT_EQ(b.system.Host().NonZeroCount(), 60);
 
-    EXPECT_TRUE(cot::ProtocolHolds(Flash3TH(3, true, "FULL"), free, options));
+  EXPECT_TRUE(cot::ProtocolHolds(Flash3TH(3, true, "FULL"), free, options));
   Built b3(Flash3TH(3, false, "FULL"), free);
   ASSERT_TRUE(b3.Ok()) << b3.system.Error();
   EXPECT_EQ(b3.system.EquationNames().size(), 15u);
@@ -260,7 +260,8 @@ TEST_F(FlashTest, TrueComponents) {
   l.Vars("XT2_", kFeed).Vars("G", {1, 1, 1}).Vars("DG", {0, 0, 0}).Var("RATIO2", 1).Var("MWT2", 20);
   l.Vars("YV", kFeed).Vars("XL", kFeed).Vars("XS", {0, 0, 0}).Var("VF", 0.5).Var("LF", 0.5).Var("SF", 0);
   l.sites = [](qv::Walker& w, SiteModel& m) {
-    m.Call<QVProc_PTRUECOMP>(w, qv::CallRow(1, "True", 1), m["T"], m["P"], m.V("Z", n), m.V("XT", n), m["RATIO"], m["MWT"]);
+    m.Call<QVProc_PTRUECOMP>(w, qv::CallRow(1, "True", 1), m["T"], m["P"], m.V("Z", n), m.V("XT", n), m["RATIO"],
+                             m["MWT"]);
     m.Call<QVProc_PTRUECMP2>(w, qv::CallRow(2, "True2", 2), m["T"], m["P"], m.V("Z", n), m.V("XT2_", n), m.V("G", n),
                              m.V("DG", n), m["RATIO2"], m["MWT2"]);
     m.Call<QVProc_PTRUECMPVLS>(w, qv::CallRow(3, "TrueVLS", 3), m["T"], m["P"], m.V("Z", n), m.V("YV", n), m.V("XL", n),
@@ -269,7 +270,7 @@ TEST_F(FlashTest, TrueComponents) {
   qvtest::ProtocolOptions options;
   options.jacobian.tolerance = 2e-4;
   const json free = {{"components", kTernary}};
-    EXPECT_TRUE(cot::ProtocolHolds(l, free, options));
+  EXPECT_TRUE(cot::ProtocolHolds(l, free, options));
 
   // (Each system resets the host's lists: the T-P flash comes first.)
   const TPResult tp = FlashTP(kTernary, kFeed, 80, 1.0);
@@ -330,8 +331,8 @@ TEST_F(FlashTest, EmptyOutputVector) {
   Layout l;
   l.Var("T", 80).Var("P", 1.0).Vars("Z", {0.5, 0.5}).Var("RATIO", 1).Var("MWT", 20);
   l.sites = [](qv::Walker& w, SiteModel& m) {
-    m.Call<cot::Peek<QVProc_PTRUECOMP>>(w, qv::CallRow(1, "True", 1), m["T"], m["P"], m.V("Z", 2), cot::Vec{}, m["RATIO"],
-                                         m["MWT"]);
+    m.Call<cot::Peek<QVProc_PTRUECOMP>>(w, qv::CallRow(1, "True", 1), m["T"], m["P"], m.V("Z", 2), cot::Vec{},
+                                        m["RATIO"], m["MWT"]);
   };
   Built b(l, json{{"components", {"METHANOL", "WATER"}}});
   ASSERT_TRUE(b.Ok()) << b.system.Error();

@@ -51,11 +51,11 @@ Layout Flash3Par(bool mwlParameter = false, bool lf1Constant = false, int flag =
     l.Var("MWL1", 30);
   l.sites = [lf1Constant, flag](qv::Walker& w, SiteModel& m) {
     auto site = [&](auto&& lf1) {
-      m.Call<Peek<QVProc_PFLASH3_PAR>>(w, qvtest::Flagged(qv::CallRow(1, "Loc_flash3_par", 7).Mode(25), flag), m["T"], m["P"], m.V("X1_", N),
-                                       m.V("X2_", N), m.V("Y", N), lf1, m["LF2"], m.V("K1_", N), m.V("K2_", N),
-                                       m["HL1"], m["HL2"], m["HV"], m["RHOML1"], m["RHOML2"], m["RHOL1"],
-                                       m["RHOL2"], m["RHOV"], m["MWL1"], m["MWL2"], m["MWV"], 0, m["DSID"],
-                                       m["LOCK1"], m["LOCK2"]);
+      m.Call<Peek<QVProc_PFLASH3_PAR>>(w, qvtest::Flagged(qv::CallRow(1, "Loc_flash3_par", 7).Mode(25), flag), m["T"],
+                                       m["P"], m.V("X1_", N), m.V("X2_", N), m.V("Y", N), lf1, m["LF2"], m.V("K1_", N),
+                                       m.V("K2_", N), m["HL1"], m["HL2"], m["HV"], m["RHOML1"], m["RHOML2"], m["RHOL1"],
+                                       m["RHOL2"], m["RHOV"], m["MWL1"], m["MWL2"], m["MWV"], 0, m["DSID"], m["LOCK1"],
+                                       m["LOCK2"]);
     };
     if (lf1Constant)
       site(0.4);
@@ -72,9 +72,10 @@ Layout LlePar(bool mwlParameter = false, int flag = 0) {
   else
     l.Var("MWL1", 30);
   l.sites = [flag](qv::Walker& w, SiteModel& m) {
-    m.Call<Peek<QVProc_PLLE_PAR>>(w, qvtest::Flagged(qv::CallRow(1, "Loc_lle_par", 8).Mode(20), flag), m["T"], m["P"], m.V("X1_", N), m.V("X2_", N),
-                                  m["LF1"], m["LF2"], m.V("K", N), m["HL1"], m["HL2"], m["RHOML1"], m["RHOML2"],
-                                  m["RHOL1"], m["RHOL2"], m["MWL1"], m["MWL2"], m["DSID"], m["LOCK1"], m["LOCK2"]);
+    m.Call<Peek<QVProc_PLLE_PAR>>(w, qvtest::Flagged(qv::CallRow(1, "Loc_lle_par", 8).Mode(20), flag), m["T"], m["P"],
+                                  m.V("X1_", N), m.V("X2_", N), m["LF1"], m["LF2"], m.V("K", N), m["HL1"], m["HL2"],
+                                  m["RHOML1"], m["RHOML2"], m["RHOL1"], m["RHOL2"], m["MWL1"], m["MWL2"], m["DSID"],
+                                  m["LOCK1"], m["LOCK2"]);
   };
   return l;
 }
@@ -83,7 +84,8 @@ Layout WatPar(int flag = 0) {
   Layout l;
   l.Var("T", 60).Var("P", 2.0).Var("DSID", 0);
   l.sites = [flag](qv::Walker& w, SiteModel& m) {
-    m.Call<QVProc_PWAT_PAR>(w, qvtest::Flagged(qv::CallRow(1, "Loc_wat_par", 9).Mode(5), flag), m["T"], m["P"], m["DSID"]);
+    m.Call<QVProc_PWAT_PAR>(w, qvtest::Flagged(qv::CallRow(1, "Loc_wat_par", 9).Mode(5), flag), m["T"], m["P"],
+                            m["DSID"]);
   };
   return l;
 }
@@ -103,7 +105,7 @@ TEST_F(LocalFitTest, NamesNonZerosAndLayout) {
   for (bool three : {true, false}) {
     SCOPED_TRACE(three ? "PFLASH3_PAR" : "PLLE_PAR");
     const Layout l = three ? Flash3Par(false, false, 1) : LlePar(false, 1);
-        EXPECT_TRUE(cot::ProtocolHolds(l, kMixture));
+    EXPECT_TRUE(cot::ProtocolHolds(l, kMixture));
     Built b(l, kMixture);
     ASSERT_TRUE(b.Ok()) << b.system.Error();
     const std::string base = three ? "Loc_flash3_par" : "Loc_lle_par";
@@ -132,7 +134,7 @@ TEST_F(LocalFitTest, NamesNonZerosAndLayout) {
     }
   }
 
-    EXPECT_TRUE(cot::ProtocolHolds(WatPar(1), kMixture));
+  EXPECT_TRUE(cot::ProtocolHolds(WatPar(1), kMixture));
   Built w(WatPar(1), kMixture);
   ASSERT_TRUE(w.Ok()) << w.system.Error();
   EXPECT_EQ(w.system.EquationNames(), std::vector<std::string>{"Loc_wat_par[1]"});

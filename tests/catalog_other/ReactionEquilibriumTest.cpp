@@ -81,15 +81,17 @@ TEST_F(ReactionEquilibrium, ProtocolHoldsForEveryDeclaration) {
   // of size d lnK / d nu ~ 50 a step of 1e-6 is good to about 1e-4.
   qvtest::ProtocolOptions forward;
   forward.jacobian.tolerance = 1e-3;
-    EXPECT_TRUE(cot::ProtocolHolds(GibbsAndK(3), Free(kGas, {{"T", 400}, {"Z1", 0.2}, {"Z2", 0.3}, {"Z3", 0.5}, {"NU1", -0.5}, {"NU2", 0.2}, {"NU3", 0.5}}),
+  EXPECT_TRUE(cot::ProtocolHolds(
+      GibbsAndK(3),
+      Free(kGas, {{"T", 400}, {"Z1", 0.2}, {"Z2", 0.3}, {"Z3", 0.5}, {"NU1", -0.5}, {"NU2", 0.2}, {"NU3", 0.5}}),
       forward));
   qvtest::ProtocolOptions options;
   options.jacobian.tolerance = 1e-5;
   const std::vector<std::string> liquid = {"WATER", "ETHANOL", "BENZENE"};
   const json free = Free(liquid, {{"T", 60}, {"P", 1.2}, {"X1", 0.5}, {"X2", 0.3}, {"X3", 0.2}});
-    EXPECT_TRUE(cot::ProtocolHolds(Coefficients<QVProc_PACT_COEFF_LIQ>(3, "Gamma"), free, options));
-    EXPECT_TRUE(cot::ProtocolHolds(Coefficients<QVProc_PFUGA_LIQ>(3, "PhiL"), free, options));
-    EXPECT_TRUE(cot::ProtocolHolds(Coefficients<QVProc_PFUGA_VAP>(3, "PhiV"), free, options));
+  EXPECT_TRUE(cot::ProtocolHolds(Coefficients<QVProc_PACT_COEFF_LIQ>(3, "Gamma"), free, options));
+  EXPECT_TRUE(cot::ProtocolHolds(Coefficients<QVProc_PFUGA_LIQ>(3, "PhiL"), free, options));
+  EXPECT_TRUE(cot::ProtocolHolds(Coefficients<QVProc_PFUGA_VAP>(3, "PhiV"), free, options));
 }
 
 TEST_F(ReactionEquilibrium, ConstantFollowsTheGibbsEnergies) {

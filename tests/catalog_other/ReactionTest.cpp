@@ -61,8 +61,9 @@ Layout Reversible(bool arrhenius, std::vector<int> ordSizes = {2, 2, 2}) {
     const Shaped k{{2, 2}, m.V("K", 4)}, ord{{2, 2, 2}, m.V("ORD", 8)}, nu{{2, 2}, m.V("NU", 4)};
     const Shaped drdx{{2, 2}, m.V("DRDX", 4)}, drdo{ordSizes, m.V("DRDO", ordCount)}, drdk{{2, 2}, m.V("DRDK", 4)};
     if (arrhenius)
-      m.Call<Peek<QVProc_PREACTIONPZN_MOL>>(w, qv::CallRow(1, "RxnZ", 4), m["T"], m["P"], m.V("X", 2), k, ord, m.V("EA", 2),
-                                            nu, m.V("N", 2), m.V("PROD", 2), drdx, drdo, m.V("RATE", 2), drdk);
+      m.Call<Peek<QVProc_PREACTIONPZN_MOL>>(w, qv::CallRow(1, "RxnZ", 4), m["T"], m["P"], m.V("X", 2), k, ord,
+                                            m.V("EA", 2), nu, m.V("N", 2), m.V("PROD", 2), drdx, drdo, m.V("RATE", 2),
+                                            drdk);
     else
       m.Call<Peek<QVProc_PREACTIONPIO_MOL>>(w, qv::CallRow(1, "RxnIO", 4), m["T"], m["P"], m.V("X", 2), k, ord, nu,
                                             m.V("N", 2), m.V("PROD", 2), drdx, drdo, drdk);
@@ -150,7 +151,7 @@ TEST_F(ReactionTest, RatesAgainstTheirPowerLaws) {
   fixed["fix"] = {{"NU1", -1}, {"NU2", -1}, {"NU3", 1}, {"NU4", 1}, {"NU5", 0}, {"NU6", -1}};
   for (int k = 0; k < 3; ++k) {
     SCOPED_TRACE(k);
-        EXPECT_TRUE(cot::ProtocolHolds(k == 0 ? Elementary() : Reversible(k == 2), k == 0 ? fixed : kList, options));
+    EXPECT_TRUE(cot::ProtocolHolds(k == 0 ? Elementary() : Reversible(k == 2), k == 0 ? fixed : kList, options));
   }
 
   {
@@ -160,8 +161,8 @@ TEST_F(ReactionTest, RatesAgainstTheirPowerLaws) {
     const double ctot = 2.0 / (kRbar * 323.15);
     const double ca = 0.3 * ctot, cb = 0.5 * ctot, cc = 0.2 * ctot;
     const double r1 = 2.0 * ca * cb, r2 = 0.7 * cc;
-    const double expected[] = {r1, r2,  -r1 + r2, -r1, r1 - r2, 2.0 * cb * ctot, 2.0 * ca * ctot, 0.0, 0.0, 0.0,
-                               0.7 * ctot};
+    const double expected[] = {r1,  r2,  -r1 + r2, -r1,       r1 - r2, 2.0 * cb * ctot, 2.0 * ca * ctot,
+                               0.0, 0.0, 0.0,      0.7 * ctot};
     for (int i = 0; i < 11; ++i) EXPECT_NEAR(-r[static_cast<std::size_t>(i)], expected[i], 1e-12) << i;
   }
   {

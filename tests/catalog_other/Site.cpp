@@ -6,10 +6,18 @@ LaidOut::LaidOut(const Layout& layout) : layout(layout) {
   for (const Layout::Item& item : layout.items) {
     const char* name = item.name.c_str();
     switch (item.kind) {
-      case Layout::kVariable: model.Named<QV_REALVARIABLE>(name, item.value); break;
-      case Layout::kReal: model.Named<QV_REALPARAMETER>(name, item.value); break;
-      case Layout::kInteger: model.NamedInteger<QV_INTEGERPARAMETER>(name, static_cast<int>(item.value)); break;
-      case Layout::kText: model.NamedText<QV_STRINGPARAMETER>(name, item.text.c_str()); break;
+      case Layout::kVariable:
+        model.Named<QV_REALVARIABLE>(name, item.value);
+        break;
+      case Layout::kReal:
+        model.Named<QV_REALPARAMETER>(name, item.value);
+        break;
+      case Layout::kInteger:
+        model.NamedInteger<QV_INTEGERPARAMETER>(name, static_cast<int>(item.value));
+        break;
+      case Layout::kText:
+        model.NamedText<QV_STRINGPARAMETER>(name, item.text.c_str());
+        break;
     }
   }
   model.sites = [this](qv::Walker& w) {

@@ -110,9 +110,9 @@ inline void SetInteger(QV_VarParam& v, int i) {
 template <class P>
 class Peek : public P {
  public:
-  using P::P;
   using P::dimSizes;
   using P::outputDimsStart;
+  using P::P;
   using QV_ProcedureType::freeInputCount;
   using QV_ProcedureType::inputElementCount;
   using QV_ProcedureType::inputVarCount;

@@ -47,7 +47,8 @@ Layout All() {
     m.Call<QVProc_PLMTD>(w, qv::CallRow(5, "LMTD2", 5), m["THI"], m["THO"], m["TCI"], m["TCO"], "co", m["LMTD2"]);
     m.Call<QVProc_PMANW>(w, qv::CallRow(6, "MANW", 6), m["MODE"], m["ACTION"], m["PV"], m["SP"], m["OPMAN"], m["KC"],
                          m["BIAS"], m["OPLO"], m["OPHI"], m["PVLO"], m["PVHI"], "FC101", m["OP"], m["ERR"], m["AUTO"]);
-    m.Call<QVProc_PPRBS>(w, qv::CallRow(7, "PRBS", 7), m["PRBS"], m["PB"], m["PA"], m["TIME"], m["PERIOD"], 1.0, m["YP"]);
+    m.Call<QVProc_PPRBS>(w, qv::CallRow(7, "PRBS", 7), m["PRBS"], m["PB"], m["PA"], m["TIME"], m["PERIOD"], 1.0,
+                         m["YP"]);
     m.Call<QVProc_PCOPY1>(w, qv::CallRow(8, "COPY", 8), m["XC"], m["YC"]);
     m.Call<QVProc_PCOPYZ>(w, qv::CallRow(9, "COPYZ", 9), m.V("XZ", 3), m.V("YZ", 4));
     m.Call<QVProc_PGAUSS>(w, qv::CallRow(10, "GAUSS", 10), m["XG"], m["YG"]);
@@ -165,7 +166,7 @@ TEST_F(UtilityTest, WhenTheRoutinesRun) {
   Built b(l, json{{"fix", {{"XZ2", 2.0}}}});
   ASSERT_TRUE(b.Ok()) << b.system.Error();
   EXPECT_EQ(b.system.EquationNames(), (std::vector<std::string>{"SOLMODE[1]", "COPY[1]", "INT[1]", "COPYZ[1_1]",
-                                                               "COPYZ[1_2]", "COPYZ[1_3]", "COPYZ[1_4]"}));
+                                                                "COPYZ[1_2]", "COPYZ[1_3]", "COPYZ[1_4]"}));
   const auto& calls = b.model.Record().procedures;
   EXPECT_EQ(calls.at(0).nonZeros, 1);
   EXPECT_EQ(calls.at(1).nonZeros, 2);

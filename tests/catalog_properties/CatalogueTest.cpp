@@ -224,9 +224,7 @@ void RunOnModel(const Row& r) {
     }
     args.push_back(a);
   }
-  m.sites = [&](qv::Walker& w) {
-    w.Procedure<P>(qv::CallRow(1, "Q", 1), m.List(), [&](auto& p) { Give(p, args); });
-  };
+  m.sites = [&](qv::Walker& w) { w.Procedure<P>(qv::CallRow(1, "Q", 1), m.List(), [&](auto& p) { Give(p, args); }); };
   qvtest::ModelSystem d(m, qvtest::SiteCase());
   ASSERT_TRUE(d.Ok()) << d.Error();
   ASSERT_EQ(m.Components().size(), kComponents.size());

@@ -126,8 +126,8 @@ TEST_F(Arrays, MissingElementsReportAndAnswerAPlaceholder) {
   } cases[] = {
       {"text index", [](void* a) -> QV_Type* { return &(*static_cast<decltype(z)*>(a))("Ethanol"); }, &z,
        "Z has no element (Ethanol)"},
-      {"two texts", [](void* a) -> QV_Type* { return &(*static_cast<decltype(rates)*>(a))("Water", "Argon"); },
-       &rates, "COMPRATE has no element (Water, Argon)"},
+      {"two texts", [](void* a) -> QV_Type* { return &(*static_cast<decltype(rates)*>(a))("Water", "Argon"); }, &rates,
+       "COMPRATE has no element (Water, Argon)"},
       {"text and integer", [](void* a) -> QV_Type* { return &(*static_cast<decltype(si)*>(a))("Water", 3); }, &si,
        "ISUB has no element (Water, 3)"},
       {"unsized", [](void* a) -> QV_Type* { return &(*static_cast<decltype(unsized)*>(a))(1); }, &unsized,

@@ -107,17 +107,21 @@ TEST_F(EvaluationTest, JacobiansMatchCentralDifferences) {
     m.sites = [&](qv::Walker& w) {
       if (n == "PKVALUES") m.Call<QVProc_PKVALUES>(w, qv::CallRow(1, "Rig_kvalues", 1), s.T, s.P, s.X, s.Y, s.K);
       if (n == "PKVALUESP_MOL")
-        m.Call<QVProc_PKVALUESP_MOL>(w, qv::CallRow(1, qv::kUnnamed, 1), s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.Y, s.K);
+        m.Call<QVProc_PKVALUESP_MOL>(w, qv::CallRow(1, qv::kUnnamed, 1), s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.Y,
+                                     s.K);
       if (n == "PKVALUES_WAT")
         m.Call<QVProc_PKVALUES_WAT>(w, qv::CallRow(1, "Rig_kvalues2", 1), s.T, s.P, s.X, s.Y, s.K1W, s.K2W);
       if (n == "PKVALUESP_WAT")
-        m.Call<QVProc_PKVALUESP_WAT>(w, qv::CallRow(1, qv::kUnnamed, 1), s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.Y, s.K1W, s.K2W);
+        m.Call<QVProc_PKVALUESP_WAT>(w, qv::CallRow(1, qv::kUnnamed, 1), s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.Y,
+                                     s.K1W, s.K2W);
       if (n == "PKLWVALUES") m.Call<QVProc_PKLWVALUES>(w, qv::CallRow(1, "Rig_klwvalues", 1), s.T, s.P, s.X, s.KLW);
       if (n == "PKLWVALUESP")
         m.Call<QVProc_PKLWVALUESP>(w, qv::CallRow(1, qv::kUnnamed, 1), s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.KLW);
-      if (n == "PKLLVALUES") m.Call<QVProc_PKLLVALUES>(w, qv::CallRow(1, "Rig_kllvalues", 1), s.T, s.P, s.X, s.YIN, s.K);
+      if (n == "PKLLVALUES")
+        m.Call<QVProc_PKLLVALUES>(w, qv::CallRow(1, "Rig_kllvalues", 1), s.T, s.P, s.X, s.YIN, s.K);
       if (n == "PKLLVALUESP_MOL")
-        m.Call<QVProc_PKLLVALUESP_MOL>(w, qv::CallRow(1, qv::kUnnamed, 1), s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.YIN, s.K);
+        m.Call<QVProc_PKLLVALUESP_MOL>(w, qv::CallRow(1, qv::kUnnamed, 1), s.T, s.P, s.X, s.ZMOM, s.SEG, s.SMOM, s.YIN,
+                                       s.K);
       if (n == "PYKX")
         m.Call<QVProc_PYKX>(w, qv::CallRow(1, "Rig_Equilibrium1a", 1), s.Y, s.X, s.EFF, 0.0, s.T, s.P, s.RESID);
       if (n == "PYKX_MURPHREE")
@@ -131,24 +135,28 @@ TEST_F(EvaluationTest, JacobiansMatchCentralDifferences) {
       if (n == "PFLASH")
         m.Call<QVProc_PFLASH>(w, qv::CallRow(1, "Proc_flash", 1).Mode(100), s.T, s.P, s.Z, s.Y, s.X, s.VF, s.HV, s.HL);
       if (n == "PFLASHP_MOL")
-        m.Call<QVProc_PFLASHP_MOL>(w, qv::CallRow(1, "Proc_flashPol", 1).Mode(100), s.T, s.P, s.Z, s.ZMOM, s.SEG, s.SMOM, s.Y, s.X,
-                                   s.VF, s.HV, s.HL);
+        m.Call<QVProc_PFLASHP_MOL>(w, qv::CallRow(1, "Proc_flashPol", 1).Mode(100), s.T, s.P, s.Z, s.ZMOM, s.SEG,
+                                   s.SMOM, s.Y, s.X, s.VF, s.HV, s.HL);
       if (n == "PFLASHPH")
-        m.Call<QVProc_PFLASHPH>(w, qv::CallRow(1, "Proc_flashPH", 1).Mode(100), s.P, s.H, s.Z, s.T, s.VF, s.Y, s.X, s.HV, s.HL);
+        m.Call<QVProc_PFLASHPH>(w, qv::CallRow(1, "Proc_flashPH", 1).Mode(100), s.P, s.H, s.Z, s.T, s.VF, s.Y, s.X,
+                                s.HV, s.HL);
       if (n == "PFLASHPHP")
-        m.Call<QVProc_PFLASHPHP>(w, qv::CallRow(1, "Proc_flashPHPol", 1).Mode(100), s.P, s.H, s.Z, s.ZMOM, s.SEG, s.SMOM, s.T, s.VF,
-                                 s.Y, s.X, s.HV, s.HL);
+        m.Call<QVProc_PFLASHPHP>(w, qv::CallRow(1, "Proc_flashPHPol", 1).Mode(100), s.P, s.H, s.Z, s.ZMOM, s.SEG,
+                                 s.SMOM, s.T, s.VF, s.Y, s.X, s.HV, s.HL);
       if (n == "PFLASHPV")
-        m.Call<QVProc_PFLASHPV>(w, qv::CallRow(1, "Proc_flashPV", 1).Mode(100), s.P, s.VF, s.Z, s.T, s.Y, s.X, s.HV, s.HL);
+        m.Call<QVProc_PFLASHPV>(w, qv::CallRow(1, "Proc_flashPV", 1).Mode(100), s.P, s.VF, s.Z, s.T, s.Y, s.X, s.HV,
+                                s.HL);
       if (n == "PFLASHPVP")
-        m.Call<QVProc_PFLASHPVP>(w, qv::CallRow(1, "Proc_flashPVOL", 1).Mode(100), s.P, s.VF, s.Z, s.ZMOM, s.SEG, s.SMOM, s.T, s.Y,
-                                 s.X, s.HV, s.HL);
+        m.Call<QVProc_PFLASHPVP>(w, qv::CallRow(1, "Proc_flashPVOL", 1).Mode(100), s.P, s.VF, s.Z, s.ZMOM, s.SEG,
+                                 s.SMOM, s.T, s.Y, s.X, s.HV, s.HL);
       if (n == "PFLASHTV")
-        m.Call<QVProc_PFLASHTV>(w, qv::CallRow(1, "Proc_flashTV", 1).Mode(100), s.T, s.VF, s.Z, s.P, s.Y, s.X, s.HV, s.HL);
+        m.Call<QVProc_PFLASHTV>(w, qv::CallRow(1, "Proc_flashTV", 1).Mode(100), s.T, s.VF, s.Z, s.P, s.Y, s.X, s.HV,
+                                s.HL);
       if (n == "PFLASHTVP")
-        m.Call<QVProc_PFLASHTVP>(w, qv::CallRow(1, "Proc_flashTVOL", 1).Mode(100), s.T, s.VF, s.Z, s.ZMOM, s.SEG, s.SMOM, s.P, s.Y,
-                                 s.X, s.HV, s.HL);
-      if (n == "PPHASEFAC") m.Call<QVProc_PPHASEFAC>(w, qv::CallRow(1, "Equilibrium3", 1).Mode(20), LF, LFACTOR, ZFACTOR);
+        m.Call<QVProc_PFLASHTVP>(w, qv::CallRow(1, "Proc_flashTVOL", 1).Mode(100), s.T, s.VF, s.Z, s.ZMOM, s.SEG,
+                                 s.SMOM, s.P, s.Y, s.X, s.HV, s.HL);
+      if (n == "PPHASEFAC")
+        m.Call<QVProc_PPHASEFAC>(w, qv::CallRow(1, "Equilibrium3", 1).Mode(20), LF, LFACTOR, ZFACTOR);
     };
     qvtest::ModelSystem d(m, qvtest::SiteCase());
     ASSERT_GT(d.Equations(), 0);
@@ -231,7 +239,8 @@ TEST_F(EvaluationTest, ResultsAgreeWithIndependentOnes) {
   m.sites = [&](qv::Walker& w) {
     m.Call<QVProc_PKVALUES>(w, qv::CallRow(1, "Rig_kvalues", 1), s.T, s.P, s.X, s.Y, s.K);
     m.Call<QVProc_PYKX>(w, qv::CallRow(2, "Rig_Equilibrium1a", 2), s.Y, s.X, s.EFF, 0.0, s.T, s.P, s.RESID);
-    m.Call<QVProc_PYKX_MURPHREE>(w, qv::CallRow(3, "Rig_Equilibrium1b", 3), s.Y, s.X, s.EFF, 0.0, s.YIN, s.T, s.P, RESIDM);
+    m.Call<QVProc_PYKX_MURPHREE>(w, qv::CallRow(3, "Rig_Equilibrium1b", 3), s.Y, s.X, s.EFF, 0.0, s.YIN, s.T, s.P,
+                                 RESIDM);
     m.Call<QVProc_PPHASEFAC>(w, qv::CallRow(4, "Equilibrium3", 4).Mode(20), LF, LFACTOR, ZFACTOR);
   };
   qvtest::ModelSystem d(m, qvtest::SiteCase());
@@ -268,7 +277,9 @@ TEST_F(EvaluationTest, ResultsAgreeWithIndependentOnes) {
     u.X[i]->SetCurrentValue(t.X[i]->Real());
     u.Y[i]->SetCurrentValue(t.Y[i]->Real());
   }
-  k.sites = [&](qv::Walker& w) { k.Call<QVProc_PKVALUES>(w, qv::CallRow(1, "Rig_kvalues", 1), u.T, u.P, u.X, u.Y, u.K); };
+  k.sites = [&](qv::Walker& w) {
+    k.Call<QVProc_PKVALUES>(w, qv::CallRow(1, "Rig_kvalues", 1), u.T, u.P, u.X, u.Y, u.K);
+  };
   qvtest::ModelSystem dk(k, qvtest::SiteCase());
   std::vector<double> rk;
   ASSERT_GE(dk.Residuals(rk), 0);
@@ -288,11 +299,14 @@ TEST_F(EvaluationTest, ResultsAgreeWithIndependentOnes) {
     v.P.SetCurrentValue(inv.which == 2 ? 0.9 : 1.01325);
     g.sites = [&](qv::Walker& w) {
       if (inv.which == 0)
-        g.Call<QVProc_PFLASHPH>(w, qv::CallRow(1, "Proc_flashPH", 1).Mode(100), v.P, v.H, v.Z, v.T, v.VF, v.Y, v.X, v.HV, v.HL);
+        g.Call<QVProc_PFLASHPH>(w, qv::CallRow(1, "Proc_flashPH", 1).Mode(100), v.P, v.H, v.Z, v.T, v.VF, v.Y, v.X,
+                                v.HV, v.HL);
       if (inv.which == 1)
-        g.Call<QVProc_PFLASHPV>(w, qv::CallRow(1, "Proc_flashPV", 1).Mode(100), v.P, v.VF, v.Z, v.T, v.Y, v.X, v.HV, v.HL);
+        g.Call<QVProc_PFLASHPV>(w, qv::CallRow(1, "Proc_flashPV", 1).Mode(100), v.P, v.VF, v.Z, v.T, v.Y, v.X, v.HV,
+                                v.HL);
       if (inv.which == 2)
-        g.Call<QVProc_PFLASHTV>(w, qv::CallRow(1, "Proc_flashTV", 1).Mode(100), v.T, v.VF, v.Z, v.P, v.Y, v.X, v.HV, v.HL);
+        g.Call<QVProc_PFLASHTV>(w, qv::CallRow(1, "Proc_flashTV", 1).Mode(100), v.T, v.VF, v.Z, v.P, v.Y, v.X, v.HV,
+                                v.HL);
     };
     std::vector<double> rg;
     qvtest::ModelSystem dg(g, qvtest::SiteCase());
@@ -327,7 +341,8 @@ TEST_F(EvaluationTest, NewtonSolvesAgreeWithTheFlashRoutines) {
     Mixture v(g);
     v.VF.SetCurrentValue(0.0);
     g.sites = [&](qv::Walker& w) {
-      g.Call<QVProc_PFLASHPV>(w, qv::CallRow(1, "Proc_flashPV", 1).Mode(100), v.P, v.VF, v.Z, v.T, v.Y, v.X, v.HV, v.HL);
+      g.Call<QVProc_PFLASHPV>(w, qv::CallRow(1, "Proc_flashPV", 1).Mode(100), v.P, v.VF, v.Z, v.T, v.Y, v.X, v.HV,
+                              v.HL);
     };
     qvtest::ModelSystem dg(g, qvtest::SiteCase());
     std::vector<double> rg;
@@ -374,7 +389,8 @@ TEST_F(EvaluationTest, NewtonSolvesAgreeWithTheFlashRoutines) {
     Mixture v(g);
     v.H.SetCurrentValue(h);
     g.sites = [&](qv::Walker& w) {
-      g.Call<QVProc_PFLASHPH>(w, qv::CallRow(1, "Proc_flashPH", 1).Mode(100), v.P, v.H, v.Z, v.T, v.VF, v.Y, v.X, v.HV, v.HL);
+      g.Call<QVProc_PFLASHPH>(w, qv::CallRow(1, "Proc_flashPH", 1).Mode(100), v.P, v.H, v.Z, v.T, v.VF, v.Y, v.X, v.HV,
+                              v.HL);
     };
     qvtest::ModelSystem dg(g, qvtest::SiteCase());
     std::vector<double> rg;
@@ -406,7 +422,8 @@ TEST_F(EvaluationTest, ThreePhaseFlashes) {
     auto& HL1 = m.Var<QV_ENTH_MOL_LIQ>(0.025);
     auto& HL2 = m.Var<QV_ENTH_MOL_LIQ>(0.025);
     m.sites = [&](qv::Walker& w) {
-      m.Call<QVProc_PFLASH3PV>(w, qv::CallRow(1, "Proc_flashPV", 1).Mode(100), P, VF, Z, rigor, T, Y, X1, X2, LF2, HV, HL1, HL2);
+      m.Call<QVProc_PFLASH3PV>(w, qv::CallRow(1, "Proc_flashPV", 1).Mode(100), P, VF, Z, rigor, T, Y, X1, X2, LF2, HV,
+                               HL1, HL2);
     };
     FreeOnly(m, {{&T}, Y, X1, X2, {&LF2, &HV, &HL1, &HL2}});
     qvtest::ModelSystem d(m, qvtest::SiteCase());
@@ -437,33 +454,36 @@ TEST_F(EvaluationTest, ThreePhaseFlashes) {
     m.sites = [&](qv::Walker& w) {
       switch (k) {
         case 0:
-          m.Call<QVProc_PFLASH3>(w, qv::CallRow(1, "Proc_flash", 1).Mode(100), T, P, Z, rigor, Y, X1, X2, VF, LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3>(w, qv::CallRow(1, "Proc_flash", 1).Mode(100), T, P, Z, rigor, Y, X1, X2, VF, LF2, HV,
+                                 HL1, HL2);
           break;
         case 1:
-          m.Call<QVProc_PFLASH3P_MOL>(w, qv::CallRow(1, "Proc_flashPol", 1).Mode(100), T, P, Z, zmom, seg, smom, Y, X1, X2, VF, LF2,
-                                      HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3P_MOL>(w, qv::CallRow(1, "Proc_flashPol", 1).Mode(100), T, P, Z, zmom, seg, smom, Y, X1,
+                                      X2, VF, LF2, HV, HL1, HL2);
           break;
         case 2:
-          m.Call<QVProc_PFLASH3PH>(w, qv::CallRow(1, "Proc_flashPH", 1).Mode(100), P, H, Z, rigor, T, VF, Y, X1, X2, LF2, HV, HL1,
-                                   HL2);
+          m.Call<QVProc_PFLASH3PH>(w, qv::CallRow(1, "Proc_flashPH", 1).Mode(100), P, H, Z, rigor, T, VF, Y, X1, X2,
+                                   LF2, HV, HL1, HL2);
           break;
         case 3:
-          m.Call<QVProc_PFLASH3PHP>(w, qv::CallRow(1, "Proc_flashPHPol", 1).Mode(100), P, H, Z, zmom, seg, smom, T, VF, Y, X1, X2,
-                                    LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3PHP>(w, qv::CallRow(1, "Proc_flashPHPol", 1).Mode(100), P, H, Z, zmom, seg, smom, T, VF,
+                                    Y, X1, X2, LF2, HV, HL1, HL2);
           break;
         case 4:
-          m.Call<QVProc_PFLASH3PV>(w, qv::CallRow(1, "Proc_flashPV", 1).Mode(100), P, VF, Z, rigor, T, Y, X1, X2, LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3PV>(w, qv::CallRow(1, "Proc_flashPV", 1).Mode(100), P, VF, Z, rigor, T, Y, X1, X2, LF2,
+                                   HV, HL1, HL2);
           break;
         case 5:
-          m.Call<QVProc_PFLASH3PVP>(w, qv::CallRow(1, "Proc_flashPVPol", 1).Mode(100), P, VF, Z, zmom, seg, smom, T, Y, X1, X2, LF2,
-                                    HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3PVP>(w, qv::CallRow(1, "Proc_flashPVPol", 1).Mode(100), P, VF, Z, zmom, seg, smom, T, Y,
+                                    X1, X2, LF2, HV, HL1, HL2);
           break;
         case 6:
-          m.Call<QVProc_PFLASH3TV>(w, qv::CallRow(1, "Proc_flashTV", 1).Mode(100), T, VF, Z, rigor, P, Y, X1, X2, LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3TV>(w, qv::CallRow(1, "Proc_flashTV", 1).Mode(100), T, VF, Z, rigor, P, Y, X1, X2, LF2,
+                                   HV, HL1, HL2);
           break;
         default:
-          m.Call<QVProc_PFLASH3TVP>(w, qv::CallRow(1, "Proc_flashTVPol", 1).Mode(100), T, VF, Z, zmom, seg, smom, P, Y, X1, X2, LF2,
-                                    HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3TVP>(w, qv::CallRow(1, "Proc_flashTVPol", 1).Mode(100), T, VF, Z, zmom, seg, smom, P, Y,
+                                    X1, X2, LF2, HV, HL1, HL2);
           break;
       }
     };
@@ -486,7 +506,8 @@ TEST_F(EvaluationTest, ThreePhaseFlashes) {
   auto& HL1 = m.Var<QV_ENTH_MOL_LIQ>(0.025);
   auto& HL2 = m.Var<QV_ENTH_MOL_LIQ>(0.025);
   m.sites = [&](qv::Walker& w) {
-    m.Call<QVProc_PFLASH3>(w, qv::CallRow(1, "Proc_flash", 1).Mode(100), T, P, Z, rigor, Y, X1, X2, VF, LF2, HV, HL1, HL2);
+    m.Call<QVProc_PFLASH3>(w, qv::CallRow(1, "Proc_flash", 1).Mode(100), T, P, Z, rigor, Y, X1, X2, VF, LF2, HV, HL1,
+                           HL2);
   };
   qvtest::ModelSystem d(m, qvtest::SiteCase());
   routines.Reset();
@@ -508,8 +529,8 @@ TEST_F(EvaluationTest, PolymerCallsWithoutSegments) {
   Vec none;
   m.sites = [&](qv::Walker& w) {
     m.Call<QVProc_PKVALUESP_MOL>(w, qv::CallRow(1, qv::kUnnamed, 1), s.T, s.P, s.X, s.ZMOM, none, s.SMOM, s.Y, s.K);
-    m.Call<QVProc_PFLASHP_MOL>(w, qv::CallRow(2, "Proc_flashPol", 2).Mode(100), s.T, s.P, s.Z, s.ZMOM, none, s.SMOM, s.Y, s.X, s.VF,
-                               s.HV, s.HL);
+    m.Call<QVProc_PFLASHP_MOL>(w, qv::CallRow(2, "Proc_flashPol", 2).Mode(100), s.T, s.P, s.Z, s.ZMOM, none, s.SMOM,
+                               s.Y, s.X, s.VF, s.HV, s.HL);
   };
   qvtest::ModelSystem d(m, qvtest::SiteCase());
   EXPECT_EQ(d.Equations(), 2 + 7);

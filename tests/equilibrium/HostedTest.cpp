@@ -68,12 +68,11 @@ void FlashTP(SiteModel& m, bool balance) {
   Flash* f = bundle.get();
   m.groups = [&m, f, balance](qv::Walker& w) {
     w.Group(3, [&] {
-      m.Call<QVProc_PFLASH>(w, qv::CallRow(1, "Proc_flash", 122246472).Mode(100), f->T, f->P, f->Z, f->Y, f->X, f->VF, f->HV, f->HL);
+      m.Call<QVProc_PFLASH>(w, qv::CallRow(1, "Proc_flash", 122246472).Mode(100), f->T, f->P, f->Z, f->Y, f->X, f->VF,
+                            f->HV, f->HL);
     });
     if (!balance) return;
-    w.Group(4, [&] {
-      w.Eq(qv::EquationRow(2, "Enth_constraint"), qvtest::FlashEnthalpy(f->H, f->VF, f->HV, f->HL));
-    });
+    w.Group(4, [&] { w.Eq(qv::EquationRow(2, "Enth_constraint"), qvtest::FlashEnthalpy(f->H, f->VF, f->HV, f->HL)); });
   };
 }
 
@@ -95,8 +94,8 @@ TEST(Hosted, FlashAtEnthalpyByNewtonAgreesWithTheFlashRoutine) {
     m.keep.push_back(bundle);
     Flash* f = bundle.get();
     m.sites = [&m, f](qv::Walker& w) {
-      m.Call<QVProc_PFLASHPH>(w, qv::CallRow(1, "Proc_flashPH", 122235912).Mode(100), f->P, f->H, f->Z, f->T, f->VF, f->Y, f->X,
-                              f->HV, f->HL);
+      m.Call<QVProc_PFLASHPH>(w, qv::CallRow(1, "Proc_flashPH", 122235912).Mode(100), f->P, f->H, f->Z, f->T, f->VF,
+                              f->Y, f->X, f->HV, f->HL);
     };
   });
 
@@ -188,8 +187,8 @@ TEST(Hosted, EquilibriumGroupsKeepTheProtocol) {
         m.Call<QVProc_PKLLVALUES>(w, qv::CallRow(6, "Rig_kllvalues", 6), T, P, X, X2, KLL);
       });
       w.Group(6, [&] {
-        m.Call<QVProc_PFLASH2_PAR>(w, qv::CallRow(7, "Loc_flash2_par", 7).Mode(10).Fit(), T, P, X, Y, LF, KF, HL, HV, RHOML, RHOV, MWL,
-                                   MWV, 1, DSID);
+        m.Call<QVProc_PFLASH2_PAR>(w, qv::CallRow(7, "Loc_flash2_par", 7).Mode(10).Fit(), T, P, X, Y, LF, KF, HL, HV,
+                                   RHOML, RHOV, MWL, MWV, 1, DSID);
       });
     };
   });

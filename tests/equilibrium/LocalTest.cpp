@@ -78,27 +78,27 @@ void FitSite(Fit fit, SiteModel& m, qv::Walker& w, State& s, QV_VarParam* mwl = 
   QV_VarParam& MWL1 = mwl ? *mwl : s.MWL1;
   switch (fit) {
     case kFlash2:
-      m.Call<QVProc_PFLASH2_PAR>(w, qv::CallRow(1, "Loc_flash2_par", 122224064).Mode(10), s.T, s.P, s.X1, s.Y, s.LF1, s.K1, s.HL1,
-                                 s.HV, s.RHOML1, s.RHOV, MWL1, s.MWV, 0, s.DSID);
+      m.Call<QVProc_PFLASH2_PAR>(w, qv::CallRow(1, "Loc_flash2_par", 122224064).Mode(10), s.T, s.P, s.X1, s.Y, s.LF1,
+                                 s.K1, s.HL1, s.HV, s.RHOML1, s.RHOV, MWL1, s.MWV, 0, s.DSID);
       break;
     case kFlash2W:
-      m.Call<QVProc_PFLASH2W_PAR>(w, qv::CallRow(1, "Loc_flash2w_par", 122873136).Mode(10), s.T, s.P, s.X1, s.Y, s.LF1, s.LF2, s.K1,
-                                  s.K2W, s.HL1, s.HL2, s.HV, s.RHOML1, s.RHOML2, s.RHOL1, s.RHOL2, s.RHOV, MWL1, s.MWV,
-                                  s.DSID);
+      m.Call<QVProc_PFLASH2W_PAR>(w, qv::CallRow(1, "Loc_flash2w_par", 122873136).Mode(10), s.T, s.P, s.X1, s.Y, s.LF1,
+                                  s.LF2, s.K1, s.K2W, s.HL1, s.HL2, s.HV, s.RHOML1, s.RHOML2, s.RHOL1, s.RHOL2, s.RHOV,
+                                  MWL1, s.MWV, s.DSID);
       break;
     case kLwe:
-      m.Call<QVProc_PLWE_PAR>(w, qv::CallRow(1, "Loc_lwe_par", 123150520).Mode(10), s.T, s.P, s.X1, s.LF1, s.LF2, s.KLW, s.HL1,
-                              s.HL2, s.RHOML1, s.RHOML2, s.RHOL1, s.RHOL2, MWL1, s.DSID);
+      m.Call<QVProc_PLWE_PAR>(w, qv::CallRow(1, "Loc_lwe_par", 123150520).Mode(10), s.T, s.P, s.X1, s.LF1, s.LF2, s.KLW,
+                              s.HL1, s.HL2, s.RHOML1, s.RHOML2, s.RHOL1, s.RHOL2, MWL1, s.DSID);
       break;
     case kLle:
-      m.Call<QVProc_PLLEKC_PAR>(w, qv::CallRow(1, "Loc_lle_par", 123230368).Mode(20), s.T, s.P, s.X1, s.X2, s.LF1, s.LF2, s.K1,
-                                s.HL1, s.HL2, s.RHOML1, s.RHOML2, s.RHOL1, s.RHOL2, MWL1, s.MWL2, s.METHOD, s.KEYS,
-                                s.DSID, s.LOCK1, s.LOCK2);
+      m.Call<QVProc_PLLEKC_PAR>(w, qv::CallRow(1, "Loc_lle_par", 123230368).Mode(20), s.T, s.P, s.X1, s.X2, s.LF1,
+                                s.LF2, s.K1, s.HL1, s.HL2, s.RHOML1, s.RHOML2, s.RHOL1, s.RHOL2, MWL1, s.MWL2, s.METHOD,
+                                s.KEYS, s.DSID, s.LOCK1, s.LOCK2);
       break;
     case kFlash3:
-      m.Call<QVProc_PFLASH3KC_PAR>(w, qv::CallRow(1, "Loc_flash3_par", 122506856).Mode(25), s.T, s.P, s.X1, s.X2, s.Y, s.LF1, s.LF2,
-                                   s.K1, s.K2, s.HL1, s.HL2, s.HV, s.RHOML1, s.RHOML2, s.RHOL1, s.RHOL2, s.RHOV, MWL1,
-                                   s.MWL2, s.MWV, 1, s.METHOD, s.KEYS, s.DSID, s.LOCK1, s.LOCK2);
+      m.Call<QVProc_PFLASH3KC_PAR>(w, qv::CallRow(1, "Loc_flash3_par", 122506856).Mode(25), s.T, s.P, s.X1, s.X2, s.Y,
+                                   s.LF1, s.LF2, s.K1, s.K2, s.HL1, s.HL2, s.HV, s.RHOML1, s.RHOML2, s.RHOL1, s.RHOL2,
+                                   s.RHOV, MWL1, s.MWL2, s.MWV, 1, s.METHOD, s.KEYS, s.DSID, s.LOCK1, s.LOCK2);
       break;
   }
 }
@@ -274,9 +274,9 @@ TEST_F(LocalTest, LocalDeclarationsReadTheFittedSet) {
           for (int c = 0; c < 2; ++c) {
             b.Call<QVProc_PYKXL>(w, qv::CallRow(2, "Loc_Equilibrium1a", 2), *t.Y[c], *X[c], *EFF[c], LOCK, t.T, t.P,
                                  names[static_cast<std::size_t>(c)].c_str(), t.DSID, liquid, *RESID[c]);
-            b.Call<QVProc_PYKX_MURPHREEL>(w, qv::CallRow(3, "Loc_Equilibrium1b", 3), *t.Y[c], *X[c], *EFF[c], LOCK, *t.X2[c],
-                                          t.T, t.P, names[static_cast<std::size_t>(c)].c_str(), t.DSID, liquid,
-                                          *RESIDM[c]);
+            b.Call<QVProc_PYKX_MURPHREEL>(w, qv::CallRow(3, "Loc_Equilibrium1b", 3), *t.Y[c], *X[c], *EFF[c], LOCK,
+                                          *t.X2[c], t.T, t.P, names[static_cast<std::size_t>(c)].c_str(), t.DSID,
+                                          liquid, *RESIDM[c]);
           }
           break;
         case kFlash2W:
@@ -360,7 +360,9 @@ TEST_F(LocalTest, LocalDeclarationsAreAlwaysCalled) {
   State t(b);
   t.DSID.SetCurrentValue(id);
   Vec KL = b.Vector<QV_K_VALUE>({1, 1});
-  b.sites = [&](qv::Walker& w) { b.Call<QVProc_PKVALUESL>(w, qv::CallRow(1, "Loc_kvalues1", 1), t.T, t.P, t.DSID, 1, KL); };
+  b.sites = [&](qv::Walker& w) {
+    b.Call<QVProc_PKVALUESL>(w, qv::CallRow(1, "Loc_kvalues1", 1), t.T, t.P, t.DSID, 1, KL);
+  };
   qvtest::ModelSystem d(b, qvtest::SiteCase());
   std::vector<double> j;
   ASSERT_GE(d.Residuals(r), 0);

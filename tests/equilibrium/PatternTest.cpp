@@ -66,25 +66,29 @@ TEST_F(PatternTest, TwoPhaseFlashCountsAndNames) {
           m.Call<QVProc_PFLASH>(w, qv::CallRow(1, c.name, call).Mode(100), a, b, Z, Y, X, o1, o2, o3);
           break;
         case 1:
-          m.Call<QVProc_PFLASHP_MOL>(w, qv::CallRow(1, c.name, call).Mode(100), a, b, Z, zmom, seg, smom, Y, X, o1, o2, o3);
+          m.Call<QVProc_PFLASHP_MOL>(w, qv::CallRow(1, c.name, call).Mode(100), a, b, Z, zmom, seg, smom, Y, X, o1, o2,
+                                     o3);
           break;
         case 2:
           m.Call<QVProc_PFLASHPH>(w, qv::CallRow(1, c.name, call).Mode(100), b, o4, Z, a, o1, Y, X, o2, o3);
           break;
         case 3:
-          m.Call<QVProc_PFLASHPHP>(w, qv::CallRow(1, c.name, call).Mode(100), b, o4, Z, zmom, seg, smom, a, o1, Y, X, o2, o3);
+          m.Call<QVProc_PFLASHPHP>(w, qv::CallRow(1, c.name, call).Mode(100), b, o4, Z, zmom, seg, smom, a, o1, Y, X,
+                                   o2, o3);
           break;
         case 4:
           m.Call<QVProc_PFLASHPV>(w, qv::CallRow(1, c.name, call).Mode(100), b, o1, Z, a, Y, X, o2, o3);
           break;
         case 5:
-          m.Call<QVProc_PFLASHPVP>(w, qv::CallRow(1, c.name, call).Mode(100), b, o1, Z, zmom, seg, smom, a, Y, X, o2, o3);
+          m.Call<QVProc_PFLASHPVP>(w, qv::CallRow(1, c.name, call).Mode(100), b, o1, Z, zmom, seg, smom, a, Y, X, o2,
+                                   o3);
           break;
         case 6:
           m.Call<QVProc_PFLASHTV>(w, qv::CallRow(1, c.name, call).Mode(100), a, o1, Z, b, Y, X, o2, o3);
           break;
         default:
-          m.Call<QVProc_PFLASHTVP>(w, qv::CallRow(1, c.name, call).Mode(100), a, o1, Z, zmom, seg, smom, b, Y, X, o2, o3);
+          m.Call<QVProc_PFLASHTVP>(w, qv::CallRow(1, c.name, call).Mode(100), a, o1, Z, zmom, seg, smom, b, Y, X, o2,
+                                   o3);
           break;
       }
     };
@@ -177,32 +181,36 @@ TEST_F(PatternTest, ThreePhaseFlashCountsAndNames) {
     m.sites = [&](qv::Walker& w) {
       switch (k) {
         case 0:
-          m.Call<QVProc_PFLASH3>(w, qv::CallRow(58, name, 1).Mode(100), T, P, Z, rigor, Y, X1, X2, VF, LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3>(w, qv::CallRow(58, name, 1).Mode(100), T, P, Z, rigor, Y, X1, X2, VF, LF2, HV, HL1,
+                                 HL2);
           break;
         case 1:
-          m.Call<QVProc_PFLASH3P_MOL>(w, qv::CallRow(58, name, 1).Mode(100), T, P, Z, zmom, seg, smom, Y, X1, X2, VF, LF2, HV, HL1,
-                                      HL2);
+          m.Call<QVProc_PFLASH3P_MOL>(w, qv::CallRow(58, name, 1).Mode(100), T, P, Z, zmom, seg, smom, Y, X1, X2, VF,
+                                      LF2, HV, HL1, HL2);
           break;
         case 2:
-          m.Call<QVProc_PFLASH3PH>(w, qv::CallRow(58, name, 1).Mode(100), P, H, Z, rigor, T, VF, Y, X1, X2, LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3PH>(w, qv::CallRow(58, name, 1).Mode(100), P, H, Z, rigor, T, VF, Y, X1, X2, LF2, HV,
+                                   HL1, HL2);
           break;
         case 3:
-          m.Call<QVProc_PFLASH3PHP>(w, qv::CallRow(58, name, 1).Mode(100), P, H, Z, zmom, seg, smom, T, VF, Y, X1, X2, LF2, HV, HL1,
-                                    HL2);
+          m.Call<QVProc_PFLASH3PHP>(w, qv::CallRow(58, name, 1).Mode(100), P, H, Z, zmom, seg, smom, T, VF, Y, X1, X2,
+                                    LF2, HV, HL1, HL2);
           break;
         case 4:
-          m.Call<QVProc_PFLASH3PV>(w, qv::CallRow(58, name, 1).Mode(100), P, VF, Z, rigor, T, Y, X1, X2, LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3PV>(w, qv::CallRow(58, name, 1).Mode(100), P, VF, Z, rigor, T, Y, X1, X2, LF2, HV, HL1,
+                                   HL2);
           break;
         case 5:
-          m.Call<QVProc_PFLASH3PVP>(w, qv::CallRow(58, name, 1).Mode(100), P, VF, Z, zmom, seg, smom, T, Y, X1, X2, LF2, HV, HL1,
-                                    HL2);
+          m.Call<QVProc_PFLASH3PVP>(w, qv::CallRow(58, name, 1).Mode(100), P, VF, Z, zmom, seg, smom, T, Y, X1, X2, LF2,
+                                    HV, HL1, HL2);
           break;
         case 6:
-          m.Call<QVProc_PFLASH3TV>(w, qv::CallRow(58, name, 1).Mode(100), T, VF, Z, rigor, P, Y, X1, X2, LF2, HV, HL1, HL2);
+          m.Call<QVProc_PFLASH3TV>(w, qv::CallRow(58, name, 1).Mode(100), T, VF, Z, rigor, P, Y, X1, X2, LF2, HV, HL1,
+                                   HL2);
           break;
         default:
-          m.Call<QVProc_PFLASH3TVP>(w, qv::CallRow(58, name, 1).Mode(100), T, VF, Z, zmom, seg, smom, P, Y, X1, X2, LF2, HV, HL1,
-                                    HL2);
+          m.Call<QVProc_PFLASH3TVP>(w, qv::CallRow(58, name, 1).Mode(100), T, VF, Z, zmom, seg, smom, P, Y, X1, X2, LF2,
+                                    HV, HL1, HL2);
           break;
       }
     };
@@ -430,8 +438,8 @@ TEST_F(PatternTest, EfficiencyArrayAndLocalForms) {
       m.Call<QVProc_PYKXL>(w, qv::CallRow(2, "Loc_Equilibrium2a", 122506001), *Y[c], *X2[c], *EFF2[c], LOCK2, T, P,
                            names[c].c_str(), DSID, 2, *RESID[c]);
     }
-    m.Call<QVProc_PYKX_MURPHREEL>(w, qv::CallRow(3, "Loc_Equilibrium1b", 122506002), *Y[0], *X1[0], *EFF1[0], 0.0, *Y[1], T,
-                                  P, names[0].c_str(), DSID, 1, *RESID[0]);
+    m.Call<QVProc_PYKX_MURPHREEL>(w, qv::CallRow(3, "Loc_Equilibrium1b", 122506002), *Y[0], *X1[0], *EFF1[0], 0.0,
+                                  *Y[1], T, P, names[0].c_str(), DSID, 1, *RESID[0]);
   };
   qvtest::ModelSystem d(m, qvtest::SiteCase());
   EXPECT_EQ(d.Equations(), 2 * n + 1);
@@ -497,25 +505,26 @@ TEST_F(PatternTest, FitCountsFlagsAndNames) {
     m.sites = [&](qv::Walker& w) {
       switch (c.which) {
         case 0:
-          m.Call<QVProc_PFLASH2_PAR>(w, qv::CallRow(1, c.name, 122224064).Mode(c.mode).Fit(), T, P, X1, Y, LF1, K1, HL1, HV, RHOML1, RHOV,
-                                     MWL1, MWV, 0, DSID);
+          m.Call<QVProc_PFLASH2_PAR>(w, qv::CallRow(1, c.name, 122224064).Mode(c.mode).Fit(), T, P, X1, Y, LF1, K1, HL1,
+                                     HV, RHOML1, RHOV, MWL1, MWV, 0, DSID);
           break;
         case 1:
-          m.Call<QVProc_PFLASH2W_PAR>(w, qv::CallRow(1, c.name, 122873136).Mode(c.mode).Fit(), T, P, X1, Y, LF1, LF2, K1, K2W, HL1, HL2,
-                                      HV, RHOML1, RHOML2, RHOL1, RHOL2, RHOV, MWL1, MWV, DSID);
+          m.Call<QVProc_PFLASH2W_PAR>(w, qv::CallRow(1, c.name, 122873136).Mode(c.mode).Fit(), T, P, X1, Y, LF1, LF2,
+                                      K1, K2W, HL1, HL2, HV, RHOML1, RHOML2, RHOL1, RHOL2, RHOV, MWL1, MWV, DSID);
           break;
         case 2:
-          m.Call<QVProc_PLWE_PAR>(w, qv::CallRow(1, c.name, 123150520).Mode(c.mode).Fit(), T, P, X1, LF1, LF2, K2W, HL1, HL2, RHOML1,
-                                  RHOML2, RHOL1, RHOL2, MWL1, DSID);
+          m.Call<QVProc_PLWE_PAR>(w, qv::CallRow(1, c.name, 123150520).Mode(c.mode).Fit(), T, P, X1, LF1, LF2, K2W, HL1,
+                                  HL2, RHOML1, RHOML2, RHOL1, RHOL2, MWL1, DSID);
           break;
         case 3:
-          m.Call<QVProc_PLLEKC_PAR>(w, qv::CallRow(1, c.name, 123230368).Mode(c.mode).Fit(), T, P, X1, X2, LF1, LF2, K1, HL1, HL2, RHOML1,
-                                    RHOML2, RHOL1, RHOL2, MWL1, MWL2, method, keys, DSID, LOCK1, LOCK2);
+          m.Call<QVProc_PLLEKC_PAR>(w, qv::CallRow(1, c.name, 123230368).Mode(c.mode).Fit(), T, P, X1, X2, LF1, LF2, K1,
+                                    HL1, HL2, RHOML1, RHOML2, RHOL1, RHOL2, MWL1, MWL2, method, keys, DSID, LOCK1,
+                                    LOCK2);
           break;
         default:
-          m.Call<QVProc_PFLASH3KC_PAR>(w, qv::CallRow(1, c.name, 122506856).Mode(c.mode).Fit(), T, P, X1, X2, Y, LF1, LF2, K1, K2, HL1,
-                                       HL2, HV, RHOML1, RHOML2, RHOL1, RHOL2, RHOV, MWL1, MWL2, MWV, 1, method, keys,
-                                       DSID, LOCK1, LOCK2);
+          m.Call<QVProc_PFLASH3KC_PAR>(w, qv::CallRow(1, c.name, 122506856).Mode(c.mode).Fit(), T, P, X1, X2, Y, LF1,
+                                       LF2, K1, K2, HL1, HL2, HV, RHOML1, RHOML2, RHOL1, RHOL2, RHOV, MWL1, MWL2, MWV,
+                                       1, method, keys, DSID, LOCK1, LOCK2);
           break;
       }
     };

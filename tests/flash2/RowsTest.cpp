@@ -22,9 +22,9 @@ TEST(Flash2Rows, SmoothExistenceAndDensityRelationAsWorkedOut) {
   ASSERT_TRUE(s.Ok()) << s.Error();
   // With no tolerance the form is min(LF, LFACTOR).
   EXPECT_DOUBLE_EQ(s.Residual(s.Row("Equilibrium3")), 0.1);
-  EXPECT_TRUE(qvtest::RowHolds(
-      s, "Equilibrium3",
-      {{"LFACTOR", 1}, {"LFACTOR", -0.5}, {"LF", 0.5}, {"LFACTOR", -0.5}, {"LF", 0.5}, {"-", -1.25}}));
+  EXPECT_TRUE(
+      qvtest::RowHolds(s, "Equilibrium3",
+                       {{"LFACTOR", 1}, {"LFACTOR", -0.5}, {"LF", 0.5}, {"LFACTOR", -0.5}, {"LF", 0.5}, {"-", -1.25}}));
   EXPECT_TRUE(qvtest::RowHolds(s, "Rig_mole_dens_liq", {{"RHOML", 0.01}, {"MWL", -0.08}, {"RHOL", -1}}));
 
   c["set"]["FLASHSMOOTHTOL"] = 1e-6;
@@ -83,14 +83,33 @@ TEST(Flash2Rows, UnknownFlashBasisIsSaidOnce) {
 class Stage : public qv::Described<Stage, QV_GENERICMODEL> {
  public:
   explicit Stage(bool reg)
-      : Described(false), EFFTYPE(true), HL(true), HV(true), LF(true), MWV(true), P(true), RHOV(true), T(true),
-        VF(true), FLASH(true) {
+      : Described(false),
+        EFFTYPE(true),
+        HL(true),
+        HV(true),
+        LF(true),
+        MWV(true),
+        P(true),
+        RHOV(true),
+        T(true),
+        VF(true),
+        FLASH(true) {
     if (reg) Construct();
   }
   void Construct() {
     QV_GENERICMODEL::Construct();
-    qv::Own(this, {{EFFTYPE, "EFFTYPE"}, {HL, "HL"}, {HV, "HV"}, {LF, "LF"}, {MWV, "MWV"}, {P, "P"}, {RHOV, "RHOV"},
-                   {T, "T"}, {VF, "VF"}, {X, "X"}, {Y, "Y"}, {FLASH, "FLASH"}});
+    qv::Own(this, {{EFFTYPE, "EFFTYPE"},
+                   {HL, "HL"},
+                   {HV, "HV"},
+                   {LF, "LF"},
+                   {MWV, "MWV"},
+                   {P, "P"},
+                   {RHOV, "RHOV"},
+                   {T, "T"},
+                   {VF, "VF"},
+                   {X, "X"},
+                   {Y, "Y"},
+                   {FLASH, "FLASH"}});
   }
   void SetDims() override {
     X.SetDim(*ComponentList());

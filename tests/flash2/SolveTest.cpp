@@ -108,9 +108,9 @@ TEST(Flash2Solve, FlashesAtEnthalpyOrVapourFractionAgreeWithTheRoutine) {
     const char* basis;
     const char* found;  // what the flash finds in place of T or P
   };
-  for (const Case& k : {Case{"flash2-hydrocarbons-ph", "ProcedurePH", "T"},
-                        Case{"flash2-hydrocarbons-pv", "ProcedurePV", "T"},
-                        Case{"flash2-hydrocarbons-tv", "ProcedureTV", "P"}}) {
+  for (const Case& k :
+       {Case{"flash2-hydrocarbons-ph", "ProcedurePH", "T"}, Case{"flash2-hydrocarbons-pv", "ProcedurePV", "T"},
+        Case{"flash2-hydrocarbons-tv", "ProcedureTV", "P"}}) {
     SCOPED_TRACE(k.example);
     const json c = Example(k.example);
     Solved eq(c);

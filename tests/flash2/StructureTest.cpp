@@ -19,8 +19,8 @@ std::vector<int> Concat3(std::vector<int> a, const std::vector<int>& b, const st
 
 const int n = 3;
 
-const Names kHead = Concat({{"Phase_fractions", "Required_VF", "Enth_constraint"}, Repeat("Comp_constraint", n),
-                            {"Equilibrium2"}});
+const Names kHead =
+    Concat({{"Phase_fractions", "Required_VF", "Enth_constraint"}, Repeat("Comp_constraint", n), {"Equilibrium2"}});
 const Names kFactors = {"Equilibrium3[1]", "Equilibrium4[1]", "Equilibrium5"};
 const Names kSmooth = {"Equilibrium3", "Equilibrium4"};
 const Names kRigorousVapour = {"Rig_enth_mol_vap[1]", "Rig_dens_mol_vap[1]", "Rig_mole_dens_liq", "Rig_MW_liq[1]",
@@ -28,12 +28,13 @@ const Names kRigorousVapour = {"Rig_enth_mol_vap[1]", "Rig_dens_mol_vap[1]", "Ri
 const Names kLocal = Concat({{"Loc_enth_mol_vap[1]", "Loc_dens_mol_vap[1]", "Loc_enth_mol_liq[1]",
                               "Loc_dens_mass_liq[1]", "Loc_MW_liq1[1]", "Loc_mole_dens_liq", "Loc_MW_vap[1]"},
                              Elements("Loc_kvalues1", n)});
-const Names kProcedureTail = Concat({{"Proc_dens_mol_liq[1]"}, Elements("Proc_kvalues", n),
-                                     {"Proc_dens_mol_vap[1]", "Proc_mole_dens_liq", "Proc_MW_liq[1]",
-                                      "Proc_MW_vap[1]"}});
-const Names kPolymerTail = Concat({{"Proc_dens_mol_liqPol[1]"}, Elements("Proc_kvaluesPol", n),
-                                   {"Proc_dens_mol_vap[1]", "Proc_mole_dens_liq", "Proc_MW_liq[1]",
-                                    "Proc_MW_vap[1]"}});
+const Names kProcedureTail =
+    Concat({{"Proc_dens_mol_liq[1]"},
+            Elements("Proc_kvalues", n),
+            {"Proc_dens_mol_vap[1]", "Proc_mole_dens_liq", "Proc_MW_liq[1]", "Proc_MW_vap[1]"}});
+const Names kPolymerTail = Concat({{"Proc_dens_mol_liqPol[1]"},
+                                   Elements("Proc_kvaluesPol", n),
+                                   {"Proc_dens_mol_vap[1]", "Proc_mole_dens_liq", "Proc_MW_liq[1]", "Proc_MW_vap[1]"}});
 
 // The flash call's equations: its scalar outputs before the compositions
 // (`lead`), the compositions Y and X, then `trail`.
@@ -76,10 +77,9 @@ std::vector<Case> Cases() {
       {murphree, Concat({kHead, kFactors, kRigorousVapour, plainLiquid, Elements("Rig_Equilibrium1b", n)})},
       // Benzene alone is volatile and condensible; hexane is
       // non-condensible and toluene non-volatile, each with its zero row.
-      {polymer, Concat({kHead, kFactors, kRigorousVapour, polymerLiquid,
-                        {"Rig_Equilibrium1a", "QV_Eqn24", "QV_Eqn25"}})},
-      {polymerMurphree,
-       Concat({kHead, kFactors, kRigorousVapour, polymerLiquid, Repeat("Rig_Equilibrium1b", n)})},
+      {polymer,
+       Concat({kHead, kFactors, kRigorousVapour, polymerLiquid, {"Rig_Equilibrium1a", "QV_Eqn24", "QV_Eqn25"}})},
+      {polymerMurphree, Concat({kHead, kFactors, kRigorousVapour, polymerLiquid, Repeat("Rig_Equilibrium1b", n)})},
       {local, Concat({kHead, kFactors, {"Loc_flash2_par[1]"}, Repeat("Loc_Equilibrium1a[1]", n), kLocal})},
       {localMurphree, Concat({kHead, kFactors, {"Loc_flash2_par[1]"}, Repeat("Loc_Equilibrium1b[1]", n), kLocal})},
       {ph, Concat({procHead, FlashCall("Proc_flashPH", 2, 2), kProcedureTail})},
@@ -117,12 +117,13 @@ namespace {
 TEST(Flash2Entropy, RowsFollowTheOptions) {
   const Names plainLiquid = {"Rig_enth_mol_liq[1]", "Rig_dens_mol_liq[1]", "Rig_entr_mol_liq[1]"};
   const Names head = Concat({{"Phase_fractions", "Required_VF", "Entr_constraint", "Enth_constraint"},
-                             Repeat("Comp_constraint", n), {"Equilibrium2"}});
+                             Repeat("Comp_constraint", n),
+                             {"Equilibrium2"}});
   const Names rigorous = Concat({kRigorousVapour, {"Rig_entr_mol_vap[1]"}});
   const Names local = {"Loc_enth_mol_vap[1]", "Loc_dens_mol_vap[1]", "Loc_enth_mol_liq[1]", "Loc_dens_mass_liq[1]",
                        "Loc_MW_liq[1]",       "Loc_mole_dens_liq",   "Loc_MW_vap[1]"};
-  const Names procHead = {"Phase_fractions", "Required_VF", "Entr_constraint", "Equilibrium3[1]", "Equilibrium4[1]",
-                          "Equilibrium5"};
+  const Names procHead = {"Phase_fractions", "Required_VF",     "Entr_constraint",
+                          "Equilibrium3[1]", "Equilibrium4[1]", "Equilibrium5"};
   Options polymer, local1, ph, ptPol;
   polymer.polymer = true;
   polymer.noncondensibles = {"N-HEXANE"};
@@ -133,17 +134,32 @@ TEST(Flash2Entropy, RowsFollowTheOptions) {
   ptPol.polymer = true;
   const std::vector<Case> cases = {
       {Options(), Concat({head, kFactors, rigorous, plainLiquid, Elements("Rig_Equilibrium1a", n)})},
-      {polymer, Concat({head, kFactors, rigorous, {"QV_Eqn23[1]", "QV_Eqn24[1]", "QV_Eqn25[1]"},
-                        Elements("QV_Eqn26", n), {"Rig_Equilibrium1a", "QV_Eqn28", "QV_Eqn29"}})},
-      {local1, Concat({head, kFactors, {"Loc_flash2_par[1]"}, Repeat("Loc_Equilibrium1a[1]", n), local,
+      {polymer, Concat({head,
+                        kFactors,
+                        rigorous,
+                        {"QV_Eqn23[1]", "QV_Eqn24[1]", "QV_Eqn25[1]"},
+                        Elements("QV_Eqn26", n),
+                        {"Rig_Equilibrium1a", "QV_Eqn28", "QV_Eqn29"}})},
+      {local1, Concat({head,
+                       kFactors,
+                       {"Loc_flash2_par[1]"},
+                       Repeat("Loc_Equilibrium1a[1]", n),
+                       local,
                        Elements("Loc_kvalues", n),
                        {"Loc_entr_liq_par[1]", "Loc_entr_vap_par[1]", "Loc_entr_mol_vap[1]", "Loc_entr_mol_liq[1]"}})},
-      {ph, Concat({procHead, FlashCall("Proc_flashPH", 2, 2), {"Proc_dens_mol_liq[1]"},
-                   Elements("Proc_kvalues", n), {"Proc_entr_mol_liq[1]"},
+      {ph, Concat({procHead,
+                   FlashCall("Proc_flashPH", 2, 2),
+                   {"Proc_dens_mol_liq[1]"},
+                   Elements("Proc_kvalues", n),
+                   {"Proc_entr_mol_liq[1]"},
                    {"Proc_dens_mol_vap[1]", "Proc_mole_dens_liq", "Proc_MW_liq[1]", "Proc_MW_vap[1]",
                     "Proc_entr_mol_vap[1]"}})},
-      {ptPol, Concat({procHead, {"Enth_constraint"}, FlashCall("Proc_flashPol", 0, 3),
-                      {"Proc_dens_mol_liqPol[1]"}, Elements("Proc_kvaluesPol", n), {"Proc_entr_mol_pol[1]"},
+      {ptPol, Concat({procHead,
+                      {"Enth_constraint"},
+                      FlashCall("Proc_flashPol", 0, 3),
+                      {"Proc_dens_mol_liqPol[1]"},
+                      Elements("Proc_kvaluesPol", n),
+                      {"Proc_entr_mol_pol[1]"},
                       {"Proc_dens_mol_vap[1]", "Proc_mole_dens_liq", "Proc_MW_liq[1]", "Proc_MW_vap[1]",
                        "Proc_entr_mol_vap[1]"}})},
   };
@@ -176,11 +192,12 @@ TEST(Flash2Entropy, RowsFollowTheOptions) {
 TEST(DewBubble, RowsFollowThePath) {
   const Names rigorous = Concat({{"Rig_enth_mol_vap[1]", "Rig_dens_mol_vap[1]", "Rig_dens_mol_liq[1]",
                                   "Rig_mole_dens_liq", "Rig_enth_mol_liq1[1]"},
-                                 Elements("Rig_kvalues", n), {"Rig_molweight1[1]", "Rig_molweight2[1]"}});
-  const Names local = Concat({{"Local_flash2_par[1]", "Local_enth_mol_vap[1]", "Local_dens_mol_vap[1]",
-                               "Local_enth_mol_liq1[1]", "Local_dens_mass_liq1[1]", "Loc_mole_dens_liq",
-                               "Local_molewt_liq1[1]", "Local_molewt_vap[1]"},
-                              Elements("Local_kvalues1", n)});
+                                 Elements("Rig_kvalues", n),
+                                 {"Rig_molweight1[1]", "Rig_molweight2[1]"}});
+  const Names local =
+      Concat({{"Local_flash2_par[1]", "Local_enth_mol_vap[1]", "Local_dens_mol_vap[1]", "Local_enth_mol_liq1[1]",
+               "Local_dens_mass_liq1[1]", "Loc_mole_dens_liq", "Local_molewt_liq1[1]", "Local_molewt_vap[1]"},
+              Elements("Local_kvalues1", n)});
   for (const char* model : {"PROPS_DEW2", "PROPS_BUB2"}) {
     const bool dew = std::string(model) == "PROPS_DEW2";
     std::vector<qvtest::Setting> table;
@@ -194,8 +211,7 @@ TEST(DewBubble, RowsFollowThePath) {
         EXPECT_EQ(s.EquationNames(), names);
         EXPECT_EQ(s.Equations(), 2 * n + (rig ? 8 : 9));
         std::vector<int> groups = s.Groups();
-        EXPECT_EQ(std::vector<int>(groups.begin(), groups.begin() + n + 2),
-                  Concat3(std::vector<int>(n, 3), {4}, {5}));
+        EXPECT_EQ(std::vector<int>(groups.begin(), groups.begin() + n + 2), Concat3(std::vector<int>(n, 3), {4}, {5}));
       });
     }
     qvtest::ExpectTable(model, table, Differenced());

@@ -40,8 +40,8 @@ TEST(FlashTable, FaultsOfAListAreFoundWhereItIsDefined) {
   for (const Case& k : {
            Case{"the list as it is", Flash2Rows, TableProblem::kSound},
            Case{"no polymer path at all", [] { return WithoutPolymer(); }, TableProblem::kSound},
-           Case{"one polymer row without the others",
-                [] { return WithoutPolymer(TwoPhaseRole::FlashPHPol); }, TableProblem::kLacksRole},
+           Case{"one polymer row without the others", [] { return WithoutPolymer(TwoPhaseRole::FlashPHPol); },
+                TableProblem::kLacksRole},
            Case{"the last row left out",
                 [] {
                   Rows r = Flash2Rows();

@@ -25,7 +25,7 @@ json WithComponents(json c, const Names& components) {
       if (v.value().is_object())
         for (auto it = v.value().begin(); it != v.value().end();)
           it = std::find(components.begin(), components.end(), it.key()) == components.end() ? v.value().erase(it)
-                                                                                              : std::next(it);
+                                                                                             : std::next(it);
   return c;
 }
 
@@ -59,35 +59,51 @@ TEST(FlashCauses, MessagesNameTheCause) {
   const char* overlap = "is in both NONCONDENSIBLES and NONVOLATILES";
   const char* empty = "its component list is empty";
   for (const Cause& k : {
-           Cause{"PROPS_FLASH2", [] { return flash2test::FlashCase("PROPS_FLASH2", Polymer({"TOLUENE"})); }, true,
+           Cause{"PROPS_FLASH2",
+                 [] { return flash2test::FlashCase("PROPS_FLASH2", Polymer({"TOLUENE"})); },
+                 true,
                  {"\"TOLUENE\"", overlap}},
-           Cause{"PROPS_FLASH3", [] { return flash3test::FlashCase("PROPS_FLASH3", Polymer({"BENZENE"})); }, true,
+           Cause{"PROPS_FLASH3",
+                 [] { return flash3test::FlashCase("PROPS_FLASH3", Polymer({"BENZENE"})); },
+                 true,
                  {"\"BENZENE\"", overlap}},
-           Cause{"PROPS_FLASH2W_ENTR", [] { return FlashCase("PROPS_FLASH2W_ENTR", Polymer({"TOLUENE"})); }, true,
+           Cause{"PROPS_FLASH2W_ENTR",
+                 [] { return FlashCase("PROPS_FLASH2W_ENTR", Polymer({"TOLUENE"})); },
+                 true,
                  {"\"TOLUENE\"", overlap}},
            Cause{"PROPS_FLASH2",
-                 [] { return WithComponents(flash2test::FlashCase("PROPS_FLASH2", Options()), {}); }, true, {empty}},
-           Cause{"PROPS_FLASH3",
-                 [] { return WithComponents(flash3test::FlashCase("PROPS_FLASH3", Basis("Procedure")), {}); }, true,
+                 [] { return WithComponents(flash2test::FlashCase("PROPS_FLASH2", Options()), {}); },
+                 true,
                  {empty}},
-           Cause{"PROPS_FLASH2W", [] { return WithComponents(FlashCase("PROPS_FLASH2W", Options()), {}); }, true,
+           Cause{"PROPS_FLASH3",
+                 [] { return WithComponents(flash3test::FlashCase("PROPS_FLASH3", Basis("Procedure")), {}); },
+                 true,
                  {empty}},
            Cause{"PROPS_FLASH2W",
-                 [] { return WithComponents(FlashCase("PROPS_FLASH2W", Basis("Procedure")), {"BENZENE", "TOLUENE"}); },
-                 true, {"the component list has no WATER", "FLASHBASIS \"Procedure\""}},
+                 [] { return WithComponents(FlashCase("PROPS_FLASH2W", Options()), {}); },
+                 true,
+                 {empty}},
+           Cause{"PROPS_FLASH2W",
+                 [] {
+                   return WithComponents(FlashCase("PROPS_FLASH2W", Basis("Procedure")), {"BENZENE", "TOLUENE"});
+                 },
+                 true,
+                 {"the component list has no WATER", "FLASHBASIS \"Procedure\""}},
            Cause{"PROPS_FLASH2W_ENTR",
                  [] {
-                   return WithComponents(FlashCase("PROPS_FLASH2W_ENTR", Basis("ProcedurePH")),
-                                         {"BENZENE", "TOLUENE"});
+                   return WithComponents(FlashCase("PROPS_FLASH2W_ENTR", Basis("ProcedurePH")), {"BENZENE", "TOLUENE"});
                  },
-                 true, {"the component list has no WATER", "FLASHBASIS \"ProcedurePH\""}},
+                 true,
+                 {"the component list has no WATER", "FLASHBASIS \"ProcedurePH\""}},
            Cause{"PROPS_FLASH2",
                  [] {
                    json c = flash2test::FlashCase("PROPS_FLASH2", Basis("ProcedurePH"));
                    c["fix"]["H"] = 1000.0;
                    return c;
                  },
-                 false, {"the enthalpy 1000 GJ/kmol is outside what the flash reaches at 1 bar"}, true},
+                 false,
+                 {"the enthalpy 1000 GJ/kmol is outside what the flash reaches at 1 bar"},
+                 true},
            Cause{"PROPS_FLASH2W", [&] { return waterId("BENZENE"); }, false, {"WATERID \"BENZENE\" is not water"}},
            Cause{"PROPS_FLASH2W", [&] { return waterId("water"); }, false, {}},
        }) {

@@ -27,8 +27,8 @@ TEST(FreeWaterRows, ExistenceAndWaterDensityAsWorkedOut) {
       1e-9));
   const double mww = 18.01528;
   EXPECT_NEAR(s.Residual(s.Row("Rig_mole_dens_liq2")), 1000.0 / mww - 50.0, 1e-12);
-  EXPECT_TRUE(qvtest::RowHolds(s, "Rig_mole_dens_liq2",
-                               {{"RHOML2", 1 / mww}, {"-", -1000.0 / (mww * mww)}, {"RHOL2", -1}}));
+  EXPECT_TRUE(
+      qvtest::RowHolds(s, "Rig_mole_dens_liq2", {{"RHOML2", 1 / mww}, {"-", -1000.0 / (mww * mww)}, {"RHOL2", -1}}));
 }
 
 // VFR carries 1000·L1FACTOR·L2FACTOR: above 1 when both liquids are absent.
@@ -38,8 +38,8 @@ TEST(FreeWaterRows, RequiredVapourFractionGrowsWithBothLiquidFactors) {
   qvtest::ModelSystem s("PROPS_FLASH2W", c);
   ASSERT_TRUE(s.Ok()) << s.Error();
   EXPECT_DOUBLE_EQ(s.Residual(s.Row("Required_VF")), -250.0);
-  EXPECT_TRUE(
-      qvtest::RowHolds(s, "Required_VF", {{"VFR", 1}, {"VF", -1}, {"VFACTOR", 1}, {"L1FACTOR", -500}, {"L2FACTOR", -500}}));
+  EXPECT_TRUE(qvtest::RowHolds(s, "Required_VF",
+                               {{"VFR", 1}, {"VF", -1}, {"VFACTOR", 1}, {"L1FACTOR", -500}, {"L2FACTOR", -500}}));
 }
 
 // The water's equilibrium with the free water: the product on the left in
@@ -58,12 +58,14 @@ TEST(FreeWaterRows, WaterEquilibriumAsWorkedOut) {
     std::vector<qvtest::Expected> entries;
   };
   // X2(w) = 1, K2W = 0.8, Y(w) = 0.8 (YIN(w) 0.5).
-  for (const Case& k : {Case{local, 0.5, "Loc_Equilibrium2a", -0.4,
-                             {{"-", 0.8}, {"K2W", 0.5}, {"X2.WATER", 0.4}, {"Y.WATER", -1}}},
-                        Case{polymer, 0.5, "QV_Eqn37", 0.4,
-                             {{"Y.WATER", 1}, {"-", -0.8}, {"K2W", -0.5}, {"X2.WATER", -0.4}}},
-                        Case{localMurphree, 0.0, "Loc_Equilibrium2b", 0.3,
-                             {{"Y.WATER", 1}, {"-", -1}, {"-", -0.3}, {"K2W", 0}, {"X2.WATER", 0}, {"-", 0}}}}) {
+  for (const Case& k :
+       {Case{local, 0.5, "Loc_Equilibrium2a", -0.4, {{"-", 0.8}, {"K2W", 0.5}, {"X2.WATER", 0.4}, {"Y.WATER", -1}}},
+        Case{polymer, 0.5, "QV_Eqn37", 0.4, {{"Y.WATER", 1}, {"-", -0.8}, {"K2W", -0.5}, {"X2.WATER", -0.4}}},
+        Case{localMurphree,
+             0.0,
+             "Loc_Equilibrium2b",
+             0.3,
+             {{"Y.WATER", 1}, {"-", -1}, {"-", -0.3}, {"K2W", 0}, {"X2.WATER", 0}, {"-", 0}}}}) {
     SCOPED_TRACE(k.row);
     json c = FlashCase("PROPS_FLASH2W", k.options);
     c["guess"].update({{"X2", Each({1.0, 0.0, 0.0})}, {"K2W", 0.8}, {"Y", Each({0.8, 0.1, 0.1})}});
@@ -95,9 +97,13 @@ TEST(FreeWaterRows, RefusedSettingsAreNamed) {
            Bad{Options(), {{"WATERID", "METHANOL"}}, Components(), "WATERID \"METHANOL\" is not a component"},
            Bad{Options(), json::object(), organics, "WATERID \"Water\" is not a component"},
            Bad{pt, {{"WATERID", "METHANOL"}}, Components(), nullptr},
-           Bad{polymer, {{"NONCONDENSIBLES", {"METHANOL"}}}, Components(),
+           Bad{polymer,
+               {{"NONCONDENSIBLES", {"METHANOL"}}},
+               Components(),
                "NONCONDENSIBLES member \"METHANOL\" is not a component"},
-           Bad{polymer, {{"NONVOLATILES", {"TOLUENE", "ETHANOL"}}}, Components(),
+           Bad{polymer,
+               {{"NONVOLATILES", {"TOLUENE", "ETHANOL"}}},
+               Components(),
                "NONVOLATILES member \"ETHANOL\" is not a component"},
            Bad{Options(), {{"MWW", 0.0}}, Components(), "MWW is 0;"},
            Bad{pt, {{"MWW", -18.0}}, Components(), "MWW is -18;"},

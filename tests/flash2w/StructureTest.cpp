@@ -57,27 +57,32 @@ struct Settings {
 };
 
 const Names kExistence = {"Equilibrium5[1]", "Equilibrium6[1]", "Equilibrium7[1]", "Equilibrium8"};
-const Names kLocalAfterFit = Concat({{"Loc_enth_mol_vap[1]", "Loc_dens_mol_vap[1]", "Loc_enth_mol_liq1[1]",
-                                      "Loc_dens_mass_liq1[1]", "Loc_molewt_liq1[1]", "Loc_mole_dens_liq1",
-                                      "Loc_enth_mol_liq2[1]", "Loc_dens_mass_liq2[1]", "Loc_mole_dens_liq2",
-                                      "Loc_molewt_vap[1]"},
-                                     Elements("Loc_kvalues1"), {"Loc_K1W", "Loc_kvalues2[1]"}});
-const Names kLocal = Concat({Repeat("Loc_Equilibrium1a[1]", n), {"Loc_Equilibrium2a", "Loc_flash2w_par[1]"},
-                             kLocalAfterFit});
+const Names kLocalAfterFit =
+    Concat({{"Loc_enth_mol_vap[1]", "Loc_dens_mol_vap[1]", "Loc_enth_mol_liq1[1]", "Loc_dens_mass_liq1[1]",
+             "Loc_molewt_liq1[1]", "Loc_mole_dens_liq1", "Loc_enth_mol_liq2[1]", "Loc_dens_mass_liq2[1]",
+             "Loc_mole_dens_liq2", "Loc_molewt_vap[1]"},
+            Elements("Loc_kvalues1"),
+            {"Loc_K1W", "Loc_kvalues2[1]"}});
+const Names kLocal =
+    Concat({Repeat("Loc_Equilibrium1a[1]", n), {"Loc_Equilibrium2a", "Loc_flash2w_par[1]"}, kLocalAfterFit});
 
 // The equation forms' rows after the leading ones: balances, existence by
 // calls, the free-water constraint over the two other components.
 Names Head(const Names& leading) {
-  return Concat({leading, {"Enth_constraint"}, Repeat("Mole_fractions", n), {"Equilibrium3", "Equilibrium4"},
-                 kExistence, Repeat("FW_Constraint", m)});
+  return Concat({leading,
+                 {"Enth_constraint"},
+                 Repeat("Mole_fractions", n),
+                 {"Equilibrium3", "Equilibrium4"},
+                 kExistence,
+                 Repeat("FW_Constraint", m)});
 }
 
 TEST(FreeWaterFlash, RowsFollowTheOptions) {
   const Settings s;
   const Names leading = {"Phase_fractions", "Required_VF", "QV_Eqn3"};
-  const Names rigorous = Concat({{"Rig_dens_mol_vap[1]", "Rig_mole_dens_liq1", "Rig_mole_dens_liq2", "Rig_MW_liq1[1]",
-                                  "Rig_MW_vap[1]", "Rig_enth_mol_vap[1]", "Rig_dens_mol_liq2[1]",
-                                  "Rig_enth_mol_liq2[1]"}});
+  const Names rigorous =
+      Concat({{"Rig_dens_mol_vap[1]", "Rig_mole_dens_liq1", "Rig_mole_dens_liq2", "Rig_MW_liq1[1]", "Rig_MW_vap[1]",
+               "Rig_enth_mol_vap[1]", "Rig_dens_mol_liq2[1]", "Rig_enth_mol_liq2[1]"}});
   const Names procTail = {"Proc_dens_mol_vap[1]", "Proc_dens_mol_liq2[1]", "Proc_mole_dens_liq1",
                           "Proc_mole_dens_liq2",  "Proc_MW_liq1[1]",       "Proc_MW_vap[1]"};
   const int equations = 3 + (1 + n + 2 + 4 + m) + 13 + 2 * n;  // rigorous "Equation"
@@ -85,20 +90,31 @@ TEST(FreeWaterFlash, RowsFollowTheOptions) {
   ExpectModel("PROPS_FLASH2W",
               {
                   {Options(), equations,
-                   Concat({Head(leading), rigorous, {"Rig_dens_mol_liq1[1]", "Rig_enth_mol_liq1[1]"},
-                           Elements("Rig_kvalues1"), {"Rig_kvalues2[1]", "Rig_kvalues2[2]"},
-                           Elements("Rig_Equilibrium1a"), {"Rig_Equilibrium2a"}})},
+                   Concat({Head(leading),
+                           rigorous,
+                           {"Rig_dens_mol_liq1[1]", "Rig_enth_mol_liq1[1]"},
+                           Elements("Rig_kvalues1"),
+                           {"Rig_kvalues2[1]", "Rig_kvalues2[2]"},
+                           Elements("Rig_Equilibrium1a"),
+                           {"Rig_Equilibrium2a"}})},
                   {s.smoothMurphree, equations - 1, {}},
                   // Water alone is volatile and condensible.
                   {s.polymer, equations,
-                   Concat({Head(leading), rigorous, {"QV_Eqn32[1]", "QV_Eqn33[1]"}, Elements("QV_Eqn34"),
+                   Concat({Head(leading),
+                           rigorous,
+                           {"QV_Eqn32[1]", "QV_Eqn33[1]"},
+                           Elements("QV_Eqn34"),
                            {"QV_Eqn35[1]", "QV_Eqn35[2]", "QV_Eqn36", "QV_Eqn37", "QV_Eqn38", "QV_Eqn39"}})},
                   {s.polymerMurphree, equations, {}},
                   {s.local, equations + 1, Concat({Head(leading), kLocal})},
                   {s.smoothLocalMurphree, equations, {}},
                   {s.ph, procedure,
-                   Concat({leading, kExistence, FlashCall("Proc_flashPH", 2, 4), procTail,
-                           {"Proc_dens_mol_liq1[1]"}, Elements("Proc_kvalues1"),
+                   Concat({leading,
+                           kExistence,
+                           FlashCall("Proc_flashPH", 2, 4),
+                           procTail,
+                           {"Proc_dens_mol_liq1[1]"},
+                           Elements("Proc_kvalues1"),
                            {"Proc_kvalues2[1]", "Proc_kvalues2[2]"}})},
                   {s.phPol, procedure, {}},
                   {s.pv, procedure, {}},
@@ -107,8 +123,14 @@ TEST(FreeWaterFlash, RowsFollowTheOptions) {
                   {s.tvPol, procedure, {}},
                   {s.pt, procedure, {}},
                   {s.ptPol, procedure,
-                   Concat({leading, kExistence, {"Enth_constraint"}, FlashCall("Proc_flashPol", 0, 5), procTail,
-                           {"QV_Eqn84[1]"}, Elements("QV_Eqn85"), {"QV_Eqn86[1]", "QV_Eqn86[2]"}})},
+                   Concat({leading,
+                           kExistence,
+                           {"Enth_constraint"},
+                           FlashCall("Proc_flashPol", 0, 5),
+                           procTail,
+                           {"QV_Eqn84[1]"},
+                           Elements("QV_Eqn85"),
+                           {"QV_Eqn86[1]", "QV_Eqn86[2]"}})},
               },
               11, 3);
 }
@@ -154,7 +176,9 @@ TEST(FreeWaterFlashEntropy, RowsFollowTheOptions) {
           {s.tv, procedure, {}},
           {s.tvPol, procedure, {}},
           {s.pt, procedure,
-           Concat({{"Phase_fractions", "Required_VF", "Entr_constraint", "QV_Eqn4"}, kExistence, {"Enth_constraint"},
+           Concat({{"Phase_fractions", "Required_VF", "Entr_constraint", "QV_Eqn4"},
+                   kExistence,
+                   {"Enth_constraint"},
                    FlashCall("Proc_flash", 0, 5),
                    {"Proc_dens_mol_vap[1]", "Proc_dens_mol_liq2[1]", "Proc_mole_dens_liq1", "Proc_mole_dens_liq2",
                     "Proc_MW_liq1[1]", "Proc_MW_vap[1]", "Proc_entr_mol_vap[1]", "Proc_entr_mol_liq2[1]",

@@ -16,17 +16,23 @@ TEST(Flash3Rows, BalancesAndExistenceAsWorkedOut) {
     SCOPED_TRACE(model);
     json c = FlashCase(model, smooth);
     c["set"]["FLASHSMOOTHTOL"] = 0.0;
-    c["guess"].update({{"VF", 0.2}, {"VFACTOR", 0.0}, {"L1FACTOR", 0.0}, {"L2FACTOR", 0.5}, {"LF1", 0.3},
-                       {"RHOML1", 800.0}, {"MWL1", 40.0}, {"RHOL1", 20.0}});
+    c["guess"].update({{"VF", 0.2},
+                       {"VFACTOR", 0.0},
+                       {"L1FACTOR", 0.0},
+                       {"L2FACTOR", 0.5},
+                       {"LF1", 0.3},
+                       {"RHOML1", 800.0},
+                       {"MWL1", 40.0},
+                       {"RHOL1", 20.0}});
     qvtest::ModelSystem s(model, c);
     ASSERT_TRUE(s.Ok()) << s.Error();
     // 1000·L1FACTOR·L2FACTOR vanishes while a liquid is present.
     EXPECT_DOUBLE_EQ(s.Residual(s.Row("Required_VF")), s.Value("VFR") - 0.2);
     // No tolerance: the smooth form is min(LF1, L1FACTOR).
     EXPECT_DOUBLE_EQ(s.Residual(s.Row("Equilibrium5")), 0.0);
-    EXPECT_TRUE(qvtest::RowHolds(s, "Equilibrium5",
-                                 {{"L1FACTOR", 1}, {"L1FACTOR", -0.5}, {"LF1", 0.5}, {"L1FACTOR", 0.5},
-                                  {"LF1", -0.5}, {"-", -0.25 / 0.3}}));
+    EXPECT_TRUE(qvtest::RowHolds(
+        s, "Equilibrium5",
+        {{"L1FACTOR", 1}, {"L1FACTOR", -0.5}, {"LF1", 0.5}, {"L1FACTOR", 0.5}, {"LF1", -0.5}, {"-", -0.25 / 0.3}}));
     EXPECT_TRUE(qvtest::RowHolds(s, "Rig_mole_dens_liq1", {{"RHOML1", 0.025}, {"MWL1", -0.5}, {"RHOL1", -1}}));
     c["guess"].update({{"L1FACTOR", 0.5}, {"LF1", 0.3}});
     qvtest::ModelSystem both(model, c);
@@ -51,8 +57,13 @@ TEST(Flash3Rows, PolymerEquilibriumAsWorkedOut) {
   polymer.polymer = true;
   polymer.nonvolatiles = {"TOLUENE"};
   json c = FlashCase("PROPS_FLASH3", polymer);
-  c["guess"].update({{"LOCK1", 0.5}, {"LOCK2", 0.0}, {"K1", Each({2.0, 0.4, 0.8})}, {"K2", Each({0.5, 300, 250})},
-                     {"X1", Each({0.1, 0.5, 0.4})}, {"X2", Each({0.9, 0.001, 0.099})}, {"Y", Each({0.3, 0.3, 0.4})}});
+  c["guess"].update({{"LOCK1", 0.5},
+                     {"LOCK2", 0.0},
+                     {"K1", Each({2.0, 0.4, 0.8})},
+                     {"K2", Each({0.5, 300, 250})},
+                     {"X1", Each({0.1, 0.5, 0.4})},
+                     {"X2", Each({0.9, 0.001, 0.099})},
+                     {"Y", Each({0.3, 0.3, 0.4})}});
   c["fix"]["EFF1"] = Each({0.8, 1, 1});
   qvtest::ModelSystem s("PROPS_FLASH3", c);
   ASSERT_TRUE(s.Ok()) << s.Error();
@@ -60,15 +71,22 @@ TEST(Flash3Rows, PolymerEquilibriumAsWorkedOut) {
   const int water = s.Row("QV_Eqn41");
   EXPECT_NEAR(s.Residual(water), 0.3 - 0.8 * 1.5 * 2.0 * 0.1, 1e-15);
   EXPECT_TRUE(qvtest::RowHolds(s, water,
-                               {{"Y.WATER", 1}, {"-", -1.5 * 2.0 * 0.1}, {"LOCK1", -0.8 * 2.0 * 0.1},
-                                {"K1.WATER", -0.8 * 1.5 * 0.1}, {"X1.WATER", -0.8 * 1.5 * 2.0}}));
+                               {{"Y.WATER", 1},
+                                {"-", -1.5 * 2.0 * 0.1},
+                                {"LOCK1", -0.8 * 2.0 * 0.1},
+                                {"K1.WATER", -0.8 * 1.5 * 0.1},
+                                {"X1.WATER", -0.8 * 1.5 * 2.0}}));
   // Toluene: Y = 0 and its share of the liquids, (LOCK1 + 1)·K1·X1 =
   // (LOCK2 + 1)·K2·X2.
   EXPECT_TRUE(qvtest::RowHolds(s, "QV_Eqn45", {{"Y.TOLUENE", 1}}));
   EXPECT_NEAR(s.Residual(s.Row("Rig_Equilibrium3")), 1.5 * 0.4 * 0.5 - 300 * 0.001, 1e-14);
   EXPECT_TRUE(qvtest::RowHolds(s, "Rig_Equilibrium3",
-                               {{"LOCK1", 0.4 * 0.5}, {"K1.TOLUENE", 1.5 * 0.5}, {"X1.TOLUENE", 1.5 * 0.4},
-                                {"LOCK2", -300 * 0.001}, {"K2.TOLUENE", -0.001}, {"X2.TOLUENE", -300}},
+                               {{"LOCK1", 0.4 * 0.5},
+                                {"K1.TOLUENE", 1.5 * 0.5},
+                                {"X1.TOLUENE", 1.5 * 0.4},
+                                {"LOCK2", -300 * 0.001},
+                                {"K2.TOLUENE", -0.001},
+                                {"X2.TOLUENE", -300}},
                                1e-12));
 
   polymer.murphree = true;
@@ -80,8 +98,13 @@ TEST(Flash3Rows, PolymerEquilibriumAsWorkedOut) {
   const double q = 1.5 * 2.0 * 0.1, yin = 0.4;
   EXPECT_NEAR(t.Residual(t.Row("QV_Eqn46")), 0.3 - (yin + 0.8 * (q - yin)), 1e-15);
   EXPECT_TRUE(qvtest::RowHolds(t, "QV_Eqn46",
-                               {{"Y.WATER", 1}, {"-", -1}, {"-", -(q - yin)}, {"LOCK1", -0.8 * 2.0 * 0.1},
-                                {"K1.WATER", -0.8 * 1.5 * 0.1}, {"X1.WATER", -0.8 * 1.5 * 2.0}, {"-", 0.8}},
+                               {{"Y.WATER", 1},
+                                {"-", -1},
+                                {"-", -(q - yin)},
+                                {"LOCK1", -0.8 * 2.0 * 0.1},
+                                {"K1.WATER", -0.8 * 1.5 * 0.1},
+                                {"X1.WATER", -0.8 * 1.5 * 2.0},
+                                {"-", 0.8}},
                                1e-12));
 }
 
@@ -122,9 +145,9 @@ TEST(Flash3Rows, SetMemberOutsideTheComponentListIsNamed) {
   key.rigorous = false;
   key.keys = {"ETHANOL"};
   keyUnread.keys = {"ETHANOL"};  // rigorous without the stability fit
-  for (const Bad& bad : {Bad{nc, "NONCONDENSIBLES member \"METHANOL\"", true},
-                         Bad{nv, "NONVOLATILES member \"ACETONE\"", true}, Bad{murphree, "", false},
-                         Bad{key, "KEYCOMPS member \"ETHANOL\"", true}, Bad{keyUnread, "", false}}) {
+  for (const Bad& bad :
+       {Bad{nc, "NONCONDENSIBLES member \"METHANOL\"", true}, Bad{nv, "NONVOLATILES member \"ACETONE\"", true},
+        Bad{murphree, "", false}, Bad{key, "KEYCOMPS member \"ETHANOL\"", true}, Bad{keyUnread, "", false}}) {
     for (const char* model : {"PROPS_FLASH3", "PROPS_FLASH3_ENTR"}) {
       SCOPED_TRACE(std::string(model) + " " + bad.setting.Label());
       qvtest::ModelSystem s(model, FlashCase(model, bad.setting));

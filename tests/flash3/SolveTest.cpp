@@ -80,7 +80,6 @@ TEST(Flash3Solve, IsentropicExpansionKeepsTheEntropy) {
   EXPECT_NEAR(at("H"), s("H"), 1e-10);
 }
 
-
 // Water, 1-butanol and methanol: two liquids at 30 °C, one at 60 °C, where
 // the stability test locks liquid 2 out (its K-values doubled, its phase
 // factor clear of 0, no amount). Split, the equation form agrees with the

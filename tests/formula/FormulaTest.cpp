@@ -176,9 +176,8 @@ TEST(Formula, SumsAndProductsOverASet) {
   QV_REALVARIABLE* const E[] = {&EA, &EB, &EC};
   const QV_StrSetValue components("A\"B\"C\"");
   auto index = [](const char* j) { return j[0] - 'A'; };
-  const auto product = Product(components, [&](const char* j) {
-    return Pow(Max(V(*C[index(j)]), 1e-35), V(*E[index(j)]));
-  });
+  const auto product =
+      Product(components, [&](const char* j) { return Pow(Max(V(*C[index(j)]), 1e-35), V(*E[index(j)])); });
   const auto f = V(DRV) - product;
   const double fa = 4.0, fb = std::pow(1e-35, 0.5), fc = 1e-35;
   EXPECT_DOUBLE_EQ(f.Value(), -(fa * fb * fc));
@@ -342,8 +341,7 @@ static_assert(qv::SiteList::Check(kSound) == qv::SiteList::kSound, "a sound tabl
 static_assert(qv::SiteList::Check(kShifted) == qv::SiteList::kOutOfOrder, "a row left out shifts no other");
 static_assert(qv::SiteList::Check(kRepeated) == qv::SiteList::kCallNumberRepeated, "call numbers are unique");
 static_assert(qv::SiteList::Check(kEquationWithMode) == qv::SiteList::kCallDataOnEquation, "equations have no mode");
-static_assert(qv::SiteList::Check(kBaseNumber, &kSites) == qv::SiteList::kCallNumberRepeated,
-              "nor repeat the base's");
+static_assert(qv::SiteList::Check(kBaseNumber, &kSites) == qv::SiteList::kCallNumberRepeated, "nor repeat the base's");
 
 TEST(SiteTable, RowsCarryTheirOrdinalsNamesAndCallData) {
   const qv::SiteRow* b = kSites[At::B].Row();

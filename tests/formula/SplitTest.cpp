@@ -26,9 +26,8 @@ TEST(Split, ASwappedSplitPassesTheDifferencesButNotTheWorkedRow) {
       } else {
         // The first X's derivative is (X + Y), the second's X: here the
         // other way round.
-        w.Eq(row, Listed([&] { return X.Real() * (X.Real() + Y.Real()) - 3.0; },
-                         Entry(X, [&] { return X.Real(); }), Entry(X, [&] { return X.Real() + Y.Real(); }),
-                         Entry(Y, [&] { return X.Real(); })));
+        w.Eq(row, Listed([&] { return X.Real() * (X.Real() + Y.Real()) - 3.0; }, Entry(X, [&] { return X.Real(); }),
+                         Entry(X, [&] { return X.Real() + Y.Real(); }), Entry(Y, [&] { return X.Real(); })));
       }
     };
     qvtest::ModelSystem s(m);

@@ -10,8 +10,8 @@
 
 #include "frame/Allocation.h"
 #include "frame/JtPrint.h"
-#include "identity/ModelIdentity.h"
 #include "frame/Protocol.h"
+#include "identity/ModelIdentity.h"
 #include "stemvale/Stemvale.h"
 #include "support/Harness.h"
 

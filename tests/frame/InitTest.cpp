@@ -93,9 +93,7 @@ TEST_F(InitTest, DummyHandlerDelegates) {
       {0, 0, -1, 0, 0},    // nobody to ask
       {-2, 9, -2, 1, 0},   // any answer but -1 counts
       {-1, -1, -1, 1, 1},  // the fallback's -1 is returned
-      {-1, 7, 7, 1, 1},
-      {0, 4, 4, 0, 1},
-      {6, 0, 6, 1, 0},
+      {-1, 7, 7, 1, 1},   {0, 4, 4, 0, 1}, {6, 0, 6, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.previous << " " << c.fallback);

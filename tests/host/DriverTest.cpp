@@ -80,7 +80,8 @@ TEST(HostDriver, SolvesWithNewton) {
       // X = -0.5 (second branch): Z = 2X - 1.
       {"HOSTPAIR", R"({"set": {"A": 0.5}, "fix": {"Y": 1.0}})"_json, {{"X", -0.5}, {"Z", -2.0}}},
       // F = 3 (F^2 = 9, the positive root within its bound), V(i) = i * 0.5 * 3.
-      {"HOSTTREE", R"({"set": {"N": 3}, "globals": {"HOSTGAIN": 0.5}})"_json,
+      {"HOSTTREE",
+       R"({"set": {"N": 3}, "globals": {"HOSTGAIN": 0.5}})"_json,
        {{"P.F", 3.0}, {"V.1", 1.5}, {"V.2", 3.0}, {"V.3", 4.5}}},
   };
   for (const Case& c : cases) {
@@ -336,7 +337,7 @@ TEST(HostDriver, JacobianCheckComparesEveryEntry) {
   EXPECT_EQ(check.rows[2].name, "PORTF");
   EXPECT_EQ(s.Host().UnknownName(check.rows[2].worstColumn), "P.F");
   EXPECT_NEAR(check.rows[2].analytic, 2.0, 1e-12);  // 2F at F = 1
-  EXPECT_EQ(s.Host().Values(), before);           // the start point is restored
+  EXPECT_EQ(s.Host().Values(), before);             // the start point is restored
 
   FaultScope fault(HostBadFault::WrongDerivative);
   ModelSystem bad("HOSTBAD");

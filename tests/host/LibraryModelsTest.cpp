@@ -23,8 +23,10 @@ TEST(LibraryModels, ProtocolHolds) {
                          "component_lists": {"L1": ["A", "B", "C"], "L2": ["B", "C", "D"], "L3": ["D"]}})"_json;
   for (const char* model : {"FENNIXPRODUCT", "FENNIXFEED"}) {
     json overlapping = lists, disjoint = lists;
-    overlapping["set"] = {{"EXPORT.COMPONENTS", "L2"}, {model == std::string("FENNIXPRODUCT") ? "PROD.COMPONENTS" : "FEED.COMPONENTS", "L1"}};
-    disjoint["set"] = {{"EXPORT.COMPONENTS", "L3"}, {model == std::string("FENNIXPRODUCT") ? "PROD.COMPONENTS" : "FEED.COMPONENTS", "L1"}};
+    overlapping["set"] = {{"EXPORT.COMPONENTS", "L2"},
+                          {model == std::string("FENNIXPRODUCT") ? "PROD.COMPONENTS" : "FEED.COMPONENTS", "L1"}};
+    disjoint["set"] = {{"EXPORT.COMPONENTS", "L3"},
+                       {model == std::string("FENNIXPRODUCT") ? "PROD.COMPONENTS" : "FEED.COMPONENTS", "L1"}};
     qvtest::ExpectProtocol(model, {R"({"components": ["Water", "Methanol"]})"_json, overlapping, disjoint});
   }
 }

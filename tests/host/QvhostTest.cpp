@@ -110,7 +110,7 @@ TEST_F(QvHostTest, InfoInitialisesTheLibraryBesideTheProgram) {
   EXPECT_TRUE(info["record"]["sink_is_host"].get<bool>());
   EXPECT_TRUE(info["record"]["handler_is_host"].get<bool>());
   const nlohmann::json entry_points = {"ZDInitialize", "GetDLLInitializationData", "RegisterDummyOptionsHandler",
-                                        "JtPrint"};
+                                       "JtPrint"};
   EXPECT_EQ(info["entry_points"], entry_points);
 
   HostRun explicit_path = RunHost({"info", "--library", Library("qvmodels"), "--record-version", "1"});
@@ -122,8 +122,8 @@ TEST_F(QvHostTest, DemoMessageGoesThroughTheSink) {
   HostRun run = RunHost({"demo-message"});
   ASSERT_EQ(run.status, 0) << run.err;
   nlohmann::json demo = nlohmann::json::parse(run.out);
-  const nlohmann::json lines = {"Model FLASH2: 42 equations, residual norm 1.250e-09",
-                                 "Check \"FEED STREAM\" settings", "then run again (42% done)"};
+  const nlohmann::json lines = {"Model FLASH2: 42 equations, residual norm 1.250e-09", "Check \"FEED STREAM\" settings",
+                                "then run again (42% done)"};
   EXPECT_EQ(demo["lines"], lines);
   EXPECT_EQ(demo["severities"], nlohmann::json::parse("[0, 1]"));
   EXPECT_EQ(demo["results"], nlohmann::json::parse("[1, 2]"));
@@ -185,7 +185,10 @@ TEST_F(QvHostTest, RunSolvesTheExamples) {
       // 273.15 K and 101325 Pa: 0 C and 1.01325 bar.
       {"fennix-feed.json",
        7,
-       {{P("/FEED/F"), 1800.0}, {P("/FEED/T"), 0.0}, {P("/FEED/P"), 1.01325}, {P("/FEED/H"), -0.0025},
+       {{P("/FEED/F"), 1800.0},
+        {P("/FEED/T"), 0.0},
+        {P("/FEED/P"), 1.01325},
+        {P("/FEED/H"), -0.0025},
         {P("/FEED/Z/Oxygen"), 0.21}}},
   };
   for (const Case& c : cases) {
@@ -475,35 +478,47 @@ TEST_F(QvHostTest, HostileInputIsRefusedWithItsCause) {
        {"run", CaseFile(R"({"structures": {"S": {"class": "KORRXNCFG", "set": {"RXNSET": )" + Nested("[", "]", 20000) +
                         "}}}}")},
        "objects and lists nest more than 64 levels deep"},
-      {"a number past a double", {"run", CaseFile(selector + "\n \"fix\": {\"SELSIG\": 1e999}}")},
+      {"a number past a double",
+       {"run", CaseFile(selector + "\n \"fix\": {\"SELSIG\": 1e999}}")},
        "line 2, column 20: the number 1e999 is out of range"},
       {"no such file", {"run", Beside("nonexistent.json")}, "case: cannot read "},
-      {"a case past the size limit", {"run", SizedFile((std::uintmax_t(32) << 20) + 1)},
+      {"a case past the size limit",
+       {"run", SizedFile((std::uintmax_t(32) << 20) + 1)},
        "is too large (33554433 bytes; the limit is 33554432)"},
-      {"a truncated model library", {"info", "--library", TruncatedLibrary("qvmodels", 1 << 20)},
+      {"a truncated model library",
+       {"info", "--library", TruncatedLibrary("qvmodels", 1 << 20)},
        "the file is truncated or damaged"},
-      {"a truncated routine library", {"info", "--library", TruncatedLibrary("gpp", 100 << 10)},
+      {"a truncated routine library",
+       {"info", "--library", TruncatedLibrary("gpp", 100 << 10)},
        "the file is truncated or damaged"},
-      {"sizes past the budget", {"run", CaseFile(selector + R"("set": {"NSIGNAL": 1001}})")},
+      {"sizes past the budget",
+       {"run", CaseFile(selector + R"("set": {"NSIGNAL": 1001}})")},
        "case: set.NSIGNAL: asks for 1001: the sizes of a case"},
       {"sizes past the budget in a structure",
        {"run", CaseFile(R"({"model": "KORRXNCONTAINER", "components": ["WATER"], "structures": {"IRXNCFG":
             {"class": "KORRXNCFG", "set": {"NCLS": 600, "NCONCTYPE": 600}}}})")},
        "case: structures.IRXNCFG.set.N"},
       {"a model without equations",
-       {"run", CaseFile(R"({"model": "PROPS_ENTR", "components": ["WATER"], "set": {"VALIDPHASES": "Vapour-Liquid"}})")},
+       {"run",
+        CaseFile(R"({"model": "PROPS_ENTR", "components": ["WATER"], "set": {"VALIDPHASES": "Vapour-Liquid"}})")},
        "the model PROPS_ENTR has no equations under these options (set.VALIDPHASES \"Vapour-Liquid\""},
-      {"an unknown component option", {"run", CaseFile(product + R"("component_options": {"SEGMENT": []}})")},
+      {"an unknown component option",
+       {"run", CaseFile(product + R"("component_options": {"SEGMENT": []}})")},
        "case: component_options.SEGMENT: no such option of a component list (the options read are SEGMENTS)"},
-      {"a NUL in a key", {"run", CaseFile(product + R"("fix": {"T\u0000X": 1.0}})")},
+      {"a NUL in a key",
+       {"run", CaseFile(product + R"("fix": {"T\u0000X": 1.0}})")},
        "fix.T\\0X: a key holds a NUL character"},
-      {"a NUL in a name", {"run", CaseFile(R"({"model": "FENNIXPRODUCT", "components": ["Water\u0000junk"]})")},
+      {"a NUL in a name",
+       {"run", CaseFile(R"({"model": "FENNIXPRODUCT", "components": ["Water\u0000junk"]})")},
        "components: the text holds a NUL character"},
-      {"a key twice", {"run", CaseFile(product + R"("fix": {"PROD.T": 1.0, "PROD.T": 2.0}})")},
+      {"a key twice",
+       {"run", CaseFile(product + R"("fix": {"PROD.T": 1.0, "PROD.T": 2.0}})")},
        "fix.PROD.T: the key is given twice"},
-      {"a path twice", {"run", CaseFile(product + R"("fix": {"PROD.Z.Water": 0.5, "PROD": {"Z": {"WATER": 0.4}}}})")},
+      {"a path twice",
+       {"run", CaseFile(product + R"("fix": {"PROD.Z.Water": 0.5, "PROD": {"Z": {"WATER": 0.4}}}})")},
        "is given twice (under \"PROD\" and under \"PROD.Z.Water\")"},
-      {"a huge name", {"run", CaseFile(R"({"model": ")" + std::string(1000000, 'A') + R"("})")},
+      {"a huge name",
+       {"run", CaseFile(R"({"model": ")" + std::string(1000000, 'A') + R"("})")},
        "(1000000 characters)"},
   };
 #if !defined(_WIN32)
@@ -526,7 +541,6 @@ TEST_F(QvHostTest, HostileInputIsRefusedWithItsCause) {
     EXPECT_LT(run.err.size(), 2000u);
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
   }
-
 }
 
 // Output that cannot be written is an error of every command, with the
@@ -536,14 +550,13 @@ TEST_F(QvHostTest, LostOutputIsAnError) {
   GTEST_SKIP() << "no /dev/full on Windows";
 #endif
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  const std::vector<std::vector<std::string>> commands = {
-      {"run", Example("signal-selector.json")},
-      {"run", Example("signal-selector.json"), "--check-jacobian"},
-      {"list"},
-      {"info"},
-      {"demo-message"},
-      {"--help"},
-      {"--version"}};
+  const std::vector<std::vector<std::string>> commands = {{"run", Example("signal-selector.json")},
+                                                          {"run", Example("signal-selector.json"), "--check-jacobian"},
+                                                          {"list"},
+                                                          {"info"},
+                                                          {"demo-message"},
+                                                          {"--help"},
+                                                          {"--version"}};
   for (const auto& arguments : commands) {
     SCOPED_TRACE(arguments[0] + (arguments.size() > 2 ? " " + arguments[2] : ""));
     HostRun run = RunHost(arguments, "/dev/full");

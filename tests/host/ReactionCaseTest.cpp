@@ -180,9 +180,11 @@ TEST(ReactionCase, MessagesNameTheCause) {
          return c;
        },
        {"the concentration basis \"Molar\" is none of the nine"}},
-      {"a reaction name with a dot", [](json c) { return Renamed(c, "WGS", "W.G"); },
+      {"a reaction name with a dot",
+       [](json c) { return Renamed(c, "WGS", "W.G"); },
        {"reaction name \"W.G\" in RXNSET contains \".\"", "rename the reaction"}},
-      {"a reaction name with a comma", [](json c) { return Renamed(c, "WGS", "W,G"); },
+      {"a reaction name with a comma",
+       [](json c) { return Renamed(c, "WGS", "W,G"); },
        {"reaction name \"W,G\" in RXNSET contains \",\""}},
       {"NCONCTYPE past the described types",
        [&](json c) {

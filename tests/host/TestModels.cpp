@@ -188,9 +188,9 @@ class HostBad : public qv::Described<HostBad, QV_GENERICMODEL> {
       if (patterning_ && g_hostBadFault == HostBadFault::PatternShort)
         w.Eq(EquationRow(1, "ONE"), Listed(residual, Entry(X, one)));
       else
-        w.Eq(EquationRow(1, "ONE"),
-             Listed(residual, Entry(X, one),
-                    Entry(Y, [] { return g_hostBadFault == HostBadFault::WrongDerivative ? 2.0 : 1.0; })));
+        w.Eq(EquationRow(1, "ONE"), Listed(residual, Entry(X, one), Entry(Y, [] {
+                                             return g_hostBadFault == HostBadFault::WrongDerivative ? 2.0 : 1.0;
+                                           })));
     });
     w.Group(2, [&] { w.Eq(EquationRow(2, "TWO"), V(X) - V(Y) - 1.0); });
   }

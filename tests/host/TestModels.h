@@ -18,13 +18,13 @@ namespace qvtest {
 
 enum class HostBadFault {
   None,
-  NegativeCount,     // SetUpEquations returns -3
-  WritePastRows,     // Residuals writes one entry after its rows
-  FailWithMessage,   // Residuals prints a message and returns -2
-  PatternShort,      // JacPattern lists one non-zero fewer than counted
-  WrongDerivative,   // d ONE / d Y given as 2
-  IgnoresGroup,      // Residuals of one group writes every group
-  NeverSettles,      // every ExecuteAssignments moves X on by 1
+  NegativeCount,    // SetUpEquations returns -3
+  WritePastRows,    // Residuals writes one entry after its rows
+  FailWithMessage,  // Residuals prints a message and returns -2
+  PatternShort,     // JacPattern lists one non-zero fewer than counted
+  WrongDerivative,  // d ONE / d Y given as 2
+  IgnoresGroup,     // Residuals of one group writes every group
+  NeverSettles,     // every ExecuteAssignments moves X on by 1
 };
 
 extern HostBadFault g_hostBadFault;

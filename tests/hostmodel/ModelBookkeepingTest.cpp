@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "orvexp/ModelRecord.h"
 #include "orvexp/Memory.h"
+#include "orvexp/ModelRecord.h"
 #include "orvexp/orvexp.h"
 
 namespace {

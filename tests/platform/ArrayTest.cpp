@@ -166,9 +166,9 @@ TEST_F(ArrayTest, ElementsFollowTheirMembersWhenSetsReorder) {
     const char* elements;
   } steps[] = {
       {"I\"H\"G\"F\"E\"D\"C\"B\"A\"", "E1\"E2\""},  // reversed
-      {"C\"A\"", "E2\"E1\""},                      // shrunk, columns swapped
-      {"C\"A\"Z\"B\"", "E2\"E3\"E1\""},            // grown in both
-      {"a\"b\"c\"d\"e\"f\"g\"h\"i\"", "e2\""},     // other spelling
+      {"C\"A\"", "E2\"E1\""},                       // shrunk, columns swapped
+      {"C\"A\"Z\"B\"", "E2\"E3\"E1\""},             // grown in both
+      {"a\"b\"c\"d\"e\"f\"g\"h\"i\"", "e2\""},      // other spelling
   };
   for (const auto& step : steps) {
     h.Set(h.COMPS, QV_StrSetValue(step.comps), 1);

@@ -137,7 +137,7 @@ TEST_F(ComponentListTest, BracketsShowTheListAsItIsNow) {
     QV_PropertyContextPush(2, pointers.data());
   }
   EXPECT_STREQ(QV_PropertyComponentName(1), "O2");  // copied
-  EXPECT_EQ(QV_PropertyOptionSize("CAUSR1"), 0);   // nothing of the frame before
+  EXPECT_EQ(QV_PropertyOptionSize("CAUSR1"), 0);    // nothing of the frame before
   QV_PropertyContextPop();
   EXPECT_EQ(QV_PropertyComponentCount(), 0);
 }

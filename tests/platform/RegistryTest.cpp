@@ -199,7 +199,7 @@ TEST_F(RegistryTest, VirtualHoldersOwnTheirDefaultInstance) {
   {
     Container box;
     EXPECT_TRUE(box.IMODEL.IsInitialized());  // a string parameter, initialised at once
-    EXPECT_EQ(orvexp::LiveBlocks(), start);  // nothing made before first use
+    EXPECT_EQ(orvexp::LiveBlocks(), start);   // nothing made before first use
     Inner& inner = *box.IMODEL;
     EXPECT_EQ(&*box.IMODEL, &inner);
     EXPECT_STREQ(inner.Name(), "IMODEL");

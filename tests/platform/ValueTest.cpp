@@ -30,11 +30,11 @@ TEST(SetLiteral, ParsesMembersTerminatorsAndRanges) {
       {"", {}},
       {"No\"Yes\"", {"No", "Yes"}},
       {"Rigorous\"", {"Rigorous"}},
-      {"0", {"0"}},                         // a trailing member without terminator
+      {"0", {"0"}},  // a trailing member without terminator
       {"A\"B", {"A", "B"}},
-      {"1\":4\"", {"1", "2", "3", "4"}},    // range form
-      {"3\":3\"", {"3"}},                   // empty range beyond the first
-      {"x\":4\"", {"x", ":4"}},             // ':' after a text is a plain member
+      {"1\":4\"", {"1", "2", "3", "4"}},          // range form
+      {"3\":3\"", {"3"}},                         // empty range beyond the first
+      {"x\":4\"", {"x", ":4"}},                   // ':' after a text is a plain member
       {"Water\"WATER\"Oil\"", {"Water", "Oil"}},  // duplicates compare without case
       {"Molal gamma\"Molality\"", {"Molal gamma", "Molality"}},
   };

@@ -133,9 +133,9 @@ TEST(Connectors, ProductStatesTheStreamInTheSimulatorsUnits) {
     const char* path;
     double x;
   };
-  for (const Value& v : {Value{"EXPORT.F", 1.0}, Value{"EXPORT.T", 25.0 + 273.15}, Value{"EXPORT.P", 1e5},
-                         Value{"EXPORT.H", -1e8}, Value{"EXPORT.V", 24.5}, Value{"EXPORT.Z.A", 0.2},
-                         Value{"EXPORT.Z.B", 0.3}, Value{"EXPORT.Z.C", 0.5}})
+  for (const Value& v :
+       {Value{"EXPORT.F", 1.0}, Value{"EXPORT.T", 25.0 + 273.15}, Value{"EXPORT.P", 1e5}, Value{"EXPORT.H", -1e8},
+        Value{"EXPORT.V", 24.5}, Value{"EXPORT.Z.A", 0.2}, Value{"EXPORT.Z.B", 0.3}, Value{"EXPORT.Z.C", 0.5}})
     dynamic_cast<QV_VarParam&>(*s.Find(v.path)).SetCurrentValue(v.x);
   for (double r : s.Residuals()) EXPECT_EQ(r, 0.0);
 
@@ -203,16 +203,16 @@ TEST(Connectors, FeedSolvesToTheFlowsheetUnits) {
   EXPECT_NEAR(s.Value("FEED.H"), -0.25, 1e-14);
   EXPECT_NEAR(s.Value("FEED.V"), 22.4, 1e-13);
   EXPECT_NEAR(s.Value("FEED.Z.B"), 0.3, 1e-15);
-  EXPECT_EQ(std::vector<double>(s.Jacobian()), (std::vector<double>{3600, -1, 1, -1, 1e-5, -1, 1e-9, -1, 1, -1, 1, -1,
-                                                                   1, -1, 1, -1}));
+  EXPECT_EQ(std::vector<double>(s.Jacobian()),
+            (std::vector<double>{3600, -1, 1, -1, 1e-5, -1, 1e-9, -1, 1, -1, 1, -1, 1, -1, 1, -1}));
 }
 
 TEST(Connectors, OneGroupAloneSkipsTheOthers) {
   qvtest::ModelSystem s("FENNIXPRODUCT", ProductCase("ABC", "BCD"));
   ASSERT_TRUE(s.Ok()) << s.Error();
-  for (const auto& v : {std::make_pair("PROD.Z.B", 0.7), std::make_pair("EXPORT.Z.B", 0.2),
-                        std::make_pair("PROD.Z.C", 0.1), std::make_pair("EXPORT.Z.C", 0.4),
-                        std::make_pair("PROD.T", 30.0), std::make_pair("EXPORT.T", 300.0)})
+  for (const auto& v :
+       {std::make_pair("PROD.Z.B", 0.7), std::make_pair("EXPORT.Z.B", 0.2), std::make_pair("PROD.Z.C", 0.1),
+        std::make_pair("EXPORT.Z.C", 0.4), std::make_pair("PROD.T", 30.0), std::make_pair("EXPORT.T", 300.0)})
     dynamic_cast<QV_VarParam&>(*s.Find(v.first)).SetCurrentValue(v.second);
 
   qvhost::GuardedCall f = s.Host().CallResiduals(0, 6);

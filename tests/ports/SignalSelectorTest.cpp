@@ -39,7 +39,8 @@ TEST_F(SignalSelector, RegistersItsMembersWithEachSetBeforeItsArray) {
   ports_test::ExpectDescription(*model, "SELSIG", "Signal selected");
   ports_test::ExpectDescription(*model, "INPUT_", "Input signals");
   ports_test::ExpectDescription(*model, "OUTPUT_", "Output signal");
-  for (const char* name : {"SIG", "QV_INPUT__SET1", "QV_SIG_SET1"}) ports_test::ExpectDescription(*model, name, nullptr);
+  for (const char* name : {"SIG", "QV_INPUT__SET1", "QV_SIG_SET1"})
+    ports_test::ExpectDescription(*model, name, nullptr);
   EXPECT_TRUE(model->ContainerDerivesFrom("model signalselector"));
   EXPECT_TRUE(model->ContainerDerivesFrom("Model GENERICMODEL"));
   EXPECT_FALSE(model->ContainerDerivesFrom("Model FENNIXFEED"));
@@ -113,8 +114,9 @@ json Case(int n, double selsig) {
 }
 
 TEST(SignalSelectorProtocol, HoldsForEveryCount) {
-  qvtest::ExpectProtocol("SIGNALSELECTOR", {json::object(), Case(1, 1.0), Case(3, 2.3), Case(3, 2.5), Case(4, 4.0),
-                                            {{"set", {{"NSIGNAL", 0}}}}});
+  qvtest::ExpectProtocol(
+      "SIGNALSELECTOR",
+      {json::object(), Case(1, 1.0), Case(3, 2.3), Case(3, 2.5), Case(4, 4.0), {{"set", {{"NSIGNAL", 0}}}}});
 }
 
 TEST(SignalSelectorProtocol, DefaultsGiveThreeEquationsNamedByTheirSites) {

@@ -36,8 +36,25 @@ class SolidPort : public testing::Test {
 };
 
 TEST_F(SolidPort, RegistersEachInternalSetJustBeforeItsArray) {
-  Strings expected = {"COMPONENTS", "F", "Z", "T", "P", "H", "V", "SUBSTREAMTYPE", "SUBSTREAMNAME", "FM", "ZM",
-                      "VM", "HM", "PSDNAME", "NINTERVALS", "INTERVALS", "INTERVALS1", "SIZES", "PSDZW",
+  Strings expected = {"COMPONENTS",
+                      "F",
+                      "Z",
+                      "T",
+                      "P",
+                      "H",
+                      "V",
+                      "SUBSTREAMTYPE",
+                      "SUBSTREAMNAME",
+                      "FM",
+                      "ZM",
+                      "VM",
+                      "HM",
+                      "PSDNAME",
+                      "NINTERVALS",
+                      "INTERVALS",
+                      "INTERVALS1",
+                      "SIZES",
+                      "PSDZW",
                       "CAUSRELEMENTS"};
   for (const char* a : {"CAUSR1", "CAUSR2", "CAUSR3", "CAUSR4", "CAUSR5", "CAUSRA", "CAUSRB", "CAUSRC", "CAUSRD",
                         "CAUSRE", "CACLASS0"}) {
@@ -55,12 +72,12 @@ TEST_F(SolidPort, RegistersEachInternalSetJustBeforeItsArray) {
     const char* name;
     const char* description;
   };
-  for (const Row& r : {Row{"SUBSTREAMTYPE", "Substream type"}, Row{"SUBSTREAMNAME", "Substream Name"},
-                       Row{"FM", "Mass flow rate"}, Row{"ZM", "Mass fractions"}, Row{"VM", "Mass specific volume"},
-                       Row{"HM", "Mass specific enthalpy"}, Row{"PSDNAME", "Name of the PSD"},
-                       Row{"NINTERVALS", "Number of PSD intervals"}, Row{"SIZES", "PSD size range"},
-                       Row{"PSDZW", "PSD weight fractions"}, Row{"CAUSRELEMENTS", "Names of Comp. Attr. Elements"},
-                       Row{"CAUSR1", "CAUSR1"}, Row{"GENANAL", "GENANAL"}, Row{"V", "Molar Volume"}}) {
+  for (const Row& r :
+       {Row{"SUBSTREAMTYPE", "Substream type"}, Row{"SUBSTREAMNAME", "Substream Name"}, Row{"FM", "Mass flow rate"},
+        Row{"ZM", "Mass fractions"}, Row{"VM", "Mass specific volume"}, Row{"HM", "Mass specific enthalpy"},
+        Row{"PSDNAME", "Name of the PSD"}, Row{"NINTERVALS", "Number of PSD intervals"}, Row{"SIZES", "PSD size range"},
+        Row{"PSDZW", "PSD weight fractions"}, Row{"CAUSRELEMENTS", "Names of Comp. Attr. Elements"},
+        Row{"CAUSR1", "CAUSR1"}, Row{"GENANAL", "GENANAL"}, Row{"V", "Molar Volume"}}) {
     const QV_Containable* p = port.FindProperty(r.name);
     ASSERT_NE(p, nullptr) << r.name;
     EXPECT_STREQ(p->Description(), r.description);
@@ -87,10 +104,10 @@ TEST_F(SolidPort, AttributeSetsHoldOnlyListedComponentsThatCarryThem) {
   EXPECT_EQ(Members(port.QV_ULTANAL_SET2.v()),
             (Strings{"ASH", "CARBON", "CHLORINE", "HYDROGEN", "NITROGEN", "OXYGEN", "SULFUR"}));
   EXPECT_EQ(Members(port.QV_SULFANAL_SET2.v()), (Strings{"ORGANIC", "PYRITIC", "SULFATE"}));
-  EXPECT_EQ(Members(port.QV_GENANAL_SET2.v()),
-            (Strings{"ELEM1", "ELEM10", "ELEM11", "ELEM12", "ELEM13", "ELEM14", "ELEM15", "ELEM16", "ELEM17",
-                     "ELEM18", "ELEM19", "ELEM2", "ELEM20", "ELEM3", "ELEM4", "ELEM5", "ELEM6", "ELEM7", "ELEM8",
-                     "ELEM9"}));
+  EXPECT_EQ(
+      Members(port.QV_GENANAL_SET2.v()),
+      (Strings{"ELEM1",  "ELEM10", "ELEM11", "ELEM12", "ELEM13", "ELEM14", "ELEM15", "ELEM16", "ELEM17", "ELEM18",
+               "ELEM19", "ELEM2",  "ELEM20", "ELEM3",  "ELEM4",  "ELEM5",  "ELEM6",  "ELEM7",  "ELEM8",  "ELEM9"}));
   EXPECT_EQ(Members(port.CAUSRELEMENTS.v()),
             (Strings{"ELEM1", "ELEM10", "ELEM2", "ELEM3", "ELEM4", "ELEM5", "ELEM6", "ELEM7", "ELEM8", "ELEM9"}));
   EXPECT_EQ(port.CAUSRELEMENTS.SourceOrdinal(), 30);
@@ -101,9 +118,8 @@ TEST_F(SolidPort, AttributeSetsHoldOnlyListedComponentsThatCarryThem) {
     int ordinal;
   };
   for (const Row& r : {Row{&port.QV_CAUSR1_SET1, 1}, Row{&port.QV_CAUSRE_SET1, 10}, Row{&port.QV_CACLASS0_SET1, 11},
-                       Row{&port.QV_PROXANAL_SET1, 12}, Row{&port.QV_PROXANAL_SET2, 13},
-                       Row{&port.QV_ULTANAL_SET2, 15}, Row{&port.QV_SULFANAL_SET1, 16},
-                       Row{&port.QV_GENANAL_SET2, 19}}) {
+                       Row{&port.QV_PROXANAL_SET1, 12}, Row{&port.QV_PROXANAL_SET2, 13}, Row{&port.QV_ULTANAL_SET2, 15},
+                       Row{&port.QV_SULFANAL_SET1, 16}, Row{&port.QV_GENANAL_SET2, 19}}) {
     EXPECT_EQ(r.set->SourceOrdinal(), r.ordinal);
     EXPECT_EQ(r.set->SourceLevel(), 1);
     EXPECT_EQ(r.set->SourceSecond(), 4u);

@@ -44,9 +44,12 @@ void ExpectRegistration(const QV_Containable& port, const std::vector<Registered
 }
 
 TEST_F(StreamPorts, RegisterTheirMembersInDeclarationOrder) {
-  const std::vector<Registered> main = {{"COMPONENTS", "Component list"}, {"F", "Molar flow rate"},
-                                        {"Z", "Mole fractions"},          {"T", "Temperature"},
-                                        {"P", "Pressure"},                {"H", "Molar enthalpy"}};
+  const std::vector<Registered> main = {{"COMPONENTS", "Component list"},
+                                        {"F", "Molar flow rate"},
+                                        {"Z", "Mole fractions"},
+                                        {"T", "Temperature"},
+                                        {"P", "Pressure"},
+                                        {"H", "Molar enthalpy"}};
   QV_MAINPORT mainPort(true);
   ExpectRegistration(mainPort, main);
 
@@ -98,8 +101,8 @@ TEST_F(StreamPorts, KnowWhatTheyDeriveFrom) {
       {&solid, "Model SOLIDPORT", false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(c.port->ContainerDerivesFrom(c.id), c.derives) << c.port->QV_DefaultDESCRIPTION() << " / "
-                                                              << (c.id ? c.id : "(null)");
+    EXPECT_EQ(c.port->ContainerDerivesFrom(c.id), c.derives)
+        << c.port->QV_DefaultDESCRIPTION() << " / " << (c.id ? c.id : "(null)");
   EXPECT_STREQ(mainPort.QV_DefaultDESCRIPTION(), "Port MAINPORT");
   EXPECT_STREQ(moleFraction.QV_DefaultDESCRIPTION(), "Port MOLEFRACTIONPORT");
   EXPECT_STREQ(si.QV_DefaultDESCRIPTION(), "Port MOLEFRACTIONPORT_SI");

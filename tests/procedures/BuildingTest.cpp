@@ -91,8 +91,8 @@ void CheckLayout(pt::SiteModel& model, QV_COMPONENTLISTNAME& list, pt::Recorder&
   }
   // Each equation: its output, then the free inputs in argument order.
   const int outputs[] = {c.A.Column(), c.B[0].Column(), c.B[1].Column(), c.B[2].Column()};
-  const int inputs[] = {c.T.Column(), c.X[0].Column(), c.X[1].Column(), c.X[2].Column(), c.X[3].Column(),
-                        c.X[5].Column()};
+  const int inputs[] = {c.T.Column(),    c.X[0].Column(), c.X[1].Column(),
+                        c.X[2].Column(), c.X[3].Column(), c.X[5].Column()};
   for (int e = 0; e < 4; ++e) {
     EXPECT_EQ(d.Host().Rows()[e * 7], e);
     EXPECT_EQ(d.Host().Cols()[e * 7], outputs[e]);

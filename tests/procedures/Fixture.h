@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "Recorder.h"
 #include "frame/Protocol.h"
 #include "orvexp/Host.h"
 #include "orvexp/ModelRecord.h"
 #include "orvexp/orvexp.h"
 #include "qvcompat/Platform.h"
-#include "Recorder.h"
 #include "support/Sites.h"
 
 namespace pt {
@@ -156,7 +156,9 @@ class SiteTest : public RecordingTest {
   template <class P, class G>
   void Site(G give, int mode = 0, int flag = 0) {
     model.groups = [this, give, mode, flag](qv::Walker& w) {
-      w.Group(1, [&] { w.Procedure<P>(qvtest::Flagged(qv::CallRow(1, name_, callNumber_).Mode(mode), flag), &list, give); });
+      w.Group(1, [&] {
+        w.Procedure<P>(qvtest::Flagged(qv::CallRow(1, name_, callNumber_).Mode(mode), flag), &list, give);
+      });
     };
   }
   // The procedure object of the i-th site.

@@ -46,8 +46,9 @@ void Give(P& p, int constant) {
 
 template <class P, class... A>
 void Site(SiteModel& m, qv::Walker& w, int site, const char* name, int mode, A&&... args) {
-  w.Procedure<P>(mode == 5 ? qv::CallRow(site, name, 1000 + site).Mode(mode).Fit() : qv::CallRow(site, name, 1000 + site).Mode(mode), m.List(),
-                 [&](P& p) { (Give(p, args), ...); });
+  w.Procedure<P>(mode == 5 ? qv::CallRow(site, name, 1000 + site).Mode(mode).Fit()
+                           : qv::CallRow(site, name, 1000 + site).Mode(mode),
+                 m.List(), [&](P& p) { (Give(p, args), ...); });
 }
 
 // The vapour: density, enthalpy and entropy in group 3, the molar weight in
@@ -151,9 +152,8 @@ TEST(HostedThermo, VapourRigorousAndLocal) {
   EXPECT_TRUE(qvtest::ProtocolHolds(rigorous, Differenced()));
   qvhost::NewtonResult r = rigorous.Solve();
   ASSERT_TRUE(r.converged) << r.message;
-  EXPECT_EQ(rigorous.EquationNames(),
-            (std::vector<std::string>{"Rig_dens_mol_vap[1]", "Rig_enth_mol_vap[1]", "Rig_entr_mol_vap[1]",
-                                      "Rig_molweight[1]"}));
+  EXPECT_EQ(rigorous.EquationNames(), (std::vector<std::string>{"Rig_dens_mol_vap[1]", "Rig_enth_mol_vap[1]",
+                                                                "Rig_entr_mol_vap[1]", "Rig_molweight[1]"}));
   // Ideal gas, and the molar weight from the component table.
   EXPECT_NEAR(rigorous.Value("RHO"), 2.5e5 / (8.314462618 * 313.15) / 1000.0, 1e-12);
   EXPECT_NEAR(rigorous.Value("MW"), 0.2 * Mw("NITROGEN") + 0.3 * Mw("METHANE") + 0.5 * Mw("CARBON-DIOXIDE"), 1e-9);

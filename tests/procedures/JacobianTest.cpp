@@ -126,11 +126,11 @@ TEST_F(Jacobian, HugeQuotientsAreClamped) {
     double x, upper, jump, expected;
   };
   const Case cases[] = {
-      {0.5, 1e37, 1e304, -kBound},           // h > 0, diff > 0
-      {0.5, 1e37, -1e304, kBound},           // h > 0, diff < 0
-      {0.5, 0.5, 1e304, kBound},             // h < 0, diff > 0
-      {0.5, 0.5, -1e304, -kBound},           // h < 0, diff < 0
-      {-2e6, 1e37, 1e304, -1e304 / 2.0},     // h = 2: no clamp
+      {0.5, 1e37, 1e304, -kBound},        // h > 0, diff > 0
+      {0.5, 1e37, -1e304, kBound},        // h > 0, diff < 0
+      {0.5, 0.5, 1e304, kBound},          // h < 0, diff > 0
+      {0.5, 0.5, -1e304, -kBound},        // h < 0, diff < 0
+      {-2e6, 1e37, 1e304, -1e304 / 2.0},  // h = 2: no clamp
   };
   QV_REALVARIABLE x;
   Site<QVProc_REC_ONE>([&](QVProc_REC_ONE& p) { pt::Give(p, x, out); });

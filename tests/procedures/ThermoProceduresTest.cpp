@@ -59,23 +59,36 @@ template <class P>
 void Give(P& p, Vars& v, const char* kinds, QV_VarParam& out) {
   for (const char* k = kinds; *k != '\0'; ++k) {
     switch (*k) {
-      case 'T': p.Argument(v.T); break;
-      case 'P': p.Argument(v.P); break;
+      case 'T':
+        p.Argument(v.T);
+        break;
+      case 'P':
+        p.Argument(v.P);
+        break;
       case 'X':
         p.Argument();
         p.SetDimensionSize(kComponents);
         for (auto& x : v.X) p.Element(x);
         break;
-      case 'Z': p.Argument(v.Z); break;
+      case 'Z':
+        p.Argument(v.Z);
+        break;
       case 'S':
         p.Argument();
         p.SetDimensionSize(kSegments);
         for (auto& s : v.S) p.Element(s);
         break;
-      case 'M': p.Argument(v.M); break;
-      case 'D': p.Argument(v.D); break;
-      case 'L': p.Argument(1); break;
-      default: ADD_FAILURE() << "unknown argument kind " << *k;
+      case 'M':
+        p.Argument(v.M);
+        break;
+      case 'D':
+        p.Argument(v.D);
+        break;
+      case 'L':
+        p.Argument(1);
+        break;
+      default:
+        ADD_FAILURE() << "unknown argument kind " << *k;
     }
   }
   p.Argument(out);
@@ -153,8 +166,7 @@ const Case kCases[] = {
 // Free input elements a kinds string passes (the liquid number is a constant).
 int FreeInputs(const char* kinds) {
   int n = 0;
-  for (const char* k = kinds; *k != '\0'; ++k)
-    n += *k == 'X' ? kComponents : *k == 'S' ? kSegments : *k == 'L' ? 0 : 1;
+  for (const char* k = kinds; *k != '\0'; ++k) n += *k == 'X' ? kComponents : *k == 'S' ? kSegments : *k == 'L' ? 0 : 1;
   return n;
 }
 
@@ -282,9 +294,7 @@ TEST_F(ThermoSolve, TemperatureFromVapourDensity) {
   pt::SetUser(v.out, 0.1);  // kmol/m3
   pt::Fix(v.out);
   const SiteSpec spec{"Rig_dens_mol_vap", 1, 0, 0, "TPX"};
-  model.groups = [&](qv::Walker& w) {
-    w.Group(3, [&] { SiteOf<QVProc_PDENS_MOL_VAP>(w, v, &list, spec, v.out); });
-  };
+  model.groups = [&](qv::Walker& w) { w.Group(3, [&] { SiteOf<QVProc_PDENS_MOL_VAP>(w, v, &list, spec, v.out); }); };
   pt::Adopt(model, {&v.T, &v.P, &v.X[0], &v.X[1], &v.X[2], &v.out});
   qvtest::ModelSystem single(model, qvtest::SiteCase());
   ASSERT_TRUE(single.Ok()) << single.Error();

@@ -118,7 +118,8 @@ TEST(Entropy, UnknownPhasesGiveNoEquationsAndAMessage) {
 
 // Assignments: GLOBALPROPMODE "Local" into PROPMODE, every composition 1/N.
 TEST(Entropy, AssignmentsGiveUniformCompositions) {
-  ModelSystem run(qvtest::kCaseModel, {{"model", "PROPS_ENTR"}, {"components", {"WATER", "METHANOL", "ETHANOL", "ACETONE"}}}, When::Later);
+  ModelSystem run(qvtest::kCaseModel,
+                  {{"model", "PROPS_ENTR"}, {"components", {"WATER", "METHANOL", "ETHANOL", "ACETONE"}}}, When::Later);
   for (const char* x : {"Y", "X", "X1", "X2"}) EXPECT_EQ(run.Value(std::string(x) + ".ETHANOL"), 0.25) << x;
   EXPECT_STREQ(run.Var("PROPMODE").String(), "Local");
   EXPECT_EQ(run.Var("X2.WATER").SourceOrdinal(), 6);

@@ -38,7 +38,9 @@ json SplitCase(const json& set, bool solved) {
   return c;
 }
 
-std::vector<std::string> Repeat(const std::string& name, int n) { return std::vector<std::string>(static_cast<std::size_t>(n), name); }
+std::vector<std::string> Repeat(const std::string& name, int n) {
+  return std::vector<std::string>(static_cast<std::size_t>(n), name);
+}
 
 std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;
@@ -47,20 +49,22 @@ std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> 
 }
 
 TEST(FreeWaterSplit, EquationsFollowTheOptions) {
-  const std::vector<std::string> head = Concat({{"QV_Eqn1"}, Repeat("Comp_constraint", 3),
-                                                {"Enth_constraint", "Phase_fractions", "Equilibrium1", "Equilibrium2"}});
+  const std::vector<std::string> head =
+      Concat({{"QV_Eqn1"},
+              Repeat("Comp_constraint", 3),
+              {"Enth_constraint", "Phase_fractions", "Equilibrium1", "Equilibrium2"}});
   const std::vector<std::string> factors = {"Equilibrium3[1]", "Equilibrium4[1]", "Equilibrium5"};
   const std::vector<std::string> smooth = {"Equilibrium3", "Equilibrium4"};
   const std::vector<std::string> fw = Repeat("FW_constraint", 2);
   const std::vector<std::string> rigorous = {"Rig_enth_mol_liq2[1]", "Rig_dens_mol_liq2[1]", "Rig_molweight1[1]",
-                                             "Rig_mole_dens_liq1",   "Rig_mole_dens_liq2",  "Rig_enth_mol_liq1[1]",
+                                             "Rig_mole_dens_liq1",   "Rig_mole_dens_liq2",   "Rig_enth_mol_liq1[1]",
                                              "Rig_dens_mol_liq1[1]", "Rig_klwvalues[1]"};
   const std::vector<std::string> polymer = {"Rig_enth_mol_liq2[1]", "Rig_dens_mol_liq2[1]", "Rig_molweight1[1]",
-                                            "Rig_mole_dens_liq1",   "Rig_mole_dens_liq2",  "QV_Eqn21[1]",
+                                            "Rig_mole_dens_liq1",   "Rig_mole_dens_liq2",   "QV_Eqn21[1]",
                                             "QV_Eqn22[1]",          "QV_Eqn23[1]"};
-  const std::vector<std::string> local = {"Loc_lwe_par[1]",      "Loc_enth_mol_liq1[1]",  "Loc_dens_mass_liq1[1]",
-                                          "Loc_molewt_liq1[1]",  "Loc_mole_dens_liq1",    "Loc_enth_mol_liq2[1]",
-                                          "Loc_dens_mass_liq2[1]", "Loc_mole_dens_liq2", "Loc_klwvalues[1]"};
+  const std::vector<std::string> local = {"Loc_lwe_par[1]",        "Loc_enth_mol_liq1[1]", "Loc_dens_mass_liq1[1]",
+                                          "Loc_molewt_liq1[1]",    "Loc_mole_dens_liq1",   "Loc_enth_mol_liq2[1]",
+                                          "Loc_dens_mass_liq2[1]", "Loc_mole_dens_liq2",   "Loc_klwvalues[1]"};
   struct Case {
     json set;
     std::vector<std::string> names;
@@ -87,8 +91,7 @@ TEST(FreeWaterSplit, EquationsFollowTheOptions) {
     EXPECT_EQ(std::count(groups.begin(), groups.end(), 6), 3);
     EXPECT_EQ(std::count(groups.begin(), groups.end(), 12), 2);
     EXPECT_EQ(run.Columns(run.Row("Equilibrium2")).size(), 8u);
-    EXPECT_EQ(run.Columns(run.Row("Equilibrium1")),
-              (std::vector<std::string>{"X2.WATER", "KLW", "EFF", "X1.WATER"}));
+    EXPECT_EQ(run.Columns(run.Row("Equilibrium1")), (std::vector<std::string>{"X2.WATER", "KLW", "EFF", "X1.WATER"}));
     if (run.Row("Loc_lwe_par[1]") >= 0) {
       EXPECT_EQ(run.Flag(run.Row("Loc_lwe_par[1]")), 1);
     }
@@ -107,14 +110,9 @@ TEST(FreeWaterSplit, SmoothExistenceAndWaterEquilibriumRows) {
   ModelSystem run(qvtest::kCaseModel, c);
   const int eq3 = run.Row("Equilibrium3");
   EXPECT_DOUBLE_EQ(run.Residual(eq3), -0.5 * std::sqrt(1e-6));
-  EXPECT_TRUE(qvtest::RowHolds(run, eq3,
-                               {{"L1FACTOR", 1.0},
-                                {"L1FACTOR", -0.5},
-                                {"LF1", 0.5},
-                                {"L1FACTOR", 0.0},
-                                {"LF1", 0.0},
-                                {"-", -250.0}},
-                               1e-9));
+  EXPECT_TRUE(qvtest::RowHolds(
+      run, eq3, {{"L1FACTOR", 1.0}, {"L1FACTOR", -0.5}, {"LF1", 0.5}, {"L1FACTOR", 0.0}, {"LF1", 0.0}, {"-", -250.0}},
+      1e-9));
   EXPECT_NEAR(run.Residual(run.Row("Equilibrium1")), 0.7 - 1.0, 1e-12);
 }
 
@@ -149,7 +147,8 @@ TEST(FreeWaterSplit, WaterIdOutsideTheListFailsWithAMessage) {
 // Assignments: the globals first, the options from them, MWL2 from MWW, EFF
 // fixed at 1, compositions 1/N.
 TEST(FreeWaterSplit, Assignments) {
-  ModelSystem run(qvtest::kCaseModel, {{"model", "PROPS_LWE"}, {"components", {"WATER", "TOLUENE", "BENZENE", "N-HEXANE"}}}, When::Later);
+  ModelSystem run(qvtest::kCaseModel,
+                  {{"model", "PROPS_LWE"}, {"components", {"WATER", "TOLUENE", "BENZENE", "N-HEXANE"}}}, When::Later);
   EXPECT_STREQ(run.Host().FindGlobal("WATERID")->Value().String(), "Water");
   EXPECT_STREQ(run.Var("FLASHBASIS").String(), "Equation");
   EXPECT_STREQ(run.Var("PROPMODE").String(), "Local");

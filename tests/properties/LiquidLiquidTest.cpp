@@ -81,8 +81,8 @@ TEST(LiquidLiquid, EquationsFollowTheOptions) {
   const auto smooth = std::vector<std::string>{"Equilibrium3", "Equilibrium4"};
   const auto fit = std::vector<std::string>{"Loc_lle_par[1]", "Loc_lle_par[2]", "Loc_lle_par[3]"};
   const auto noLocks = std::vector<std::string>{"QV_Eqn14", "QV_Eqn15"};
-  const auto rigCommon = std::vector<std::string>{"Rig_mole_dens_liq1", "Rig_mole_dens_liq2", "Rig_molweight1[1]",
-                                                  "Rig_molweight2[1]"};
+  const auto rigCommon =
+      std::vector<std::string>{"Rig_mole_dens_liq1", "Rig_mole_dens_liq2", "Rig_molweight1[1]", "Rig_molweight2[1]"};
   const auto rigLiquids = std::vector<std::string>{"Rig_enth_mol_liq1[1]", "Rig_dens_mol_liq1[1]",
                                                    "Rig_enth_mol_liq2[1]", "Rig_dens_mol_liq2[1]"};
   const auto polymer = Concat({Elements("QV_Eqn26", n), {"QV_Eqn27[1]", "QV_Eqn28[1]", "QV_Eqn29[1]", "QV_Eqn30[1]"}});
@@ -91,25 +91,33 @@ TEST(LiquidLiquid, EquationsFollowTheOptions) {
       "Loc_enth_mol_liq2[1]", "Loc_dens_mass_liq2[1]", "Loc_molewt_liq2[1]", "Loc_mole_dens_liq2"};
   const std::string rig = "Rigorous";
   const std::vector<Case> cases = {
-      {{{"PROPMODE", rig}}, nullptr,
+      {{{"PROPMODE", rig}},
+       nullptr,
        Concat({head, mole, factors, noLocks, rigCommon, rigLiquids, Elements("Rig_kllvalues", n)})},
-      {{{"PROPMODE", rig}, {"LLSTABILITYCHECK", "On"}}, nullptr,
+      {{{"PROPMODE", rig}, {"LLSTABILITYCHECK", "On"}},
+       nullptr,
        Concat({head, mole, factors, fit, rigCommon, rigLiquids, Elements("Rig_kllvalues", n)})},
-      {{{"PROPMODE", rig}, {"KLLSPEC", "KLL correlation"}, {"FLASHBASIS", "SmoothEquation"}}, nullptr,
+      {{{"PROPMODE", rig}, {"KLLSPEC", "KLL correlation"}, {"FLASHBASIS", "SmoothEquation"}},
+       nullptr,
        Concat({head, mole, smooth, noLocks, rigCommon, rigLiquids, Repeat("Poly_kllvalues", n)})},
-      {{{"PROPMODE", rig}, {"KLLSPEC", "Property method, rigorous"}, {"KLLBASIS", "Mass"}}, nullptr,
+      {{{"PROPMODE", rig}, {"KLLSPEC", "Property method, rigorous"}, {"KLLBASIS", "Mass"}},
+       nullptr,
        Concat({head, mole, factors, noLocks, rigCommon, rigLiquids, Elements("Rig_kllvalues", n)})},
       // Polymer: the stability check and KLLSPEC have no effect.
-      {{{"POLYMERPROP", "Yes"}, {"LLSTABILITYCHECK", "On"}, {"KLLSPEC", "KLL correlation"}}, nullptr,
+      {{{"POLYMERPROP", "Yes"}, {"LLSTABILITYCHECK", "On"}, {"KLLSPEC", "KLL correlation"}},
+       nullptr,
        Concat({head, mole, factors, noLocks, rigCommon, polymer})},
       // Local: the fit always, whatever LLSTABILITYCHECK holds.
       {{{"KLLBASIS", "StdVol"}}, nullptr, Concat({head, mole, factors, fit, locLiquids, Elements("Loc_kllvalues", n)})},
-      {{{"KLLSPEC", "Property method, rigorous"}, {"FLASHBASIS", "SmoothEquation"}}, nullptr,
+      {{{"KLLSPEC", "Property method, rigorous"}, {"FLASHBASIS", "SmoothEquation"}},
+       nullptr,
        Concat({head, mole, smooth, fit, locLiquids, Elements("Rig_kllvalues", n)})},
-      {{{"KLLSPEC", "KLL correlation"}, {"LLSTABILITYCHECK", "On"}}, nullptr,
+      {{{"KLLSPEC", "KLL correlation"}, {"LLSTABILITYCHECK", "On"}},
+       nullptr,
        Concat({head, mole, factors, fit, locLiquids, Repeat("Poly_kllvalues", n)})},
       // A basis outside the valid set: no Equilibrium1 at all.
-      {{{"PROPMODE", rig}}, "Volume",
+      {{{"PROPMODE", rig}},
+       "Volume",
        Concat({head, {"Equilibrium2"}, factors, noLocks, rigCommon, rigLiquids, Elements("Rig_kllvalues", n)})},
   };
   for (const Case& c : cases) {
@@ -157,7 +165,9 @@ TEST(LiquidLiquid, EquationsFollowTheOptions) {
 // T 24 and UCF12 1; the smooth Equilibrium3 with tolerance 0 at L1FACTOR 0.3
 // and LF1 0.1.
 TEST(LiquidLiquid, RowsByHand) {
-  json c = SplitCase({{"PROPMODE", "Rigorous"}, {"KLLSPEC", "KLL correlation"}, {"FLASHBASIS", "SmoothEquation"},
+  json c = SplitCase({{"PROPMODE", "Rigorous"},
+                      {"KLLSPEC", "KLL correlation"},
+                      {"FLASHBASIS", "SmoothEquation"},
                       {"FLASHSMOOTHTOL", 0.0}},
                      false);
   c["guess"].update({{"LOCK1", 0.0}, {"LOCK2", 0.0}, {"T", 24.0}, {"L1FACTOR", 0.3}, {"LF1", 0.1}});
@@ -169,9 +179,9 @@ TEST(LiquidLiquid, RowsByHand) {
 
   // WATER comes first in the list.
   EXPECT_NEAR(run.Residual(run.Row("Equilibrium1")), 0.0, 1e-15);
-  EXPECT_TRUE(qvtest::RowHolds(run, "Equilibrium1",
-                               {{"X2.WATER", 1.0}, {"LOCK2", 0.2}, {"LOCK1", -0.2}, {"-", -0.2}, {"K.WATER", -0.1},
-                                {"X1.WATER", -2.0}}));
+  EXPECT_TRUE(qvtest::RowHolds(
+      run, "Equilibrium1",
+      {{"X2.WATER", 1.0}, {"LOCK2", 0.2}, {"LOCK1", -0.2}, {"-", -0.2}, {"K.WATER", -0.1}, {"X1.WATER", -2.0}}));
 
   EXPECT_NEAR(run.Residual(run.Row("Poly_kllvalues")), 2.0 - 1.0, 1e-15);
   EXPECT_TRUE(qvtest::RowHolds(run, "Poly_kllvalues",
@@ -189,13 +199,9 @@ TEST(LiquidLiquid, RowsByHand) {
 
   // min(L1FACTOR, LF1) in the limit.
   EXPECT_NEAR(run.Residual(run.Row("Equilibrium3")), 0.3 - 0.2, 1e-15);
-  EXPECT_TRUE(qvtest::RowHolds(run, "Equilibrium3",
-                               {{"L1FACTOR", 1.0},
-                                {"L1FACTOR", -0.5},
-                                {"LF1", 0.5},
-                                {"L1FACTOR", -0.5},
-                                {"LF1", 0.5},
-                                {"-", -1.25}}));
+  EXPECT_TRUE(qvtest::RowHolds(
+      run, "Equilibrium3",
+      {{"L1FACTOR", 1.0}, {"L1FACTOR", -0.5}, {"LF1", 0.5}, {"L1FACTOR", -0.5}, {"LF1", 0.5}, {"-", -1.25}}));
 }
 
 // The correlation has no value where T + UCF12 is not above 0: the

@@ -20,10 +20,8 @@ json LiquidCase(const std::string& model, const json& composition, const json& s
     rest["DSID"] = 1.0;
     if (model == "PROPS_LIQ_ENTR") rest["DSID_ENTR"] = 1.0;
   }
-  json c = {{"model", model},
-            {"components", components},
-            {"component_options", {{"SEGMENTS", {"SEG1"}}}},
-            {"set", set}};
+  json c = {
+      {"model", model}, {"components", components}, {"component_options", {{"SEGMENTS", {"SEG1"}}}}, {"set", set}};
   if (solved) {
     state.update(rest);
     c["fix"] = state;
@@ -44,23 +42,31 @@ struct PathCase {
 
 TEST(Liquid, EachPathStatesItsEquationsInOrder) {
   const std::vector<PathCase> cases = {
-      {"PROPS_LIQUID", json::object(),
+      {"PROPS_LIQUID",
+       json::object(),
        {"Loc_Params[1]", "Loc_enth_mol_liq[1]", "Loc_dens_mass_liq[1]", "Loc_molweight[1]", "Loc_dens_mol_liq"},
        {1, 0, 0, 0, -1}},
-      {"PROPS_LIQUID", {{"PROPMODE", "Rigorous"}},
-       {"Rig_enth_mol_liq[1]", "Rig_dens_mol_liq[1]", "Rig_molweight[1]", "Rig_dens_mass_liq"}, {0, 0, 0, -1}},
-      {"PROPS_LIQUID", {{"POLYMERPROP", "Yes"}},
-       {"QV_Eqn3[1]", "QV_Eqn4[1]", "Rig_molweight[1]", "Rig_dens_mass_liq"}, {0, 0, 0, -1}},
-      {"PROPS_LIQ_ENTR", json::object(),
+      {"PROPS_LIQUID",
+       {{"PROPMODE", "Rigorous"}},
+       {"Rig_enth_mol_liq[1]", "Rig_dens_mol_liq[1]", "Rig_molweight[1]", "Rig_dens_mass_liq"},
+       {0, 0, 0, -1}},
+      {"PROPS_LIQUID",
+       {{"POLYMERPROP", "Yes"}},
+       {"QV_Eqn3[1]", "QV_Eqn4[1]", "Rig_molweight[1]", "Rig_dens_mass_liq"},
+       {0, 0, 0, -1}},
+      {"PROPS_LIQ_ENTR",
+       json::object(),
        {"Loc_Params[1]", "Loc_entr_par[1]", "Loc_enth_mol_liq[1]", "Loc_dens_mass_liq[1]", "Loc_molweight[1]",
         "Loc_dens_mol_liq", "Loc_entr_mol_liq[1]"},
        {1, 1, 0, 0, 0, -1, 0}},
-      {"PROPS_LIQ_ENTR", {{"PROPMODE", "Rigorous"}},
-       {"Rig_enth_mol_liq[1]", "Rig_dens_mol_liq[1]", "Rig_entr_mol_liq[1]", "Rig_molweight[1]",
-        "Rig_dens_mass_liq"},
+      {"PROPS_LIQ_ENTR",
+       {{"PROPMODE", "Rigorous"}},
+       {"Rig_enth_mol_liq[1]", "Rig_dens_mol_liq[1]", "Rig_entr_mol_liq[1]", "Rig_molweight[1]", "Rig_dens_mass_liq"},
        {0, 0, 0, 0, -1}},
-      {"PROPS_LIQ_ENTR", {{"POLYMERPROP", "Yes"}},
-       {"QV_Eqn4[1]", "QV_Eqn5[1]", "QV_Eqn6[1]", "Rig_molweight[1]", "Rig_dens_mass_liq"}, {0, 0, 0, 0, -1}},
+      {"PROPS_LIQ_ENTR",
+       {{"POLYMERPROP", "Yes"}},
+       {"QV_Eqn4[1]", "QV_Eqn5[1]", "QV_Eqn6[1]", "Rig_molweight[1]", "Rig_dens_mass_liq"},
+       {0, 0, 0, 0, -1}},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(std::string(c.model) + " " + c.set.dump());
@@ -122,8 +128,9 @@ TEST(Liquid, BothPathsAgreeOnAHydrocarbonMixture) {
   double values[2][5];
   for (int path = 0; path < 2; ++path) {
     const bool rigorous = path == 0;
-    ModelSystem run(qvtest::kCaseModel, LiquidCase("PROPS_LIQ_ENTR", Hydrocarbons(), rigorous ? json{{"PROPMODE", "Rigorous"}} : json::object(),
-                            rigorous, true, 60.0, 5.0));
+    ModelSystem run(qvtest::kCaseModel,
+                    LiquidCase("PROPS_LIQ_ENTR", Hydrocarbons(),
+                               rigorous ? json{{"PROPMODE", "Rigorous"}} : json::object(), rigorous, true, 60.0, 5.0));
     Solve(run);
     for (int k = 0; k < 5; ++k) values[path][k] = run.Value(names[k]);
     EXPECT_TRUE(qvtest::DerivativesMatch(run, Differencing()));

@@ -31,9 +31,10 @@ std::vector<Setting> Paths(const json& state) {
 }
 
 TEST(Protocol, SinglePhaseModels) {
-  const json vapour = {{"components", {"NITROGEN", "OXYGEN", "METHANE"}},
-                       {"component_options", {{"SEGMENTS", {"S1", "S2"}}}},
-                       {"guess", {{"T", 60.0}, {"P", 3.0}, {"Y", {{"NITROGEN", 0.6}, {"OXYGEN", 0.3}, {"METHANE", 0.1}}}}}};
+  const json vapour = {
+      {"components", {"NITROGEN", "OXYGEN", "METHANE"}},
+      {"component_options", {{"SEGMENTS", {"S1", "S2"}}}},
+      {"guess", {{"T", 60.0}, {"P", 3.0}, {"Y", {{"NITROGEN", 0.6}, {"OXYGEN", 0.3}, {"METHANE", 0.1}}}}}};
   const json liquid = {{"components", {"N-HEXANE", "TOLUENE"}},
                        {"component_options", {{"SEGMENTS", {"S1"}}}},
                        {"guess", {{"T", 40.0}, {"P", 2.0}, {"X", {{"N-HEXANE", 0.7}, {"TOLUENE", 0.3}}}}}};

@@ -49,8 +49,8 @@ TEST(Registration, PropertiesInTheirOrder) {
       {"PROPS_LWE", Split((std::string("GLOBALFLASHBASIS GLOBALFLASHSMOOTHTOL GLOBALPROPMODE MWW WATERID PROPMODE "
                                        "FLASHBASIS FLASHSMOOTHTOL T P X1 X2 Z LF1 LF2 H HL1 HL2 RHOL1 RHOL2 MWL1 "
                                        "MWL2 EFF KLW RHOML1 RHOML2 L1FACTOR L2FACTOR ZFACTOR DSID") +
-                          single)
-                             .c_str())},
+                           single)
+                              .c_str())},
       {"PROPS_LLE",
        Split((std::string("GLOBALFLASHBASIS GLOBALFLASHSMOOTHTOL GLOBALLLSTABILITYCHECK GLOBALPROPMODE UCF12 "
                           "PROPMODE FLASHBASIS FLASHSMOOTHTOL LLSTABILITYCHECK KLLSPEC KLLBASIS KEYCOMPS "

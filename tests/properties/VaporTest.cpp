@@ -44,26 +44,46 @@ struct PathCase {
 // entropy of the second class follows in group 1.
 TEST(Vapour, EachPathStatesItsCallsInOrder) {
   const std::vector<PathCase> cases = {
-      {"PROPS_VAPOR", json::object(), nullptr,
-       {"Loc_vapor_par[1]", "Loc_enth_mol_vap[1]", "Loc_dens_mol_vap[1]", "Rig_molweight[1]"}, {3, 3, 3, 4}},
-      {"PROPS_VAPOR", {{"PROPMODE", "Rigorous"}}, nullptr,
-       {"Rig_enth_mol_vap[1]", "Rig_dens_mol_vap[1]", "Rig_molweight[1]"}, {3, 3, 4}},
+      {"PROPS_VAPOR",
+       json::object(),
+       nullptr,
+       {"Loc_vapor_par[1]", "Loc_enth_mol_vap[1]", "Loc_dens_mol_vap[1]", "Rig_molweight[1]"},
+       {3, 3, 3, 4}},
+      {"PROPS_VAPOR",
+       {{"PROPMODE", "Rigorous"}},
+       nullptr,
+       {"Rig_enth_mol_vap[1]", "Rig_dens_mol_vap[1]", "Rig_molweight[1]"},
+       {3, 3, 4}},
       // Polymer properties are rigorous: the assignments make PROPMODE so.
       {"PROPS_VAPOR", {{"POLYMERPROP", "Yes"}}, nullptr, {"QV_Eqn3[1]", "QV_Eqn4[1]", "Rig_molweight[1]"}, {3, 3, 4}},
       // ...unless PROPMODE is given: then the local path, polymer or not.
-      {"PROPS_VAPOR", {{"POLYMERPROP", "Yes"}}, "Local",
-       {"Loc_vapor_par[1]", "Loc_enth_mol_vap[1]", "Loc_dens_mol_vap[1]", "Rig_molweight[1]"}, {3, 3, 3, 4}},
-      {"PROPS_VAPOR", json::object(), "Anything",
-       {"Loc_vapor_par[1]", "Loc_enth_mol_vap[1]", "Loc_dens_mol_vap[1]", "Rig_molweight[1]"}, {3, 3, 3, 4}},
-      {"PROPS_VAP_ENTR", json::object(), nullptr,
+      {"PROPS_VAPOR",
+       {{"POLYMERPROP", "Yes"}},
+       "Local",
+       {"Loc_vapor_par[1]", "Loc_enth_mol_vap[1]", "Loc_dens_mol_vap[1]", "Rig_molweight[1]"},
+       {3, 3, 3, 4}},
+      {"PROPS_VAPOR",
+       json::object(),
+       "Anything",
+       {"Loc_vapor_par[1]", "Loc_enth_mol_vap[1]", "Loc_dens_mol_vap[1]", "Rig_molweight[1]"},
+       {3, 3, 3, 4}},
+      {"PROPS_VAP_ENTR",
+       json::object(),
+       nullptr,
        {"Loc_vapor_par[1]", "Loc_enth_mol_vap[1]", "Loc_dens_mol_vap[1]", "Rig_molweight[1]", "Loc_entr_par[1]",
         "Loc_entr_mol_vap[1]"},
        {3, 3, 3, 4, 1, 1}},
-      {"PROPS_VAP_ENTR", {{"PROPMODE", "Rigorous"}}, nullptr,
-       {"Rig_enth_mol_vap[1]", "Rig_dens_mol_vap[1]", "Rig_molweight[1]", "Rig_entr_mol_vap[1]"}, {3, 3, 4, 1}},
+      {"PROPS_VAP_ENTR",
+       {{"PROPMODE", "Rigorous"}},
+       nullptr,
+       {"Rig_enth_mol_vap[1]", "Rig_dens_mol_vap[1]", "Rig_molweight[1]", "Rig_entr_mol_vap[1]"},
+       {3, 3, 4, 1}},
       // The entropy does not consult POLYMERPROP.
-      {"PROPS_VAP_ENTR", {{"POLYMERPROP", "Yes"}}, nullptr,
-       {"QV_Eqn3[1]", "QV_Eqn4[1]", "Rig_molweight[1]", "Rig_entr_mol_vap[1]"}, {3, 3, 4, 1}},
+      {"PROPS_VAP_ENTR",
+       {{"POLYMERPROP", "Yes"}},
+       nullptr,
+       {"QV_Eqn3[1]", "QV_Eqn4[1]", "Rig_molweight[1]", "Rig_entr_mol_vap[1]"},
+       {3, 3, 4, 1}},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(std::string(c.model) + " " + c.set.dump());
@@ -89,7 +109,8 @@ TEST(Vapour, SolvesToTheIdealGasOnBothPaths) {
   double local[4] = {0, 0, 0, 0};
   for (bool rigorous : {true, false}) {
     SCOPED_TRACE(rigorous ? "rigorous" : "local");
-    ModelSystem run(qvtest::kCaseModel, AirCase("PROPS_VAP_ENTR", rigorous ? json{{"PROPMODE", "Rigorous"}} : json::object(), rigorous));
+    ModelSystem run(qvtest::kCaseModel,
+                    AirCase("PROPS_VAP_ENTR", rigorous ? json{{"PROPMODE", "Rigorous"}} : json::object(), rigorous));
     Solve(run);
     EXPECT_NEAR(run.Value("RHO"), IdealGasDensity(25.0, 1.0), 1e-12);
     EXPECT_NEAR(run.Value("MW"), 0.79 * 28.014 + 0.21 * 31.998, 1e-9);
@@ -158,9 +179,8 @@ TEST(Vapour, AssignmentsFollowTheGlobalAndTheComponentList) {
 TEST(Vapour, AnEmptyComponentListKeepsOneEquationPerCall) {
   json c = {{"model", "PROPS_VAPOR"}, {"components", json::array()}};
   ModelSystem run(qvtest::kCaseModel, c);
-  EXPECT_EQ(run.Names(),
-            (std::vector<std::string>{"Loc_vapor_par[1]", "Loc_enth_mol_vap[1]", "Loc_dens_mol_vap[1]",
-                                      "Rig_molweight[1]"}));
+  EXPECT_EQ(run.Names(), (std::vector<std::string>{"Loc_vapor_par[1]", "Loc_enth_mol_vap[1]", "Loc_dens_mol_vap[1]",
+                                                   "Rig_molweight[1]"}));
 }
 
 }  // namespace

@@ -79,8 +79,8 @@ TEST(ConfigurationExamples, ConcentrationsOnSeveralBases) {
     const double gamma = std::exp(lng[k]), psat = rt::Psat(rt::Component(names[k]), tk) / 1e5;
     const double expected[] = {y[k],
                                rhoV * y[k],
-                               1e5 * p * y[k],           // N/m2
-                               y[k] * p / pRef,          // the ideal vapour's fugacity over the reference
+                               1e5 * p * y[k],   // N/m2
+                               y[k] * p / pRef,  // the ideal vapour's fugacity over the reference
                                rhoL * x[k],
                                1000.0 * x[k] / (x[water] * mws[water]),  // mol per kg of water
                                gamma * x[k],

@@ -93,8 +93,7 @@ struct Liquid {
 };
 Liquid AtEquilibrium(const json& c) {
   Liquid l;
-  for (int j = 0; j < 5; ++j)
-    l.x[j] = c["fix"]["IRXNMODEL"]["Z"]["Liquid," + kSpecies[static_cast<std::size_t>(j)]];
+  for (int j = 0; j < 5; ++j) l.x[j] = c["fix"]["IRXNMODEL"]["Z"]["Liquid," + kSpecies[static_cast<std::size_t>(j)]];
   l.lnk = std::log(l.x[MEOH]) - std::log(l.x[CO]) - 2.0 * std::log(l.x[H2]);
   const double teq = Data("/RXNPARAM/LIQMEOH/KEQCOEF/1,2") / (l.lnk - Data("/RXNPARAM/LIQMEOH/KEQCOEF/1,1"));
   l.t = teq - kCToK - Data("/RXNPARAM/LIQMEOH/DTEQ/1");

@@ -35,9 +35,10 @@ std::vector<std::string>& Components() {
 // The configuration's variables, by property name: everything below them is
 // data to fix.
 bool IsVariable(const std::string& name) {
-  static const char* const variables[] = {"PRE_EXP", "ACT_ENERGY", "TEMP_EXP", "TREF", "EXPONENT", "EXPONENTREV",
-                                          "KEQCOEF", "DTEQ",       "KADSCOEF", "ADS_POWER", "AF", "BF", "CF",
-                                          "DF",      "AR",         "BR",       "CR",        "DR", "COEF", "RXNACT"};
+  static const char* const variables[] = {"PRE_EXP",     "ACT_ENERGY", "TEMP_EXP", "TREF",     "EXPONENT",
+                                          "EXPONENTREV", "KEQCOEF",    "DTEQ",     "KADSCOEF", "ADS_POWER",
+                                          "AF",          "BF",         "CF",       "DF",       "AR",
+                                          "BR",          "CR",         "DR",       "COEF",     "RXNACT"};
   for (const char* v : variables)
     if (name == v) return true;
   return false;
@@ -92,9 +93,8 @@ json ReactorCase(const std::vector<std::string>& components, const json& values,
 
 QV_ModelType& Made(const std::string& cls, const json& values) {
   // The model only gives the case a tree; it holds nothing of the structure.
-  const json c = {{"model", "KORRXNBASECFGMODEL"},
-                  {"components", Components()},
-                  {"structures", Structures(values, cls, cls)}};
+  const json c = {
+      {"model", "KORRXNBASECFGMODEL"}, {"components", Components()}, {"structures", Structures(values, cls, cls)}};
   Kept().push_back(std::make_unique<qvtest::ModelSystem>(qvtest::kCaseModel, c, qvtest::When::Later));
   EXPECT_TRUE(Kept().back()->Ok()) << Kept().back()->Error();
   QV_ModelType* made = QV_Host::Instance().FindStructure(cls.c_str());

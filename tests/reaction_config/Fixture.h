@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "containers/FaultCapture.h"
-#include "models/reactions/configmodels/ConfigurationModels.h"
 #include "models/reactions/config/Lookups.h"
+#include "models/reactions/configmodels/ConfigurationModels.h"
 #include "orvexp/Host.h"
 #include "qvhost/System.h"
 #include "support/Harness.h"

@@ -19,10 +19,10 @@ using rxncfgtest::json;
 // The eleven bases (and one empty one) over a vapour, a liquid and the first
 // of two liquids.
 const std::vector<std::pair<std::string, std::string>> kTypes = {
-    {"Vapor", "Mole fraction"},      {"Vapor", "Mass fraction"},  {"Vapor", "Molarity"},
-    {"Liquid", "Molality"},          {"Vapor", "Partial pressure"}, {"Liquid", "Mass concentration"},
-    {"Liquid", "Mole gamma"},        {"Liquid", "Molal gamma"},   {"Vapor", "Fugacity"},
-    {"Liquid", "Fugacity"},          {"Liquid1", "Fugacity"},     {"Vapor", ""}};
+    {"Vapor", "Mole fraction"}, {"Vapor", "Mass fraction"},    {"Vapor", "Molarity"},
+    {"Liquid", "Molality"},     {"Vapor", "Partial pressure"}, {"Liquid", "Mass concentration"},
+    {"Liquid", "Mole gamma"},   {"Liquid", "Molal gamma"},     {"Vapor", "Fugacity"},
+    {"Liquid", "Fugacity"},     {"Liquid1", "Fugacity"},       {"Vapor", ""}};
 
 const std::vector<std::string> kComponents = {"WATER", "METHANOL", "ETHANOL"};
 const double kMws[] = {20.0, 32.042, 46.069};  // water's 20, for the worked molality
@@ -166,8 +166,9 @@ TEST(Concentrations, EveryBasisFromItsPhase) {
                  EXPECT_EQ(std::count(names.begin(), names.end(), "QV_Eqn10"), 0);
                  EXPECT_EQ(std::count(names.begin(), names.end(), "QV_Eqn9[1_1]"), 0);
                  // ... and a message says why, naming the basis and the water component.
-                 EXPECT_TRUE(s.HasMessage("the concentration basis \"Molality\" is per kilogram of water, and the "
-                                          "water component WATERID (\"Water\") is not in the component list"))
+                 EXPECT_TRUE(
+                     s.HasMessage("the concentration basis \"Molality\" is per kilogram of water, and the "
+                                  "water component WATERID (\"Water\") is not in the component list"))
                      << ::testing::PrintToString(s.Messages());
                  // Mole fraction's two, the wiring's one per type, the configuration model's one per reaction.
                  EXPECT_EQ(std::count(names.begin(), names.end(), "QV_Eqn1"), 2 + static_cast<long>(kTypes.size()) + 3);

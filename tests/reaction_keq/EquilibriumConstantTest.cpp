@@ -206,8 +206,7 @@ TEST(EquilibriumConstant, RefusalsNameTheirCause) {
   state["set"] = {{kModel + ".COMPONENTS", "SHIFT"}};
   ModelSystem outside(qvtest::kCaseModel, ratetest::Case(stray, state));
   EXPECT_FALSE(outside.Ok());
-  EXPECT_NE(outside.Error().find("participant METHANOL of reaction R1 is not in the component list"),
-            std::string::npos)
+  EXPECT_NE(outside.Error().find("participant METHANOL of reaction R1 is not in the component list"), std::string::npos)
       << outside.Error();
 
   ModelSystem changed(qvtest::kCaseModel, ratetest::Case(Shift(), At(400.0)));

@@ -41,15 +41,34 @@ TEST(Registration, ConcentrationAndEquilibriumConstantModels) {
   rxncfgtest::FreshHost();
   const char* list = "COMPONENTS (Component list)";
   ExpectProperties("MF2CONC", "Model MF2CONC",
-                   {list, "BAR_TO_N_M2", "KMOLE_TO_MOLE", "WATERID (Water component ID)", "ICFG", "IRXNCFGMODEL",
-                    "P", "T", "P_REF", "PHASE (Phase of Conc)", "CBASIS (Concentration basis used in Conc)", "Z",
-                    "CONC", "RHO", "MW", "FUGA_COEFF_VAP", "FUGA_COEFF_LIQ", "GAMMA"});
+                   {list, "BAR_TO_N_M2", "KMOLE_TO_MOLE", "WATERID (Water component ID)", "ICFG", "IRXNCFGMODEL", "P",
+                    "T", "P_REF", "PHASE (Phase of Conc)", "CBASIS (Concentration basis used in Conc)", "Z", "CONC",
+                    "RHO", "MW", "FUGA_COEFF_VAP", "FUGA_COEFF_LIQ", "GAMMA"});
   ExpectProperties("CALCCONC", "Model CALCCONC",
                    {list, "DRVFORCE", "ICFG", "IRXNCFGMODEL", "MW", "P", "RHO", "Z", "IRXNCFG"});
   ExpectProperties("CALCKEQ", "Model CALCKEQ",
-                   {list, "C_TO_K", "GJ_TO_KJ", "HR_TO_S", "R (Ideal gas constant (kJ/kmol/k))", "CLSDIST", "ICFG",
-                    "ICLS", "IRXN", "IRXNCFGMODEL", "IRXNCONCTYPE", "ISUBCLS", "KEQ", "LNKEQ", "T", "IRXNCFG",
-                    "P_REF", "EPS", "G_0", "DG_0", "ZEQ", "TEQ (Temperature at which equilibrium constant is computed)",
+                   {list,
+                    "C_TO_K",
+                    "GJ_TO_KJ",
+                    "HR_TO_S",
+                    "R (Ideal gas constant (kJ/kmol/k))",
+                    "CLSDIST",
+                    "ICFG",
+                    "ICLS",
+                    "IRXN",
+                    "IRXNCFGMODEL",
+                    "IRXNCONCTYPE",
+                    "ISUBCLS",
+                    "KEQ",
+                    "LNKEQ",
+                    "T",
+                    "IRXNCFG",
+                    "P_REF",
+                    "EPS",
+                    "G_0",
+                    "DG_0",
+                    "ZEQ",
+                    "TEQ (Temperature at which equilibrium constant is computed)",
                     "STOIC_COEF"});
 }
 
@@ -57,8 +76,8 @@ TEST(Registration, ConcentrationAndEquilibriumConstantModels) {
 // the last two are the holder's set and the holder.
 TEST(Registration, RateLawsHoldTheirEquilibriumConstantLast) {
   rxncfgtest::FreshHost();
-  for (const auto& law : {std::make_pair("POWERLAWRXNRATE", 28), std::make_pair("GLHHWRXNRATE", 28),
-                          std::make_pair("LHHWRXNRATE", 34)}) {
+  for (const auto& law :
+       {std::make_pair("POWERLAWRXNRATE", 28), std::make_pair("GLHHWRXNRATE", 28), std::make_pair("LHHWRXNRATE", 34)}) {
     SCOPED_TRACE(law.first);
     QV_ModelType* m = qv::ModelFactoryAt(qv::FindModel(law.first))();
     ASSERT_NE(m, nullptr);

@@ -19,22 +19,38 @@ json EveryClass() {
   json params = json::object();
   for (const char* r : {"R1", "R2", "R3", "R4", "R5"})
     params[r] = {{"ACTIVECOMPS", {"A"}}, {"REACTANTS", {"A"}}, {"PRODUCTS", {"B"}}};
-  return {{"RXNSET", {"R1", "R2", "R3", "R4", "R5"}},
-          {"NCLS", 4},
-          {"NCONCTYPE", 3},
-          {"RXNLIST", {{"1", "R1"}, {"2", "R2"}, {"3", "R3"}, {"4", "R4"}}},
-          {"ACTIVECLS", {{"1", "PowerLaw"}, {"2", "LHHW"}, {"3", "GLHHW"}, {"4", "Equil"}}},
-          {"RXNCLS", {{"R1,1", 1}, {"R1,2", 1}, {"R2,1", 2}, {"R2,2", 1}, {"R3,1", 3}, {"R3,2", 1},
-                      {"R4,1", 4}, {"R4,2", 1}, {"R5,1", 1}, {"R5,2", 1}}},
-          {"ACTIVECONCTYPE", {{"1,1", "Vapor"}, {"1,2", "Molarity"}, {"2,1", "Vapor"}, {"2,2", "Mole fraction"},
-                              {"3,1", "Vapor"}, {"3,2", "Partial pressure"}}},
-          {"CLSCONCTYPE", {{"1", 1}, {"2", 2}, {"3", 1}, {"4", 3}}},
-          {"RXNCONCTYPE", {{"R1", 1}, {"R2", 2}, {"R3", 1}, {"R4", 3}, {"R5", 1}}},
-          {"RXNPARAM", params},
-          {"CSTOICH", {{"Vapor,A", {{"ACTIVERXN", {"R1", "R2", "R3", "R4"}},
-                                    {"COEF", {{"R1", -1.0}, {"R2", -1.0}, {"R3", -1.0}, {"R4", -1.0}}}}},
-                       {"Vapor,B", {{"ACTIVERXN", {"R1", "R2", "R3", "R4"}},
-                                    {"COEF", {{"R1", 1.0}, {"R2", 1.0}, {"R3", 1.0}, {"R4", 1.0}}}}}}}};
+  return {
+      {"RXNSET", {"R1", "R2", "R3", "R4", "R5"}},
+      {"NCLS", 4},
+      {"NCONCTYPE", 3},
+      {"RXNLIST", {{"1", "R1"}, {"2", "R2"}, {"3", "R3"}, {"4", "R4"}}},
+      {"ACTIVECLS", {{"1", "PowerLaw"}, {"2", "LHHW"}, {"3", "GLHHW"}, {"4", "Equil"}}},
+      {"RXNCLS",
+       {{"R1,1", 1},
+        {"R1,2", 1},
+        {"R2,1", 2},
+        {"R2,2", 1},
+        {"R3,1", 3},
+        {"R3,2", 1},
+        {"R4,1", 4},
+        {"R4,2", 1},
+        {"R5,1", 1},
+        {"R5,2", 1}}},
+      {"ACTIVECONCTYPE",
+       {{"1,1", "Vapor"},
+        {"1,2", "Molarity"},
+        {"2,1", "Vapor"},
+        {"2,2", "Mole fraction"},
+        {"3,1", "Vapor"},
+        {"3,2", "Partial pressure"}}},
+      {"CLSCONCTYPE", {{"1", 1}, {"2", 2}, {"3", 1}, {"4", 3}}},
+      {"RXNCONCTYPE", {{"R1", 1}, {"R2", 2}, {"R3", 1}, {"R4", 3}, {"R5", 1}}},
+      {"RXNPARAM", params},
+      {"CSTOICH",
+       {{"Vapor,A",
+         {{"ACTIVERXN", {"R1", "R2", "R3", "R4"}}, {"COEF", {{"R1", -1.0}, {"R2", -1.0}, {"R3", -1.0}, {"R4", -1.0}}}}},
+        {"Vapor,B",
+         {{"ACTIVERXN", {"R1", "R2", "R3", "R4"}}, {"COEF", {{"R1", 1.0}, {"R2", 1.0}, {"R3", 1.0}, {"R4", 1.0}}}}}}}};
 }
 
 // Which of a dispatcher's four arrays hold a model, as "POWERLAW" ..., and
@@ -52,8 +68,11 @@ TEST(Dispatch, EachReactionItsRateModelEachClassItsWiring) {
   ModelSystem s(kTree, Case(kABC), qvtest::When::Later);
   ASSERT_TRUE(s.Ok()) << s.Error();
   QV_KORRXNMODEL& m = ReactionModel(s);
-  const char* expected[][2] = {{"R1", "Model POWERLAWRXNRATE"}, {"R2", "Model LHHWRXNRATE"},
-                               {"R3", "Model GLHHWRXNRATE"}, {"R4", "Model EQUILRXNRATE"}, {"R5", ""}};
+  const char* expected[][2] = {{"R1", "Model POWERLAWRXNRATE"},
+                               {"R2", "Model LHHWRXNRATE"},
+                               {"R3", "Model GLHHWRXNRATE"},
+                               {"R4", "Model EQUILRXNRATE"},
+                               {"R5", ""}};
   for (const auto& e : expected) {
     SCOPED_TRACE(e[0]);
     QV_KORRXNDISTUNION& d = m.RXNDIST(e[0]);
@@ -99,7 +118,8 @@ TEST(Dispatch, FreshDispatcher) {
     JTValue v;
     v.SetText("R2");
     return v;
-  }()), 0);
+  }()),
+            0);
   const FaultsSeen first = rxncfgtest::Watched([&] { EXPECT_GE(d.ExecuteAssignments(0, 0), 0); });
   EXPECT_EQ(first.count, 0) << first.text;
   EXPECT_STREQ(d.RXNCLASS.fv(), "LHHW");

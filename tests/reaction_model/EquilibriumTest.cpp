@@ -43,8 +43,8 @@ json ShiftEquilibria() {
 }
 
 // Compositions, densities and molar weights of both phases.
-json ShiftState(const json& vapour = {{"CARBON-MONOXIDE", 0.2}, {"WATER", 0.3}, {"CARBON-DIOXIDE", 0.1},
-                                      {"HYDROGEN", 0.4}}) {
+json ShiftState(const json& vapour = {
+                    {"CARBON-MONOXIDE", 0.2}, {"WATER", 0.3}, {"CARBON-DIOXIDE", 0.1}, {"HYDROGEN", 0.4}}) {
   json z = json::object();
   for (const auto& item : vapour.items()) {
     z["Vapor," + item.key()] = item.value();
@@ -101,49 +101,49 @@ TEST(Equilibrium, Options) {
       for (const auto& o : w2) Reconfigure(s, "W2", o.first, o.second);
     };
   };
-  qvtest::ExpectTable(
-      kTree,
-      {
-          // Both on concentrations: 3 equations each.
-          Setting("correlation", Case(kGas, ShiftState()), nullptr,
-                  [](ModelSystem& s) {
-                    EXPECT_EQ(Count(s, "DrvForceFwdTerm"), 2);
-                    EXPECT_EQ(Count(s, "EquilEqn"), 2);
-                    EXPECT_EQ(Count(s, "ReactionRate"), 0);
-                  }),
-          // Vapour fugacities for W1, liquid for W2: 2N + U + 3 each.
-          Setting("rigorous, no ions", Case(kGas, ShiftState()),
-                  options({{"KEQMETHOD", "Rigorous"}}, {{"KEQMETHOD", "Rigorous"}}),
-                  [&](ModelSystem& s) {
-                    EXPECT_EQ(Count(s, "QV_Eqn3"), 2 * n + 2);  // and the distributor's two
-                    EXPECT_EQ(Count(s, "VapAct"), u);
-                    EXPECT_EQ(Count(s, "LiqAct"), u);
-                    EXPECT_EQ(Count(s, "VapFugCoef[1_1]") + Count(s, "LiqFugCoef[1_1]"), 2);
-                    EXPECT_EQ(Count(s, "DrvForceFwdTermRig"), 2);
-                  }),
-          // Ions: activity coefficients in either phase; W2 off by its status.
-          Setting("rigorous ions, off", Case(kGas, ShiftState()),
-                  options({{"KEQMETHOD", "Rigorous"}, {"HASIONS", "Yes"}}, {{"STATUS", "Off"}}),
-                  [&](ModelSystem& s) {
-                    EXPECT_EQ(Count(s, "ElecAct"), u);
-                    EXPECT_EQ(Count(s, "ReactionRate"), 1);
-                    EXPECT_TRUE(qvtest::RowHolds(s, "ReactionRate", {{"IRXNMODEL.RATE.W2", 1.0}}));
-                  }),
-          // The configuration model's switch alone turns W1 off; a method
-          // outside the two leaves W2 only its equilibrium equation.
-          Setting("configuration off, other method",
-                  Case(kGas, [] {
-                    json c = ShiftState();
-                    c["set"] = {{"IRXNCFGMODEL", {{"1", {{"RXNSTATUS", {{"W1", "Off"}}}}}}}};
-                    return c;
-                  }()),
-                  options({}, {{"KEQMETHOD", "Tabulated"}}),
-                  [](ModelSystem& s) {
-                    EXPECT_EQ(Count(s, "ReactionRate"), 1);
-                    EXPECT_EQ(Count(s, "EquilEqn"), 1);
-                    EXPECT_EQ(Count(s, "DrvForceFwdTerm"), 0);
-                  }),
-      });
+  qvtest::ExpectTable(kTree,
+                      {
+                          // Both on concentrations: 3 equations each.
+                          Setting("correlation", Case(kGas, ShiftState()), nullptr,
+                                  [](ModelSystem& s) {
+                                    EXPECT_EQ(Count(s, "DrvForceFwdTerm"), 2);
+                                    EXPECT_EQ(Count(s, "EquilEqn"), 2);
+                                    EXPECT_EQ(Count(s, "ReactionRate"), 0);
+                                  }),
+                          // Vapour fugacities for W1, liquid for W2: 2N + U + 3 each.
+                          Setting("rigorous, no ions", Case(kGas, ShiftState()),
+                                  options({{"KEQMETHOD", "Rigorous"}}, {{"KEQMETHOD", "Rigorous"}}),
+                                  [&](ModelSystem& s) {
+                                    EXPECT_EQ(Count(s, "QV_Eqn3"), 2 * n + 2);  // and the distributor's two
+                                    EXPECT_EQ(Count(s, "VapAct"), u);
+                                    EXPECT_EQ(Count(s, "LiqAct"), u);
+                                    EXPECT_EQ(Count(s, "VapFugCoef[1_1]") + Count(s, "LiqFugCoef[1_1]"), 2);
+                                    EXPECT_EQ(Count(s, "DrvForceFwdTermRig"), 2);
+                                  }),
+                          // Ions: activity coefficients in either phase; W2 off by its status.
+                          Setting("rigorous ions, off", Case(kGas, ShiftState()),
+                                  options({{"KEQMETHOD", "Rigorous"}, {"HASIONS", "Yes"}}, {{"STATUS", "Off"}}),
+                                  [&](ModelSystem& s) {
+                                    EXPECT_EQ(Count(s, "ElecAct"), u);
+                                    EXPECT_EQ(Count(s, "ReactionRate"), 1);
+                                    EXPECT_TRUE(qvtest::RowHolds(s, "ReactionRate", {{"IRXNMODEL.RATE.W2", 1.0}}));
+                                  }),
+                          // The configuration model's switch alone turns W1 off; a method
+                          // outside the two leaves W2 only its equilibrium equation.
+                          Setting("configuration off, other method",
+                                  Case(kGas,
+                                       [] {
+                                         json c = ShiftState();
+                                         c["set"] = {{"IRXNCFGMODEL", {{"1", {{"RXNSTATUS", {{"W1", "Off"}}}}}}}};
+                                         return c;
+                                       }()),
+                                  options({}, {{"KEQMETHOD", "Tabulated"}}),
+                                  [](ModelSystem& s) {
+                                    EXPECT_EQ(Count(s, "ReactionRate"), 1);
+                                    EXPECT_EQ(Count(s, "EquilEqn"), 1);
+                                    EXPECT_EQ(Count(s, "DrvForceFwdTerm"), 0);
+                                  }),
+                      });
 }
 
 // A reactant without concentration enters as 1e-35: its concentration entry
@@ -151,19 +151,17 @@ TEST(Equilibrium, Options) {
 // EquilEqn is ln K + (FWD − REV) with entries 1, 1, −1.
 TEST(Equilibrium, DrivingForcesAtAZeroConcentration) {
   UseConfiguration(ShiftEquilibria());
-  ModelSystem s(kTree, Case(kGas, ShiftState({{"CARBON-MONOXIDE", 0.0}, {"WATER", 0.5}, {"CARBON-DIOXIDE", 0.1},
-                                               {"HYDROGEN", 0.4}})));
+  ModelSystem s(
+      kTree,
+      Case(kGas, ShiftState({{"CARBON-MONOXIDE", 0.0}, {"WATER", 0.5}, {"CARBON-DIOXIDE", 0.1}, {"HYDROGEN", 0.4}})));
   ASSERT_TRUE(s.Ok()) << s.Error();
   const int fwd = s.Row("DrvForceFwdTerm");
   ASSERT_GE(fwd, 0);
   const std::vector<std::string> columns = s.Columns(fwd);
   ASSERT_EQ(columns.size(), 5u);
-  EXPECT_TRUE(qvtest::RowHolds(s, fwd,
-                               {{columns[0], 1.0},
-                                {columns[1], 0.0},
-                                {"-", std::log(1e-35)},
-                                {columns[3], -1.0 / 0.5},
-                                {"-", std::log(0.5)}}));
+  EXPECT_TRUE(qvtest::RowHolds(
+      s, fwd,
+      {{columns[0], 1.0}, {columns[1], 0.0}, {"-", std::log(1e-35)}, {columns[3], -1.0 / 0.5}, {"-", std::log(0.5)}}));
   const std::vector<std::string> reverse = s.Columns(s.Row("DrvForceRevTerm"));
   EXPECT_TRUE(qvtest::RowHolds(s, "DrvForceRevTerm",
                                {{reverse[0], 1.0},

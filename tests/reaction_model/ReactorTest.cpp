@@ -21,8 +21,11 @@ constexpr double kT = 250.0, kRho = 2.0, kHoldup = 0.8, kVoid = 0.4, kCatalyst =
 json GasReactor() {
   json cstoich = json::object();
   const char* names[] = {"CARBON-MONOXIDE", "WATER", "CARBON-DIOXIDE", "HYDROGEN", "METHANOL"};
-  const json coef[] = {{{"WGS", -1.0}, {"MEOH", -1.0}}, {{"WGS", -1.0}}, {{"WGS", 1.0}},
-                       {{"WGS", 1.0}, {"MEOH", -2.0}}, {{"MEOH", 1.0}}};
+  const json coef[] = {{{"WGS", -1.0}, {"MEOH", -1.0}},
+                       {{"WGS", -1.0}},
+                       {{"WGS", 1.0}},
+                       {{"WGS", 1.0}, {"MEOH", -2.0}},
+                       {{"MEOH", 1.0}}};
   for (int i = 0; i < 5; ++i) {
     json reactions = json::array();
     for (const auto& c : coef[i].items()) reactions.push_back(c.key());
@@ -78,16 +81,16 @@ json GasState() {
   // equilibrium temperature.
   const json lhhw = {{"LHHW", {{"1", {{"KADS", {{"1", 1.0}, {"2", 1.0}}}, {"ADSEXPRESS", 1.0}, {"DFC", 1.0}}}}}};
   const json keq = {{"POWERLAW", {{"1", {{"EQUILCALC", {{"1", {{"TEQ", kT}}}}}}}}}};
-  return {{"guess",
-           {{"IRXNMODEL",
-             {{"DRVFORCE", {{"1", {{"CONC", conc}, {"Z", zc}, {"RHO", kRho}, {"MW", mw}}}}},
-              {"MW", {{"Vapor", mw}}},
-              {"RXNDIST", {{"MEOH", lhhw}, {"WGS", keq}}}}},
-            {"IRXNCFGMODEL", {{"1", {{"TOTALACT", {{"WGS", 1.0}, {"MEOH", 1.0}}}}}}}}},
-          {"fix",
-           {{"IRXNMODEL",
-             {{"T", kT}, {"P", 50.0}, {"Z", z}, {"RHO", {{"Vapor", kRho}}}, {"HOLDUP", {{"Vapor", kHoldup}}}}},
-            {"IRXNCFGMODEL", {{"1", {{"MWS", mws}, {"BEDVOIDAGE", kVoid}, {"CATDENSITY", kCatalyst}}}}}}}};
+  return {
+      {"guess",
+       {{"IRXNMODEL",
+         {{"DRVFORCE", {{"1", {{"CONC", conc}, {"Z", zc}, {"RHO", kRho}, {"MW", mw}}}}},
+          {"MW", {{"Vapor", mw}}},
+          {"RXNDIST", {{"MEOH", lhhw}, {"WGS", keq}}}}},
+        {"IRXNCFGMODEL", {{"1", {{"TOTALACT", {{"WGS", 1.0}, {"MEOH", 1.0}}}}}}}}},
+      {"fix",
+       {{"IRXNMODEL", {{"T", kT}, {"P", 50.0}, {"Z", z}, {"RHO", {{"Vapor", kRho}}}, {"HOLDUP", {{"Vapor", kHoldup}}}}},
+        {"IRXNCFGMODEL", {{"1", {{"MWS", mws}, {"BEDVOIDAGE", kVoid}, {"CATDENSITY", kCatalyst}}}}}}}};
 }
 
 // The rates by hand: concentrations Z·RHO, K by Arrhenius, the shift's KEQ

@@ -26,13 +26,14 @@ const double kA = 1.0 * kKads;  // Σ = KADS·C_C, C_C 1
 TEST(Glhhw, AdsorptionFactorOnTheRate) {
   for (const char* basis : {"Reac-Vol", "Cat-Wt"}) {
     SCOPED_TRACE(basis);
-    ModelSystem s(qvtest::kCaseModel,
-                  Case(Glhhw(WorkedReaction({{"RBASIS", basis}})),
-                       {{"fix", {{"IRXNMODEL", {{"HOLDUP", {{"Vapor", 0.5}}}}},
-                                 {"IRXNCFGMODEL", {{"1", {{"BEDVOIDAGE", 0.4}, {"CATDENSITY", 1200.0}}}}}}},
-                        {"guess", {{M("CLSDIST.1.GLHHW.1"), {{"ADSEXPRESS", kA},
-                                                             {"KADS", {{"1", kKads}}},
-                                                             {"LNKADS", {{"1", 0.5}}}}}}}}));
+    ModelSystem s(
+        qvtest::kCaseModel,
+        Case(Glhhw(WorkedReaction({{"RBASIS", basis}})),
+             {{"fix",
+               {{"IRXNMODEL", {{"HOLDUP", {{"Vapor", 0.5}}}}},
+                {"IRXNCFGMODEL", {{"1", {{"BEDVOIDAGE", 0.4}, {"CATDENSITY", 1200.0}}}}}}},
+              {"guess",
+               {{M("CLSDIST.1.GLHHW.1"), {{"ADSEXPRESS", kA}, {"KADS", {{"1", kKads}}}, {"LNKADS", {{"1", 0.5}}}}}}}}));
     ASSERT_TRUE(s.Ok()) << s.Error();
     EXPECT_TRUE(qvtest::ProtocolHolds(s));
     for (const char* row : {"LnKadsTerm", "KadsTerm", "AdsExpressTerm"})
@@ -79,8 +80,7 @@ TEST(RateLaw, MissingPiecesAreNamed) {
        "CLSDIST(1) holds no adsorption model of subclass 2"},
       {"a subclass no concentration type matches", Glhhw(WorkedReaction(), {{"CBASIS", "Mole fraction"}}),
        "subclass 1 of class 1 (Vapor, Mole fraction) matches no concentration type"},
-      {"a concentration type DRVFORCE lacks",
-       OneReaction("PowerLaw", WorkedReaction(), {{"RXNCONCTYPE", {{"R1", 2}}}}),
+      {"a concentration type DRVFORCE lacks", OneReaction("PowerLaw", WorkedReaction(), {{"RXNCONCTYPE", {{"R1", 2}}}}),
        "concentration type 2 is not an index of DRVFORCE"},
       {"a component outside the list",
        OneReaction("PowerLaw", WorkedReaction({{"ACTIVECOMPS", {"A", "X"}}, {"EXPONENT", {{"A", 1.0}, {"X", 1.0}}}})),

@@ -83,20 +83,26 @@ TEST(Lhhw, AdsorptionRows) {
                        {"ADS_POWER", 1.0},
                        {"ADSPARAM", {{"1", {{"ACTIVECOMPS", {"C"}}, {"EXPONENT", {{"C", 1.0}}}}}}}}}};
   const double kads = std::exp(0.5), sigma = 4.0 * kads;
-  ModelSystem s(qvtest::kCaseModel,
-                Case(OneReaction("LHHW", WorkedReaction({{"LHHW", lhhw}})),
-                     [&] {
-                       json state = Vapour({"A", "B", "C"}, 8.0, {0.25, 0.375, 0.5});
-                       state["guess"][kLhhw] = {
-                           {"LNKADS", {{"1", 0.5}}}, {"KADS", {{"1", kads}}}, {"ADSEXPRESS", sigma}};
-                       return state;
-                     }()));
+  ModelSystem s(qvtest::kCaseModel, Case(OneReaction("LHHW", WorkedReaction({{"LHHW", lhhw}})), [&] {
+                  json state = Vapour({"A", "B", "C"}, 8.0, {0.25, 0.375, 0.5});
+                  state["guess"][kLhhw] = {{"LNKADS", {{"1", 0.5}}}, {"KADS", {{"1", kads}}}, {"ADSEXPRESS", sigma}};
+                  return state;
+                }()));
   ASSERT_TRUE(s.Ok()) << s.Error();
   const std::string law = kLhhw;
   for (const char* row : {"LnKadsTerm", "KadsTerm", "AdsExpressTerm"}) EXPECT_NEAR(s.Residual(s.Row(row)), 0.0, 1e-12);
   EXPECT_TRUE(qvtest::RowHolds(s, "LnKadsTerm",
-                               {{law + ".LNKADS.1", 1.0}, {"-", -1.0}, {"-", -1.0 / kTk}, {"-", 0.0}, {"-", 0.0},
-                                {"-", -std::log(kTk)}, {"-", 0.0}, {"-", 0.0}, {"-", -kTk}, {"-", 0.0}, {"-", 0.0}}));
+                               {{law + ".LNKADS.1", 1.0},
+                                {"-", -1.0},
+                                {"-", -1.0 / kTk},
+                                {"-", 0.0},
+                                {"-", 0.0},
+                                {"-", -std::log(kTk)},
+                                {"-", 0.0},
+                                {"-", 0.0},
+                                {"-", -kTk},
+                                {"-", 0.0},
+                                {"-", 0.0}}));
   EXPECT_TRUE(qvtest::RowHolds(s, "KadsTerm", {{law + ".KADS.1", 1.0}, {law + ".LNKADS.1", -kads}}));
   EXPECT_TRUE(qvtest::RowHolds(s, "AdsExpressTerm",
                                {{law + ".ADSEXPRESS", 1.0},

@@ -107,10 +107,13 @@ TEST(PowerLaw, WorkedRows) {
   const double tk = 373.15, x = std::exp(-0.01e6 / (kR * tk)), w = std::sqrt(tk);
   const double k = 2.0 * w * x;
   ModelSystem s(qvtest::kCaseModel,
-                Case(OneReaction("PowerLaw", WorkedReaction()),
-                     {{"guess", {{"IRXNMODEL", {{"K", {{"R1", k}}}, {"DRVFORCETERM", {{"R1", 18.0}}},
-                                                {"RATE", {{"R1", 3600.0 * k * 18.0}}}, {"KREV", {{"R1", 0.0}}},
-                                                {"DRVFORCETERMREV", {{"R1", 0.0}}}}}}}}));
+                Case(OneReaction("PowerLaw", WorkedReaction()), {{"guess",
+                                                                  {{"IRXNMODEL",
+                                                                    {{"K", {{"R1", k}}},
+                                                                     {"DRVFORCETERM", {{"R1", 18.0}}},
+                                                                     {"RATE", {{"R1", 3600.0 * k * 18.0}}},
+                                                                     {"KREV", {{"R1", 0.0}}},
+                                                                     {"DRVFORCETERMREV", {{"R1", 0.0}}}}}}}}));
   ASSERT_TRUE(s.Ok()) << s.Error();
   EXPECT_EQ(NamesOf(s, kPowerLaw),
             (std::vector<std::string>{"RateConstant", "DFTerm", "QV_Eqn7", "QV_Eqn8", "ReactionRate"}));
@@ -129,11 +132,17 @@ TEST(PowerLaw, WorkedRows) {
                                 {"-", kR * mr}},
                                1e-10));
   EXPECT_TRUE(qvtest::RowHolds(s, "DFTerm",
-                               {{M("DRVFORCETERM.R1"), 1.0}, {Conc("A"), -9.0}, {"-", -2.0 * 9.0 * std::log(2.0)},
-                                {Conc("B"), -2.0 * 2.0 * 3.0}, {"-", -18.0 * std::log(3.0)}}));
+                               {{M("DRVFORCETERM.R1"), 1.0},
+                                {Conc("A"), -9.0},
+                                {"-", -2.0 * 9.0 * std::log(2.0)},
+                                {Conc("B"), -2.0 * 2.0 * 3.0},
+                                {"-", -18.0 * std::log(3.0)}}));
   EXPECT_TRUE(qvtest::RowHolds(s, "ReactionRate",
-                               {{M("RATE.R1"), 1.0}, {"-", -(k * 18.0)}, {M("K.R1"), -3600.0 * 18.0},
-                                {M("DRVFORCETERM.R1"), -3600.0 * k}, {M("KREV.R1"), 0.0},
+                               {{M("RATE.R1"), 1.0},
+                                {"-", -(k * 18.0)},
+                                {M("K.R1"), -3600.0 * 18.0},
+                                {M("DRVFORCETERM.R1"), -3600.0 * k},
+                                {M("KREV.R1"), 0.0},
                                 {M("DRVFORCETERMREV.R1"), 0.0}},
                                1e-9));
   QV_POWERLAWRXNRATE& law = Law(s);
@@ -150,13 +159,11 @@ TEST(PowerLaw, WorkedRows) {
 // Below the floor a concentration enters as 1e-35 and its entry is 0; at the
 // floor it keeps its entry. An empty ACTIVECOMPS gives DFT = 1.
 TEST(PowerLaw, ConcentrationFloor) {
-  ModelSystem s(qvtest::kCaseModel,
-                Case(OneReaction("PowerLaw", WorkedReaction()),
-                     [] {
-                       json state = Vapour({"A", "B", "C"}, 1.0, {0.0, 1e-35, 1.0});
-                       state["guess"]["IRXNMODEL"]["DRVFORCETERM"] = {{"R1", 1e-105}};
-                       return state;
-                     }()));
+  ModelSystem s(qvtest::kCaseModel, Case(OneReaction("PowerLaw", WorkedReaction()), [] {
+                  json state = Vapour({"A", "B", "C"}, 1.0, {0.0, 1e-35, 1.0});
+                  state["guess"]["IRXNMODEL"]["DRVFORCETERM"] = {{"R1", 1e-105}};
+                  return state;
+                }()));
   ASSERT_TRUE(s.Ok()) << s.Error();
   const double b2 = 1e-35 * 1e-35, s0 = -b2, s1 = -1e-35;
   EXPECT_TRUE(qvtest::RowHolds(s, "DFTerm",

@@ -38,9 +38,9 @@ json Vapour(const std::vector<std::string>& components, double rho, const std::v
 }
 
 json State(const json& extra) {
-  const std::vector<std::string> components =
-      extra.contains("components") ? extra["components"].get<std::vector<std::string>>()
-                                   : std::vector<std::string>{"A", "B", "C"};
+  const std::vector<std::string> components = extra.contains("components")
+                                                  ? extra["components"].get<std::vector<std::string>>()
+                                                  : std::vector<std::string>{"A", "B", "C"};
   json weights = json::object();
   for (std::size_t j = 0; j < components.size(); ++j) weights[components[j]] = 10.0 * static_cast<double>(j + 1);
   json c = {{"components", components},

@@ -17,8 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include "containers/Containers.h"
-#include "identity/ModelIdentity.h"
 #include "frame/Protocol.h"
+#include "identity/ModelIdentity.h"
 #include "stemvale/Stemvale.h"
 #include "support/Harness.h"
 #include "types/Types.h"
@@ -150,14 +150,37 @@ template <class F>
 class ThreePhaseStage : public qv::Described<ThreePhaseStage<F>, QV_GENERICMODEL> {
  public:
   explicit ThreePhaseStage(bool reg)
-      : qv::Described<ThreePhaseStage<F>, QV_GENERICMODEL>(false), EFFTYPE(true), HL1(true), HL2(true), HV(true),
-        LF1(true), LF2(true), MWV(true), P(true), RHOV(true), T(true), VF(true), FLASH(true) {
+      : qv::Described<ThreePhaseStage<F>, QV_GENERICMODEL>(false),
+        EFFTYPE(true),
+        HL1(true),
+        HL2(true),
+        HV(true),
+        LF1(true),
+        LF2(true),
+        MWV(true),
+        P(true),
+        RHOV(true),
+        T(true),
+        VF(true),
+        FLASH(true) {
     if (reg) Construct();
   }
   void Construct() {
     QV_GENERICMODEL::Construct();
-    qv::Own(this, {{EFFTYPE, "EFFTYPE"}, {HL1, "HL1"}, {HL2, "HL2"}, {HV, "HV"}, {LF1, "LF1"}, {LF2, "LF2"},
-                   {MWV, "MWV"}, {P, "P"}, {RHOV, "RHOV"}, {T, "T"}, {VF, "VF"}, {X1, "X1"}, {X2, "X2"}, {Y, "Y"},
+    qv::Own(this, {{EFFTYPE, "EFFTYPE"},
+                   {HL1, "HL1"},
+                   {HL2, "HL2"},
+                   {HV, "HV"},
+                   {LF1, "LF1"},
+                   {LF2, "LF2"},
+                   {MWV, "MWV"},
+                   {P, "P"},
+                   {RHOV, "RHOV"},
+                   {T, "T"},
+                   {VF, "VF"},
+                   {X1, "X1"},
+                   {X2, "X2"},
+                   {Y, "Y"},
                    {FLASH, "FLASH"}});
   }
   void SetDims() override {
@@ -166,8 +189,9 @@ class ThreePhaseStage : public qv::Described<ThreePhaseStage<F>, QV_GENERICMODEL
   }
   void Describe(qv::Walker&) {}
 
-  static Names Lent() { return {"EFFTYPE", "HL1", "HL2", "HV", "LF1", "LF2", "MWV", "P", "RHOV", "T", "VF",
-                                "X1", "X2", "Y"}; }
+  static Names Lent() {
+    return {"EFFTYPE", "HL1", "HL2", "HV", "LF1", "LF2", "MWV", "P", "RHOV", "T", "VF", "X1", "X2", "Y"};
+  }
   static QV_ModelType* Make() {
     auto* stage = new ThreePhaseStage(true);
     stage->AddRef();

@@ -196,8 +196,8 @@ bool Newton(ModelSystem& s, double tolerance = 1e-10, int maxIterations = 50);
 
 // The analytic Jacobian against central differences (the host's check),
 // each failing row named.
-::testing::AssertionResult DerivativesMatch(ModelSystem& s,
-                                            const qvhost::JacobianCheckOptions& options = qvhost::JacobianCheckOptions());
+::testing::AssertionResult DerivativesMatch(
+    ModelSystem& s, const qvhost::JacobianCheckOptions& options = qvhost::JacobianCheckOptions());
 
 // A row's expected entries, occurrence by occurrence in pattern order: the
 // column's name ("-" for a fixed entry) and the value.

@@ -65,10 +65,9 @@ inline qv::SiteRow Flagged(qv::SiteRow row, int flag) { return flag == 1 ? row.F
 // tests, its four entries written by hand.
 inline auto FlashEnthalpy(QV_VarParam& H, QV_VarParam& VF, QV_VarParam& HV, QV_VarParam& HL) {
   using qv::formula::Entry;
-  return qv::formula::Listed(
-      [&] { return H.Real() - (VF.Real() * HV.Real() + (1 - VF.Real()) * HL.Real()); },
-      Entry(H, [] { return 1.0; }), Entry(VF, [&] { return -(HV.Real() - HL.Real()); }),
-      Entry(HV, [&] { return -VF.Real(); }), Entry(HL, [&] { return -(1 - VF.Real()); }));
+  return qv::formula::Listed([&] { return H.Real() - (VF.Real() * HV.Real() + (1 - VF.Real()) * HL.Real()); },
+                             Entry(H, [] { return 1.0; }), Entry(VF, [&] { return -(HV.Real() - HL.Real()); }),
+                             Entry(HV, [&] { return -VF.Real(); }), Entry(HL, [&] { return -(1 - VF.Real()); }));
 }
 
 // Gives a procedure its arguments in declaration order.

@@ -21,9 +21,8 @@ struct Basis {
   const char* text;
   Form form;
 };
-constexpr Basis kBases[] = {{"Equation", Form::Equation},  {"SmoothEquation", Form::Smooth},
-                            {"ProcedurePH", Form::PH},     {"ProcedurePV", Form::PV},
-                            {"ProcedureTV", Form::TV},     {"Procedure", Form::PT}};
+constexpr Basis kBases[] = {{"Equation", Form::Equation}, {"SmoothEquation", Form::Smooth}, {"ProcedurePH", Form::PH},
+                            {"ProcedurePV", Form::PV},    {"ProcedureTV", Form::TV},        {"Procedure", Form::PT}};
 
 // The values as a message lists them: "a", "b" and "c".
 std::string KnownBases() {
@@ -57,8 +56,8 @@ void RequiredVapourFraction(Walker& w, const Site& site, const Flash& f) {
   // With two liquids the product of their factors differs from 0 only when
   // both liquids are absent.
   if (f.second)
-    w.Eq(site, V(f.VFR) - ((V(f.vapour.fraction) - V(f.vapour.factor)) +
-                           V(f.liquid.factor) * V(f.second->factor) * 1000.0));
+    w.Eq(site,
+         V(f.VFR) - ((V(f.vapour.fraction) - V(f.vapour.factor)) + V(f.liquid.factor) * V(f.second->factor) * 1000.0));
   else
     w.Eq(site, V(f.VFR) - ((V(f.vapour.fraction) - V(f.vapour.factor)) + V(f.liquid.factor)));
 }
@@ -98,8 +97,7 @@ void FactorSum(Walker& w, const Site& site, const Flash& f, const Phase& liquid)
   props::FactorSums(w, site, f.Components(), f.vapour.factor, f.vapour.x, liquid.factor, liquid.x);
 }
 
-void KEquilibrium(Walker& w, const Site& site, const JTValue& members, MoleFractions& y, KValues& k,
-                  MoleFractions& x) {
+void KEquilibrium(Walker& w, const Site& site, const JTValue& members, MoleFractions& y, KValues& k, MoleFractions& x) {
   QV_StringSetIter i(members);
   while (i.Next()) {
     const char* c = i.fv();
@@ -121,8 +119,7 @@ void SmoothExistence(Walker& w, const Site& site, const Flash& f, const Phase& p
   props::SmoothExistence(w, site, phase.factor, phase.fraction, f.TOL);
 }
 
-void LocalEquilibrium(Walker& w, const Site& site, const Flash& f, const Phase& liquid, const char* c,
-                      bool murphree) {
+void LocalEquilibrium(Walker& w, const Site& site, const Flash& f, const Phase& liquid, const char* c, bool murphree) {
   QV_VarParam& y = f.vapour.x(c);
   QV_VarParam& x = liquid.x(c);
   QV_VarParam& eff = liquid.EFF ? (*liquid.EFF)(c) : f.EFF(c);
@@ -177,8 +174,7 @@ using R = TwoPhaseRole;
 // The flash call of a procedure form: the plain class, or the polymer class,
 // which takes the polymer inputs after the overall composition.
 template <class Plain, class Polymer, class... Out>
-void FlashCall(Walker& w, const Site& site, const Flash& f, QV_VarParam& first, QV_VarParam& second,
-               Out&&... out) {
+void FlashCall(Walker& w, const Site& site, const Flash& f, QV_VarParam& first, QV_VarParam& second, Out&&... out) {
   const auto z = Each(f.Z, f.Components());
   if (f.Polymer())
     Call<Polymer>(w, site, f.list, first, second, z, *f.polymer, out...);
@@ -192,16 +188,21 @@ void PerformTwoPhase(Walker& w, const Flash& f, R role, const Site& site) {
   const Phase& L = f.liquid;
   const JTValue& components = f.Components();
   switch (role) {
-    case R::PhaseFractions: return PhaseFractions(w, site, f);
-    case R::RequiredVF: return RequiredVapourFraction(w, site, f);
-    case R::EntropyBalance: return EntropyBalance(w, site, f);
+    case R::PhaseFractions:
+      return PhaseFractions(w, site, f);
+    case R::RequiredVF:
+      return RequiredVapourFraction(w, site, f);
+    case R::EntropyBalance:
+      return EntropyBalance(w, site, f);
     case R::Enthalpy:
     case R::EnthalpyPV:
     case R::EnthalpyTV:
     case R::EnthalpyPT:
       return EnthalpyBalance(w, site, f);
-    case R::Components: return ComponentBalances(w, site, f);
-    case R::FactorSum: return FactorSum(w, site, f, L);
+    case R::Components:
+      return ComponentBalances(w, site, f);
+    case R::FactorSum:
+      return FactorSum(w, site, f, L);
     case R::FactorLiq:
     case R::ProcFactorLiq:
       return ExistenceCall(w, site, f, L);
@@ -211,10 +212,13 @@ void PerformTwoPhase(Walker& w, const Flash& f, R role, const Site& site) {
     case R::UnitFactor:
     case R::ProcUnit:
       return props::UnitFactor(w, site, f.ZFACTOR);
-    case R::SmoothLiq: return SmoothExistence(w, site, f, L);
-    case R::SmoothVap: return SmoothExistence(w, site, f, V);
+    case R::SmoothLiq:
+      return SmoothExistence(w, site, f, L);
+    case R::SmoothVap:
+      return SmoothExistence(w, site, f, V);
 
-    case R::RigEnthalpyVap: return Call<QVProc_PENTH_MOL_VAP>(w, site, f.list, f.T, f.P, vapour.X(), V.h);
+    case R::RigEnthalpyVap:
+      return Call<QVProc_PENTH_MOL_VAP>(w, site, f.list, f.T, f.P, vapour.X(), V.h);
     case R::RigDensityVap:
     case R::ProcDensityVap:
       return Call<QVProc_PDENS_MOL_VAP>(w, site, f.list, f.T, f.P, vapour.X(), V.rho);
@@ -230,7 +234,8 @@ void PerformTwoPhase(Walker& w, const Flash& f, R role, const Site& site) {
     case R::RigEntropyVap:
     case R::ProcEntropyVap:
       return props::RigorousVapourEntropy(w, site, vapour, *V.s);
-    case R::RigEnthalpyLiq: return Call<QVProc_PENTH_MOL_LIQ>(w, site, f.list, f.T, f.P, liquid.X(), L.h);
+    case R::RigEnthalpyLiq:
+      return Call<QVProc_PENTH_MOL_LIQ>(w, site, f.list, f.T, f.P, liquid.X(), L.h);
     case R::RigDensityLiq:
     case R::ProcDensityLiq:
       return Call<QVProc_PDENS_MOL_LIQ>(w, site, f.list, f.T, f.P, liquid.X(), L.rho);
@@ -275,13 +280,13 @@ void PerformTwoPhase(Walker& w, const Flash& f, R role, const Site& site) {
       while (i.Next()) props::Zero(w, site, V.x(i.fv()));
       return;
     }
-    case R::PolMurphree: return MurphreeEquilibrium(w, site, f);
+    case R::PolMurphree:
+      return MurphreeEquilibrium(w, site, f);
 
     case R::LocFit:
     case R::LocFitDamped:
       return Call<QVProc_PFLASH2_PAR>(w, site, f.list, f.T, f.P, liquid.X(), vapour.X(), L.fraction,
-                                      Each(f.K, components), L.h, V.h, *L.rhom, V.rho, L.mw, V.mw, f.Damping(),
-                                      f.DSID);
+                                      Each(f.K, components), L.h, V.h, *L.rhom, V.rho, L.mw, V.mw, f.Damping(), f.DSID);
     case R::LocEquilibrium:
     case R::LocMurphree: {
       // One call per component, each the routine's residual term of liquid 1.
@@ -289,38 +294,51 @@ void PerformTwoPhase(Walker& w, const Flash& f, R role, const Site& site) {
       while (i.Next()) LocalEquilibrium(w, site, f, L, i.fv(), role == R::LocMurphree);
       return;
     }
-    case R::LocEnthalpyVap: return Call<QVProc_PENTH_MOL_VAPL>(w, site, nullptr, f.T, f.P, vapour.X(), f.DSID, V.h);
-    case R::LocDensityVap: return Call<QVProc_PDENS_MOL_VAPL>(w, site, nullptr, f.T, f.P, f.DSID, V.rho);
-    case R::LocEnthalpyLiq: return Call<QVProc_PENTH_MOL_LIQL>(w, site, nullptr, f.T, liquid.X(), f.DSID, 1, L.h);
-    case R::LocMassDensityLiq: return Call<QVProc_PDENS_MASS_LIQL>(w, site, nullptr, f.T, f.DSID, 1, *L.rhom);
-    case R::LocWeightLiq: return Call<QVProc_PMOLWEIGHTL>(w, site, nullptr, liquid.X(), f.DSID, L.mw);
-    case R::LocRelation: return props::MassDensityRelation(w, site, *L.rhom, L.mw, L.rho);
-    case R::LocWeightVap: return Call<QVProc_PMOLWEIGHTL>(w, site, nullptr, vapour.X(), f.DSID, V.mw);
-    case R::LocKValues: return Call<QVProc_PKVALUESL>(w, site, nullptr, f.T, f.P, f.DSID, 1, Each(f.K, components));
-    case R::LocEntropyFitLiq: return props::LiquidEntropyFit(w, site, liquid, *f.dsidLiqEntropy);
-    case R::LocEntropyFitVap: return props::VapourEntropyFit(w, site, vapour, *f.dsidVapEntropy);
-    case R::LocEntropyVap: return props::LocalVapourEntropy(w, site, vapour, *f.dsidVapEntropy, *V.s);
-    case R::LocEntropyLiq: return props::LocalLiquidEntropy(w, site, liquid, *f.dsidLiqEntropy, *L.s);
+    case R::LocEnthalpyVap:
+      return Call<QVProc_PENTH_MOL_VAPL>(w, site, nullptr, f.T, f.P, vapour.X(), f.DSID, V.h);
+    case R::LocDensityVap:
+      return Call<QVProc_PDENS_MOL_VAPL>(w, site, nullptr, f.T, f.P, f.DSID, V.rho);
+    case R::LocEnthalpyLiq:
+      return Call<QVProc_PENTH_MOL_LIQL>(w, site, nullptr, f.T, liquid.X(), f.DSID, 1, L.h);
+    case R::LocMassDensityLiq:
+      return Call<QVProc_PDENS_MASS_LIQL>(w, site, nullptr, f.T, f.DSID, 1, *L.rhom);
+    case R::LocWeightLiq:
+      return Call<QVProc_PMOLWEIGHTL>(w, site, nullptr, liquid.X(), f.DSID, L.mw);
+    case R::LocRelation:
+      return props::MassDensityRelation(w, site, *L.rhom, L.mw, L.rho);
+    case R::LocWeightVap:
+      return Call<QVProc_PMOLWEIGHTL>(w, site, nullptr, vapour.X(), f.DSID, V.mw);
+    case R::LocKValues:
+      return Call<QVProc_PKVALUESL>(w, site, nullptr, f.T, f.P, f.DSID, 1, Each(f.K, components));
+    case R::LocEntropyFitLiq:
+      return props::LiquidEntropyFit(w, site, liquid, *f.dsidLiqEntropy);
+    case R::LocEntropyFitVap:
+      return props::VapourEntropyFit(w, site, vapour, *f.dsidVapEntropy);
+    case R::LocEntropyVap:
+      return props::LocalVapourEntropy(w, site, vapour, *f.dsidVapEntropy, *V.s);
+    case R::LocEntropyLiq:
+      return props::LocalLiquidEntropy(w, site, liquid, *f.dsidLiqEntropy, *L.s);
 
     case R::FlashPH:
     case R::FlashPHPol:
-      return FlashCall<QVProc_PFLASHPH, QVProc_PFLASHPHP>(w, site, f, f.P, f.H, f.T, V.fraction, vapour.X(),
-                                                          liquid.X(), V.h, L.h);
+      return FlashCall<QVProc_PFLASHPH, QVProc_PFLASHPHP>(w, site, f, f.P, f.H, f.T, V.fraction, vapour.X(), liquid.X(),
+                                                          V.h, L.h);
     case R::FlashPV:
     case R::FlashPVPol:
-      return FlashCall<QVProc_PFLASHPV, QVProc_PFLASHPVP>(w, site, f, f.P, V.fraction, f.T, vapour.X(), liquid.X(),
-                                                          V.h, L.h);
+      return FlashCall<QVProc_PFLASHPV, QVProc_PFLASHPVP>(w, site, f, f.P, V.fraction, f.T, vapour.X(), liquid.X(), V.h,
+                                                          L.h);
     case R::FlashTV:
     case R::FlashTVPol:
-      return FlashCall<QVProc_PFLASHTV, QVProc_PFLASHTVP>(w, site, f, f.T, V.fraction, f.P, vapour.X(), liquid.X(),
-                                                          V.h, L.h);
+      return FlashCall<QVProc_PFLASHTV, QVProc_PFLASHTVP>(w, site, f, f.T, V.fraction, f.P, vapour.X(), liquid.X(), V.h,
+                                                          L.h);
     case R::FlashPT:
     case R::FlashPTPol:
-      return FlashCall<QVProc_PFLASH, QVProc_PFLASHP_MOL>(w, site, f, f.T, f.P, vapour.X(), liquid.X(), V.fraction,
-                                                          V.h, L.h);
+      return FlashCall<QVProc_PFLASH, QVProc_PFLASHP_MOL>(w, site, f, f.T, f.P, vapour.X(), liquid.X(), V.fraction, V.h,
+                                                          L.h);
     case R::ProcKValues:
       return Call<QVProc_PKVALUES>(w, site, f.list, f.T, f.P, liquid.X(), vapour.X(), Each(f.K, components));
-    case R::kCount: return;
+    case R::kCount:
+      return;
   }
 }
 
@@ -330,8 +348,9 @@ void DescribeTwoPhase(Walker& w, const Flash& f, const RoleList<TwoPhaseRole>& l
                       const QV_Containable& model, const char* containerId) {
   if (!TableIsSound(w, list.problem, model, containerId)) return;
   const Now now = NowOf(f);
-  WalkTable(w, list, two::kWhen, now, firstGroup, [&] { return FlashIsReady(w, f, now, model, containerId); },
-            [&](R role, const Site& site) { PerformTwoPhase(w, f, role, site); });
+  WalkTable(
+      w, list, two::kWhen, now, firstGroup, [&] { return FlashIsReady(w, f, now, model, containerId); },
+      [&](R role, const Site& site) { PerformTwoPhase(w, f, role, site); });
 }
 
 }  // namespace flash

@@ -89,7 +89,7 @@ struct Flash {
   QV_VarParam& TOL;  // FLASHSMOOTHTOL
   MoleFractions& Z;
   Phase vapour;
-  Phase liquid;                // liquid 1
+  Phase liquid;                 // liquid 1
   std::optional<Phase> second;  // liquid 2 of a three-phase flash
   KValues& K;
   Efficiencies& EFF;
@@ -100,7 +100,7 @@ struct Flash {
   QV_STRINGSET* noncondensibles;
   QV_STRINGSET* nonvolatiles;
   Options options;
-  QV_VarParam* S = nullptr;        // mixture entropy (entropy models)
+  QV_VarParam* S = nullptr;  // mixture entropy (entropy models)
   QV_VarParam* dsidVapEntropy = nullptr;
   QV_VarParam* dsidLiqEntropy = nullptr;
   // Three phases: the flash routines' RIGOR, and the liquid-liquid
@@ -140,8 +140,7 @@ void ComponentBalances(Walker& w, const Site& site, const Flash& f);
 // VFACTOR + ΣY = FACTOR + ΣX of one liquid.
 void FactorSum(Walker& w, const Site& site, const Flash& f, const Phase& liquid);
 // Y(i) = K(i)·X(i) for each member of `members`.
-void KEquilibrium(Walker& w, const Site& site, const JTValue& members, MoleFractions& y, KValues& k,
-                  MoleFractions& x);
+void KEquilibrium(Walker& w, const Site& site, const JTValue& members, MoleFractions& y, KValues& k, MoleFractions& x);
 // Y(i) = YIN(i) + EFF(i)·(K(i)·X(i) - YIN(i)) for each component.
 void MurphreeEquilibrium(Walker& w, const Site& site, const Flash& f);
 

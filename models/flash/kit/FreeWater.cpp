@@ -166,8 +166,7 @@ void Perform(Walker& w, const FreeWater& fw, FreeWaterRole role, const Site& sit
                                         Each(f.K, components));
     case FreeWaterRole::PolKValuesWater:
     case FreeWaterRole::ProcKValuesWaterPol:
-      return Call<QVProc_PKVALUESP_WAT>(w, site, f.list, f.T, f.P, liquid.X(), *f.polymer, vapour.X(), fw.K1W,
-                                        fw.K2W);
+      return Call<QVProc_PKVALUESP_WAT>(w, site, f.list, f.T, f.P, liquid.X(), *f.polymer, vapour.X(), fw.K1W, fw.K2W);
     case FreeWaterRole::PolEntropy1:
     case FreeWaterRole::ProcEntropy1Pol:
       return props::PolymerLiquidEntropy(w, site, liquid, *f.polymer, *L1.s);

@@ -22,14 +22,14 @@
 
 // The eight global references of the free-water flashes that own their
 // stream, in name order.
-#define QV_FLASH2W_GLOBALS                          \
-  QV_Global<QV_FLASHMODE> GLOBALFLASHBASIS;         \
+#define QV_FLASH2W_GLOBALS                           \
+  QV_Global<QV_FLASHMODE> GLOBALFLASHBASIS;          \
   QV_Global<QV_FLASHSMOOTHTOL> GLOBALFLASHSMOOTHTOL; \
-  QV_Global<QV_ONOFF> GLOBALPROPDAMPING;            \
-  QV_Global<QV_PROPERTYMODE> GLOBALPROPMODE;        \
-  QV_Global<QV_REALPARAMETER> MWW;                  \
-  QV_Global<QV_STRINGSET> NONCONDENSIBLES;          \
-  QV_Global<QV_STRINGSET> NONVOLATILES;             \
+  QV_Global<QV_ONOFF> GLOBALPROPDAMPING;             \
+  QV_Global<QV_PROPERTYMODE> GLOBALPROPMODE;         \
+  QV_Global<QV_REALPARAMETER> MWW;                   \
+  QV_Global<QV_STRINGSET> NONCONDENSIBLES;           \
+  QV_Global<QV_STRINGSET> NONVOLATILES;              \
   QV_Global<QV_STRINGPARAMETER> WATERID;
 
 // The options and the stream of a flash that owns it, PROPMODE to VFR.
@@ -38,20 +38,20 @@
 
 // Efficiencies, equilibrium terms, K-values, mass densities, phase factors
 // and the local set's identifier: EFF1 to DSID in every free-water flash.
-#define QV_FLASH2W_EQUILIBRIUM                         \
-  QV_ARRAY_S<QV_POS_SMALL, QV_POS_SMALL> EFF1;         \
-  QV_POS_SMALL EFF2;                                   \
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> YIN;    \
-  QV_ARRAY_S<QV_NOTYPE, QV_NOTYPE> RESID;              \
-  QV_ARRAY_S<QV_K_VALUE, QV_K_VALUE> K1;               \
-  QV_K_VALUE K1W;                                      \
-  QV_K_VALUE K2W;                                      \
-  QV_DENS_MASS_LIQ RHOML1;                             \
-  QV_DENS_MASS_LIQ RHOML2;                             \
-  QV_PHASEFACTOR VFACTOR;                              \
-  QV_PHASEFACTOR L1FACTOR;                             \
-  QV_PHASEFACTOR L2FACTOR;                             \
-  QV_NOTYPE ZFACTOR;                                   \
+#define QV_FLASH2W_EQUILIBRIUM                      \
+  QV_ARRAY_S<QV_POS_SMALL, QV_POS_SMALL> EFF1;      \
+  QV_POS_SMALL EFF2;                                \
+  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> YIN; \
+  QV_ARRAY_S<QV_NOTYPE, QV_NOTYPE> RESID;           \
+  QV_ARRAY_S<QV_K_VALUE, QV_K_VALUE> K1;            \
+  QV_K_VALUE K1W;                                   \
+  QV_K_VALUE K2W;                                   \
+  QV_DENS_MASS_LIQ RHOML1;                          \
+  QV_DENS_MASS_LIQ RHOML2;                          \
+  QV_PHASEFACTOR VFACTOR;                           \
+  QV_PHASEFACTOR L1FACTOR;                          \
+  QV_PHASEFACTOR L2FACTOR;                          \
+  QV_NOTYPE ZFACTOR;                                \
   QV_NOTYPE DSID;
 #define QV_FLASH2W_EQUILIBRIUM_INIT                                                                            \
   EFF2(true), K1W(true), K2W(true), RHOML1(true), RHOML2(true), VFACTOR(true), L1FACTOR(true), L2FACTOR(true), \
@@ -62,24 +62,108 @@ namespace flash {
 
 // What the kit does at a row of a free-water flash.
 enum class FreeWaterRole : std::uint8_t {
-  PhaseFractions, RequiredVF, EntropyBalance, WaterWeight,
-  Enthalpy, Components, FactorSum1, FactorSumWater, Factor1, FactorWater, FactorVap, UnitFactor, Smooth1,
-  SmoothWater, SmoothVap, FreeWater,
-  RigDensityVap, RigRelation1, RigRelationWater, RigWeight1, RigWeightVap, RigEnthalpyVap, RigDensityWater,
-  RigEnthalpyWater, RigEntropyVap, RigEntropyWater,
-  RigDensity1, RigEnthalpy1, RigKValues1, RigKValuesWater, RigEntropy1, RigEquilibrium, RigWaterEquilibrium,
-  RigMurphree, RigWaterMurphree,
-  PolDensity1, PolEnthalpy1, PolKValues1, PolKValuesWater, PolEntropy1, PolEquilibrium, PolWaterEquilibrium,
-  PolNonCondensible, PolNonVolatile, PolMurphree, PolWaterMurphree,
-  LocEquilibrium, LocWaterEquilibrium, LocMurphree, LocWaterMurphree, LocFit, LocEnthalpyVap, LocDensityVap,
-  LocEnthalpy1, LocMassDensity1, LocWeight1, LocRelation1, LocEnthalpyWater, LocMassDensityWater, LocRelationWater,
-  LocWeightVap, LocKValues1, LocK1W, LocKValuesWater,
-  LocEntropyFit1, LocEntropyFitWater, LocEntropyFitVap, LocEntropyVap, LocEntropy1, LocEntropyWater,
-  ProcFactor1, ProcFactorWater, ProcFactorVap, ProcUnit, FlashPH, FlashPHPol, EnthalpyPV, FlashPV, FlashPVPol,
-  EnthalpyTV, FlashTV, FlashTVPol, EnthalpyPT, FlashPT, FlashPTPol,
-  ProcDensityVap, ProcDensityWater, ProcRelation1, ProcRelationWater, ProcWeight1, ProcWeightVap, ProcEntropyVap,
-  ProcEntropyWater, ProcDensity1, ProcKValues1, ProcKValuesWater, ProcEntropy1, ProcDensity1Pol, ProcKValues1Pol,
-  ProcKValuesWaterPol, ProcEntropy1Pol, kCount
+  PhaseFractions,
+  RequiredVF,
+  EntropyBalance,
+  WaterWeight,
+  Enthalpy,
+  Components,
+  FactorSum1,
+  FactorSumWater,
+  Factor1,
+  FactorWater,
+  FactorVap,
+  UnitFactor,
+  Smooth1,
+  SmoothWater,
+  SmoothVap,
+  FreeWater,
+  RigDensityVap,
+  RigRelation1,
+  RigRelationWater,
+  RigWeight1,
+  RigWeightVap,
+  RigEnthalpyVap,
+  RigDensityWater,
+  RigEnthalpyWater,
+  RigEntropyVap,
+  RigEntropyWater,
+  RigDensity1,
+  RigEnthalpy1,
+  RigKValues1,
+  RigKValuesWater,
+  RigEntropy1,
+  RigEquilibrium,
+  RigWaterEquilibrium,
+  RigMurphree,
+  RigWaterMurphree,
+  PolDensity1,
+  PolEnthalpy1,
+  PolKValues1,
+  PolKValuesWater,
+  PolEntropy1,
+  PolEquilibrium,
+  PolWaterEquilibrium,
+  PolNonCondensible,
+  PolNonVolatile,
+  PolMurphree,
+  PolWaterMurphree,
+  LocEquilibrium,
+  LocWaterEquilibrium,
+  LocMurphree,
+  LocWaterMurphree,
+  LocFit,
+  LocEnthalpyVap,
+  LocDensityVap,
+  LocEnthalpy1,
+  LocMassDensity1,
+  LocWeight1,
+  LocRelation1,
+  LocEnthalpyWater,
+  LocMassDensityWater,
+  LocRelationWater,
+  LocWeightVap,
+  LocKValues1,
+  LocK1W,
+  LocKValuesWater,
+  LocEntropyFit1,
+  LocEntropyFitWater,
+  LocEntropyFitVap,
+  LocEntropyVap,
+  LocEntropy1,
+  LocEntropyWater,
+  ProcFactor1,
+  ProcFactorWater,
+  ProcFactorVap,
+  ProcUnit,
+  FlashPH,
+  FlashPHPol,
+  EnthalpyPV,
+  FlashPV,
+  FlashPVPol,
+  EnthalpyTV,
+  FlashTV,
+  FlashTVPol,
+  EnthalpyPT,
+  FlashPT,
+  FlashPTPol,
+  ProcDensityVap,
+  ProcDensityWater,
+  ProcRelation1,
+  ProcRelationWater,
+  ProcWeight1,
+  ProcWeightVap,
+  ProcEntropyVap,
+  ProcEntropyWater,
+  ProcDensity1,
+  ProcKValues1,
+  ProcKValuesWater,
+  ProcEntropy1,
+  ProcDensity1Pol,
+  ProcKValues1Pol,
+  ProcKValuesWaterPol,
+  ProcEntropy1Pol,
+  kCount
 };
 
 namespace water {
@@ -88,40 +172,107 @@ using namespace when;
 
 // Which options walk each role, and the features it belongs to.
 constexpr RoleWhen<R> kWhen[] = {
-    {R::PhaseFractions, kLead}, {R::RequiredVF, kLead}, {R::EntropyBalance, kLead, E}, {R::WaterWeight, kLead},
-    {R::Enthalpy, kHead}, {R::Components, kHead}, {R::FactorSum1, kHead}, {R::FactorSumWater, kHead},
-    {R::Factor1, kEquation}, {R::FactorWater, kEquation}, {R::FactorVap, kEquation}, {R::UnitFactor, kEquation},
-    {R::Smooth1, kSmooth}, {R::SmoothWater, kSmooth}, {R::SmoothVap, kSmooth}, {R::FreeWater, kHead},
-    {R::RigDensityVap, Rig()}, {R::RigRelation1, Rig()}, {R::RigRelationWater, Rig()}, {R::RigWeight1, Rig()},
-    {R::RigWeightVap, Rig()}, {R::RigEnthalpyVap, Rig()}, {R::RigDensityWater, Rig()},
-    {R::RigEnthalpyWater, Rig()}, {R::RigEntropyVap, Rig(), E}, {R::RigEntropyWater, Rig(), E},
-    {R::RigDensity1, Rig(Off)}, {R::RigEnthalpy1, Rig(Off)}, {R::RigKValues1, Rig(Off)},
-    {R::RigKValuesWater, Rig(Off)}, {R::RigEntropy1, Rig(Off), E}, {R::RigEquilibrium, Rig(Off, Off)},
-    {R::RigWaterEquilibrium, Rig(Off, Off)}, {R::RigMurphree, Rig(Off, On)}, {R::RigWaterMurphree, Rig(Off, On)},
-    {R::PolDensity1, Rig(On), P}, {R::PolEnthalpy1, Rig(On), P}, {R::PolKValues1, Rig(On), P},
-    {R::PolKValuesWater, Rig(On), P}, {R::PolEntropy1, Rig(On), EP}, {R::PolEquilibrium, Rig(On, Off), P},
-    {R::PolWaterEquilibrium, Rig(On, Off), P}, {R::PolNonCondensible, Rig(On, Off), P},
-    {R::PolNonVolatile, Rig(On, Off), P}, {R::PolMurphree, Rig(On, On), P}, {R::PolWaterMurphree, Rig(On, On), P},
-    {R::LocEquilibrium, Loc(Off)}, {R::LocWaterEquilibrium, Loc(Off)}, {R::LocMurphree, Loc(On)},
-    {R::LocWaterMurphree, Loc(On)}, {R::LocFit, Loc()}, {R::LocEnthalpyVap, Loc()}, {R::LocDensityVap, Loc()},
-    {R::LocEnthalpy1, Loc()}, {R::LocMassDensity1, Loc()}, {R::LocWeight1, Loc()}, {R::LocRelation1, Loc()},
-    {R::LocEnthalpyWater, Loc()}, {R::LocMassDensityWater, Loc()}, {R::LocRelationWater, Loc()},
-    {R::LocWeightVap, Loc()}, {R::LocKValues1, Loc()}, {R::LocK1W, Loc()}, {R::LocKValuesWater, Loc()},
-    {R::LocEntropyFit1, Loc(), E}, {R::LocEntropyFitWater, Loc(), E}, {R::LocEntropyFitVap, Loc(), E},
-    {R::LocEntropyVap, Loc(), E}, {R::LocEntropy1, Loc(), E}, {R::LocEntropyWater, Loc(), E},
-    {R::ProcFactor1, Proc()}, {R::ProcFactorWater, Proc()}, {R::ProcFactorVap, Proc()}, {R::ProcUnit, Proc()},
-    {R::FlashPH, Proc(Off, Form::PH)}, {R::FlashPHPol, Proc(On, Form::PH), P},
-    {R::EnthalpyPV, Proc(Any, Form::PV)}, {R::FlashPV, Proc(Off, Form::PV)},
-    {R::FlashPVPol, Proc(On, Form::PV), P}, {R::EnthalpyTV, Proc(Any, Form::TV)},
-    {R::FlashTV, Proc(Off, Form::TV)}, {R::FlashTVPol, Proc(On, Form::TV), P},
-    {R::EnthalpyPT, Proc(Any, Form::PT)}, {R::FlashPT, Proc(Off, Form::PT)},
+    {R::PhaseFractions, kLead},
+    {R::RequiredVF, kLead},
+    {R::EntropyBalance, kLead, E},
+    {R::WaterWeight, kLead},
+    {R::Enthalpy, kHead},
+    {R::Components, kHead},
+    {R::FactorSum1, kHead},
+    {R::FactorSumWater, kHead},
+    {R::Factor1, kEquation},
+    {R::FactorWater, kEquation},
+    {R::FactorVap, kEquation},
+    {R::UnitFactor, kEquation},
+    {R::Smooth1, kSmooth},
+    {R::SmoothWater, kSmooth},
+    {R::SmoothVap, kSmooth},
+    {R::FreeWater, kHead},
+    {R::RigDensityVap, Rig()},
+    {R::RigRelation1, Rig()},
+    {R::RigRelationWater, Rig()},
+    {R::RigWeight1, Rig()},
+    {R::RigWeightVap, Rig()},
+    {R::RigEnthalpyVap, Rig()},
+    {R::RigDensityWater, Rig()},
+    {R::RigEnthalpyWater, Rig()},
+    {R::RigEntropyVap, Rig(), E},
+    {R::RigEntropyWater, Rig(), E},
+    {R::RigDensity1, Rig(Off)},
+    {R::RigEnthalpy1, Rig(Off)},
+    {R::RigKValues1, Rig(Off)},
+    {R::RigKValuesWater, Rig(Off)},
+    {R::RigEntropy1, Rig(Off), E},
+    {R::RigEquilibrium, Rig(Off, Off)},
+    {R::RigWaterEquilibrium, Rig(Off, Off)},
+    {R::RigMurphree, Rig(Off, On)},
+    {R::RigWaterMurphree, Rig(Off, On)},
+    {R::PolDensity1, Rig(On), P},
+    {R::PolEnthalpy1, Rig(On), P},
+    {R::PolKValues1, Rig(On), P},
+    {R::PolKValuesWater, Rig(On), P},
+    {R::PolEntropy1, Rig(On), EP},
+    {R::PolEquilibrium, Rig(On, Off), P},
+    {R::PolWaterEquilibrium, Rig(On, Off), P},
+    {R::PolNonCondensible, Rig(On, Off), P},
+    {R::PolNonVolatile, Rig(On, Off), P},
+    {R::PolMurphree, Rig(On, On), P},
+    {R::PolWaterMurphree, Rig(On, On), P},
+    {R::LocEquilibrium, Loc(Off)},
+    {R::LocWaterEquilibrium, Loc(Off)},
+    {R::LocMurphree, Loc(On)},
+    {R::LocWaterMurphree, Loc(On)},
+    {R::LocFit, Loc()},
+    {R::LocEnthalpyVap, Loc()},
+    {R::LocDensityVap, Loc()},
+    {R::LocEnthalpy1, Loc()},
+    {R::LocMassDensity1, Loc()},
+    {R::LocWeight1, Loc()},
+    {R::LocRelation1, Loc()},
+    {R::LocEnthalpyWater, Loc()},
+    {R::LocMassDensityWater, Loc()},
+    {R::LocRelationWater, Loc()},
+    {R::LocWeightVap, Loc()},
+    {R::LocKValues1, Loc()},
+    {R::LocK1W, Loc()},
+    {R::LocKValuesWater, Loc()},
+    {R::LocEntropyFit1, Loc(), E},
+    {R::LocEntropyFitWater, Loc(), E},
+    {R::LocEntropyFitVap, Loc(), E},
+    {R::LocEntropyVap, Loc(), E},
+    {R::LocEntropy1, Loc(), E},
+    {R::LocEntropyWater, Loc(), E},
+    {R::ProcFactor1, Proc()},
+    {R::ProcFactorWater, Proc()},
+    {R::ProcFactorVap, Proc()},
+    {R::ProcUnit, Proc()},
+    {R::FlashPH, Proc(Off, Form::PH)},
+    {R::FlashPHPol, Proc(On, Form::PH), P},
+    {R::EnthalpyPV, Proc(Any, Form::PV)},
+    {R::FlashPV, Proc(Off, Form::PV)},
+    {R::FlashPVPol, Proc(On, Form::PV), P},
+    {R::EnthalpyTV, Proc(Any, Form::TV)},
+    {R::FlashTV, Proc(Off, Form::TV)},
+    {R::FlashTVPol, Proc(On, Form::TV), P},
+    {R::EnthalpyPT, Proc(Any, Form::PT)},
+    {R::FlashPT, Proc(Off, Form::PT)},
     {R::FlashPTPol, Proc(On, Form::PT), P},
-    {R::ProcDensityVap, Proc()}, {R::ProcDensityWater, Proc()}, {R::ProcRelation1, Proc()},
-    {R::ProcRelationWater, Proc()}, {R::ProcWeight1, Proc()}, {R::ProcWeightVap, Proc()},
-    {R::ProcEntropyVap, Proc(), E}, {R::ProcEntropyWater, Proc(), E},
-    {R::ProcDensity1, Proc(Off)}, {R::ProcKValues1, Proc(Off)}, {R::ProcKValuesWater, Proc(Off)},
-    {R::ProcEntropy1, Proc(Off), E}, {R::ProcDensity1Pol, Proc(On), P}, {R::ProcKValues1Pol, Proc(On), P},
-    {R::ProcKValuesWaterPol, Proc(On), P}, {R::ProcEntropy1Pol, Proc(On), EP},
+    {R::ProcDensityVap, Proc()},
+    {R::ProcDensityWater, Proc()},
+    {R::ProcRelation1, Proc()},
+    {R::ProcRelationWater, Proc()},
+    {R::ProcWeight1, Proc()},
+    {R::ProcWeightVap, Proc()},
+    {R::ProcEntropyVap, Proc(), E},
+    {R::ProcEntropyWater, Proc(), E},
+    {R::ProcDensity1, Proc(Off)},
+    {R::ProcKValues1, Proc(Off)},
+    {R::ProcKValuesWater, Proc(Off)},
+    {R::ProcEntropy1, Proc(Off), E},
+    {R::ProcDensity1Pol, Proc(On), P},
+    {R::ProcKValues1Pol, Proc(On), P},
+    {R::ProcKValuesWaterPol, Proc(On), P},
+    {R::ProcEntropy1Pol, Proc(On), EP},
 };
 static_assert(InRoleOrder(kWhen), "one row per role, in the order of FreeWaterRole");
 }  // namespace water
@@ -231,10 +382,20 @@ void OwnFreeWaterStream(M& m) {
 // QV_FLASH2W_EQUILIBRIUM.
 template <class M>
 void OwnFreeWaterEquilibrium(M& m) {
-  Own(&m, {{m.EFF1, "EFF1", "Liquid 1 component efficiency"}, {m.EFF2, "EFF2", "Liquid 2 component efficiency"},
-           {m.YIN, "YIN"}, {m.RESID, "RESID"}, {m.K1, "K1"}, {m.K1W, "K1W"}, {m.K2W, "K2W"}, {m.RHOML1, "RHOML1"},
-           {m.RHOML2, "RHOML2"}, {m.VFACTOR, "VFACTOR"}, {m.L1FACTOR, "L1FACTOR"}, {m.L2FACTOR, "L2FACTOR"},
-           {m.ZFACTOR, "ZFACTOR"}, {m.DSID, "DSID"}});
+  Own(&m, {{m.EFF1, "EFF1", "Liquid 1 component efficiency"},
+           {m.EFF2, "EFF2", "Liquid 2 component efficiency"},
+           {m.YIN, "YIN"},
+           {m.RESID, "RESID"},
+           {m.K1, "K1"},
+           {m.K1W, "K1W"},
+           {m.K2W, "K2W"},
+           {m.RHOML1, "RHOML1"},
+           {m.RHOML2, "RHOML2"},
+           {m.VFACTOR, "VFACTOR"},
+           {m.L1FACTOR, "L1FACTOR"},
+           {m.L2FACTOR, "L2FACTOR"},
+           {m.ZFACTOR, "ZFACTOR"},
+           {m.DSID, "DSID"}});
 }
 
 // The arrays over the component list in the order every free-water flash

@@ -30,14 +30,30 @@ bool Holds(Is condition, bool value) { return condition == Is::Any || (condition
 bool Walks(const When& when, const Now& now) {
   bool path = false;
   switch (when.path) {
-    case Path::Lead: path = true; break;
-    case Path::Head: path = now.equations; break;
-    case Path::Equation: path = now.form == Form::Equation; break;
-    case Path::Smooth: path = now.form == Form::Smooth; break;
-    case Path::Rigorous: path = now.rigorous; break;
-    case Path::Local: path = now.local; break;
-    case Path::Procedure: path = now.procedure; break;
-    case Path::Partner: path = false; break;
+    case Path::Lead:
+      path = true;
+      break;
+    case Path::Head:
+      path = now.equations;
+      break;
+    case Path::Equation:
+      path = now.form == Form::Equation;
+      break;
+    case Path::Smooth:
+      path = now.form == Form::Smooth;
+      break;
+    case Path::Rigorous:
+      path = now.rigorous;
+      break;
+    case Path::Local:
+      path = now.local;
+      break;
+    case Path::Procedure:
+      path = now.procedure;
+      break;
+    case Path::Partner:
+      path = false;
+      break;
   }
   return path && Holds(when.polymer, now.polymer) && Holds(when.murphree, now.murphree) &&
          Holds(when.damped, now.damped) && Holds(when.stability, now.stability) &&
@@ -79,10 +95,17 @@ bool FlashIsReady(Walker& w, const Flash& f, const Now& now, const QV_Containabl
 bool TableIsSound(Walker& w, TableProblem problem, const QV_Containable& model, const char* containerId) {
   const char* what = nullptr;
   switch (problem) {
-    case TableProblem::kSound: return true;
-    case TableProblem::kRoleRepeats: what = "a role stands twice"; break;
-    case TableProblem::kLacksRole: what = "a role its formulation needs is missing"; break;
-    case TableProblem::kUnnamedRowMoved: what = "an unnamed row is not at the ordinal it states"; break;
+    case TableProblem::kSound:
+      return true;
+    case TableProblem::kRoleRepeats:
+      what = "a role stands twice";
+      break;
+    case TableProblem::kLacksRole:
+      what = "a role its formulation needs is missing";
+      break;
+    case TableProblem::kUnnamedRowMoved:
+      what = "an unnamed row is not at the ordinal it states";
+      break;
   }
   w.Fail(kFaultResult, "%s: its list of equations is faulty: %s", props::Label(model, containerId).text, what);
   return false;

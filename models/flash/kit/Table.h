@@ -124,7 +124,10 @@ template <class Role, std::size_t N>
 class RoleTable {
  public:
   constexpr RoleTable(const RoleRow<Role> (&rows)[N])  // NOLINT: a table is made from its rows
-      : rows_(Numbered(rows)), roles_(RolesOf(rows)), list_(rows_.r), features_(FeaturesOfTable(rows)),
+      : rows_(Numbered(rows)),
+        roles_(RolesOf(rows)),
+        list_(rows_.r),
+        features_(FeaturesOfTable(rows)),
         problem_(Check(rows)) {
     switch (problem_) {
       case TableProblem::kSound:

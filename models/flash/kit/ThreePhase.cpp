@@ -53,8 +53,8 @@ void ThreePhaseFlashCall(Walker& w, const Site& site, const Flash& f, Form form,
                                                    V.h, L1.h, L2.h);
       break;
     case Form::PT:
-      FlashOf<QVProc_PFLASH3, QVProc_PFLASH3P_MOL>(w, site, f, polymer, f.T, f.P, y, x1, x2, V.fraction,
-                                                   L2.fraction, V.h, L1.h, L2.h);
+      FlashOf<QVProc_PFLASH3, QVProc_PFLASH3P_MOL>(w, site, f, polymer, f.T, f.P, y, x1, x2, V.fraction, L2.fraction,
+                                                   V.h, L1.h, L2.h);
       break;
     default:
       break;
@@ -83,7 +83,14 @@ class ThreePhaseWalk {
  public:
   ThreePhaseWalk(Walker& w, const Flash& f, const RoleList<R>& list, const QV_Containable& model,
                  const char* containerId)
-      : w_(w), f_(f), list_(list), model_(model), id_(containerId), now_(NowOf(f)), V_(f.vapour), L1_(f.liquid),
+      : w_(w),
+        f_(f),
+        list_(list),
+        model_(model),
+        id_(containerId),
+        now_(NowOf(f)),
+        V_(f.vapour),
+        L1_(f.liquid),
         L2_(*f.second) {}
 
   const Now& Options() const { return now_; }
@@ -120,10 +127,10 @@ bool ThreePhaseWalk::Checked() {
 void ThreePhaseWalk::Fit(const Site& site, int damping) {
   const JTValue& c = Components();
   const QV_StrSetValue keys = KeySet(f_);
-  Call<QVProc_PFLASH3KC_PAR>(w_, site, f_.list, f_.T, f_.P, Each(L1_.x, c), Each(L2_.x, c), Each(V_.x, c),
-                             L1_.fraction, L2_.fraction, Each(*L1_.K, c), Each(*L2_.K, c), L1_.h, L2_.h, V_.h,
-                             *L1_.rhom, *L2_.rhom, L1_.rho, L2_.rho, V_.rho, L1_.mw, L2_.mw, V_.mw, damping,
-                             *f_.liqidmethod, Each(*f_.keycompsa, keys), f_.DSID, *L1_.lock, *L2_.lock);
+  Call<QVProc_PFLASH3KC_PAR>(w_, site, f_.list, f_.T, f_.P, Each(L1_.x, c), Each(L2_.x, c), Each(V_.x, c), L1_.fraction,
+                             L2_.fraction, Each(*L1_.K, c), Each(*L2_.K, c), L1_.h, L2_.h, V_.h, *L1_.rhom, *L2_.rhom,
+                             L1_.rho, L2_.rho, V_.rho, L1_.mw, L2_.mw, V_.mw, damping, *f_.liqidmethod,
+                             Each(*f_.keycompsa, keys), f_.DSID, *L1_.lock, *L2_.lock);
 }
 
 // One call per component for each liquid, liquid 1 then liquid 2 in the same
@@ -148,8 +155,8 @@ void ThreePhaseWalk::Distribution() {
   QV_StringSetIter i(members);
   while (i.Next()) {
     const char* c = i.fv();
-    w_.Eq(site, (V(*L1_.lock) + 1.0) * V((*L1_.K)(c)) * V(L1_.x(c)) -
-                    (V(*L2_.lock) + 1.0) * V((*L2_.K)(c)) * V(L2_.x(c)));
+    w_.Eq(site,
+          (V(*L1_.lock) + 1.0) * V((*L1_.K)(c)) * V(L1_.x(c)) - (V(*L2_.lock) + 1.0) * V((*L2_.K)(c)) * V(L2_.x(c)));
   }
 }
 
@@ -157,15 +164,19 @@ void ThreePhaseWalk::Perform(R role, const Site& site) {
   const JTValue& c = Components();
   const props::Phase vapour = f_.Vapour();
   switch (role) {
-    case R::PhaseFractions: return PhaseFractions(w_, site, f_);
-    case R::RequiredVF: return RequiredVapourFraction(w_, site, f_);
-    case R::EntropyBalance: return EntropyBalance(w_, site, f_);
+    case R::PhaseFractions:
+      return PhaseFractions(w_, site, f_);
+    case R::RequiredVF:
+      return RequiredVapourFraction(w_, site, f_);
+    case R::EntropyBalance:
+      return EntropyBalance(w_, site, f_);
     case R::Enthalpy:
     case R::EnthalpyPV:
     case R::EnthalpyTV:
     case R::EnthalpyPT:
       return EnthalpyBalance(w_, site, f_);
-    case R::Components: return ComponentBalances(w_, site, f_);
+    case R::Components:
+      return ComponentBalances(w_, site, f_);
     case R::FactorSum1:
     case R::FactorSum2:
       return FactorSum(w_, site, f_, Liquid(role == R::FactorSum1));
@@ -181,9 +192,12 @@ void ThreePhaseWalk::Perform(R role, const Site& site) {
     case R::UnitFactor:
     case R::ProcUnit:
       return props::UnitFactor(w_, site, f_.ZFACTOR);
-    case R::Smooth1: return SmoothExistence(w_, site, f_, L1_);
-    case R::Smooth2: return SmoothExistence(w_, site, f_, L2_);
-    case R::SmoothV: return SmoothExistence(w_, site, f_, V_);
+    case R::Smooth1:
+      return SmoothExistence(w_, site, f_, L1_);
+    case R::Smooth2:
+      return SmoothExistence(w_, site, f_, L2_);
+    case R::SmoothV:
+      return SmoothExistence(w_, site, f_, V_);
 
     case R::StabilityFit:
     case R::LocFit:
@@ -191,15 +205,18 @@ void ThreePhaseWalk::Perform(R role, const Site& site) {
     case R::StabilityFitDamped:
     case R::LocFitDamped:
       return Fit(site, 1);
-    case R::NoLock1: return props::Zero(w_, site, *L1_.lock);
-    case R::NoLock2: return props::Zero(w_, site, *L2_.lock);
+    case R::NoLock1:
+      return props::Zero(w_, site, *L1_.lock);
+    case R::NoLock2:
+      return props::Zero(w_, site, *L2_.lock);
     case R::RigEquilibrium1:
     case R::RigMurphree1:
       return RigorousEquilibrium(w_, site, f_, L1_, role == R::RigMurphree1);
     case R::RigEquilibrium2:
     case R::RigMurphree2:
       return RigorousEquilibrium(w_, site, f_, L2_, role == R::RigMurphree2);
-    case R::RigEnthalpyVap: return Call<QVProc_PENTH_MOL_VAP>(w_, site, f_.list, f_.T, f_.P, vapour.X(), V_.h);
+    case R::RigEnthalpyVap:
+      return Call<QVProc_PENTH_MOL_VAP>(w_, site, f_.list, f_.T, f_.P, vapour.X(), V_.h);
     case R::RigEntropyVap:
     case R::ProcEntropyVap:
       return props::RigorousVapourEntropy(w_, site, vapour, *V_.s);
@@ -306,22 +323,31 @@ void ThreePhaseWalk::Perform(R role, const Site& site) {
     case R::LocMurphree2:
       return;  // walked with their partners
 
-    case R::LocEquilibrium1: return PairedLocalEquilibria(site, R::LocEquilibrium2);
-    case R::LocMurphree1: return PairedLocalEquilibria(site, R::LocMurphree2);
-    case R::LocEntropyFit1: return props::LiquidEntropyFit(w_, site, Of(L1_), *L1_.entropySet);
-    case R::LocEntropyFit2: return props::LiquidEntropyFit(w_, site, Of(L2_), *L2_.entropySet);
-    case R::LocEntropyFitVap: return props::VapourEntropyFit(w_, site, vapour, *V_.entropySet);
+    case R::LocEquilibrium1:
+      return PairedLocalEquilibria(site, R::LocEquilibrium2);
+    case R::LocMurphree1:
+      return PairedLocalEquilibria(site, R::LocMurphree2);
+    case R::LocEntropyFit1:
+      return props::LiquidEntropyFit(w_, site, Of(L1_), *L1_.entropySet);
+    case R::LocEntropyFit2:
+      return props::LiquidEntropyFit(w_, site, Of(L2_), *L2_.entropySet);
+    case R::LocEntropyFitVap:
+      return props::VapourEntropyFit(w_, site, vapour, *V_.entropySet);
     case R::LocEnthalpyVap:
       return Call<QVProc_PENTH_MOL_VAPL>(w_, site, nullptr, f_.T, f_.P, vapour.X(), f_.DSID, V_.h);
-    case R::LocEntropyVap: return props::LocalVapourEntropy(w_, site, vapour, *V_.entropySet, *V_.s);
-    case R::LocDensityVap: return Call<QVProc_PDENS_MOL_VAPL>(w_, site, nullptr, f_.T, f_.P, f_.DSID, V_.rho);
+    case R::LocEntropyVap:
+      return props::LocalVapourEntropy(w_, site, vapour, *V_.entropySet, *V_.s);
+    case R::LocDensityVap:
+      return Call<QVProc_PDENS_MOL_VAPL>(w_, site, nullptr, f_.T, f_.P, f_.DSID, V_.rho);
     case R::LocEnthalpy1:
     case R::LocEnthalpy2: {
       const Phase& l = Liquid(role == R::LocEnthalpy1);
       return Call<QVProc_PENTH_MOL_LIQL>(w_, site, nullptr, f_.T, Of(l).X(), f_.DSID, l.number, l.h);
     }
-    case R::LocEntropy1: return props::LocalLiquidEntropy(w_, site, Of(L1_), *L1_.entropySet, *L1_.s);
-    case R::LocEntropy2: return props::LocalLiquidEntropy(w_, site, Of(L2_), *L2_.entropySet, *L2_.s);
+    case R::LocEntropy1:
+      return props::LocalLiquidEntropy(w_, site, Of(L1_), *L1_.entropySet, *L1_.s);
+    case R::LocEntropy2:
+      return props::LocalLiquidEntropy(w_, site, Of(L2_), *L2_.entropySet, *L2_.s);
     case R::LocMassDensity1:
     case R::LocMassDensity2: {
       const Phase& l = Liquid(role == R::LocMassDensity1);
@@ -349,7 +375,8 @@ void ThreePhaseWalk::Perform(R role, const Site& site) {
     case R::FlashTVPol:
     case R::FlashPTPol:
       return ThreePhaseFlashCall(w_, site, f_, now_.form, true);
-    case R::kCount: return;
+    case R::kCount:
+      return;
   }
 }
 
@@ -359,8 +386,9 @@ void DescribeThreePhase(Walker& w, const Flash& f, const RoleList<ThreePhaseRole
                         const QV_Containable& model, const char* containerId) {
   if (!TableIsSound(w, list.problem, model, containerId)) return;
   ThreePhaseWalk walk(w, f, list, model, containerId);
-  WalkTable(w, list, three::kWhen, walk.Options(), firstGroup, [&] { return walk.Checked(); },
-            [&](R role, const Site& site) { walk.Perform(role, site); });
+  WalkTable(
+      w, list, three::kWhen, walk.Options(), firstGroup, [&] { return walk.Checked(); },
+      [&](R role, const Site& site) { walk.Perform(role, site); });
 }
 
 }  // namespace flash

@@ -24,11 +24,11 @@
 
 // The stability check and the key components; the array is declared before
 // its index set and registered after it.
-#define QV_FLASH3_KEYS                                      \
-  QV_ONOFF LLSTABILITYCHECK;                                \
-  QV_STRINGSET KEYCOMPS;                                    \
+#define QV_FLASH3_KEYS                                          \
+  QV_ONOFF LLSTABILITYCHECK;                                    \
+  QV_STRINGSET KEYCOMPS;                                        \
   QV_ARRAY_S<QV_STRINGPARAMETER, QV_STRINGPARAMETER> KEYCOMPSA; \
-  QV_STRINGSET QV_KEYCOMPSA_SET1;                           \
+  QV_STRINGSET QV_KEYCOMPSA_SET1;                               \
   QV_LIQIDMETHODPARAM LIQIDMETHOD;
 #define QV_FLASH3_KEYS_INIT LLSTABILITYCHECK(true), KEYCOMPS(true), QV_KEYCOMPSA_SET1(true), LIQIDMETHOD(true)
 
@@ -37,25 +37,25 @@
 #define QV_FLASH3_OPTIONS_INIT QV_TWO_LIQUID_OPTIONS_INIT, QV_FLASH3_KEYS_INIT
 
 // The equilibrium arrays, locks, factors and identifier, EFF1 to DSID.
-#define QV_FLASH3_EQUILIBRIUM                        \
-  QV_ARRAY_S<QV_POS_SMALL, QV_POS_SMALL> EFF1;       \
-  QV_ARRAY_S<QV_POS_SMALL, QV_POS_SMALL> EFF2;       \
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> YIN;  \
-  QV_ARRAY_S<QV_NOTYPE, QV_NOTYPE> RESID;            \
-  QV_ARRAY_S<QV_K_VALUE, QV_K_VALUE> K1;             \
-  QV_ARRAY_S<QV_K_VALUE, QV_K_VALUE> K2;             \
-  QV_DENS_MASS_LIQ RHOML1;                           \
-  QV_DENS_MASS_LIQ RHOML2;                           \
-  QV_NOTYPE LOCK1;                                   \
-  QV_NOTYPE LOCK2;                                   \
-  QV_PHASEFACTOR VFACTOR;                            \
-  QV_PHASEFACTOR L1FACTOR;                           \
-  QV_PHASEFACTOR L2FACTOR;                           \
-  QV_NOTYPE ZFACTOR;                                 \
+#define QV_FLASH3_EQUILIBRIUM                       \
+  QV_ARRAY_S<QV_POS_SMALL, QV_POS_SMALL> EFF1;      \
+  QV_ARRAY_S<QV_POS_SMALL, QV_POS_SMALL> EFF2;      \
+  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> YIN; \
+  QV_ARRAY_S<QV_NOTYPE, QV_NOTYPE> RESID;           \
+  QV_ARRAY_S<QV_K_VALUE, QV_K_VALUE> K1;            \
+  QV_ARRAY_S<QV_K_VALUE, QV_K_VALUE> K2;            \
+  QV_DENS_MASS_LIQ RHOML1;                          \
+  QV_DENS_MASS_LIQ RHOML2;                          \
+  QV_NOTYPE LOCK1;                                  \
+  QV_NOTYPE LOCK2;                                  \
+  QV_PHASEFACTOR VFACTOR;                           \
+  QV_PHASEFACTOR L1FACTOR;                          \
+  QV_PHASEFACTOR L2FACTOR;                          \
+  QV_NOTYPE ZFACTOR;                                \
   QV_NOTYPE DSID;
-#define QV_FLASH3_EQUILIBRIUM_INIT                                                                        \
-  RHOML1(true), RHOML2(true), LOCK1(true), LOCK2(true), VFACTOR(true), L1FACTOR(true), L2FACTOR(true), \
-      ZFACTOR(true), DSID(true)
+#define QV_FLASH3_EQUILIBRIUM_INIT                                                                                    \
+  RHOML1(true), RHOML2(true), LOCK1(true), LOCK2(true), VFACTOR(true), L1FACTOR(true), L2FACTOR(true), ZFACTOR(true), \
+      DSID(true)
 
 namespace qv {
 namespace flash {
@@ -78,8 +78,10 @@ void OwnGlobalSets(M& m) {
 template <class M>
 void OwnThreePhaseKeys(M& m) {
   Own(&m, {{m.LLSTABILITYCHECK, "LLSTABILITYCHECK", "Check for liquid-liquid stability"},
-           {m.KEYCOMPS, "KEYCOMPS", "Key components"}, {m.QV_KEYCOMPSA_SET1, "QV_KEYCOMPSA_SET1"},
-           {m.KEYCOMPSA, "KEYCOMPSA"}, {m.LIQIDMETHOD, "LIQIDMETHOD", "Liquid phase identification method"}});
+           {m.KEYCOMPS, "KEYCOMPS", "Key components"},
+           {m.QV_KEYCOMPSA_SET1, "QV_KEYCOMPSA_SET1"},
+           {m.KEYCOMPSA, "KEYCOMPSA"},
+           {m.LIQIDMETHOD, "LIQIDMETHOD", "Liquid phase identification method"}});
 }
 
 // QV_FLASH3_OPTIONS.
@@ -92,10 +94,21 @@ void OwnThreePhaseOptions(M& m) {
 // QV_FLASH3_EQUILIBRIUM.
 template <class M>
 void OwnThreePhaseEquilibrium(M& m) {
-  Own(&m, {{m.EFF1, "EFF1", "Liquid 1 component efficiency"}, {m.EFF2, "EFF2", "Liquid 2 component efficiency"},
-           {m.YIN, "YIN"}, {m.RESID, "RESID"}, {m.K1, "K1"}, {m.K2, "K2"}, {m.RHOML1, "RHOML1"},
-           {m.RHOML2, "RHOML2"}, {m.LOCK1, "LOCK1"}, {m.LOCK2, "LOCK2"}, {m.VFACTOR, "VFACTOR"},
-           {m.L1FACTOR, "L1FACTOR"}, {m.L2FACTOR, "L2FACTOR"}, {m.ZFACTOR, "ZFACTOR"}, {m.DSID, "DSID"}});
+  Own(&m, {{m.EFF1, "EFF1", "Liquid 1 component efficiency"},
+           {m.EFF2, "EFF2", "Liquid 2 component efficiency"},
+           {m.YIN, "YIN"},
+           {m.RESID, "RESID"},
+           {m.K1, "K1"},
+           {m.K2, "K2"},
+           {m.RHOML1, "RHOML1"},
+           {m.RHOML2, "RHOML2"},
+           {m.LOCK1, "LOCK1"},
+           {m.LOCK2, "LOCK2"},
+           {m.VFACTOR, "VFACTOR"},
+           {m.L1FACTOR, "L1FACTOR"},
+           {m.L2FACTOR, "L2FACTOR"},
+           {m.ZFACTOR, "ZFACTOR"},
+           {m.DSID, "DSID"}});
 }
 
 template <class M, class = void>
@@ -194,8 +207,8 @@ void FixedThreePhaseTerms(const Assigner& a, M& m, const JTValue& components, in
 // The 31 statements of a flash that owns its stream.
 template <class M>
 void OwnedThreePhaseStatements(const Assigner& a, M& m) {
-  props::AssignGlobals(a, 1, m.GLOBALFLASHBASIS, m.GLOBALFLASHSMOOTHTOL, m.GLOBALLLSTABILITYCHECK,
-                       m.GLOBALPROPDAMPING, m.GLOBALPROPMODE, m.NONCONDENSIBLES, m.NONVOLATILES);
+  props::AssignGlobals(a, 1, m.GLOBALFLASHBASIS, m.GLOBALFLASHSMOOTHTOL, m.GLOBALLLSTABILITYCHECK, m.GLOBALPROPDAMPING,
+                       m.GLOBALPROPMODE, m.NONCONDENSIBLES, m.NONVOLATILES);
   AroundKeySet(a, m, 8, [&] {
     const JTValue& components = m.ComponentList().fv();
     props::Copy(a, m.PROPMODE, *m.GLOBALPROPMODE, 9);

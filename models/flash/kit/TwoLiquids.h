@@ -8,12 +8,12 @@
 #include "models/common/Members.h"
 
 // The options of a flash that owns them, PROPMODE to FLASHSMOOTHTOL.
-#define QV_TWO_LIQUID_OPTIONS       \
-  QV_PROPERTYMODE PROPMODE;         \
-  QV_EFFICTYPE EFFTYPE;             \
-  QV_FLASHMODE FLASHBASIS;          \
-  QV_STRINGPARAMETER RIGOR;         \
-  QV_ONOFF PROPDAMPING;             \
+#define QV_TWO_LIQUID_OPTIONS \
+  QV_PROPERTYMODE PROPMODE;   \
+  QV_EFFICTYPE EFFTYPE;       \
+  QV_FLASHMODE FLASHBASIS;    \
+  QV_STRINGPARAMETER RIGOR;   \
+  QV_ONOFF PROPDAMPING;       \
   QV_FLASHSMOOTHTOL FLASHSMOOTHTOL;
 #define QV_TWO_LIQUID_OPTIONS_INIT \
   PROPMODE(true), EFFTYPE(true), FLASHBASIS(true), RIGOR(true), PROPDAMPING(true), FLASHSMOOTHTOL(true)
@@ -53,8 +53,10 @@ namespace flash {
 // QV_TWO_LIQUID_OPTIONS.
 template <class M>
 void OwnTwoLiquidOptions(M& m) {
-  Own(&m, {{m.PROPMODE, "PROPMODE", "Property calculation method"}, {m.EFFTYPE, "EFFTYPE", "Efficiency type"},
-           {m.FLASHBASIS, "FLASHBASIS", "Basis for solving flash"}, {m.RIGOR, "RIGOR"},
+  Own(&m, {{m.PROPMODE, "PROPMODE", "Property calculation method"},
+           {m.EFFTYPE, "EFFTYPE", "Efficiency type"},
+           {m.FLASHBASIS, "FLASHBASIS", "Basis for solving flash"},
+           {m.RIGOR, "RIGOR"},
            {m.PROPDAMPING, "PROPDAMPING", "Local property damping flag"},
            {m.FLASHSMOOTHTOL, "FLASHSMOOTHTOL", "Tolerance for SmoothEquation Flash"}});
 }
@@ -62,15 +64,31 @@ void OwnTwoLiquidOptions(M& m) {
 // QV_TWO_LIQUID_STREAM.
 template <class M>
 void OwnTwoLiquidStream(M& m) {
-  Own(&m, {{m.T, "T"}, {m.P, "P"}, {m.X1, "X1"}, {m.X2, "X2"}, {m.Y, "Y"}, {m.Z, "Z"}, {m.LF1, "LF1"},
-           {m.LF2, "LF2"}, {m.VF, "VF"}, {m.VFR, "VFR"}});
+  Own(&m, {{m.T, "T"},
+           {m.P, "P"},
+           {m.X1, "X1"},
+           {m.X2, "X2"},
+           {m.Y, "Y"},
+           {m.Z, "Z"},
+           {m.LF1, "LF1"},
+           {m.LF2, "LF2"},
+           {m.VF, "VF"},
+           {m.VFR, "VFR"}});
 }
 
 // QV_TWO_LIQUID_PHASES.
 template <class M>
 void OwnTwoLiquidPhases(M& m) {
-  Own(&m, {{m.H, "H"}, {m.HL1, "HL1"}, {m.HL2, "HL2"}, {m.HV, "HV"}, {m.RHOL1, "RHOL1"}, {m.RHOL2, "RHOL2"},
-           {m.RHOV, "RHOV"}, {m.MWL1, "MWL1"}, {m.MWL2, "MWL2"}, {m.MWV, "MWV"}});
+  Own(&m, {{m.H, "H"},
+           {m.HL1, "HL1"},
+           {m.HL2, "HL2"},
+           {m.HV, "HV"},
+           {m.RHOL1, "RHOL1"},
+           {m.RHOL2, "RHOL2"},
+           {m.RHOV, "RHOV"},
+           {m.MWL1, "MWL1"},
+           {m.MWL2, "MWL2"},
+           {m.MWV, "MWV"}});
 }
 
 // VFR's bounds, as integers: -1 and 1001, the least and greatest value of

@@ -13,41 +13,41 @@
 #include "models/flash/kit/Table.h"
 
 // The six global references of every two-phase flash, in name order.
-#define QV_FLASH2_GLOBALS                           \
-  QV_Global<QV_FLASHMODE> GLOBALFLASHBASIS;         \
+#define QV_FLASH2_GLOBALS                            \
+  QV_Global<QV_FLASHMODE> GLOBALFLASHBASIS;          \
   QV_Global<QV_FLASHSMOOTHTOL> GLOBALFLASHSMOOTHTOL; \
-  QV_Global<QV_ONOFF> GLOBALPROPDAMPING;            \
-  QV_Global<QV_PROPERTYMODE> GLOBALPROPMODE;        \
-  QV_Global<QV_STRINGSET> NONCONDENSIBLES;          \
+  QV_Global<QV_ONOFF> GLOBALPROPDAMPING;             \
+  QV_Global<QV_PROPERTYMODE> GLOBALPROPMODE;         \
+  QV_Global<QV_STRINGSET> NONCONDENSIBLES;           \
   QV_Global<QV_STRINGSET> NONVOLATILES;
 
 // The stream and phase variables of a flash that owns them all, PROPMODE to
 // RESID, in declaration order.
-#define QV_FLASH2_STREAM                                 \
-  QV_PROPERTYMODE PROPMODE;                              \
-  QV_EFFICTYPE EFFTYPE;                                  \
-  QV_FLASHMODE FLASHBASIS;                               \
-  QV_ONOFF PROPDAMPING;                                  \
-  QV_FLASHSMOOTHTOL FLASHSMOOTHTOL;                      \
-  QV_TEMPERATURE T;                                      \
-  QV_PRESSURE P;                                         \
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> X;        \
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> Y;        \
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> Z;        \
-  QV_LIQFRACTION LF;                                     \
-  QV_VAPFRACTION VF;                                     \
-  QV_VAPFRACTION VFR;                                    \
-  QV_ENTH_MOL H;                                         \
-  QV_ENTH_MOL_LIQ HL;                                    \
-  QV_ENTH_MOL_VAP HV;                                    \
-  QV_DENS_MOL_LIQ RHOL;                                  \
-  QV_DENS_MOL_VAP RHOV;                                  \
-  QV_MOLWEIGHT MWL;                                      \
-  QV_MOLWEIGHT MWV;                                      \
-  QV_ARRAY_S<QV_POS_SMALL, QV_POS_SMALL> EFF;            \
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> YIN;      \
+#define QV_FLASH2_STREAM                            \
+  QV_PROPERTYMODE PROPMODE;                         \
+  QV_EFFICTYPE EFFTYPE;                             \
+  QV_FLASHMODE FLASHBASIS;                          \
+  QV_ONOFF PROPDAMPING;                             \
+  QV_FLASHSMOOTHTOL FLASHSMOOTHTOL;                 \
+  QV_TEMPERATURE T;                                 \
+  QV_PRESSURE P;                                    \
+  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> X;   \
+  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> Y;   \
+  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> Z;   \
+  QV_LIQFRACTION LF;                                \
+  QV_VAPFRACTION VF;                                \
+  QV_VAPFRACTION VFR;                               \
+  QV_ENTH_MOL H;                                    \
+  QV_ENTH_MOL_LIQ HL;                               \
+  QV_ENTH_MOL_VAP HV;                               \
+  QV_DENS_MOL_LIQ RHOL;                             \
+  QV_DENS_MOL_VAP RHOV;                             \
+  QV_MOLWEIGHT MWL;                                 \
+  QV_MOLWEIGHT MWV;                                 \
+  QV_ARRAY_S<QV_POS_SMALL, QV_POS_SMALL> EFF;       \
+  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> YIN; \
   QV_ARRAY_S<QV_NOTYPE, QV_NOTYPE> RESID;
-#define QV_FLASH2_STREAM_INIT                                                                                     \
+#define QV_FLASH2_STREAM_INIT                                                                                 \
   PROPMODE(true), EFFTYPE(true), FLASHBASIS(true), PROPDAMPING(true), FLASHSMOOTHTOL(true), T(true), P(true), \
       LF(true), VF(true), VFR(true), H(true), HL(true), HV(true), RHOL(true), RHOV(true), MWL(true), MWV(true)
 
@@ -89,19 +89,39 @@ void OwnTwoPhaseGlobals(M& m) {
 // QV_FLASH2_STREAM.
 template <class M>
 void OwnTwoPhaseStream(M& m) {
-  Own(&m, {{m.PROPMODE, "PROPMODE", "Property calculation method"}, {m.EFFTYPE, "EFFTYPE", "Efficiency type"},
+  Own(&m, {{m.PROPMODE, "PROPMODE", "Property calculation method"},
+           {m.EFFTYPE, "EFFTYPE", "Efficiency type"},
            {m.FLASHBASIS, "FLASHBASIS", "Basis for solving flash"},
            {m.PROPDAMPING, "PROPDAMPING", "Local property damping flag"},
-           {m.FLASHSMOOTHTOL, "FLASHSMOOTHTOL", "Tolerance for SmoothEquation Flash"}, {m.T, "T"}, {m.P, "P"},
-           {m.X, "X"}, {m.Y, "Y"}, {m.Z, "Z"}, {m.LF, "LF"}, {m.VF, "VF"}, {m.VFR, "VFR"}, {m.H, "H"}, {m.HL, "HL"},
-           {m.HV, "HV"}, {m.RHOL, "RHOL"}, {m.RHOV, "RHOV"}, {m.MWL, "MWL"}, {m.MWV, "MWV"},
-           {m.EFF, "EFF", "Component VLE efficiency"}, {m.YIN, "YIN"}, {m.RESID, "RESID"}});
+           {m.FLASHSMOOTHTOL, "FLASHSMOOTHTOL", "Tolerance for SmoothEquation Flash"},
+           {m.T, "T"},
+           {m.P, "P"},
+           {m.X, "X"},
+           {m.Y, "Y"},
+           {m.Z, "Z"},
+           {m.LF, "LF"},
+           {m.VF, "VF"},
+           {m.VFR, "VFR"},
+           {m.H, "H"},
+           {m.HL, "HL"},
+           {m.HV, "HV"},
+           {m.RHOL, "RHOL"},
+           {m.RHOV, "RHOV"},
+           {m.MWL, "MWL"},
+           {m.MWV, "MWV"},
+           {m.EFF, "EFF", "Component VLE efficiency"},
+           {m.YIN, "YIN"},
+           {m.RESID, "RESID"}});
 }
 
 // QV_FLASH2_FACTORS.
 template <class M>
 void OwnTwoPhaseFactors(M& m) {
-  Own(&m, {{m.K, "K"}, {m.RHOML, "RHOML"}, {m.VFACTOR, "VFACTOR"}, {m.LFACTOR, "LFACTOR"}, {m.ZFACTOR, "ZFACTOR"},
+  Own(&m, {{m.K, "K"},
+           {m.RHOML, "RHOML"},
+           {m.VFACTOR, "VFACTOR"},
+           {m.LFACTOR, "LFACTOR"},
+           {m.ZFACTOR, "ZFACTOR"},
            {m.DSID, "DSID"}});
 }
 
@@ -155,16 +175,78 @@ Flash BindTwoPhase(M& m) {
 
 // What the kit does at a row of a two-phase flash.
 enum class TwoPhaseRole : std::uint8_t {
-  PhaseFractions, RequiredVF, EntropyBalance, Enthalpy, Components, FactorSum, FactorLiq, FactorVap, UnitFactor,
-  SmoothLiq, SmoothVap, RigEnthalpyVap, RigDensityVap, RigRelation, RigWeightLiq, RigWeightVap, RigEntropyVap,
-  RigEnthalpyLiq, RigDensityLiq, RigEntropyLiq, RigEquilibrium, RigMurphree, PolEnthalpyLiq, PolDensityLiq,
-  PolEntropyLiq, PolKValues, PolEquilibrium, PolNonCondensible, PolNonVolatile, PolMurphree, LocFit, LocFitDamped,
-  LocEquilibrium, LocMurphree, LocEnthalpyVap, LocDensityVap, LocEnthalpyLiq, LocMassDensityLiq, LocWeightLiq,
-  LocRelation, LocWeightVap, LocKValues, LocEntropyFitLiq, LocEntropyFitVap, LocEntropyVap, LocEntropyLiq,
-  ProcFactorLiq, ProcFactorVap, ProcUnit, FlashPH, FlashPHPol, EnthalpyPV, FlashPV, FlashPVPol, EnthalpyTV,
-  FlashTV, FlashTVPol, EnthalpyPT, FlashPT, FlashPTPol, ProcDensityLiq, ProcKValues, ProcEntropyLiq,
-  ProcDensityLiqPol, ProcKValuesPol, ProcEntropyLiqPol, ProcDensityVap, ProcRelation, ProcWeightLiq, ProcWeightVap,
-  ProcEntropyVap, kCount
+  PhaseFractions,
+  RequiredVF,
+  EntropyBalance,
+  Enthalpy,
+  Components,
+  FactorSum,
+  FactorLiq,
+  FactorVap,
+  UnitFactor,
+  SmoothLiq,
+  SmoothVap,
+  RigEnthalpyVap,
+  RigDensityVap,
+  RigRelation,
+  RigWeightLiq,
+  RigWeightVap,
+  RigEntropyVap,
+  RigEnthalpyLiq,
+  RigDensityLiq,
+  RigEntropyLiq,
+  RigEquilibrium,
+  RigMurphree,
+  PolEnthalpyLiq,
+  PolDensityLiq,
+  PolEntropyLiq,
+  PolKValues,
+  PolEquilibrium,
+  PolNonCondensible,
+  PolNonVolatile,
+  PolMurphree,
+  LocFit,
+  LocFitDamped,
+  LocEquilibrium,
+  LocMurphree,
+  LocEnthalpyVap,
+  LocDensityVap,
+  LocEnthalpyLiq,
+  LocMassDensityLiq,
+  LocWeightLiq,
+  LocRelation,
+  LocWeightVap,
+  LocKValues,
+  LocEntropyFitLiq,
+  LocEntropyFitVap,
+  LocEntropyVap,
+  LocEntropyLiq,
+  ProcFactorLiq,
+  ProcFactorVap,
+  ProcUnit,
+  FlashPH,
+  FlashPHPol,
+  EnthalpyPV,
+  FlashPV,
+  FlashPVPol,
+  EnthalpyTV,
+  FlashTV,
+  FlashTVPol,
+  EnthalpyPT,
+  FlashPT,
+  FlashPTPol,
+  ProcDensityLiq,
+  ProcKValues,
+  ProcEntropyLiq,
+  ProcDensityLiqPol,
+  ProcKValuesPol,
+  ProcEntropyLiqPol,
+  ProcDensityVap,
+  ProcRelation,
+  ProcWeightLiq,
+  ProcWeightVap,
+  ProcEntropyVap,
+  kCount
 };
 
 namespace two {
@@ -173,35 +255,76 @@ using namespace when;
 
 // Which options walk each role, and the features it belongs to.
 constexpr RoleWhen<R> kWhen[] = {
-    {R::PhaseFractions, kLead}, {R::RequiredVF, kLead}, {R::EntropyBalance, kLead, E},
-    {R::Enthalpy, kHead}, {R::Components, kHead}, {R::FactorSum, kHead},
-    {R::FactorLiq, kEquation}, {R::FactorVap, kEquation}, {R::UnitFactor, kEquation},
-    {R::SmoothLiq, kSmooth}, {R::SmoothVap, kSmooth},
-    {R::RigEnthalpyVap, Rig()}, {R::RigDensityVap, Rig()}, {R::RigRelation, Rig()}, {R::RigWeightLiq, Rig()},
-    {R::RigWeightVap, Rig()}, {R::RigEntropyVap, Rig(), E},
-    {R::RigEnthalpyLiq, Rig(Off)}, {R::RigDensityLiq, Rig(Off)}, {R::RigEntropyLiq, Rig(Off), E},
-    {R::RigEquilibrium, Rig(Off, Off)}, {R::RigMurphree, Rig(Off, On)},
-    {R::PolEnthalpyLiq, Rig(On), P}, {R::PolDensityLiq, Rig(On), P}, {R::PolEntropyLiq, Rig(On), EP},
-    {R::PolKValues, Rig(On), P}, {R::PolEquilibrium, Rig(On, Off), P},
-    {R::PolNonCondensible, Rig(On, Off), P}, {R::PolNonVolatile, Rig(On, Off), P},
+    {R::PhaseFractions, kLead},
+    {R::RequiredVF, kLead},
+    {R::EntropyBalance, kLead, E},
+    {R::Enthalpy, kHead},
+    {R::Components, kHead},
+    {R::FactorSum, kHead},
+    {R::FactorLiq, kEquation},
+    {R::FactorVap, kEquation},
+    {R::UnitFactor, kEquation},
+    {R::SmoothLiq, kSmooth},
+    {R::SmoothVap, kSmooth},
+    {R::RigEnthalpyVap, Rig()},
+    {R::RigDensityVap, Rig()},
+    {R::RigRelation, Rig()},
+    {R::RigWeightLiq, Rig()},
+    {R::RigWeightVap, Rig()},
+    {R::RigEntropyVap, Rig(), E},
+    {R::RigEnthalpyLiq, Rig(Off)},
+    {R::RigDensityLiq, Rig(Off)},
+    {R::RigEntropyLiq, Rig(Off), E},
+    {R::RigEquilibrium, Rig(Off, Off)},
+    {R::RigMurphree, Rig(Off, On)},
+    {R::PolEnthalpyLiq, Rig(On), P},
+    {R::PolDensityLiq, Rig(On), P},
+    {R::PolEntropyLiq, Rig(On), EP},
+    {R::PolKValues, Rig(On), P},
+    {R::PolEquilibrium, Rig(On, Off), P},
+    {R::PolNonCondensible, Rig(On, Off), P},
+    {R::PolNonVolatile, Rig(On, Off), P},
     {R::PolMurphree, Rig(On, On), P},
-    {R::LocFit, Loc(Any, Off)}, {R::LocFitDamped, Loc(Any, On)},
-    {R::LocEquilibrium, Loc(Off)}, {R::LocMurphree, Loc(On)},
-    {R::LocEnthalpyVap, Loc()}, {R::LocDensityVap, Loc()}, {R::LocEnthalpyLiq, Loc()},
-    {R::LocMassDensityLiq, Loc()}, {R::LocWeightLiq, Loc()}, {R::LocRelation, Loc()}, {R::LocWeightVap, Loc()},
-    {R::LocKValues, Loc()}, {R::LocEntropyFitLiq, Loc(), E}, {R::LocEntropyFitVap, Loc(), E},
-    {R::LocEntropyVap, Loc(), E}, {R::LocEntropyLiq, Loc(), E},
-    {R::ProcFactorLiq, Proc()}, {R::ProcFactorVap, Proc()}, {R::ProcUnit, Proc()},
-    {R::FlashPH, Proc(Off, Form::PH)}, {R::FlashPHPol, Proc(On, Form::PH), P},
-    {R::EnthalpyPV, Proc(Any, Form::PV)}, {R::FlashPV, Proc(Off, Form::PV)},
-    {R::FlashPVPol, Proc(On, Form::PV), P}, {R::EnthalpyTV, Proc(Any, Form::TV)},
-    {R::FlashTV, Proc(Off, Form::TV)}, {R::FlashTVPol, Proc(On, Form::TV), P},
-    {R::EnthalpyPT, Proc(Any, Form::PT)}, {R::FlashPT, Proc(Off, Form::PT)},
+    {R::LocFit, Loc(Any, Off)},
+    {R::LocFitDamped, Loc(Any, On)},
+    {R::LocEquilibrium, Loc(Off)},
+    {R::LocMurphree, Loc(On)},
+    {R::LocEnthalpyVap, Loc()},
+    {R::LocDensityVap, Loc()},
+    {R::LocEnthalpyLiq, Loc()},
+    {R::LocMassDensityLiq, Loc()},
+    {R::LocWeightLiq, Loc()},
+    {R::LocRelation, Loc()},
+    {R::LocWeightVap, Loc()},
+    {R::LocKValues, Loc()},
+    {R::LocEntropyFitLiq, Loc(), E},
+    {R::LocEntropyFitVap, Loc(), E},
+    {R::LocEntropyVap, Loc(), E},
+    {R::LocEntropyLiq, Loc(), E},
+    {R::ProcFactorLiq, Proc()},
+    {R::ProcFactorVap, Proc()},
+    {R::ProcUnit, Proc()},
+    {R::FlashPH, Proc(Off, Form::PH)},
+    {R::FlashPHPol, Proc(On, Form::PH), P},
+    {R::EnthalpyPV, Proc(Any, Form::PV)},
+    {R::FlashPV, Proc(Off, Form::PV)},
+    {R::FlashPVPol, Proc(On, Form::PV), P},
+    {R::EnthalpyTV, Proc(Any, Form::TV)},
+    {R::FlashTV, Proc(Off, Form::TV)},
+    {R::FlashTVPol, Proc(On, Form::TV), P},
+    {R::EnthalpyPT, Proc(Any, Form::PT)},
+    {R::FlashPT, Proc(Off, Form::PT)},
     {R::FlashPTPol, Proc(On, Form::PT), P},
-    {R::ProcDensityLiq, Proc(Off)}, {R::ProcKValues, Proc(Off)}, {R::ProcEntropyLiq, Proc(Off), E},
-    {R::ProcDensityLiqPol, Proc(On), P}, {R::ProcKValuesPol, Proc(On), P},
+    {R::ProcDensityLiq, Proc(Off)},
+    {R::ProcKValues, Proc(Off)},
+    {R::ProcEntropyLiq, Proc(Off), E},
+    {R::ProcDensityLiqPol, Proc(On), P},
+    {R::ProcKValuesPol, Proc(On), P},
     {R::ProcEntropyLiqPol, Proc(On), EP},
-    {R::ProcDensityVap, Proc()}, {R::ProcRelation, Proc()}, {R::ProcWeightLiq, Proc()}, {R::ProcWeightVap, Proc()},
+    {R::ProcDensityVap, Proc()},
+    {R::ProcRelation, Proc()},
+    {R::ProcWeightLiq, Proc()},
+    {R::ProcWeightVap, Proc()},
     {R::ProcEntropyVap, Proc(), E},
 };
 static_assert(InRoleOrder(kWhen), "one row per role, in the order of TwoPhaseRole");

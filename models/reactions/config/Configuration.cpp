@@ -26,9 +26,10 @@ bool SameName(const char* a, const char* b) {
 void RefuseUnaddressableNames(const QV_KORRXNBASECFG& cf) {
   qv::rxn::EachText(cf.RXNSET.fv(), [&](const char* r) {
     if (const char* at = std::strpbrk(r, ".,"))
-      qv::ReportFault("%s: reaction name \"%s\" in RXNSET contains \"%c\", which separates the steps or indices of "
-                      "a case's paths: rename the reaction without \".\" or \",\"",
-                      qv::rxn::Label(cf).text, r, *at);
+      qv::ReportFault(
+          "%s: reaction name \"%s\" in RXNSET contains \"%c\", which separates the steps or indices of "
+          "a case's paths: rename the reaction without \".\" or \",\"",
+          qv::rxn::Label(cf).text, r, *at);
   });
 }
 
@@ -219,18 +220,20 @@ bool QV_KORRXNBASECFG::ListsEachReactionOnce() {
     if (r == nullptr) return true;  // not sized: nothing listed to check
     for (int before = 0; before < k && *r != '\0'; ++before)
       if (SameName(r, listed(before))) {
-        qv::ReportFault("%s: RXNLIST(%d) names reaction \"%s\" again (RXNLIST(%d) names it): list each reaction of "
-                        "RXNSET once in RXNLIST",
-                        qv::rxn::Label(*this).text, list.Integer(k), r, list.Integer(before));
+        qv::ReportFault(
+            "%s: RXNLIST(%d) names reaction \"%s\" again (RXNLIST(%d) names it): list each reaction of "
+            "RXNSET once in RXNLIST",
+            qv::rxn::Label(*this).text, list.Integer(k), r, list.Integer(before));
         break;
       }
   }
   qv::rxn::EachText(RXNSET.fv(), [&](const char* r) {
     for (int k = 0; k < list.SetSize(); ++k)
       if (SameName(r, listed(k))) return;
-    qv::ReportFault("%s: reaction \"%s\" of RXNSET is not in RXNLIST, so it has no class and no rate: list each "
-                    "reaction of RXNSET once in RXNLIST (NRXN = %d entries)",
-                    qv::rxn::Label(*this).text, r, NRXN.fv());
+    qv::ReportFault(
+        "%s: reaction \"%s\" of RXNSET is not in RXNLIST, so it has no class and no rate: list each "
+        "reaction of RXNSET once in RXNLIST (NRXN = %d entries)",
+        qv::rxn::Label(*this).text, r, NRXN.fv());
   });
   return qv::FaultCount() == faults;
 }
@@ -249,9 +252,10 @@ void QV_KORRXNCFG::ComponentsKnown() {
     for (const auto& field : fields)
       qv::rxn::EachText(field.set.fv(), [&](const char* j) {
         if (!components.Contains(j))
-          qv::ReportFault("%s: %s of reaction \"%s\" names component \"%s\", which is not in the component list: "
-                          "add it to the case's components or take it out of %s",
-                          qv::rxn::Label(*this).text, field.name, r, j, field.name);
+          qv::ReportFault(
+              "%s: %s of reaction \"%s\" names component \"%s\", which is not in the component list: "
+              "add it to the case's components or take it out of %s",
+              qv::rxn::Label(*this).text, field.name, r, j, field.name);
       });
   });
 }

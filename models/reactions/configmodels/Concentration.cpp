@@ -109,18 +109,18 @@ void ReportNoBasis(const QV_MF2CONC& m, bool water, const char* waterId) {
                   "\"Liquid\", \"Liquid1\" or \"Liquid2\"",
                   label.text, m.PHASE.fv());
   } else {
-    qv::ReportFault("%s: the concentration basis \"%s\" is none of the nine: \"Mole fraction\", \"Mass fraction\", "
-                    "\"Molarity\", \"Molality\", \"Partial pressure\", \"Mass concentration\", \"Mole gamma\", "
-                    "\"Molal gamma\" or \"Fugacity\"",
-                    label.text, b.fv());
+    qv::ReportFault(
+        "%s: the concentration basis \"%s\" is none of the nine: \"Mole fraction\", \"Mass fraction\", "
+        "\"Molarity\", \"Molality\", \"Partial pressure\", \"Mass concentration\", \"Mole gamma\", "
+        "\"Molal gamma\" or \"Fugacity\"",
+        label.text, b.fv());
     return;
   }
   JtPrint(0, "%s", text);
 }
 
 bool NeedsMolarWeights(Basis b) {
-  return b == Basis::MassFraction || b == Basis::Molality || b == Basis::MassConcentration ||
-         b == Basis::MolalGamma;
+  return b == Basis::MassFraction || b == Basis::Molality || b == Basis::MassConcentration || b == Basis::MolalGamma;
 }
 bool PerKilogramOfWater(Basis b) { return b == Basis::Molality || b == Basis::MolalGamma; }
 
@@ -212,15 +212,15 @@ void QV_MF2CONC::Describe(qv::Walker& w) {
       return;
     // The activity and fugacity bases first have their coefficients computed.
     if (basis == Basis::MoleGamma || basis == Basis::MolalGamma)
-      qv::props::Call<QVProc_PACT_COEFF_LIQ>(
-          w, kSites[basis == Basis::MoleGamma ? At::MoleGammaCall : At::MolalGammaCall], list, t, p,
-          Each(Z, components), Each(GAMMA, components));
+      qv::props::Call<QVProc_PACT_COEFF_LIQ>(w,
+                                             kSites[basis == Basis::MoleGamma ? At::MoleGammaCall : At::MolalGammaCall],
+                                             list, t, p, Each(Z, components), Each(GAMMA, components));
     else if (basis == Basis::VapourFugacity)
       qv::props::Call<QVProc_PFUGA_VAP>(w, kSites[At::VapourFugacityCall], list, t, p, Each(Z, components),
-                                         Each(FUGA_COEFF_VAP, components));
+                                        Each(FUGA_COEFF_VAP, components));
     else if (basis == Basis::LiquidFugacity)
       qv::props::Call<QVProc_PFUGA_LIQ>(w, kSites[At::LiquidFugacityCall], list, t, p, Each(Z, components),
-                                         Each(FUGA_COEFF_LIQ, components));
+                                        Each(FUGA_COEFF_LIQ, components));
     // Each equation is written in the order of its non-zeros; the products
     // and quotients only commute the operands of the definitions.
     EachText(components, [&](const char* j) {
@@ -234,8 +234,7 @@ void QV_MF2CONC::Describe(qv::Walker& w) {
         case Basis::Molarity:
           return w.Eq(kSites[At::Molarity], conc - z * V(RHO));
         case Basis::Molality:
-          return w.Eq(kSites[At::Molality],
-                      conc - (z * V(*KMOLE_TO_MOLE)) / (V(Z(water)) * V(cfg->MWS(water))));
+          return w.Eq(kSites[At::Molality], conc - (z * V(*KMOLE_TO_MOLE)) / (V(Z(water)) * V(cfg->MWS(water))));
         case Basis::PartialPressure:
           return w.Eq(kSites[At::PartialPressure], conc - (z * V(p)) * V(*BAR_TO_N_M2));
         case Basis::MassConcentration:
@@ -243,8 +242,8 @@ void QV_MF2CONC::Describe(qv::Walker& w) {
         case Basis::MoleGamma:
           return w.Eq(kSites[At::MoleGamma], conc - z * V(GAMMA(j)));
         case Basis::MolalGamma:
-          return w.Eq(kSites[At::MolalGamma], conc - (V(GAMMA(j)) * (z * V(*KMOLE_TO_MOLE))) /
-                                                     (V(Z(water)) * V(cfg->MWS(water))));
+          return w.Eq(kSites[At::MolalGamma],
+                      conc - (V(GAMMA(j)) * (z * V(*KMOLE_TO_MOLE))) / (V(Z(water)) * V(cfg->MWS(water))));
         case Basis::VapourFugacity:
           return w.Eq(kSites[At::VapourFugacity], conc - ((V(FUGA_COEFF_VAP(j)) * V(p)) * z) / V(P_REF));
         case Basis::LiquidFugacity:
@@ -317,9 +316,10 @@ void QV_CALCCONC::Describe(qv::Walker& w) {
       const char* ph = type->fv();
       if (*ph == '\0') {
         w.At(qv::Walker::When::Counting, [&] {
-          qv::ReportFault("%s: concentration type %d (NCONCTYPE is %d) has no phase, ACTIVECONCTYPE(%d, 1): describe "
-                          "every type in the configuration, or lower NCONCTYPE",
-                          Label(*cf).text, d, cf->NCONCTYPE.fv(), d);
+          qv::ReportFault(
+              "%s: concentration type %d (NCONCTYPE is %d) has no phase, ACTIVECONCTYPE(%d, 1): describe "
+              "every type in the configuration, or lower NCONCTYPE",
+              Label(*cf).text, d, cf->NCONCTYPE.fv(), d);
         });
         return;
       }
@@ -355,8 +355,8 @@ QV_MF2CONC* Converter(QV_ExternalBase& drvforce, int type, const Asker& asker) {
     ReportFault("%s: concentration type %d is not an index of DRVFORCE", Label(asker.object).text, type);
     return nullptr;
   }
-  auto* converter = element->ContainerDerivesFrom(QV_MF2CONC::QV_ContainerId()) ? dynamic_cast<QV_MF2CONC*>(element)
-                                                                                 : nullptr;
+  auto* converter =
+      element->ContainerDerivesFrom(QV_MF2CONC::QV_ContainerId()) ? dynamic_cast<QV_MF2CONC*>(element) : nullptr;
   if (converter == nullptr)
     ReportFault("%s: DRVFORCE(%d) is a %s, where a %s is needed", Label(asker.object).text, type,
                 element->QV_DefaultDESCRIPTION(), QV_MF2CONC::QV_ContainerId());

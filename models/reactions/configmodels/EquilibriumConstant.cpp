@@ -199,10 +199,9 @@ void QV_CALCKEQ::Describe(qv::Walker& w) {
     if ("No" == prx.HASIONS) {
       w.At(qv::Walker::When::Counting, [&] { WarnOfUnits(r); });
       qv::props::Call<QVProc_PGIBBS_MOL_IDLGAS>(w, kSites[At::GibbsEnergies], list, TEQ, Each(ZEQ, components),
-                                                 Each(G_0, components));
-      w.Eq(kSites[At::ReactionGibbs], V(DG_0) - qv::formula::Sum(r.participants, [&](const char* i) {
-                                        return V(G_0(i)) * V(Coefficient(r, i));
-                                      }));
+                                                Each(G_0, components));
+      w.Eq(kSites[At::ReactionGibbs],
+           V(DG_0) - qv::formula::Sum(r.participants, [&](const char* i) { return V(G_0(i)) * V(Coefficient(r, i)); }));
       w.Eq(kSites[At::RigorousLog], V(lnkeq) + (V(DG_0) * V(*GJ_TO_KJ)) / (V(*R) * (V(TEQ) + V(cToK))));
     } else {
       EachText(components, [&](const char* i) {

@@ -48,10 +48,10 @@ constexpr qv::Sites<At> kSites{kRows};
 struct Reaction {
   QV_KORRXNCFG* cf = nullptr;
   QV_KORRXNPARAMUNION* prx = nullptr;
-  const char* name = nullptr;   // IRXN
-  const char* phase = nullptr;  // PRX.PHASE
-  QV_VarParam* rate = nullptr;  // RATE(IRXN)
-  QV_VarParam* lnkeq = nullptr; // LNKEQ(IRXN)
+  const char* name = nullptr;    // IRXN
+  const char* phase = nullptr;   // PRX.PHASE
+  QV_VarParam* rate = nullptr;   // RATE(IRXN)
+  QV_VarParam* lnkeq = nullptr;  // LNKEQ(IRXN)
 };
 
 bool Resolve(QV_EQUILRXNRATE& m, Reaction& r) {
@@ -158,15 +158,13 @@ void OnActivities(qv::Walker& w, QV_EQUILRXNRATE& m, const Reaction& r) {
       qv::props::Call<QVProc_PFUGA_VAP>(w, kSites[At::VapourCoefficients], list, *m.T, *m.P, Each(m.ZEQ, components),
                                         Each(m.FUGA_COEFF_VAP, components));
       qv::rxn::EachText(participants, [&](const char* j) {
-        w.Eq(kSites[At::VapourActivity],
-             V(m.A(j)) - ((V(m.FUGA_COEFF_VAP(j)) * V(*m.P)) * V(m.ZEQ(j))) / V(m.P_REF));
+        w.Eq(kSites[At::VapourActivity], V(m.A(j)) - ((V(m.FUGA_COEFF_VAP(j)) * V(*m.P)) * V(m.ZEQ(j))) / V(m.P_REF));
       });
     } else {
       qv::props::Call<QVProc_PFUGA_LIQ>(w, kSites[At::LiquidCoefficients], list, *m.T, *m.P, Each(m.ZEQ, components),
                                         Each(m.FUGA_COEFF_LIQ, components));
       qv::rxn::EachText(participants, [&](const char* j) {
-        w.Eq(kSites[At::LiquidActivity],
-             V(m.A(j)) - ((V(m.FUGA_COEFF_LIQ(j)) * V(m.ZEQ(j))) * V(*m.P)) / V(m.P_REF));
+        w.Eq(kSites[At::LiquidActivity], V(m.A(j)) - ((V(m.FUGA_COEFF_LIQ(j)) * V(m.ZEQ(j))) * V(*m.P)) / V(m.P_REF));
       });
     }
   } else {
@@ -276,8 +274,7 @@ void QV_EQUILRXNRATE::Describe(qv::Walker& w) {
     const Status status = StatusOf(*this, r);
     if (status == Status::Unknown) return;
     if (status == Status::Off) return w.Eq(kSites[At::Off], V(*r.rate));
-    if (!HasCoefficients(*this, r, r.prx->REACTANTS.fv()) || !HasCoefficients(*this, r, r.prx->PRODUCTS.fv()))
-      return;
+    if (!HasCoefficients(*this, r, r.prx->REACTANTS.fv()) || !HasCoefficients(*this, r, r.prx->PRODUCTS.fv())) return;
     if ("Correlation" == r.prx->KEQMETHOD)
       OnConcentrations(w, *this, r);
     else if ("Rigorous" == r.prx->KEQMETHOD)

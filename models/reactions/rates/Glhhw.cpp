@@ -96,8 +96,7 @@ void QV_GLHHWCLSDIST::Describe(qv::Walker& w) {
 }
 
 double QV_GLHHWCLSDIST::Max121874136(QV_IntegerSetIter&, QV_StringSetIter& j, int n, double v) {
-  return qv::rxn::ConcentrationMax(qv::rxn::Concentrations(DRVFORCE, ICLSCONCTYPE.fv(), Asker{*this}), j.fv(), n,
-                                   v);
+  return qv::rxn::ConcentrationMax(qv::rxn::Concentrations(DRVFORCE, ICLSCONCTYPE.fv(), Asker{*this}), j.fv(), n, v);
 }
 
 double QV_GLHHWCLSDIST::Prod121873904(QV_IntegerSetIter& term, int n) {

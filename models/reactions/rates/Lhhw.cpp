@@ -107,18 +107,15 @@ long QV_LHHWRXNRATE::ExecuteAssignments(int level, int second) {
     QV_KORRXNPARAMUNION* prx = qv::rxn::AssignedReaction(*this);
     // Only derived reverse data need an equilibrium constant.
     const bool derived = prx != nullptr && prx->DerivesReverse();
-    qv::rxn::AroundInternalSets([&](int pass) { qv::rxn::EquilibriumSet(a, *this, derived, pass, 0); },
-                                [&] {
-                                  a(DFC, 1.0, 5);
-                                  a(DFCREV, 0.0, 6);
-                                  if (prx != nullptr)
-                                    qv::rxn::AssignTerms(a, ADSTERMSET,
-                                                         LhhwParameters(*prx, (*IRXN).fv(), Asker{*this},
-                                                                        Asking::Assigning),
-                                                         7);
-                                  qv::rxn::PointAtConfiguration(a, EQUILCALC, qv::rxn::Range(qv::rxn::Truth(derived)),
-                                                                IRXNCFG, 8);
-                                });
+    qv::rxn::AroundInternalSets(
+        [&](int pass) { qv::rxn::EquilibriumSet(a, *this, derived, pass, 0); },
+        [&] {
+          a(DFC, 1.0, 5);
+          a(DFCREV, 0.0, 6);
+          if (prx != nullptr)
+            qv::rxn::AssignTerms(a, ADSTERMSET, LhhwParameters(*prx, (*IRXN).fv(), Asker{*this}, Asking::Assigning), 7);
+          qv::rxn::PointAtConfiguration(a, EQUILCALC, qv::rxn::Range(qv::rxn::Truth(derived)), IRXNCFG, 8);
+        });
   });
 }
 

@@ -7,8 +7,8 @@
 #include "identity/ModelIdentity.h"
 #include "models/common/Assignments.h"
 #include "models/common/Members.h"
-#include "models/reactions/configmodels/ConfigurationModels.h"
 #include "models/reactions/configmodels/Concentration.h"
+#include "models/reactions/configmodels/ConfigurationModels.h"
 #include "models/reactions/configmodels/EquilibriumConstant.h"
 
 // The kinetic-class holders are reached by name and read through checked
@@ -19,36 +19,36 @@
 
 // The reaction model's properties a rate law reaches, in the order of
 // registration (sorted by name).
-#define QV_RATE_LAW_EXTERNALS                                                    \
-  QV_External<QV_ARRAY_S<QV_FRACTION, QV_FRACTION>> CATEFF;                      \
-  QV_External<QV_ARRAY_I<QV_KORCLSDISTUNION, QV_KORCLSDISTUNION>> CLSDIST;       \
-  QV_External<QV_ARRAY_I<QV_MF2CONC, QV_MF2CONC>> DRVFORCE;                      \
-  QV_External<QV_ARRAY_S<QV_POS_LARGE, QV_POS_LARGE>> DRVFORCETERM;              \
-  QV_External<QV_ARRAY_S<QV_POS_LARGE, QV_POS_LARGE>> DRVFORCETERMREV;           \
-  QV_External<QV_ARRAY_S<QV_FRACTION, QV_FRACTION>> HOLDUP;                      \
-  QV_External<QV_INTEGERPARAMETER> ICFG;                                         \
-  QV_External<QV_INTEGERPARAMETER> ICLS;                                         \
-  QV_External<QV_STRINGPARAMETER> IRXN;                                          \
-  QV_External<QV_ARRAY_I<QV_KORRXNCFGMODEL, QV_KORRXNCFGMODEL>> IRXNCFGMODEL;    \
-  QV_External<QV_INTEGERPARAMETER> IRXNCONCTYPE;                                 \
-  QV_External<QV_INTEGERPARAMETER> ISUBCLS;                                      \
-  QV_External<QV_ARRAY_S<QV_POS_LARGE, QV_POS_LARGE>> K;                         \
-  QV_External<QV_ARRAY_S<QV_NOTYPE, QV_NOTYPE>> KEQ;                             \
-  QV_External<QV_ARRAY_S<QV_POS_LARGE, QV_POS_LARGE>> KREV;                      \
-  QV_External<QV_ARRAY_S<QV_NOTYPE, QV_NOTYPE>> LNKEQ;                           \
-  QV_External<QV_ARRAY_S<QV_MOLWEIGHT, QV_MOLWEIGHT>> MW;                        \
-  QV_External<QV_PRESSURE> P;                                                    \
-  QV_External<QV_ARRAY_S<QV_REACTION, QV_REACTION>> RATE;                        \
-  QV_External<QV_ARRAY_S<QV_DENS_MOL, QV_DENS_MOL>> RHO;                         \
-  QV_External<QV_TEMPERATURE> T;                                                 \
+#define QV_RATE_LAW_EXTERNALS                                                 \
+  QV_External<QV_ARRAY_S<QV_FRACTION, QV_FRACTION>> CATEFF;                   \
+  QV_External<QV_ARRAY_I<QV_KORCLSDISTUNION, QV_KORCLSDISTUNION>> CLSDIST;    \
+  QV_External<QV_ARRAY_I<QV_MF2CONC, QV_MF2CONC>> DRVFORCE;                   \
+  QV_External<QV_ARRAY_S<QV_POS_LARGE, QV_POS_LARGE>> DRVFORCETERM;           \
+  QV_External<QV_ARRAY_S<QV_POS_LARGE, QV_POS_LARGE>> DRVFORCETERMREV;        \
+  QV_External<QV_ARRAY_S<QV_FRACTION, QV_FRACTION>> HOLDUP;                   \
+  QV_External<QV_INTEGERPARAMETER> ICFG;                                      \
+  QV_External<QV_INTEGERPARAMETER> ICLS;                                      \
+  QV_External<QV_STRINGPARAMETER> IRXN;                                       \
+  QV_External<QV_ARRAY_I<QV_KORRXNCFGMODEL, QV_KORRXNCFGMODEL>> IRXNCFGMODEL; \
+  QV_External<QV_INTEGERPARAMETER> IRXNCONCTYPE;                              \
+  QV_External<QV_INTEGERPARAMETER> ISUBCLS;                                   \
+  QV_External<QV_ARRAY_S<QV_POS_LARGE, QV_POS_LARGE>> K;                      \
+  QV_External<QV_ARRAY_S<QV_NOTYPE, QV_NOTYPE>> KEQ;                          \
+  QV_External<QV_ARRAY_S<QV_POS_LARGE, QV_POS_LARGE>> KREV;                   \
+  QV_External<QV_ARRAY_S<QV_NOTYPE, QV_NOTYPE>> LNKEQ;                        \
+  QV_External<QV_ARRAY_S<QV_MOLWEIGHT, QV_MOLWEIGHT>> MW;                     \
+  QV_External<QV_PRESSURE> P;                                                 \
+  QV_External<QV_ARRAY_S<QV_REACTION, QV_REACTION>> RATE;                     \
+  QV_External<QV_ARRAY_S<QV_DENS_MOL, QV_DENS_MOL>> RHO;                      \
+  QV_External<QV_TEMPERATURE> T;                                              \
   QV_External<QV_ARRAY_SS<QV_MOLEFRACTION, QV_MOLEFRACTION>> Z;
 
 // A rate law's head: the unit constants, the externals, the configuration.
-#define QV_RATE_LAW_MEMBERS             \
-  QV_Global<QV_REALPARAMETER> C_TO_K;   \
-  QV_Global<QV_REALPARAMETER> HR_TO_S;  \
-  QV_Global<QV_REALPARAMETER> R;        \
-  QV_RATE_LAW_EXTERNALS                 \
+#define QV_RATE_LAW_MEMBERS            \
+  QV_Global<QV_REALPARAMETER> C_TO_K;  \
+  QV_Global<QV_REALPARAMETER> HR_TO_S; \
+  QV_Global<QV_REALPARAMETER> R;       \
+  QV_RATE_LAW_EXTERNALS                \
   QV_GLOBALSTRUCTUREREFNAME<QV_KORRXNCFG> IRXNCFG;
 
 // The class adsorption model's head: the one unit constant, the externals

@@ -44,8 +44,7 @@ void RateEquation(Walker& w, const RateSites& sites, const RateReaction& r, cons
   QV_FRACTION* cateff = Element(in.cateff, Asking::Evaluating, phase);
   if (holdup == nullptr || cateff == nullptr) return;
   w.Eq(sites.catalystWeight,
-       left * V(*holdup) -
-           ((((1.0 - V(cfg->BEDVOIDAGE)) * V(cfg->CATDENSITY)) * V(*cateff)) * V(in.hrToS)) * Net(r));
+       left * V(*holdup) - ((((1.0 - V(cfg->BEDVOIDAGE)) * V(cfg->CATDENSITY)) * V(*cateff)) * V(in.hrToS)) * Net(r));
 }
 
 }  // namespace
@@ -57,8 +56,8 @@ bool HasFactors(QV_BASE_S& conc, RealArray& exponents, const JTValue& components
   for (int k = 0; k < components.SetSize(); ++k) {
     const char* j = components.String(k);
     const char* missing = dynamic_cast<QV_VarParam*>(conc.Find(j)) == nullptr ? "concentration CONC"
-                          : exponents.Find(j) == nullptr                     ? "exponent"
-                                                                             : nullptr;
+                          : exponents.Find(j) == nullptr                      ? "exponent"
+                                                                              : nullptr;
     if (missing != nullptr) {
       ReportFault("%s: component %s of %s has no %s", Label(asker.object).text, j, what, missing);
       return false;
@@ -91,21 +90,20 @@ double ProductWithout(QV_BASE_S* conc, RealArray& exponents, const JTValue& comp
   return DrivingProduct(*conc, exponents, components).Without(skip);
 }
 
-void RateConstant(Walker& w, const RateConstantSites& sites, const RateReaction& r, QV_VarParam& t,
-                  QV_VarParam& cToK, QV_VarParam& gasConstant) {
+void RateConstant(Walker& w, const RateConstantSites& sites, const RateReaction& r, QV_VarParam& t, QV_VarParam& cToK,
+                  QV_VarParam& gasConstant) {
   using formula::Exp;
   using formula::Pow;
   QV_KORRXNPARAMUNION& p = *r.prx;
   const auto tk = Kelvin(t, cToK);
   // ACT_ENERGY is in GJ/kmol and R in kJ/kmol/K: 1e6 converts GJ to kJ.
   if ("Standard" == p.KMETHOD) {
-    w.Eq(sites.standard, V(*r.k) - (V(p.PRE_EXP) * Pow(tk, V(p.TEMP_EXP))) *
-                                       Exp((V(p.ACT_ENERGY) * -1e6) / (V(gasConstant) * tk)));
+    w.Eq(sites.standard,
+         V(*r.k) - (V(p.PRE_EXP) * Pow(tk, V(p.TEMP_EXP))) * Exp((V(p.ACT_ENERGY) * -1e6) / (V(gasConstant) * tk)));
   } else if ("Reference" == p.KMETHOD) {
     const auto trefk = Kelvin(p.TREF, cToK);
-    w.Eq(sites.reference,
-         V(*r.k) - (V(p.PRE_EXP) * Pow(tk / trefk, V(p.TEMP_EXP))) *
-                       Exp(-(((V(p.ACT_ENERGY) * 1e6) / V(gasConstant)) * (1.0 / tk - 1.0 / trefk))));
+    w.Eq(sites.reference, V(*r.k) - (V(p.PRE_EXP) * Pow(tk / trefk, V(p.TEMP_EXP))) *
+                                        Exp(-(((V(p.ACT_ENERGY) * 1e6) / V(gasConstant)) * (1.0 / tk - 1.0 / trefk))));
   } else {
     w.Eq(sites.other, V(*r.k));
   }
@@ -126,8 +124,8 @@ void ReverseByEquilibrium(Walker& w, const Site& site, const RateReaction& r) {
   w.Eq(site, V(*r.krev) * V(*r.keq) - V(*r.k));
 }
 
-void ReactionRate(Walker& w, const RateSites& sites, const RateReaction& r, const RateInputs& in,
-                  QV_VarParam* factor, const Asker& asker) {
+void ReactionRate(Walker& w, const RateSites& sites, const RateReaction& r, const RateInputs& in, QV_VarParam* factor,
+                  const Asker& asker) {
   // The reaction's own switch decides first; the configuration model is
   // asked only when it does not.
   if ("Off" == r.prx->STATUS) return w.Eq(sites.off, V(*r.rate));
@@ -157,8 +155,8 @@ void PowerLawGroups(Walker& w, const RateReaction& r, const RateInputs& in, QV_V
     }
   });
   w.Group(5, [&] {
-    ReactionRate(w, {s[PowerLawAt::Off], s[PowerLawAt::ReactorVolume], s[PowerLawAt::CatalystWeight]}, r, in,
-                 factor, asker);
+    ReactionRate(w, {s[PowerLawAt::Off], s[PowerLawAt::ReactorVolume], s[PowerLawAt::CatalystWeight]}, r, in, factor,
+                 asker);
   });
 }
 

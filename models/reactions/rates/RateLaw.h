@@ -58,9 +58,8 @@ inline auto FlooredPower(QV_VarParam& concentration, QV_VarParam& exponent) {
 // Π_j Max(C_j, 1e-35)^e_j over `components`, each factor's derivative the
 // product of the others.
 inline auto DrivingProduct(QV_BASE_S& conc, RealArray& exponents, const JTValue& components) {
-  return formula::Product(components, [&conc, &exponents](const char* j) {
-    return FlooredPower(ConcentrationOf(conc, j), exponents(j));
-  });
+  return formula::Product(
+      components, [&conc, &exponents](const char* j) { return FlooredPower(ConcentrationOf(conc, j), exponents(j)); });
 }
 
 // The generated members: the maximum of a component's concentration over

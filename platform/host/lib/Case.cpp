@@ -32,8 +32,9 @@ using nlohmann::json;
   throw HostError("case: " + place + ": " + what);
 }
 
-const char* const kKeys[] = {"model",      "components", "component_options", "component_lists", "structures",
-                             "choose",     "globals",    "set",               "fix",             "guess"};
+const char* const kKeys[] = {"model",      "components", "component_options", "component_lists",
+                             "structures", "choose",     "globals",           "set",
+                             "fix",        "guess"};
 
 // The options of a component list that the models and routines read.
 const char* const kComponentOptions[] = {"SEGMENTS"};
@@ -104,20 +105,27 @@ JTValue ToValue(const json& value, const std::string& place) {
 
 const char* KindWanted(unsigned short kind) {
   switch (kind) {
-    case QV_VT_REAL: return "a number";
-    case QV_VT_INTEGER: return "an integer";
-    case QV_VT_LOGICAL: return "true or false";
-    case QV_VT_SPEC: return "a specification";
-    case QV_VT_TEXT: return "a text";
-    case QV_VT_STRSET: return "a list of texts";
-    case QV_VT_INTSET: return "a list of integers";
-    default: return "another kind of value";
+    case QV_VT_REAL:
+      return "a number";
+    case QV_VT_INTEGER:
+      return "an integer";
+    case QV_VT_LOGICAL:
+      return "true or false";
+    case QV_VT_SPEC:
+      return "a specification";
+    case QV_VT_TEXT:
+      return "a text";
+    case QV_VT_STRSET:
+      return "a list of texts";
+    case QV_VT_INTSET:
+      return "a list of integers";
+    default:
+      return "another kind of value";
   }
 }
 
 // Says why the property refused the user's value.
-[[noreturn]] void Refused(int status, const QV_VarParamProp& target, const JTValue& value,
-                          const std::string& place) {
+[[noreturn]] void Refused(int status, const QV_VarParamProp& target, const JTValue& value, const std::string& place) {
   if (status == -1) Fail(place, std::string("a value of the wrong kind: ") + KindWanted(target.Kind()) + " expected");
   const auto* owner = dynamic_cast<const QV_VarParam*>(&target);
   unsigned short kind = value.ValueType();
@@ -125,8 +133,8 @@ const char* KindWanted(unsigned short kind) {
     Fail(place, Number(value.Real()) + " lies outside the bounds [" + Number(owner->QV_LOWERValue()) + ", " +
                     Number(owner->QV_UPPERValue()) + "]");
   if (owner != nullptr && kind == QV_VT_TEXT)
-    Fail(place, std::string("\"") + value.String() + "\" is not one of the valid values " +
-                    owner->QV_VALIDValue().ToText());
+    Fail(place,
+         std::string("\"") + value.String() + "\" is not one of the valid values " + owner->QV_VALIDValue().ToText());
   Fail(place, std::string("the value ") + value.ToText() + " is refused");
 }
 
@@ -394,8 +402,7 @@ void ScanText(const std::string& path, const std::string& text) {
       inString = true;
     } else if (c == '{' || c == '[') {
       if (++depth > kDeepestNesting)
-        throw HostError(at(i) + "objects and lists nest more than " + std::to_string(kDeepestNesting) +
-                        " levels deep");
+        throw HostError(at(i) + "objects and lists nest more than " + std::to_string(kDeepestNesting) + " levels deep");
     } else if (c == '}' || c == ']') {
       if (depth > 0) --depth;
     } else if (c == '-' || (c >= '0' && c <= '9')) {
@@ -416,8 +423,12 @@ class KeyChecker {
   explicit KeyChecker(std::string path) : path_(std::move(path)) {}
   bool operator()(int, json::parse_event_t event, json& parsed) {
     switch (event) {
-      case json::parse_event_t::object_start: frames_->push_back({true, {}, {}}); break;
-      case json::parse_event_t::array_start: frames_->push_back({false, {}, {}}); break;
+      case json::parse_event_t::object_start:
+        frames_->push_back({true, {}, {}});
+        break;
+      case json::parse_event_t::array_start:
+        frames_->push_back({false, {}, {}});
+        break;
       case json::parse_event_t::object_end:
       case json::parse_event_t::array_end:
         if (!frames_->empty()) frames_->pop_back();
@@ -553,8 +564,8 @@ void SettleSizes(System& system, const json& document, const json* structures) {
     for (const char* section : {"globals", "set"}) {
       auto entries = document.find(section);
       if (entries != document.end() && LargeInteger(*entries, section, QV_LARGEST_SET, &found))
-        throw HostError("case: " + found + " would size an array past the limit of " +
-                        std::to_string(QV_LARGEST_SET) + " elements");
+        throw HostError("case: " + found + " would size an array past the limit of " + std::to_string(QV_LARGEST_SET) +
+                        " elements");
     }
     if (structures != nullptr)
       for (const auto& item : structures->items()) {
@@ -614,8 +625,9 @@ void CollectSizes(const json& value, const std::string& place, const std::string
                   std::map<std::string, SizeAsk>& asks) {
   long long size = -1;
   if (value.is_number_integer())
-    size = value.is_number_unsigned() ? static_cast<long long>(std::min<std::uint64_t>(value.get<std::uint64_t>(), 1ULL << 62))
-                                      : value.get<long long>();
+    size = value.is_number_unsigned()
+               ? static_cast<long long>(std::min<std::uint64_t>(value.get<std::uint64_t>(), 1ULL << 62))
+               : value.get<long long>();
   else if (value.is_array())
     size = static_cast<long long>(value.size());
   if (value.is_object()) {
@@ -625,8 +637,8 @@ void CollectSizes(const json& value, const std::string& place, const std::string
       std::string last = dot == std::string::npos ? key : key.substr(dot + 1);
       for (char& c : last) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       // An array's element keeps the array's name ("RXNCLS" for "W,1").
-      const bool element = !last.empty() && (std::isdigit(static_cast<unsigned char>(last[0])) ||
-                                             last.find(',') != std::string::npos);
+      const bool element =
+          !last.empty() && (std::isdigit(static_cast<unsigned char>(last[0])) || last.find(',') != std::string::npos);
       CollectSizes(item.value(), place + "." + key, name.empty() || !element ? last : name, asks);
     }
     return;

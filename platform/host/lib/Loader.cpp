@@ -21,8 +21,7 @@ bool ExportedModels(const char* path, std::vector<std::string>* models, std::str
   const std::string suffix = "Factory";
   std::set<std::string> found;
   for (const std::string& name : exported) {
-    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-      continue;
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
     std::string base = name.substr(0, name.size() - suffix.size());
     if (exported.count(base + "PropertyInfo") != 0 && exported.count("_JacData" + base) != 0) found.insert(base);
   }

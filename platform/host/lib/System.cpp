@@ -1,8 +1,8 @@
 #include "qvhost/System.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -339,7 +339,8 @@ void System::Choose(const std::string& path, const std::string& className) {
     if (owner != nullptr && !owner->IsAnArray()) found = owner->FindProperty(last.c_str());
   }
   auto* holder = dynamic_cast<QV_VirtualBase*>(found);
-  if (holder == nullptr) throw HostError(found == nullptr ? "no such holder" : "is not a holder whose content can be chosen");
+  if (holder == nullptr)
+    throw HostError(found == nullptr ? "no such holder" : "is not a holder whose content can be chosen");
   ModelFactory factory = FactoryOf(className);
   if (factory == nullptr) throw HostError("unknown class " + className);
   Released standard{holder->NewDefaultVirtual()};
@@ -504,8 +505,8 @@ void System::Settle() {
       std::size_t i = 0;
       while (i < before.Count() && i < after.Count() && before.Entry(i) == after.Entry(i)) ++i;
       const std::string changing = i < after.Count() ? after.Entry(i) : before.Entry(i);
-      throw HostError("the assignments do not settle in " + std::to_string(kSettleRounds) + " rounds: " +
-                      changing.substr(0, changing.find(' ')) + " still changes");
+      throw HostError("the assignments do not settle in " + std::to_string(kSettleRounds) +
+                      " rounds: " + changing.substr(0, changing.find(' ')) + " still changes");
     }
     // The round's messages speak of the order in which it met its objects.
     sink_.Rewind(lines, messages);
@@ -637,8 +638,8 @@ void System::Build() {
                       std::to_string(slot.firstRow + slot.equations));
     long listed = static_cast<long>(r - record.rowsBase);
     if (listed != slot.nonZeros || c - record.colsBase != listed)
-      throw HostError("JacPattern of " + name + " listed " + std::to_string(listed) + " non-zeros; SetUpEquations counted " +
-                      std::to_string(slot.nonZeros));
+      throw HostError("JacPattern of " + name + " listed " + std::to_string(listed) +
+                      " non-zeros; SetUpEquations counted " + std::to_string(slot.nonZeros));
     if (static_cast<int>(record.equations.size()) != slot.equations)
       throw HostError("JacPattern of " + name + " named " + std::to_string(record.equations.size()) +
                       " equations; SetUpEquations counted " + std::to_string(slot.equations));
@@ -716,8 +717,8 @@ std::string NameSome(const std::vector<std::string>& names, std::size_t shown) {
 std::string System::SquareProblem() const {
   const int m = Equations(), n = Unknowns();
   if (m == n) return "";
-  std::string text = "the system is not square: " + std::to_string(m) + " equations, " + std::to_string(n) +
-                     " unknowns; ";
+  std::string text =
+      "the system is not square: " + std::to_string(m) + " equations, " + std::to_string(n) + " unknowns; ";
   if (n > m) {
     text += "it is under-specified: fix " + std::to_string(n - m) + " of its free variables (" +
             NameSome(std::vector<std::string>(unknownNames_.begin(), unknownNames_.begin() + n), 12) + ")";
@@ -806,7 +807,8 @@ std::vector<std::string> System::MessagesOfCall() const {
 }
 
 std::string System::Failed(const char* operation, std::size_t slot, long result) const {
-  std::string text = std::string(operation) + " of " + SlotName(slot) + " failed (result " + std::to_string(result) + ")";
+  std::string text =
+      std::string(operation) + " of " + SlotName(slot) + " failed (result " + std::to_string(result) + ")";
   // The model's and the routine's messages of the call say why; a few are
   // enough, a differenced Jacobian may repeat one for every column.
   const std::vector<std::string> why = MessagesOfCall();
@@ -823,7 +825,8 @@ void System::Check(std::size_t slot, const GuardedCall& call, bool jacobian, con
   if (call.result < 0) throw HostError(Failed(operation, slot, call.result));
   TakeRecordErrors(slot, operation);
   if (call.result != first + count) ThrowWrongEnd(slot, operation, call.result, first + count);
-  if (call.guardWrites > 0) throw HostError(std::string(operation) + " of " + SlotName(slot) + " wrote outside the host's array");
+  if (call.guardWrites > 0)
+    throw HostError(std::string(operation) + " of " + SlotName(slot) + " wrote outside the host's array");
   for (std::size_t i = 0; i < call.written.size(); ++i) {
     const int entry = static_cast<int>(i);
     const bool own = entry >= first && entry < first + count;
@@ -917,8 +920,7 @@ std::vector<double> System::Values() const {
 void System::SetValues(const std::vector<double>& values) {
   if (values.size() != unknowns_.size()) throw HostError("wrong number of values for the unknowns");
   for (std::size_t j = 0; j < values.size(); ++j)
-    if (!unknowns_[j]->SetCurrentValue(values[j]))
-      throw HostError("the value of " + unknownNames_[j] + " was refused");
+    if (!unknowns_[j]->SetCurrentValue(values[j])) throw HostError("the value of " + unknownNames_[j] + " was refused");
 }
 
 std::vector<QV_ProcedureType*> System::Procedures() const {

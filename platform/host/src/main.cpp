@@ -141,11 +141,9 @@ struct Session {
 
 int Open(const Options& options, Session* session) {
   if (!session->loader.Open(options.library.c_str()))
-    return qvhost::Fail("cannot load the model library %s: %s", options.library.c_str(),
-                        session->loader.Error());
+    return qvhost::Fail("cannot load the model library %s: %s", options.library.c_str(), session->loader.Error());
   session->initialize = session->loader.FindAs<ZDInitializeFn>("ZDInitialize");
-  if (session->initialize == nullptr)
-    return qvhost::Fail("%s has no export ZDInitialize", options.library.c_str());
+  if (session->initialize == nullptr) return qvhost::Fail("%s has no export ZDInitialize", options.library.c_str());
   session->get_data = session->loader.FindAs<GetDataFn>("GetDLLInitializationData");
   if (session->get_data == nullptr)
     return qvhost::Fail("%s has no export GetDLLInitializationData", options.library.c_str());
@@ -281,7 +279,8 @@ std::string NoEquations(qvhost::Loader& loader, qvhost::System& system, const nl
     const std::string shown = keys[0] + " " + nlohmann::json(value.String() ? value.String() : "").dump();
     bool given = false;
     if (set != document.end() && set->is_object())
-      for (const auto& item : set->items()) given = given || qvcompat::StrICmp(item.key().c_str(), keys[0].c_str()) == 0;
+      for (const auto& item : set->items())
+        given = given || qvcompat::StrICmp(item.key().c_str(), keys[0].c_str()) == 0;
     (given ? texts : defaults).push_back(given ? "set." + shown : shown);
   };
   qvhost::WalkTree(system.Top(), visitor);
@@ -354,8 +353,7 @@ int Run(const Options& options) {
       qvhost::PrintJson(out);
       if (!check.passed)
         return qvhost::Fail("Jacobian check at the start point failed: %d of %d equations over %g (worst %.3e in %s)",
-                            failed,
-                            system.Equations(), options.tolerance, worst->worstError, worst->name.c_str());
+                            failed, system.Equations(), options.tolerance, worst->worstError, worst->name.c_str());
       return 0;
     }
 
@@ -406,8 +404,8 @@ int Run(const Options& options) {
 }
 
 int Main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0 ||
-                    std::strcmp(argv[1], "-h") == 0)) {
+  if (argc == 2 &&
+      (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     qvhost::PrintText(kUsage);
     qvhost::PrintText(kHelp);
     return 0;

@@ -60,8 +60,7 @@ long QV_PtrVectorObject::GetIDsOfNames(const void*, char**, unsigned int, unsign
   return kNotImplemented;
 }
 
-long QV_PtrVectorObject::Invoke(long, const void*, unsigned long, unsigned short, void*, void*, void*,
-                                unsigned int*) {
+long QV_PtrVectorObject::Invoke(long, const void*, unsigned long, unsigned short, void*, void*, void*, unsigned int*) {
   return kNotImplemented;
 }
 
@@ -72,8 +71,7 @@ void QV_PtrVectorObject::operator delete(void* block) noexcept { MyFree(block); 
 
 // ---------------------------------------------------------------- QV_Containable
 
-QV_Containable::QV_Containable()
-    : owner_(nullptr), name_(nullptr), description_(nullptr), fullName_(nullptr) {}
+QV_Containable::QV_Containable() : owner_(nullptr), name_(nullptr), description_(nullptr), fullName_(nullptr) {}
 
 QV_Containable::QV_Containable(QV_Containable* owner)
     : owner_(owner), name_(nullptr), description_(nullptr), fullName_(nullptr) {}
@@ -153,9 +151,7 @@ QV_Containable* QV_Containable::FindProperty(const char*) const { return nullptr
 int QV_Containable::PropertyCount() const { return 0; }
 QV_Containable* QV_Containable::PropertyAt(int) const { return nullptr; }
 
-QV_COMPONENTLISTNAME* QV_Containable::FindComponentList() {
-  return owner_ ? owner_->FindComponentList() : nullptr;
-}
+QV_COMPONENTLISTNAME* QV_Containable::FindComponentList() { return owner_ ? owner_->FindComponentList() : nullptr; }
 
 namespace {
 void Dump(const QV_Containable& object, int depth) {
@@ -180,14 +176,30 @@ bool IsSetKind(unsigned short kind) { return (kind & QV_VT_SET) != 0; }
 // The content a property of `kind` holds before anything is written to it.
 void InitialContent(unsigned short kind, JTValue& value) {
   switch (kind) {
-    case QV_VT_REAL: value.SetReal(0.0); break;
-    case QV_VT_INTEGER: value.SetInteger(0); break;
-    case QV_VT_LOGICAL: value.SetLogical(false); break;
-    case QV_VT_SPEC: value.SetSpec(QV_SPEC_NONE); break;
-    case QV_VT_TEXT: value.SetText(""); break;
-    case QV_VT_STRSET: value.SetEmptySet(true); break;
-    case QV_VT_INTSET: value.SetEmptySet(false); break;
-    default: value = JTValue(); break;
+    case QV_VT_REAL:
+      value.SetReal(0.0);
+      break;
+    case QV_VT_INTEGER:
+      value.SetInteger(0);
+      break;
+    case QV_VT_LOGICAL:
+      value.SetLogical(false);
+      break;
+    case QV_VT_SPEC:
+      value.SetSpec(QV_SPEC_NONE);
+      break;
+    case QV_VT_TEXT:
+      value.SetText("");
+      break;
+    case QV_VT_STRSET:
+      value.SetEmptySet(true);
+      break;
+    case QV_VT_INTSET:
+      value.SetEmptySet(false);
+      break;
+    default:
+      value = JTValue();
+      break;
   }
 }
 
@@ -247,8 +259,7 @@ int QV_VarParamProp::Assign(QV_Value* value) {
 int QV_VarParamProp::AssignUser(const JTValue& value) {
   JTValue converted;
   if (!Convert(value, converted)) {
-    QV_Host::Instance().Message("Specification %s of %s refused: wrong kind of value", value.ToText(),
-                                Describe(*this));
+    QV_Host::Instance().Message("Specification %s of %s refused: wrong kind of value", value.ToText(), Describe(*this));
     return -1;
   }
   if (!AcceptUser(converted)) {
@@ -369,8 +380,7 @@ bool QV_VarParamProp::WriteCalculated(const JTValue& value) {
 
 // ---------------------------------------------------------------- QV_Type
 
-QV_Type::QV_Type(unsigned short kind)
-    : QV_VarParamProp(kind), direction_(0), toBeExported_(false), hostPortType_(0) {}
+QV_Type::QV_Type(unsigned short kind) : QV_VarParamProp(kind), direction_(0), toBeExported_(false), hostPortType_(0) {}
 
 QV_Type::QV_Type(const QV_Type& other)
     : QV_VarParamProp(other),
@@ -385,8 +395,8 @@ QV_Type& QV_Type::operator=(const QV_Type& other) {
 
 QV_Type::~QV_Type() = default;
 
-QV_Type* QV_Type::AddProperty(QV_Containable* owner, const char* name, const char* description,
-                              QV_Direction direction, bool) {
+QV_Type* QV_Type::AddProperty(QV_Containable* owner, const char* name, const char* description, QV_Direction direction,
+                              bool) {
   if (auto* container = dynamic_cast<QV_Container*>(owner)) container->AddPropertyToContainer(this);
   SetOwnerAndName(owner, name);
   SetDescription(description);

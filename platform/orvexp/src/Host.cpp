@@ -132,8 +132,8 @@ void QV_ComponentList::PushPropertyContext() const {
 
 // What one scope of the host holds (see OpenScope).
 struct QV_Host::Rep {
-  std::vector<std::pair<std::string, QV_Containable*>> globals;     // owned
-  std::vector<std::pair<std::string, QV_ModelType*>> structures;    // owned
+  std::vector<std::pair<std::string, QV_Containable*>> globals;   // owned
+  std::vector<std::pair<std::string, QV_ModelType*>> structures;  // owned
   std::vector<std::string> standIns;
   std::vector<std::unique_ptr<QV_ComponentList>> lists;
   QV_ComponentList* defaultList = nullptr;

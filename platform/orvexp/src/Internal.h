@@ -71,7 +71,11 @@ struct JTValue::Rep {
 
   Rep() = default;
   Rep(const Rep& other)
-      : kind(other.kind), real(other.real), integer(other.integer), text(other.text), texts(other.texts),
+      : kind(other.kind),
+        real(other.real),
+        integer(other.integer),
+        text(other.text),
+        texts(other.texts),
         ints(other.ints) {}
   Rep& operator=(const Rep& other) {
     if (this != &other) {

@@ -1,9 +1,9 @@
 #include "orvexp/Matrix.h"
 
-#include <cstring>
 #include <cctype>
-#include <unordered_map>
+#include <cstring>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,9 +17,12 @@ enum ExportState { kExportUntouched, kExportPortType, kExportUnset };
 // Position of `index` (a text or an integer) among the set's members, or -1.
 int IndexIn(const QV_SetValue& set, const JTValue& index) {
   switch (index.ValueType()) {
-    case QV_VT_TEXT: return set.IndexOf(index.String());
-    case QV_VT_INTEGER: return set.IndexOf(index.Integer());
-    default: return -1;
+    case QV_VT_TEXT:
+      return set.IndexOf(index.String());
+    case QV_VT_INTEGER:
+      return set.IndexOf(index.Integer());
+    default:
+      return -1;
   }
 }
 
@@ -303,8 +306,7 @@ QV_Type* QV_Matrix::KeyedElement(int row, int col) {
 
 void QV_Matrix::RenameElements() {
   for (auto& entry : rep_->elements)
-    entry.second.element->SetOwnerAndName(this,
-                                          ElementName(Name(), entry.second.key, rep_->second != nullptr).c_str());
+    entry.second.element->SetOwnerAndName(this, ElementName(Name(), entry.second.key, rep_->second != nullptr).c_str());
 }
 
 // ---------------------------------------------------------------- one-index bases

@@ -350,8 +350,7 @@ void QV_ModelType::AddEqnsInGroup(int group, int& offset) const { offset += reco
 void QV_ModelType::AddNZsInGroup(int group, int& position) {
   QV_ModelRecord& r = *record_;
   position += r.NonZerosInGroup(group);
-  while (r.procedureCursor < r.procedures.size() && r.procedures[r.procedureCursor].group == group)
-    ++r.procedureCursor;
+  while (r.procedureCursor < r.procedures.size() && r.procedures[r.procedureCursor].group == group) ++r.procedureCursor;
   while (r.conditionalCursor < r.conditionals.size() && r.conditionals[r.conditionalCursor].group == group)
     ++r.conditionalCursor;
 }

@@ -301,11 +301,16 @@ void MakeSet(Rep& r, unsigned short preferred) {
 
 const char* SpecName(int spec) {
   switch (spec) {
-    case QV_SPEC_FREE: return "Free";
-    case QV_SPEC_INITIAL: return "Initial";
-    case QV_SPEC_RATEINITIAL: return "RateInitial";
-    case QV_SPEC_FIXED: return "Fixed";
-    default: return "None";
+    case QV_SPEC_FREE:
+      return "Free";
+    case QV_SPEC_INITIAL:
+      return "Initial";
+    case QV_SPEC_RATEINITIAL:
+      return "RateInitial";
+    case QV_SPEC_FIXED:
+      return "Fixed";
+    default:
+      return "None";
   }
 }
 
@@ -329,21 +334,27 @@ unsigned long long JTValue::ContentStamp() const { return rep_->stamp; }
 
 double JTValue::Real() const {
   switch (rep_->kind) {
-    case QV_VT_REAL: return rep_->real;
+    case QV_VT_REAL:
+      return rep_->real;
     case QV_VT_INTEGER:
     case QV_VT_LOGICAL:
-    case QV_VT_SPEC: return static_cast<double>(rep_->integer);
-    default: return 0.0;
+    case QV_VT_SPEC:
+      return static_cast<double>(rep_->integer);
+    default:
+      return 0.0;
   }
 }
 
 int JTValue::Integer() const {
   switch (rep_->kind) {
-    case QV_VT_REAL: return TruncateToInt(rep_->real);
+    case QV_VT_REAL:
+      return TruncateToInt(rep_->real);
     case QV_VT_INTEGER:
     case QV_VT_LOGICAL:
-    case QV_VT_SPEC: return rep_->integer;
-    default: return 0;
+    case QV_VT_SPEC:
+      return rep_->integer;
+    default:
+      return 0;
   }
 }
 
@@ -435,13 +446,18 @@ bool JTValue::Equals(const JTValue& other) const {
   const Rep& b = *other.rep_;
   if (a.kind != b.kind) return false;
   switch (a.kind) {
-    case QV_VT_NONE: return true;
-    case QV_VT_REAL: return a.real == b.real;
-    case QV_VT_TEXT: return a.text == b.text;
+    case QV_VT_NONE:
+      return true;
+    case QV_VT_REAL:
+      return a.real == b.real;
+    case QV_VT_TEXT:
+      return a.text == b.text;
     case QV_VT_INTEGER:
     case QV_VT_LOGICAL:
-    case QV_VT_SPEC: return a.integer == b.integer;
-    default: break;
+    case QV_VT_SPEC:
+      return a.integer == b.integer;
+    default:
+      break;
   }
   if (SetSizeOf(a) != SetSizeOf(b)) return false;
   for (std::size_t i = 0; i < static_cast<std::size_t>(SetSizeOf(a)); ++i)
@@ -487,12 +503,24 @@ void JTValue::SetEmptySet(bool ofTexts) {
 const char* JTValue::ToText() const {
   std::string& out = rep_->rendering;
   switch (rep_->kind) {
-    case QV_VT_NONE: out.clear(); break;
-    case QV_VT_REAL: out = RealText(rep_->real); break;
-    case QV_VT_INTEGER: out = DecimalText(rep_->integer); break;
-    case QV_VT_LOGICAL: out = rep_->integer ? "true" : "false"; break;
-    case QV_VT_SPEC: out = SpecName(rep_->integer); break;
-    case QV_VT_TEXT: out = rep_->text; break;
+    case QV_VT_NONE:
+      out.clear();
+      break;
+    case QV_VT_REAL:
+      out = RealText(rep_->real);
+      break;
+    case QV_VT_INTEGER:
+      out = DecimalText(rep_->integer);
+      break;
+    case QV_VT_LOGICAL:
+      out = rep_->integer ? "true" : "false";
+      break;
+    case QV_VT_SPEC:
+      out = SpecName(rep_->integer);
+      break;
+    case QV_VT_TEXT:
+      out = rep_->text;
+      break;
     default: {
       out = "{";
       int n = SetSizeOf(*rep_);
@@ -594,8 +622,7 @@ QV_Value::QV_Value(double x, unsigned second, int level, int ordinal)
     : second_(second), level_(level), ordinal_(ordinal) {
   SetReal(x);
 }
-QV_Value::QV_Value(int i, unsigned second, int level, int ordinal)
-    : second_(second), level_(level), ordinal_(ordinal) {
+QV_Value::QV_Value(int i, unsigned second, int level, int ordinal) : second_(second), level_(level), ordinal_(ordinal) {
   SetInteger(i);
 }
 QV_Value::QV_Value(const char* text, unsigned second, int level, int ordinal)

@@ -29,8 +29,7 @@ struct QV_VarParam::Props {
   }
 };
 
-QV_VarParam::QV_VarParam(unsigned short kind)
-    : QV_Type(kind), props_(new Props), initialized_(false), column_(-1) {
+QV_VarParam::QV_VarParam(unsigned short kind) : QV_Type(kind), props_(new Props), initialized_(false), column_(-1) {
   props_->Attach(this);
 }
 
@@ -340,9 +339,7 @@ void QV_COMPONENTLISTNAME::Refresh() const {
   static_cast<JTValue&>(components_.prop_->value) = members;
 }
 
-QV_ComponentListOptionArray QV_COMPONENTLISTNAME::OptionArray() const {
-  return QV_ComponentListOptionArray(List());
-}
+QV_ComponentListOptionArray QV_COMPONENTLISTNAME::OptionArray() const { return QV_ComponentListOptionArray(List()); }
 
 void QV_COMPONENTLISTNAME::BeginPropertiesCall() {
   const QV_ComponentList* list = List();

@@ -126,6 +126,4 @@ QV_Type* QV_BASE_II::Find(int index1, int index2) { return ElementAtPosition(Row
 
 QV_BASE_SI::QV_BASE_SI() = default;
 void QV_BASE_SI::SetDim(QV_Set& first, QV_Set& second) { SetIndexSets(&first, &second); }
-QV_Type* QV_BASE_SI::Find(const char* index1, int index2) {
-  return ElementAtPosition(RowOf(index1), ColOf(index2));
-}
+QV_Type* QV_BASE_SI::Find(const char* index1, int index2) { return ElementAtPosition(RowOf(index1), ColOf(index2)); }

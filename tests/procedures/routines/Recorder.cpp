@@ -103,7 +103,7 @@ QV_DECL_EXPORT void QV_STDCALL QVREC_record(double* block, int* dims, double* bl
       v += s.terms[o][t].coefficient * block[s.terms[o][t].slot];
     out[o] = v;
   }
-  if (s.sequencePosition < s.sequenceLength && *outputCount > 0) out[0] = s.sequence[s.sequencePosition++];
+  if (s.sequencePosition<s.sequenceLength&& * outputCount> 0) out[0] = s.sequence[s.sequencePosition++];
   if (number == s.nanCall && *outputCount > 0) out[0] = std::numeric_limits<double>::quiet_NaN();
   if (type == 4 && auxReals && auxParameter) {
     for (int o = 0; o < *outputCount && o < rec::kMaxOutputs; ++o)

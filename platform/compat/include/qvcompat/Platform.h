@@ -49,17 +49,17 @@ void DisableThreadLibraryCalls(void* module);
 // (module = the module handle), from a static initialiser elsewhere
 // (module = null). Use it in exactly one source file of a module.
 #if QV_WINDOWS
-#define QV_ON_MODULE_LOAD(fn)                                                  \
+#define QV_ON_MODULE_LOAD(fn)                                                   \
   extern "C" int __stdcall DllMain(void* module, unsigned long reason, void*) { \
-    if (reason == 1 /* DLL_PROCESS_ATTACH */) fn(module);                      \
-    return 1;                                                                  \
+    if (reason == 1 /* DLL_PROCESS_ATTACH */) fn(module);                       \
+    return 1;                                                                   \
   }
 #else
-#define QV_ON_MODULE_LOAD(fn)                  \
-  namespace {                                  \
-  struct QvOnModuleLoad {                      \
-    QvOnModuleLoad() { fn(nullptr); }          \
-  } const qv_on_module_load_instance;          \
+#define QV_ON_MODULE_LOAD(fn)         \
+  namespace {                         \
+  struct QvOnModuleLoad {             \
+    QvOnModuleLoad() { fn(nullptr); } \
+  } const qv_on_module_load_instance; \
   }
 #endif
 
@@ -77,15 +77,21 @@ void DisableThreadLibraryCalls(void* module);
 #else
 #define QV_MANGLED_SIZE_T "j"
 #endif
-#define QV_HIDE_GLOBAL_ALLOCATION_OPERATORS()                                  \
-  __asm__(".hidden _Znw" QV_MANGLED_SIZE_T "\n\t"                              \
-          ".hidden _Zna" QV_MANGLED_SIZE_T "\n\t"                              \
-          ".hidden _Znw" QV_MANGLED_SIZE_T "RKSt9nothrow_t\n\t"                \
-          ".hidden _Zna" QV_MANGLED_SIZE_T "RKSt9nothrow_t\n\t"                \
-          ".hidden _ZdlPv\n\t"                                                 \
-          ".hidden _ZdaPv\n\t"                                                 \
-          ".hidden _ZdlPv" QV_MANGLED_SIZE_T "\n\t"                            \
-          ".hidden _ZdaPv" QV_MANGLED_SIZE_T "\n\t"                            \
-          ".hidden _ZdlPvRKSt9nothrow_t\n\t"                                   \
+#define QV_HIDE_GLOBAL_ALLOCATION_OPERATORS() \
+  __asm__(".hidden _Znw" QV_MANGLED_SIZE_T    \
+          "\n\t"                              \
+          ".hidden _Zna" QV_MANGLED_SIZE_T    \
+          "\n\t"                              \
+          ".hidden _Znw" QV_MANGLED_SIZE_T    \
+          "RKSt9nothrow_t\n\t"                \
+          ".hidden _Zna" QV_MANGLED_SIZE_T    \
+          "RKSt9nothrow_t\n\t"                \
+          ".hidden _ZdlPv\n\t"                \
+          ".hidden _ZdaPv\n\t"                \
+          ".hidden _ZdlPv" QV_MANGLED_SIZE_T  \
+          "\n\t"                              \
+          ".hidden _ZdaPv" QV_MANGLED_SIZE_T  \
+          "\n\t"                              \
+          ".hidden _ZdlPvRKSt9nothrow_t\n\t"  \
           ".hidden _ZdaPvRKSt9nothrow_t");
 #endif

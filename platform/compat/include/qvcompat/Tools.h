@@ -39,8 +39,7 @@ std::string ErrorText(int number);
 // resolved: false, with `error` set, when it cannot be resolved or when the
 // file it ends at is not below the directory (itself resolved). A link that
 // stays inside is followed.
-bool ResolveBelow(const std::string& directory, const std::string& name, std::string* resolved,
-                  std::string* error);
+bool ResolveBelow(const std::string& directory, const std::string& name, std::string* resolved, std::string* error);
 
 // The file name ending of a program ("" or ".exe").
 const char* ProgramSuffix();

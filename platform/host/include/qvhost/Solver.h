@@ -64,10 +64,10 @@ std::string SingularJacobian(const System& system, const std::vector<double>& ja
 NewtonResult SolveNewton(System& system, const NewtonOptions& options = NewtonOptions());
 
 struct JacobianCheckOptions {
-  double step = 1e-6;        // relative to max(|x|, stepFloor)
+  double step = 1e-6;  // relative to max(|x|, stepFloor)
   double stepFloor = 1e-3;
-  double tolerance = 1e-6;   // on the relative error
-  double floor = 1e-3;       // denominators are at least this: an absolute floor
+  double tolerance = 1e-6;  // on the relative error
+  double floor = 1e-3;      // denominators are at least this: an absolute floor
 };
 
 struct JacobianRowCheck {

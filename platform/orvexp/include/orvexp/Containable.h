@@ -32,8 +32,8 @@ class ORVEXP_API QV_PtrVectorObject {
   virtual long GetTypeInfoCount(unsigned int* count);
   virtual long GetTypeInfo(unsigned int index, unsigned long locale, void** info);
   virtual long GetIDsOfNames(const void* iid, char** names, unsigned int count, unsigned long locale, long* ids);
-  virtual long Invoke(long id, const void* iid, unsigned long locale, unsigned short flags, void* params,
-                      void* result, void* exception, unsigned int* argError);
+  virtual long Invoke(long id, const void* iid, unsigned long locale, unsigned short flags, void* params, void* result,
+                      void* exception, unsigned int* argError);
   virtual ~QV_PtrVectorObject();
   virtual void Destroy();  // delete this
 
@@ -102,10 +102,10 @@ class ORVEXP_API QV_Containable : public QV_PtrVectorObject {
 
 // Where the current content of a property came from.
 enum QV_AssignSource {
-  QV_SOURCE_NONE = 0,     // never set
-  QV_SOURCE_TYPE = 1,     // the type's default (InitializeSystemAttributes)
-  QV_SOURCE_MODEL = 2,    // a model's assignment statement
-  QV_SOURCE_USER = 3,     // the user's specification
+  QV_SOURCE_NONE = 0,   // never set
+  QV_SOURCE_TYPE = 1,   // the type's default (InitializeSystemAttributes)
+  QV_SOURCE_MODEL = 2,  // a model's assignment statement
+  QV_SOURCE_USER = 3,   // the user's specification
 };
 
 // A property holding one value (VALUE, SPEC, LOWER, UPPER, VALID ...), with

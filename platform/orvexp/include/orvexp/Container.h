@@ -35,8 +35,8 @@ class ORVEXP_API QV_EquationType : public QV_PtrVectorObject {
 // and suffix, the equation's index and the flag (1 for local-parameter calls).
 class ORVEXP_API QV_ProcedureEquationType : public QV_EquationType {
  public:
-  QV_ProcedureEquationType(QV_ProcedureType* procedure, int number, int callKey, QV_ModelType* model,
-                           const char* name, int index, int flag, const char* suffix);
+  QV_ProcedureEquationType(QV_ProcedureType* procedure, int number, int callKey, QV_ModelType* model, const char* name,
+                           int index, int flag, const char* suffix);
   ~QV_ProcedureEquationType() override;
   QV_ProcedureType* Procedure() const { return procedure_; }
   int Number() const { return number_; }

@@ -48,7 +48,7 @@ struct QV_ModelRecord {
 
   // JacPattern: limits the host hands out, and what was recorded
   int firstRow = 0;
-  int rowCapacity = 0;  // rows the model may use (0: the counted equations)
+  int rowCapacity = 0;      // rows the model may use (0: the counted equations)
   int* rowsBase = nullptr;  // null: the row list as JacPattern received it
   int* colsBase = nullptr;
   int nzCapacity = 0;  // 0: the counted non-zeros

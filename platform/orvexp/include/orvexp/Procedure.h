@@ -239,9 +239,7 @@ class ORVEXP_API QV_ProcedureType_C : public QV_ProcedureType {
   // taking PointerTableSlots(n) slots, then the n strings of QV_STRING_WIDTH
   // bytes. The table entries are (re)written to name the strings.
   bool PackStringArray(char* slot, int dims, const int* sizes);
-  static int PointerTableSlots(int n) {
-    return n > 0 ? (static_cast<int>(sizeof(char*)) * n + 7) / 8 : 0;
-  }
+  static int PointerTableSlots(int n) { return n > 0 ? (static_cast<int>(sizeof(char*)) * n + 7) / 8 : 0; }
   void FinalizeConstruction(int firstOutputSlot, int totalSlots);
   virtual void InitializeCStrings() = 0;
 };

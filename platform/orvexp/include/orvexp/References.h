@@ -13,8 +13,8 @@ class ORVEXP_API QV_GlobalBase : public QV_Type {
   explicit QV_GlobalBase(QV_Containable* owner);
   ~QV_GlobalBase() override;
   bool IsReference() const override;
-  QV_GlobalBase* AddProperty(QV_Containable* owner, const char* name, const char* description,
-                             QV_Direction direction, bool flag);
+  QV_GlobalBase* AddProperty(QV_Containable* owner, const char* name, const char* description, QV_Direction direction,
+                             bool flag);
   QV_Containable* GlobalLink();
   virtual QV_Containable* NewDefaultGlobal();
 
@@ -30,8 +30,8 @@ class ORVEXP_API QV_ExternalBase : public QV_Type {
   explicit QV_ExternalBase(QV_Containable* owner);
   ~QV_ExternalBase() override;
   bool IsReference() const override;
-  QV_ExternalBase* AddProperty(QV_Containable* owner, const char* name, const char* description,
-                               QV_Direction direction, bool flag);
+  QV_ExternalBase* AddProperty(QV_Containable* owner, const char* name, const char* description, QV_Direction direction,
+                               bool flag);
   QV_Containable* ExternalLink();
   // Host side: link explicitly (null unlinks and resolves again by name).
   void SetExternalLink(QV_Containable* target);
