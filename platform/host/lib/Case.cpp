@@ -527,6 +527,22 @@ std::vector<std::string> CompositionWarnings(System& system) {
   return warnings;
 }
 
+namespace {
+
+// A structure the case gives under one name where a reference looked for one
+// of its kind under another (and got an empty stand-in): what to rename.
+// Empty when there is none.
+std::string StructureUnderOtherName(System& system) {
+  QV_Host& host = QV_Host::Instance();
+  for (const std::string& wanted : system.StandIns())
+    if (const char* given = host.FindStructure(wanted.c_str()) ? host.FittingStructure(wanted.c_str()) : nullptr)
+      return std::string("structures.") + given + ": a reference looks for this kind of structure as " + wanted +
+             ", not " + given + " (rename it " + wanted + ")";
+  return "";
+}
+
+}  // namespace
+
 std::vector<std::string> CaseWarnings(System& system) {
   std::vector<std::string> warnings;
   for (const std::string& name : system.StandIns()) {
@@ -535,6 +551,8 @@ std::vector<std::string> CaseWarnings(System& system) {
     warnings.push_back("no structure " + name + " was given: an empty " + kind +
                        " stands in (give it under \"structures\")");
   }
+  const std::string renamed = StructureUnderOtherName(system);
+  if (!renamed.empty()) warnings.push_back(renamed);
   for (std::string& warning : CompositionWarnings(system)) warnings.push_back(std::move(warning));
   return warnings;
 }
@@ -773,9 +791,18 @@ void SetUpCase(System& system, const json& document, const std::string& model, c
   AddSection(system.Top(), document, "fix", "", Section::Fix, values);
   AddSection(system.Top(), document, "guess", "", Section::Guess, values);
   auto settle = [&] { SettleSizes(system, document, blame); };
-  ApplyInPasses(settings, settle);
-  ApplyInPasses(values, settle);
-  if (values.empty()) settle();
+  try {
+    ApplyInPasses(settings, settle);
+    ApplyInPasses(values, settle);
+    if (values.empty()) settle();
+  } catch (const HostError& error) {
+    // Whatever failed, a structure under the wrong name came first.
+    const std::string cause = StructureUnderOtherName(system);
+    if (cause.empty()) throw;
+    std::string then = error.what();
+    if (then.rfind("case: ", 0) == 0) then.erase(0, 6);
+    throw HostError("case: " + cause + "; what failed then: " + then);
+  }
 }
 
 namespace {

@@ -135,6 +135,7 @@ struct QV_Host::Rep {
   std::vector<std::pair<std::string, QV_Containable*>> globals;   // owned
   std::vector<std::pair<std::string, QV_ModelType*>> structures;  // owned
   std::vector<std::string> standIns;
+  std::vector<std::pair<std::string, std::string>> fitting;  // stand-in, given
   std::vector<std::unique_ptr<QV_ComponentList>> lists;
   QV_ComponentList* defaultList = nullptr;
   std::vector<std::string> messages;
@@ -175,6 +176,7 @@ void QV_Host::Reset() {
   structures.swap(rep_->structures);
   for (auto it = structures.rbegin(); it != structures.rend(); ++it) it->second->Destroy();
   rep_->standIns.clear();
+  rep_->fitting.clear();
   std::vector<std::pair<std::string, QV_Containable*>> globals;
   globals.swap(rep_->globals);
   for (auto it = globals.rbegin(); it != globals.rend(); ++it) it->second->Destroy();
@@ -303,6 +305,18 @@ void QV_Host::AddStandIn(const char* name, QV_ModelType* structure) {
   std::string kind = structure->QV_DefaultDESCRIPTION();
   if (kind.rfind("Structure ", 0) == 0) kind.erase(0, 10);
   Message("no structure %s: an empty %s stands in", name, kind.c_str());
+}
+
+void QV_Host::NoteFittingStructure(const char* standIn, const char* given) {
+  if (standIn == nullptr || given == nullptr || FittingStructure(standIn) != nullptr) return;
+  rep_->fitting.emplace_back(standIn, given);
+}
+
+const char* QV_Host::FittingStructure(const char* standIn) const {
+  if (standIn == nullptr) return nullptr;
+  for (const auto& entry : rep_->fitting)
+    if (orvexp_detail::SameText(entry.first.c_str(), standIn)) return entry.second.c_str();
+  return nullptr;
 }
 
 bool QV_Host::IsStandIn(const char* name) const {

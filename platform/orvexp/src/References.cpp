@@ -217,6 +217,13 @@ QV_ModelType* QV_GlobalStructureRefBase::Dereference() {
     structure = CreateDummyInstance();
     if (structure == nullptr) return nullptr;
     host.AddStandIn(name, structure);
+    for (int i = 0; i < host.StructureCount(); ++i) {
+      const char* given = host.StructureName(i);
+      if (!host.IsStandIn(given) && CheckCompatibleStructureType(host.StructureAt(i))) {
+        host.NoteFittingStructure(name, given);
+        break;
+      }
+    }
   }
   char* copy = orvexp_detail::DupText(name);
   orvexp_detail::FreeText(linkName_);

@@ -80,6 +80,10 @@ class ORVEXP_API QV_Host {
   // empty one stands in, and the host says so.
   void AddStandIn(const char* name, QV_ModelType* structure);
   bool IsStandIn(const char* name) const;
+  // A structure given under another name that would have fitted the
+  // reference a stand-in was made for: the likely cause of what fails next.
+  void NoteFittingStructure(const char* standIn, const char* given);
+  const char* FittingStructure(const char* standIn) const;
 
   // Component lists, by name; the first one added is the default list.
   QV_ComponentList* FindList(const char* name) const;
