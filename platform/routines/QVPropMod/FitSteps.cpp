@@ -186,7 +186,8 @@ bool FitThreePhases(Call& call, bool testStability) {
     if (keys >= 0) {
       single2 = keys > 0.5;
     } else {
-      const auto held = SingleIsLiquid2().find(s->id);
+      // A set the caller has not taken yet starts a new solve.
+      const auto held = fresh ? SingleIsLiquid2().end() : SingleIsLiquid2().find(s->id);
       if (held == SingleIsLiquid2().end())
         single2 = std::max(f1, f2) > kAbsent && f2 > f1;
       else
