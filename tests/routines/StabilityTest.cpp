@@ -141,3 +141,37 @@ TEST_F(Stability, DecisionHoldsUnderSmallSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a vapour both liquids are absent; a forward difference steps one
+// fraction by 1e-6, which must not move the label of the single liquid (and
+// swap the locks, a derivative of 1e6). A liquid that clearly holds more
+// takes the label.
+TEST_F(Stability, VapourLabelHoldsUnderDifferenceSteps) {
+  rt::List list({"METHANOL", "WATER"});
+  const Vec x1 = {0.3, 0.7}, x2 = {0.6, 0.4};
+  rt::Call fit(mod, "JT55IF_gpl3pfkc", Args(25.0, x1, x2, 0.0, 0.0), {0, 0, 0});
+  ASSERT_EQ(fit.Run(), 0);
+  ASSERT_EQ(fit.Out(1), 0.0);
+  ASSERT_EQ(fit.Out(2), 1.0);
+  struct Step {
+    double lf1, lf2, lock1, lock2;
+  };
+  const Step steps[] = {
+      {0.0, 1e-6, 0, 1}, {1e-6, 0.0, 0, 1}, {0.0, 2e-6, 0, 1},  // difference steps
+      {0.0, 0.3, 1, 0},                                        // liquid 2 holds more: it is the liquid
+      {1e-6, 0.3, 1, 0}, {0.3, 0.3 + 1e-6, 1, 0},              // and keeps the label under steps
+      {0.6, 0.3, 0, 1},                                        // until liquid 1 clearly holds more
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::to_string(s.lf1) + " " + std::to_string(s.lf2));
+    fit.In(5) = R(s.lf1);
+    fit.In(6) = R(s.lf2);
+    ASSERT_EQ(fit.Run(), 0);
+    EXPECT_EQ(fit.Out(1), s.lock1);
+    EXPECT_EQ(fit.Out(2), s.lock2);
+  }
+}
+
+}  // namespace

@@ -80,6 +80,11 @@ constexpr double kSplitOff = 1e-5;
 // (a vapour) the fit tests liquid 1 and locks liquid 2, whatever rounding
 // leaves in the two fractions.
 constexpr double kAbsent = 1e-10;
+// The single liquid's label moves to the other liquid only when that one
+// holds this much more of the feed: a forward difference steps a fraction
+// by 1e-6, and a label that follows the larger fraction there (both at 0
+// in a vapour) swaps the locks and gives them derivatives of 1e6.
+constexpr double kLabelBand = 1e-5;
 // A liquid 2 within this of liquid 1 has not split off yet.
 constexpr double kSameLiquid = 1e-3;
 // The lock of an absent liquid: its K-values doubled, so that its incipient
@@ -89,6 +94,13 @@ constexpr double kLock = 1.0;
 std::map<int, bool>& TwoLiquids() {
   static std::map<int, bool> decisions;
   return decisions;
+}
+
+// The label of the single liquid of each set that has one: true for liquid
+// 2.
+std::map<int, bool>& SingleIsLiquid2() {
+  static std::map<int, bool> labels;
+  return labels;
 }
 
 // The liquid the model holds: liquids 1 and 2 mixed by their fractions, or
@@ -166,10 +178,22 @@ bool FitThreePhases(Call& call, bool testStability) {
     // One liquid: the other is locked out. By key components, the single
     // liquid is liquid 2 when they make up most of it; otherwise it keeps the
     // label the model gives it, liquid 1 unless the model holds more of 2;
-    // with neither liquid present, liquid 1.
+    // with neither liquid present, liquid 1. A label once given stays until
+    // the other liquid holds kLabelBand more.
     const double keys = call.String(21) == "Key components" ? KeyShare(call, m, tested) : -1;
     const double f1 = call.Real(5), f2 = call.Real(6);
-    const bool single2 = keys >= 0 ? keys > 0.5 : std::max(f1, f2) > kAbsent && f2 > f1;
+    bool single2 = false;
+    if (keys >= 0) {
+      single2 = keys > 0.5;
+    } else {
+      // A set the caller has not taken yet starts a new solve.
+      const auto held = fresh ? SingleIsLiquid2().end() : SingleIsLiquid2().find(s->id);
+      if (held == SingleIsLiquid2().end())
+        single2 = std::max(f1, f2) > kAbsent && f2 > f1;
+      else
+        single2 = held->second ? !(f1 > f2 + kLabelBand) : f2 > f1 + kLabelBand;
+    }
+    SingleIsLiquid2()[s->id] = single2;
     call.Out(1) = single2 ? kLock : 0.0;
     call.Out(2) = single2 ? 0.0 : kLock;
   }
