@@ -26,8 +26,8 @@ using flashtest::json;
 using Names = std::vector<std::string>;
 using Vector = std::vector<double>;
 
-const double kGas = 8.314462618;        // J/mol/K
-const double kCalGas = 1.98721;         // cal/mol/K
+const double kGas = 8.314462618;  // J/mol/K
+const double kCalGas = 1.98721;   // cal/mol/K
 const double kKelvin = 273.15;
 
 // ---- the routines' data, read from their tables --------------------------------
@@ -86,8 +86,8 @@ class Thermo {
   Thermo() {
     for (auto& row : ReadTable("components.tsv")) {
       auto d = [&](const char* k) { return std::stod(row.at(k)); };
-      pure_[row.at("name")] = {d("psat_c1"), d("psat_c2"), d("psat_c3"), d("psat_c4"), d("psat_c5"), d("psat_tmin"),
-                               d("psat_tmax")};
+      pure_[row.at("name")] = {d("psat_c1"), d("psat_c2"),   d("psat_c3"),  d("psat_c4"),
+                               d("psat_c5"), d("psat_tmin"), d("psat_tmax")};
     }
     for (auto& row : ReadTable("nrtl.tsv"))
       pairs_[{row.at("comp1"), row.at("comp2")}] = {std::stod(row.at("a12_cal_per_mol")),
@@ -509,7 +509,10 @@ TEST(FlashSweep, TwoPhaseFormsFromUsersStarts) {
         {"Raoult", {{"VF", 0.5}, {"LF", 0.5}, {"X", Each(comps, xr)}, {"Y", Each(comps, yr)}}},
         {"defaults", {{"VF", 0.5}}},
         {"answer",
-         {{"VF", st.answer.vf}, {"LF", 1 - st.answer.vf}, {"X", Each(comps, st.answer.x)}, {"Y", Each(comps, st.answer.y)}}},
+         {{"VF", st.answer.vf},
+          {"LF", 1 - st.answer.vf},
+          {"X", Each(comps, st.answer.x)},
+          {"Y", Each(comps, st.answer.y)}}},
     };
     for (const auto& start : starts) {
       json c = {{"model", "PROPS_FLASH2"},
@@ -531,14 +534,19 @@ TEST(FlashSweep, TwoPhaseFormsFromUsersStarts) {
       tally.Add(form + " from " + start.first, ok, label + ": " + why);
     }
     // The procedure forms, from their defaults.
-    const char* procedure = (k % 4 == 0) ? "Procedure" : (k % 4 == 1) ? "ProcedurePH" : (k % 4 == 2) ? "ProcedurePV" : "ProcedureTV";
+    const char* procedure = (k % 4 == 0)   ? "Procedure"
+                            : (k % 4 == 1) ? "ProcedurePH"
+                            : (k % 4 == 2) ? "ProcedurePV"
+                                           : "ProcedureTV";
     const bool twoPhase = st.answer.vf > 1e-6 && st.answer.vf < 1 - 1e-6;
-    if (std::string(procedure) != "Procedure" && std::string(procedure) != "ProcedurePH" && !twoPhase) procedure = "Procedure";
+    if (std::string(procedure) != "Procedure" && std::string(procedure) != "ProcedurePH" && !twoPhase)
+      procedure = "Procedure";
     json fix = {{"Z", Each(comps, st.z)}};
     double h = 0;
     if (std::string(procedure) == "ProcedurePH") {
       // H of the state from the TP procedure, then PH must give back T.
-      qvtest::ModelSystem tp("PROPS_FLASH2", {{"model", "PROPS_FLASH2"}, {"components", comps},
+      qvtest::ModelSystem tp("PROPS_FLASH2", {{"model", "PROPS_FLASH2"},
+                                              {"components", comps},
                                               {"set", {{"FLASHBASIS", "Procedure"}, {"PROPMODE", "Rigorous"}}},
                                               {"fix", fixTP}});
       std::string why;
@@ -552,7 +560,8 @@ TEST(FlashSweep, TwoPhaseFormsFromUsersStarts) {
     } else {
       fix["T"] = st.t, fix["P"] = st.p;
     }
-    qvtest::ModelSystem s("PROPS_FLASH2", {{"model", "PROPS_FLASH2"}, {"components", comps},
+    qvtest::ModelSystem s("PROPS_FLASH2", {{"model", "PROPS_FLASH2"},
+                                           {"components", comps},
                                            {"set", {{"FLASHBASIS", procedure}, {"PROPMODE", "Rigorous"}}},
                                            {"fix", fix}});
     const std::string label = st.label + ", " + procedure;
@@ -588,8 +597,8 @@ TEST(FlashSweep, BubbleAndDewPoints) {
         const std::string model = dew ? "PROPS_DEW2" : "PROPS_BUB2";
         const bool rigorous = k % 2 == 0;
         const json given = {{"P", p}, {dew ? "Y" : "X", Each(f.comps, z)}};
-        const std::vector<std::pair<std::string, json>> starts = {
-            {"defaults", json::object()}, {"10 K above", {{"T", t - kKelvin + 10}}}};
+        const std::vector<std::pair<std::string, json>> starts = {{"defaults", json::object()},
+                                                                  {"10 K above", {{"T", t - kKelvin + 10}}}};
         for (const auto& start : starts) {
           json c = {{"model", model},
                     {"components", f.comps},
@@ -676,8 +685,8 @@ TEST(FlashSweep, FreeWaterAndThreePhaseForms) {
           json s2 = Set(basis, rigorous);
           if (!freeWater) s2["LLSTABILITYCHECK"] = "On";
           for (const auto& start : starts) {
-            qvtest::ModelSystem s(model, {{"model", model}, {"components", m.comps}, {"set", s2}, {"fix", fix},
-                                          {"guess", start.second}});
+            qvtest::ModelSystem s(
+                model, {{"model", model}, {"components", m.comps}, {"set", s2}, {"fix", fix}, {"guess", start.second}});
             char text[200];
             std::snprintf(text, sizeof text, "%s %s %s %s.. %g bar %g C from %s", model, basis.c_str(),
                           rigorous ? "rigorous" : "local", m.comps[1].c_str(), p, tC, start.first.c_str());
@@ -685,8 +694,7 @@ TEST(FlashSweep, FreeWaterAndThreePhaseForms) {
             tally.Add(std::string(model) + " " + basis + (rigorous ? " rigorous" : " local") + " from " + start.first,
                       ok, text + (": " + why));
             if (!ok || !rigorous) continue;  // local models are fits, not the routines' equilibrium
-            const std::string wrong =
-                Verify(m.comps, m.z, tC, p, PhasesOf(s, m.comps, freeWater), true, freeWater);
+            const std::string wrong = Verify(m.comps, m.z, tC, p, PhasesOf(s, m.comps, freeWater), true, freeWater);
             EXPECT_EQ(wrong, "") << text;
           }
         }

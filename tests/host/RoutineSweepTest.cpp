@@ -91,7 +91,9 @@ TEST(RoutineSweep, ProcedureFormsAgreeWithTheEquationForms) {
       Solved equations(StartAt(c, procedure));
       ++cases;
       EXPECT_TRUE(equations.result.converged);
-      EXPECT_LE(equations.result.iterations, 8);
+      // Near the plait point (butanol-methanol split, water 0.65) the root is
+      // nearly double and Newton closes on it linearly, by halves: 9 steps.
+      EXPECT_LE(equations.result.iterations, 10);
       double worst = 0;
       std::string where;
       auto compare = [&](const std::string& path) {

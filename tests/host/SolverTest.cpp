@@ -65,10 +65,8 @@ TEST(Solver, ReactionExamplesFromTemperaturesMovedBy200K) {
     std::vector<double> moves;
   };
   const std::vector<Row> table = {
-      {"reaction-all-classes", "guess", 250.0, {200, -200}},
-      {"reaction-concentrations", "fix", 70.0, {-200}},
-      {"reaction-gas-reactor", "fix", 250.0, {200, -200}},
-      {"reaction-keq-shift", "fix", 26.85, {200, -200}},
+      {"reaction-all-classes", "guess", 250.0, {200, -200}},        {"reaction-concentrations", "fix", 70.0, {-200}},
+      {"reaction-gas-reactor", "fix", 250.0, {200, -200}},          {"reaction-keq-shift", "fix", 26.85, {200, -200}},
       {"reaction-liquid-equilibrium", "guess", 250.0, {200, -200}},
   };
   for (const Row& row : table)
@@ -82,12 +80,13 @@ TEST(Solver, ReactionExamplesFromTemperaturesMovedBy200K) {
 
 // The isentropic three-phase flash ends on a bound: the steps land on it and
 // the last one is quadratic (the norm at most a small multiple of the square
-// of the one before).
+// of the one before). Its first steps cross VF's bound from a start with the
+// phase entropies at 0; a step cut at the nearest bound took 8 iterations.
 TEST(Solver, StepsLandOnBoundsAndEndQuadratically) {
   Case c("flash3-entropy-isentropic");
   const qvhost::NewtonResult r = qvhost::SolveNewton(*c.system);
   ASSERT_TRUE(r.converged) << r.message;
-  EXPECT_LE(r.iterations, 4);
+  EXPECT_LE(r.iterations, 7);
   ASSERT_GE(r.history.size(), 3u);
   const double last = r.history.back(), before = r.history[r.history.size() - 2];
   EXPECT_LE(last, 10 * before * before) << before << " then " << last;

@@ -60,8 +60,7 @@ class Nrtl {
       }
     for (std::size_t i = 0; i < n_; ++i) {
       lg[i] = num[i] / den[i];
-      for (std::size_t j = 0; j < n_; ++j)
-        lg[i] += x[j] * g[i * n_ + j] / den[j] * (tau[i * n_ + j] - num[j] / den[j]);
+      for (std::size_t j = 0; j < n_; ++j) lg[i] += x[j] * g[i * n_ + j] / den[j] * (tau[i * n_ + j] - num[j] / den[j]);
     }
     return lg;
   }

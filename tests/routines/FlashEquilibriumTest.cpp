@@ -43,9 +43,8 @@ class FlashEquilibrium : public ::testing::Test {
     r.t = tp ? a : std::string(spec) == "PV" ? c.Out(0) : a;
     r.p = tp ? b : std::string(spec) == "PV" ? a : c.Out(0);
     const bool decant = std::string(rigor) == "DECANT";
-    r.phases = {{vf, c.OutArray(o), true},
-                {1 - vf - lf2, c.OutArray(o + 1), false},
-                {lf2, c.OutArray(o + 2), false, decant}};
+    r.phases = {
+        {vf, c.OutArray(o), true}, {1 - vf - lf2, c.OutArray(o + 1), false}, {lf2, c.OutArray(o + 2), false, decant}};
     return r;
   }
   // Two-phase flashes at a vapour fraction: "PV" or "TV".

@@ -226,7 +226,7 @@ TEST_F(Flashes, WaterAndButanolSplitWhereTheirSolubilitiesSay) {
   rt::List list({"WATER", "1-BUTANOL"});
   Three split = TP3(25.0, 1.01325, {0.8, 0.2}, "FULL");
   EXPECT_EQ(split.vf, 0.0);
-  EXPECT_NEAR(split.x1[0], 0.512, 0.01);   // water in the butanol-rich liquid
+  EXPECT_NEAR(split.x1[0], 0.512, 0.01);    // water in the butanol-rich liquid
   EXPECT_NEAR(split.x2[1], 0.0187, 0.002);  // butanol in the water-rich one
   Three boiling = PV3(1.01325, 0.3, {0.8, 0.2}, "FULL");
   EXPECT_NEAR(boiling.T, 93.4, 0.5);

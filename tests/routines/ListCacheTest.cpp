@@ -12,8 +12,8 @@ using rt::A;
 using rt::R;
 using Vec = std::vector<double>;
 
-const std::vector<std::string> kTen = {"WATER",   "METHANOL",  "ETHANOL",  "1-BUTANOL", "ACETONE",
-                                       "BENZENE", "TOLUENE", "N-HEXANE", "N-HEPTANE", "NITROGEN"};
+const std::vector<std::string> kTen = {"WATER",   "METHANOL", "ETHANOL",  "1-BUTANOL", "ACETONE",
+                                       "BENZENE", "TOLUENE",  "N-HEXANE", "N-HEPTANE", "NITROGEN"};
 const Vec kTenFeed = {0.2, 0.1, 0.1, 0.05, 0.1, 0.1, 0.1, 0.1, 0.1, 0.05};
 
 Vec KValues(const rt::Module& gpp, const std::vector<std::string>& names, const Vec& x) {

@@ -59,16 +59,40 @@ TEST_F(Stability, LocksTellOneLiquidFromTwo) {
       {"water-toluene", {"WATER", "TOLUENE"}, {0.5, 0.5}, {0.5, 0.5}, 0.8, 0.0, "Density", {"0"}, 0, 0},
       // A small but real second liquid near the plait point (tm -5e-6), which
       // the flash finds: two liquids here as well.
-      {"near plait", {"WATER", "1-BUTANOL", "METHANOL"}, {0.72, 0.18, 0.10}, {0.72, 0.18, 0.10}, 1.0, 0.0,
-       "Density", {"0"}, 0, 0},
+      {"near plait",
+       {"WATER", "1-BUTANOL", "METHANOL"},
+       {0.72, 0.18, 0.10},
+       {0.72, 0.18, 0.10},
+       1.0,
+       0.0,
+       "Density",
+       {"0"},
+       0,
+       0},
       // All vapour: neither liquid present, whatever rounding leaves in the
       // two fractions; liquid 2 is locked and liquid 1 tested, every time.
       {"vapour", {"METHANOL", "WATER"}, {0.3, 0.7}, {0.6, 0.4}, 0.0, 0.0, "Density", {"0"}, 0, 1},
       {"vapour, liquid 2 by a hair", {"METHANOL", "WATER"}, {0.3, 0.7}, {0.6, 0.4}, 0.0, 3e-16, "Density", {"0"}, 0, 1},
-      {"vapour, liquid 1 by a hair", {"METHANOL", "WATER"}, {0.3, 0.7}, {0.6, 0.4}, 2e-16, -1e-16, "Density", {"0"}, 0,
+      {"vapour, liquid 1 by a hair",
+       {"METHANOL", "WATER"},
+       {0.3, 0.7},
+       {0.6, 0.4},
+       2e-16,
+       -1e-16,
+       "Density",
+       {"0"},
+       0,
        1},
-      {"vapour over water and toluene", {"WATER", "TOLUENE"}, {0.001, 0.999}, {0.999, 0.001}, 1e-17, 2e-17, "Density",
-       {"0"}, 0, 1},
+      {"vapour over water and toluene",
+       {"WATER", "TOLUENE"},
+       {0.001, 0.999},
+       {0.999, 0.001},
+       1e-17,
+       2e-17,
+       "Density",
+       {"0"},
+       0,
+       1},
       // All liquid, one of them: the absent one is locked.
       {"all liquid 1", {"METHANOL", "WATER"}, {0.3, 0.7}, {0.3, 0.7}, 1.0, 0.0, "Density", {"0"}, 0, 1},
       {"all liquid 2", {"METHANOL", "WATER"}, {0.3, 0.7}, {0.3, 0.7}, 0.0, 1.0, "Density", {"0"}, 1, 0},
@@ -159,10 +183,10 @@ TEST_F(Stability, VapourLabelHoldsUnderDifferenceSteps) {
     double lf1, lf2, lock1, lock2;
   };
   const Step steps[] = {
-      {0.0, 1e-6, 0, 1}, {1e-6, 0.0, 0, 1}, {0.0, 2e-6, 0, 1},  // difference steps
-      {0.0, 0.3, 1, 0},                                        // liquid 2 holds more: it is the liquid
-      {1e-6, 0.3, 1, 0}, {0.3, 0.3 + 1e-6, 1, 0},              // and keeps the label under steps
-      {0.6, 0.3, 0, 1},                                        // until liquid 1 clearly holds more
+      {0.0, 1e-6, 0, 1}, {1e-6, 0.0, 0, 1},       {0.0, 2e-6, 0, 1},  // difference steps
+      {0.0, 0.3, 1, 0},                                               // liquid 2 holds more: it is the liquid
+      {1e-6, 0.3, 1, 0}, {0.3, 0.3 + 1e-6, 1, 0},                     // and keeps the label under steps
+      {0.6, 0.3, 0, 1},                                               // until liquid 1 clearly holds more
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(std::to_string(s.lf1) + " " + std::to_string(s.lf2));

@@ -193,8 +193,8 @@ std::string SingularJacobian(const System& system, const std::vector<double>& ja
       for (int i = 0; i < m; ++i) {
         if (dense(i, j) == 0.0 || dense(i, k) == 0.0) continue;
         ++shared;
-        equal += std::fabs(dense(i, j) - dense(i, k)) <=
-                 1e-12 * std::max(std::fabs(dense(i, j)), std::fabs(dense(i, k)));
+        equal +=
+            std::fabs(dense(i, j) - dense(i, k)) <= 1e-12 * std::max(std::fabs(dense(i, j)), std::fabs(dense(i, k)));
       }
       if (equal > 1 && 2 * equal > shared)
         alike.push_back(system.UnknownName(j) + " and " + system.UnknownName(k) + " (equal in " +
@@ -671,7 +671,8 @@ JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options)
     const int col = system.Cols()[k];
     if (col < 0) continue;
     const double term = std::fabs(jacobian[k]) * std::max(1.0, std::fabs(x0[static_cast<std::size_t>(col)]));
-    terms[static_cast<std::size_t>(system.Rows()[k])] = std::max(terms[static_cast<std::size_t>(system.Rows()[k])], term);
+    terms[static_cast<std::size_t>(system.Rows()[k])] =
+        std::max(terms[static_cast<std::size_t>(system.Rows()[k])], term);
   }
 
   // Identifiers name parameter sets: they are not numbers to differentiate.
@@ -706,7 +707,8 @@ JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options)
         continue;
       }
       std::vector<double> column(m, 0.0);
-      for (const auto& entry : analytic[static_cast<std::size_t>(j)]) column[static_cast<std::size_t>(entry.first)] = entry.second;
+      for (const auto& entry : analytic[static_cast<std::size_t>(j)])
+        column[static_cast<std::size_t>(entry.first)] = entry.second;
       // d: the check's difference; one: its plain one-sided difference, whose
       // distance from d is the truncation error of a forward step.
       std::vector<double> d(m, 0.0), one(m, 0.0), fA, fB;
@@ -764,7 +766,8 @@ JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options)
         if (a == 0.0 && d[i] == 0.0) continue;
         // What rounding in residuals of this size can make of a difference
         // quotient is not counted as an error.
-        const double noise = kNoiseFactor * DBL_EPSILON * std::max({std::fabs(fA[i]), std::fabs(fB[i]), terms[i]}) / width;
+        const double noise =
+            kNoiseFactor * DBL_EPSILON * std::max({std::fabs(fA[i]), std::fabs(fB[i]), terms[i]}) / width;
         const double truncation = check.rows[i].forwardDifferences ? 2 * std::fabs(one[i] - d[i]) : 0.0;
         double error = std::max(0.0, std::fabs(a - d[i]) - noise - truncation) /
                        std::max({std::fabs(a), std::fabs(d[i]), options.floor});

@@ -26,8 +26,9 @@ std::shared_ptr<const Mixture::Pairs> Mixture::PairsOf(const std::vector<int>& i
   for (std::size_t k = 0; k < known.size(); ++k)
     if (known[k].first == indices) {
       std::shared_ptr<const Pairs> p = known[k].second;
-      if (k > 0) std::rotate(known.begin(), known.begin() + static_cast<std::ptrdiff_t>(k),
-                             known.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+      if (k > 0)
+        std::rotate(known.begin(), known.begin() + static_cast<std::ptrdiff_t>(k),
+                    known.begin() + static_cast<std::ptrdiff_t>(k) + 1);
       return p;
     }
   const int n = static_cast<int>(indices.size());

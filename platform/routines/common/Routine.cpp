@@ -188,16 +188,17 @@ bool ListMixture(int n, std::vector<int>& indices) {
   indices.clear();
   const int listed = QV_PropertyComponentCount();
   if (listed != n) {
-    const std::string why = "the call's component list has " + std::to_string(listed) + " components, its arrays " +
-                            std::to_string(n);
+    const std::string why =
+        "the call's component list has " + std::to_string(listed) + " components, its arrays " + std::to_string(n);
     QV_PropertyReport(why.c_str());
     return false;
   }
   thread_local std::vector<KnownList> known;
   for (std::size_t k = 0; k < known.size(); ++k)
     if (SameList(known[k], n)) {
-      if (k > 0) std::rotate(known.begin(), known.begin() + static_cast<std::ptrdiff_t>(k),
-                             known.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+      if (k > 0)
+        std::rotate(known.begin(), known.begin() + static_cast<std::ptrdiff_t>(k),
+                    known.begin() + static_cast<std::ptrdiff_t>(k) + 1);
       indices = known.front().indices;
       return true;
     }

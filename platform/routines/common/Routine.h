@@ -107,7 +107,7 @@ class Call {
 // How a routine takes the call types besides 0 and 4.
 enum RoutineFlags {
   kPlain = 0,
-  kPrecall = 1,       // a pre-call (type 1) runs the body too (the fits refit)
+  kPrecall = 1,        // a pre-call (type 1) runs the body too (the fits refit)
   kNoDerivatives = 2,  // the routine cannot give derivatives: type 4 fails
   kCBinding = 4        // the C binding's layout (see above)
 };
@@ -136,14 +136,14 @@ inline double Kelvin(double tC) { return tC + kCToK; }
 
 // Defines an exported routine of the 14-argument interface whose body is the
 // block that follows the macro: bool body(qvr::Call& call).
-#define QVR_ROUTINE(NAME, INPUTS, OUTPUTS, FLAGS)                                                                   \
-  static bool NAME##_body(qvr::Call& call);                                                                         \
-  extern "C" QV_DECL_EXPORT void QV_STDCALL NAME(double* block, int* dims, double* /*block2*/, int* /*outputDims*/, \
-                                                 int* inputOffsets, int* outputOffsets, int* ifail,                 \
-                                                 int* auxInteger, double* auxReals, int* auxParameter,              \
-                                                 double* work, int* outputCount, int* inputCount, int* callType) {  \
-    qvr::RunRoutine(#NAME, INPUTS, OUTPUTS, FLAGS, NAME##_body,                                                     \
-                    qvr::RawCall{block, dims, inputOffsets, outputOffsets, ifail, auxReals, auxParameter, work,     \
-                                 outputCount, inputCount, callType, auxInteger});                                   \
-  }                                                                                                                 \
+#define QVR_ROUTINE(NAME, INPUTS, OUTPUTS, FLAGS)                                                                     \
+  static bool NAME##_body(qvr::Call& call);                                                                           \
+  extern "C" QV_DECL_EXPORT void QV_STDCALL NAME(double* block, int* dims, double* /*block2*/, int* /*outputDims*/,   \
+                                                 int* inputOffsets, int* outputOffsets, int* ifail, int* auxInteger,  \
+                                                 double* auxReals, int* auxParameter, double* work, int* outputCount, \
+                                                 int* inputCount, int* callType) {                                    \
+    qvr::RunRoutine(#NAME, INPUTS, OUTPUTS, FLAGS, NAME##_body,                                                       \
+                    qvr::RawCall{block, dims, inputOffsets, outputOffsets, ifail, auxReals, auxParameter, work,       \
+                                 outputCount, inputCount, callType, auxInteger});                                     \
+  }                                                                                                                   \
   static bool NAME##_body(qvr::Call& call)

@@ -10,7 +10,8 @@ std::vector<double> LiquidPotentials(const Mixture& m, double T, const std::vect
   const std::size_t n = x.size();
   std::vector<double> g(n), d(n);
   m.LnGamma(T, x.data(), g.data(), nullptr, nullptr);
-  for (std::size_t i = 0; i < n; ++i) d[i] = x[i] > 0 ? std::log(x[i]) + g[i] : -std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < n; ++i)
+    d[i] = x[i] > 0 ? std::log(x[i]) + g[i] : -std::numeric_limits<double>::infinity();
   return d;
 }
 
@@ -27,7 +28,8 @@ LiquidTrial FromComponent(const Mixture& m, double T, const std::vector<double>&
   for (int it = 0; it < 500; ++it) {
     m.LnGamma(T, w.data(), gw.data(), nullptr, nullptr);
     sumW = 0;
-    for (std::size_t i = 0; i < n; ++i) sumW += W[i] = std::isfinite(d[i]) ? std::exp(std::min(d[i] - gw[i], 700.0)) : 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+      sumW += W[i] = std::isfinite(d[i]) ? std::exp(std::min(d[i] - gw[i], 700.0)) : 0.0;
     double change = 0;
     for (std::size_t i = 0; i < n; ++i) {
       const double v = W[i] / sumW;

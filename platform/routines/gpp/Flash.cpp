@@ -460,8 +460,7 @@ bool Flash::Newton(double T, double P, Work& w) const {
     for (std::size_t a = 0; a < na; ++a) full[act[a]] = m[a] / N;
     if (kind == 0) m_.LnGamma(T, full.data(), lg.data(), nullptr, H ? dx.data() : nullptr);
     mu.resize(na);
-    for (std::size_t a = 0; a < na; ++a)
-      mu[a] = std::log(m[a] / N) + (kind == 0 ? lg[act[a]] + lps[act[a]] : lp);
+    for (std::size_t a = 0; a < na; ++a) mu[a] = std::log(m[a] / N) + (kind == 0 ? lg[act[a]] + lps[act[a]] : lp);
     if (H) {
       H->assign(na * na, 0.0);
       for (std::size_t a = 0; a < na; ++a)
@@ -855,8 +854,7 @@ bool Flash::PV(double P, double vf, double tGuess, FlashState& out) {
   if (!std::isfinite(tGuess) || tGuess < kTMin || tGuess > kTMax) tGuess = 300.0;
   auto attempt = [&](double guess) {
     double T, g;
-    return FindRootFrom(f, guess, 5.0, kTMin, kTMax, 1.0, T) && Solve(T, P, true, vf, out, &g) &&
-           std::fabs(g) <= 1e-8;
+    return FindRootFrom(f, guess, 5.0, kTMin, kTMax, 1.0, T) && Solve(T, P, true, vf, out, &g) && std::fabs(g) <= 1e-8;
   };
   three_.clear();
   fixVIsT_ = true;

@@ -80,19 +80,19 @@ bool Evaluate(const std::vector<double>& c, const std::vector<double>& orders, T
 // The kinetics read from a call, and what they give.
 struct Kinetics {
   int n = 0, r = 0;
-  double ctot = 0.0;             // kmol/m3
-  std::vector<double> c;         // n
-  std::vector<double> kf, kr;    // r, at T
-  std::vector<double> scale;     // r: d k(T) / d k given (1 without temperature dependence)
-  std::vector<double> af, ar;    // r x n
-  std::vector<double> nu;        // r x n
-  std::vector<bool> on;          // r
+  double ctot = 0.0;           // kmol/m3
+  std::vector<double> c;       // n
+  std::vector<double> kf, kr;  // r, at T
+  std::vector<double> scale;   // r: d k(T) / d k given (1 without temperature dependence)
+  std::vector<double> af, ar;  // r x n
+  std::vector<double> nu;      // r x n
+  std::vector<bool> on;        // r
   // Results.
-  std::vector<double> rate;      // r
-  std::vector<double> prod;      // n
-  std::vector<double> drdx;      // r x n
-  std::vector<double> drda;      // r x n x 2
-  std::vector<double> drdk;      // r x 2
+  std::vector<double> rate;  // r
+  std::vector<double> prod;  // n
+  std::vector<double> drdx;  // r x n
+  std::vector<double> drda;  // r x n x 2
+  std::vector<double> drdk;  // r x 2
 
   bool Run() {
     rate.assign(static_cast<std::size_t>(r), 0.0);
@@ -148,9 +148,7 @@ bool Names(Call& call, int arg, Kinetics& k) {
 }
 
 bool Matrix(Call& call, int arg, int rows, int cols) { return call.Dim(arg, 0) == rows && call.Dim(arg, 1) == cols; }
-bool Cube(Call& call, int arg, int rows, int cols) {
-  return Matrix(call, arg, rows, cols) && call.Dim(arg, 2) == 2;
-}
+bool Cube(Call& call, int arg, int rows, int cols) { return Matrix(call, arg, rows, cols) && call.Dim(arg, 2) == 2; }
 bool OutMatrix(Call& call, int arg, int rows, int cols) {
   return call.OutDim(arg, 0) == rows && call.OutDim(arg, 1) == cols;
 }
@@ -235,8 +233,7 @@ QVR_ROUTINE(JT55IF_gpiprio, "rra232S", "a232", qvr::kPlain) {
 // d k at 25 C). k(T) = k(25 C) exp(-EA / R (1/T - 1/298.15)).
 QVR_ROUTINE(JT55IF_gpiprzn, "rra23a2S", "a23a2", qvr::kPlain) {
   Kinetics k;
-  if (!Conditions(call, k) || !Reversible(call, 3, 4, 6, k) || call.Size(5) != k.r || !Names(call, 7, k))
-    return false;
+  if (!Conditions(call, k) || !Reversible(call, 3, 4, 6, k) || call.Size(5) != k.r || !Names(call, 7, k)) return false;
   if (call.OutSize(0) != k.n || !OutMatrix(call, 1, k.r, k.n) || !OutCube(call, 2, k.r, k.n) ||
       call.OutSize(3) != k.r || !OutMatrix(call, 4, k.r, 2))
     return false;
