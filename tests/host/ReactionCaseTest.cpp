@@ -204,6 +204,13 @@ TEST(ReactionCase, MessagesNameTheCause) {
          return c;
        },
        {"ICFG is 2, which is not an index of IRXNCFGMODEL"}},
+      {"the configuration under another name",
+       [](json c) {
+         c["structures"]["MYCFG"] = c["structures"]["IRXNCFG"];
+         c["structures"].erase("IRXNCFG");
+         return c;
+       },
+       {"structures.MYCFG: a reference looks for this kind of structure as IRXNCFG, not MYCFG (rename it IRXNCFG)"}},
   };
   for (const Mistake& m : mistakes) {
     SCOPED_TRACE(m.what);
