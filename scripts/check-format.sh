@@ -33,10 +33,22 @@ else
     git ls-files -z -- '*.h' '*.hpp' '*.cpp' '*.cc' '*.inc')
 fi
 
+# The files in parallel, each printing its difference and, last, its name
+# after a marker when it differs.
+check_one() {
+  if ! "$tool" --style=file "$1" | diff -u --label "$1" --label "$1 (formatted)" "$1" -; then echo "@@unformatted $1"; fi
+}
+export -f check_one
+export tool
+jobs=${QV_JOBS:-$(nproc 2>/dev/null || echo 2)}
+out=$(printf '%s\0' ${files[@]+"${files[@]}"} | xargs -0 -r -n 8 -P "$jobs" bash -c 'for f; do check_one "$f"; done' _)
 bad=()
-for f in ${files[@]+"${files[@]}"}; do
-  if ! "$tool" --style=file "$f" | diff -u --label "$f" --label "$f (formatted)" "$f" -; then bad+=("$f"); fi
-done
+while IFS= read -r line; do
+  case $line in
+    "@@unformatted "*) bad+=("${line#@@unformatted }") ;;
+    *) printf '%s\n' "$line" ;;
+  esac
+done <<<"$out"
 
 echo "check-format: ${#files[@]} file(s) $what, ${#bad[@]} not formatted"
 if [ ${#bad[@]} -gt 0 ]; then
