@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "orvexp/Host.h"
@@ -219,6 +220,51 @@ TEST_F(AssignTest, CalculatedWritesKeepTheRecordAndSpareFixedVariables) {
   EXPECT_EQ(p.Assign(&calculated), 0);
   EXPECT_DOUBLE_EQ(p.v(), 91.0);
   EXPECT_EQ(p.Source(), QV_SOURCE_USER);
+}
+
+// Calculated writes convert as statements do, whichever way they come
+// (SetCurrentValue or a calculated value), and each one is a change of the
+// value's content.
+TEST_F(AssignTest, CalculatedWritesConvertAndMarkAChange) {
+  struct Case {
+    QV_VarParam* target;
+    QV_Value value;
+    bool taken;
+    unsigned short kind;
+    double real;
+  };
+  QV_REALVARIABLE real;
+  QV_INTEGERPARAMETER integer;
+  QV_STRINGPARAMETER text;
+  const Case cases[] = {
+      {&real, QV_Value(2.5, QV_CALCULATED_TAG), true, QV_VT_REAL, 2.5},
+      {&real, QV_Value(4, QV_CALCULATED_TAG), true, QV_VT_REAL, 4.0},
+      {&real, QV_Value("5", QV_CALCULATED_TAG), false, QV_VT_REAL, 4.0},
+      {&integer, QV_Value(3.0, QV_CALCULATED_TAG), true, QV_VT_INTEGER, 3.0},
+      {&integer, QV_Value(3.5, QV_CALCULATED_TAG), false, QV_VT_INTEGER, 3.0},
+      {&text, QV_Value(1.0, QV_CALCULATED_TAG), false, QV_VT_TEXT, 0.0},
+  };
+  for (const Case& c : cases) {
+    const unsigned long long before = c.target->Value().ContentStamp();
+    QV_Value value(c.value);
+    EXPECT_EQ(c.target->Assign(&value) == 0, c.taken) << c.value.ToText();
+    EXPECT_EQ(c.target->Value().ValueType(), c.kind) << c.value.ToText();
+    EXPECT_EQ(c.target->Value().ContentStamp() != before, c.taken) << c.value.ToText();
+    if (c.kind != QV_VT_TEXT) {
+      EXPECT_EQ(c.target->Real(), c.real) << c.value.ToText();
+    }
+  }
+
+  // SetCurrentValue: a real takes the number as it is, an integer only a
+  // whole one.
+  const unsigned long long before = real.Value().ContentStamp();
+  EXPECT_TRUE(real.SetCurrentValue(-0.0));
+  EXPECT_TRUE(std::signbit(real.Real()));
+  EXPECT_NE(real.Value().ContentStamp(), before);
+  EXPECT_TRUE(integer.SetCurrentValue(7.0));
+  EXPECT_EQ(integer.Integer(), 7);
+  EXPECT_FALSE(integer.SetCurrentValue(7.5));
+  EXPECT_EQ(integer.Integer(), 7);
 }
 
 TEST_F(AssignTest, KindsAreConvertedOrRefused) {

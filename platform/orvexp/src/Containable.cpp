@@ -372,6 +372,12 @@ bool QV_VarParamProp::AcceptCalculated() const { return true; }
 
 bool QV_VarParamProp::WriteCalculated(const JTValue& value) {
   if (!AcceptCalculated()) return false;
+  // A number into a real: written in place, as the conversion below would
+  // leave it, without a value built and copied on every calculated write.
+  if (kind_ == QV_VT_REAL && (value.ValueType() == QV_VT_REAL || value.ValueType() == QV_VT_INTEGER)) {
+    prop_->value.SetReal(value.Real());
+    return true;
+  }
   JTValue converted;
   if (!Convert(value, converted)) return false;
   WriteRaw(*prop_, converted);

@@ -252,8 +252,30 @@ int QV_Matrix::ColOf(int member) { return rep_->second ? rep_->second->v().Index
 
 QV_Type* QV_Matrix::ElementAtPosition(int row, int col) {
   if (row < 0 || col < 0 || rep_->first == nullptr) return nullptr;
-  if ((rep_->second == nullptr && col != 0) || row >= rep_->Rows() || col >= rep_->Cols()) return nullptr;
-  return ElementFor(row, col);
+  if (rep_->second == nullptr && col != 0) return nullptr;
+  // Each set read once: a component list's members are checked against the
+  // host's list at every reading.
+  const QV_SetValue& rows = rep_->first->v();
+  const QV_SetValue* cols = rep_->second ? &rep_->second->v() : nullptr;
+  if (row >= rows.SetSize() || col >= (cols ? cols->SetSize() : 1)) return nullptr;
+  return ElementIn(rows, cols, row, col);
+}
+
+QV_Type* QV_Matrix::ElementOfRow(const char* member) {
+  if (rep_->first == nullptr || rep_->second != nullptr) return nullptr;
+  const QV_SetValue& rows = rep_->first->v();
+  const int row = PositionOf(rows, member, rep_->lastRow);
+  if (row < 0) return nullptr;
+  rep_->lastRow = row;
+  return ElementIn(rows, nullptr, row, 0);
+}
+QV_Type* QV_Matrix::ElementOfRow(int member) {
+  if (rep_->first == nullptr || rep_->second != nullptr) return nullptr;
+  const QV_SetValue& rows = rep_->first->v();
+  const int row = PositionOf(rows, member, rep_->lastRow);
+  if (row < 0) return nullptr;
+  rep_->lastRow = row;
+  return ElementIn(rows, nullptr, row, 0);
 }
 
 namespace {
@@ -271,8 +293,10 @@ std::string ElementName(const char* array, const std::pair<std::string, std::str
 }  // namespace
 
 QV_Type* QV_Matrix::ElementFor(int row, int col) {
-  const QV_SetValue& rows = rep_->first->v();
-  const QV_SetValue* cols = rep_->second ? &rep_->second->v() : nullptr;
+  return ElementIn(rep_->first->v(), rep_->second ? &rep_->second->v() : nullptr, row, col);
+}
+
+QV_Type* QV_Matrix::ElementIn(const QV_SetValue& rows, const QV_SetValue* cols, int row, int col) {
   std::vector<QV_Type*>& positions = rep_->Positions(rows, cols);
   const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(cols ? cols->SetSize() : 1) +
                          static_cast<std::size_t>(col);
@@ -315,10 +339,10 @@ QV_BASE_S::QV_BASE_S() = default;
 
 void QV_BASE_S::SetDim(QV_Set& set) { SetIndexSets(&set, nullptr); }
 
-QV_Type* QV_BASE_S::Find(const char* index) { return ElementAtPosition(RowOf(index), 0); }
+QV_Type* QV_BASE_S::Find(const char* index) { return ElementOfRow(index); }
 
 QV_BASE_I::QV_BASE_I() = default;
 
 void QV_BASE_I::SetDim(QV_Set& set) { SetIndexSets(&set, nullptr); }
 
-QV_Type* QV_BASE_I::Find(int index) { return ElementAtPosition(RowOf(index), 0); }
+QV_Type* QV_BASE_I::Find(int index) { return ElementOfRow(index); }

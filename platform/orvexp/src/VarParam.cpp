@@ -59,6 +59,13 @@ int QV_VarParam::Integer() const { return Value().Integer(); }
 const char* QV_VarParam::String() const { return Value().String(); }
 
 bool QV_VarParam::SetCurrentValue(double x) {
+  // The procedures' outputs come here at every evaluation: a real takes the
+  // number in place.
+  if (Kind() == QV_VT_REAL) {
+    if (!AcceptCalculated()) return false;
+    prop_->value.SetReal(x);
+    return true;
+  }
   JTValue value;
   value.SetReal(x);
   return WriteCalculated(value);

@@ -56,12 +56,17 @@ class ORVEXP_API QV_Matrix : public QV_Type {
   int ColOf(const char* member);
   int ColOf(int member);
   QV_Type* ElementAtPosition(int row, int col);
+  // The element of a member of the only index set (null when it is not one),
+  // the set read once.
+  QV_Type* ElementOfRow(const char* member);
+  QV_Type* ElementOfRow(int member);
 
  private:
   friend class QV_Type;
   // Names the elements after the array (after it is registered under a name).
   void RenameElements();
   QV_Type* ElementFor(int row, int col);
+  QV_Type* ElementIn(const QV_SetValue& rows, const QV_SetValue* cols, int row, int col);
   QV_Type* KeyedElement(int row, int col);  // by its members' names
 
   Rep* rep_;
