@@ -254,6 +254,15 @@ TEST(EquilibriumConstant, WarnsOfABasisInOtherUnits) {
   EXPECT_TRUE(
       s.HasMessage(warning + " meets the basis \"Partial pressure\" (N/m2), off by the factor (1e5)^-2 = 1e-10"))
       << ::testing::PrintToString(s.Messages());
+  // Molarity: the factor moves with T, so it is named, not computed.
+  ModelSystem molar(qvtest::kCaseModel,
+                    ratetest::Case(ratetest::OneReaction("PowerLaw", synthesis,
+                                                         {{"CSTOICH", stoichiometry},
+                                                          {"ACTIVECONCTYPE", {{"1,1", "Vapor"}, {"1,2", "Molarity"}}}}),
+                                   At(250.0, methanol)));
+  ASSERT_TRUE(molar.Ok()) << molar.Error();
+  EXPECT_TRUE(molar.HasMessage(warning + " meets the basis \"Molarity\" (kmol/m3), off by the factor (1 bar/(R T))^-2"))
+      << ::testing::PrintToString(molar.Messages());
   json shift = Shift();
   shift["ACTIVECONCTYPE"] = pressures;
   ModelSystem balanced(qvtest::kCaseModel, ratetest::Case(shift, At(250.0)));

@@ -99,22 +99,37 @@ bool Participating(QV_CALCKEQ& m, const Reaction& r) {
 }
 
 // The Gibbs-energy constant is on the ideal gas's 1-bar basis; a rate over
-// partial pressures in N/m2 would take it 1e5^Σν times too large or small
-// and still converge. Said once per structure, naming reaction, basis and
-// factor.
+// concentrations in other units would take it too large or small by a
+// factor and still converge. Said once per structure, naming reaction, basis
+// and factor. The activity bases ("Mole gamma", "Molal gamma") and
+// "Fugacity" are taken as they come.
 void WarnOfUnits(const Reaction& r) {
   QV_INTEGERPARAMETER* type = qv::rxn::Target(r.cf->RXNCONCTYPE, r.name);
   QV_STRINGPARAMETER* basis = type != nullptr ? qv::rxn::Target(r.cf->ACTIVECONCTYPE, type->fv(), 2) : nullptr;
-  if (basis == nullptr || "Partial pressure" != *basis) return;
+  if (basis == nullptr) return;
   double change = 0.0;  // Σν over the participants
   EachText(r.participants, [&](const char* i) { change += Coefficient(r, i).Real(); });
-  if (change == 0.0) return;
   const double kPascalPerBar = 1e5;
+  char factor[160];
+  if ("Partial pressure" == *basis && change != 0.0)
+    std::snprintf(factor, sizeof factor, " (N/m2), off by the factor (1e5)^%g = %g", change,
+                  std::pow(kPascalPerBar, change));
+  else if ("Mole fraction" == *basis && change != 0.0)
+    std::snprintf(factor, sizeof factor, ", off by the factor (1 bar/P)^%g in a vapour, which moves with P", change);
+  else if ("Molarity" == *basis && change != 0.0)
+    std::snprintf(factor, sizeof factor,
+                  " (kmol/m3), off by the factor (1 bar/(R T))^%g in a vapour (R T in m3 bar/kmol), "
+                  "which moves with T",
+                  change);
+  else if ("Mass fraction" == *basis || "Mass concentration" == *basis || "Molality" == *basis)
+    std::snprintf(factor, sizeof factor, ", off by a factor of the molecular weights and the state");
+  else
+    return;
   char text[512];
   std::snprintf(text, sizeof text,
-                "warning: reaction %s: KEQ from Gibbs energies (1 bar) meets the basis \"Partial pressure\" (N/m2), "
-                "off by the factor (1e5)^%g = %g; use \"Fugacity\" or a correlation",
-                r.name, change, std::pow(kPascalPerBar, change));
+                "warning: reaction %s: KEQ from Gibbs energies (1 bar) meets the basis \"%s\"%s; use \"Fugacity\" "
+                "or a correlation",
+                r.name, basis->fv(), factor);
   JtPrint(0, "%s", text);
 }
 
