@@ -88,16 +88,18 @@ TEST(Flash3Solve, SecondLiquidOnlyBelowSomeTemperature) {
   Solved split(Example("flash3-water-butanol-methanol-split"));
   Solved procedure(Example("flash3-water-butanol-methanol-split-procedure"));
   EXPECT_LE(split.result.iterations, 15);
-  EXPECT_EQ(split("LOCK1"), 0.0);
-  EXPECT_EQ(split("LOCK2"), 0.0);
+  // Solved to the residual test: a lock lands on 0 within rounding, which
+  // the 32-bit build leaves at a few 1e-15.
+  EXPECT_NEAR(split("LOCK1"), 0.0, 1e-12);
+  EXPECT_NEAR(split("LOCK2"), 0.0, 1e-12);
   EXPECT_GT(split("LF2"), 0.3);
   ExpectSameFlash(split, procedure, {"P", "LF1", "LF2"}, {"X1", "X2"}, 1e-7);
 
   const json c = Example("flash3-water-butanol-methanol-mixed");
   Solved mixed(c);
   EXPECT_LE(mixed.result.iterations, 15);
-  EXPECT_EQ(mixed("LOCK1"), 0.0);
-  EXPECT_EQ(mixed("LOCK2"), 1.0);
+  EXPECT_NEAR(mixed("LOCK1"), 0.0, 1e-12);
+  EXPECT_NEAR(mixed("LOCK2"), 1.0, 1e-12);
   EXPECT_NEAR(mixed("LF2"), 0.0, 1e-9);
   EXPECT_GT(mixed("L2FACTOR"), 0.4);
   Solved flash2(
