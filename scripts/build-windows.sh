@@ -21,8 +21,10 @@ cmake --build "$build" -j "$jobs"
 
 if [ "$run_tests" = 0 ]; then
   # What can be checked without running a Windows program.
-  # The models the sources export, listed when the build was configured.
-  python3 scripts/check_exports.py objdump i686-w64-mingw32-objdump "$build/bin/qvmodels.dll" "$build/ModelList.inc"
+  # The models the sources export, listed when the build was configured; a
+  # build with tests carries the formatter's test hooks too.
+  python3 scripts/check_exports.py objdump i686-w64-mingw32-objdump "$build/bin/qvmodels.dll" "$build/ModelList.inc" \
+    --test-hooks
   objects=$(find "$build/CMakeFiles/qvmodels.dir" -name '*.obj' | sort | paste -sd '|')
   cmake -DNM=i686-w64-mingw32-nm "-DOBJECTS=$objects" -P cmake/CheckInstancesOnce.cmake
   echo "################################################################"
