@@ -390,6 +390,20 @@ TEST_F(QvHostTest, WarnsOfAFixedCompositionThatDoesNotSumToOne) {
 
 // Each error: one line on standard error, nothing on standard output, and a
 // non-zero status.
+// One reaction on a water-based basis with no water among the components.
+const char* const kMolalityWithoutWater =
+    R"({"model": "KORRXNCONTAINER", "components": ["CARBON-MONOXIDE", "HYDROGEN", "METHANOL"],
+ "structures": {"IRXNCFG": {"class": "KORRXNCFG",
+   "set": {"RXNSET": ["MEOH"], "NCLS": 1, "NCONCTYPE": 1, "RXNLIST": {"1": "MEOH"}, "ACTIVECLS": {"1": "PowerLaw"},
+           "RXNCLS": {"MEOH,1": 1, "MEOH,2": 1}, "ACTIVECONCTYPE": {"1,1": "Vapor", "1,2": "Molality"},
+           "CLSCONCTYPE": {"1": 1}, "RXNCONCTYPE": {"MEOH": 1},
+           "RXNPARAM": {"MEOH": {"ACTIVECOMPS": ["CARBON-MONOXIDE", "HYDROGEN"], "REACTANTS": ["CARBON-MONOXIDE", "HYDROGEN"], "PRODUCTS": ["METHANOL"]}},
+           "CSTOICH": {"Vapor,CARBON-MONOXIDE": {"ACTIVERXN": ["MEOH"]}, "Vapor,HYDROGEN": {"ACTIVERXN": ["MEOH"]}, "Vapor,METHANOL": {"ACTIVERXN": ["MEOH"]}}},
+   "fix": {"RXNPARAM": {"MEOH": {"PRE_EXP": 0.0005, "ACT_ENERGY": 0.05}},
+           "CSTOICH": {"Vapor,CARBON-MONOXIDE": {"COEF": {"MEOH": -1.0}}, "Vapor,HYDROGEN": {"COEF": {"MEOH": -2.0}}, "Vapor,METHANOL": {"COEF": {"MEOH": 1.0}}}}}},
+ "choose": {"IRXNMODEL": "KORRXNMODEL", "IRXNCFGMODEL": "KORRXNCFGMODEL"},
+ "set": {"IMAXCFGS": 1, "IRXNMODEL.ICFG": 1}})";
+
 TEST_F(QvHostTest, ErrorsGiveOneLineAndAFailureStatus) {
   struct Case {
     std::vector<std::string> arguments;
@@ -424,6 +438,11 @@ TEST_F(QvHostTest, ErrorsGiveOneLineAndAFailureStatus) {
       {{"run", CaseFile(product + "}")},
        "the system is not square: 7 equations, 14 unknowns; it is under-specified: fix 7 of its free variables "
        "(PROD.F, PROD.Z.Water"},
+      // A model that left its equations out says why before the count.
+      {{"run", CaseFile(kMolalityWithoutWater)},
+       "IRXNMODEL.DRVFORCE(1): the concentration basis \"Molality\" is per kilogram of water, and the water "
+       "component WATERID (\"Water\") is not in the component list, so it has no equations: add water, or choose "
+       "another basis; the system is not square: 15 equations, 26 unknowns"},
       {{"run", Example("signal-selector.json"), "--tolerance", "0"}, "--tolerance needs a number"},
   };
   for (const Case& c : cases) {
