@@ -24,6 +24,8 @@ bool SameText(const char* a, const char* b);
 // SameText for two non-null texts, inline for the lookups of every pass:
 // set members compare as SameText compares, folding ASCII letters only.
 inline bool SameMember(const char* a, const char* b) {
+  // A pass over an array's own index set hands back the set's own texts.
+  if (a == b) return true;
   for (;; ++a, ++b) {
     const unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
     if (x != y) {

@@ -56,6 +56,11 @@ struct QV_Matrix::Rep {
   // stamps they had when it was made.
   std::vector<QV_Type*> byPosition;
   unsigned long long firstStamp = 0, secondStamp = 0;
+  // The texts of the rows' members, for a one-index array over a set of
+  // texts: a lookup by name compares against them without a call per
+  // member. They stay where they are while the set keeps its stamp (every
+  // change, appends too, takes a new one).
+  std::vector<const char*> rowTexts;
   // The row found last: loops walk a set in order, so the next lookup is
   // most often of the row after it.
   int lastRow = -1;
@@ -71,8 +76,22 @@ struct QV_Matrix::Rep {
       lastRow = -1;
       byPosition.assign(static_cast<std::size_t>(rows.SetSize()) * static_cast<std::size_t>(cols ? cols->SetSize() : 1),
                         nullptr);
+      rowTexts.clear();
+      if (cols == nullptr && rows.IsStringSet())
+        for (int i = 0, n = rows.SetSize(); i < n; ++i) rowTexts.push_back(rows.String(i));
     }
     return byPosition;
+  }
+
+  // The row of `member` by the texts above: the row after the last one found,
+  // then that row itself; -1 when neither (or the rows are not texts).
+  int RowNearLast(const char* member) const {
+    const int n = static_cast<int>(rowTexts.size());
+    const int next = lastRow + 1;
+    if (next < n && orvexp_detail::SameMember(rowTexts[static_cast<std::size_t>(next)], member)) return next;
+    if (lastRow >= 0 && lastRow < n && orvexp_detail::SameMember(rowTexts[static_cast<std::size_t>(lastRow)], member))
+      return lastRow;
+    return -1;
   }
 
   int Rows() const { return first ? first->v().SetSize() : 0; }
@@ -264,9 +283,19 @@ QV_Type* QV_Matrix::ElementAtPosition(int row, int col) {
 QV_Type* QV_Matrix::ElementOfRow(const char* member) {
   if (rep_->first == nullptr || rep_->second != nullptr) return nullptr;
   const QV_SetValue& rows = rep_->first->v();
-  const int row = PositionOf(rows, member, rep_->lastRow);
-  if (row < 0) return nullptr;
-  rep_->lastRow = row;
+  // The lookup of every pass: the member near the last one, its element
+  // already in the table.
+  const std::vector<QV_Type*>& positions = rep_->Positions(rows, nullptr);
+  int row = member != nullptr ? rep_->RowNearLast(member) : -1;
+  if (row >= 0) {
+    rep_->lastRow = row;
+    QV_Type* known = positions[static_cast<std::size_t>(row)];
+    if (known != nullptr) return known;
+  } else {
+    row = PositionOf(rows, member, rep_->lastRow);
+    if (row < 0) return nullptr;
+    rep_->lastRow = row;
+  }
   return ElementIn(rows, nullptr, row, 0);
 }
 QV_Type* QV_Matrix::ElementOfRow(int member) {
