@@ -1,6 +1,7 @@
 #include "orvexp/Matrix.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -61,6 +62,12 @@ struct QV_Matrix::Rep {
   // member. They stay where they are while the set keeps its stamp (every
   // change, appends too, takes a new one).
   std::vector<const char*> rowTexts;
+  // Rows found away from the last one, by the address of the text asked
+  // with (a loop over another set asks with the same texts every pass): a
+  // small open table, each hit checked against the row's text, so that an
+  // address reused for another text finds nothing wrong. Emptied with the
+  // table above.
+  std::vector<std::pair<const char*, int>> byAddress;
   // The row found last: loops walk a set in order, so the next lookup is
   // most often of the row after it.
   int lastRow = -1;
@@ -77,6 +84,7 @@ struct QV_Matrix::Rep {
       byPosition.assign(static_cast<std::size_t>(rows.SetSize()) * static_cast<std::size_t>(cols ? cols->SetSize() : 1),
                         nullptr);
       rowTexts.clear();
+      byAddress.clear();
       if (cols == nullptr && rows.IsStringSet())
         for (int i = 0, n = rows.SetSize(); i < n; ++i) rowTexts.push_back(rows.String(i));
     }
@@ -92,6 +100,38 @@ struct QV_Matrix::Rep {
     if (lastRow >= 0 && lastRow < n && orvexp_detail::SameMember(rowTexts[static_cast<std::size_t>(lastRow)], member))
       return lastRow;
     return -1;
+  }
+
+  static constexpr std::size_t kProbes = 4;
+  std::size_t Slot(const char* member) const {
+    const auto a = reinterpret_cast<std::uintptr_t>(member);
+    return static_cast<std::size_t>((a >> 4) ^ (a >> 13)) & (byAddress.size() - 1);
+  }
+  int RowByAddress(const char* member) const {
+    if (byAddress.empty()) return -1;
+    const std::size_t mask = byAddress.size() - 1;
+    for (std::size_t k = 0, at = Slot(member); k < kProbes; ++k, at = (at + 1) & mask) {
+      const auto& entry = byAddress[at];
+      if (entry.first == member)
+        return orvexp_detail::SameMember(rowTexts[static_cast<std::size_t>(entry.second)], member) ? entry.second : -1;
+      if (entry.first == nullptr) return -1;
+    }
+    return -1;
+  }
+  void RememberAddress(const char* member, int row) {
+    if (rowTexts.empty()) return;
+    if (byAddress.empty()) {
+      std::size_t size = 8;
+      while (size < 2 * rowTexts.size() && size < 4096) size *= 2;
+      byAddress.assign(size, {nullptr, 0});
+    }
+    const std::size_t mask = byAddress.size() - 1, first = Slot(member);
+    for (std::size_t k = 0, at = first; k < kProbes; ++k, at = (at + 1) & mask)
+      if (byAddress[at].first == nullptr || byAddress[at].first == member) {
+        byAddress[at] = {member, row};
+        return;
+      }
+    byAddress[first] = {member, row};  // a full run: the newest wins
   }
 
   int Rows() const { return first ? first->v().SetSize() : 0; }
@@ -286,7 +326,11 @@ QV_Type* QV_Matrix::ElementOfRow(const char* member) {
   // The lookup of every pass: the member near the last one, its element
   // already in the table.
   const std::vector<QV_Type*>& positions = rep_->Positions(rows, nullptr);
-  int row = member != nullptr ? rep_->RowNearLast(member) : -1;
+  int row = -1;
+  if (member != nullptr) {
+    row = rep_->RowNearLast(member);
+    if (row < 0) row = rep_->RowByAddress(member);
+  }
   if (row >= 0) {
     rep_->lastRow = row;
     QV_Type* known = positions[static_cast<std::size_t>(row)];
@@ -295,6 +339,7 @@ QV_Type* QV_Matrix::ElementOfRow(const char* member) {
     row = PositionOf(rows, member, rep_->lastRow);
     if (row < 0) return nullptr;
     rep_->lastRow = row;
+    if (member != nullptr) rep_->RememberAddress(member, row);
   }
   return ElementIn(rows, nullptr, row, 0);
 }
