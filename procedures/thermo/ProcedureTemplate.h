@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -467,6 +468,7 @@ class QV_ProcedureTemplate : public Binding {
   int slotOffset;
   int argOffsets[nIn + nOut];
   double* savedOutputs;
+  std::uint64_t solverBits_[16] = {};  // see SolverInput
   bool constructing;
   bool byReference[nIn + nOut];
   ConstProcValue constArgs[nIn + nOut];
@@ -527,6 +529,19 @@ class QV_ProcedureTemplate : public Binding {
     }
   }
 
+  // Whether input element `at` is a solver variable: asked when `ask` (the
+  // first output's row) and kept for the rows after it, which an equilibrium
+  // call has n of over about 3n inputs. Kept in place, without allocating,
+  // for the first kSolverBits elements; asked every time beyond.
+  static constexpr std::size_t kSolverBits = 64 * 16;
+  bool SolverInput(std::size_t at, const QV_VarParam& v, bool ask) {
+    if (at >= kSolverBits) return v.IsSolverVariable();
+    const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+    std::uint64_t& word = solverBits_[at / 64];
+    if (ask) word = v.IsSolverVariable() ? (word | bit) : (word & ~bit);
+    return (word & bit) != 0;
+  }
+
   int CopiedDerivatives(double* values, int& pos, int r) {
     int d = 0;
     for (int o = 0; o < this->outputSlotCount; ++o) {
@@ -541,8 +556,9 @@ class QV_ProcedureTemplate : public Binding {
           continue;
         }
         for (int e = 0; e < n; ++e) {
+          const std::size_t at = static_cast<std::size_t>(cursor - this->elementVars);
           QV_VarParam* v = *cursor++;
-          if (v->IsSolverVariable()) {
+          if (SolverInput(at, *v, o == 0)) {
             if (this->derivativeArray != nullptr) {
               values[pos++] = P::IsIdentifierInput(i) ? 0.0 : this->derivativeArray[d];
               ++d;
