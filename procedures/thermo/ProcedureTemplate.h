@@ -543,10 +543,15 @@ class QV_ProcedureTemplate : public Binding {
   }
 
   int CopiedDerivatives(double* values, int& pos, int r) {
+    // The cursor and the derivatives in locals: the stores into `values`
+    // would otherwise make the compiler read both again for every entry.
+    const double* derivatives = this->derivativeArray;
+    QV_VarParam* const* elements = this->elementVars;
+    int at = pos;
     int d = 0;
     for (int o = 0; o < this->outputSlotCount; ++o) {
-      values[pos++] = 1.0;
-      QV_VarParam** cursor = this->elementVars;
+      values[at++] = 1.0;
+      std::size_t element = 0;
       int sizeIndex = 0;
       for (int i = 0; i < nIn; ++i) {
         int n = 1;
@@ -555,15 +560,14 @@ class QV_ProcedureTemplate : public Binding {
           ++d;
           continue;
         }
-        for (int e = 0; e < n; ++e) {
-          const std::size_t at = static_cast<std::size_t>(cursor - this->elementVars);
-          QV_VarParam* v = *cursor++;
-          if (SolverInput(at, *v, o == 0)) {
-            if (this->derivativeArray != nullptr) {
-              values[pos++] = P::IsIdentifierInput(i) ? 0.0 : this->derivativeArray[d];
+        const bool identifier = P::IsIdentifierInput(i);
+        for (int e = 0; e < n; ++e, ++element) {
+          if (SolverInput(element, *elements[element], o == 0)) {
+            if (derivatives != nullptr) {
+              values[at++] = identifier ? 0.0 : derivatives[d];
               ++d;
             } else {
-              values[pos++] = 0.0;
+              values[at++] = 0.0;
             }
           } else {
             ++d;
@@ -571,6 +575,7 @@ class QV_ProcedureTemplate : public Binding {
         }
       }
     }
+    pos = at;
     return r;
   }
 
