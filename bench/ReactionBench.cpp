@@ -182,6 +182,33 @@ void BM_ReactionModelEvaluation(benchmark::State& state) {
 }
 BENCHMARK(BM_ReactionModelEvaluation)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Arg(80)->Arg(160);
 
+// N and 2N reactions interleaved (Interleave.h): the growth per doubling with
+// the machine's load alike on both sides, which separately timed sizes do not
+// give on a loaded machine.
+void BM_ReactionDoubling(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  try {
+    Tree small(n), large(2 * n);
+    if (!small.Evaluate(1) || !large.Evaluate(1)) {
+      state.SkipWithError("the temperature does not move");
+      return;
+    }
+    int i = 0, j = 0;
+    const std::function<void()> a = [&] { small.Evaluate(++i); };
+    const std::function<void()> b = [&] { large.Evaluate(++j); };
+    const int batch = std::max(1, qvbench::BatchFor(a, 2e6));
+    qvbench::Pair pair;
+    int round = 0;
+    for (auto _ : state) qvbench::Round(pair, a, b, batch, round++);
+    state.counters["x_doubling"] = pair.Ratio();
+    state.counters["small_ns"] = pair.a;
+    state.counters["large_ns"] = pair.b;
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_ReactionDoubling)->Arg(40)->Arg(80);
+
 }  // namespace
 
 namespace qvbench {

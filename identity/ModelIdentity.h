@@ -28,7 +28,20 @@
 namespace qv {
 
 // Container identifiers compare without case; a null one names nothing.
-inline bool IsContainerId(const char* id, const char* own) { return id != nullptr && qvcompat::StrICmp(id, own) == 0; }
+// Asked in every pass (which model a reference reaches), so the compare is
+// inline: a class asked for its own identifier matches by address, and the
+// letters fold as qvcompat::StrICmp folds them (ASCII) without a call each.
+inline bool IsContainerId(const char* id, const char* own) {
+  if (id == nullptr) return false;
+  if (id == own) return true;
+  for (;; ++id, ++own) {
+    unsigned char a = static_cast<unsigned char>(*id), b = static_cast<unsigned char>(*own);
+    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a + ('a' - 'A'));
+    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b + ('a' - 'A'));
+    if (a != b) return false;
+    if (a == 0) return true;
+  }
+}
 
 // One property a container registers as its own: direction 0, flag false.
 struct Owned {

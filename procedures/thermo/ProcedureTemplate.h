@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -467,6 +468,7 @@ class QV_ProcedureTemplate : public Binding {
   int slotOffset;
   int argOffsets[nIn + nOut];
   double* savedOutputs;
+  std::uint64_t solverBits_[16] = {};  // see SolverInput
   bool constructing;
   bool byReference[nIn + nOut];
   ConstProcValue constArgs[nIn + nOut];
@@ -527,11 +529,29 @@ class QV_ProcedureTemplate : public Binding {
     }
   }
 
+  // Whether input element `at` is a solver variable: asked when `ask` (the
+  // first output's row) and kept for the rows after it, which an equilibrium
+  // call has n of over about 3n inputs. Kept in place, without allocating,
+  // for the first kSolverBits elements; asked every time beyond.
+  static constexpr std::size_t kSolverBits = 64 * 16;
+  bool SolverInput(std::size_t at, const QV_VarParam& v, bool ask) {
+    if (at >= kSolverBits) return v.IsSolverVariable();
+    const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+    std::uint64_t& word = solverBits_[at / 64];
+    if (ask) word = v.IsSolverVariable() ? (word | bit) : (word & ~bit);
+    return (word & bit) != 0;
+  }
+
   int CopiedDerivatives(double* values, int& pos, int r) {
+    // The cursor and the derivatives in locals: the stores into `values`
+    // would otherwise make the compiler read both again for every entry.
+    const double* derivatives = this->derivativeArray;
+    QV_VarParam* const* elements = this->elementVars;
+    int at = pos;
     int d = 0;
     for (int o = 0; o < this->outputSlotCount; ++o) {
-      values[pos++] = 1.0;
-      QV_VarParam** cursor = this->elementVars;
+      values[at++] = 1.0;
+      std::size_t element = 0;
       int sizeIndex = 0;
       for (int i = 0; i < nIn; ++i) {
         int n = 1;
@@ -540,14 +560,14 @@ class QV_ProcedureTemplate : public Binding {
           ++d;
           continue;
         }
-        for (int e = 0; e < n; ++e) {
-          QV_VarParam* v = *cursor++;
-          if (v->IsSolverVariable()) {
-            if (this->derivativeArray != nullptr) {
-              values[pos++] = P::IsIdentifierInput(i) ? 0.0 : this->derivativeArray[d];
+        const bool identifier = P::IsIdentifierInput(i);
+        for (int e = 0; e < n; ++e, ++element) {
+          if (SolverInput(element, *elements[element], o == 0)) {
+            if (derivatives != nullptr) {
+              values[at++] = identifier ? 0.0 : derivatives[d];
               ++d;
             } else {
-              values[pos++] = 0.0;
+              values[at++] = 0.0;
             }
           } else {
             ++d;
@@ -555,6 +575,7 @@ class QV_ProcedureTemplate : public Binding {
         }
       }
     }
+    pos = at;
     return r;
   }
 

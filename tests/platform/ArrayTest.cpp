@@ -184,6 +184,29 @@ TEST_F(ArrayTest, ElementsFollowTheirMembersWhenSetsReorder) {
   }
 }
 
+// Lookups out of order are remembered by the address of the text asked
+// with; a buffer that holds another name at the same address, or the same
+// name in other case, must still find by what it holds.
+TEST_F(ArrayTest, OutOfOrderLookupsFindWhatTheTextSays) {
+  Holder h;
+  h.SetDims();
+  h.Set(h.COMPS, QV_StrSetValue("A\"B\"C\"D\"E\"F\"G\"H\"I\""), 1);
+  std::vector<QV_Type*> x;
+  for (const char* m : {"A", "B", "C", "D", "E", "F", "G", "H", "I"}) x.push_back(h.X.Find(m));
+  char name[2] = "G";
+  for (int pass = 0; pass < 3; ++pass) {
+    const struct {
+      char text;
+      int row;
+    } asks[] = {{'G', 6}, {'B', 1}, {'i', 8}, {'E', 4}, {'Z', -1}, {'a', 0}};
+    for (const auto& ask : asks) {
+      EXPECT_EQ(h.X.Find("E"), x[4]);  // moves the last row found away
+      name[0] = ask.text;
+      EXPECT_EQ(h.X.Find(name), ask.row < 0 ? nullptr : x[static_cast<std::size_t>(ask.row)]) << ask.text;
+    }
+  }
+}
+
 TEST_F(ArrayTest, ArraysRegisteredLateNameTheirElements) {
   QV_STRINGSET set;
   QV_Value members(QV_StrSetValue("A\""), 0u, 0, 1);

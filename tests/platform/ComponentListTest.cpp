@@ -62,6 +62,15 @@ TEST_F(ComponentListTest, ResolvesThroughOwnersToTheDefaultList) {
 
   top.ComponentList().SetListName("NOSUCHLIST");
   EXPECT_EQ(top.FEED.ComponentList().v().SetSize(), 0);
+
+  // A list found once is kept, so every later change of what it resolves
+  // to must show: the named list made after all, the default moved.
+  QV_Host::Instance().AddList("NOSUCHLIST")->SetComponents(QV_StrSetValue("N2\""));
+  EXPECT_EQ(top.FEED.ComponentList().v().SetSize(), 1);
+  top.ComponentList().SetListName("");
+  EXPECT_EQ(top.FEED.ComponentList().List(), main_);
+  QV_Host::Instance().SetDefaultList("SOLIDS");
+  EXPECT_EQ(top.FEED.ComponentList().v().SetSize(), 4);  // SOLIDS, with Sand
 }
 
 TEST_F(ComponentListTest, OptionsAreSetValues) {

@@ -129,6 +129,7 @@ const char* QV_Containable::FullName() const {
 
 void QV_Containable::SetOwnerAndName(QV_Containable* owner, const char* name) {
   owner_ = owner;
+  orvexp_detail::ListLinksChanged();
   char* copy = name ? DupText(name) : nullptr;
   FreeText(name_);
   name_ = copy;

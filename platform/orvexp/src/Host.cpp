@@ -13,6 +13,16 @@
 #include "orvexp/PropertyContext.h"
 #include "qvcompat/Platform.h"
 
+namespace orvexp_detail {
+namespace {
+unsigned long listLinks = 1;
+}  // namespace
+unsigned long ListLinks() { return listLinks; }
+void ListLinksChanged() {
+  if (++listLinks == 0) listLinks = 1;
+}
+}  // namespace orvexp_detail
+
 namespace {
 
 // One counter for all lists, so that a version never repeats, even for a new
@@ -182,6 +192,7 @@ void QV_Host::Reset() {
   for (auto it = globals.rbegin(); it != globals.rend(); ++it) it->second->Destroy();
   rep_->defaultList = nullptr;
   rep_->lists.clear();
+  orvexp_detail::ListLinksChanged();
   rep_->messages.clear();
   ++TheShared().generation;
 }
@@ -338,6 +349,7 @@ QV_ComponentList* QV_Host::AddList(const char* name) {
   rep_->lists.emplace_back(new QV_ComponentList(name));
   QV_ComponentList* list = rep_->lists.back().get();
   if (rep_->defaultList == nullptr) rep_->defaultList = list;
+  orvexp_detail::ListLinksChanged();
   return list;
 }
 
@@ -345,6 +357,7 @@ QV_ComponentList* QV_Host::DefaultList() const { return rep_->defaultList; }
 
 void QV_Host::SetDefaultList(const char* name) {
   if (QV_ComponentList* list = FindList(name)) rep_->defaultList = list;
+  orvexp_detail::ListLinksChanged();
 }
 
 void QV_Host::Message(const char* format, ...) {

@@ -21,9 +21,18 @@ bool ParseInt(const char* text, int* out);
 // Case-insensitive text equality (null reads as "").
 bool SameText(const char* a, const char* b);
 
+// Changes whenever what a component list property resolves to may change:
+// an owner or name set, a list name set, a host list added or made the
+// default, the host reset. A property keeps the list it found while this
+// stays the same (never 0).
+unsigned long ListLinks();
+void ListLinksChanged();
+
 // SameText for two non-null texts, inline for the lookups of every pass:
 // set members compare as SameText compares, folding ASCII letters only.
 inline bool SameMember(const char* a, const char* b) {
+  // A pass over an array's own index set hands back the set's own texts.
+  if (a == b) return true;
   for (;; ++a, ++b) {
     const unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
     if (x != y) {

@@ -1,6 +1,7 @@
 #include "orvexp/Matrix.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -56,6 +57,17 @@ struct QV_Matrix::Rep {
   // stamps they had when it was made.
   std::vector<QV_Type*> byPosition;
   unsigned long long firstStamp = 0, secondStamp = 0;
+  // The texts of the rows' members, for a one-index array over a set of
+  // texts: a lookup by name compares against them without a call per
+  // member. They stay where they are while the set keeps its stamp (every
+  // change, appends too, takes a new one).
+  std::vector<const char*> rowTexts;
+  // Rows found away from the last one, by the address of the text asked
+  // with (a loop over another set asks with the same texts every pass): a
+  // small open table, each hit checked against the row's text, so that an
+  // address reused for another text finds nothing wrong. Emptied with the
+  // table above.
+  std::vector<std::pair<const char*, int>> byAddress;
   // The row found last: loops walk a set in order, so the next lookup is
   // most often of the row after it.
   int lastRow = -1;
@@ -71,8 +83,55 @@ struct QV_Matrix::Rep {
       lastRow = -1;
       byPosition.assign(static_cast<std::size_t>(rows.SetSize()) * static_cast<std::size_t>(cols ? cols->SetSize() : 1),
                         nullptr);
+      rowTexts.clear();
+      byAddress.clear();
+      if (cols == nullptr && rows.IsStringSet())
+        for (int i = 0, n = rows.SetSize(); i < n; ++i) rowTexts.push_back(rows.String(i));
     }
     return byPosition;
+  }
+
+  // The row of `member` by the texts above: the row after the last one found,
+  // then that row itself; -1 when neither (or the rows are not texts).
+  int RowNearLast(const char* member) const {
+    const int n = static_cast<int>(rowTexts.size());
+    const int next = lastRow + 1;
+    if (next < n && orvexp_detail::SameMember(rowTexts[static_cast<std::size_t>(next)], member)) return next;
+    if (lastRow >= 0 && lastRow < n && orvexp_detail::SameMember(rowTexts[static_cast<std::size_t>(lastRow)], member))
+      return lastRow;
+    return -1;
+  }
+
+  static constexpr std::size_t kProbes = 4;
+  std::size_t Slot(const char* member) const {
+    const auto a = reinterpret_cast<std::uintptr_t>(member);
+    return static_cast<std::size_t>((a >> 4) ^ (a >> 13)) & (byAddress.size() - 1);
+  }
+  int RowByAddress(const char* member) const {
+    if (byAddress.empty()) return -1;
+    const std::size_t mask = byAddress.size() - 1;
+    for (std::size_t k = 0, at = Slot(member); k < kProbes; ++k, at = (at + 1) & mask) {
+      const auto& entry = byAddress[at];
+      if (entry.first == member)
+        return orvexp_detail::SameMember(rowTexts[static_cast<std::size_t>(entry.second)], member) ? entry.second : -1;
+      if (entry.first == nullptr) return -1;
+    }
+    return -1;
+  }
+  void RememberAddress(const char* member, int row) {
+    if (rowTexts.empty()) return;
+    if (byAddress.empty()) {
+      std::size_t size = 8;
+      while (size < 2 * rowTexts.size() && size < 4096) size *= 2;
+      byAddress.assign(size, {nullptr, 0});
+    }
+    const std::size_t mask = byAddress.size() - 1, first = Slot(member);
+    for (std::size_t k = 0, at = first; k < kProbes; ++k, at = (at + 1) & mask)
+      if (byAddress[at].first == nullptr || byAddress[at].first == member) {
+        byAddress[at] = {member, row};
+        return;
+      }
+    byAddress[first] = {member, row};  // a full run: the newest wins
   }
 
   int Rows() const { return first ? first->v().SetSize() : 0; }
@@ -264,9 +323,24 @@ QV_Type* QV_Matrix::ElementAtPosition(int row, int col) {
 QV_Type* QV_Matrix::ElementOfRow(const char* member) {
   if (rep_->first == nullptr || rep_->second != nullptr) return nullptr;
   const QV_SetValue& rows = rep_->first->v();
-  const int row = PositionOf(rows, member, rep_->lastRow);
-  if (row < 0) return nullptr;
-  rep_->lastRow = row;
+  // The lookup of every pass: the member near the last one, its element
+  // already in the table.
+  const std::vector<QV_Type*>& positions = rep_->Positions(rows, nullptr);
+  int row = -1;
+  if (member != nullptr) {
+    row = rep_->RowNearLast(member);
+    if (row < 0) row = rep_->RowByAddress(member);
+  }
+  if (row >= 0) {
+    rep_->lastRow = row;
+    QV_Type* known = positions[static_cast<std::size_t>(row)];
+    if (known != nullptr) return known;
+  } else {
+    row = PositionOf(rows, member, rep_->lastRow);
+    if (row < 0) return nullptr;
+    rep_->lastRow = row;
+    if (member != nullptr) rep_->RememberAddress(member, row);
+  }
   return ElementIn(rows, nullptr, row, 0);
 }
 QV_Type* QV_Matrix::ElementOfRow(int member) {

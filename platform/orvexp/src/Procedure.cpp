@@ -331,20 +331,27 @@ bool QV_ProcedureType::PackRealArray(double* slot, int dims, const int* sizes) {
     elementCursor += n;
     return inputsChanged;
   }
+  // The cursor and the flags in locals while the slots are written: every
+  // input of every call comes through here.
+  QV_VarParam** cursor = elementCursor;
+  bool changed = inputsChanged, bad = false;
   for (long i = 0; i < n; ++i) {
-    QV_VarParam* v = *elementCursor++;
+    QV_VarParam* v = *cursor++;
     if (v == nullptr) continue;
     double x = v->Real();
     if (std::isnan(x)) {
-      badInput = true;  // keep the slot; the caller fails the evaluation
+      bad = true;  // keep the slot; the caller fails the evaluation
       continue;
     }
     // A NaN slot (left by a routine) is replaced too.
     if (!(slot[i] == x)) {
       slot[i] = x;
-      inputsChanged = true;
+      changed = true;
     }
   }
+  elementCursor = cursor;
+  inputsChanged = changed;
+  if (bad) badInput = true;
   return inputsChanged;
 }
 

@@ -40,7 +40,10 @@ bool OfKind(QV_Containable& target, const char* id) {
 
 // ---------------------------------------------------------------- globals
 
-QV_GlobalBase::QV_GlobalBase(QV_Containable* owner) : link_(nullptr), linkGeneration_(0) { owner_ = owner; }
+QV_GlobalBase::QV_GlobalBase(QV_Containable* owner) : link_(nullptr), linkGeneration_(0) {
+  owner_ = owner;
+  orvexp_detail::ListLinksChanged();
+}
 QV_GlobalBase::~QV_GlobalBase() = default;
 bool QV_GlobalBase::IsReference() const { return true; }
 
@@ -73,7 +76,10 @@ QV_Containable* QV_GlobalBase::NewDefaultGlobal() { return nullptr; }
 
 // ---------------------------------------------------------------- externals
 
-QV_ExternalBase::QV_ExternalBase(QV_Containable* owner) : link_(nullptr), resolved_(false) { owner_ = owner; }
+QV_ExternalBase::QV_ExternalBase(QV_Containable* owner) : link_(nullptr), resolved_(false) {
+  owner_ = owner;
+  orvexp_detail::ListLinksChanged();
+}
 QV_ExternalBase::~QV_ExternalBase() = default;
 bool QV_ExternalBase::IsReference() const { return true; }
 
@@ -179,6 +185,7 @@ const char* QV_VirtualBase::VirtualBaseType() const { return ""; }
 QV_GlobalStructureRefBase::QV_GlobalStructureRefBase(QV_ModelType* owner)
     : QV_STRINGPARAMETER(false), link_(nullptr), linkName_(nullptr), linkGeneration_(0) {
   owner_ = owner;
+  orvexp_detail::ListLinksChanged();
   InitializeSystemAttributes();
 }
 

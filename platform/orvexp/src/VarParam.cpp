@@ -284,7 +284,13 @@ QV_ComponentListOption QV_ComponentListOptionArray::operator()(const char* name)
 }
 
 QV_COMPONENTLISTNAME::QV_COMPONENTLISTNAME(bool reg)
-    : QV_STRINGSET(false), components_(false), listName_(nullptr), cachedList_(nullptr), cachedVersion_(0) {
+    : QV_STRINGSET(false),
+      components_(false),
+      listName_(nullptr),
+      cachedList_(nullptr),
+      cachedVersion_(0),
+      linkedList_(nullptr),
+      linksSeen_(0) {
   if (reg) InitializeSystemAttributes();
 }
 
@@ -293,7 +299,9 @@ QV_COMPONENTLISTNAME::QV_COMPONENTLISTNAME(const QV_COMPONENTLISTNAME& other)
       components_(false),
       listName_(other.listName_ ? orvexp_detail::DupText(other.listName_) : nullptr),
       cachedList_(nullptr),
-      cachedVersion_(0) {}
+      cachedVersion_(0),
+      linkedList_(nullptr),
+      linksSeen_(0) {}
 
 QV_COMPONENTLISTNAME& QV_COMPONENTLISTNAME::operator=(const QV_COMPONENTLISTNAME& other) {
   QV_STRINGSET::operator=(other);
@@ -315,16 +323,24 @@ const QV_SetValue& QV_COMPONENTLISTNAME::v() const { return QV_Set::v(); }
 bool QV_COMPONENTLISTNAME::IsComponentListName() const { return true; }
 
 const QV_ComponentList* QV_COMPONENTLISTNAME::List() const {
+  // Asked at every reading of the members (each array lookup over them):
+  // the list found is kept until a link it followed may have changed.
+  const unsigned long links = orvexp_detail::ListLinks();
+  if (linksSeen_ == links) return linkedList_;
+  const QV_ComponentList* list = nullptr;
   QV_Host& host = QV_Host::Instance();
-  if (listName_ != nullptr && listName_[0] != '\0') return host.FindList(listName_);
-  // Unnamed: the list of the nearest enclosing model or port, skipping the
-  // object this list belongs to.
-  QV_Containable* above = owner_ ? owner_->Owner() : nullptr;
-  if (above != nullptr) {
-    QV_COMPONENTLISTNAME* outer = above->FindComponentList();
-    if (outer != nullptr && outer != this) return outer->List();
+  if (listName_ != nullptr && listName_[0] != '\0') {
+    list = host.FindList(listName_);
+  } else {
+    // Unnamed: the list of the nearest enclosing model or port, skipping
+    // the object this list belongs to.
+    QV_Containable* above = owner_ ? owner_->Owner() : nullptr;
+    QV_COMPONENTLISTNAME* outer = above != nullptr ? above->FindComponentList() : nullptr;
+    list = outer != nullptr && outer != this ? outer->List() : host.DefaultList();
   }
-  return host.DefaultList();
+  linkedList_ = list;
+  linksSeen_ = links;
+  return list;
 }
 
 const char* QV_COMPONENTLISTNAME::ListName() const { return listName_ ? listName_ : ""; }
@@ -333,6 +349,7 @@ void QV_COMPONENTLISTNAME::SetListName(const char* name) {
   char* copy = (name && *name) ? orvexp_detail::DupText(name) : nullptr;
   orvexp_detail::FreeText(listName_);
   listName_ = copy;
+  orvexp_detail::ListLinksChanged();
 }
 
 void QV_COMPONENTLISTNAME::Refresh() const {

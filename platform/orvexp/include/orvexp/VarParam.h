@@ -252,4 +252,7 @@ class ORVEXP_API QV_COMPONENTLISTNAME : public QV_STRINGSET {
   char* listName_;
   mutable const QV_ComponentList* cachedList_;
   mutable unsigned long cachedVersion_;
+  // What List() found, while the links it followed stay (0: not yet).
+  mutable const QV_ComponentList* linkedList_;
+  mutable unsigned long linksSeen_;
 };
