@@ -574,9 +574,14 @@ TEST(FlashSweep, TwoPhaseFormsFromUsersStarts) {
       EXPECT_NEAR(s.Value("P"), st.p, 1e-6 * st.p) << label;
     }
   }
-  // SmoothEquation with a trace feed near its dew point: the smoothed
-  // equations put the answer's vapour composition a hair above 1, outside
-  // its bound, so the solve stalls there and says so.
+  // SmoothEquation with a nearly pure or trace feed: the smoothed existence
+  // rows make FRACTION * FACTOR = TOL/4 for each phase, so the factor sum
+  // and the balances give sum Y = 1 + LF (LFACTOR - VFACTOR) and sum X =
+  // 1 - VF (LFACTOR - VFACTOR): with one phase all but absent (or both
+  // factors apart at a boiling point), the major component's fraction in
+  // the answer is above its bound of 1 by up to TOL/4, less the trace. No
+  // point within the bounds solves those equations; the solve stalls on
+  // that bound and names it.
   tally.Expect({{"SmoothEquation", 0.75}});
 }
 

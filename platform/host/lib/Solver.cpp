@@ -218,8 +218,15 @@ using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 
 // Full Newton steps taken without a decrease of the merit before the solve
 // goes back to where they began (the watchdog): far from a solution a
-// Newton step often raises the merit on its way there.
-const int kWatchdog = 4;
+// Newton step often raises the merit on its way there. With the merits
+// compared in one scaling (below), four were too few for the three-phase
+// flashes from Raoult's-law starts.
+const int kWatchdog = 8;
+// A Newton step that moves an unknown by more than this times max(1, |x|)
+// comes from a Jacobian singular but for rounding (steps of 1e16 were seen
+// at Raoult's-law starts of the free-water flash, landing every unknown on
+// a bound): it is taken as singular and the damped step is taken instead.
+const double kLongestStep = 1e10;
 // Halvings of a Newton step before the regularised step is taken instead.
 const int kBacktracks = 8;
 // Sufficient decrease of the merit (Armijo's constant).
@@ -430,7 +437,11 @@ void Newton::Run() {
   // The watchdog: where the whole steps that raised the merit began.
   bool watching = false, mayRelax = true;
   int relaxed = 0;
-  std::vector<double> xSaved, fSaved;
+  // The row scales at xSaved: the merits the watchdog compares are both
+  // taken in them. Taken each in its own point's scales, a step to a point
+  // whose Jacobian is large looks like a decrease, and a solve went back
+  // and forth between T at its lower and at its upper bound.
+  std::vector<double> xSaved, fSaved, scaleSaved;
   double lambda = 1e-3;
   int structural = -1;  // unknown until a factorisation fails
 
@@ -488,7 +499,7 @@ void Newton::Run() {
       columnScale_[u] = std::max(columnScale_[u], a.col(j).norm());
     }
     if (watching) {
-      if (merit <= (1.0 - 2.0 * kSufficient) * Merit(fSaved, scale)) {
+      if (Merit(f, scaleSaved) <= (1.0 - 2.0 * kSufficient) * Merit(fSaved, scaleSaved)) {
         watching = false;
       } else if (relaxed >= kWatchdog) {
         // Those steps led nowhere: back to where they began, and from there
@@ -513,6 +524,8 @@ void Newton::Run() {
       Eigen::VectorXd d = lu.solve(-r);
       bool finite = lu.info() == Eigen::Success;
       for (Eigen::Index j = 0; finite && j < n; ++j) finite = std::isfinite(d[j]);
+      for (std::size_t j = 0; finite && j < n_; ++j)
+        finite = std::fabs(d[static_cast<Eigen::Index>(j)]) <= kLongestStep * std::max(1.0, std::fabs(x[j]));
       singular = !finite;
       if (finite) {
         // Unknowns at a bound whose step points outward stay; the others
@@ -545,6 +558,7 @@ void Newton::Run() {
             if (!watching) {
               xSaved = x;
               fSaved = f;
+              scaleSaved = scale;
               relaxed = 0;
               watching = true;
             }
