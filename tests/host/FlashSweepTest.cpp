@@ -707,7 +707,7 @@ TEST(FlashSweep, FreeWaterAndThreePhaseForms) {
   // The equation forms of these flashes converge slowly or stall where a
   // phase is absent (its factor at 0 and its composition undetermined) or
   // the local fits move away from their point; the shares they reach now.
-  tally.Expect({{"PROPS_FLASH2W Equation local", 0.4}, {"PROPS_FLASH3 Equation", 0.4}});
+  tally.Expect({{"PROPS_FLASH2W Equation local", 0.7}, {"PROPS_FLASH3 Equation", 0.4}});
 }
 
 }  // namespace

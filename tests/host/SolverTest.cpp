@@ -92,6 +92,31 @@ TEST(Solver, StepsLandOnBoundsAndEndQuadratically) {
   EXPECT_LE(last, 10 * before * before) << before << " then " << last;
 }
 
+// Local models fit their parameter sets at each point, and a row may read a
+// set before its fit stands for the point: the residuals of one evaluation
+// mixed two points' fits, so the merit jumped by a finite amount for any
+// step and these solves from a VF guess ran out of iterations. Each
+// converges, and the residuals evaluated afresh at its answer pass the test.
+TEST(Solver, LocalFitsStandForThePointOfTheResiduals) {
+  for (double p : {0.2, 1.0}) {
+    SCOPED_TRACE(std::to_string(p) + " bar");
+    const json setup = {{"model", "PROPS_FLASH2W"},
+                        {"components", {"WATER", "1-BUTANOL"}},
+                        {"set", {{"FLASHBASIS", "Equation"}}},
+                        {"fix", {{"T", 25.0}, {"P", p}, {"Z", {{"WATER", 0.8}, {"1-BUTANOL", 0.2}}}}},
+                        {"guess", {{"VF", 0.5}}}};
+    qvtest::ModelSystem s("PROPS_FLASH2W", setup);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    const qvhost::NewtonResult r = s.Solve();
+    ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+    qvhost::System& h = s.Host();
+    h.Residuals();
+    const std::vector<double> f = h.Residuals();
+    EXPECT_LE(qvhost::ScaledResidualNorm(f, h.Rows(), h.Cols(), h.JacobianValues(), h.Values()),
+              qvhost::NewtonOptions().residualTolerance);
+  }
+}
+
 // A stall names the unknowns held at bounds and the largest scaled
 // residuals: F^2 = 9 with F at most 2.
 TEST(Solver, AStallNamesBoundsAndResiduals) {

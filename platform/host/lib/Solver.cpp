@@ -311,17 +311,28 @@ class Newton {
       upper_[j] = system.Unknown(static_cast<int>(j)).QV_UPPERValue();
     }
     columnScale_.assign(n_, 0.0);
+    refits_ = !system.IdentifierColumns().empty();
   }
 
   void Run();
 
  private:
+  // The residuals at the values set. Where local models fit their
+  // parameter sets at the point, a row may read a set before its fit
+  // stands for the new point: one evaluation mixes the fits of this point
+  // and the last, and the merit jumped by a finite amount for any step,
+  // however short. The second evaluation has every set fitted here.
+  std::vector<double> Residuals() {
+    if (refits_) system_.Residuals();
+    return system_.Residuals();
+  }
+
   // The residuals at y, the system left there; false with the reason when
   // they cannot be evaluated or one is not a number.
   bool Evaluate(const std::vector<double>& y, std::vector<double>& f) {
     try {
       system_.SetValues(y);
-      f = system_.Residuals();
+      f = Residuals();
     } catch (const HostError& error) {
       lastFailure_ = error.what();
       return false;
@@ -411,6 +422,7 @@ class Newton {
   std::size_t n_;
   std::vector<double> lower_, upper_;
   std::vector<double> columnScale_;
+  bool refits_ = false;  // the system holds local models' fits
   std::string lastFailure_;
 };
 
@@ -451,7 +463,7 @@ void Newton::Run() {
     result_.residualNorm = std::numeric_limits<double>::quiet_NaN();
     if (!fresh) {
       system_.SetValues(x);
-      f = system_.Residuals();
+      f = Residuals();
     }
     const std::vector<double> jacobian = system_.JacobianValues();
     const std::vector<double> scale = RowScales(m, rows, cols, jacobian, x);
