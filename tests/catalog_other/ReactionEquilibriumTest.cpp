@@ -22,7 +22,7 @@ using nlohmann::json;
 const std::vector<std::string> kGas = {"METHANE", "WATER", "CARBON DIOXIDE"};
 
 // The computed outputs: variable minus residual, row by row.
-std::vector<double> Computed(Built& b, const std::vector<std::string>& outputs) {
+std::vector<double> ReactionComputed(Built& b, const std::vector<std::string>& outputs) {
   std::vector<double> r = b.Residuals();
   std::vector<double> v;
   for (std::size_t i = 0; i < outputs.size(); ++i) v.push_back(b[outputs[i]].Real() - r[i]);
@@ -103,14 +103,14 @@ TEST_F(ReactionEquilibrium, ConstantFollowsTheGibbsEnergies) {
                 {"fix", {{"T", t}, {"Z1", 0.2}, {"Z2", 0.3}, {"Z3", 0.5}, {"NU1", -1.0}, {"NU2", 0.0}, {"NU3", 1.0}}}};
   Built b(GibbsAndK(3), setup);
   ASSERT_TRUE(b.Ok()) << b.system.Error();
-  const std::vector<double> v = Computed(b, {"G1", "G2", "G3", "K"});
+  const std::vector<double> v = ReactionComputed(b, {"G1", "G2", "G3", "K"});
   const double dG = (-1.0 * v[0] + 1.0 * v[2]) * 1e6;  // GJ/kmol -> J/mol
   EXPECT_NEAR(std::log(v[3]), -dG / (8.314462618 * (t + 273.15)), 1e-9);
   // G is relative to the elements at 25 °C: there, water's is its standard
   // Gibbs energy of formation, -228.6 kJ/mol.
   Built w(GibbsAndK(1), {{"components", {"WATER"}}, {"fix", {{"T", 25.0}, {"Z1", 1.0}, {"NU1", 0.0}}}});
   ASSERT_TRUE(w.Ok()) << w.system.Error();
-  EXPECT_NEAR(Computed(w, {"G1"})[0], -228600.0 * 1e-6, 1e-12);
+  EXPECT_NEAR(ReactionComputed(w, {"G1"})[0], -228600.0 * 1e-6, 1e-12);
 }
 
 TEST_F(ReactionEquilibrium, FugacityOfBoilingWaterIsOne) {
@@ -118,16 +118,16 @@ TEST_F(ReactionEquilibrium, FugacityOfBoilingWaterIsOne) {
   Built b(Coefficients<QVProc_PFUGA_LIQ>(1, "PhiL"),
           {{"components", {"WATER"}}, {"fix", {{"T", 100.0}, {"P", 1.01325}, {"X1", 1.0}}}});
   ASSERT_TRUE(b.Ok()) << b.system.Error();
-  EXPECT_NEAR(Computed(b, {"C1"})[0], 1.0, 2e-3);
+  EXPECT_NEAR(ReactionComputed(b, {"C1"})[0], 1.0, 2e-3);
   // The ideal vapour's coefficients are 1; ideal pairs have gamma 1.
   Built v(Coefficients<QVProc_PFUGA_VAP>(2, "PhiV"),
           {{"components", {"NITROGEN", "OXYGEN"}}, {"fix", {{"T", 25.0}, {"P", 5.0}, {"X1", 0.79}, {"X2", 0.21}}}});
   ASSERT_TRUE(v.Ok()) << v.system.Error();
-  EXPECT_EQ(Computed(v, {"C1", "C2"}), (std::vector<double>{1.0, 1.0}));
+  EXPECT_EQ(ReactionComputed(v, {"C1", "C2"}), (std::vector<double>{1.0, 1.0}));
   Built g(Coefficients<QVProc_PACT_COEFF_LIQ>(2, "Gamma"),
           {{"components", {"NITROGEN", "OXYGEN"}}, {"fix", {{"T", -190.0}, {"P", 1.0}, {"X1", 0.5}, {"X2", 0.5}}}});
   ASSERT_TRUE(g.Ok()) << g.system.Error();
-  EXPECT_EQ(Computed(g, {"C1", "C2"}), (std::vector<double>{1.0, 1.0}));
+  EXPECT_EQ(ReactionComputed(g, {"C1", "C2"}), (std::vector<double>{1.0, 1.0}));
 }
 
 TEST_F(ReactionEquilibrium, FugacityCoefficientsComeWithTheirDerivatives) {

@@ -19,7 +19,7 @@ using cot::Peek;
 using cot::SiteModel;
 using nlohmann::json;
 
-const json kNoList = json::object();
+const json kUtilityNoList = json::object();
 
 double LogMean(double a, double b) { return (a - b) / std::log(a / b); }
 
@@ -79,9 +79,9 @@ class UtilityTest : public ::testing::Test {
 TEST_F(UtilityTest, ValuesAndProtocol) {
   qvtest::ProtocolOptions options;
   options.jacobian.tolerance = 1e-4;
-  EXPECT_TRUE(cot::ProtocolHolds(All(), kNoList, options));
+  EXPECT_TRUE(cot::ProtocolHolds(All(), kUtilityNoList, options));
 
-  Built b(All(), kNoList);
+  Built b(All(), kUtilityNoList);
   ASSERT_TRUE(b.Ok()) << b.system.Error();
   const std::vector<double> r = b.Residuals();
   const std::vector<std::string> names = b.system.EquationNames();

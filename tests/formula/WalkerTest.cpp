@@ -51,9 +51,9 @@ Spy<F> Spied(const F& f) {
   return Spy<F>(f);
 }
 
-enum class At { Spied = 1, Power };
-constexpr qv::SiteRow kRows[] = {qv::EquationRow(At::Spied, "SPIED"), qv::EquationRow(At::Power, "POWER")};
-constexpr qv::Sites<At> kSites{kRows};
+enum class WalkerAt { Spied = 1, Power };
+constexpr qv::SiteRow kRows[] = {qv::EquationRow(WalkerAt::Spied, "SPIED"), qv::EquationRow(WalkerAt::Power, "POWER")};
+constexpr qv::Sites<WalkerAt> kWalkerSites{kRows};
 
 // X - 2 Y = 0 watched; Z - pow(X + BASE, EXPONENT) = 0 with a negative base.
 class SpyModel : public qv::Described<SpyModel, QV_GENERICMODEL> {
@@ -69,8 +69,8 @@ class SpyModel : public qv::Described<SpyModel, QV_GENERICMODEL> {
     w.At(qv::Walker::When::Counting, [] { ++g_calls.counting; });
     w.At(qv::Walker::When::Evaluating, [] { ++g_calls.evaluating; });
     w.At(qv::Walker::When::Differentiating, [] { ++g_calls.differentiating; });
-    w.Group(1, [&] { w.Eq(kSites[At::Spied], Spied(V(X) - 2.0 * V(Y))); });
-    w.Group(2, [&] { w.Eq(kSites[At::Power], V(Z) - qv::formula::Pow(V(X) + V(BASE), V(EXPONENT))); });
+    w.Group(1, [&] { w.Eq(kWalkerSites[WalkerAt::Spied], Spied(V(X) - 2.0 * V(Y))); });
+    w.Group(2, [&] { w.Eq(kWalkerSites[WalkerAt::Power], V(Z) - qv::formula::Pow(V(X) + V(BASE), V(EXPONENT))); });
   }
   QV_REALVARIABLE X, Y, Z;
   QV_REALPARAMETER BASE, EXPONENT;

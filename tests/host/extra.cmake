@@ -10,3 +10,5 @@ endforeach()
 # take the longest, and an emulator that runs only the program it is given
 # cannot run them.
 set(qv_own_suites QvHostTest)
+# Compiled on its own: its helpers share names with the other sweep's.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/RoutineSweepTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -14,7 +14,7 @@ const char* const kComponents[] = {"WATER", "TOLUENE", "BENZENE"};
 // Water, toluene and benzene at 25 °C and 1 bar. Liquid 1 is the organic
 // liquid, liquid 2 the aqueous one. Solved: T, P, Z fixed with what the
 // options leave out; otherwise guessed near the split.
-json SplitCase(const json& set, bool solved) {
+json LleSplitCase(const json& set, bool solved) {
   json c = {{"model", "PROPS_LLE"}, {"components", {"WATER", "TOLUENE", "BENZENE"}}, {"set", set}};
   json state = {{"T", 25.0}, {"P", 1.0}, {"Z", {{"WATER", 0.4}, {"TOLUENE", 0.4}, {"BENZENE", 0.2}}}};
   json guess = {{"LF1", 0.6},
@@ -53,10 +53,10 @@ json SplitCase(const json& set, bool solved) {
   return c;
 }
 
-std::vector<std::string> Repeat(const std::string& name, int n) {
+std::vector<std::string> LleRepeat(const std::string& name, int n) {
   return std::vector<std::string>(static_cast<std::size_t>(n), name);
 }
-std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
+std::vector<std::string> LleConcat(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;
   for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
   return all;
@@ -75,8 +75,8 @@ struct Case {
 
 TEST(LiquidLiquid, EquationsFollowTheOptions) {
   const int n = 3;
-  const auto head = Concat({Repeat("Comp_constraint", n), {"Enth_constraint", "Phase_fractions"}});
-  const auto mole = Concat({Repeat("Equilibrium1", n), {"Equilibrium2"}});
+  const auto head = LleConcat({LleRepeat("Comp_constraint", n), {"Enth_constraint", "Phase_fractions"}});
+  const auto mole = LleConcat({LleRepeat("Equilibrium1", n), {"Equilibrium2"}});
   const auto factors = std::vector<std::string>{"Equilibrium3[1]", "Equilibrium4[1]", "Equilibrium5"};
   const auto smooth = std::vector<std::string>{"Equilibrium3", "Equilibrium4"};
   const auto fit = std::vector<std::string>{"Loc_lle_par[1]", "Loc_lle_par[2]", "Loc_lle_par[3]"};
@@ -85,7 +85,8 @@ TEST(LiquidLiquid, EquationsFollowTheOptions) {
       std::vector<std::string>{"Rig_mole_dens_liq1", "Rig_mole_dens_liq2", "Rig_molweight1[1]", "Rig_molweight2[1]"};
   const auto rigLiquids = std::vector<std::string>{"Rig_enth_mol_liq1[1]", "Rig_dens_mol_liq1[1]",
                                                    "Rig_enth_mol_liq2[1]", "Rig_dens_mol_liq2[1]"};
-  const auto polymer = Concat({Elements("QV_Eqn26", n), {"QV_Eqn27[1]", "QV_Eqn28[1]", "QV_Eqn29[1]", "QV_Eqn30[1]"}});
+  const auto polymer =
+      LleConcat({Elements("QV_Eqn26", n), {"QV_Eqn27[1]", "QV_Eqn28[1]", "QV_Eqn29[1]", "QV_Eqn30[1]"}});
   const auto locLiquids = std::vector<std::string>{
       "Loc_enth_mol_liq1[1]", "Loc_dens_mass_liq1[1]", "Loc_molewt_liq1[1]", "Loc_mole_dens_liq1",
       "Loc_enth_mol_liq2[1]", "Loc_dens_mass_liq2[1]", "Loc_molewt_liq2[1]", "Loc_mole_dens_liq2"};
@@ -93,36 +94,38 @@ TEST(LiquidLiquid, EquationsFollowTheOptions) {
   const std::vector<Case> cases = {
       {{{"PROPMODE", rig}},
        nullptr,
-       Concat({head, mole, factors, noLocks, rigCommon, rigLiquids, Elements("Rig_kllvalues", n)})},
+       LleConcat({head, mole, factors, noLocks, rigCommon, rigLiquids, Elements("Rig_kllvalues", n)})},
       {{{"PROPMODE", rig}, {"LLSTABILITYCHECK", "On"}},
        nullptr,
-       Concat({head, mole, factors, fit, rigCommon, rigLiquids, Elements("Rig_kllvalues", n)})},
+       LleConcat({head, mole, factors, fit, rigCommon, rigLiquids, Elements("Rig_kllvalues", n)})},
       {{{"PROPMODE", rig}, {"KLLSPEC", "KLL correlation"}, {"FLASHBASIS", "SmoothEquation"}},
        nullptr,
-       Concat({head, mole, smooth, noLocks, rigCommon, rigLiquids, Repeat("Poly_kllvalues", n)})},
+       LleConcat({head, mole, smooth, noLocks, rigCommon, rigLiquids, LleRepeat("Poly_kllvalues", n)})},
       {{{"PROPMODE", rig}, {"KLLSPEC", "Property method, rigorous"}, {"KLLBASIS", "Mass"}},
        nullptr,
-       Concat({head, mole, factors, noLocks, rigCommon, rigLiquids, Elements("Rig_kllvalues", n)})},
+       LleConcat({head, mole, factors, noLocks, rigCommon, rigLiquids, Elements("Rig_kllvalues", n)})},
       // Polymer: the stability check and KLLSPEC have no effect.
       {{{"POLYMERPROP", "Yes"}, {"LLSTABILITYCHECK", "On"}, {"KLLSPEC", "KLL correlation"}},
        nullptr,
-       Concat({head, mole, factors, noLocks, rigCommon, polymer})},
+       LleConcat({head, mole, factors, noLocks, rigCommon, polymer})},
       // Local: the fit always, whatever LLSTABILITYCHECK holds.
-      {{{"KLLBASIS", "StdVol"}}, nullptr, Concat({head, mole, factors, fit, locLiquids, Elements("Loc_kllvalues", n)})},
+      {{{"KLLBASIS", "StdVol"}},
+       nullptr,
+       LleConcat({head, mole, factors, fit, locLiquids, Elements("Loc_kllvalues", n)})},
       {{{"KLLSPEC", "Property method, rigorous"}, {"FLASHBASIS", "SmoothEquation"}},
        nullptr,
-       Concat({head, mole, smooth, fit, locLiquids, Elements("Rig_kllvalues", n)})},
+       LleConcat({head, mole, smooth, fit, locLiquids, Elements("Rig_kllvalues", n)})},
       {{{"KLLSPEC", "KLL correlation"}, {"LLSTABILITYCHECK", "On"}},
        nullptr,
-       Concat({head, mole, factors, fit, locLiquids, Repeat("Poly_kllvalues", n)})},
+       LleConcat({head, mole, factors, fit, locLiquids, LleRepeat("Poly_kllvalues", n)})},
       // A basis outside the valid set: no Equilibrium1 at all.
       {{{"PROPMODE", rig}},
        "Volume",
-       Concat({head, {"Equilibrium2"}, factors, noLocks, rigCommon, rigLiquids, Elements("Rig_kllvalues", n)})},
+       LleConcat({head, {"Equilibrium2"}, factors, noLocks, rigCommon, rigLiquids, Elements("Rig_kllvalues", n)})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.set.dump());
-    ModelSystem run(qvtest::kCaseModel, SplitCase(c.set, false), When::Later);
+    ModelSystem run(qvtest::kCaseModel, LleSplitCase(c.set, false), When::Later);
     if (c.enclosingBasis != nullptr) run.Enclosing("KLLBASIS", c.enclosingBasis);
     // Free what the assignments fix, so that its derivatives are checked too.
     for (const char* comp : kComponents)
@@ -165,11 +168,11 @@ TEST(LiquidLiquid, EquationsFollowTheOptions) {
 // T 24 and UCF12 1; the smooth Equilibrium3 with tolerance 0 at L1FACTOR 0.3
 // and LF1 0.1.
 TEST(LiquidLiquid, RowsByHand) {
-  json c = SplitCase({{"PROPMODE", "Rigorous"},
-                      {"KLLSPEC", "KLL correlation"},
-                      {"FLASHBASIS", "SmoothEquation"},
-                      {"FLASHSMOOTHTOL", 0.0}},
-                     false);
+  json c = LleSplitCase({{"PROPMODE", "Rigorous"},
+                         {"KLLSPEC", "KLL correlation"},
+                         {"FLASHBASIS", "SmoothEquation"},
+                         {"FLASHSMOOTHTOL", 0.0}},
+                        false);
   c["guess"].update({{"LOCK1", 0.0}, {"LOCK2", 0.0}, {"T", 24.0}, {"L1FACTOR", 0.3}, {"LF1", 0.1}});
   c["guess"]["K"]["WATER"] = 2.0;
   c["guess"]["X1"]["WATER"] = 0.1;
@@ -207,7 +210,7 @@ TEST(LiquidLiquid, RowsByHand) {
 // The correlation has no value where T + UCF12 is not above 0: the
 // evaluation fails with a message instead of a NaN.
 TEST(LiquidLiquid, CorrelationBelowItsRangeFailsWithAMessage) {
-  json c = SplitCase({{"PROPMODE", "Rigorous"}, {"KLLSPEC", "KLL correlation"}}, false);
+  json c = LleSplitCase({{"PROPMODE", "Rigorous"}, {"KLLSPEC", "KLL correlation"}}, false);
   c["guess"]["T"] = -10.0;
   ModelSystem run(qvtest::kCaseModel, c);
   qvhost::GuardedCall r = run.Host().CallResiduals(0, 0);
@@ -228,7 +231,7 @@ TEST(LiquidLiquid, KeyComponents) {
     EXPECT_STREQ(run.Model().PropertyAt(14)->Name(), "KEYCOMPSA");
   }
   {
-    json c = SplitCase({{"KEYCOMPS", {"WATER", "TOLUENE"}}}, false);
+    json c = LleSplitCase({{"KEYCOMPS", {"WATER", "TOLUENE"}}}, false);
     ModelSystem run(qvtest::kCaseModel, c);
     auto& set = dynamic_cast<QV_Set&>(run.Var("QV_KEYCOMPSA_SET1"));
     EXPECT_EQ(set.Size(), 3);
@@ -236,7 +239,7 @@ TEST(LiquidLiquid, KeyComponents) {
     EXPECT_EQ(run.Row("Loc_lle_par[1]"), 2 * 3 + 3 + 3);
   }
   {
-    ModelSystem run(qvtest::kCaseModel, SplitCase(json::object(), false), When::Later);
+    ModelSystem run(qvtest::kCaseModel, LleSplitCase(json::object(), false), When::Later);
     JTValue keys;
     keys.SetEmptySet(true);
     keys += "BENZENE";
@@ -252,7 +255,7 @@ TEST(LiquidLiquid, KeyComponents) {
 TEST(LiquidLiquid, CorrelationSplitIsTheRachfordRiceSolution) {
   const double K[] = {50.0, 0.02, 0.1};
   const double Z[] = {0.4, 0.4, 0.2};
-  json c = SplitCase({{"PROPMODE", "Rigorous"}, {"KLLSPEC", "KLL correlation"}}, true);
+  json c = LleSplitCase({{"PROPMODE", "Rigorous"}, {"KLLSPEC", "KLL correlation"}}, true);
   for (int i = 0; i < 3; ++i) {
     c["fix"]["KLL_A"][kComponents[i]] = std::log(K[i]);
     for (const char* a : {"KLL_B", "KLL_C", "KLL_D"}) c["fix"][a][kComponents[i]] = 0.0;
@@ -281,7 +284,7 @@ TEST(LiquidLiquid, CorrelationSplitIsTheRachfordRiceSolution) {
 // times liquid 1's.
 TEST(LiquidLiquid, MassBasisSplitsByMassFractions) {
   const double K[] = {50.0, 0.02, 0.1};
-  json c = SplitCase({{"PROPMODE", "Rigorous"}, {"KLLSPEC", "KLL correlation"}, {"KLLBASIS", "Mass"}}, true);
+  json c = LleSplitCase({{"PROPMODE", "Rigorous"}, {"KLLSPEC", "KLL correlation"}, {"KLLBASIS", "Mass"}}, true);
   const double mw[] = {18.015, 92.141, 78.114};
   for (int i = 0; i < 3; ++i) {
     c["fix"]["KLL_A"][kComponents[i]] = std::log(K[i]);
@@ -312,7 +315,7 @@ TEST(LiquidLiquid, SolvesAWaterAromaticsSplitOnBothPaths) {
   for (int path = 0; path < 2; ++path) {
     const bool rigorous = path == 0;
     SCOPED_TRACE(rigorous ? "rigorous" : "local");
-    ModelSystem run(qvtest::kCaseModel, SplitCase(rigorous ? json{{"PROPMODE", "Rigorous"}} : json::object(), true));
+    ModelSystem run(qvtest::kCaseModel, LleSplitCase(rigorous ? json{{"PROPMODE", "Rigorous"}} : json::object(), true));
     Solve(run);
     EXPECT_GT(run.Value("X1.WATER"), 1e-3);
     EXPECT_LT(run.Value("X1.WATER"), 1e-2);

@@ -31,7 +31,7 @@ json AirCase(const std::string& model, const json& set, bool rigorous, bool solv
   return c;
 }
 
-struct PathCase {
+struct VaporPathCase {
   const char* model;
   json set;
   const char* propmode;  // from an enclosing model, or null
@@ -43,7 +43,7 @@ struct PathCase {
 // fits first; the molar weight is always the rigorous one, in group 4; the
 // entropy of the second class follows in group 1.
 TEST(Vapour, EachPathStatesItsCallsInOrder) {
-  const std::vector<PathCase> cases = {
+  const std::vector<VaporPathCase> cases = {
       {"PROPS_VAPOR",
        json::object(),
        nullptr,
@@ -85,7 +85,7 @@ TEST(Vapour, EachPathStatesItsCallsInOrder) {
        {"QV_Eqn3[1]", "QV_Eqn4[1]", "Rig_molweight[1]", "Rig_entr_mol_vap[1]"},
        {3, 3, 4, 1}},
   };
-  for (const PathCase& c : cases) {
+  for (const VaporPathCase& c : cases) {
     SCOPED_TRACE(std::string(c.model) + " " + c.set.dump());
     ModelSystem run(qvtest::kCaseModel, AirCase(c.model, c.set, false, false), When::Later);
     if (c.propmode != nullptr) run.Enclosing("PROPMODE", c.propmode);

@@ -18,7 +18,7 @@ constexpr double kR = 8.31433;
 const json kCatalyst = {{"IRXNMODEL", {{"HOLDUP", {{"Vapor", 0.5}}}}},
                         {"IRXNCFGMODEL", {{"1", {{"BEDVOIDAGE", 0.4}, {"CATDENSITY", 1200.0}}}}}};
 
-QV_POWERLAWRXNRATE& Law(ModelSystem& s) { return ReactionModel(s).RXNDIST("R1").POWERLAW(1); }
+QV_POWERLAWRXNRATE& PowerLaw(ModelSystem& s) { return ReactionModel(s).RXNDIST("R1").POWERLAW(1); }
 
 // The forms of the rate constant, reversibility, and the rate's status and
 // basis: every row of the table is reached, and each setting's protocol
@@ -41,7 +41,7 @@ TEST(PowerLaw, Options) {
                                                   {"LNKEQ", {{"R1", std::log(2.0)}}}}}}}}),
                   nullptr,
                   [](ModelSystem& s) {
-                    QV_POWERLAWRXNRATE& law = Law(s);
+                    QV_POWERLAWRXNRATE& law = PowerLaw(s);
                     EXPECT_STREQ(law.QV_EQUILCALC_SET1.fv().ToText(), "{1}");
                     EXPECT_STREQ(law.EQUILCALC(1).IRXNCFG.fv(), "IRXNCFG");
                     EXPECT_NEAR(s.Residual(s.Row("KeqTermCorr")), 0.0, 1e-15);
@@ -69,7 +69,7 @@ TEST(PowerLaw, Options) {
           // User-specified reverse data: no equilibrium-constant model, KEQ is given.
           Setting("reversible, user-specified", Case(OneReaction("PowerLaw", reversible),
                                                      {{"fix", {{"IRXNMODEL", {{"KEQ", {{"R1", 4.0}}}}}}}}),
-                  nullptr, [](ModelSystem& s) { EXPECT_EQ(Law(s).QV_EQUILCALC_SET1.fv().SetSize(), 0); }),
+                  nullptr, [](ModelSystem& s) { EXPECT_EQ(PowerLaw(s).QV_EQUILCALC_SET1.fv().SetSize(), 0); }),
           // A method outside the valid set gives K = 0; a status of "Off" the rate 0.
           Setting("other method, reaction off", Case(OneReaction("PowerLaw", WorkedReaction({{"STATUS", "Off"}}))),
                   [](ModelSystem&) { Write(Parameters().KMETHOD, "Arrhenius"); },
@@ -145,7 +145,7 @@ TEST(PowerLaw, WorkedRows) {
                                 {M("KREV.R1"), 0.0},
                                 {M("DRVFORCETERMREV.R1"), 0.0}},
                                1e-9));
-  QV_POWERLAWRXNRATE& law = Law(s);
+  QV_POWERLAWRXNRATE& law = PowerLaw(s);
   EXPECT_EQ(law.Prod121922712(-1), 18.0);
   EXPECT_EQ(law.Prod121922712(0), 9.0);
   QV_StringSetIter j(Parameters().ACTIVECOMPS.fv());

@@ -14,10 +14,10 @@ using rt::R;
 using rt::S;
 using Vec = std::vector<double>;
 
-const std::vector<std::string> kNames = {"WATER", "ETHANOL", "n-Hexane"};
-const Vec kX1 = {0.1, 0.3, 0.6};
-const Vec kX2 = {0.9, 0.09, 0.01};
-const Vec kY = {0.3, 0.3, 0.4};
+const std::vector<std::string> kEquilibriumNames = {"WATER", "ETHANOL", "n-Hexane"};
+const Vec kEquilibriumX1 = {0.1, 0.3, 0.6};
+const Vec kEquilibriumX2 = {0.9, 0.09, 0.01};
+const Vec kEquilibriumY = {0.3, 0.3, 0.4};
 constexpr double kT = 45.0, kP = 1.3;
 
 class Equilibrium : public ::testing::Test {
@@ -77,16 +77,17 @@ TEST_F(Equilibrium, KValuesFollowVapourPressureAndActivity) {
 }
 
 TEST_F(Equilibrium, FlashFitsReproduceAndWriteBackTheRigorousValues) {
-  rt::List list(kNames);
-  const double mw1 = Gpp("JT55IF_gpi0wx", {A(kX1)}, 0)[0], mw2 = Gpp("JT55IF_gpi0wx", {A(kX2)}, 0)[0];
-  const double mwv = Gpp("JT55IF_gpi0wx", {A(kY)}, 0)[0];
+  rt::List list(kEquilibriumNames);
+  const double mw1 = Gpp("JT55IF_gpi0wx", {A(kEquilibriumX1)}, 0)[0],
+               mw2 = Gpp("JT55IF_gpi0wx", {A(kEquilibriumX2)}, 0)[0];
+  const double mwv = Gpp("JT55IF_gpi0wx", {A(kEquilibriumY)}, 0)[0];
   auto prop = [&](const char* r, const Vec& x) { return Gpp(r, {R(kT), R(kP), A(x)}, 0)[0]; };
-  const Vec k1 = Gpp("JT55IF_gpid0kx", {R(kT), R(kP), A(kX1), A(kY)}, 3);
-  const Vec k2 = Gpp("JT55IF_gpid0kx", {R(kT), R(kP), A(kX2), A(kY)}, 3);
+  const Vec k1 = Gpp("JT55IF_gpid0kx", {R(kT), R(kP), A(kEquilibriumX1), A(kEquilibriumY)}, 3);
+  const Vec k2 = Gpp("JT55IF_gpid0kx", {R(kT), R(kP), A(kEquilibriumX2), A(kEquilibriumY)}, 3);
 
   // Three phases: DSID, LOCK1, LOCK2; K1, K2, enthalpies, densities, molar
   // weights written back.
-  rt::Call f3(mod, "JT55IF_gpl3pfkc", rt::Flash3Par(kT, kP, kX1, kX2, kY), {0, 0, 0});
+  rt::Call f3(mod, "JT55IF_gpl3pfkc", rt::Flash3Par(kT, kP, kEquilibriumX1, kEquilibriumX2, kEquilibriumY), {0, 0, 0});
   ASSERT_EQ(f3.Run(), 0);
   const double id3 = f3.Out(0);
   EXPECT_EQ(f3.Out(1), 0.0);
@@ -95,24 +96,25 @@ TEST_F(Equilibrium, FlashFitsReproduceAndWriteBackTheRigorousValues) {
     EXPECT_NEAR(f3.InSlot(7, i), k1[i], 1e-12 * k1[i]);
     EXPECT_NEAR(f3.InSlot(8, i), k2[i], 1e-12 * k2[i]);
   }
-  EXPECT_NEAR(f3.InSlot(9), prop("JT55IF_gpidlhx", kX1), 1e-14);
-  EXPECT_NEAR(f3.InSlot(10), prop("JT55IF_gpidlhx", kX2), 1e-14);
-  EXPECT_NEAR(f3.InSlot(11), prop("JT55IF_gpidvhx", kY), 1e-14);
-  EXPECT_NEAR(f3.InSlot(12), prop("JT55IF_gpidlmx", kX1) * mw1, 1e-9);
-  EXPECT_NEAR(f3.InSlot(13), prop("JT55IF_gpidlmx", kX2) * mw2, 1e-9);
-  EXPECT_NEAR(f3.InSlot(14), prop("JT55IF_gpidlmx", kX1), 1e-12);
-  EXPECT_NEAR(f3.InSlot(16), prop("JT55IF_gpidvmx", kY), 1e-14);
+  EXPECT_NEAR(f3.InSlot(9), prop("JT55IF_gpidlhx", kEquilibriumX1), 1e-14);
+  EXPECT_NEAR(f3.InSlot(10), prop("JT55IF_gpidlhx", kEquilibriumX2), 1e-14);
+  EXPECT_NEAR(f3.InSlot(11), prop("JT55IF_gpidvhx", kEquilibriumY), 1e-14);
+  EXPECT_NEAR(f3.InSlot(12), prop("JT55IF_gpidlmx", kEquilibriumX1) * mw1, 1e-9);
+  EXPECT_NEAR(f3.InSlot(13), prop("JT55IF_gpidlmx", kEquilibriumX2) * mw2, 1e-9);
+  EXPECT_NEAR(f3.InSlot(14), prop("JT55IF_gpidlmx", kEquilibriumX1), 1e-12);
+  EXPECT_NEAR(f3.InSlot(16), prop("JT55IF_gpidvmx", kEquilibriumY), 1e-14);
   EXPECT_NEAR(f3.InSlot(17), mw1, 1e-12);
   EXPECT_NEAR(f3.InSlot(19), mwv, 1e-12);
   EXPECT_EQ(f3.InSlot(0), kT);  // conditions and compositions untouched
-  EXPECT_EQ(f3.InSlot(2, 1), kX1[1]);
+  EXPECT_EQ(f3.InSlot(2, 1), kEquilibriumX1[1]);
   EXPECT_EQ(f3.InSlot(5), 0.4);
 
   // The local K-values at the fit point are the rigorous ones, with the
   // same temperature and pressure derivatives at fixed composition.
   for (int liquid : {1, 2}) {
     rt::Call loc(mod, "JT55IF_gpp0kx", {R(kT), R(kP), R(id3), I(liquid)}, {3});
-    rt::Call rig(gpp, "JT55IF_gpid0kx", {R(kT), R(kP), A(liquid == 1 ? kX1 : kX2), A(kY)}, {3});
+    rt::Call rig(gpp, "JT55IF_gpid0kx",
+                 {R(kT), R(kP), A(liquid == 1 ? kEquilibriumX1 : kEquilibriumX2), A(kEquilibriumY)}, {3});
     ASSERT_EQ(loc.Run(4), 0);
     ASSERT_EQ(rig.Run(4), 0);
     for (int i = 0; i < 3; ++i) {
@@ -123,30 +125,33 @@ TEST_F(Equilibrium, FlashFitsReproduceAndWriteBackTheRigorousValues) {
   }
   // The liquids' local mass densities and enthalpies.
   Vec rho2 = Mod("JT55IF_gppldx", {R(kT), R(id3), I(2)}, 0);
-  EXPECT_NEAR(rho2[0], prop("JT55IF_gpidlmx", kX2) * mw2, 1e-9);
-  EXPECT_NEAR(Mod("JT55IF_gpplex", {R(kT), A(kX2), R(id3), I(2)}, 0)[0], prop("JT55IF_gpidlhx", kX2), 1e-14);
+  EXPECT_NEAR(rho2[0], prop("JT55IF_gpidlmx", kEquilibriumX2) * mw2, 1e-9);
+  EXPECT_NEAR(Mod("JT55IF_gpplex", {R(kT), A(kEquilibriumX2), R(id3), I(2)}, 0)[0],
+              prop("JT55IF_gpidlhx", kEquilibriumX2), 1e-14);
   // The local efficiency residual for one component equals the rigorous one.
-  Vec rig = Mod("JT55IF_spykxD", {A(kY), A(kX2), A({0.9, 0.8, 0.7}), R(0.1), R(kT), R(kP)}, 3);
+  Vec rig = Mod("JT55IF_spykxD", {A(kEquilibriumY), A(kEquilibriumX2), A({0.9, 0.8, 0.7}), R(0.1), R(kT), R(kP)}, 3);
   for (int i = 0; i < 3; ++i) {
     rt::Call l(mod, "JT55IF_spykxl",
-               {R(kY[i]), R(kX2[i]), R(0.9 - 0.1 * i), R(0.1), R(kT), R(kP), S(kNames[i]), R(id3), I(2)}, {0});
-    ASSERT_EQ(l.Run(), 0) << kNames[i];
+               {R(kEquilibriumY[i]), R(kEquilibriumX2[i]), R(0.9 - 0.1 * i), R(0.1), R(kT), R(kP),
+                S(kEquilibriumNames[i]), R(id3), I(2)},
+               {0});
+    ASSERT_EQ(l.Run(), 0) << kEquilibriumNames[i];
     EXPECT_NEAR(l.Out(0), rig[i], 1e-12);
   }
 
   // Two phases (also the dew and bubble points).
-  rt::Call f2(mod, "JT55IF_gpl2pf", rt::Flash2Par(kT, kP, kX1, kY), {0});
+  rt::Call f2(mod, "JT55IF_gpl2pf", rt::Flash2Par(kT, kP, kEquilibriumX1, kEquilibriumY), {0});
   ASSERT_EQ(f2.Run(), 0);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(f2.InSlot(5, i), k1[i], 1e-12 * k1[i]);
-  EXPECT_NEAR(f2.InSlot(6), prop("JT55IF_gpidlhx", kX1), 1e-14);
-  EXPECT_NEAR(f2.InSlot(9), prop("JT55IF_gpidvmx", kY), 1e-14);
+  EXPECT_NEAR(f2.InSlot(6), prop("JT55IF_gpidlhx", kEquilibriumX1), 1e-14);
+  EXPECT_NEAR(f2.InSlot(9), prop("JT55IF_gpidvmx", kEquilibriumY), 1e-14);
   EXPECT_NEAR(f2.InSlot(11), mwv, 1e-12);
   Near(Mod("JT55IF_gpp0kx", {R(kT), R(kP), R(f2.Out(0)), I(1)}, 3), k1, 1e-12, "flash2 K");
 
   // Free water: K2W and the free water's properties.
-  rt::Call fw(mod, "JT55IF_gpl2pw", rt::Flash2WPar(kT, kP, kX1, kY), {0});
+  rt::Call fw(mod, "JT55IF_gpl2pw", rt::Flash2WPar(kT, kP, kEquilibriumX1, kEquilibriumY), {0});
   ASSERT_EQ(fw.Run(), 0);
-  rt::Call kw(gpp, "JT55IF_gpikvw", {R(kT), R(kP), A(kX1), A(kY)}, {0, 0});
+  rt::Call kw(gpp, "JT55IF_gpikvw", {R(kT), R(kP), A(kEquilibriumX1), A(kEquilibriumY)}, {0, 0});
   ASSERT_EQ(kw.Run(), 0);
   EXPECT_NEAR(fw.InSlot(7), kw.Out(1), 1e-12 * kw.Out(1));
   EXPECT_NEAR(Mod("JT55IF_gpp0kw", {R(kT), R(kP), R(fw.Out(0))}, 0)[0], kw.Out(1), 1e-12 * kw.Out(1));
@@ -156,16 +161,16 @@ TEST_F(Equilibrium, FlashFitsReproduceAndWriteBackTheRigorousValues) {
   EXPECT_NEAR(Mod("JT55IF_gppwdx", {R(kT), R(fw.Out(0))}, 0)[0], water.Out(0) * 18.015, 1e-9);
 
   // Liquid and free water: KLW.
-  rt::Call fl(mod, "JT55IF_gpllwe", rt::LwePar(kT, kP, kX1), {0});
+  rt::Call fl(mod, "JT55IF_gpllwe", rt::LwePar(kT, kP, kEquilibriumX1), {0});
   ASSERT_EQ(fl.Run(), 0);
-  const double klw = Gpp("JT55IF_gpiklw", {R(kT), R(kP), A(kX1)}, 0)[0];
+  const double klw = Gpp("JT55IF_gpiklw", {R(kT), R(kP), A(kEquilibriumX1)}, 0)[0];
   EXPECT_NEAR(fl.InSlot(5), klw, 1e-12 * klw);
   EXPECT_NEAR(Mod("JT55IF_gppklw", {R(kT), R(fl.Out(0))}, 0)[0], klw, 1e-12 * klw);
 
   // Two liquids: K = x2 / x1 and the locks.
-  rt::Call fll(mod, "JT55IF_gplllekc", rt::LlePar(kT, kP, kX1, kX2), {0, 0, 0});
+  rt::Call fll(mod, "JT55IF_gplllekc", rt::LlePar(kT, kP, kEquilibriumX1, kEquilibriumX2), {0, 0, 0});
   ASSERT_EQ(fll.Run(), 0);
-  const Vec kll = Gpp("JT55IF_gpidkll", {R(kT), R(kP), A(kX1), A(kX2)}, 3);
+  const Vec kll = Gpp("JT55IF_gpidkll", {R(kT), R(kP), A(kEquilibriumX1), A(kEquilibriumX2)}, 3);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(fll.InSlot(6, i), kll[i], 1e-12 * kll[i]);
   Near(Mod("JT55IF_gppkll", {R(kT), R(fll.Out(0))}, 3), kll, 1e-12, "KLL");
   EXPECT_EQ(fll.Out(1), 0.0);
@@ -179,7 +184,7 @@ TEST_F(Equilibrium, FlashFitsReproduceAndWriteBackTheRigorousValues) {
   ASSERT_EQ(f2.Run(), 0);
   EXPECT_EQ(f2.InSlot(6), 123.0);
   Near(Mod("JT55IF_gpp0kx", {R(kT + 10), R(kP), R(f2.Out(0)), I(1)}, 3),
-       Gpp("JT55IF_gpid0kx", {R(kT + 10), R(kP), A(kX1), A(kY)}, 3), 1e-12, "refitted K");
+       Gpp("JT55IF_gpid0kx", {R(kT + 10), R(kP), A(kEquilibriumX1), A(kEquilibriumY)}, 3), 1e-12, "refitted K");
   fll.SetOut(0, fll.Out(0));
   fll.SetOut(1, 5.0);
   fll.SetOut(2, -5.0);
@@ -188,7 +193,7 @@ TEST_F(Equilibrium, FlashFitsReproduceAndWriteBackTheRigorousValues) {
   EXPECT_EQ(fll.Out(2), 0.0);
 
   // A set without the part asked for, an unknown component name.
-  rt::Call vap(mod, "JT55IF_gplvpr", {R(kT), R(kP), A(kY)}, {0});
+  rt::Call vap(mod, "JT55IF_gplvpr", {R(kT), R(kP), A(kEquilibriumY)}, {0});
   ASSERT_EQ(vap.Run(), 0);
   EXPECT_NE(rt::Call(mod, "JT55IF_gpp0kx", {R(kT), R(kP), R(vap.Out(0)), I(1)}, {3}).Run(), 0);
   EXPECT_NE(rt::Call(mod, "JT55IF_gppklw", {R(kT), R(id3)}, {0}).Run(), 0);

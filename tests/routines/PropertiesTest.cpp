@@ -11,7 +11,7 @@ using rt::A;
 using rt::I;
 using rt::R;
 
-constexpr double kR = 8.314462618;
+constexpr double kGasConstant = 8.314462618;
 
 class GppProperties : public ::testing::Test {
  protected:
@@ -40,7 +40,7 @@ TEST_F(GppProperties, HandbookValues) {
 
   // Ideal gas: P / RT, whatever the composition.
   double rho = Value("JT55IF_gpidvmx", {"NITROGEN", "METHANE"}, 25.0, 2.0, {0.3, 0.7});
-  EXPECT_NEAR(rho, 2.0e5 / (kR * 298.15) / 1000.0, 1e-12);
+  EXPECT_NEAR(rho, 2.0e5 / (kGasConstant * 298.15) / 1000.0, 1e-12);
 
   // Formation enthalpy of water vapour at 25 C, GJ/kmol.
   EXPECT_NEAR(Value("JT55IF_gpidvhx", {"WATER"}, 25.0, 1.0, {1.0}), -0.2418, 1e-9);
@@ -60,7 +60,7 @@ TEST_F(GppProperties, HandbookValues) {
   double dh = (Value("JT55IF_gpidvhx", {"WATER"}, T, P, {1.0}) - Water("JT55IF_gpidlhw", T, P)) * 1e6;
   EXPECT_NEAR(dh, 40.8e3, 0.1e3);
   double ds = Value("JT55IF_gpidvsx", {"WATER"}, T, P, {1.0}) - Water("JT55IF_gpidlsw", T, P);
-  double lnPsatOverP = (ds - dh / (T + 273.15)) / kR;  // S_V - S_L = dH/T - R ln(P/Psat)
+  double lnPsatOverP = (ds - dh / (T + 273.15)) / kGasConstant;  // S_V - S_L = dH/T - R ln(P/Psat)
   EXPECT_NEAR(lnPsatOverP, 0.0, 2e-3);
 }
 
@@ -76,7 +76,7 @@ TEST_F(GppProperties, MixingRules) {
   for (int i = 0; i < 3; ++i) {
     h += x[i] * pure("JT55IF_gpidlhx", i);
     v += x[i] / pure("JT55IF_gpidlmx", i);
-    s += x[i] * (pure("JT55IF_gpidlsx", i) - kR * std::log(x[i]));
+    s += x[i] * (pure("JT55IF_gpidlsx", i) - kGasConstant * std::log(x[i]));
     rt::List list(names);
     std::vector<double> e(3, 0.0);
     e[static_cast<std::size_t>(i)] = 1.0;
