@@ -649,7 +649,14 @@ void Newton::Run() {
 
 NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
   const std::string notSquare = system.SquareProblem();
-  if (!notSquare.empty()) throw HostError(notSquare);
+  if (!notSquare.empty()) {
+    // A model that dropped equations says why among its messages (a basis
+    // that needs water, say): that cause comes before the count.
+    std::string why;
+    for (const std::string& line : system.Messages())
+      if (!line.empty() && why.find(line) == std::string::npos) why += line + "; ";
+    throw HostError(why + notSquare);
+  }
   NewtonResult result;
   try {
     Newton(system, options, result).Run();

@@ -358,15 +358,6 @@ int Run(const Options& options) {
     }
 
     g_doing = "solving";
-    // A model that dropped equations says why among its messages (a basis
-    // that needs water, say): that cause comes before the count.
-    const std::string notSquare = system.SquareProblem();
-    if (!notSquare.empty()) {
-      std::string why;
-      for (const std::string& line : system.Messages())
-        if (!line.empty() && why.find(line) == std::string::npos) why += line + "; ";
-      return qvhost::Fail("%s%s", why.c_str(), notSquare.c_str());
-    }
     qvhost::NewtonResult result = qvhost::SolveNewton(system);
     g_doing = "writing the result";
     out["converged"] = result.converged;
