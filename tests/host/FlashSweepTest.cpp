@@ -704,12 +704,12 @@ TEST(FlashSweep, FreeWaterAndThreePhaseForms) {
           }
         }
       }
-  // The equation forms of these flashes converge slowly or stall where a
-  // phase is absent (its factor at 0 and its composition undetermined) or
-  // the local fits move away from their point; the shares they reach now
-  // (a 32-bit build loses one free-water local run that ends at 2.6e-8
-  // after 50 iterations: its floor is 8 of 12).
-  tally.Expect({{"PROPS_FLASH2W Equation local", 0.6}, {"PROPS_FLASH3 Equation", 0.4}});
+  // The equation forms of these flashes stall where a phase is absent (its
+  // factor at 0 and its composition undetermined), and the local paths
+  // where their fits move far from their point; the shares they reach now,
+  // in a 32-bit build too (from the defaults a three-phase local run that
+  // converges natively turns singular there: 7 of 9).
+  tally.Expect({{"PROPS_FLASH2W Equation local", 0.8}, {"PROPS_FLASH3 Equation", 0.75}});
 }
 
 }  // namespace

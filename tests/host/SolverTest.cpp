@@ -117,6 +117,25 @@ TEST(Solver, LocalFitsStandForThePointOfTheResiduals) {
   }
 }
 
+// The local paths' Jacobians leave out how the fits move with the point:
+// Newton converged linearly (by 0.05 to 0.6 a step) and these took 6, 8 and
+// 8 iterations. With that movement learnt from the steps the last steps are
+// superlinear.
+TEST(Solver, LocalFitsMovementIsLearntFromTheSteps) {
+  const std::vector<std::pair<const char*, int>> table = {
+      {"flash3-water-butanol-local", 4},
+      {"flash3-water-toluene-boiling-local", 6},
+      {"props_lwe_water_aromatics_local", 6},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.first);
+    Case c(row.first);
+    const qvhost::NewtonResult r = qvhost::SolveNewton(*c.system);
+    ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+    EXPECT_LE(r.iterations, row.second);
+  }
+}
+
 // A stall names the unknowns held at bounds and the largest scaled
 // residuals: F^2 = 9 with F at most 2.
 TEST(Solver, AStallNamesBoundsAndResiduals) {

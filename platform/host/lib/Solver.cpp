@@ -234,6 +234,8 @@ const double kSufficient = 1e-4;
 // Tries of the regularised step, each with a larger damping, before the
 // solve stalls.
 const int kDampingTries = 40;
+// Unknowns up to which the fits' movement is learnt (a dense matrix).
+const std::size_t kCorrectionLimit = 500;
 
 // max(1, max over the free columns of |J(i,j)| * max(1, |x(j)|)), as
 // ScaledResidualNorm takes it.
@@ -298,6 +300,8 @@ bool StructurallySingular(const System& system) {
 //   algorithm: implementation and theory", LNM 630, 1978), projected onto
 //   the bounds and accepted by the ratio of actual to predicted decrease,
 //   lambda raised until it is.
+// - where local models fit parameter sets at each point, J is the model's
+//   Jacobian plus the fits' movement learnt from the steps (Learn).
 // Near a solution the full Newton step lowers the merit quadratically, so
 // it is always taken there.
 class Newton {
@@ -312,6 +316,7 @@ class Newton {
     }
     columnScale_.assign(n_, 0.0);
     refits_ = !system.IdentifierColumns().empty();
+    correcting_ = refits_ && n_ <= kCorrectionLimit;
   }
 
   void Run();
@@ -389,6 +394,59 @@ class Newton {
     return true;
   }
 
+  // The good Broyden update (Broyden, "A class of methods for solving
+  // nonlinear simultaneous equations", Math. Comp. 19 (1965) 577-593) of the
+  // part of the Jacobian not computed, as Dennis and Schnabel ("Numerical
+  // Methods for Unconstrained Optimization and Nonlinear Equations", 1983,
+  // ch. 8) give it for a Jacobian partly known: after the step s from
+  // xLast to x with residual change y, C += (y - (J(x) + C) s) s' / s's,
+  // the least change of C that makes J(x) + C carry s to y. Only the rows
+  // that read a fit change; the others' derivatives are the model's own.
+  void Learn(const std::vector<double>& jacobian, const std::vector<double>& x, const std::vector<double>& f,
+             const std::vector<double>& xLast, const std::vector<double>& fLast) {
+    const Eigen::Index n = static_cast<Eigen::Index>(n_);
+    Eigen::VectorXd s(n), miss(n);
+    for (Eigen::Index j = 0; j < n; ++j) s[j] = x[static_cast<std::size_t>(j)] - xLast[static_cast<std::size_t>(j)];
+    const double ss = s.squaredNorm();
+    if (!(ss > 0)) return;
+    for (Eigen::Index i = 0; i < n; ++i) miss[i] = f[static_cast<std::size_t>(i)] - fLast[static_cast<std::size_t>(i)];
+    const std::vector<int>& rows = system_.Rows();
+    const std::vector<int>& cols = system_.Cols();
+    for (std::size_t k = 0; k < rows.size(); ++k)
+      if (cols[k] >= 0) miss[rows[k]] -= jacobian[k] * s[cols[k]];
+    miss -= fitMove_ * s;
+    for (Eigen::Index i = 0; i < n; ++i)
+      if (!fitRow_[static_cast<std::size_t>(i)]) miss[i] = 0.0;
+    fitMove_ += miss * (s.transpose() / ss);
+    corrected_ = true;
+  }
+
+  // The rows that read a parameter set through its identifier: the
+  // identifier names the set, it is not a number the row differentiates
+  // (its derivative is zero). A row that uses an identifier's value as a
+  // number has that derivative, and is not corrected.
+  void FindFitRows(const std::vector<double>& jacobian) {
+    std::set<int> identifiers;
+    for (int column : system_.IdentifierColumns()) identifiers.insert(column);
+    const std::vector<int>& rows = system_.Rows();
+    const std::vector<int>& cols = system_.Cols();
+    fitRow_.assign(static_cast<std::size_t>(system_.Equations()), 0);
+    bool any = false;
+    for (std::size_t k = 0; k < rows.size() && k < jacobian.size(); ++k)
+      if (identifiers.count(cols[k]) && jacobian[k] == 0.0) {
+        fitRow_[static_cast<std::size_t>(rows[k])] = 1;
+        any = true;
+      }
+    correcting_ = any;
+    if (correcting_) fitMove_ = Eigen::MatrixXd::Zero(static_cast<Eigen::Index>(n_), static_cast<Eigen::Index>(n_));
+  }
+
+  void Forget() {
+    if (!corrected_) return;
+    fitMove_.setZero();
+    corrected_ = false;
+  }
+
   std::string HeldText(const std::vector<double>& x) const {
     std::vector<std::string> held;
     for (std::size_t j = 0; j < n_; ++j) {
@@ -423,6 +481,13 @@ class Newton {
   std::vector<double> lower_, upper_;
   std::vector<double> columnScale_;
   bool refits_ = false;  // the system holds local models' fits
+  // What the model's Jacobian leaves out where it holds fits: how the fits
+  // move with the point (each is redone there, and the model
+  // differentiates with the fit held). Learnt from the steps by Broyden's
+  // update, on systems small enough to hold it densely.
+  bool correcting_ = false, corrected_ = false;
+  Eigen::MatrixXd fitMove_;
+  std::vector<char> fitRow_;
   std::string lastFailure_;
 };
 
@@ -456,6 +521,10 @@ void Newton::Run() {
   std::vector<double> xSaved, fSaved, scaleSaved;
   double lambda = 1e-3;
   int structural = -1;  // unknown until a factorisation fails
+  // The fits' movement (see fitMove_): the last accepted step and the
+  // residuals where it began, while it may teach the correction.
+  bool learn = false;
+  std::vector<double> xLast, fLast;
 
   for (int iteration = 0;; ++iteration) {
     result_.iterations = iteration;
@@ -496,10 +565,18 @@ void Newton::Run() {
       return;
     }
 
+    if (correcting_ && fitRow_.empty()) FindFitRows(jacobian);
+    if (correcting_ && learn) Learn(jacobian, x, f, xLast, fLast);
+    learn = false;
+
     // The scaled system A p = -r: row i of J and F divided by its scale.
     std::vector<Eigen::Triplet<double>> entries;
     for (std::size_t k = 0; k < rows.size(); ++k)
       if (cols[k] >= 0) entries.emplace_back(rows[k], cols[k], jacobian[k] / scale[static_cast<std::size_t>(rows[k])]);
+    if (corrected_)
+      for (Eigen::Index i = 0; i < n; ++i)
+        for (Eigen::Index j = 0; j < n; ++j)
+          if (fitMove_(i, j) != 0.0) entries.emplace_back(i, j, fitMove_(i, j) / scale[static_cast<std::size_t>(i)]);
     SparseMatrix a(n, n);
     a.setFromTriplets(entries.begin(), entries.end());
     a.makeCompressed();
@@ -520,6 +597,7 @@ void Newton::Run() {
         fresh = false;
         watching = false;
         mayRelax = false;
+        Forget();
         continue;
       }
     }
@@ -638,6 +716,18 @@ void Newton::Run() {
       result_.message += "; " + LargestResiduals(f, scale);
       if (!lastFailure_.empty()) result_.message += "; the last point tried failed: " + lastFailure_;
       return;
+    }
+    if (correcting_) {
+      // A step that raised the merit (the watchdog's) says the correction
+      // misleads: it starts again from none. Forgetting it also when a
+      // whole step was halved lost runs.
+      if (Merit(fy, scale) < merit) {
+        learn = true;
+        xLast = x;
+        fLast = f;
+      } else {
+        Forget();
+      }
     }
     x = y;
     f = fy;
