@@ -17,7 +17,13 @@ qv_runs_i386 || run_tests=0
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-i686.cmake" \
   -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DQV_GTEST_FROM_SOURCE=ON \
   -DQV_TESTS=ON -DQV_BENCH=OFF -DQV_FUZZ=OFF >/dev/null
-cmake --build "$build" -j "$jobs"
+if [ "$run_tests" = 1 ]; then
+  cmake --build "$build" -j "$jobs"
+else
+  # Test programs that cannot run here are not built: over half of the
+  # stage's compile time, and no check reads them.
+  cmake --build "$build" -j "$jobs" --target qvmodels qvhost routines
+fi
 
 if [ "$run_tests" = 0 ]; then
   # What can be checked without running a Windows program.
@@ -30,7 +36,8 @@ if [ "$run_tests" = 0 ]; then
   echo "################################################################"
   echo "WINDOWS TESTS NOT RUN: wine runs 32-bit Windows programs as 32-bit"
   echo "Linux processes, and this machine cannot run those ($i386_why)."
-  echo "Built, and the DLL's export table checked; no test program ran."
+  echo "Built the library, the host and the routines, and checked the DLL's"
+  echo "export table; no test program was built or ran."
   echo "################################################################"
   exit 0
 fi
