@@ -29,6 +29,9 @@ namespace {
 // list made where an old one used to be.
 unsigned long NextVersion() {
   static unsigned long counter = 0;
+  // A component list property keeps its members while the links stay: a
+  // list's new members are a change of what it links to.
+  orvexp_detail::ListLinksChanged();
   return ++counter;
 }
 

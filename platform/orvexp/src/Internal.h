@@ -21,9 +21,9 @@ bool ParseInt(const char* text, int* out);
 // Case-insensitive text equality (null reads as "").
 bool SameText(const char* a, const char* b);
 
-// Changes whenever what a component list property resolves to may change:
-// an owner or name set, a list name set, a host list added or made the
-// default, the host reset. A property keeps the list it found while this
+// Changes whenever what a component list property resolves to, or the
+// members of that list, may change: an owner or name set, a list name set, a
+// host list added, changed or made the default, the host reset. A property keeps the list it found while this
 // stays the same (never 0).
 unsigned long ListLinks();
 void ListLinksChanged();

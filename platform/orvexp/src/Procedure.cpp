@@ -236,12 +236,10 @@ QV_RoutinePointer QV_ProcedureType::GetProcedureAddress(DLLFunction* handle) {
 // The caller's flag does not change the judgement.
 int QV_ProcedureType::CheckIFailAndOutputs(int ifail, int type, bool /*flag*/) {
   CountRoutineCall();
-  const char* routine = ProcedureName();
-  const char* library = DLLName();
-  QV_Host& host = QV_Host::Instance();
+  // The names are looked up for a message only: every call comes here.
   if (ifail != 0) {
-    host.Message("Routine \"%s\" of library \"%s\" failed (failure flag %d, call type %d)", routine, library, ifail,
-                 type);
+    QV_Host::Instance().Message("Routine \"%s\" of library \"%s\" failed (failure flag %d, call type %d)",
+                                ProcedureName(), DLLName(), ifail, type);
     lastCall_ = -2;
     return QV_PROC_ROUTINE_FAILED;
   }
@@ -249,18 +247,22 @@ int QV_ProcedureType::CheckIFailAndOutputs(int ifail, int type, bool /*flag*/) {
     for (int i = 0; i < outputSlotCount; ++i) {
       double x = argumentBlock[firstOutputSlot_ + i];
       if (!std::isfinite(x)) {
-        host.Message("Routine \"%s\" of library \"%s\" returned a value that is not finite for output element %d",
-                     routine, library, i + 1);
+        QV_Host::Instance().Message(
+            "Routine \"%s\" of library \"%s\" returned a value that is not finite for output element %d",
+            ProcedureName(), DLLName(), i + 1);
         lastCall_ = -2;
         return QV_PROC_NOT_FINITE;
       }
     }
   }
   if (type == CallDerivatives && derivativeArray != nullptr) {
-    for (int i = 0; i < derivativeLength_; ++i) {
-      if (!std::isfinite(derivativeArray[i])) {
-        host.Message("Routine \"%s\" of library \"%s\" returned a derivative that is not finite (entry %d)", routine,
-                     library, i);
+    const double* derivatives = derivativeArray;
+    const int n = derivativeLength_;
+    for (int i = 0; i < n; ++i) {
+      if (!std::isfinite(derivatives[i])) {
+        QV_Host::Instance().Message(
+            "Routine \"%s\" of library \"%s\" returned a derivative that is not finite (entry %d)", ProcedureName(),
+            DLLName(), i);
         lastCall_ = -2;
         return QV_PROC_NOT_FINITE;
       }
@@ -436,7 +438,9 @@ bool QV_ProcedureType_F::PackStringArray(char* slot, int dims, const int* sizes)
 
 void QV_ProcedureType_F::HandleDerivatives(bool negate) {
   if (negate) {
-    for (int i = 0; i < derivativeLength_; ++i) derivativeArray[i] = -derivativeArray[i];
+    double* derivatives = derivativeArray;
+    const int n = derivativeLength_;
+    for (int i = 0; i < n; ++i) derivatives[i] = -derivatives[i];
     return;
   }
   std::free(derivativeArray);

@@ -54,7 +54,12 @@ QV_VarParam& QV_VarParam::operator=(const QV_VarParam& other) {
 
 QV_VarParam::~QV_VarParam() { delete props_; }
 
-double QV_VarParam::Real() const { return Value().Real(); }
+// Every packed input and every residual reads here: a real's number in
+// place, any other kind converted.
+double QV_VarParam::Real() const {
+  const JTValue::Rep& rep = *prop_->value.rep_;
+  return rep.kind == QV_VT_REAL ? rep.real : prop_->value.Real();
+}
 int QV_VarParam::Integer() const { return Value().Integer(); }
 const char* QV_VarParam::String() const { return Value().String(); }
 
@@ -86,7 +91,13 @@ const QV_SetValue& QV_VarParam::QV_VALIDValue() const {
   // VALID is a set property: its content is held as a set value.
   return static_cast<const QV_SetValue&>(props_->valid.Value());
 }
-QV_SpecType QV_VarParam::CurrSpec() const { return props_->spec.Value().Spec(); }
+// Asked for every input of every procedure call: read in place.
+QV_SpecType QV_VarParam::CurrSpec() const {
+  const JTValue::Rep& rep = *props_->spec.prop_->value.rep_;
+  if (rep.kind == QV_VT_SPEC || rep.kind == QV_VT_INTEGER)
+    if (rep.integer >= QV_SPEC_NONE && rep.integer <= QV_SPEC_FIXED) return static_cast<QV_SpecType>(rep.integer);
+  return QV_SPEC_NONE;
+}
 
 const QV_Value* QV_VarParam::QV_DefaultVALUE() const { return nullptr; }
 const QV_Value* QV_VarParam::QV_DefaultSPEC() const { return nullptr; }
@@ -290,7 +301,8 @@ QV_COMPONENTLISTNAME::QV_COMPONENTLISTNAME(bool reg)
       cachedList_(nullptr),
       cachedVersion_(0),
       linkedList_(nullptr),
-      linksSeen_(0) {
+      linksSeen_(0),
+      refreshedAt_(0) {
   if (reg) InitializeSystemAttributes();
 }
 
@@ -301,7 +313,8 @@ QV_COMPONENTLISTNAME::QV_COMPONENTLISTNAME(const QV_COMPONENTLISTNAME& other)
       cachedList_(nullptr),
       cachedVersion_(0),
       linkedList_(nullptr),
-      linksSeen_(0) {}
+      linksSeen_(0),
+      refreshedAt_(0) {}
 
 QV_COMPONENTLISTNAME& QV_COMPONENTLISTNAME::operator=(const QV_COMPONENTLISTNAME& other) {
   QV_STRINGSET::operator=(other);
@@ -353,6 +366,9 @@ void QV_COMPONENTLISTNAME::SetListName(const char* name) {
 }
 
 void QV_COMPONENTLISTNAME::Refresh() const {
+  const unsigned long links = orvexp_detail::ListLinks();
+  if (refreshedAt_ == links) return;
+  refreshedAt_ = links;
   const QV_ComponentList* list = List();
   unsigned long version = list ? list->Version() : 0;
   if (list == cachedList_ && version == cachedVersion_) return;

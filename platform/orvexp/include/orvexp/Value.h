@@ -102,6 +102,9 @@ class ORVEXP_API JTValue {
   struct Rep;
 
  protected:
+  // A variable reads its number and its specification at every evaluation,
+  // in place.
+  friend class QV_VarParam;
   Rep* rep_;
 };
 

@@ -255,4 +255,7 @@ class ORVEXP_API QV_COMPONENTLISTNAME : public QV_STRINGSET {
   // What List() found, while the links it followed stay (0: not yet).
   mutable const QV_ComponentList* linkedList_;
   mutable unsigned long linksSeen_;
+  // The links when the members were last brought in line (0: not yet): an
+  // array's lookups read the set at every pass.
+  mutable unsigned long refreshedAt_;
 };
