@@ -86,9 +86,12 @@ void EntropyBalance(Walker& w, const Site& site, const Flash& f) {
 }
 
 void ComponentBalances(Walker& w, const Site& site, const Flash& f) {
-  QV_StringSetIter i(f.Components());
-  while (i.Next()) {
-    const char* c = i.fv();
+  // The members read in place, as a formula's sum reads them: an iterator
+  // copies the set at every pass, and the arrays over the list find an
+  // element fastest by the list's own texts.
+  const JTValue& components = f.Components();
+  for (int k = 0, n = components.SetSize(); k < n; ++k) {
+    const char* c = components.String(k);
     Balance(w, site, f, f.Z(c), [c](const Phase& p) -> QV_VarParam& { return p.x(c); });
   }
 }
