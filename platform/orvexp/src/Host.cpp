@@ -14,10 +14,7 @@
 #include "qvcompat/Platform.h"
 
 namespace orvexp_detail {
-namespace {
 unsigned long listLinks = 1;
-}  // namespace
-unsigned long ListLinks() { return listLinks; }
 void ListLinksChanged() {
   if (++listLinks == 0) listLinks = 1;
 }

@@ -25,7 +25,8 @@ bool SameText(const char* a, const char* b);
 // members of that list, may change: an owner or name set, a list name set, a
 // host list added, changed or made the default, the host reset. A property keeps the list it found while this
 // stays the same (never 0).
-unsigned long ListLinks();
+extern unsigned long listLinks;  // read through ListLinks()
+inline unsigned long ListLinks() { return listLinks; }
 void ListLinksChanged();
 
 // SameText for two non-null texts, inline for the lookups of every pass:

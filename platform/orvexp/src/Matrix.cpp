@@ -323,6 +323,21 @@ QV_Type* QV_Matrix::ElementAtPosition(int row, int col) {
 QV_Type* QV_Matrix::ElementOfRow(const char* member) {
   if (rep_->first == nullptr || rep_->second != nullptr) return nullptr;
   const QV_SetValue& rows = rep_->first->v();
+  // A loop over the array's own set: the member after the last one found
+  // (the first after the last), asked with the set's own text, its element
+  // in the table.
+  Rep& rep = *rep_;
+  std::size_t next = static_cast<std::size_t>(rep.lastRow + 1);
+  if (next >= rep.rowTexts.size()) next = 0;
+  if (member != nullptr && next < rep.rowTexts.size() && rep.rowTexts[next] == member &&
+      rows.ContentStamp() == rep.firstStamp && rep.secondStamp == 0 && rep.byPosition[next] != nullptr) {
+    rep.lastRow = static_cast<int>(next);
+    return rep.byPosition[next];
+  }
+  return SearchedElementOfRow(member, rows);
+}
+
+QV_Type* QV_Matrix::SearchedElementOfRow(const char* member, const QV_SetValue& rows) {
   // The lookup of every pass: the member near the last one, its element
   // already in the table.
   const std::vector<QV_Type*>& positions = rep_->Positions(rows, nullptr);

@@ -258,7 +258,15 @@ int QV_ProcedureType::CheckIFailAndOutputs(int ifail, int type, bool /*flag*/) {
   if (type == CallDerivatives && derivativeArray != nullptr) {
     const double* derivatives = derivativeArray;
     const int n = derivativeLength_;
-    for (int i = 0; i < n; ++i) {
+    // A whole equilibrium block at every call: four entries a step, the one
+    // at fault looked for only when a step has one.
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+      const double sum = (derivatives[i] - derivatives[i]) + (derivatives[i + 1] - derivatives[i + 1]) +
+                         (derivatives[i + 2] - derivatives[i + 2]) + (derivatives[i + 3] - derivatives[i + 3]);
+      if (!(sum == 0.0)) break;
+    }
+    for (; i < n; ++i) {
       if (!std::isfinite(derivatives[i])) {
         QV_Host::Instance().Message(
             "Routine \"%s\" of library \"%s\" returned a derivative that is not finite (entry %d)", ProcedureName(),
@@ -440,7 +448,14 @@ void QV_ProcedureType_F::HandleDerivatives(bool negate) {
   if (negate) {
     double* derivatives = derivativeArray;
     const int n = derivativeLength_;
-    for (int i = 0; i < n; ++i) derivatives[i] = -derivatives[i];
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+      derivatives[i] = -derivatives[i];
+      derivatives[i + 1] = -derivatives[i + 1];
+      derivatives[i + 2] = -derivatives[i + 2];
+      derivatives[i + 3] = -derivatives[i + 3];
+    }
+    for (; i < n; ++i) derivatives[i] = -derivatives[i];
     return;
   }
   std::free(derivativeArray);

@@ -68,7 +68,13 @@ bool QV_VarParam::SetCurrentValue(double x) {
   // number in place.
   if (Kind() == QV_VT_REAL) {
     if (!AcceptCalculated()) return false;
-    prop_->value.SetReal(x);
+    JTValue::Rep& rep = *prop_->value.rep_;
+    if (rep.kind == QV_VT_REAL) {
+      rep.real = x;
+      rep.Changed();
+    } else {
+      prop_->value.SetReal(x);
+    }
     return true;
   }
   JTValue value;
@@ -85,8 +91,15 @@ const QV_VarParamProp& QV_VarParam::LOWER() const { return props_->lower; }
 const QV_VarParamProp& QV_VarParam::UPPER() const { return props_->upper; }
 const QV_VarParamProp& QV_VarParam::VALID() const { return props_->valid; }
 
-double QV_VarParam::QV_LOWERValue() const { return props_->lower.Value().Real(); }
-double QV_VarParam::QV_UPPERValue() const { return props_->upper.Value().Real(); }
+// A forward difference reads both bounds at every step.
+double QV_VarParam::QV_LOWERValue() const {
+  const JTValue& value = props_->lower.prop_->value;
+  return value.rep_->kind == QV_VT_REAL ? value.rep_->real : value.Real();
+}
+double QV_VarParam::QV_UPPERValue() const {
+  const JTValue& value = props_->upper.prop_->value;
+  return value.rep_->kind == QV_VT_REAL ? value.rep_->real : value.Real();
+}
 const QV_SetValue& QV_VarParam::QV_VALIDValue() const {
   // VALID is a set property: its content is held as a set value.
   return static_cast<const QV_SetValue&>(props_->valid.Value());
@@ -246,12 +259,17 @@ const QV_Value* QV_LOGICALPARAMETER::QV_DefaultVALUE() const {
 // ---------------------------------------------------------------- sets
 
 QV_Set::QV_Set(unsigned short kind) : QV_VarParam(kind) {}
+QV_Set::QV_Set(const QV_Set& other) : QV_VarParam(other) {}
+QV_Set& QV_Set::operator=(const QV_Set& other) {
+  QV_VarParam::operator=(other);
+  return *this;
+}
 
 const QV_SetValue& QV_Set::v() const {
   // A component list reads as the members of the host's list it resolves to,
   // also where it is held as a plain set (an array's index set).
-  if (IsComponentListName()) static_cast<const QV_COMPONENTLISTNAME*>(this)->Refresh();
-  return static_cast<const QV_SetValue&>(Value());
+  if (listProperty_) static_cast<const QV_COMPONENTLISTNAME*>(this)->Refresh();
+  return static_cast<const QV_SetValue&>(prop_->value);
 }
 
 int QV_Set::Size() const { return v().SetSize(); }
@@ -303,6 +321,7 @@ QV_COMPONENTLISTNAME::QV_COMPONENTLISTNAME(bool reg)
       linkedList_(nullptr),
       linksSeen_(0),
       refreshedAt_(0) {
+  listProperty_ = true;
   if (reg) InitializeSystemAttributes();
 }
 
@@ -314,7 +333,9 @@ QV_COMPONENTLISTNAME::QV_COMPONENTLISTNAME(const QV_COMPONENTLISTNAME& other)
       cachedVersion_(0),
       linkedList_(nullptr),
       linksSeen_(0),
-      refreshedAt_(0) {}
+      refreshedAt_(0) {
+  listProperty_ = true;
+}
 
 QV_COMPONENTLISTNAME& QV_COMPONENTLISTNAME::operator=(const QV_COMPONENTLISTNAME& other) {
   QV_STRINGSET::operator=(other);

@@ -165,11 +165,20 @@ class ORVEXP_API QV_LOGICALPARAMETER : public QV_VarParam {
 class ORVEXP_API QV_Set : public QV_VarParam {
  public:
   explicit QV_Set(unsigned short kind);
+  // A copy is a plain set unless it is a component list property itself.
+  QV_Set(const QV_Set& other);
+  QV_Set& operator=(const QV_Set& other);
   const QV_SetValue& v() const;
   const QV_SetValue& fv() const { return v(); }
   int Size() const;
   bool Contains(const char* member) const;
   bool Contains(int member) const;
+
+ protected:
+  // Set by a component list property: v() then brings the members in line
+  // with the host's list first. A flag, not a virtual question: every array
+  // lookup reads its index set.
+  bool listProperty_ = false;
 };
 
 class ORVEXP_API QV_STRINGSET : public QV_Set {
