@@ -248,11 +248,14 @@ class QV_ProcedureTemplate : public Binding {
     int ifail = 1;
     int routineType = type;
     int auxCopy = this->auxParameter;
-    int r = this->EnsureDLLLoaded();
+    // The routine found before: asked of the host only until it is.
+    DLLFunction* handle = this->routineHandle;
+    int r = handle != nullptr && handle->Address() != nullptr && !this->Broken() ? 0 : this->EnsureDLLLoaded();
     if (r < 0) return r;
     QV_COMPONENTLISTNAME* list = this->ComponentListName();
     if (list != nullptr) list->BeginPropertiesCall();
-    QV_RoutinePointer routine = this->GetProcedureAddress(this->routineHandle);
+    QV_RoutinePointer routine =
+        this->RoutineHeld() ? this->GetProcedureAddress(this->routineHandle) : this->routineHandle->Address();
     routine(this->argumentBlock, dimSizes, this->argumentBlock, dimSizes + outputDimsStart, GetOffsets(0),
             GetOffsets(nIn), &ifail, &this->auxInteger, this->auxReals, &auxCopy, this->workArray, &this->outputCount,
             &this->inputElementCount, &routineType);
