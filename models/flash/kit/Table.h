@@ -209,7 +209,41 @@ struct When {
   Is polymer = Is::Any, murphree = Is::Any, damped = Is::Any, stability = Is::Any;
   Form form = Form::None;
 };
-bool Walks(const When& when, const Now& now);
+// Whether a row is walked under the options now: asked for every row of a
+// table in every pass, so inline.
+inline bool Holds(Is condition, bool value) { return condition == Is::Any || (condition == Is::On) == value; }
+inline bool Walks(const When& when, const Now& now) {
+  bool path = false;
+  switch (when.path) {
+    case Path::Lead:
+      path = true;
+      break;
+    case Path::Head:
+      path = now.equations;
+      break;
+    case Path::Equation:
+      path = now.form == Form::Equation;
+      break;
+    case Path::Smooth:
+      path = now.form == Form::Smooth;
+      break;
+    case Path::Rigorous:
+      path = now.rigorous;
+      break;
+    case Path::Local:
+      path = now.local;
+      break;
+    case Path::Procedure:
+      path = now.procedure;
+      break;
+    case Path::Partner:
+      path = false;
+      break;
+  }
+  return path && Holds(when.polymer, now.polymer) && Holds(when.murphree, now.murphree) &&
+         Holds(when.damped, now.damped) && Holds(when.stability, now.stability) &&
+         (when.form == Form::None || when.form == now.form);
+}
 
 // The terms a kit's table of conditions is written in.
 namespace when {
