@@ -211,8 +211,6 @@ void QV_ProcedureType::FinalizeConstruction(int firstOutputSlot, int totalSlots)
   }
 }
 
-bool QV_ProcedureType::LastCall(int type) const { return lastCall_ == type; }
-
 int QV_ProcedureType::EnsureDLLLoaded() {
   if (broken_) return QV_PROC_BROKEN;
   if (routineHandle == nullptr) routineHandle = new DLLFunction(DLLName(), ProcedureName());

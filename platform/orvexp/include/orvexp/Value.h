@@ -103,8 +103,9 @@ class ORVEXP_API JTValue {
 
  protected:
   // A variable reads its number and its specification at every evaluation,
-  // in place.
+  // an array its index set's stamp at every lookup: in place.
   friend class QV_VarParam;
+  friend class QV_Matrix;
   Rep* rep_;
 };
 

@@ -179,6 +179,7 @@ class ORVEXP_API QV_Set : public QV_VarParam {
   // with the host's list first. A flag, not a virtual question: every array
   // lookup reads its index set.
   bool listProperty_ = false;
+  friend class QV_Matrix;  // reads the members in place at every lookup
 };
 
 class ORVEXP_API QV_STRINGSET : public QV_Set {
@@ -254,6 +255,7 @@ class ORVEXP_API QV_COMPONENTLISTNAME : public QV_STRINGSET {
 
  private:
   friend class QV_Set;
+  friend class QV_Matrix;
   // Brings the member set in line with the resolved list (cheap when unchanged).
   void Refresh() const;
 
