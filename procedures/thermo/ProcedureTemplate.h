@@ -544,10 +544,11 @@ class QV_ProcedureTemplate : public Binding {
   }
 
   // Gives v the value x: through Assign when its value is a default, so that
-  // it is undone the same way.
-  static void Give(QV_VarParam& v, bool viaAssign, QV_Value& carrier, double x) {
+  // it is undone the same way (the carrier made only then: most solver
+  // variables take the number in place).
+  static void Give(QV_VarParam& v, bool viaAssign, double x) {
     if (viaAssign) {
-      carrier.ResetValue(x);
+      QV_Value carrier(x, QV_CALCULATED_TAG);
       v.Assign(&carrier);
     } else {
       v.SetCurrentValue(x);
@@ -629,7 +630,6 @@ class QV_ProcedureTemplate : public Binding {
     double* out = this->argumentBlock + GetOffset(nIn);
     for (int o = 0; o < nOutputs; ++o) savedOutputs[o] = out[o];
     int result = r;
-    QV_Value carrier(0.0, QV_CALCULATED_TAG);
     int c = 0;
     QV_VarParam** cursor = this->elementVars;
     int sizeIndex = 0;
@@ -676,7 +676,7 @@ class QV_ProcedureTemplate : public Binding {
           continue;
         }
         bool viaAssign = v.IsDefaultAssignment();
-        Give(v, viaAssign, carrier, xp);
+        Give(v, viaAssign, xp);
         perturbing_ = true;
         // After a call that packed every slot, the one perturbed before is
         // back at its value; a perturbed slot that is not a real's is undone
@@ -688,7 +688,7 @@ class QV_ProcedureTemplate : public Binding {
         int ep = CallFn(QV_ProcedureType::CallResidual, true);
         perturbed_ = {};
         perturbing_ = false;
-        Give(v, viaAssign, carrier, x);
+        Give(v, viaAssign, x);
         if (ep >= 0) {
           for (int o = 0; o < nOutputs; ++o) {
             double diff = out[o] - savedOutputs[o];
