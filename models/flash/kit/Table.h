@@ -212,34 +212,37 @@ struct When {
 // Whether a row is walked under the options now: asked for every row of a
 // table in every pass, so inline.
 inline bool Holds(Is condition, bool value) { return condition == Is::Any || (condition == Is::On) == value; }
-inline bool Walks(const When& when, const Now& now) {
-  bool path = false;
-  switch (when.path) {
+inline bool PathWalks(Path path, const Now& now) {
+  switch (path) {
     case Path::Lead:
-      path = true;
-      break;
+      return true;
     case Path::Head:
-      path = now.equations;
-      break;
+      return now.equations;
     case Path::Equation:
-      path = now.form == Form::Equation;
-      break;
+      return now.form == Form::Equation;
     case Path::Smooth:
-      path = now.form == Form::Smooth;
-      break;
+      return now.form == Form::Smooth;
     case Path::Rigorous:
-      path = now.rigorous;
-      break;
+      return now.rigorous;
     case Path::Local:
-      path = now.local;
-      break;
+      return now.local;
     case Path::Procedure:
-      path = now.procedure;
-      break;
+      return now.procedure;
     case Path::Partner:
-      path = false;
-      break;
+      return false;
   }
+  return false;
+}
+// The paths walked now, a bit each: a table walk tests most rows by that bit
+// alone.
+inline unsigned PathsWalked(const Now& now) {
+  unsigned paths = 0;
+  for (unsigned p = 0; p <= static_cast<unsigned>(Path::Partner); ++p)
+    if (PathWalks(static_cast<Path>(p), now)) paths |= 1u << p;
+  return paths;
+}
+inline bool Walks(const When& when, const Now& now) {
+  const bool path = PathWalks(when.path, now);
   return path && Holds(when.polymer, now.polymer) && Holds(when.murphree, now.murphree) &&
          Holds(when.damped, now.damped) && Holds(when.stability, now.stability) &&
          (when.form == Form::None || when.form == now.form);
@@ -288,8 +291,12 @@ void WalkTable(Walker& w, const RoleList<Role>& list, const Table& whenOf, const
     w.Group(firstGroup + k - 1, [&] { perform(list.RoleAt(k), Site(list.sites, k)); });
   w.Group(firstGroup + k - 1, [&] {
     if (!ready()) return;
-    for (int j = k; j <= list.Count(); ++j)
-      if (Walks(whenOf[static_cast<int>(list.RoleAt(j))].when, now)) perform(list.RoleAt(j), Site(list.sites, j));
+    const unsigned paths = PathsWalked(now);
+    for (int j = k; j <= list.Count(); ++j) {
+      const When& when = whenOf[static_cast<int>(list.RoleAt(j))].when;
+      if (((paths >> static_cast<unsigned>(when.path)) & 1u) != 0 && Walks(when, now))
+        perform(list.RoleAt(j), Site(list.sites, j));
+    }
   });
 }
 
