@@ -98,7 +98,11 @@ class QVMODELS_API Walker {
           // entries give 0.0 and say their messages before an entry that
           // is not finite ends the operation.
           formula.Partials(formula::Callbacks{[this](QV_VarParam& v, double d, const char* message) {
-                                                WriteDerivative(v, d, message);
+                                                // Most entries: finite, without a message.
+                                                if (message == nullptr && !stopped_ && d - d == 0.0)
+                                                  values_[cursor_++] = d;
+                                                else
+                                                  WriteDerivative(v, d, message);
                                               },
                                               [this](const char* message) { Say(message); }},
                            formula::Outer{1.0});

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -232,7 +233,10 @@ class QV_ProcedureTemplate : public Binding {
         break;
     }
     this->badInput = false;
-    PackInputVars();
+    if (perturbed_.slot != nullptr)
+      PackPerturbed();
+    else
+      PackInputVars();
     if (this->badInput) {
       // Calling with a stale slot would report old outputs as the answer.
       JtPrint(-1, "Procedure %s: an input is not a number", P_()->ProcedureName());
@@ -244,11 +248,14 @@ class QV_ProcedureTemplate : public Binding {
     int ifail = 1;
     int routineType = type;
     int auxCopy = this->auxParameter;
-    int r = this->EnsureDLLLoaded();
+    // The routine found before: asked of the host only until it is.
+    DLLFunction* handle = this->routineHandle;
+    int r = handle != nullptr && handle->Address() != nullptr && !this->Broken() ? 0 : this->EnsureDLLLoaded();
     if (r < 0) return r;
     QV_COMPONENTLISTNAME* list = this->ComponentListName();
     if (list != nullptr) list->BeginPropertiesCall();
-    QV_RoutinePointer routine = this->GetProcedureAddress(this->routineHandle);
+    QV_RoutinePointer routine =
+        this->RoutineHeld() ? this->GetProcedureAddress(this->routineHandle) : this->routineHandle->Address();
     routine(this->argumentBlock, dimSizes, this->argumentBlock, dimSizes + outputDimsStart, GetOffsets(0),
             GetOffsets(nIn), &ifail, &this->auxInteger, this->auxReals, &auxCopy, this->workArray, &this->outputCount,
             &this->inputElementCount, &routineType);
@@ -312,6 +319,25 @@ class QV_ProcedureTemplate : public Binding {
           break;
       }
     }
+  }
+
+  // The packing of a perturbed call: the perturbed element's slot, and the
+  // slot of the element perturbed before it, which is back at its value; every
+  // other slot still holds the base point. As PackInputVars: a NaN fails the
+  // call, a changed slot makes the routine run.
+  void PackPerturbed() {
+    for (int which = 0; which < 2; ++which) {
+      double* slot = which == 0 ? perturbed_.previousSlot : perturbed_.slot;
+      if (slot == nullptr) continue;
+      const double x = (which == 0 ? perturbed_.previous : perturbed_.variable)->Real();
+      if (std::isnan(x)) {
+        this->badInput = true;
+      } else if (!(*slot == x)) {
+        *slot = x;
+        this->inputsChanged = true;
+      }
+    }
+    this->elementCursor = this->elementVars + this->inputVarCount;
   }
 
   void PackOutputVars() {
@@ -468,7 +494,6 @@ class QV_ProcedureTemplate : public Binding {
   int slotOffset;
   int argOffsets[nIn + nOut];
   double* savedOutputs;
-  std::uint64_t solverBits_[16] = {};  // see SolverInput
   bool constructing;
   bool byReference[nIn + nOut];
   ConstProcValue constArgs[nIn + nOut];
@@ -519,59 +544,71 @@ class QV_ProcedureTemplate : public Binding {
   }
 
   // Gives v the value x: through Assign when its value is a default, so that
-  // it is undone the same way.
-  static void Give(QV_VarParam& v, bool viaAssign, QV_Value& carrier, double x) {
+  // it is undone the same way (the carrier made only then: most solver
+  // variables take the number in place).
+  static void Give(QV_VarParam& v, bool viaAssign, double x) {
     if (viaAssign) {
-      carrier.ResetValue(x);
+      QV_Value carrier(x, QV_CALCULATED_TAG);
       v.Assign(&carrier);
     } else {
       v.SetCurrentValue(x);
     }
   }
 
-  // Whether input element `at` is a solver variable: asked when `ask` (the
-  // first output's row) and kept for the rows after it, which an equilibrium
-  // call has n of over about 3n inputs. Kept in place, without allocating,
-  // for the first kSolverBits elements; asked every time beyond.
-  static constexpr std::size_t kSolverBits = 64 * 16;
-  bool SolverInput(std::size_t at, const QV_VarParam& v, bool ask) {
-    if (at >= kSolverBits) return v.IsSolverVariable();
-    const std::uint64_t bit = std::uint64_t{1} << (at % 64);
-    std::uint64_t& word = solverBits_[at / 64];
-    if (ask) word = v.IsSolverVariable() ? (word | bit) : (word & ~bit);
-    return (word & bit) != 0;
-  }
+  // The most input elements whose entries CopiedDerivatives lists on the
+  // stack (4 KiB).
+  static constexpr int kListed = 1024;
 
   int CopiedDerivatives(double* values, int& pos, int r) {
-    // The cursor and the derivatives in locals: the stores into `values`
-    // would otherwise make the compiler read both again for every entry.
-    const double* derivatives = this->derivativeArray;
+    // Where each input argument starts among the element variables and in a
+    // row of the derivative array (a constant takes one entry there), worked
+    // out once rather than again for every row: an equilibrium call copies n
+    // rows of about 3n entries.
+    int elementStart[nIn + 1], rowStart[nIn + 1], count[nIn + 1];
+    int rowLength = 0;
+    int element = 0;
+    int sizeIndex = 0;
+    for (int i = 0; i < nIn; ++i) {
+      int n = 1;
+      for (int dd = 0; dd < P::Dimensions(i); ++dd) n *= dimSizes[sizeIndex++];
+      elementStart[i] = element;
+      rowStart[i] = rowLength;
+      if (!byReference[i]) {
+        count[i] = 0;
+        ++rowLength;
+        continue;
+      }
+      count[i] = n;
+      element += n;
+      rowLength += n;
+    }
+    // Which elements are solver variables, asked once per call: the entry of
+    // each in a row of the derivative array (-1: written as 0.0), in a list
+    // on the stack up to kListed elements; beyond, asked at every row.
     QV_VarParam* const* elements = this->elementVars;
+    const double* derivatives = this->derivativeArray;
     int at = pos;
-    int d = 0;
-    for (int o = 0; o < this->outputSlotCount; ++o) {
-      values[at++] = 1.0;
-      std::size_t element = 0;
-      int sizeIndex = 0;
+    if (element <= kListed) {
+      int entry[kListed];
+      int listed = 0;
       for (int i = 0; i < nIn; ++i) {
-        int n = 1;
-        for (int dd = 0; dd < P::Dimensions(i); ++dd) n *= dimSizes[sizeIndex++];
-        if (!byReference[i]) {
-          ++d;
-          continue;
-        }
-        const bool identifier = P::IsIdentifierInput(i);
-        for (int e = 0; e < n; ++e, ++element) {
-          if (SolverInput(element, *elements[element], o == 0)) {
-            if (derivatives != nullptr) {
-              values[at++] = identifier ? 0.0 : derivatives[d];
-              ++d;
-            } else {
-              values[at++] = 0.0;
-            }
-          } else {
-            ++d;
-          }
+        const bool zero = derivatives == nullptr || P::IsIdentifierInput(i);
+        for (int e = 0; e < count[i]; ++e)
+          if (elements[elementStart[i] + e]->IsSolverVariable()) entry[listed++] = zero ? -1 : rowStart[i] + e;
+      }
+      for (int o = 0; o < this->outputSlotCount; ++o) {
+        values[at++] = 1.0;
+        const double* row = derivatives != nullptr ? derivatives + static_cast<std::ptrdiff_t>(o) * rowLength : nullptr;
+        for (int j = 0; j < listed; ++j) values[at++] = entry[j] < 0 ? 0.0 : row[entry[j]];
+      }
+    } else {
+      for (int o = 0; o < this->outputSlotCount; ++o) {
+        values[at++] = 1.0;
+        const double* row = derivatives != nullptr ? derivatives + static_cast<std::ptrdiff_t>(o) * rowLength : nullptr;
+        for (int i = 0; i < nIn; ++i) {
+          const bool zero = row == nullptr || P::IsIdentifierInput(i);
+          for (int e = 0; e < count[i]; ++e)
+            if (elements[elementStart[i] + e]->IsSolverVariable()) values[at++] = zero ? 0.0 : row[rowStart[i] + e];
         }
       }
     }
@@ -593,14 +630,20 @@ class QV_ProcedureTemplate : public Binding {
     double* out = this->argumentBlock + GetOffset(nIn);
     for (int o = 0; o < nOutputs; ++o) savedOutputs[o] = out[o];
     int result = r;
-    QV_Value carrier(0.0, QV_CALCULATED_TAG);
     int c = 0;
     QV_VarParam** cursor = this->elementVars;
     int sizeIndex = 0;
+    // Only the perturbed element and the one perturbed before it differ from
+    // the packed base point: a perturbed call packs those two (see
+    // PackPerturbed). A routine that writes its inputs back may have moved
+    // any slot, so its calls pack every input.
+    Perturbed last;
+    bool packAll = false;
     for (int i = 0; i < nIn; ++i) {
       int n = 1;
       for (int dd = 0; dd < P::Dimensions(i); ++dd) n *= dimSizes[sizeIndex++];
       if (!byReference[i]) continue;
+      const bool quick = !P::PostsetInputs() && P::Type(i) == QV_TYPE_REAL;
       for (int e = 0; e < n; ++e) {
         QV_VarParam& v = **cursor++;
         if (!v.IsSolverVariable()) continue;
@@ -633,11 +676,19 @@ class QV_ProcedureTemplate : public Binding {
           continue;
         }
         bool viaAssign = v.IsDefaultAssignment();
-        Give(v, viaAssign, carrier, xp);
+        Give(v, viaAssign, xp);
         perturbing_ = true;
+        // After a call that packed every slot, the one perturbed before is
+        // back at its value; a perturbed slot that is not a real's is undone
+        // by the next call packing every slot.
+        double* slot = quick ? this->argumentBlock + GetOffset(i) + e : nullptr;
+        if (quick && !packAll) perturbed_ = {slot, &v, last.slot, last.variable};
+        last = {slot, quick ? &v : nullptr, nullptr, nullptr};
+        packAll = !quick;
         int ep = CallFn(QV_ProcedureType::CallResidual, true);
+        perturbed_ = {};
         perturbing_ = false;
-        Give(v, viaAssign, carrier, x);
+        Give(v, viaAssign, x);
         if (ep >= 0) {
           for (int o = 0; o < nOutputs; ++o) {
             double diff = out[o] - savedOutputs[o];
@@ -668,4 +719,13 @@ class QV_ProcedureTemplate : public Binding {
   int firstPassElements_ = 0;
   int firstPassArgs_ = 0;
   bool perturbing_;
+  // The element a forward difference perturbs, its slot, and the element
+  // perturbed before it (none after a call that packed every slot).
+  struct Perturbed {
+    double* slot = nullptr;
+    QV_VarParam* variable = nullptr;
+    double* previousSlot = nullptr;
+    QV_VarParam* previous = nullptr;
+  };
+  Perturbed perturbed_;
 };

@@ -154,6 +154,39 @@ TEST_F(Jacobian, HugeQuotientsAreClamped) {
   }
 }
 
+// Each perturbed call sees the base point with only its own element moved:
+// the element perturbed before it is back at its value (a fixed element in
+// between is skipped), and the next evaluation calls again at the base point.
+TEST_F(Jacobian, EachPerturbedCallSeesTheBasePointWithOneElementMoved) {
+  Site<QVProc_REC_PLAIN>([this](QVProc_REC_PLAIN& p) { pt::Give(p, T, Xs(4), out); });
+  for (int slot = 0; slot < 5; ++slot) rec.Term(0, slot, 1.0 + slot);
+  const double base[] = {300.0, 0.1, 0.2, 0.3, 0.4};  // T, X[0..3]: slots 0 to 4
+  pt::Set(T, base[0]);
+  for (int i = 0; i < 4; ++i) pt::Set(X[i], base[1 + i]);
+  pt::Fix(X[1]);
+  pt::Adopt(model, {&T, &X[0], &X[1], &X[2], &X[3], &out});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.Ok()) << d.Error();
+  std::vector<double> r, j;
+  ASSERT_EQ(d.Residuals(r), 1);
+  const int before = rec.Calls();
+  ASSERT_EQ(d.Jacobian(j), 5);
+  const int moved[] = {0, 1, 3, 4};  // the free elements' slots
+  ASSERT_EQ(rec.Calls(), before + 4);
+  for (int k = 0; k < 4; ++k)
+    for (int slot = 0; slot < 5; ++slot) {
+      const double seen = rec.Call(before + k).slots[slot];
+      if (slot == moved[k])
+        EXPECT_GT(seen, base[slot]) << k << " " << slot;
+      else
+        EXPECT_EQ(seen, base[slot]) << k << " " << slot;
+    }
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(j[1 + k], -(1.0 + moved[k]), 1e-6) << k;
+  ASSERT_EQ(d.Residuals(r), 1);
+  ASSERT_EQ(rec.Calls(), before + 5);
+  for (int slot = 0; slot < 5; ++slot) EXPECT_EQ(rec.Last().slots[slot], base[slot]) << slot;
+}
+
 // Three free inputs and two outputs: entries 1, three quotients, 1, three
 // quotients. A failed perturbed evaluation leaves its column as it was, the
 // others are written, and the first failure is returned.

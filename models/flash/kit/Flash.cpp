@@ -86,9 +86,12 @@ void EntropyBalance(Walker& w, const Site& site, const Flash& f) {
 }
 
 void ComponentBalances(Walker& w, const Site& site, const Flash& f) {
-  QV_StringSetIter i(f.Components());
-  while (i.Next()) {
-    const char* c = i.fv();
+  // The members read in place, as a formula's sum reads them: an iterator
+  // copies the set at every pass, and the arrays over the list find an
+  // element fastest by the list's own texts.
+  const JTValue& components = f.Components();
+  for (int k = 0, n = components.SetSize(); k < n; ++k) {
+    const char* c = components.String(k);
     Balance(w, site, f, f.Z(c), [c](const Phase& p) -> QV_VarParam& { return p.x(c); });
   }
 }
@@ -186,7 +189,8 @@ void PerformTwoPhase(Walker& w, const Flash& f, R role, const Site& site) {
   const props::Phase vapour = f.Vapour(), liquid = f.Liquid();
   const Phase& V = f.vapour;
   const Phase& L = f.liquid;
-  const JTValue& components = f.Components();
+  // The list's members are read by the rows that use them: most rows walked
+  // in a pass do not.
   switch (role) {
     case R::PhaseFractions:
       return PhaseFractions(w, site, f);
@@ -244,11 +248,11 @@ void PerformTwoPhase(Walker& w, const Flash& f, R role, const Site& site) {
       return props::RigorousLiquidEntropy(w, site, liquid, *L.s);
     // The routine's residual term of each component, fixed at 0 (RESID).
     case R::RigEquilibrium:
-      return Call<QVProc_PYKX>(w, site, f.list, vapour.X(), liquid.X(), Each(f.EFF, components), 0.0, f.T, f.P,
-                               Each(f.RESID, components));
+      return Call<QVProc_PYKX>(w, site, f.list, vapour.X(), liquid.X(), Each(f.EFF, f.Components()), 0.0, f.T, f.P,
+                               Each(f.RESID, f.Components()));
     case R::RigMurphree:
-      return Call<QVProc_PYKX_MURPHREE>(w, site, f.list, vapour.X(), liquid.X(), Each(f.EFF, components), 0.0,
-                                        Each(f.YIN, components), f.T, f.P, Each(f.RESID, components));
+      return Call<QVProc_PYKX_MURPHREE>(w, site, f.list, vapour.X(), liquid.X(), Each(f.EFF, f.Components()), 0.0,
+                                        Each(f.YIN, f.Components()), f.T, f.P, Each(f.RESID, f.Components()));
 
     case R::PolEnthalpyLiq:
       return Call<QVProc_PENTH_MOL_LIQP>(w, site, f.list, f.T, f.P, liquid.X(), *f.polymer, L.h);
@@ -261,11 +265,11 @@ void PerformTwoPhase(Walker& w, const Flash& f, R role, const Site& site) {
     case R::PolKValues:
     case R::ProcKValuesPol:
       return Call<QVProc_PKVALUESP_MOL>(w, site, f.list, f.T, f.P, liquid.X(), *f.polymer, vapour.X(),
-                                        Each(f.K, components));
+                                        Each(f.K, f.Components()));
     case R::PolEquilibrium: {
       // Y = K·X over the components that are neither non-volatile nor
       // non-condensible.
-      QV_StrSetValue volatiles(components);
+      QV_StrSetValue volatiles(f.Components());
       volatiles -= f.nonvolatiles->fv();
       volatiles -= f.noncondensibles->fv();
       return KEquilibrium(w, site, volatiles, V.x, f.K, L.x);
@@ -286,11 +290,12 @@ void PerformTwoPhase(Walker& w, const Flash& f, R role, const Site& site) {
     case R::LocFit:
     case R::LocFitDamped:
       return Call<QVProc_PFLASH2_PAR>(w, site, f.list, f.T, f.P, liquid.X(), vapour.X(), L.fraction,
-                                      Each(f.K, components), L.h, V.h, *L.rhom, V.rho, L.mw, V.mw, f.Damping(), f.DSID);
+                                      Each(f.K, f.Components()), L.h, V.h, *L.rhom, V.rho, L.mw, V.mw, f.Damping(),
+                                      f.DSID);
     case R::LocEquilibrium:
     case R::LocMurphree: {
       // One call per component, each the routine's residual term of liquid 1.
-      QV_StringSetIter i(components);
+      QV_StringSetIter i(f.Components());
       while (i.Next()) LocalEquilibrium(w, site, f, L, i.fv(), role == R::LocMurphree);
       return;
     }
@@ -309,7 +314,7 @@ void PerformTwoPhase(Walker& w, const Flash& f, R role, const Site& site) {
     case R::LocWeightVap:
       return Call<QVProc_PMOLWEIGHTL>(w, site, nullptr, vapour.X(), f.DSID, V.mw);
     case R::LocKValues:
-      return Call<QVProc_PKVALUESL>(w, site, nullptr, f.T, f.P, f.DSID, 1, Each(f.K, components));
+      return Call<QVProc_PKVALUESL>(w, site, nullptr, f.T, f.P, f.DSID, 1, Each(f.K, f.Components()));
     case R::LocEntropyFitLiq:
       return props::LiquidEntropyFit(w, site, liquid, *f.dsidLiqEntropy);
     case R::LocEntropyFitVap:
@@ -336,7 +341,7 @@ void PerformTwoPhase(Walker& w, const Flash& f, R role, const Site& site) {
       return FlashCall<QVProc_PFLASH, QVProc_PFLASHP_MOL>(w, site, f, f.T, f.P, vapour.X(), liquid.X(), V.fraction, V.h,
                                                           L.h);
     case R::ProcKValues:
-      return Call<QVProc_PKVALUES>(w, site, f.list, f.T, f.P, liquid.X(), vapour.X(), Each(f.K, components));
+      return Call<QVProc_PKVALUES>(w, site, f.list, f.T, f.P, liquid.X(), vapour.X(), Each(f.K, f.Components()));
     case R::kCount:
       return;
   }

@@ -153,9 +153,8 @@ template <class Eff, class K>
 void Vaporization(Walker& w, const Site& site, const JTValue& members, MoleFractions& y, Eff&& eff, QV_VarParam* lock,
                   K&& k, MoleFractions& x) {
   using formula::V;
-  QV_StringSetIter i(members);
-  while (i.Next()) {
-    const char* c = i.fv();
+  for (int m = 0, n = members.SetSize(); m < n; ++m) {
+    const char* c = members.String(m);  // in place: see ComponentBalances
     if (lock != nullptr)
       w.Eq(site, V(y(c)) - V(eff(c)) * (V(*lock) + 1.0) * V(k(c)) * V(x(c)));
     else
@@ -166,9 +165,8 @@ template <class Eff, class K>
 void Murphree(Walker& w, const Site& site, const JTValue& members, MoleFractions& y, MoleFractions& yin, Eff&& eff,
               QV_VarParam* lock, K&& k, MoleFractions& x) {
   using formula::V;
-  QV_StringSetIter i(members);
-  while (i.Next()) {
-    const char* c = i.fv();
+  for (int m = 0, n = members.SetSize(); m < n; ++m) {
+    const char* c = members.String(m);  // in place: see ComponentBalances
     if (lock != nullptr)
       w.Eq(site, V(y(c)) - (V(yin(c)) + V(eff(c)) * ((V(*lock) + 1.0) * V(k(c)) * V(x(c)) - V(yin(c)))));
     else

@@ -24,43 +24,6 @@ Now NowOf(const Flash& f) {
 }
 
 namespace {
-bool Holds(Is condition, bool value) { return condition == Is::Any || (condition == Is::On) == value; }
-}  // namespace
-
-bool Walks(const When& when, const Now& now) {
-  bool path = false;
-  switch (when.path) {
-    case Path::Lead:
-      path = true;
-      break;
-    case Path::Head:
-      path = now.equations;
-      break;
-    case Path::Equation:
-      path = now.form == Form::Equation;
-      break;
-    case Path::Smooth:
-      path = now.form == Form::Smooth;
-      break;
-    case Path::Rigorous:
-      path = now.rigorous;
-      break;
-    case Path::Local:
-      path = now.local;
-      break;
-    case Path::Procedure:
-      path = now.procedure;
-      break;
-    case Path::Partner:
-      path = false;
-      break;
-  }
-  return path && Holds(when.polymer, now.polymer) && Holds(when.murphree, now.murphree) &&
-         Holds(when.damped, now.damped) && Holds(when.stability, now.stability) &&
-         (when.form == Form::None || when.form == now.form);
-}
-
-namespace {
 
 // X = 0 over NONCONDENSIBLES and Y = 0 over NONVOLATILES: a component in both
 // would be in no phase, and its balance could not hold.

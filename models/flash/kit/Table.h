@@ -209,7 +209,44 @@ struct When {
   Is polymer = Is::Any, murphree = Is::Any, damped = Is::Any, stability = Is::Any;
   Form form = Form::None;
 };
-bool Walks(const When& when, const Now& now);
+// Whether a row is walked under the options now: asked for every row of a
+// table in every pass, so inline.
+inline bool Holds(Is condition, bool value) { return condition == Is::Any || (condition == Is::On) == value; }
+inline bool PathWalks(Path path, const Now& now) {
+  switch (path) {
+    case Path::Lead:
+      return true;
+    case Path::Head:
+      return now.equations;
+    case Path::Equation:
+      return now.form == Form::Equation;
+    case Path::Smooth:
+      return now.form == Form::Smooth;
+    case Path::Rigorous:
+      return now.rigorous;
+    case Path::Local:
+      return now.local;
+    case Path::Procedure:
+      return now.procedure;
+    case Path::Partner:
+      return false;
+  }
+  return false;
+}
+// The paths walked now, a bit each: a table walk tests most rows by that bit
+// alone.
+inline unsigned PathsWalked(const Now& now) {
+  unsigned paths = 0;
+  for (unsigned p = 0; p <= static_cast<unsigned>(Path::Partner); ++p)
+    if (PathWalks(static_cast<Path>(p), now)) paths |= 1u << p;
+  return paths;
+}
+inline bool Walks(const When& when, const Now& now) {
+  const bool path = PathWalks(when.path, now);
+  return path && Holds(when.polymer, now.polymer) && Holds(when.murphree, now.murphree) &&
+         Holds(when.damped, now.damped) && Holds(when.stability, now.stability) &&
+         (when.form == Form::None || when.form == now.form);
+}
 
 // The terms a kit's table of conditions is written in.
 namespace when {
@@ -254,8 +291,12 @@ void WalkTable(Walker& w, const RoleList<Role>& list, const Table& whenOf, const
     w.Group(firstGroup + k - 1, [&] { perform(list.RoleAt(k), Site(list.sites, k)); });
   w.Group(firstGroup + k - 1, [&] {
     if (!ready()) return;
-    for (int j = k; j <= list.Count(); ++j)
-      if (Walks(whenOf[static_cast<int>(list.RoleAt(j))].when, now)) perform(list.RoleAt(j), Site(list.sites, j));
+    const unsigned paths = PathsWalked(now);
+    for (int j = k; j <= list.Count(); ++j) {
+      const When& when = whenOf[static_cast<int>(list.RoleAt(j))].when;
+      if (((paths >> static_cast<unsigned>(when.path)) & 1u) != 0 && Walks(when, now))
+        perform(list.RoleAt(j), Site(list.sites, j));
+    }
   });
 }
 

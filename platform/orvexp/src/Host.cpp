@@ -14,10 +14,7 @@
 #include "qvcompat/Platform.h"
 
 namespace orvexp_detail {
-namespace {
 unsigned long listLinks = 1;
-}  // namespace
-unsigned long ListLinks() { return listLinks; }
 void ListLinksChanged() {
   if (++listLinks == 0) listLinks = 1;
 }
@@ -29,6 +26,9 @@ namespace {
 // list made where an old one used to be.
 unsigned long NextVersion() {
   static unsigned long counter = 0;
+  // A component list property keeps its members while the links stay: a
+  // list's new members are a change of what it links to.
+  orvexp_detail::ListLinksChanged();
   return ++counter;
 }
 

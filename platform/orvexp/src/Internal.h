@@ -21,11 +21,12 @@ bool ParseInt(const char* text, int* out);
 // Case-insensitive text equality (null reads as "").
 bool SameText(const char* a, const char* b);
 
-// Changes whenever what a component list property resolves to may change:
-// an owner or name set, a list name set, a host list added or made the
-// default, the host reset. A property keeps the list it found while this
+// Changes whenever what a component list property resolves to, or the
+// members of that list, may change: an owner or name set, a list name set, a
+// host list added, changed or made the default, the host reset. A property keeps the list it found while this
 // stays the same (never 0).
-unsigned long ListLinks();
+extern unsigned long listLinks;  // read through ListLinks()
+inline unsigned long ListLinks() { return listLinks; }
 void ListLinksChanged();
 
 // SameText for two non-null texts, inline for the lookups of every pass:

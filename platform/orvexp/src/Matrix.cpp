@@ -321,8 +321,27 @@ QV_Type* QV_Matrix::ElementAtPosition(int row, int col) {
 }
 
 QV_Type* QV_Matrix::ElementOfRow(const char* member) {
-  if (rep_->first == nullptr || rep_->second != nullptr) return nullptr;
-  const QV_SetValue& rows = rep_->first->v();
+  Rep& rep = *rep_;
+  const QV_Set* set = rep.first;
+  if (set == nullptr || rep.second != nullptr) return nullptr;
+  // A loop over the array's own set: the member after the last one found
+  // (the first after the last), asked with the set's own text, its element
+  // in the table. The set is read as v() reads it, in place: a component
+  // list's members only while they are in line with the host's list.
+  const bool inLine =
+      !set->listProperty_ || static_cast<const QV_COMPONENTLISTNAME*>(set)->refreshedAt_ == orvexp_detail::ListLinks();
+  const QV_SetValue& rows = inLine ? static_cast<const QV_SetValue&>(set->prop_->value) : set->v();
+  std::size_t next = static_cast<std::size_t>(rep.lastRow + 1);
+  if (next >= rep.rowTexts.size()) next = 0;
+  if (member != nullptr && next < rep.rowTexts.size() && rep.rowTexts[next] == member &&
+      rows.rep_->stamp == rep.firstStamp && rep.secondStamp == 0 && rep.byPosition[next] != nullptr) {
+    rep.lastRow = static_cast<int>(next);
+    return rep.byPosition[next];
+  }
+  return SearchedElementOfRow(member, rows);
+}
+
+QV_Type* QV_Matrix::SearchedElementOfRow(const char* member, const QV_SetValue& rows) {
   // The lookup of every pass: the member near the last one, its element
   // already in the table.
   const std::vector<QV_Type*>& positions = rep_->Positions(rows, nullptr);

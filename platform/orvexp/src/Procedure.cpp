@@ -211,8 +211,6 @@ void QV_ProcedureType::FinalizeConstruction(int firstOutputSlot, int totalSlots)
   }
 }
 
-bool QV_ProcedureType::LastCall(int type) const { return lastCall_ == type; }
-
 int QV_ProcedureType::EnsureDLLLoaded() {
   if (broken_) return QV_PROC_BROKEN;
   if (routineHandle == nullptr) routineHandle = new DLLFunction(DLLName(), ProcedureName());
@@ -236,12 +234,10 @@ QV_RoutinePointer QV_ProcedureType::GetProcedureAddress(DLLFunction* handle) {
 // The caller's flag does not change the judgement.
 int QV_ProcedureType::CheckIFailAndOutputs(int ifail, int type, bool /*flag*/) {
   CountRoutineCall();
-  const char* routine = ProcedureName();
-  const char* library = DLLName();
-  QV_Host& host = QV_Host::Instance();
+  // The names are looked up for a message only: every call comes here.
   if (ifail != 0) {
-    host.Message("Routine \"%s\" of library \"%s\" failed (failure flag %d, call type %d)", routine, library, ifail,
-                 type);
+    QV_Host::Instance().Message("Routine \"%s\" of library \"%s\" failed (failure flag %d, call type %d)",
+                                ProcedureName(), DLLName(), ifail, type);
     lastCall_ = -2;
     return QV_PROC_ROUTINE_FAILED;
   }
@@ -249,18 +245,30 @@ int QV_ProcedureType::CheckIFailAndOutputs(int ifail, int type, bool /*flag*/) {
     for (int i = 0; i < outputSlotCount; ++i) {
       double x = argumentBlock[firstOutputSlot_ + i];
       if (!std::isfinite(x)) {
-        host.Message("Routine \"%s\" of library \"%s\" returned a value that is not finite for output element %d",
-                     routine, library, i + 1);
+        QV_Host::Instance().Message(
+            "Routine \"%s\" of library \"%s\" returned a value that is not finite for output element %d",
+            ProcedureName(), DLLName(), i + 1);
         lastCall_ = -2;
         return QV_PROC_NOT_FINITE;
       }
     }
   }
   if (type == CallDerivatives && derivativeArray != nullptr) {
-    for (int i = 0; i < derivativeLength_; ++i) {
-      if (!std::isfinite(derivativeArray[i])) {
-        host.Message("Routine \"%s\" of library \"%s\" returned a derivative that is not finite (entry %d)", routine,
-                     library, i);
+    const double* derivatives = derivativeArray;
+    const int n = derivativeLength_;
+    // A whole equilibrium block at every call: four entries a step, the one
+    // at fault looked for only when a step has one.
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+      const double sum = (derivatives[i] - derivatives[i]) + (derivatives[i + 1] - derivatives[i + 1]) +
+                         (derivatives[i + 2] - derivatives[i + 2]) + (derivatives[i + 3] - derivatives[i + 3]);
+      if (!(sum == 0.0)) break;
+    }
+    for (; i < n; ++i) {
+      if (!std::isfinite(derivatives[i])) {
+        QV_Host::Instance().Message(
+            "Routine \"%s\" of library \"%s\" returned a derivative that is not finite (entry %d)", ProcedureName(),
+            DLLName(), i);
         lastCall_ = -2;
         return QV_PROC_NOT_FINITE;
       }
@@ -436,7 +444,16 @@ bool QV_ProcedureType_F::PackStringArray(char* slot, int dims, const int* sizes)
 
 void QV_ProcedureType_F::HandleDerivatives(bool negate) {
   if (negate) {
-    for (int i = 0; i < derivativeLength_; ++i) derivativeArray[i] = -derivativeArray[i];
+    double* derivatives = derivativeArray;
+    const int n = derivativeLength_;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+      derivatives[i] = -derivatives[i];
+      derivatives[i + 1] = -derivatives[i + 1];
+      derivatives[i + 2] = -derivatives[i + 2];
+      derivatives[i + 3] = -derivatives[i + 3];
+    }
+    for (; i < n; ++i) derivatives[i] = -derivatives[i];
     return;
   }
   std::free(derivativeArray);

@@ -466,6 +466,13 @@ bool JTValue::Equals(const JTValue& other) const {
 }
 
 void JTValue::SetReal(double x) {
+  // A real that stays a real holds nothing else to clear: every change of
+  // kind clears first.
+  if (rep_->kind == QV_VT_REAL) {
+    rep_->real = x;
+    rep_->Changed();
+    return;
+  }
   rep_->Clear();
   rep_->kind = QV_VT_REAL;
   rep_->real = x;

@@ -54,7 +54,12 @@ QV_VarParam& QV_VarParam::operator=(const QV_VarParam& other) {
 
 QV_VarParam::~QV_VarParam() { delete props_; }
 
-double QV_VarParam::Real() const { return Value().Real(); }
+// Every packed input and every residual reads here: a real's number in
+// place, any other kind converted.
+double QV_VarParam::Real() const {
+  const JTValue::Rep& rep = *prop_->value.rep_;
+  return rep.kind == QV_VT_REAL ? rep.real : prop_->value.Real();
+}
 int QV_VarParam::Integer() const { return Value().Integer(); }
 const char* QV_VarParam::String() const { return Value().String(); }
 
@@ -63,7 +68,13 @@ bool QV_VarParam::SetCurrentValue(double x) {
   // number in place.
   if (Kind() == QV_VT_REAL) {
     if (!AcceptCalculated()) return false;
-    prop_->value.SetReal(x);
+    JTValue::Rep& rep = *prop_->value.rep_;
+    if (rep.kind == QV_VT_REAL) {
+      rep.real = x;
+      rep.Changed();
+    } else {
+      prop_->value.SetReal(x);
+    }
     return true;
   }
   JTValue value;
@@ -80,13 +91,26 @@ const QV_VarParamProp& QV_VarParam::LOWER() const { return props_->lower; }
 const QV_VarParamProp& QV_VarParam::UPPER() const { return props_->upper; }
 const QV_VarParamProp& QV_VarParam::VALID() const { return props_->valid; }
 
-double QV_VarParam::QV_LOWERValue() const { return props_->lower.Value().Real(); }
-double QV_VarParam::QV_UPPERValue() const { return props_->upper.Value().Real(); }
+// A forward difference reads both bounds at every step.
+double QV_VarParam::QV_LOWERValue() const {
+  const JTValue& value = props_->lower.prop_->value;
+  return value.rep_->kind == QV_VT_REAL ? value.rep_->real : value.Real();
+}
+double QV_VarParam::QV_UPPERValue() const {
+  const JTValue& value = props_->upper.prop_->value;
+  return value.rep_->kind == QV_VT_REAL ? value.rep_->real : value.Real();
+}
 const QV_SetValue& QV_VarParam::QV_VALIDValue() const {
   // VALID is a set property: its content is held as a set value.
   return static_cast<const QV_SetValue&>(props_->valid.Value());
 }
-QV_SpecType QV_VarParam::CurrSpec() const { return props_->spec.Value().Spec(); }
+// Asked for every input of every procedure call: read in place.
+QV_SpecType QV_VarParam::CurrSpec() const {
+  const JTValue::Rep& rep = *props_->spec.prop_->value.rep_;
+  if (rep.kind == QV_VT_SPEC || rep.kind == QV_VT_INTEGER)
+    if (rep.integer >= QV_SPEC_NONE && rep.integer <= QV_SPEC_FIXED) return static_cast<QV_SpecType>(rep.integer);
+  return QV_SPEC_NONE;
+}
 
 const QV_Value* QV_VarParam::QV_DefaultVALUE() const { return nullptr; }
 const QV_Value* QV_VarParam::QV_DefaultSPEC() const { return nullptr; }
@@ -235,12 +259,17 @@ const QV_Value* QV_LOGICALPARAMETER::QV_DefaultVALUE() const {
 // ---------------------------------------------------------------- sets
 
 QV_Set::QV_Set(unsigned short kind) : QV_VarParam(kind) {}
+QV_Set::QV_Set(const QV_Set& other) : QV_VarParam(other) {}
+QV_Set& QV_Set::operator=(const QV_Set& other) {
+  QV_VarParam::operator=(other);
+  return *this;
+}
 
 const QV_SetValue& QV_Set::v() const {
   // A component list reads as the members of the host's list it resolves to,
   // also where it is held as a plain set (an array's index set).
-  if (IsComponentListName()) static_cast<const QV_COMPONENTLISTNAME*>(this)->Refresh();
-  return static_cast<const QV_SetValue&>(Value());
+  if (listProperty_) static_cast<const QV_COMPONENTLISTNAME*>(this)->Refresh();
+  return static_cast<const QV_SetValue&>(prop_->value);
 }
 
 int QV_Set::Size() const { return v().SetSize(); }
@@ -290,7 +319,9 @@ QV_COMPONENTLISTNAME::QV_COMPONENTLISTNAME(bool reg)
       cachedList_(nullptr),
       cachedVersion_(0),
       linkedList_(nullptr),
-      linksSeen_(0) {
+      linksSeen_(0),
+      refreshedAt_(0) {
+  listProperty_ = true;
   if (reg) InitializeSystemAttributes();
 }
 
@@ -301,7 +332,10 @@ QV_COMPONENTLISTNAME::QV_COMPONENTLISTNAME(const QV_COMPONENTLISTNAME& other)
       cachedList_(nullptr),
       cachedVersion_(0),
       linkedList_(nullptr),
-      linksSeen_(0) {}
+      linksSeen_(0),
+      refreshedAt_(0) {
+  listProperty_ = true;
+}
 
 QV_COMPONENTLISTNAME& QV_COMPONENTLISTNAME::operator=(const QV_COMPONENTLISTNAME& other) {
   QV_STRINGSET::operator=(other);
@@ -353,6 +387,9 @@ void QV_COMPONENTLISTNAME::SetListName(const char* name) {
 }
 
 void QV_COMPONENTLISTNAME::Refresh() const {
+  const unsigned long links = orvexp_detail::ListLinks();
+  if (refreshedAt_ == links) return;
+  refreshedAt_ = links;
   const QV_ComponentList* list = List();
   unsigned long version = list ? list->Version() : 0;
   if (list == cachedList_ && version == cachedVersion_) return;

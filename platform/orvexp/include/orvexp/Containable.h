@@ -141,8 +141,11 @@ class ORVEXP_API QV_VarParamProp : public QV_Containable {
   struct Rep;
 
  protected:
-  // The component list keeps its member set in step with the host's list.
+  // The component list keeps its member set in step with the host's list;
+  // a variable reads its own properties in place.
   friend class QV_COMPONENTLISTNAME;
+  friend class QV_VarParam;
+  friend class QV_Matrix;
 
   // Converts `value` to this property's kind into `out`; false when it cannot.
   virtual bool Convert(const JTValue& value, JTValue& out) const;

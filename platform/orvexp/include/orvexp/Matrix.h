@@ -68,6 +68,8 @@ class ORVEXP_API QV_Matrix : public QV_Type {
   QV_Type* ElementFor(int row, int col);
   QV_Type* ElementIn(const QV_SetValue& rows, const QV_SetValue* cols, int row, int col);
   QV_Type* KeyedElement(int row, int col);  // by its members' names
+  // ElementOfRow when the member is not the one after the last found.
+  QV_Type* SearchedElementOfRow(const char* member, const QV_SetValue& rows);
 
   Rep* rep_;
 };

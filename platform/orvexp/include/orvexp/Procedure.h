@@ -106,7 +106,8 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
 
   // The record of the last call: true when it was of that type (-1: no call
   // made yet). After a failed call the record matches no type.
-  bool LastCall(int type) const;
+  // Asked several times in every call.
+  bool LastCall(int type) const { return lastCall_ == type; }
 
   // Loads the routine library and resolves the routine; negative on failure
   // (and for an object that is Broken()).

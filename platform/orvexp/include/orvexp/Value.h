@@ -102,6 +102,10 @@ class ORVEXP_API JTValue {
   struct Rep;
 
  protected:
+  // A variable reads its number and its specification at every evaluation,
+  // an array its index set's stamp at every lookup: in place.
+  friend class QV_VarParam;
+  friend class QV_Matrix;
   Rep* rep_;
 };
 

@@ -165,11 +165,21 @@ class ORVEXP_API QV_LOGICALPARAMETER : public QV_VarParam {
 class ORVEXP_API QV_Set : public QV_VarParam {
  public:
   explicit QV_Set(unsigned short kind);
+  // A copy is a plain set unless it is a component list property itself.
+  QV_Set(const QV_Set& other);
+  QV_Set& operator=(const QV_Set& other);
   const QV_SetValue& v() const;
   const QV_SetValue& fv() const { return v(); }
   int Size() const;
   bool Contains(const char* member) const;
   bool Contains(int member) const;
+
+ protected:
+  // Set by a component list property: v() then brings the members in line
+  // with the host's list first. A flag, not a virtual question: every array
+  // lookup reads its index set.
+  bool listProperty_ = false;
+  friend class QV_Matrix;  // reads the members in place at every lookup
 };
 
 class ORVEXP_API QV_STRINGSET : public QV_Set {
@@ -245,6 +255,7 @@ class ORVEXP_API QV_COMPONENTLISTNAME : public QV_STRINGSET {
 
  private:
   friend class QV_Set;
+  friend class QV_Matrix;
   // Brings the member set in line with the resolved list (cheap when unchanged).
   void Refresh() const;
 
@@ -255,4 +266,7 @@ class ORVEXP_API QV_COMPONENTLISTNAME : public QV_STRINGSET {
   // What List() found, while the links it followed stay (0: not yet).
   mutable const QV_ComponentList* linkedList_;
   mutable unsigned long linksSeen_;
+  // The links when the members were last brought in line (0: not yet): an
+  // array's lookups read the set at every pass.
+  mutable unsigned long refreshedAt_;
 };
