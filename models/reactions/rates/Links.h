@@ -1,0 +1,127 @@
+// What a rate law reaches by name or through a reference: its reaction's
+// parameters and the reaction model's elements of it, the unit constants and
+// inputs, the configuration model and its status of the reaction, the
+// holdup and catalyst efficiency of the reaction's phase, and the
+// concentrations and exponents of its driving forces.
+//
+// A rate model keeps them (Links) from one pass to the next: looked up
+// afresh in every pass they cost more than the rate law's arithmetic, and
+// the objects the lookups read (holders, sets, index tables, the texts of
+// names) lie scattered over the tree, so that a reactor of many reactions
+// read more memory per evaluation than the processor's caches hold and slowed
+// down faster than its reactions grew. Values and the parameters that choose
+// an equation are still read in every pass.
+//
+// What is kept stands from the counting pass to the next one: the names,
+// sets and references the lookups read decide the equations' non-zeros, so
+// the host sets the structure up again after any change of them. The
+// configuration is followed in every pass and what was kept is forgotten
+// when it is another one (the host replaced it, and released the old one);
+// the unit constants, globals the host may replace alike, are not kept.
+// Only what was found is kept: a lookup that failed runs, and reports its
+// fault, again in the next pass.
+#pragma once
+
+#include "frame/Protocol.h"
+#include "models/reactions/configmodels/ConfigurationModels.h"
+
+namespace qv {
+namespace rxn {
+
+class Links;
+
+// What a rate law reads of its reaction in one operation.
+struct RateReaction {
+  QV_KORRXNCFG* cf = nullptr;
+  QV_KORRXNPARAMUNION* prx = nullptr;
+  QV_External<QV_STRINGPARAMETER>* irxn = nullptr;
+  QV_BASE_S* conc = nullptr;  // CONC of DRVFORCE(IRXNCONCTYPE)
+  // Element IRXN of the reaction model's arrays.
+  QV_VarParam* k = nullptr;
+  QV_VarParam* krev = nullptr;
+  QV_VarParam* keq = nullptr;
+  QV_VarParam* dft = nullptr;
+  QV_VarParam* dftr = nullptr;
+  QV_VarParam* rate = nullptr;
+  // Where the lookups below the reaction are kept; null: looked up each time.
+  Links* links = nullptr;
+  // IRXN, read when a lookup or a message needs it.
+  const char* Name() const { return irxn != nullptr ? (**irxn).fv() : nullptr; }
+};
+
+// What the rate equation reads of the reaction model and its configuration
+// model.
+struct RateInputs {
+  QV_ExternalBase* irxncfgmodel = nullptr;
+  int icfg = 0;
+  QV_ARRAY_S<QV_FRACTION, QV_FRACTION>* holdup = nullptr;
+  QV_ARRAY_S<QV_FRACTION, QV_FRACTION>* cateff = nullptr;
+  QV_VarParam* hrToS = nullptr;  // a global: followed in every pass
+};
+
+// One factor of a driving-force product: a concentration and its exponent.
+struct Factor {
+  QV_VarParam* concentration;
+  QV_VarParam* exponent;
+};
+
+// The factors of one driving force, in the order of its components.
+class Factors {
+ public:
+  Factors() = default;
+  Factors(const Factors&) = delete;
+  Factors& operator=(const Factors&) = delete;
+  ~Factors() { Clear(); }
+  bool Found() const { return found_; }
+  const Factor* Items() const { return items_; }
+  int Count() const { return count_; }
+  // Keeps the factors of `components` (each with a concentration in `conc`
+  // and an exponent, as HasFactors checks); nothing kept when there is no
+  // memory for them.
+  void Keep(QV_BASE_S& conc, QV_ARRAY_S<QV_REALVARIABLE, QV_REALVARIABLE>& exponents, const JTValue& components);
+  void Clear();
+
+ private:
+  Factor* items_ = nullptr;
+  int count_ = 0;
+  bool found_ = false;
+};
+
+class Links {
+ public:
+  Links() = default;
+  // A copy finds its own: the objects it reaches are not the original's.
+  Links(const Links&) {}
+  Links& operator=(const Links&) {
+    Forget();
+    return *this;
+  }
+
+  // At the start of every operation: forgets what is kept in the counting
+  // pass.
+  void Begin(Walker& w);
+  void Forget();
+
+  bool found = false;  // the reaction, the inputs and T
+  RateReaction reaction;
+  RateInputs inputs;
+  QV_VarParam* t = nullptr;
+  QV_KORRXNCFGMODEL* cfg = nullptr;
+  QV_KORRXNSTATUS* status = nullptr;
+  QV_FRACTION* holdup = nullptr;
+  QV_FRACTION* cateff = nullptr;
+  Factors forward, reverse;
+};
+
+// The object `kept` holds, else what `lookup` finds, kept when found (where
+// `links` keep anything).
+template <class T, class Lookup>
+T* Kept(Links* links, T* Links::*kept, Lookup&& lookup) {
+  if (links == nullptr) return lookup();
+  T*& slot = links->*kept;
+  if (slot == nullptr) slot = lookup();
+  return slot;
+}
+
+}  // namespace rxn
+}  // namespace qv
