@@ -23,6 +23,7 @@
 #pragma once
 
 #include "frame/Protocol.h"
+#include "models/reactions/base/Kept.h"
 #include "models/reactions/configmodels/ConfigurationModels.h"
 
 namespace qv {
@@ -68,22 +69,20 @@ struct Factor {
 // The factors of one driving force, in the order of its components.
 class Factors {
  public:
-  Factors() = default;
-  Factors(const Factors&) = delete;
-  Factors& operator=(const Factors&) = delete;
-  ~Factors() { Clear(); }
   bool Found() const { return found_; }
-  const Factor* Items() const { return items_; }
-  int Count() const { return count_; }
+  const Factor* Items() const { return items_.Count() > 0 ? &items_[0] : nullptr; }
+  int Count() const { return items_.Count(); }
   // Keeps the factors of `components` (each with a concentration in `conc`
   // and an exponent, as HasFactors checks); nothing kept when there is no
   // memory for them.
   void Keep(QV_BASE_S& conc, QV_ARRAY_S<QV_REALVARIABLE, QV_REALVARIABLE>& exponents, const JTValue& components);
-  void Clear();
+  void Clear() {
+    items_.Clear();
+    found_ = false;
+  }
 
  private:
-  Factor* items_ = nullptr;
-  int count_ = 0;
+  KeptArray<Factor> items_;
   bool found_ = false;
 };
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <new>
 
 namespace qv {
 namespace rxn {
@@ -128,23 +127,12 @@ void DrivingEquation(Walker& w, const Site& site, QV_VarParam& term, QV_VarParam
 void Factors::Keep(QV_BASE_S& conc, RealArray& exponents, const JTValue& components) {
   Clear();
   const int n = components.SetSize();
-  if (n > 0) {
-    items_ = new (std::nothrow) Factor[static_cast<std::size_t>(n)];
-    if (items_ == nullptr) return;
-  }
+  if (!items_.Make(n)) return;
   for (int k = 0; k < n; ++k) {
     const char* j = components.String(k);
     items_[k] = Factor{&ConcentrationOf(conc, j), &exponents(j)};
   }
-  count_ = n;
   found_ = true;
-}
-
-void Factors::Clear() {
-  delete[] items_;
-  items_ = nullptr;
-  count_ = 0;
-  found_ = false;
 }
 
 void Links::Begin(Walker& w) {
@@ -175,7 +163,7 @@ bool DrivingForce(Walker& w, const Site& site, QV_VarParam& term, QV_VarParam* f
       return true;
     }
   }
-  DrivingEquation(w, site, term, factor, KeptProduct(*kept));
+  DrivingEquation(w, site, term, factor, KeptDrivingProduct(*kept));
   return true;
 }
 

@@ -64,27 +64,11 @@ inline auto DrivingProduct(QV_BASE_S& conc, RealArray& exponents, const JTValue&
 
 // DrivingProduct over factors found before (Links.h): the same value and
 // entries, in the same order, without a lookup.
-struct KeptProduct : formula::OverSet {
-  explicit KeptProduct(const Factors& factors) : items(factors.Items()), count(factors.Count()) {}
-  const Factor* items;
-  int count;
-  auto Term(int k) const { return FlooredPower(*items[k].concentration, *items[k].exponent); }
-  double Without(int skip) const {
-    double product = 1.0;
-    for (int k = 0; k < count; ++k)
-      if (k != skip) product = product * Term(k).Value();
-    return product;
-  }
-  double Value() const { return Without(-1); }
-  template <class F>
-  void Occurrences(F&& f) const {
-    for (int k = 0; k < count; ++k) Term(k).Occurrences(f);
-  }
-  template <class F>
-  void Partials(F&& f, formula::Outer o) const {
-    for (int k = 0; k < count; ++k) Term(k).Partials(f, o.Times(Without(k)));
-  }
-};
+inline auto KeptDrivingProduct(const Factors& factors) {
+  const Factor* items = factors.Items();
+  return KeptProduct(factors.Count(),
+                     [items](int k) { return FlooredPower(*items[k].concentration, *items[k].exponent); });
+}
 
 // The generated members: the maximum of a component's concentration over
 // the one-element set {type} (n = -1), or the selector of its n-th element
