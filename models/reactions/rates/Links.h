@@ -9,12 +9,15 @@
 // the objects the lookups read (holders, sets, index tables, the texts of
 // names) lie scattered over the tree, so that a reactor of many reactions
 // read more memory per evaluation than the processor's caches hold and slowed
-// down faster than its reactions grew. Values and the parameters that choose
-// an equation are still read in every pass.
+// down faster than its reactions grew. So are the tests of the options that
+// choose an equation (KMETHOD, REVERSIBLE, STATUS, RBASIS, the configuration
+// model's RXNSTATUS): each costs as much memory as a lookup. Values are read
+// in every pass.
 //
 // What is kept stands from the counting pass to the next one: the names,
-// sets and references the lookups read decide the equations' non-zeros, so
-// the host sets the structure up again after any change of them. The
+// sets, references and options it was read from decide the equations and
+// their non-zeros, so the host sets the structure up again after any change
+// of them. The
 // configuration is followed in every pass and what was kept is forgotten
 // when it is another one (the host replaced it, and released the old one);
 // the unit constants, globals the host may replace alike, are not kept.
@@ -86,6 +89,18 @@ class Factors {
   bool found_ = false;
 };
 
+// The option tests a rate law keeps.
+enum class Option {
+  Standard,          // KMETHOD is "Standard"
+  Reference,         // KMETHOD is "Reference"
+  Reversible,        // REVERSIBLE is "Yes"
+  Off,               // STATUS is "Off"
+  On,                // STATUS is "On"
+  ConfigurationOff,  // the configuration model's RXNSTATUS(IRXN) is "Off"
+  ReactorVolume,     // RBASIS is "Reac-Vol"
+  CatalystWeight     // RBASIS is "Cat-Wt"
+};
+
 class Links {
  public:
   Links() = default;
@@ -110,6 +125,7 @@ class Links {
   QV_FRACTION* holdup = nullptr;
   QV_FRACTION* cateff = nullptr;
   Factors forward, reverse;
+  unsigned optionsKnown = 0, optionsHeld = 0;  // one bit per Option
 };
 
 // The object `kept` holds, else what `lookup` finds, kept when found (where
@@ -120,6 +136,19 @@ T* Kept(Links* links, T* Links::*kept, Lookup&& lookup) {
   T*& slot = links->*kept;
   if (slot == nullptr) slot = lookup();
   return slot;
+}
+
+// Whether `option` holds: as kept, else as `test` reads it (kept where
+// `links` keep anything).
+template <class Test>
+bool Holds(Links* links, Option option, Test&& test) {
+  if (links == nullptr) return test();
+  const unsigned bit = 1u << static_cast<unsigned>(option);
+  if ((links->optionsKnown & bit) == 0) {
+    links->optionsKnown |= bit;
+    if (test()) links->optionsHeld |= bit;
+  }
+  return (links->optionsHeld & bit) != 0;
 }
 
 }  // namespace rxn

@@ -37,10 +37,11 @@ void RateEquation(Walker& w, const RateSites& sites, const RateReaction& r, cons
   QV_KORRXNSTATUS* status =
       Kept(r.links, &Links::status, [&] { return Element(cfg->RXNSTATUS, Asking::Evaluating, r.Name()); });
   if (status == nullptr) return;
-  if ("Off" == *status) return w.Eq(sites.off, V(*r.rate));
-  if ("On" != r.prx->STATUS) return;
-  if ("Reac-Vol" == r.prx->RBASIS) return w.Eq(sites.reactorVolume, left - V(*in.hrToS) * Net(r));
-  if ("Cat-Wt" != r.prx->RBASIS) return;
+  if (Holds(r.links, Option::ConfigurationOff, [&] { return "Off" == *status; })) return w.Eq(sites.off, V(*r.rate));
+  if (!Holds(r.links, Option::On, [&] { return "On" == r.prx->STATUS; })) return;
+  if (Holds(r.links, Option::ReactorVolume, [&] { return "Reac-Vol" == r.prx->RBASIS; }))
+    return w.Eq(sites.reactorVolume, left - V(*in.hrToS) * Net(r));
+  if (!Holds(r.links, Option::CatalystWeight, [&] { return "Cat-Wt" == r.prx->RBASIS; })) return;
   QV_FRACTION* holdup =
       Kept(r.links, &Links::holdup, [&] { return Element(*in.holdup, Asking::Evaluating, r.prx->PHASE.fv()); });
   QV_FRACTION* cateff =
@@ -100,10 +101,10 @@ void RateConstant(Walker& w, const RateConstantSites& sites, const RateReaction&
   QV_KORRXNPARAMUNION& p = *r.prx;
   const auto tk = Kelvin(t, cToK);
   // ACT_ENERGY is in GJ/kmol and R in kJ/kmol/K: 1e6 converts GJ to kJ.
-  if ("Standard" == p.KMETHOD) {
+  if (Holds(r.links, Option::Standard, [&] { return "Standard" == p.KMETHOD; })) {
     w.Eq(sites.standard,
          V(*r.k) - (V(p.PRE_EXP) * Pow(tk, V(p.TEMP_EXP))) * Exp((V(p.ACT_ENERGY) * -1e6) / (V(gasConstant) * tk)));
-  } else if ("Reference" == p.KMETHOD) {
+  } else if (Holds(r.links, Option::Reference, [&] { return "Reference" == p.KMETHOD; })) {
     const auto trefk = Kelvin(p.TREF, cToK);
     w.Eq(sites.reference, V(*r.k) - (V(p.PRE_EXP) * Pow(tk / trefk, V(p.TEMP_EXP))) *
                                         Exp(-(((V(p.ACT_ENERGY) * 1e6) / V(gasConstant)) * (1.0 / tk - 1.0 / trefk))));
@@ -150,6 +151,8 @@ void Links::Forget() {
   cateff = nullptr;
   forward.Clear();
   reverse.Clear();
+  optionsKnown = 0;
+  optionsHeld = 0;
 }
 
 bool DrivingForce(Walker& w, const Site& site, QV_VarParam& term, QV_VarParam* factor, const RateReaction& r,
@@ -175,7 +178,7 @@ void ReactionRate(Walker& w, const RateSites& sites, const RateReaction& r, cons
                   const Asker& asker) {
   // The reaction's own switch decides first; the configuration model is
   // asked only when it does not.
-  if ("Off" == r.prx->STATUS) return w.Eq(sites.off, V(*r.rate));
+  if (Holds(r.links, Option::Off, [&] { return "Off" == r.prx->STATUS; })) return w.Eq(sites.off, V(*r.rate));
   if (factor != nullptr)
     RateEquation(w, sites, r, in, V(*r.rate) * V(*factor), asker);
   else
@@ -196,7 +199,7 @@ void PowerLawGroups(Walker& w, const RateReaction& r, const RateInputs& in, QV_V
     DrivingForce(w, s[PowerLawAt::Forward], *r.dft, nullptr, r, p.EXPONENT, p.ACTIVECOMPS, forward, asker);
   });
   w.Group(4, [&] {
-    if ("Yes" == p.REVERSIBLE) {
+    if (Holds(r.links, Option::Reversible, [&] { return "Yes" == p.REVERSIBLE; })) {
       ReverseByEquilibrium(w, s[PowerLawAt::Reverse], r);
       DrivingForce(w, s[PowerLawAt::Backward], *r.dftr, nullptr, r, p.EXPONENTREV, p.ACTIVECOMPSREV, reverse, asker);
     } else {
