@@ -34,21 +34,22 @@ namespace rxn {
 
 class Links;
 
-// What a rate law reads of its reaction in one operation.
+// What a rate law reads of its reaction in one operation (what every pass
+// reads first, so that a kept one is read from as few cache lines as may be).
 struct RateReaction {
   QV_KORRXNCFG* cf = nullptr;
   QV_KORRXNPARAMUNION* prx = nullptr;
-  QV_External<QV_STRINGPARAMETER>* irxn = nullptr;
-  QV_BASE_S* conc = nullptr;  // CONC of DRVFORCE(IRXNCONCTYPE)
   // Element IRXN of the reaction model's arrays.
   QV_VarParam* k = nullptr;
   QV_VarParam* krev = nullptr;
-  QV_VarParam* keq = nullptr;
   QV_VarParam* dft = nullptr;
   QV_VarParam* dftr = nullptr;
   QV_VarParam* rate = nullptr;
   // Where the lookups below the reaction are kept; null: looked up each time.
   Links* links = nullptr;
+  QV_VarParam* keq = nullptr;
+  QV_External<QV_STRINGPARAMETER>* irxn = nullptr;
+  QV_BASE_S* conc = nullptr;  // CONC of DRVFORCE(IRXNCONCTYPE)
   // IRXN, read when a lookup or a message needs it.
   const char* Name() const { return irxn != nullptr ? (**irxn).fv() : nullptr; }
 };
@@ -56,11 +57,11 @@ struct RateReaction {
 // What the rate equation reads of the reaction model and its configuration
 // model.
 struct RateInputs {
+  QV_VarParam* hrToS = nullptr;  // a global: followed in every pass
   QV_ExternalBase* irxncfgmodel = nullptr;
   int icfg = 0;
   QV_ARRAY_S<QV_FRACTION, QV_FRACTION>* holdup = nullptr;
   QV_ARRAY_S<QV_FRACTION, QV_FRACTION>* cateff = nullptr;
-  QV_VarParam* hrToS = nullptr;  // a global: followed in every pass
 };
 
 // One factor of a driving-force product: a concentration and its exponent.
@@ -116,16 +117,18 @@ class Links {
   void Begin(Walker& w);
   void Forget();
 
-  bool found = false;  // the reaction, the inputs and T
+  // What every pass reads first.
+  bool found = false;                          // the reaction, the inputs and T
+  unsigned optionsKnown = 0, optionsHeld = 0;  // one bit per Option
   RateReaction reaction;
-  RateInputs inputs;
   QV_VarParam* t = nullptr;
   QV_KORRXNCFGMODEL* cfg = nullptr;
   QV_KORRXNSTATUS* status = nullptr;
+  Factors forward;
+  RateInputs inputs;
   QV_FRACTION* holdup = nullptr;
   QV_FRACTION* cateff = nullptr;
-  Factors forward, reverse;
-  unsigned optionsKnown = 0, optionsHeld = 0;  // one bit per Option
+  Factors reverse;
 };
 
 // The object `kept` holds, else what `lookup` finds, kept when found (where

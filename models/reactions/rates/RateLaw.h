@@ -149,7 +149,13 @@ extern const Sites<PowerLawAt> kPowerLawSites;
 
 template <class M>
 RateInputs InputsOf(M& m) {
-  return RateInputs{&m.IRXNCFGMODEL, (*m.ICFG).fv(), &*m.HOLDUP, &*m.CATEFF, &*m.HR_TO_S};
+  RateInputs in;
+  in.irxncfgmodel = &m.IRXNCFGMODEL;
+  in.icfg = (*m.ICFG).fv();
+  in.holdup = &*m.HOLDUP;
+  in.cateff = &*m.CATEFF;
+  in.hrToS = &*m.HR_TO_S;
+  return in;
 }
 
 // The reaction of a model with QV_RATE_LAW_MEMBERS as its links keep it
