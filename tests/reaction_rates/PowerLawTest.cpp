@@ -242,5 +242,31 @@ TEST(PowerLaw, ZeroBaseMessagesComeBeforeTheRefusal) {
   }
 }
 
+// What a rate model found by name, and its options' tests, stand until the
+// structure is set up again: after ACTIVECOMPS loses B and STATUS turns
+// "Off", the model's next counting pass finds the one factor left and the
+// rate switched off, and its residuals follow (DFT − C_A, not
+// DFT − C_A·C_B²; RATE alone).
+TEST(PowerLaw, KeptLookupsFollowTheNextStructure) {
+  ModelSystem s(qvtest::kCaseModel,
+                Case(OneReaction("PowerLaw", WorkedReaction()),
+                     {{"guess", {{"IRXNMODEL", {{"DRVFORCETERM", {{"R1", 18.0}}}, {"RATE", {{"R1", 7.0}}}}}}}}));
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  EXPECT_EQ(s.Residual(s.Row("DFTerm")), 0.0);
+  EXPECT_NE(s.Residual(s.Row("ReactionRate")), 7.0);
+  ASSERT_EQ(Parameters().ACTIVECOMPS.AssignUser(QV_StrSetValue("A")), 0);
+  JTValue off;
+  off.SetText("Off");
+  ASSERT_EQ(Parameters().STATUS.AssignUser(off), 0);
+
+  QV_POWERLAWRXNRATE& law = PowerLaw(s);
+  ASSERT_EQ(law.SetUpEquations(), 5);
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<double> residuals(5, 0.0);
+    ASSERT_EQ(law.Residuals(residuals.data(), 0, 0), 5);
+    EXPECT_EQ(residuals[1], 18.0 - 2.0) << pass;
+    EXPECT_EQ(residuals[4], 7.0) << pass;
+  }
+}
 }  // namespace
 }  // namespace ratetest

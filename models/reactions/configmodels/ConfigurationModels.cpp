@@ -64,7 +64,37 @@ auto ActivityProduct(QV_KORRXNCFGMODEL& m, const JTValue& active) {
   return qv::formula::Product(active, [&m](const char* a) { return qv::formula::V(m.RXNACT(a)); });
 }
 
+// ActivityProduct over the activities a row keeps.
+auto KeptActivityProduct(const qv::rxn::ActivityRow& row) {
+  const int n = row.activities.Count();
+  QV_VarParam* const* activities = n > 0 ? &row.activities[0] : nullptr;
+  return qv::rxn::KeptProduct(n, [activities](int k) { return qv::formula::V(*activities[k]); });
+}
+
+// Keeps in `row` what the equation of a reaction found; nothing kept when
+// there is no memory for it.
+void KeepActivities(qv::rxn::ActivityRow& row, QV_KORRXNCFGMODEL& m, QV_REALVARIABLE& total, const JTValue& classes) {
+  const int n = classes.SetSize();
+  if (!row.activities.Make(n)) return;
+  for (int k = 0; k < n; ++k) row.activities[k] = &m.RXNACT(classes.String(k));
+  row.total = &total;
+  row.found = true;
+}
+
 }  // namespace
+
+void qv::rxn::ActivityLinks::Begin(Walker& w, const void* cf, int rows) {
+  w.At(Walker::When::Counting, [this] { Forget(); });
+  if (cf == cf_ && rows == rows_.Count()) return;
+  Forget();
+  if (!rows_.Make(rows)) return;
+  cf_ = cf;
+}
+
+void qv::rxn::ActivityLinks::Forget() {
+  rows_.Clear();
+  cf_ = nullptr;
+}
 
 QV_KORRXNCFGMODEL::QV_KORRXNCFGMODEL(bool reg) : Described(false) {
   if (reg) Construct();
@@ -113,7 +143,13 @@ void QV_KORRXNCFGMODEL::Describe(qv::Walker& w) {
   QV_KORRXNBASECFG* cf = qv::rxn::ConfigurationOf(IRXNCFG, Asker{*this});
   if (cf == nullptr) return;
   w.Group(2, [&] {
-    EachText(cf->RXNSET.fv(), [&](const char* r) {
+    const JTValue& reactions = cf->RXNSET.fv();
+    activityLinks.Begin(w, cf, reactions.SetSize());
+    int row = 0;
+    EachText(reactions, [&](const char* r) {
+      qv::rxn::ActivityRow* kept = activityLinks.Row(row++);
+      if (kept != nullptr && kept->found)
+        return w.Eq(kSites[At::TotalActivity], V(*kept->total) - KeptActivityProduct(*kept));
       QV_REALVARIABLE* total = Element(TOTALACT, Asking::Evaluating, r);
       QV_STRINGSET* active = Element(cf->ACTIVEACT, Asking::Evaluating, r);
       if (total == nullptr || active == nullptr) return;
@@ -127,6 +163,7 @@ void QV_KORRXNCFGMODEL::Describe(qv::Walker& w) {
                         qv::rxn::Label(*this).text, c, r, qv::rxn::Label(*cf).text);
         if (Element(RXNACT, Asking::Evaluating, c) == nullptr) return;
       }
+      if (kept != nullptr) KeepActivities(*kept, *this, *total, classes);
       w.Eq(kSites[At::TotalActivity], V(*total) - ActivityProduct(*this, classes));
     });
   });

@@ -6,7 +6,44 @@
 // models and one reaction model, both chosen at run time.
 #pragma once
 
+#include "models/reactions/base/Kept.h"
 #include "models/reactions/config/Configuration.h"
+
+namespace qv {
+namespace rxn {
+
+// A reaction's total activity as found: TOTALACT(r) and RXNACT of each of
+// its activity classes.
+struct ActivityRow {
+  QV_VarParam* total = nullptr;
+  KeptArray<QV_VarParam*> activities;
+  bool found = false;
+};
+
+// The configuration model's total activities as it found them, one row per
+// reaction, kept from the counting pass to the next as the rate laws keep
+// their links (Links.h), and forgotten when the configuration is another.
+class ActivityLinks {
+ public:
+  ActivityLinks() = default;
+  ActivityLinks(const ActivityLinks&) {}
+  ActivityLinks& operator=(const ActivityLinks&) {
+    Forget();
+    return *this;
+  }
+  // At the start of the equations' group: `rows` rows under `cf`.
+  void Begin(Walker& w, const void* cf, int rows);
+  void Forget();
+  // Row k, or null (no memory for the rows).
+  ActivityRow* Row(int k) { return k < rows_.Count() ? &rows_[k] : nullptr; }
+
+ private:
+  KeptArray<ActivityRow> rows_;
+  const void* cf_ = nullptr;
+};
+
+}  // namespace rxn
+}  // namespace qv
 
 class QVMODELS_API QV_KORRXNBASECFGMODEL : public qv::rxn::NoEquations<QV_KORRXNBASECFGMODEL, QV_GENERICMODEL> {
   QV_CONTAINER_PROTOCOL(QV_KORRXNBASECFGMODEL)
@@ -30,6 +67,7 @@ class QVMODELS_API QV_KORRXNCFGMODEL : public qv::Described<QV_KORRXNCFGMODEL, Q
   QV_ARRAY_S<QV_REALVARIABLE, QV_REALVARIABLE> RXNACT;
   QV_ARRAY_S<QV_REALVARIABLE, QV_REALVARIABLE> TOTALACT;
   QV_ARRAY_S<QV_KORRXNSTATUS, QV_KORRXNSTATUS> RXNSTATUS;
+  qv::rxn::ActivityLinks activityLinks;  // no property
 };
 QV_DECLARE_MODEL(KORRXNCFGMODEL)
 QV_DECLARE_ARRAY_HOLDERS(QV_ARRAY_I, QV_KORRXNCFGMODEL)

@@ -70,6 +70,30 @@ QV_CSTOICHPARAM* GenerationTerms(QV_KORRXNMODEL& m, QV_KORRXNBASECFG& cf, QV_KOR
   return stoichiometry;
 }
 
+// Keeps in `row` what GenerationTerms found for CSTOICH(p, i); nothing
+// kept when there is no memory for it.
+void KeepGeneration(qv::rxn::GenerationRow& row, QV_KORRXNMODEL& m, QV_KORRXNCFGMODEL& cfg,
+                    QV_CSTOICHPARAM& stoichiometry, const char* p, const char* i) {
+  const JTValue& reactions = stoichiometry.ACTIVERXN.fv();
+  const int n = reactions.SetSize();
+  if (!row.terms.Make(n)) return;
+  for (int k = 0; k < n; ++k) {
+    const char* r = reactions.String(k);
+    row.terms[k] = qv::rxn::GenerationTerm{&cfg.TOTALACT(r), &m.RATE(r), &stoichiometry.COEF(r)};
+  }
+  row.compRate = &m.COMPRATE(p, i);
+  row.holdup = &m.HOLDUP(p);
+  row.found = true;
+}
+
+// Generated over the terms a row keeps.
+auto KeptGenerated(const qv::rxn::GenerationRow& row) {
+  const int n = row.terms.Count();
+  const qv::rxn::GenerationTerm* terms = n > 0 ? &row.terms[0] : nullptr;
+  return qv::rxn::KeptSum(
+      n, [terms](int k) { return (V(*terms[k].activity) * V(*terms[k].rate)) * V(*terms[k].coefficient); });
+}
+
 // The components of the configuration model's list that are also in the
 // model's, in the configuration model's order.
 JTValue Weighed(QV_KORRXNBASECFGMODEL& cfg, const JTValue& list) {
@@ -79,6 +103,21 @@ JTValue Weighed(QV_KORRXNBASECFGMODEL& cfg, const JTValue& list) {
 }
 
 }  // namespace
+
+void qv::rxn::GenerationLinks::Begin(Walker& w, const void* cf, const void* cfg, int rows) {
+  w.At(Walker::When::Counting, [this] { Forget(); });
+  if (cf == cf_ && cfg == cfg_ && rows == rows_.Count()) return;
+  Forget();
+  if (!rows_.Make(rows)) return;
+  cf_ = cf;
+  cfg_ = cfg;
+}
+
+void qv::rxn::GenerationLinks::Forget() {
+  rows_.Clear();
+  cf_ = nullptr;
+  cfg_ = nullptr;
+}
 
 QV_KORRXNMODEL::QV_KORRXNMODEL(bool reg) : Described(false), IDRVFORCE(true) {
   if (reg) Construct();
@@ -168,13 +207,21 @@ void QV_KORRXNMODEL::Describe(qv::Walker& w) {
     });
   });
   // COMPRATE(p, i) − HOLDUP(p)·Σ_r (TOTALACT(r)·RATE(r))·COEF(r).
+  // The rows' lookups are kept (GenerationLinks), in the order of the walk.
   w.Group(7, [&] {
     auto* cfg = qv::rxn::ConfigurationModel<QV_KORRXNCFGMODEL>(IRXNCFGMODEL, ICFG.fv(), Asker{*this});
     if (cfg == nullptr) return;
+    generationLinks.Begin(w, cf, cfg, list.SetSize() * phases.SetSize());
+    int row = 0;
     qv::rxn::EachText(list, [&](const char* i) {
       qv::rxn::EachText(phases, [&](const char* p) {
-        if (QV_CSTOICHPARAM* stoichiometry = GenerationTerms(*this, *cf, *cfg, p, i))
+        qv::rxn::GenerationRow* kept = generationLinks.Row(row++);
+        if (kept != nullptr && kept->found)
+          return w.Eq(kSites[At::Generation], V(*kept->compRate) - V(*kept->holdup) * KeptGenerated(*kept));
+        if (QV_CSTOICHPARAM* stoichiometry = GenerationTerms(*this, *cf, *cfg, p, i)) {
+          if (kept != nullptr) KeepGeneration(*kept, *this, *cfg, *stoichiometry, p, i);
           w.Eq(kSites[At::Generation], V(COMPRATE(p, i)) - V(HOLDUP(p)) * Generated(*this, *cfg, *stoichiometry));
+        }
       });
     });
   });

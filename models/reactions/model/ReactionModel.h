@@ -5,8 +5,55 @@
 // of each phase and the net generation rate of each species in each phase.
 #pragma once
 
+#include "models/reactions/base/Kept.h"
 #include "models/reactions/configmodels/Concentration.h"
 #include "models/reactions/dispatch/Dispatch.h"
+
+namespace qv {
+namespace rxn {
+
+// One term of a species' generation rate: TOTALACT(r), RATE(r), COEF(r).
+struct GenerationTerm {
+  QV_VarParam* activity;
+  QV_VarParam* rate;
+  QV_VarParam* coefficient;
+};
+
+// The generation rate of a species in a phase as found: COMPRATE(p, i),
+// HOLDUP(p) and the terms of CSTOICH(p, i).ACTIVERXN.
+struct GenerationRow {
+  QV_VarParam* compRate = nullptr;
+  QV_VarParam* holdup = nullptr;
+  KeptArray<GenerationTerm> terms;
+  bool found = false;
+};
+
+// The reaction model's generation rates as it found them, one row per
+// component and phase, kept from the counting pass to the next as the rate
+// laws keep their links (Links.h), and forgotten when the configuration or
+// the configuration model is another one.
+class GenerationLinks {
+ public:
+  GenerationLinks() = default;
+  GenerationLinks(const GenerationLinks&) {}
+  GenerationLinks& operator=(const GenerationLinks&) {
+    Forget();
+    return *this;
+  }
+  // At the start of the equations' group: `rows` rows under `cf` and `cfg`.
+  void Begin(Walker& w, const void* cf, const void* cfg, int rows);
+  void Forget();
+  // Row k, or null (no memory for the rows).
+  GenerationRow* Row(int k) { return k < rows_.Count() ? &rows_[k] : nullptr; }
+
+ private:
+  KeptArray<GenerationRow> rows_;
+  const void* cf_ = nullptr;
+  const void* cfg_ = nullptr;
+};
+
+}  // namespace rxn
+}  // namespace qv
 
 class QVMODELS_API QV_KORRXNMODEL : public qv::Described<QV_KORRXNMODEL, QV_KORRXNBASEMODEL> {
   QV_CONTAINER_PROTOCOL(QV_KORRXNMODEL)
@@ -24,5 +71,6 @@ class QVMODELS_API QV_KORRXNMODEL : public qv::Described<QV_KORRXNMODEL, QV_KORR
   QV_CALCCONC IDRVFORCE;
   QV_ARRAY_I<QV_KORCLSDISTUNION, QV_KORCLSDISTUNION> CLSDIST;
   QV_ARRAY_S<QV_KORRXNDISTUNION, QV_KORRXNDISTUNION> RXNDIST;
+  qv::rxn::GenerationLinks generationLinks;  // no property
 };
 QV_DECLARE_MODEL(KORRXNMODEL)

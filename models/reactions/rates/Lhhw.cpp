@@ -121,9 +121,10 @@ long QV_LHHWRXNRATE::ExecuteAssignments(int level, int second) {
 
 void QV_LHHWRXNRATE::Describe(qv::Walker& w) {
   const Asker asker{*this};
-  qv::rxn::RateReaction r;
-  if (!qv::rxn::Resolve(*this, r)) return;
-  QV_LHHWRXNPARAM* lp = LhhwParameters(*r.prx, r.name, asker, Asking::Evaluating);
+  qv::rxn::RateReaction* linked = qv::rxn::Linked(w, *this);
+  if (linked == nullptr) return;
+  const qv::rxn::RateReaction& r = *linked;
+  QV_LHHWRXNPARAM* lp = LhhwParameters(*r.prx, r.Name(), asker, Asking::Evaluating);
   if (lp == nullptr) return;
   QV_KORRXNPARAMUNION& p = *r.prx;
   qv::rxn::Adsorption(w, {kSites[At::LnKads], kSites[At::Kads], kSites[At::Expression]}, qv::rxn::AdsorptionOf(*lp),
@@ -134,7 +135,7 @@ void QV_LHHWRXNRATE::Describe(qv::Walker& w) {
   });
   w.Group(5, [&] { DrivingConstant(w, kSites[At::ForwardConstant], DFC, lp->AF, lp->BF, lp->CF, lp->DF, *this); });
   w.Group(6, [&] {
-    qv::rxn::DrivingForce(w, kSites[At::Forward], *r.dft, &DFC, r, p.EXPONENT, p.ACTIVECOMPS.fv(), asker);
+    qv::rxn::DrivingForce(w, kSites[At::Forward], *r.dft, &DFC, r, p.EXPONENT, p.ACTIVECOMPS, &r.links->forward, asker);
   });
   w.Group(7, [&] {
     if ("Yes" != p.REVERSIBLE) {
@@ -152,11 +153,12 @@ void QV_LHHWRXNRATE::Describe(qv::Walker& w) {
       w.Eq(kSites[At::UnitReverseConstant], V(DFCREV) - 1.0);
       qv::rxn::ReverseByEquilibrium(w, kSites[At::Reverse], r);
     }
-    qv::rxn::DrivingForce(w, kSites[At::Backward], *r.dftr, &DFCREV, r, p.EXPONENTREV, p.ACTIVECOMPSREV.fv(), asker);
+    qv::rxn::DrivingForce(w, kSites[At::Backward], *r.dftr, &DFCREV, r, p.EXPONENTREV, p.ACTIVECOMPSREV,
+                          &r.links->reverse, asker);
   });
   w.Group(8, [&] {
     qv::rxn::ReactionRate(w, {kSites[At::Off], kSites[At::ReactorVolume], kSites[At::CatalystWeight]}, r,
-                          qv::rxn::InputsOf(*this), &ADSEXPRESS, asker);
+                          r.links->inputs, &ADSEXPRESS, asker);
   });
 }
 
@@ -175,7 +177,7 @@ double QV_LHHWRXNRATE::Prod121963464(int n) { return qv::rxn::ReverseProduct(*th
 double QV_LHHWRXNRATE::Prod121949368(QV_IntegerSetIter& term, int n) {
   qv::rxn::RateReaction r;
   if (!qv::rxn::Resolve(*this, r)) return std::numeric_limits<double>::quiet_NaN();
-  QV_LHHWRXNPARAM* lp = LhhwParameters(*r.prx, r.name, Asker{*this}, Asking::Evaluating);
+  QV_LHHWRXNPARAM* lp = LhhwParameters(*r.prx, r.Name(), Asker{*this}, Asking::Evaluating);
   if (lp == nullptr) return std::numeric_limits<double>::quiet_NaN();
   return qv::rxn::TermProduct(qv::rxn::AdsorptionOf(*lp), r.conc, term.fv(), n);
 }
@@ -183,7 +185,7 @@ double QV_LHHWRXNRATE::Prod121949368(QV_IntegerSetIter& term, int n) {
 double QV_LHHWRXNRATE::Sigma121948960() {
   qv::rxn::RateReaction r;
   if (!qv::rxn::Resolve(*this, r)) return std::numeric_limits<double>::quiet_NaN();
-  QV_LHHWRXNPARAM* lp = LhhwParameters(*r.prx, r.name, Asker{*this}, Asking::Evaluating);
+  QV_LHHWRXNPARAM* lp = LhhwParameters(*r.prx, r.Name(), Asker{*this}, Asking::Evaluating);
   if (lp == nullptr) return std::numeric_limits<double>::quiet_NaN();
   return qv::rxn::TermSum(qv::rxn::AdsorptionOf(*lp), ModelSide(*this), r.conc);
 }

@@ -10,6 +10,7 @@
 #include "models/reactions/configmodels/Concentration.h"
 #include "models/reactions/configmodels/ConfigurationModels.h"
 #include "models/reactions/configmodels/EquilibriumConstant.h"
+#include "models/reactions/rates/Links.h"
 
 // The kinetic-class holders are reached by name and read through checked
 // lookups (RateLaw.h), so a rate law needs no more of them than their name,
@@ -43,13 +44,15 @@
   QV_External<QV_TEMPERATURE> T;                                              \
   QV_External<QV_ARRAY_SS<QV_MOLEFRACTION, QV_MOLEFRACTION>> Z;
 
-// A rate law's head: the unit constants, the externals, the configuration.
-#define QV_RATE_LAW_MEMBERS            \
-  QV_Global<QV_REALPARAMETER> C_TO_K;  \
-  QV_Global<QV_REALPARAMETER> HR_TO_S; \
-  QV_Global<QV_REALPARAMETER> R;       \
-  QV_RATE_LAW_EXTERNALS                \
-  QV_GLOBALSTRUCTUREREFNAME<QV_KORRXNCFG> IRXNCFG;
+// A rate law's head: the unit constants, the externals, the configuration;
+// and what it found through them (Links.h), no property.
+#define QV_RATE_LAW_MEMBERS                        \
+  QV_Global<QV_REALPARAMETER> C_TO_K;              \
+  QV_Global<QV_REALPARAMETER> HR_TO_S;             \
+  QV_Global<QV_REALPARAMETER> R;                   \
+  QV_RATE_LAW_EXTERNALS                            \
+  QV_GLOBALSTRUCTUREREFNAME<QV_KORRXNCFG> IRXNCFG; \
+  qv::rxn::Links rateLinks;
 
 // The class adsorption model's head: the one unit constant, the externals
 // it shares with its holder, the configuration.

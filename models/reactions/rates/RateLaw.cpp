@@ -31,20 +31,24 @@ auto Net(const RateReaction& r) { return V(*r.k) * V(*r.dft) - V(*r.krev) * V(*r
 template <class Left>
 void RateEquation(Walker& w, const RateSites& sites, const RateReaction& r, const RateInputs& in, const Left& left,
                   const Asker& asker) {
-  auto* cfg = ConfigurationModel<QV_KORRXNCFGMODEL>(in.irxncfgmodel, in.icfg, asker);
+  auto* cfg = Kept(r.links, &Links::cfg,
+                   [&] { return ConfigurationModel<QV_KORRXNCFGMODEL>(*in.irxncfgmodel, in.icfg, asker); });
   if (cfg == nullptr) return;
-  QV_KORRXNSTATUS* status = Element(cfg->RXNSTATUS, Asking::Evaluating, r.name);
+  QV_KORRXNSTATUS* status =
+      Kept(r.links, &Links::status, [&] { return Element(cfg->RXNSTATUS, Asking::Evaluating, r.Name()); });
   if (status == nullptr) return;
-  if ("Off" == *status) return w.Eq(sites.off, V(*r.rate));
-  if ("On" != r.prx->STATUS) return;
-  if ("Reac-Vol" == r.prx->RBASIS) return w.Eq(sites.reactorVolume, left - V(in.hrToS) * Net(r));
-  if ("Cat-Wt" != r.prx->RBASIS) return;
-  const char* phase = r.prx->PHASE.fv();
-  QV_FRACTION* holdup = Element(in.holdup, Asking::Evaluating, phase);
-  QV_FRACTION* cateff = Element(in.cateff, Asking::Evaluating, phase);
+  if (Holds(r.links, Option::ConfigurationOff, [&] { return "Off" == *status; })) return w.Eq(sites.off, V(*r.rate));
+  if (!Holds(r.links, Option::On, [&] { return "On" == r.prx->STATUS; })) return;
+  if (Holds(r.links, Option::ReactorVolume, [&] { return "Reac-Vol" == r.prx->RBASIS; }))
+    return w.Eq(sites.reactorVolume, left - V(*in.hrToS) * Net(r));
+  if (!Holds(r.links, Option::CatalystWeight, [&] { return "Cat-Wt" == r.prx->RBASIS; })) return;
+  QV_FRACTION* holdup =
+      Kept(r.links, &Links::holdup, [&] { return Element(*in.holdup, Asking::Evaluating, r.prx->PHASE.fv()); });
+  QV_FRACTION* cateff =
+      Kept(r.links, &Links::cateff, [&] { return Element(*in.cateff, Asking::Evaluating, r.prx->PHASE.fv()); });
   if (holdup == nullptr || cateff == nullptr) return;
   w.Eq(sites.catalystWeight,
-       left * V(*holdup) - ((((1.0 - V(cfg->BEDVOIDAGE)) * V(cfg->CATDENSITY)) * V(*cateff)) * V(in.hrToS)) * Net(r));
+       left * V(*holdup) - ((((1.0 - V(cfg->BEDVOIDAGE)) * V(cfg->CATDENSITY)) * V(*cateff)) * V(*in.hrToS)) * Net(r));
 }
 
 }  // namespace
@@ -97,10 +101,10 @@ void RateConstant(Walker& w, const RateConstantSites& sites, const RateReaction&
   QV_KORRXNPARAMUNION& p = *r.prx;
   const auto tk = Kelvin(t, cToK);
   // ACT_ENERGY is in GJ/kmol and R in kJ/kmol/K: 1e6 converts GJ to kJ.
-  if ("Standard" == p.KMETHOD) {
+  if (Holds(r.links, Option::Standard, [&] { return "Standard" == p.KMETHOD; })) {
     w.Eq(sites.standard,
          V(*r.k) - (V(p.PRE_EXP) * Pow(tk, V(p.TEMP_EXP))) * Exp((V(p.ACT_ENERGY) * -1e6) / (V(gasConstant) * tk)));
-  } else if ("Reference" == p.KMETHOD) {
+  } else if (Holds(r.links, Option::Reference, [&] { return "Reference" == p.KMETHOD; })) {
     const auto trefk = Kelvin(p.TREF, cToK);
     w.Eq(sites.reference, V(*r.k) - (V(p.PRE_EXP) * Pow(tk / trefk, V(p.TEMP_EXP))) *
                                         Exp(-(((V(p.ACT_ENERGY) * 1e6) / V(gasConstant)) * (1.0 / tk - 1.0 / trefk))));
@@ -109,14 +113,60 @@ void RateConstant(Walker& w, const RateConstantSites& sites, const RateReaction&
   }
 }
 
-bool DrivingForce(Walker& w, const Site& site, QV_VarParam& term, QV_VarParam* factor, const RateReaction& r,
-                  RealArray& exponents, const JTValue& components, const Asker& asker) {
-  if (!HasFactors(*r.conc, exponents, components, r.name, asker)) return false;
-  const auto product = DrivingProduct(*r.conc, exponents, components);
+namespace {
+
+template <class Product>
+void DrivingEquation(Walker& w, const Site& site, QV_VarParam& term, QV_VarParam* factor, const Product& product) {
   if (factor != nullptr)
     w.Eq(site, V(term) - V(*factor) * product);
   else
     w.Eq(site, V(term) - product);
+}
+
+}  // namespace
+
+void Factors::Keep(QV_BASE_S& conc, RealArray& exponents, const JTValue& components) {
+  Clear();
+  const int n = components.SetSize();
+  if (!items_.Make(n)) return;
+  for (int k = 0; k < n; ++k) {
+    const char* j = components.String(k);
+    items_[k] = Factor{&ConcentrationOf(conc, j), &exponents(j)};
+  }
+  found_ = true;
+}
+
+void Links::Begin(Walker& w) {
+  w.At(Walker::When::Counting, [this] { Forget(); });
+}
+
+void Links::Forget() {
+  found = false;
+  reaction = RateReaction{};
+  inputs = RateInputs{};
+  t = nullptr;
+  cfg = nullptr;
+  status = nullptr;
+  holdup = nullptr;
+  cateff = nullptr;
+  forward.Clear();
+  reverse.Clear();
+  optionsKnown = 0;
+  optionsHeld = 0;
+}
+
+bool DrivingForce(Walker& w, const Site& site, QV_VarParam& term, QV_VarParam* factor, const RateReaction& r,
+                  RealArray& exponents, QV_STRINGSET& components, Factors* kept, const Asker& asker) {
+  if (kept == nullptr || !kept->Found()) {
+    const JTValue& members = components.fv();
+    if (!HasFactors(*r.conc, exponents, members, r.Name(), asker)) return false;
+    if (kept != nullptr) kept->Keep(*r.conc, exponents, members);
+    if (kept == nullptr || !kept->Found()) {
+      DrivingEquation(w, site, term, factor, DrivingProduct(*r.conc, exponents, members));
+      return true;
+    }
+  }
+  DrivingEquation(w, site, term, factor, KeptDrivingProduct(*kept));
   return true;
 }
 
@@ -128,7 +178,7 @@ void ReactionRate(Walker& w, const RateSites& sites, const RateReaction& r, cons
                   const Asker& asker) {
   // The reaction's own switch decides first; the configuration model is
   // asked only when it does not.
-  if ("Off" == r.prx->STATUS) return w.Eq(sites.off, V(*r.rate));
+  if (Holds(r.links, Option::Off, [&] { return "Off" == r.prx->STATUS; })) return w.Eq(sites.off, V(*r.rate));
   if (factor != nullptr)
     RateEquation(w, sites, r, in, V(*r.rate) * V(*factor), asker);
   else
@@ -143,12 +193,15 @@ void PowerLawGroups(Walker& w, const RateReaction& r, const RateInputs& in, QV_V
     RateConstant(w, {s[PowerLawAt::Standard], s[PowerLawAt::Reference], s[PowerLawAt::OtherMethod]}, r, t, cToK,
                  gasConstant);
   });
-  w.Group(3,
-          [&] { DrivingForce(w, s[PowerLawAt::Forward], *r.dft, nullptr, r, p.EXPONENT, p.ACTIVECOMPS.fv(), asker); });
+  Factors* forward = r.links != nullptr ? &r.links->forward : nullptr;
+  Factors* reverse = r.links != nullptr ? &r.links->reverse : nullptr;
+  w.Group(3, [&] {
+    DrivingForce(w, s[PowerLawAt::Forward], *r.dft, nullptr, r, p.EXPONENT, p.ACTIVECOMPS, forward, asker);
+  });
   w.Group(4, [&] {
-    if ("Yes" == p.REVERSIBLE) {
+    if (Holds(r.links, Option::Reversible, [&] { return "Yes" == p.REVERSIBLE; })) {
       ReverseByEquilibrium(w, s[PowerLawAt::Reverse], r);
-      DrivingForce(w, s[PowerLawAt::Backward], *r.dftr, nullptr, r, p.EXPONENTREV, p.ACTIVECOMPSREV.fv(), asker);
+      DrivingForce(w, s[PowerLawAt::Backward], *r.dftr, nullptr, r, p.EXPONENTREV, p.ACTIVECOMPSREV, reverse, asker);
     } else {
       w.Eq(s[PowerLawAt::NoBackward], V(*r.dftr));
       w.Eq(s[PowerLawAt::NoReverse], V(*r.krev));

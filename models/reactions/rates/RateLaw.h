@@ -62,27 +62,20 @@ inline auto DrivingProduct(QV_BASE_S& conc, RealArray& exponents, const JTValue&
       components, [&conc, &exponents](const char* j) { return FlooredPower(ConcentrationOf(conc, j), exponents(j)); });
 }
 
+// DrivingProduct over factors found before (Links.h): the same value and
+// entries, in the same order, without a lookup.
+inline auto KeptDrivingProduct(const Factors& factors) {
+  const Factor* items = factors.Items();
+  return KeptProduct(factors.Count(),
+                     [items](int k) { return FlooredPower(*items[k].concentration, *items[k].exponent); });
+}
+
 // The generated members: the maximum of a component's concentration over
 // the one-element set {type} (n = -1), or the selector of its n-th element
 // for the value v; and the driving-force product without the factor at
 // position `skip` (-1: none). NaN, after a fault, where a lookup misses.
 double ConcentrationMax(QV_BASE_S* conc, const char* component, int n, double v);
 double ProductWithout(QV_BASE_S* conc, RealArray& exponents, const JTValue& components, int skip);
-
-// What a rate law reads of its reaction in one operation.
-struct RateReaction {
-  QV_KORRXNCFG* cf = nullptr;
-  QV_KORRXNPARAMUNION* prx = nullptr;
-  const char* name = nullptr;  // IRXN
-  QV_BASE_S* conc = nullptr;   // CONC of DRVFORCE(IRXNCONCTYPE)
-  // Element IRXN of the reaction model's arrays.
-  QV_VarParam* k = nullptr;
-  QV_VarParam* krev = nullptr;
-  QV_VarParam* keq = nullptr;
-  QV_VarParam* dft = nullptr;
-  QV_VarParam* dftr = nullptr;
-  QV_VarParam* rate = nullptr;
-};
 
 // Looks the reaction up for a model with QV_RATE_LAW_MEMBERS; false after a
 // fault.
@@ -91,16 +84,17 @@ bool Resolve(M& m, RateReaction& r) {
   const Asker asker{m};
   r.cf = ConfigurationOf(m.IRXNCFG, asker);
   if (r.cf == nullptr) return false;
-  r.name = (*m.IRXN).fv();
-  r.prx = ReactionParameters(*r.cf, r.name, Asker{m, "IRXN"});
+  r.irxn = &m.IRXN;
+  const char* name = r.Name();
+  r.prx = ReactionParameters(*r.cf, name, Asker{m, "IRXN"});
   if (r.prx == nullptr) return false;
   r.conc = Concentrations(m.DRVFORCE, (*m.IRXNCONCTYPE).fv(), asker);
-  r.k = Element(*m.K, Asking::Evaluating, r.name);
-  r.krev = Element(*m.KREV, Asking::Evaluating, r.name);
-  r.keq = Element(*m.KEQ, Asking::Evaluating, r.name);
-  r.dft = Element(*m.DRVFORCETERM, Asking::Evaluating, r.name);
-  r.dftr = Element(*m.DRVFORCETERMREV, Asking::Evaluating, r.name);
-  r.rate = Element(*m.RATE, Asking::Evaluating, r.name);
+  r.k = Element(*m.K, Asking::Evaluating, name);
+  r.krev = Element(*m.KREV, Asking::Evaluating, name);
+  r.keq = Element(*m.KEQ, Asking::Evaluating, name);
+  r.dft = Element(*m.DRVFORCETERM, Asking::Evaluating, name);
+  r.dftr = Element(*m.DRVFORCETERMREV, Asking::Evaluating, name);
+  r.rate = Element(*m.RATE, Asking::Evaluating, name);
   return r.conc != nullptr && r.k != nullptr && r.krev != nullptr && r.keq != nullptr && r.dft != nullptr &&
          r.dftr != nullptr && r.rate != nullptr;
 }
@@ -119,9 +113,10 @@ void RateConstant(Walker& w, const RateConstantSites& sites, const RateReaction&
                   QV_VarParam& gasConstant);
 
 // TERM − [factor ·] Π_j Max(C_j, 1e-35)^e_j over `components` ("DFTerm",
-// "DFTermrev"); false, with no equation, after a fault.
+// "DFTermrev"), its factors kept in `kept` where one is given; false, with
+// no equation, after a fault.
 bool DrivingForce(Walker& w, const Site& site, QV_VarParam& term, QV_VarParam* factor, const RateReaction& r,
-                  RealArray& exponents, const JTValue& components, const Asker& asker);
+                  RealArray& exponents, QV_STRINGSET& components, Factors* kept, const Asker& asker);
 
 // KREV·KEQ − K: the reverse rate constant through the equilibrium constant.
 void ReverseByEquilibrium(Walker& w, const Site& site, const RateReaction& r);
@@ -131,13 +126,6 @@ void ReverseByEquilibrium(Walker& w, const Site& site, const RateReaction& r);
 // RXNSTATUS), else on the reactor-volume or catalyst-weight basis.
 struct RateSites {
   Site off, reactorVolume, catalystWeight;
-};
-struct RateInputs {
-  QV_ExternalBase& irxncfgmodel;
-  int icfg;
-  QV_ARRAY_S<QV_FRACTION, QV_FRACTION>& holdup;
-  QV_ARRAY_S<QV_FRACTION, QV_FRACTION>& cateff;
-  QV_VarParam& hrToS;
 };
 void ReactionRate(Walker& w, const RateSites& sites, const RateReaction& r, const RateInputs& in, QV_VarParam* factor,
                   const Asker& asker);
@@ -161,7 +149,35 @@ extern const Sites<PowerLawAt> kPowerLawSites;
 
 template <class M>
 RateInputs InputsOf(M& m) {
-  return RateInputs{m.IRXNCFGMODEL, (*m.ICFG).fv(), *m.HOLDUP, *m.CATEFF, *m.HR_TO_S};
+  RateInputs in;
+  in.irxncfgmodel = &m.IRXNCFGMODEL;
+  in.icfg = (*m.ICFG).fv();
+  in.holdup = &*m.HOLDUP;
+  in.cateff = &*m.CATEFF;
+  in.hrToS = &*m.HR_TO_S;
+  return in;
+}
+
+// The reaction of a model with QV_RATE_LAW_MEMBERS as its links keep it
+// (Links.h), looked up where they keep none; null after a fault. The
+// configuration is followed every time, the unit constants the caller
+// follows itself.
+template <class M>
+RateReaction* Linked(Walker& w, M& m) {
+  Links& links = m.rateLinks;
+  links.Begin(w);
+  if (links.found && (m.IRXNCFG.Dereference() == nullptr || &*m.IRXNCFG != links.reaction.cf)) links.Forget();
+  if (!links.found) {
+    RateReaction r;
+    if (!Resolve(m, r)) return nullptr;
+    links.reaction = r;
+    links.reaction.links = &links;
+    links.inputs = InputsOf(m);
+    links.t = &*m.T;
+    links.found = true;
+  }
+  links.inputs.hrToS = &*m.HR_TO_S;
+  return &links.reaction;
 }
 
 void PowerLawGroups(Walker& w, const RateReaction& r, const RateInputs& in, QV_VarParam& t, QV_VarParam& cToK,
@@ -169,9 +185,9 @@ void PowerLawGroups(Walker& w, const RateReaction& r, const RateInputs& in, QV_V
 
 template <class M>
 void PowerLawForm(Walker& w, M& m, QV_VarParam* factor) {
-  RateReaction r;
-  if (!Resolve(m, r)) return;
-  PowerLawGroups(w, r, InputsOf(m), *m.T, *m.C_TO_K, *m.R, factor, Asker{m});
+  RateReaction* r = Linked(w, m);
+  if (r == nullptr) return;
+  PowerLawGroups(w, *r, r->links->inputs, *r->links->t, *m.C_TO_K, *m.R, factor, Asker{m});
 }
 
 // The reverse-rate holder's set: {1} when the reaction holds an equilibrium

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -849,6 +850,19 @@ namespace {
 // Bit for bit: a NaN a model computed is a value it wrote.
 bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// A fingerprint of entries first..first + count - 1, bit for bit: the sum of
+// each entry's bits times an odd weight of its index. A change of one entry
+// always changes it; changes of several cancel only by chance (one in 2^64).
+std::uint64_t Fingerprint(const double* values, int first, int count) {
+  std::uint64_t sum = 0;
+  for (int k = first; k < first + count; ++k) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, values + k, sizeof bits);
+    sum += bits * (2 * static_cast<std::uint64_t>(k) + 1);
+  }
+  return sum;
+}
+
 }  // namespace
 
 std::vector<double> System::Evaluate(bool jacobian) {
@@ -857,15 +871,17 @@ std::vector<double> System::Evaluate(bool jacobian) {
   if (!precalled_) Precall();
   const char* operation = jacobian ? "Jacobian" : "Residuals";
   const int size = jacobian ? nonZeros_ : equations_;
-  // One marked array for the whole pass: each model must find its own
-  // entries unwritten, write all of them, and leave the others as it found
-  // them. The slots' ranges tile the array, so what a model writes outside
-  // its own lands in a range checked before its model's call (a later one) or
-  // in one copied out already (an earlier one), which the pass compares at
-  // its end; the guard entries show a write past either end.
+  // One marked array for the whole pass, which becomes the result: each
+  // model must find its own entries unwritten, write all of them, and leave
+  // the others as it found them. The slots' ranges tile the array, so what a
+  // model writes outside its own lands in a range checked before its
+  // model's call (a later one) or in one whose fingerprint was taken already
+  // (an earlier one), which the pass takes again at its end; the guard
+  // entries show a write past either end. A second copy of the values would
+  // double what a large system's evaluation reads.
   std::vector<double> marked(static_cast<std::size_t>(size) + 2 * kGuard, kMarker);
   double* values = marked.data() + kGuard;
-  std::vector<double> out(static_cast<std::size_t>(size), 0.0);
+  std::vector<std::uint64_t> fingerprints(slots_.size(), 0);
   bool faulty = false;
   for (std::size_t i = 0; i < slots_.size() && !faulty; ++i) {
     ModelSlot& s = slots_[i];
@@ -883,16 +899,22 @@ std::vector<double> System::Evaluate(bool jacobian) {
     TakeRecordErrors(i, operation);
     if (result != first + count) ThrowWrongEnd(i, operation, result, first + count);
     faulty = std::any_of(own, own + count, [](double v) { return Same(v, kMarker); });
-    std::copy(own, own + count, out.begin() + first);
+    fingerprints[i] = Fingerprint(values, first, count);
   }
   if (!faulty) {
     for (int g = 0; g < kGuard; ++g)
       faulty = faulty || !Same(marked[static_cast<std::size_t>(g)], kMarker) ||
                !Same(marked[marked.size() - 1 - static_cast<std::size_t>(g)], kMarker);
-    faulty = faulty || (size > 0 && std::memcmp(values, out.data(), sizeof(double) * out.size()) != 0);
+    for (std::size_t i = 0; i < slots_.size() && !faulty; ++i) {
+      const ModelSlot& s = slots_[i];
+      faulty = Fingerprint(values, jacobian ? s.firstNonZero : s.firstRow, jacobian ? s.nonZeros : s.equations) !=
+               fingerprints[i];
+    }
   }
   if (faulty) Diagnose(jacobian, operation);
-  return out;
+  marked.erase(marked.begin(), marked.begin() + kGuard);
+  marked.resize(static_cast<std::size_t>(size));
+  return marked;
 }
 
 void System::Diagnose(bool jacobian, const char* operation) {

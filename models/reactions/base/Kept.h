@@ -1,0 +1,100 @@
+// Sums and products over terms a model found once and kept (Links.h tells
+// why the reaction models keep what they find by name): the same values and
+// entries, in the same order, as formula::Sum and formula::Product over the
+// set the terms were found from, with term(k) the k-th member's term.
+#pragma once
+
+#include <new>
+
+#include "frame/Formula.h"
+
+namespace qv {
+namespace rxn {
+
+template <class Term>
+struct KeptOver : formula::OverSet {
+  KeptOver(int count, const Term& term) : count(count), term(term) {}
+  int count;
+  Term term;
+  template <class F>
+  void Occurrences(F&& f) const {
+    for (int k = 0; k < count; ++k) term(k).Occurrences(f);
+  }
+};
+
+// Σ term(k), from 0.
+template <class Term>
+struct KeptSumOf : KeptOver<Term> {
+  using KeptOver<Term>::KeptOver;
+  double Value() const {
+    double sum = 0.0;
+    for (int k = 0; k < this->count; ++k) sum += this->term(k).Value();
+    return sum;
+  }
+  template <class F>
+  void Partials(F&& f, formula::Outer o) const {
+    for (int k = 0; k < this->count; ++k) this->term(k).Partials(f, o);
+  }
+};
+
+// Π term(k), from 1; the k-th factor's outer factor is the product of the
+// others, formed in order (no division).
+template <class Term>
+struct KeptProductOf : KeptOver<Term> {
+  using KeptOver<Term>::KeptOver;
+  double Without(int skip) const {
+    double product = 1.0;
+    for (int k = 0; k < this->count; ++k)
+      if (k != skip) product = product * this->term(k).Value();
+    return product;
+  }
+  double Value() const { return Without(-1); }
+  template <class F>
+  void Partials(F&& f, formula::Outer o) const {
+    for (int k = 0; k < this->count; ++k) this->term(k).Partials(f, o.Times(Without(k)));
+  }
+};
+
+template <class Term>
+KeptSumOf<Term> KeptSum(int count, const Term& term) {
+  return KeptSumOf<Term>(count, term);
+}
+template <class Term>
+KeptProductOf<Term> KeptProduct(int count, const Term& term) {
+  return KeptProductOf<Term>(count, term);
+}
+
+// An array of n T kept by a model, null when there is no memory for it.
+template <class T>
+class KeptArray {
+ public:
+  KeptArray() = default;
+  KeptArray(const KeptArray&) = delete;
+  KeptArray& operator=(const KeptArray&) = delete;
+  ~KeptArray() { Clear(); }
+  // n elements, value-initialised; false (and none) without memory.
+  bool Make(int n) {
+    Clear();
+    if (n > 0) {
+      items_ = new (std::nothrow) T[static_cast<std::size_t>(n)]();
+      if (items_ == nullptr) return false;
+    }
+    count_ = n;
+    return true;
+  }
+  void Clear() {
+    delete[] items_;
+    items_ = nullptr;
+    count_ = 0;
+  }
+  int Count() const { return count_; }
+  T& operator[](int k) { return items_[k]; }
+  const T& operator[](int k) const { return items_[k]; }
+
+ private:
+  T* items_ = nullptr;
+  int count_ = 0;
+};
+
+}  // namespace rxn
+}  // namespace qv
