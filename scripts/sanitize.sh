@@ -25,7 +25,9 @@ else
   scripts/setup.sh native
   compilers=(-DQV_WERROR=ON)
 fi
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_TESTS=ON -DQV_BENCH=OFF "${compilers[@]}" >/dev/null
+# The sanitizers' reports need line tables only (-g1), which compile faster.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DQV_SANITIZE=ON \
+  -DQV_TESTS=ON -DQV_BENCH=OFF "${compilers[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 # clang 19's runtimes find their own symbolizer only on the PATH.
 symbolizer=/usr/lib/llvm-19/bin/llvm-symbolizer
