@@ -173,7 +173,7 @@ class SiteTest : public RecordingTest {
     return v;
   }
 
-  QV_REALVARIABLE T, X[3], out, out2;
+  QV_REALVARIABLE T, X[4], out, out2;
 
  private:
   const char* name_;
