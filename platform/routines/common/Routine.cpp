@@ -23,6 +23,18 @@ std::map<std::string, Hook>& Hooks() {
   return hooks;
 }
 
+// A routine's hook found by the address of its name (each routine passes
+// its own literal), so that counting a call compares no texts. The hooks'
+// nodes stay put: a reset clears them in place.
+Hook& HookOf(const char* name) {
+  static std::map<const char*, Hook*> byAddress;
+  auto it = byAddress.find(name);
+  if (it != byAddress.end()) return *it->second;
+  Hook& hook = Hooks()[name];
+  byAddress.emplace(name, &hook);
+  return hook;
+}
+
 }  // namespace
 
 Call::Call(const RawCall& raw, const char* inputs, const char* outputs, int flags)
@@ -33,8 +45,8 @@ Call::Call(const RawCall& raw, const char* inputs, const char* outputs, int flag
   type_ = *raw.callType;
   int dim = 0;
   const int base = cBinding_ ? 0 : 1;
-  auto layout = [&](const char* kinds, std::size_t count, const int* offsets, std::vector<int>& off,
-                    std::vector<int>& size, std::vector<int>& elem, std::vector<int>& first, int& total) {
+  auto layout = [&](const char* kinds, std::size_t count, const int* offsets, ArgInts& off, ArgInts& size,
+                    ArgInts& elem, ArgInts& first, int& total) {
     for (std::size_t k = 0; k < count; ++k) {
       int dims = 0;
       if (kinds[k] == 'a' || kinds[k] == 'S') dims = 1;
@@ -125,7 +137,7 @@ bool Call::DerivativesFinite() const {
 
 void RunRoutine(const char* name, const char* inputs, const char* outputs, int flags, RoutineBody body,
                 const RawCall& raw) {
-  Hook& hook = Hooks()[name];
+  Hook& hook = HookOf(name);
   ++hook.calls;
   if (hook.failNext > 0) {
     --hook.failNext;
@@ -238,6 +250,8 @@ QV_DECL_EXPORT int QV_RoutineTestCallCount(const char* routine) {
 }
 
 // Clears every count and pending failure.
-QV_DECL_EXPORT void QV_RoutineTestReset() { qvr::Hooks().clear(); }
+QV_DECL_EXPORT void QV_RoutineTestReset() {
+  for (auto& entry : qvr::Hooks()) entry.second = qvr::Hook{};
+}
 
 }  // extern "C"

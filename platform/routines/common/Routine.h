@@ -38,6 +38,29 @@ struct RawCall {
   int* auxInteger;  // the procedure's mode number
 };
 
+// A few ints per argument of a call, held in the object for the routines'
+// usual argument counts, so that laying out a call allocates nothing.
+class ArgInts {
+ public:
+  void push_back(int v) {
+    if (n_ < kInline) {
+      inline_[n_] = v;
+    } else {
+      if (n_ == kInline) spill_.assign(inline_, inline_ + kInline);
+      spill_.push_back(v);
+    }
+    ++n_;
+  }
+  int operator[](std::size_t i) const { return n_ <= kInline ? inline_[i] : spill_[i]; }
+  std::size_t size() const { return n_; }
+
+ private:
+  static constexpr std::size_t kInline = 24;
+  int inline_[kInline];
+  std::size_t n_ = 0;
+  std::vector<int> spill_;
+};
+
 class Call {
  public:
   // flags: the routine's RoutineFlags (only kCBinding changes the layout).
@@ -93,7 +116,7 @@ class Call {
   bool DerivativesFinite() const;
 
  private:
-  double* Slot(const std::vector<int>& off, int arg) const { return raw_.block + off[static_cast<std::size_t>(arg)]; }
+  double* Slot(const ArgInts& off, int arg) const { return raw_.block + off[static_cast<std::size_t>(arg)]; }
 
   RawCall raw_;
   bool valid_ = false;
@@ -101,7 +124,7 @@ class Call {
   int nIn_ = 0, nOut_ = 0;
   double* derivs_ = nullptr;
   bool cBinding_ = false;
-  std::vector<int> inOff_, outOff_, inSize_, outSize_, inElem_, outElem_, inDim_, outDim_;
+  ArgInts inOff_, outOff_, inSize_, outSize_, inElem_, outElem_, inDim_, outDim_;
 };
 
 // How a routine takes the call types besides 0 and 4.
