@@ -108,11 +108,3 @@ struct JTValue::Rep {
     stamp = NewStamp();
   }
 };
-
-struct QV_VarParamProp::Rep {
-  QV_SetValue value;  // any kind; a QV_SetValue so that sets can be handed out as one
-  QV_AssignSource source = QV_SOURCE_NONE;
-  int level = 0;
-  int ordinal = 0;
-  unsigned second = 0;
-};

@@ -330,7 +330,7 @@ QV_Type* QV_Matrix::ElementOfRow(const char* member) {
   // list's members only while they are in line with the host's list.
   const bool inLine =
       !set->listProperty_ || static_cast<const QV_COMPONENTLISTNAME*>(set)->refreshedAt_ == orvexp_detail::ListLinks();
-  const QV_SetValue& rows = inLine ? static_cast<const QV_SetValue&>(set->prop_->value) : set->v();
+  const QV_SetValue& rows = inLine ? set->value_ : set->v();
   std::size_t next = static_cast<std::size_t>(rep.lastRow + 1);
   if (next >= rep.rowTexts.size()) next = 0;
   if (member != nullptr && next < rep.rowTexts.size() && rep.rowTexts[next] == member &&

@@ -318,41 +318,51 @@ const char* SpecName(int spec) {
 
 // ---------------------------------------------------------------- JTValue
 
-JTValue::JTValue() : rep_(new Rep) {}
-JTValue::JTValue(const JTValue& other) : rep_(new Rep(*other.rep_)) {}
+JTValue::JTValue() : kind_(QV_VT_NONE), integer_(0), real_(0.0), rep_(new Rep) {}
+JTValue::JTValue(const JTValue& other)
+    : kind_(other.kind_), integer_(other.integer_), real_(other.real_), rep_(new Rep(*other.rep_)) {}
 JTValue& JTValue::operator=(const JTValue& other) {
-  if (this != &other) *rep_ = *other.rep_;
+  if (this != &other) {
+    *rep_ = *other.rep_;
+    Sync();
+  }
   return *this;
 }
 JTValue::~JTValue() { delete rep_; }
 
-unsigned short JTValue::ValueType() const { return rep_->kind; }
-bool JTValue::IsSet() const { return IsSetKind(rep_->kind); }
-bool JTValue::IsStringSet() const { return IsTextSetKind(rep_->kind); }
-bool JTValue::IsNone() const { return rep_->kind == QV_VT_NONE; }
+void JTValue::Sync() {
+  kind_ = rep_->kind;
+  integer_ = rep_->integer;
+  real_ = rep_->real;
+}
+
+unsigned short JTValue::ValueType() const { return kind_; }
+bool JTValue::IsSet() const { return IsSetKind(kind_); }
+bool JTValue::IsStringSet() const { return IsTextSetKind(kind_); }
+bool JTValue::IsNone() const { return kind_ == QV_VT_NONE; }
 unsigned long long JTValue::ContentStamp() const { return rep_->stamp; }
 
 double JTValue::Real() const {
-  switch (rep_->kind) {
+  switch (kind_) {
     case QV_VT_REAL:
-      return rep_->real;
+      return real_;
     case QV_VT_INTEGER:
     case QV_VT_LOGICAL:
     case QV_VT_SPEC:
-      return static_cast<double>(rep_->integer);
+      return static_cast<double>(integer_);
     default:
       return 0.0;
   }
 }
 
 int JTValue::Integer() const {
-  switch (rep_->kind) {
+  switch (kind_) {
     case QV_VT_REAL:
-      return TruncateToInt(rep_->real);
+      return TruncateToInt(real_);
     case QV_VT_INTEGER:
     case QV_VT_LOGICAL:
     case QV_VT_SPEC:
-      return rep_->integer;
+      return integer_;
     default:
       return 0;
   }
@@ -361,13 +371,13 @@ int JTValue::Integer() const {
 const char* JTValue::String() const { return rep_->kind == QV_VT_TEXT ? rep_->text.c_str() : ""; }
 
 bool JTValue::Logical() const {
-  if (rep_->kind == QV_VT_REAL) return rep_->real != 0.0;
+  if (kind_ == QV_VT_REAL) return real_ != 0.0;
   return Integer() != 0;
 }
 
 QV_SpecType JTValue::Spec() const {
-  if (rep_->kind == QV_VT_SPEC || rep_->kind == QV_VT_INTEGER) {
-    int s = rep_->integer;
+  if (kind_ == QV_VT_SPEC || kind_ == QV_VT_INTEGER) {
+    int s = integer_;
     if (s >= QV_SPEC_NONE && s <= QV_SPEC_FIXED) return static_cast<QV_SpecType>(s);
   }
   return QV_SPEC_NONE;
@@ -412,18 +422,21 @@ JTValue& JTValue::operator+=(const JTValue& other) {
     for (const std::string& m : from.texts) AddTextMember(*rep_, m.c_str());
   else
     for (int m : from.ints) AddIntMember(*rep_, m);
+  Sync();
   return *this;
 }
 
 JTValue& JTValue::operator+=(const char* member) {
   MakeSet(*rep_, QV_VT_STRSET);
   AddTextMember(*rep_, member);
+  Sync();
   return *this;
 }
 
 JTValue& JTValue::operator+=(int member) {
   MakeSet(*rep_, QV_VT_INTSET);
   AddIntMember(*rep_, member);
+  Sync();
   return *this;
 }
 
@@ -431,6 +444,7 @@ JTValue& JTValue::operator-=(const JTValue& other) {
   Rep from = AsSet(*other.rep_);
   MakeSet(*rep_, from.kind);
   Filter(*rep_, from, [](bool inOther) { return !inOther; });
+  Sync();
   return *this;
 }
 
@@ -438,6 +452,7 @@ JTValue& JTValue::operator*=(const JTValue& other) {
   Rep from = AsSet(*other.rep_);
   MakeSet(*rep_, from.kind);
   Filter(*rep_, from, [](bool inOther) { return inOther; });
+  Sync();
   return *this;
 }
 
@@ -471,40 +486,47 @@ void JTValue::SetReal(double x) {
   if (rep_->kind == QV_VT_REAL) {
     rep_->real = x;
     rep_->Changed();
+    real_ = x;
     return;
   }
   rep_->Clear();
   rep_->kind = QV_VT_REAL;
   rep_->real = x;
+  Sync();
 }
 
 void JTValue::SetInteger(int i) {
   rep_->Clear();
   rep_->kind = QV_VT_INTEGER;
   rep_->integer = i;
+  Sync();
 }
 
 void JTValue::SetText(const char* s) {
   rep_->Clear();
   rep_->kind = QV_VT_TEXT;
   rep_->text = s ? s : "";
+  Sync();
 }
 
 void JTValue::SetLogical(bool b) {
   rep_->Clear();
   rep_->kind = QV_VT_LOGICAL;
   rep_->integer = b ? 1 : 0;
+  Sync();
 }
 
 void JTValue::SetSpec(QV_SpecType s) {
   rep_->Clear();
   rep_->kind = QV_VT_SPEC;
   rep_->integer = static_cast<int>(s);
+  Sync();
 }
 
 void JTValue::SetEmptySet(bool ofTexts) {
   rep_->Clear();
   rep_->kind = ofTexts ? QV_VT_STRSET : QV_VT_INTSET;
+  Sync();
 }
 
 const char* JTValue::ToText() const {
@@ -544,7 +566,10 @@ const char* JTValue::ToText() const {
 
 // ---------------------------------------------------------------- set values
 
-QV_SetValue::QV_SetValue() { rep_->kind = QV_VT_STRSET; }
+QV_SetValue::QV_SetValue() {
+  rep_->kind = QV_VT_STRSET;
+  Sync();
+}
 
 // Kind 8 alone is a set whose member kind the first member decides.
 QV_SetValue::QV_SetValue(unsigned short kind) {
@@ -552,11 +577,13 @@ QV_SetValue::QV_SetValue(unsigned short kind) {
     rep_->kind = QV_VT_SET;
   else
     rep_->kind = IsTextSetKind(static_cast<unsigned short>(kind | QV_VT_SET)) ? QV_VT_STRSET : QV_VT_INTSET;
+  Sync();
 }
 
 QV_SetValue::QV_SetValue(const JTValue& other) {
   JTValue::operator=(other);
   if (!IsSetKind(rep_->kind)) *rep_ = AsSet(*rep_);
+  Sync();
 }
 QV_SetValue::QV_SetValue(const QV_SetValue& other) : JTValue(other) {}
 QV_SetValue& QV_SetValue::operator=(const QV_SetValue& other) {
@@ -568,6 +595,7 @@ QV_SetValue::~QV_SetValue() = default;
 QV_StrSetValue::QV_StrSetValue(const char* literal) {
   rep_->Clear();
   rep_->kind = QV_VT_STRSET;
+  Sync();
   if (literal == nullptr) return;
   int previous = 0;
   bool previousIsInteger = false;
@@ -585,6 +613,7 @@ QV_StrSetValue::QV_StrSetValue(const char* literal) {
         QV_Host::Instance().RefuseSize(members);
         rep_->Clear();
         rep_->kind = QV_VT_STRSET;
+        Sync();
         return;
       }
       for (long long i = static_cast<long long>(previous) + 1; i <= last; ++i)
@@ -595,10 +624,12 @@ QV_StrSetValue::QV_StrSetValue(const char* literal) {
     AddTextMember(*rep_, member.c_str());
     previousIsInteger = ParseInt(member.c_str(), &previous);
   }
+  Sync();
 }
 
 QV_StrSetValue::QV_StrSetValue(const JTValue& set) : QV_SetValue(set) {
   if (!IsTextSetKind(rep_->kind)) PromoteToTexts(*rep_);
+  Sync();
 }
 QV_StrSetValue::QV_StrSetValue(const QV_StrSetValue& other) : QV_SetValue(other) {}
 QV_StrSetValue& QV_StrSetValue::operator=(const QV_StrSetValue& other) {

@@ -138,8 +138,6 @@ class ORVEXP_API QV_VarParamProp : public QV_Containable {
   virtual bool IsReadOnly() const;
   virtual bool IsWEXOSupported() const;
 
-  struct Rep;
-
  protected:
   // The component list keeps its member set in step with the host's list;
   // a variable reads its own properties in place.
@@ -156,8 +154,15 @@ class ORVEXP_API QV_VarParamProp : public QV_Containable {
   // Raw write used by calculations (SetCurrentValue); keeps the record.
   bool WriteCalculated(const JTValue& value);
 
+  // The value and the record of who wrote it, in the object: a variable's
+  // number is read at every evaluation, and a record of its own would put it
+  // a pointer away. Any kind; a set value, so that sets are handed out as one.
+  QV_SetValue value_;
   unsigned short kind_;
-  Rep* prop_;
+  QV_AssignSource source_;
+  int level_;
+  int ordinal_;
+  unsigned second_;
 };
 
 // The type layer: registration in an owner, and the model protocol, which a

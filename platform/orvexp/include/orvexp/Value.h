@@ -103,9 +103,16 @@ class ORVEXP_API JTValue {
 
  protected:
   // A variable reads its number and its specification at every evaluation,
-  // an array its index set's stamp at every lookup: in place.
+  // an array its index set's stamp at every lookup: in place. The kind and a
+  // scalar's number are kept here too, beside the object, so that reading a
+  // variable touches no record of its own; every change of the content
+  // writes them from rep_ (Sync).
   friend class QV_VarParam;
   friend class QV_Matrix;
+  void Sync();
+  unsigned short kind_;
+  int integer_;
+  double real_;
   Rep* rep_;
 };
 
