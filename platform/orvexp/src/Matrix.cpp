@@ -334,7 +334,7 @@ QV_Type* QV_Matrix::ElementOfRow(const char* member) {
   std::size_t next = static_cast<std::size_t>(rep.lastRow + 1);
   if (next >= rep.rowTexts.size()) next = 0;
   if (member != nullptr && next < rep.rowTexts.size() && rep.rowTexts[next] == member &&
-      rows.rep_->stamp == rep.firstStamp && rep.secondStamp == 0 && rep.byPosition[next] != nullptr) {
+      rows.stamp_ == rep.firstStamp && rep.secondStamp == 0 && rep.byPosition[next] != nullptr) {
     rep.lastRow = static_cast<int>(next);
     return rep.byPosition[next];
   }

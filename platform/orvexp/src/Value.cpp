@@ -52,8 +52,6 @@ unsigned long long JTValue::Rep::NewStamp() {
 
 void JTValue::Rep::Clear() {
   kind = QV_VT_NONE;
-  real = 0.0;
-  integer = 0;
   text.clear();
   texts.clear();
   ints.clear();
@@ -156,7 +154,6 @@ const Rep::Index* Indexed(const Rep& set) {
 
 // After one member was appended: the derived data grows with it.
 void Appended(Rep& set) {
-  set.stamp = Rep::NewStamp();
   if (set.index) IndexMember(set, static_cast<std::size_t>(SetSizeOf(set) - 1));
   if (set.intTextsValid && !IsTextSetKind(set.kind)) set.intTexts.push_back(DecimalText(set.ints.back()));
 }
@@ -236,8 +233,9 @@ void AddIntMember(Rep& set, int member) {
 }
 
 // The value as a set: a set stays itself, a scalar becomes a one-member set,
-// nothing becomes the empty set of texts.
-Rep AsSet(const Rep& r) {
+// nothing becomes the empty set of texts. A scalar's number is the value's
+// own (`integer`, `real`).
+Rep AsSet(const Rep& r, int integer, double real) {
   if (IsSetKind(r.kind)) return r;
   Rep s;
   switch (r.kind) {
@@ -249,15 +247,15 @@ Rep AsSet(const Rep& r) {
     case QV_VT_LOGICAL:
     case QV_VT_SPEC:
       s.kind = QV_VT_INTSET;
-      s.ints.push_back(r.integer);
+      s.ints.push_back(integer);
       break;
     case QV_VT_REAL:
-      if (std::floor(r.real) == r.real && std::fabs(r.real) <= static_cast<double>(INT_MAX)) {
+      if (std::floor(real) == real && std::fabs(real) <= static_cast<double>(INT_MAX)) {
         s.kind = QV_VT_INTSET;
-        s.ints.push_back(static_cast<int>(r.real));
+        s.ints.push_back(static_cast<int>(real));
       } else {
         s.kind = QV_VT_STRSET;
-        s.texts.push_back(RealText(r.real));
+        s.texts.push_back(RealText(real));
       }
       break;
     default:
@@ -289,14 +287,14 @@ void Filter(Rep& set, const Rep& other, Keep keep) {
   set.Changed();
 }
 
-void MakeSet(Rep& r, unsigned short preferred) {
+void MakeSet(Rep& r, unsigned short preferred, int integer, double real) {
   if (IsSetKind(r.kind)) return;
   if (r.kind == QV_VT_NONE) {
     r.Clear();
     r.kind = IsSetKind(preferred) ? preferred : static_cast<unsigned short>(QV_VT_STRSET);
     return;
   }
-  r = AsSet(r);
+  r = AsSet(r, integer, real);
 }
 
 const char* SpecName(int spec) {
@@ -318,12 +316,18 @@ const char* SpecName(int spec) {
 
 // ---------------------------------------------------------------- JTValue
 
-JTValue::JTValue() : kind_(QV_VT_NONE), integer_(0), real_(0.0), rep_(new Rep) {}
+JTValue::JTValue() : kind_(QV_VT_NONE), integer_(0), real_(0.0), stamp_(Rep::NewStamp()), rep_(new Rep) {}
 JTValue::JTValue(const JTValue& other)
-    : kind_(other.kind_), integer_(other.integer_), real_(other.real_), rep_(new Rep(*other.rep_)) {}
+    : kind_(other.kind_),
+      integer_(other.integer_),
+      real_(other.real_),
+      stamp_(Rep::NewStamp()),
+      rep_(new Rep(*other.rep_)) {}
 JTValue& JTValue::operator=(const JTValue& other) {
   if (this != &other) {
     *rep_ = *other.rep_;
+    integer_ = other.integer_;
+    real_ = other.real_;
     Sync();
   }
   return *this;
@@ -332,15 +336,14 @@ JTValue::~JTValue() { delete rep_; }
 
 void JTValue::Sync() {
   kind_ = rep_->kind;
-  integer_ = rep_->integer;
-  real_ = rep_->real;
+  stamp_ = Rep::NewStamp();
 }
 
 unsigned short JTValue::ValueType() const { return kind_; }
 bool JTValue::IsSet() const { return IsSetKind(kind_); }
 bool JTValue::IsStringSet() const { return IsTextSetKind(kind_); }
 bool JTValue::IsNone() const { return kind_ == QV_VT_NONE; }
-unsigned long long JTValue::ContentStamp() const { return rep_->stamp; }
+unsigned long long JTValue::ContentStamp() const { return stamp_; }
 
 double JTValue::Real() const {
   switch (kind_) {
@@ -368,7 +371,7 @@ int JTValue::Integer() const {
   }
 }
 
-const char* JTValue::String() const { return rep_->kind == QV_VT_TEXT ? rep_->text.c_str() : ""; }
+const char* JTValue::String() const { return kind_ == QV_VT_TEXT ? rep_->text.c_str() : ""; }
 
 bool JTValue::Logical() const {
   if (kind_ == QV_VT_REAL) return real_ != 0.0;
@@ -406,18 +409,18 @@ bool JTValue::Contains(const char* member) const { return IndexOf(member) >= 0; 
 bool JTValue::Contains(int member) const { return IndexOf(member) >= 0; }
 
 int JTValue::IndexOf(const char* member) const {
-  if (!IsSetKind(rep_->kind)) return IndexOfText(AsSet(*rep_), member);
+  if (!IsSetKind(kind_)) return IndexOfText(AsSet(*rep_, integer_, real_), member);
   return IndexOfText(*rep_, member);
 }
 
 int JTValue::IndexOf(int member) const {
-  if (!IsSetKind(rep_->kind)) return IndexOfInt(AsSet(*rep_), member);
+  if (!IsSetKind(kind_)) return IndexOfInt(AsSet(*rep_, integer_, real_), member);
   return IndexOfInt(*rep_, member);
 }
 
 JTValue& JTValue::operator+=(const JTValue& other) {
-  Rep from = AsSet(*other.rep_);
-  MakeSet(*rep_, from.kind);
+  Rep from = AsSet(*other.rep_, other.integer_, other.real_);
+  MakeSet(*rep_, from.kind, integer_, real_);
   if (IsTextSetKind(from.kind))
     for (const std::string& m : from.texts) AddTextMember(*rep_, m.c_str());
   else
@@ -427,30 +430,30 @@ JTValue& JTValue::operator+=(const JTValue& other) {
 }
 
 JTValue& JTValue::operator+=(const char* member) {
-  MakeSet(*rep_, QV_VT_STRSET);
+  MakeSet(*rep_, QV_VT_STRSET, integer_, real_);
   AddTextMember(*rep_, member);
   Sync();
   return *this;
 }
 
 JTValue& JTValue::operator+=(int member) {
-  MakeSet(*rep_, QV_VT_INTSET);
+  MakeSet(*rep_, QV_VT_INTSET, integer_, real_);
   AddIntMember(*rep_, member);
   Sync();
   return *this;
 }
 
 JTValue& JTValue::operator-=(const JTValue& other) {
-  Rep from = AsSet(*other.rep_);
-  MakeSet(*rep_, from.kind);
+  Rep from = AsSet(*other.rep_, other.integer_, other.real_);
+  MakeSet(*rep_, from.kind, integer_, real_);
   Filter(*rep_, from, [](bool inOther) { return !inOther; });
   Sync();
   return *this;
 }
 
 JTValue& JTValue::operator*=(const JTValue& other) {
-  Rep from = AsSet(*other.rep_);
-  MakeSet(*rep_, from.kind);
+  Rep from = AsSet(*other.rep_, other.integer_, other.real_);
+  MakeSet(*rep_, from.kind, integer_, real_);
   Filter(*rep_, from, [](bool inOther) { return inOther; });
   Sync();
   return *this;
@@ -459,18 +462,18 @@ JTValue& JTValue::operator*=(const JTValue& other) {
 bool JTValue::Equals(const JTValue& other) const {
   const Rep& a = *rep_;
   const Rep& b = *other.rep_;
-  if (a.kind != b.kind) return false;
-  switch (a.kind) {
+  if (kind_ != other.kind_) return false;
+  switch (kind_) {
     case QV_VT_NONE:
       return true;
     case QV_VT_REAL:
-      return a.real == b.real;
+      return real_ == other.real_;
     case QV_VT_TEXT:
       return a.text == b.text;
     case QV_VT_INTEGER:
     case QV_VT_LOGICAL:
     case QV_VT_SPEC:
-      return a.integer == b.integer;
+      return integer_ == other.integer_;
     default:
       break;
   }
@@ -480,72 +483,59 @@ bool JTValue::Equals(const JTValue& other) const {
   return true;
 }
 
-void JTValue::SetReal(double x) {
-  // A real that stays a real holds nothing else to clear: every change of
-  // kind clears first.
-  if (rep_->kind == QV_VT_REAL) {
-    rep_->real = x;
-    rep_->Changed();
-    real_ = x;
-    return;
+// A set or a text is cleared first; a number is written in place.
+void JTValue::Scalar(unsigned short kind, int integer, double real) {
+  if (kind_ != kind) {
+    rep_->Clear();
+    rep_->kind = kind;
+    kind_ = kind;
   }
-  rep_->Clear();
-  rep_->kind = QV_VT_REAL;
-  rep_->real = x;
-  Sync();
+  integer_ = integer;
+  real_ = real;
+  stamp_ = Rep::NewStamp();
 }
 
-void JTValue::SetInteger(int i) {
-  rep_->Clear();
-  rep_->kind = QV_VT_INTEGER;
-  rep_->integer = i;
-  Sync();
-}
+// A real that stays a real (the solver's and the procedures' writes) touches
+// only the number and the stamp.
+void JTValue::SetReal(double x) { Scalar(QV_VT_REAL, 0, x); }
+void JTValue::SetInteger(int i) { Scalar(QV_VT_INTEGER, i, 0.0); }
+void JTValue::SetLogical(bool b) { Scalar(QV_VT_LOGICAL, b ? 1 : 0, 0.0); }
+void JTValue::SetSpec(QV_SpecType s) { Scalar(QV_VT_SPEC, static_cast<int>(s), 0.0); }
 
 void JTValue::SetText(const char* s) {
   rep_->Clear();
   rep_->kind = QV_VT_TEXT;
   rep_->text = s ? s : "";
-  Sync();
-}
-
-void JTValue::SetLogical(bool b) {
-  rep_->Clear();
-  rep_->kind = QV_VT_LOGICAL;
-  rep_->integer = b ? 1 : 0;
-  Sync();
-}
-
-void JTValue::SetSpec(QV_SpecType s) {
-  rep_->Clear();
-  rep_->kind = QV_VT_SPEC;
-  rep_->integer = static_cast<int>(s);
+  integer_ = 0;
+  real_ = 0.0;
   Sync();
 }
 
 void JTValue::SetEmptySet(bool ofTexts) {
   rep_->Clear();
   rep_->kind = ofTexts ? QV_VT_STRSET : QV_VT_INTSET;
+  integer_ = 0;
+  real_ = 0.0;
   Sync();
 }
 
 const char* JTValue::ToText() const {
   std::string& out = rep_->rendering;
-  switch (rep_->kind) {
+  switch (kind_) {
     case QV_VT_NONE:
       out.clear();
       break;
     case QV_VT_REAL:
-      out = RealText(rep_->real);
+      out = RealText(real_);
       break;
     case QV_VT_INTEGER:
-      out = DecimalText(rep_->integer);
+      out = DecimalText(integer_);
       break;
     case QV_VT_LOGICAL:
-      out = rep_->integer ? "true" : "false";
+      out = integer_ ? "true" : "false";
       break;
     case QV_VT_SPEC:
-      out = SpecName(rep_->integer);
+      out = SpecName(integer_);
       break;
     case QV_VT_TEXT:
       out = rep_->text;
@@ -582,7 +572,7 @@ QV_SetValue::QV_SetValue(unsigned short kind) {
 
 QV_SetValue::QV_SetValue(const JTValue& other) {
   JTValue::operator=(other);
-  if (!IsSetKind(rep_->kind)) *rep_ = AsSet(*rep_);
+  if (!IsSetKind(rep_->kind)) *rep_ = AsSet(*rep_, integer_, real_);
   Sync();
 }
 QV_SetValue::QV_SetValue(const QV_SetValue& other) : JTValue(other) {}
@@ -646,6 +636,7 @@ QV_IntSetValue::QV_IntSetValue(int first, int last) : QV_SetValue(static_cast<un
   }
   for (long long i = first; i <= last; ++i) rep_->ints.push_back(static_cast<int>(i));
   rep_->Changed();
+  Sync();
 }
 QV_IntSetValue::QV_IntSetValue(const QV_IntSetValue& other) : QV_SetValue(other) {}
 QV_IntSetValue& QV_IntSetValue::operator=(const QV_IntSetValue& other) {
