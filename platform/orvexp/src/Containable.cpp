@@ -214,18 +214,39 @@ const char* Describe(const QV_Containable& object) {
 }  // namespace
 
 QV_VarParamProp::QV_VarParamProp(unsigned short kind)
-    : kind_(kind), source_(QV_SOURCE_NONE), level_(0), ordinal_(0), second_(0) {
+    : kind_(kind), attribute_(0), source_(QV_SOURCE_NONE), level_(0), ordinal_(0), second_(0), ownSpec_(QV_SPEC_NONE) {
   InitialContent(kind, value_);
 }
 
+// The copy belongs to no variable: its owner makes it an attribute again.
 QV_VarParamProp::QV_VarParamProp(const QV_VarParamProp& other)
     : QV_Containable(other),
-      value_(other.value_),
       kind_(other.kind_),
+      attribute_(0),
       source_(other.source_),
       level_(other.level_),
       ordinal_(other.ordinal_),
-      second_(other.second_) {}
+      second_(other.second_),
+      ownSpec_(other.ownSpec_),
+      value_(other.value_) {}
+
+void QV_VarParamProp::Written() {
+  if (attribute_ == 0) return;
+  auto* owner = static_cast<QV_VarParam*>(owner_);
+  switch (attribute_) {
+    case kSpec:
+      owner->ownSpec_ = value_.Spec();
+      break;
+    case kLower:
+      owner->lower_ = value_.Real();
+      break;
+    case kUpper:
+      owner->upper_ = value_.Real();
+      break;
+    default:
+      break;
+  }
+}
 
 QV_VarParamProp& QV_VarParamProp::operator=(const QV_VarParamProp& other) {
   QV_Containable::operator=(other);
@@ -233,6 +254,7 @@ QV_VarParamProp& QV_VarParamProp::operator=(const QV_VarParamProp& other) {
     JTValue converted;
     if (Convert(other.value_, converted)) {
       WriteRaw(value_, converted);
+      Written();
       source_ = other.source_;
       level_ = other.level_;
       ordinal_ = other.ordinal_;
@@ -257,6 +279,7 @@ int QV_VarParamProp::Assign(QV_Value* value) {
     return -4;
   }
   WriteRaw(value_, converted);
+  Written();
   source_ = QV_SOURCE_MODEL;
   level_ = value->Level();
   ordinal_ = value->Ordinal();
@@ -283,6 +306,7 @@ int QV_VarParamProp::AssignUser(const JTValue& value) {
       if (at >= 0) converted.SetText(valid.String(at));
     }
   WriteRaw(value_, converted);
+  Written();
   source_ = QV_SOURCE_USER;
   level_ = 0;
   ordinal_ = 0;
@@ -295,6 +319,7 @@ void QV_VarParamProp::AssignTypeDefault(const JTValue& value) {
   JTValue converted;
   if (!Convert(value, converted)) return;
   WriteRaw(value_, converted);
+  Written();
   source_ = QV_SOURCE_TYPE;
   level_ = 0;
   ordinal_ = 0;
@@ -384,11 +409,13 @@ bool QV_VarParamProp::WriteCalculated(const JTValue& value) {
   // leave it, without a value built and copied on every calculated write.
   if (kind_ == QV_VT_REAL && (value.ValueType() == QV_VT_REAL || value.ValueType() == QV_VT_INTEGER)) {
     value_.SetReal(value.Real());
+    Written();
     return true;
   }
   JTValue converted;
   if (!Convert(value, converted)) return false;
   WriteRaw(value_, converted);
+  Written();
   return true;
 }
 

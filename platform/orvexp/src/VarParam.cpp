@@ -26,15 +26,28 @@ struct QV_VarParam::Props {
     lower.SetOwnerAndName(owner, "LOWER");
     upper.SetOwnerAndName(owner, "UPPER");
     valid.SetOwnerAndName(owner, "VALID");
+    // From now on their writes keep the variable's copies in step.
+    spec.attribute_ = QV_VarParamProp::kSpec;
+    lower.attribute_ = QV_VarParamProp::kLower;
+    upper.attribute_ = QV_VarParamProp::kUpper;
+    spec.Written();
+    lower.Written();
+    upper.Written();
   }
 };
 
-QV_VarParam::QV_VarParam(unsigned short kind) : QV_Type(kind), props_(new Props), initialized_(false), column_(-1) {
+QV_VarParam::QV_VarParam(unsigned short kind)
+    : QV_Type(kind), props_(new Props), initialized_(false), column_(-1), lower_(0.0), upper_(0.0) {
   props_->Attach(this);
 }
 
 QV_VarParam::QV_VarParam(const QV_VarParam& other)
-    : QV_Type(other), props_(new Props(*other.props_)), initialized_(other.initialized_), column_(-1) {
+    : QV_Type(other),
+      props_(new Props(*other.props_)),
+      initialized_(other.initialized_),
+      column_(-1),
+      lower_(0.0),
+      upper_(0.0) {
   props_->Attach(this);
 }
 
@@ -83,26 +96,14 @@ const QV_VarParamProp& QV_VarParam::UPPER() const { return props_->upper; }
 const QV_VarParamProp& QV_VarParam::VALID() const { return props_->valid; }
 
 // A forward difference reads both bounds at every step.
-double QV_VarParam::QV_LOWERValue() const {
-  const JTValue& value = props_->lower.value_;
-  return value.kind_ == QV_VT_REAL ? value.real_ : value.Real();
-}
-double QV_VarParam::QV_UPPERValue() const {
-  const JTValue& value = props_->upper.value_;
-  return value.kind_ == QV_VT_REAL ? value.real_ : value.Real();
-}
+double QV_VarParam::QV_LOWERValue() const { return lower_; }
+double QV_VarParam::QV_UPPERValue() const { return upper_; }
 const QV_SetValue& QV_VarParam::QV_VALIDValue() const {
   // VALID is a set property: its content is held as a set value.
   return static_cast<const QV_SetValue&>(props_->valid.Value());
 }
 // Asked for every input of every procedure call: read in place.
-QV_SpecType QV_VarParam::CurrSpec() const {
-  const JTValue& value = props_->spec.value_;
-  if (value.kind_ == QV_VT_SPEC || value.kind_ == QV_VT_INTEGER)
-    if (value.integer_ >= QV_SPEC_NONE && value.integer_ <= QV_SPEC_FIXED)
-      return static_cast<QV_SpecType>(value.integer_);
-  return QV_SPEC_NONE;
-}
+QV_SpecType QV_VarParam::CurrSpec() const { return static_cast<QV_SpecType>(ownSpec_); }
 
 const QV_Value* QV_VarParam::QV_DefaultVALUE() const { return nullptr; }
 const QV_Value* QV_VarParam::QV_DefaultSPEC() const { return nullptr; }
