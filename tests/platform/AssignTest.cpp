@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "orvexp/Host.h"
 #include "orvexp/orvexp.h"
@@ -220,6 +221,55 @@ TEST_F(AssignTest, CalculatedWritesKeepTheRecordAndSpareFixedVariables) {
   EXPECT_EQ(p.Assign(&calculated), 0);
   EXPECT_DOUBLE_EQ(p.v(), 91.0);
   EXPECT_EQ(p.Source(), QV_SOURCE_USER);
+}
+
+// A variable answers its specification and bounds from copies kept beside
+// its value: every way SPEC, LOWER and UPPER are written, and copying or
+// assigning the variable, must leave those answers equal to the properties.
+TEST_F(AssignTest, SpecificationAndBoundsFollowEveryWriteOfTheirProperties) {
+  auto agree = [](const QV_VarParam& v, const char* step) {
+    EXPECT_EQ(v.CurrSpec(), v.SPEC().Value().Spec()) << step;
+    EXPECT_EQ(v.QV_LOWERValue(), v.LOWER().Value().Real()) << step;
+    EXPECT_EQ(v.QV_UPPERValue(), v.UPPER().Value().Real()) << step;
+  };
+  Temperature t;
+  agree(t, "type defaults");
+  QV_Value fixed(QV_SPEC_FIXED, 0u, 1, 1), low(10.0, 0u, 1, 2), high(90.0, 0u, 1, 3);
+  QV_Value calculated(95.0, QV_CALCULATED_TAG, 5, 0);
+  struct Step {
+    const char* what;
+    std::function<int()> write;
+    QV_SpecType spec;
+    double lower, upper;
+  };
+  const Step steps[] = {
+      {"statement fixes", [&] { return t.SPEC().Assign(&fixed); }, QV_SPEC_FIXED, -246.0, 5000.0},
+      {"statement bounds", [&] { return t.LOWER().Assign(&low) + t.UPPER().Assign(&high); }, QV_SPEC_FIXED, 10.0, 90.0},
+      {"calculated bound", [&] { return t.UPPER().Assign(&calculated); }, QV_SPEC_FIXED, 10.0, 95.0},
+      {"user frees", [&] { return t.SPEC().AssignUser(QV_Value(QV_SPEC_FREE)); }, QV_SPEC_FREE, 10.0, 95.0},
+      {"user bound", [&] { return t.LOWER().AssignUser(QV_Value(20)); }, QV_SPEC_FREE, 20.0, 95.0},
+  };
+  for (const Step& step : steps) {
+    ASSERT_EQ(step.write(), 0) << step.what;
+    EXPECT_EQ(t.CurrSpec(), step.spec) << step.what;
+    EXPECT_EQ(t.IsSolverVariable(), step.spec != QV_SPEC_FIXED) << step.what;
+    EXPECT_DOUBLE_EQ(t.QV_LOWERValue(), step.lower) << step.what;
+    EXPECT_DOUBLE_EQ(t.QV_UPPERValue(), step.upper) << step.what;
+    agree(t, step.what);
+  }
+  // A copy answers as its original, and goes its own way afterwards.
+  Temperature copy(t);
+  agree(copy, "copy");
+  EXPECT_DOUBLE_EQ(copy.QV_LOWERValue(), 20.0);
+  ASSERT_EQ(copy.SPEC().AssignUser(QV_Value(QV_SPEC_FIXED)), 0);
+  EXPECT_TRUE(copy.IsFixed());
+  EXPECT_FALSE(t.IsFixed());
+  // Assignment takes the other's properties, and their answers with them.
+  Temperature other;
+  other = copy;
+  agree(other, "assigned");
+  EXPECT_TRUE(other.IsFixed());
+  EXPECT_DOUBLE_EQ(other.QV_UPPERValue(), 95.0);
 }
 
 // Calculated writes convert as statements do, whichever way they come

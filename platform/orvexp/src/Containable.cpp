@@ -204,7 +204,7 @@ void InitialContent(unsigned short kind, JTValue& value) {
   }
 }
 
-void WriteRaw(QV_VarParamProp::Rep& rep, const JTValue& value) { static_cast<JTValue&>(rep.value) = value; }
+void WriteRaw(QV_SetValue& to, const JTValue& value) { static_cast<JTValue&>(to) = value; }
 
 const char* Describe(const QV_Containable& object) {
   const char* full = object.FullName();
@@ -213,47 +213,77 @@ const char* Describe(const QV_Containable& object) {
 
 }  // namespace
 
-QV_VarParamProp::QV_VarParamProp(unsigned short kind) : kind_(kind), prop_(new Rep) {
-  InitialContent(kind, prop_->value);
+QV_VarParamProp::QV_VarParamProp(unsigned short kind)
+    : kind_(kind), attribute_(0), source_(QV_SOURCE_NONE), level_(0), ordinal_(0), second_(0), ownSpec_(QV_SPEC_NONE) {
+  InitialContent(kind, value_);
 }
 
+// The copy belongs to no variable: its owner makes it an attribute again.
 QV_VarParamProp::QV_VarParamProp(const QV_VarParamProp& other)
-    : QV_Containable(other), kind_(other.kind_), prop_(new Rep(*other.prop_)) {}
+    : QV_Containable(other),
+      kind_(other.kind_),
+      attribute_(0),
+      source_(other.source_),
+      level_(other.level_),
+      ordinal_(other.ordinal_),
+      second_(other.second_),
+      ownSpec_(other.ownSpec_),
+      value_(other.value_) {}
+
+void QV_VarParamProp::Written() {
+  if (attribute_ == 0) return;
+  auto* owner = static_cast<QV_VarParam*>(owner_);
+  switch (attribute_) {
+    case kSpec:
+      owner->ownSpec_ = value_.Spec();
+      break;
+    case kLower:
+      owner->lower_ = value_.Real();
+      break;
+    case kUpper:
+      owner->upper_ = value_.Real();
+      break;
+    default:
+      break;
+  }
+}
 
 QV_VarParamProp& QV_VarParamProp::operator=(const QV_VarParamProp& other) {
   QV_Containable::operator=(other);
   if (this != &other) {
     JTValue converted;
-    if (Convert(other.prop_->value, converted)) {
-      WriteRaw(*prop_, converted);
-      prop_->source = other.prop_->source;
-      prop_->level = other.prop_->level;
-      prop_->ordinal = other.prop_->ordinal;
-      prop_->second = other.prop_->second;
+    if (Convert(other.value_, converted)) {
+      WriteRaw(value_, converted);
+      Written();
+      source_ = other.source_;
+      level_ = other.level_;
+      ordinal_ = other.ordinal_;
+      second_ = other.second_;
     }
   }
   return *this;
 }
 
-QV_VarParamProp::~QV_VarParamProp() { delete prop_; }
+QV_VarParamProp::~QV_VarParamProp() = default;
 
 int QV_VarParamProp::Assign(QV_Value* value) {
   if (value == nullptr) return -1;
   if (value->Second() == QV_CALCULATED_TAG) return WriteCalculated(*value) ? 0 : -1;
   // A statement: the user's specification and higher-level statements win.
-  if (prop_->source == QV_SOURCE_USER) return -2;
-  if (prop_->source == QV_SOURCE_MODEL && prop_->level > value->Level()) return -3;
+  if (source_ == QV_SOURCE_USER) return -2;
+  if (source_ == QV_SOURCE_MODEL && level_ > value->Level()) return -3;
   JTValue converted;
   if (!Convert(*value, converted)) {
     QV_Host::Instance().Message("Assignment of %s to %s refused: wrong kind of value", value->ToText(),
                                 Describe(*this));
     return -4;
   }
-  WriteRaw(*prop_, converted);
-  prop_->source = QV_SOURCE_MODEL;
-  prop_->level = value->Level();
-  prop_->ordinal = value->Ordinal();
-  prop_->second = value->Second();
+  WriteRaw(value_, converted);
+  Written();
+  source_ = QV_SOURCE_MODEL;
+  level_ = value->Level();
+  ordinal_ = value->Ordinal();
+  second_ = value->Second();
   return 0;
 }
 
@@ -275,31 +305,33 @@ int QV_VarParamProp::AssignUser(const JTValue& value) {
       int at = valid.IndexOf(converted.String());
       if (at >= 0) converted.SetText(valid.String(at));
     }
-  WriteRaw(*prop_, converted);
-  prop_->source = QV_SOURCE_USER;
-  prop_->level = 0;
-  prop_->ordinal = 0;
-  prop_->second = 0;
+  WriteRaw(value_, converted);
+  Written();
+  source_ = QV_SOURCE_USER;
+  level_ = 0;
+  ordinal_ = 0;
+  second_ = 0;
   return 0;
 }
 
 void QV_VarParamProp::AssignTypeDefault(const JTValue& value) {
-  if (prop_->source == QV_SOURCE_USER || prop_->source == QV_SOURCE_MODEL) return;
+  if (source_ == QV_SOURCE_USER || source_ == QV_SOURCE_MODEL) return;
   JTValue converted;
   if (!Convert(value, converted)) return;
-  WriteRaw(*prop_, converted);
-  prop_->source = QV_SOURCE_TYPE;
-  prop_->level = 0;
-  prop_->ordinal = 0;
-  prop_->second = 0;
+  WriteRaw(value_, converted);
+  Written();
+  source_ = QV_SOURCE_TYPE;
+  level_ = 0;
+  ordinal_ = 0;
+  second_ = 0;
 }
 
-const JTValue& QV_VarParamProp::Value() const { return prop_->value; }
-QV_AssignSource QV_VarParamProp::Source() const { return prop_->source; }
-int QV_VarParamProp::SourceLevel() const { return prop_->level; }
-int QV_VarParamProp::SourceOrdinal() const { return prop_->ordinal; }
-unsigned QV_VarParamProp::SourceSecond() const { return prop_->second; }
-bool QV_VarParamProp::IsDefaultAssignment() const { return prop_->source != QV_SOURCE_USER; }
+const JTValue& QV_VarParamProp::Value() const { return value_; }
+QV_AssignSource QV_VarParamProp::Source() const { return source_; }
+int QV_VarParamProp::SourceLevel() const { return level_; }
+int QV_VarParamProp::SourceOrdinal() const { return ordinal_; }
+unsigned QV_VarParamProp::SourceSecond() const { return second_; }
+bool QV_VarParamProp::IsDefaultAssignment() const { return source_ != QV_SOURCE_USER; }
 bool QV_VarParamProp::IsReadOnly() const { return false; }
 bool QV_VarParamProp::IsWEXOSupported() const { return false; }
 
@@ -376,12 +408,14 @@ bool QV_VarParamProp::WriteCalculated(const JTValue& value) {
   // A number into a real: written in place, as the conversion below would
   // leave it, without a value built and copied on every calculated write.
   if (kind_ == QV_VT_REAL && (value.ValueType() == QV_VT_REAL || value.ValueType() == QV_VT_INTEGER)) {
-    prop_->value.SetReal(value.Real());
+    value_.SetReal(value.Real());
+    Written();
     return true;
   }
   JTValue converted;
   if (!Convert(value, converted)) return false;
-  WriteRaw(*prop_, converted);
+  WriteRaw(value_, converted);
+  Written();
   return true;
 }
 

@@ -48,11 +48,12 @@ inline bool SameMember(const char* a, const char* b) {
 
 }  // namespace orvexp_detail
 
+// What a value holds beyond its kind and number (which JTValue keeps in
+// place): a text, a set's members and what is derived from them. `kind`
+// follows the value's kind at every change; the set helpers read it here.
 struct JTValue::Rep {
-  unsigned short kind = QV_VT_NONE;
-  double real = 0.0;
-  int integer = 0;
   std::string text;
+  unsigned short kind = QV_VT_NONE;
   std::vector<std::string> texts;  // members of a set of texts
   std::vector<int> ints;           // members of a set of integers
   // Decimal renderings of `ints`, made when a member is read as text.
@@ -73,25 +74,17 @@ struct JTValue::Rep {
     std::unordered_map<int, int> ints;
   };
   mutable std::unique_ptr<Index> index;
-  // Taken afresh from one counter at every change, so that two readings of
-  // the same stamp saw the same content (see JTValue::ContentStamp).
-  unsigned long long stamp = NewStamp();
 
+  // Stamps are taken afresh from one counter at every change, so that two
+  // readings of the same stamp saw the same content (see
+  // JTValue::ContentStamp).
   static unsigned long long NewStamp();
 
   Rep() = default;
-  Rep(const Rep& other)
-      : kind(other.kind),
-        real(other.real),
-        integer(other.integer),
-        text(other.text),
-        texts(other.texts),
-        ints(other.ints) {}
+  Rep(const Rep& other) : text(other.text), kind(other.kind), texts(other.texts), ints(other.ints) {}
   Rep& operator=(const Rep& other) {
     if (this != &other) {
       kind = other.kind;
-      real = other.real;
-      integer = other.integer;
       text = other.text;
       texts = other.texts;
       ints = other.ints;
@@ -105,14 +98,5 @@ struct JTValue::Rep {
   void Changed() {
     intTextsValid = false;
     index.reset();
-    stamp = NewStamp();
   }
-};
-
-struct QV_VarParamProp::Rep {
-  QV_SetValue value;  // any kind; a QV_SetValue so that sets can be handed out as one
-  QV_AssignSource source = QV_SOURCE_NONE;
-  int level = 0;
-  int ordinal = 0;
-  unsigned second = 0;
 };

@@ -40,9 +40,28 @@ std::string FoldedKey(const std::pair<std::string, std::string>& key) {
 
 }  // namespace
 
-struct QV_Matrix::Rep {
+// Aligned to a cache line, whose first line holds what a lookup in a loop
+// over the array's own set reads (ElementOfRow): the sets, the first one's
+// stamp, the row found last, the rows' texts and the elements by position.
+struct alignas(64) QV_Matrix::Rep {
   QV_Set* first = nullptr;
   QV_Set* second = nullptr;
+  // The stamps the sets had when the position table was made (0: none).
+  unsigned long long firstStamp = 0;
+  // The row found last: loops walk a set in order, so the next lookup is
+  // most often of the row after it.
+  int lastRow = -1;
+  // The texts of the rows' members, for a one-index array over a set of
+  // texts: a lookup by name compares against them without a call per
+  // member. They stay where they are while the set keeps its stamp (every
+  // change, appends too, takes a new one).
+  std::vector<const char*> rowTexts;
+  // The elements of the current members by position (row * Cols() + col),
+  // filled as they are reached, so that a pass over the array finds each one
+  // without building or hashing a key. Valid while both sets carry the
+  // stamps they had when it was made.
+  std::vector<QV_Type*> byPosition;
+  unsigned long long secondStamp = 0;
   // By FoldedKey, with the members' spelling in their sets; elements of
   // members that have left a set stay here until the array goes.
   struct Entry {
@@ -51,26 +70,12 @@ struct QV_Matrix::Rep {
   };
   std::unordered_map<std::string, Entry> elements;
   std::vector<QV_Type*> created;  // creation order, for destruction
-  // The elements of the current members by position (row * Cols() + col),
-  // filled as they are reached, so that a pass over the array finds each one
-  // without building or hashing a key. Valid while both sets carry the
-  // stamps they had when it was made.
-  std::vector<QV_Type*> byPosition;
-  unsigned long long firstStamp = 0, secondStamp = 0;
-  // The texts of the rows' members, for a one-index array over a set of
-  // texts: a lookup by name compares against them without a call per
-  // member. They stay where they are while the set keeps its stamp (every
-  // change, appends too, takes a new one).
-  std::vector<const char*> rowTexts;
   // Rows found away from the last one, by the address of the text asked
   // with (a loop over another set asks with the same texts every pass): a
   // small open table, each hit checked against the row's text, so that an
   // address reused for another text finds nothing wrong. Emptied with the
   // table above.
   std::vector<std::pair<const char*, int>> byAddress;
-  // The row found last: loops walk a set in order, so the next lookup is
-  // most often of the row after it.
-  int lastRow = -1;
   bool directionSet = false;
   ExportState exportState = kExportUntouched;
 
@@ -258,6 +263,11 @@ void QV_Matrix::UnsetIsToBeExported() {
 void QV_Matrix::SetIndexSets(QV_Set* first, QV_Set* second) {
   rep_->first = first;
   rep_->second = first ? second : nullptr;
+  // The position table is made again for the new sets (no set's stamp is
+  // 0), so a table that matches the first set's stamp while there is no
+  // second set was made without one.
+  rep_->firstStamp = 0;
+  rep_->secondStamp = 0;
 }
 
 QV_Type* QV_Matrix::FindElement(const JTValue& index1, const JTValue* index2) {
@@ -330,11 +340,11 @@ QV_Type* QV_Matrix::ElementOfRow(const char* member) {
   // list's members only while they are in line with the host's list.
   const bool inLine =
       !set->listProperty_ || static_cast<const QV_COMPONENTLISTNAME*>(set)->refreshedAt_ == orvexp_detail::ListLinks();
-  const QV_SetValue& rows = inLine ? static_cast<const QV_SetValue&>(set->prop_->value) : set->v();
+  const QV_SetValue& rows = inLine ? set->value_ : set->v();
   std::size_t next = static_cast<std::size_t>(rep.lastRow + 1);
   if (next >= rep.rowTexts.size()) next = 0;
   if (member != nullptr && next < rep.rowTexts.size() && rep.rowTexts[next] == member &&
-      rows.rep_->stamp == rep.firstStamp && rep.secondStamp == 0 && rep.byPosition[next] != nullptr) {
+      rows.stamp_ == rep.firstStamp && rep.byPosition[next] != nullptr) {
     rep.lastRow = static_cast<int>(next);
     return rep.byPosition[next];
   }

@@ -350,19 +350,22 @@ void QV_ModelType::AddEqnsInGroup(int group, int& offset) const { offset += reco
 void QV_ModelType::AddNZsInGroup(int group, int& position) {
   QV_ModelRecord& r = *record_;
   position += r.NonZerosInGroup(group);
-  while (r.procedureCursor < r.procedures.size() && r.procedures[r.procedureCursor].group == group) ++r.procedureCursor;
-  while (r.conditionalCursor < r.conditionals.size() && r.conditionals[r.conditionalCursor].group == group)
+  while (static_cast<std::size_t>(r.procedureCursor) < r.procedures.size() &&
+         r.procedures[static_cast<std::size_t>(r.procedureCursor)].group == group)
+    ++r.procedureCursor;
+  while (static_cast<std::size_t>(r.conditionalCursor) < r.conditionals.size() &&
+         r.conditionals[static_cast<std::size_t>(r.conditionalCursor)].group == group)
     ++r.conditionalCursor;
 }
 
 void QV_ModelType::SetConditionalNZCount(double* values, int& position) {
   QV_ModelRecord& r = *record_;
-  if (r.conditionalCursor >= r.conditionals.size()) {
+  if (static_cast<std::size_t>(r.conditionalCursor) >= r.conditionals.size()) {
     AddError(r, *this, "more conditional branches evaluated than the pattern declared (%d)",
              static_cast<int>(r.conditionals.size()));
     return;
   }
-  const QV_ConditionalMark& mark = r.conditionals[r.conditionalCursor++];
+  const QV_ConditionalMark& mark = r.conditionals[static_cast<std::size_t>(r.conditionalCursor++)];
   int end = r.firstPosition + mark.nzEnd;
   if (position > end) {
     AddError(r, *this, "a conditional branch wrote %d values more than its non-zeros", position - end);
@@ -383,12 +386,12 @@ void QV_ModelType::SetConditionalNZCount(double* values, int& position) {
 QV_ProcedureType* QV_ModelType::ProcedureEquation(int index, int callNumber) {
   QV_ModelRecord& r = *record_;
   if (index == 0 && callNumber == 0) {
-    if (r.procedureCursor >= r.procedures.size()) {
+    if (static_cast<std::size_t>(r.procedureCursor) >= r.procedures.size()) {
       AddError(r, *this, "more procedure calls evaluated than the pattern declared (%d)",
                static_cast<int>(r.procedures.size()));
       return nullptr;
     }
-    return r.procedures[r.procedureCursor++].procedure;
+    return r.procedures[static_cast<std::size_t>(r.procedureCursor++)].procedure;
   }
   if (index <= 0) return nullptr;
   for (const auto& slot : r.procedures)

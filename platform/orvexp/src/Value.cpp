@@ -52,8 +52,6 @@ unsigned long long JTValue::Rep::NewStamp() {
 
 void JTValue::Rep::Clear() {
   kind = QV_VT_NONE;
-  real = 0.0;
-  integer = 0;
   text.clear();
   texts.clear();
   ints.clear();
@@ -156,7 +154,6 @@ const Rep::Index* Indexed(const Rep& set) {
 
 // After one member was appended: the derived data grows with it.
 void Appended(Rep& set) {
-  set.stamp = Rep::NewStamp();
   if (set.index) IndexMember(set, static_cast<std::size_t>(SetSizeOf(set) - 1));
   if (set.intTextsValid && !IsTextSetKind(set.kind)) set.intTexts.push_back(DecimalText(set.ints.back()));
 }
@@ -236,8 +233,9 @@ void AddIntMember(Rep& set, int member) {
 }
 
 // The value as a set: a set stays itself, a scalar becomes a one-member set,
-// nothing becomes the empty set of texts.
-Rep AsSet(const Rep& r) {
+// nothing becomes the empty set of texts. A scalar's number is the value's
+// own (`integer`, `real`).
+Rep AsSet(const Rep& r, int integer, double real) {
   if (IsSetKind(r.kind)) return r;
   Rep s;
   switch (r.kind) {
@@ -249,15 +247,15 @@ Rep AsSet(const Rep& r) {
     case QV_VT_LOGICAL:
     case QV_VT_SPEC:
       s.kind = QV_VT_INTSET;
-      s.ints.push_back(r.integer);
+      s.ints.push_back(integer);
       break;
     case QV_VT_REAL:
-      if (std::floor(r.real) == r.real && std::fabs(r.real) <= static_cast<double>(INT_MAX)) {
+      if (std::floor(real) == real && std::fabs(real) <= static_cast<double>(INT_MAX)) {
         s.kind = QV_VT_INTSET;
-        s.ints.push_back(static_cast<int>(r.real));
+        s.ints.push_back(static_cast<int>(real));
       } else {
         s.kind = QV_VT_STRSET;
-        s.texts.push_back(RealText(r.real));
+        s.texts.push_back(RealText(real));
       }
       break;
     default:
@@ -289,14 +287,14 @@ void Filter(Rep& set, const Rep& other, Keep keep) {
   set.Changed();
 }
 
-void MakeSet(Rep& r, unsigned short preferred) {
+void MakeSet(Rep& r, unsigned short preferred, int integer, double real) {
   if (IsSetKind(r.kind)) return;
   if (r.kind == QV_VT_NONE) {
     r.Clear();
     r.kind = IsSetKind(preferred) ? preferred : static_cast<unsigned short>(QV_VT_STRSET);
     return;
   }
-  r = AsSet(r);
+  r = AsSet(r, integer, real);
 }
 
 const char* SpecName(int spec) {
@@ -318,56 +316,71 @@ const char* SpecName(int spec) {
 
 // ---------------------------------------------------------------- JTValue
 
-JTValue::JTValue() : rep_(new Rep) {}
-JTValue::JTValue(const JTValue& other) : rep_(new Rep(*other.rep_)) {}
+JTValue::JTValue() : kind_(QV_VT_NONE), integer_(0), real_(0.0), stamp_(Rep::NewStamp()), rep_(new Rep) {}
+JTValue::JTValue(const JTValue& other)
+    : kind_(other.kind_),
+      integer_(other.integer_),
+      real_(other.real_),
+      stamp_(Rep::NewStamp()),
+      rep_(new Rep(*other.rep_)) {}
 JTValue& JTValue::operator=(const JTValue& other) {
-  if (this != &other) *rep_ = *other.rep_;
+  if (this != &other) {
+    *rep_ = *other.rep_;
+    integer_ = other.integer_;
+    real_ = other.real_;
+    Sync();
+  }
   return *this;
 }
 JTValue::~JTValue() { delete rep_; }
 
-unsigned short JTValue::ValueType() const { return rep_->kind; }
-bool JTValue::IsSet() const { return IsSetKind(rep_->kind); }
-bool JTValue::IsStringSet() const { return IsTextSetKind(rep_->kind); }
-bool JTValue::IsNone() const { return rep_->kind == QV_VT_NONE; }
-unsigned long long JTValue::ContentStamp() const { return rep_->stamp; }
+void JTValue::Sync() {
+  kind_ = rep_->kind;
+  stamp_ = Rep::NewStamp();
+}
+
+unsigned short JTValue::ValueType() const { return kind_; }
+bool JTValue::IsSet() const { return IsSetKind(kind_); }
+bool JTValue::IsStringSet() const { return IsTextSetKind(kind_); }
+bool JTValue::IsNone() const { return kind_ == QV_VT_NONE; }
+unsigned long long JTValue::ContentStamp() const { return stamp_; }
 
 double JTValue::Real() const {
-  switch (rep_->kind) {
+  switch (kind_) {
     case QV_VT_REAL:
-      return rep_->real;
+      return real_;
     case QV_VT_INTEGER:
     case QV_VT_LOGICAL:
     case QV_VT_SPEC:
-      return static_cast<double>(rep_->integer);
+      return static_cast<double>(integer_);
     default:
       return 0.0;
   }
 }
 
 int JTValue::Integer() const {
-  switch (rep_->kind) {
+  switch (kind_) {
     case QV_VT_REAL:
-      return TruncateToInt(rep_->real);
+      return TruncateToInt(real_);
     case QV_VT_INTEGER:
     case QV_VT_LOGICAL:
     case QV_VT_SPEC:
-      return rep_->integer;
+      return integer_;
     default:
       return 0;
   }
 }
 
-const char* JTValue::String() const { return rep_->kind == QV_VT_TEXT ? rep_->text.c_str() : ""; }
+const char* JTValue::String() const { return kind_ == QV_VT_TEXT ? rep_->text.c_str() : ""; }
 
 bool JTValue::Logical() const {
-  if (rep_->kind == QV_VT_REAL) return rep_->real != 0.0;
+  if (kind_ == QV_VT_REAL) return real_ != 0.0;
   return Integer() != 0;
 }
 
 QV_SpecType JTValue::Spec() const {
-  if (rep_->kind == QV_VT_SPEC || rep_->kind == QV_VT_INTEGER) {
-    int s = rep_->integer;
+  if (kind_ == QV_VT_SPEC || kind_ == QV_VT_INTEGER) {
+    int s = integer_;
     if (s >= QV_SPEC_NONE && s <= QV_SPEC_FIXED) return static_cast<QV_SpecType>(s);
   }
   return QV_SPEC_NONE;
@@ -396,66 +409,71 @@ bool JTValue::Contains(const char* member) const { return IndexOf(member) >= 0; 
 bool JTValue::Contains(int member) const { return IndexOf(member) >= 0; }
 
 int JTValue::IndexOf(const char* member) const {
-  if (!IsSetKind(rep_->kind)) return IndexOfText(AsSet(*rep_), member);
+  if (!IsSetKind(kind_)) return IndexOfText(AsSet(*rep_, integer_, real_), member);
   return IndexOfText(*rep_, member);
 }
 
 int JTValue::IndexOf(int member) const {
-  if (!IsSetKind(rep_->kind)) return IndexOfInt(AsSet(*rep_), member);
+  if (!IsSetKind(kind_)) return IndexOfInt(AsSet(*rep_, integer_, real_), member);
   return IndexOfInt(*rep_, member);
 }
 
 JTValue& JTValue::operator+=(const JTValue& other) {
-  Rep from = AsSet(*other.rep_);
-  MakeSet(*rep_, from.kind);
+  Rep from = AsSet(*other.rep_, other.integer_, other.real_);
+  MakeSet(*rep_, from.kind, integer_, real_);
   if (IsTextSetKind(from.kind))
     for (const std::string& m : from.texts) AddTextMember(*rep_, m.c_str());
   else
     for (int m : from.ints) AddIntMember(*rep_, m);
+  Sync();
   return *this;
 }
 
 JTValue& JTValue::operator+=(const char* member) {
-  MakeSet(*rep_, QV_VT_STRSET);
+  MakeSet(*rep_, QV_VT_STRSET, integer_, real_);
   AddTextMember(*rep_, member);
+  Sync();
   return *this;
 }
 
 JTValue& JTValue::operator+=(int member) {
-  MakeSet(*rep_, QV_VT_INTSET);
+  MakeSet(*rep_, QV_VT_INTSET, integer_, real_);
   AddIntMember(*rep_, member);
+  Sync();
   return *this;
 }
 
 JTValue& JTValue::operator-=(const JTValue& other) {
-  Rep from = AsSet(*other.rep_);
-  MakeSet(*rep_, from.kind);
+  Rep from = AsSet(*other.rep_, other.integer_, other.real_);
+  MakeSet(*rep_, from.kind, integer_, real_);
   Filter(*rep_, from, [](bool inOther) { return !inOther; });
+  Sync();
   return *this;
 }
 
 JTValue& JTValue::operator*=(const JTValue& other) {
-  Rep from = AsSet(*other.rep_);
-  MakeSet(*rep_, from.kind);
+  Rep from = AsSet(*other.rep_, other.integer_, other.real_);
+  MakeSet(*rep_, from.kind, integer_, real_);
   Filter(*rep_, from, [](bool inOther) { return inOther; });
+  Sync();
   return *this;
 }
 
 bool JTValue::Equals(const JTValue& other) const {
   const Rep& a = *rep_;
   const Rep& b = *other.rep_;
-  if (a.kind != b.kind) return false;
-  switch (a.kind) {
+  if (kind_ != other.kind_) return false;
+  switch (kind_) {
     case QV_VT_NONE:
       return true;
     case QV_VT_REAL:
-      return a.real == b.real;
+      return real_ == other.real_;
     case QV_VT_TEXT:
       return a.text == b.text;
     case QV_VT_INTEGER:
     case QV_VT_LOGICAL:
     case QV_VT_SPEC:
-      return a.integer == b.integer;
+      return integer_ == other.integer_;
     default:
       break;
   }
@@ -465,65 +483,59 @@ bool JTValue::Equals(const JTValue& other) const {
   return true;
 }
 
-void JTValue::SetReal(double x) {
-  // A real that stays a real holds nothing else to clear: every change of
-  // kind clears first.
-  if (rep_->kind == QV_VT_REAL) {
-    rep_->real = x;
-    rep_->Changed();
-    return;
+// A set or a text is cleared first; a number is written in place.
+void JTValue::Scalar(unsigned short kind, int integer, double real) {
+  if (kind_ != kind) {
+    rep_->Clear();
+    rep_->kind = kind;
+    kind_ = kind;
   }
-  rep_->Clear();
-  rep_->kind = QV_VT_REAL;
-  rep_->real = x;
+  integer_ = integer;
+  real_ = real;
+  stamp_ = Rep::NewStamp();
 }
 
-void JTValue::SetInteger(int i) {
-  rep_->Clear();
-  rep_->kind = QV_VT_INTEGER;
-  rep_->integer = i;
-}
+// A real that stays a real (the solver's and the procedures' writes) touches
+// only the number and the stamp.
+void JTValue::SetReal(double x) { Scalar(QV_VT_REAL, 0, x); }
+void JTValue::SetInteger(int i) { Scalar(QV_VT_INTEGER, i, 0.0); }
+void JTValue::SetLogical(bool b) { Scalar(QV_VT_LOGICAL, b ? 1 : 0, 0.0); }
+void JTValue::SetSpec(QV_SpecType s) { Scalar(QV_VT_SPEC, static_cast<int>(s), 0.0); }
 
 void JTValue::SetText(const char* s) {
   rep_->Clear();
   rep_->kind = QV_VT_TEXT;
   rep_->text = s ? s : "";
-}
-
-void JTValue::SetLogical(bool b) {
-  rep_->Clear();
-  rep_->kind = QV_VT_LOGICAL;
-  rep_->integer = b ? 1 : 0;
-}
-
-void JTValue::SetSpec(QV_SpecType s) {
-  rep_->Clear();
-  rep_->kind = QV_VT_SPEC;
-  rep_->integer = static_cast<int>(s);
+  integer_ = 0;
+  real_ = 0.0;
+  Sync();
 }
 
 void JTValue::SetEmptySet(bool ofTexts) {
   rep_->Clear();
   rep_->kind = ofTexts ? QV_VT_STRSET : QV_VT_INTSET;
+  integer_ = 0;
+  real_ = 0.0;
+  Sync();
 }
 
 const char* JTValue::ToText() const {
   std::string& out = rep_->rendering;
-  switch (rep_->kind) {
+  switch (kind_) {
     case QV_VT_NONE:
       out.clear();
       break;
     case QV_VT_REAL:
-      out = RealText(rep_->real);
+      out = RealText(real_);
       break;
     case QV_VT_INTEGER:
-      out = DecimalText(rep_->integer);
+      out = DecimalText(integer_);
       break;
     case QV_VT_LOGICAL:
-      out = rep_->integer ? "true" : "false";
+      out = integer_ ? "true" : "false";
       break;
     case QV_VT_SPEC:
-      out = SpecName(rep_->integer);
+      out = SpecName(integer_);
       break;
     case QV_VT_TEXT:
       out = rep_->text;
@@ -544,7 +556,10 @@ const char* JTValue::ToText() const {
 
 // ---------------------------------------------------------------- set values
 
-QV_SetValue::QV_SetValue() { rep_->kind = QV_VT_STRSET; }
+QV_SetValue::QV_SetValue() {
+  rep_->kind = QV_VT_STRSET;
+  Sync();
+}
 
 // Kind 8 alone is a set whose member kind the first member decides.
 QV_SetValue::QV_SetValue(unsigned short kind) {
@@ -552,11 +567,13 @@ QV_SetValue::QV_SetValue(unsigned short kind) {
     rep_->kind = QV_VT_SET;
   else
     rep_->kind = IsTextSetKind(static_cast<unsigned short>(kind | QV_VT_SET)) ? QV_VT_STRSET : QV_VT_INTSET;
+  Sync();
 }
 
 QV_SetValue::QV_SetValue(const JTValue& other) {
   JTValue::operator=(other);
-  if (!IsSetKind(rep_->kind)) *rep_ = AsSet(*rep_);
+  if (!IsSetKind(rep_->kind)) *rep_ = AsSet(*rep_, integer_, real_);
+  Sync();
 }
 QV_SetValue::QV_SetValue(const QV_SetValue& other) : JTValue(other) {}
 QV_SetValue& QV_SetValue::operator=(const QV_SetValue& other) {
@@ -568,6 +585,7 @@ QV_SetValue::~QV_SetValue() = default;
 QV_StrSetValue::QV_StrSetValue(const char* literal) {
   rep_->Clear();
   rep_->kind = QV_VT_STRSET;
+  Sync();
   if (literal == nullptr) return;
   int previous = 0;
   bool previousIsInteger = false;
@@ -585,6 +603,7 @@ QV_StrSetValue::QV_StrSetValue(const char* literal) {
         QV_Host::Instance().RefuseSize(members);
         rep_->Clear();
         rep_->kind = QV_VT_STRSET;
+        Sync();
         return;
       }
       for (long long i = static_cast<long long>(previous) + 1; i <= last; ++i)
@@ -595,10 +614,12 @@ QV_StrSetValue::QV_StrSetValue(const char* literal) {
     AddTextMember(*rep_, member.c_str());
     previousIsInteger = ParseInt(member.c_str(), &previous);
   }
+  Sync();
 }
 
 QV_StrSetValue::QV_StrSetValue(const JTValue& set) : QV_SetValue(set) {
   if (!IsTextSetKind(rep_->kind)) PromoteToTexts(*rep_);
+  Sync();
 }
 QV_StrSetValue::QV_StrSetValue(const QV_StrSetValue& other) : QV_SetValue(other) {}
 QV_StrSetValue& QV_StrSetValue::operator=(const QV_StrSetValue& other) {
@@ -615,6 +636,7 @@ QV_IntSetValue::QV_IntSetValue(int first, int last) : QV_SetValue(static_cast<un
   }
   for (long long i = first; i <= last; ++i) rep_->ints.push_back(static_cast<int>(i));
   rep_->Changed();
+  Sync();
 }
 QV_IntSetValue::QV_IntSetValue(const QV_IntSetValue& other) : QV_SetValue(other) {}
 QV_IntSetValue& QV_IntSetValue::operator=(const QV_IntSetValue& other) {

@@ -26,15 +26,28 @@ struct QV_VarParam::Props {
     lower.SetOwnerAndName(owner, "LOWER");
     upper.SetOwnerAndName(owner, "UPPER");
     valid.SetOwnerAndName(owner, "VALID");
+    // From now on their writes keep the variable's copies in step.
+    spec.attribute_ = QV_VarParamProp::kSpec;
+    lower.attribute_ = QV_VarParamProp::kLower;
+    upper.attribute_ = QV_VarParamProp::kUpper;
+    spec.Written();
+    lower.Written();
+    upper.Written();
   }
 };
 
-QV_VarParam::QV_VarParam(unsigned short kind) : QV_Type(kind), props_(new Props), initialized_(false), column_(-1) {
+QV_VarParam::QV_VarParam(unsigned short kind)
+    : QV_Type(kind), props_(new Props), initialized_(false), column_(-1), lower_(0.0), upper_(0.0) {
   props_->Attach(this);
 }
 
 QV_VarParam::QV_VarParam(const QV_VarParam& other)
-    : QV_Type(other), props_(new Props(*other.props_)), initialized_(other.initialized_), column_(-1) {
+    : QV_Type(other),
+      props_(new Props(*other.props_)),
+      initialized_(other.initialized_),
+      column_(-1),
+      lower_(0.0),
+      upper_(0.0) {
   props_->Attach(this);
 }
 
@@ -56,10 +69,7 @@ QV_VarParam::~QV_VarParam() { delete props_; }
 
 // Every packed input and every residual reads here: a real's number in
 // place, any other kind converted.
-double QV_VarParam::Real() const {
-  const JTValue::Rep& rep = *prop_->value.rep_;
-  return rep.kind == QV_VT_REAL ? rep.real : prop_->value.Real();
-}
+double QV_VarParam::Real() const { return value_.kind_ == QV_VT_REAL ? value_.real_ : value_.Real(); }
 int QV_VarParam::Integer() const { return Value().Integer(); }
 const char* QV_VarParam::String() const { return Value().String(); }
 
@@ -68,13 +78,7 @@ bool QV_VarParam::SetCurrentValue(double x) {
   // number in place.
   if (Kind() == QV_VT_REAL) {
     if (!AcceptCalculated()) return false;
-    JTValue::Rep& rep = *prop_->value.rep_;
-    if (rep.kind == QV_VT_REAL) {
-      rep.real = x;
-      rep.Changed();
-    } else {
-      prop_->value.SetReal(x);
-    }
+    value_.SetReal(x);
     return true;
   }
   JTValue value;
@@ -92,25 +96,14 @@ const QV_VarParamProp& QV_VarParam::UPPER() const { return props_->upper; }
 const QV_VarParamProp& QV_VarParam::VALID() const { return props_->valid; }
 
 // A forward difference reads both bounds at every step.
-double QV_VarParam::QV_LOWERValue() const {
-  const JTValue& value = props_->lower.prop_->value;
-  return value.rep_->kind == QV_VT_REAL ? value.rep_->real : value.Real();
-}
-double QV_VarParam::QV_UPPERValue() const {
-  const JTValue& value = props_->upper.prop_->value;
-  return value.rep_->kind == QV_VT_REAL ? value.rep_->real : value.Real();
-}
+double QV_VarParam::QV_LOWERValue() const { return lower_; }
+double QV_VarParam::QV_UPPERValue() const { return upper_; }
 const QV_SetValue& QV_VarParam::QV_VALIDValue() const {
   // VALID is a set property: its content is held as a set value.
   return static_cast<const QV_SetValue&>(props_->valid.Value());
 }
 // Asked for every input of every procedure call: read in place.
-QV_SpecType QV_VarParam::CurrSpec() const {
-  const JTValue::Rep& rep = *props_->spec.prop_->value.rep_;
-  if (rep.kind == QV_VT_SPEC || rep.kind == QV_VT_INTEGER)
-    if (rep.integer >= QV_SPEC_NONE && rep.integer <= QV_SPEC_FIXED) return static_cast<QV_SpecType>(rep.integer);
-  return QV_SPEC_NONE;
-}
+QV_SpecType QV_VarParam::CurrSpec() const { return static_cast<QV_SpecType>(ownSpec_); }
 
 const QV_Value* QV_VarParam::QV_DefaultVALUE() const { return nullptr; }
 const QV_Value* QV_VarParam::QV_DefaultSPEC() const { return nullptr; }
@@ -269,7 +262,7 @@ const QV_SetValue& QV_Set::v() const {
   // A component list reads as the members of the host's list it resolves to,
   // also where it is held as a plain set (an array's index set).
   if (listProperty_) static_cast<const QV_COMPONENTLISTNAME*>(this)->Refresh();
-  return static_cast<const QV_SetValue&>(prop_->value);
+  return value_;
 }
 
 int QV_Set::Size() const { return v().SetSize(); }
@@ -396,8 +389,10 @@ void QV_COMPONENTLISTNAME::Refresh() const {
   cachedList_ = list;
   cachedVersion_ = version;
   QV_SetValue members = list ? list->Components() : QV_SetValue();
-  static_cast<JTValue&>(prop_->value) = members;
-  static_cast<JTValue&>(components_.prop_->value) = members;
+  // The members follow the host's list whenever they are read: a cache of
+  // what the list holds, not a change of the property's own content.
+  static_cast<JTValue&>(const_cast<QV_SetValue&>(value_)) = members;
+  static_cast<JTValue&>(components_.value_) = members;
 }
 
 QV_ComponentListOptionArray QV_COMPONENTLISTNAME::OptionArray() const { return QV_ComponentListOptionArray(List()); }

@@ -138,8 +138,6 @@ class ORVEXP_API QV_VarParamProp : public QV_Containable {
   virtual bool IsReadOnly() const;
   virtual bool IsWEXOSupported() const;
 
-  struct Rep;
-
  protected:
   // The component list keeps its member set in step with the host's list;
   // a variable reads its own properties in place.
@@ -157,7 +155,26 @@ class ORVEXP_API QV_VarParamProp : public QV_Containable {
   bool WriteCalculated(const JTValue& value);
 
   unsigned short kind_;
-  Rep* prop_;
+  // Which attribute of its owner (a variable) this property is: kSpec,
+  // kLower, kUpper, or 0 for any other property.
+  unsigned char attribute_;
+  enum : unsigned char { kSpec = 1, kLower = 2, kUpper = 3 };
+  QV_AssignSource source_;
+  int level_;
+  int ordinal_;
+  unsigned second_;
+  // A variable's specification as its SPEC holds it, kept beside its value:
+  // both are read for every input of every procedure call.
+  int ownSpec_;
+  // The value and the record of who wrote it, in the object: a variable's
+  // number is read at every evaluation, and a record of its own would put it
+  // a pointer away. Any kind; a set value, so that sets are handed out as one.
+  QV_SetValue value_;
+
+ private:
+  // After every write of the value: an attribute hands its number to its
+  // variable.
+  void Written();
 };
 
 // The type layer: registration in an owner, and the model protocol, which a

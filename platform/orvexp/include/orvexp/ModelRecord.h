@@ -34,9 +34,22 @@ struct QV_EquationRow {
   QV_EquationType* equation = nullptr;
 };
 
-struct QV_ModelRecord {
+// Aligned to a cache line, whose first line holds what every evaluation
+// reads and writes: a large system's evaluation visits every model's record.
+struct alignas(64) QV_ModelRecord {
   enum Phase { PhaseNone = 0, PhaseCounting = 1, PhasePattern = 2, PhaseEvaluation = 3 };
   Phase phase = PhaseNone;
+  // Evaluation: the host's array size, and the cursors of the current pass
+  int valueCapacity = 0;  // entries in the values array the host passed
+  int firstPosition = 0;
+  int procedureCursor = 0;
+  int conditionalCursor = 0;
+  // Protocol errors the host found (a write past its arrays, a count that
+  // disagrees); the host program reports them. Only the first ones are kept
+  // (errors, below), errorCount counts them all.
+  int errorCount = 0;
+  std::vector<QV_ProcedureSlot> procedures;
+  std::vector<QV_ConditionalMark> conditionals;
 
   // SetUpEquations
   int currentGroup = 0;
@@ -54,8 +67,6 @@ struct QV_ModelRecord {
   int nzCapacity = 0;  // 0: the counted non-zeros
   std::vector<QV_EquationRow> equations;
   std::vector<int> nzGroup;  // group of every non-zero, in pattern order
-  std::vector<QV_ConditionalMark> conditionals;
-  std::vector<QV_ProcedureSlot> procedures;
   bool patterned = false;
 
   // Every equation object handed over with AddEquation, in order; released
@@ -75,17 +86,7 @@ struct QV_ModelRecord {
   int callKey = 0;
   int callNzStart = 0;
 
-  // Evaluation: the host's array sizes, and cursors of the current pass
-  int firstPosition = 0;
-  int valueCapacity = 0;  // entries in the values array the host passed
-  std::size_t procedureCursor = 0;
-  std::size_t conditionalCursor = 0;
-
-  // Protocol errors the host found (a write past its arrays, a count that
-  // disagrees); the host program reports them. Only the first ones are kept,
-  // errorCount counts them all.
   std::vector<std::string> errors;
-  int errorCount = 0;
 
   int EquationsInGroup(int group) const {
     auto it = rowsInGroup.find(group);

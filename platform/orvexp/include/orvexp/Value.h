@@ -103,9 +103,19 @@ class ORVEXP_API JTValue {
 
  protected:
   // A variable reads its number and its specification at every evaluation,
-  // an array its index set's stamp at every lookup: in place.
+  // an array its index set's stamp at every lookup: in place, so the kind,
+  // a scalar's number and the stamp live here and a number is read and
+  // written without the record of texts and members (rep_).
   friend class QV_VarParam;
   friend class QV_Matrix;
+  // After a change made through rep_: the kind from there, a new stamp.
+  void Sync();
+  // Makes the value a scalar of `kind` holding the number.
+  void Scalar(unsigned short kind, int integer, double real);
+  unsigned short kind_;
+  int integer_;
+  double real_;
+  unsigned long long stamp_;
   Rep* rep_;
 };
 
