@@ -253,18 +253,22 @@ QV_VarParamProp& QV_VarParamProp::operator=(const QV_VarParamProp& other) {
   if (this != &other) {
     JTValue converted;
     if (Convert(other.value_, converted)) {
-      WriteRaw(value_, converted);
-      Written();
-      source_ = other.source_;
-      level_ = other.level_;
-      ordinal_ = other.ordinal_;
-      second_ = other.second_;
+      Store(converted, other.source_, other.level_, other.ordinal_, other.second_);
     }
   }
   return *this;
 }
 
 QV_VarParamProp::~QV_VarParamProp() = default;
+
+void QV_VarParamProp::Store(const JTValue& converted, QV_AssignSource source, int level, int ordinal, unsigned second) {
+  WriteRaw(value_, converted);
+  Written();
+  source_ = source;
+  level_ = level;
+  ordinal_ = ordinal;
+  second_ = second;
+}
 
 int QV_VarParamProp::Assign(QV_Value* value) {
   if (value == nullptr) return -1;
@@ -278,12 +282,7 @@ int QV_VarParamProp::Assign(QV_Value* value) {
                                 Describe(*this));
     return -4;
   }
-  WriteRaw(value_, converted);
-  Written();
-  source_ = QV_SOURCE_MODEL;
-  level_ = value->Level();
-  ordinal_ = value->Ordinal();
-  second_ = value->Second();
+  Store(converted, QV_SOURCE_MODEL, value->Level(), value->Ordinal(), value->Second());
   return 0;
 }
 
@@ -305,12 +304,7 @@ int QV_VarParamProp::AssignUser(const JTValue& value) {
       int at = valid.IndexOf(converted.String());
       if (at >= 0) converted.SetText(valid.String(at));
     }
-  WriteRaw(value_, converted);
-  Written();
-  source_ = QV_SOURCE_USER;
-  level_ = 0;
-  ordinal_ = 0;
-  second_ = 0;
+  Store(converted, QV_SOURCE_USER, 0, 0, 0);
   return 0;
 }
 
@@ -318,12 +312,7 @@ void QV_VarParamProp::AssignTypeDefault(const JTValue& value) {
   if (source_ == QV_SOURCE_USER || source_ == QV_SOURCE_MODEL) return;
   JTValue converted;
   if (!Convert(value, converted)) return;
-  WriteRaw(value_, converted);
-  Written();
-  source_ = QV_SOURCE_TYPE;
-  level_ = 0;
-  ordinal_ = 0;
-  second_ = 0;
+  Store(converted, QV_SOURCE_TYPE, 0, 0, 0);
 }
 
 const JTValue& QV_VarParamProp::Value() const { return value_; }

@@ -175,6 +175,8 @@ class ORVEXP_API QV_VarParamProp : public QV_Containable {
   // After every write of the value: an attribute hands its number to its
   // variable.
   void Written();
+  // Every write of a converted value: the value, then where it came from.
+  void Store(const JTValue& converted, QV_AssignSource source, int level, int ordinal, unsigned second);
 };
 
 // The type layer: registration in an owner, and the model protocol, which a
