@@ -223,10 +223,10 @@ TEST_F(AssignTest, CalculatedWritesKeepTheRecordAndSpareFixedVariables) {
   EXPECT_EQ(p.Source(), QV_SOURCE_USER);
 }
 
-// A variable answers its specification and bounds from copies kept beside
+// A variable answers its SPEC and bounds from copies kept beside
 // its value: every way SPEC, LOWER and UPPER are written, and copying or
 // assigning the variable, must leave those answers equal to the properties.
-TEST_F(AssignTest, SpecificationAndBoundsFollowEveryWriteOfTheirProperties) {
+TEST_F(AssignTest, SpecAndBoundsFollowEveryWriteOfTheirProperties) {
   auto agree = [](const QV_VarParam& v, const char* step) {
     EXPECT_EQ(v.CurrSpec(), v.SPEC().Value().Spec()) << step;
     EXPECT_EQ(v.QV_LOWERValue(), v.LOWER().Value().Real()) << step;

@@ -163,7 +163,7 @@ class ORVEXP_API QV_VarParamProp : public QV_Containable {
   int level_;
   int ordinal_;
   unsigned second_;
-  // A variable's specification as its SPEC holds it, kept beside its value:
+  // A variable's SPEC (fixed or free), kept beside its value:
   // both are read for every input of every procedure call.
   int ownSpec_;
   // The value and the record of who wrote it, in the object: a variable's

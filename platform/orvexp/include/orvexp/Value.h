@@ -102,7 +102,7 @@ class ORVEXP_API JTValue {
   struct Rep;
 
  protected:
-  // A variable reads its number and its specification at every evaluation,
+  // A variable reads its number and its SPEC (fixed or free) at every evaluation,
   // an array its index set's stamp at every lookup: in place, so the kind,
   // a scalar's number and the stamp live here and a number is read and
   // written without the record of texts and members (rep_).
