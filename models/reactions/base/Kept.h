@@ -7,6 +7,7 @@
 #include <new>
 
 #include "frame/Formula.h"
+#include "frame/Protocol.h"
 
 namespace qv {
 namespace rxn {
@@ -94,6 +95,43 @@ class KeptArray {
  private:
   T* items_ = nullptr;
   int count_ = 0;
+};
+
+// Rows a model finds in one equation group and keeps from the counting pass
+// to the next, as the rate laws keep their links (Links.h), one per
+// equation in the order of the walk; forgotten when what they were found
+// under (the configuration, a configuration model) is another one. A copy
+// of the model keeps nothing: the objects a row reaches are not the copy's.
+template <class Row>
+class KeptRows {
+ public:
+  KeptRows() = default;
+  KeptRows(const KeptRows&) {}
+  KeptRows& operator=(const KeptRows&) {
+    Forget();
+    return *this;
+  }
+  // At the start of the group: `rows` rows found under `under` and `also`.
+  void Begin(Walker& w, int rows, const void* under, const void* also = nullptr) {
+    w.At(Walker::When::Counting, [this] { Forget(); });
+    if (under == under_ && also == also_ && rows == rows_.Count()) return;
+    Forget();
+    if (!rows_.Make(rows)) return;
+    under_ = under;
+    also_ = also;
+  }
+  void Forget() {
+    rows_.Clear();
+    under_ = nullptr;
+    also_ = nullptr;
+  }
+  // Row k, or null (no memory for the rows).
+  Row* At(int k) { return k < rows_.Count() ? &rows_[k] : nullptr; }
+
+ private:
+  KeptArray<Row> rows_;
+  const void* under_ = nullptr;
+  const void* also_ = nullptr;
 };
 
 }  // namespace rxn

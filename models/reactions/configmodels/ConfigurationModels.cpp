@@ -83,19 +83,6 @@ void KeepActivities(qv::rxn::ActivityRow& row, QV_KORRXNCFGMODEL& m, QV_REALVARI
 
 }  // namespace
 
-void qv::rxn::ActivityLinks::Begin(Walker& w, const void* cf, int rows) {
-  w.At(Walker::When::Counting, [this] { Forget(); });
-  if (cf == cf_ && rows == rows_.Count()) return;
-  Forget();
-  if (!rows_.Make(rows)) return;
-  cf_ = cf;
-}
-
-void qv::rxn::ActivityLinks::Forget() {
-  rows_.Clear();
-  cf_ = nullptr;
-}
-
 QV_KORRXNCFGMODEL::QV_KORRXNCFGMODEL(bool reg) : Described(false) {
   if (reg) Construct();
 }
@@ -144,10 +131,10 @@ void QV_KORRXNCFGMODEL::Describe(qv::Walker& w) {
   if (cf == nullptr) return;
   w.Group(2, [&] {
     const JTValue& reactions = cf->RXNSET.fv();
-    activityLinks.Begin(w, cf, reactions.SetSize());
+    activityLinks.Begin(w, reactions.SetSize(), cf);
     int row = 0;
     EachText(reactions, [&](const char* r) {
-      qv::rxn::ActivityRow* kept = activityLinks.Row(row++);
+      qv::rxn::ActivityRow* kept = activityLinks.At(row++);
       if (kept != nullptr && kept->found)
         return w.Eq(kSites[At::TotalActivity], V(*kept->total) - KeptActivityProduct(*kept));
       QV_REALVARIABLE* total = Element(TOTALACT, Asking::Evaluating, r);

@@ -21,26 +21,8 @@ struct ActivityRow {
 };
 
 // The configuration model's total activities as it found them, one row per
-// reaction, kept from the counting pass to the next as the rate laws keep
-// their links (Links.h), and forgotten when the configuration is another.
-class ActivityLinks {
- public:
-  ActivityLinks() = default;
-  ActivityLinks(const ActivityLinks&) {}
-  ActivityLinks& operator=(const ActivityLinks&) {
-    Forget();
-    return *this;
-  }
-  // At the start of the equations' group: `rows` rows under `cf`.
-  void Begin(Walker& w, const void* cf, int rows);
-  void Forget();
-  // Row k, or null (no memory for the rows).
-  ActivityRow* Row(int k) { return k < rows_.Count() ? &rows_[k] : nullptr; }
-
- private:
-  KeptArray<ActivityRow> rows_;
-  const void* cf_ = nullptr;
-};
+// reaction, under the configuration.
+using ActivityLinks = KeptRows<ActivityRow>;
 
 }  // namespace rxn
 }  // namespace qv

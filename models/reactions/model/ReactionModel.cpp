@@ -104,21 +104,6 @@ JTValue Weighed(QV_KORRXNBASECFGMODEL& cfg, const JTValue& list) {
 
 }  // namespace
 
-void qv::rxn::GenerationLinks::Begin(Walker& w, const void* cf, const void* cfg, int rows) {
-  w.At(Walker::When::Counting, [this] { Forget(); });
-  if (cf == cf_ && cfg == cfg_ && rows == rows_.Count()) return;
-  Forget();
-  if (!rows_.Make(rows)) return;
-  cf_ = cf;
-  cfg_ = cfg;
-}
-
-void qv::rxn::GenerationLinks::Forget() {
-  rows_.Clear();
-  cf_ = nullptr;
-  cfg_ = nullptr;
-}
-
 QV_KORRXNMODEL::QV_KORRXNMODEL(bool reg) : Described(false), IDRVFORCE(true) {
   if (reg) Construct();
 }
@@ -211,11 +196,11 @@ void QV_KORRXNMODEL::Describe(qv::Walker& w) {
   w.Group(7, [&] {
     auto* cfg = qv::rxn::ConfigurationModel<QV_KORRXNCFGMODEL>(IRXNCFGMODEL, ICFG.fv(), Asker{*this});
     if (cfg == nullptr) return;
-    generationLinks.Begin(w, cf, cfg, list.SetSize() * phases.SetSize());
+    generationLinks.Begin(w, list.SetSize() * phases.SetSize(), cf, cfg);
     int row = 0;
     qv::rxn::EachText(list, [&](const char* i) {
       qv::rxn::EachText(phases, [&](const char* p) {
-        qv::rxn::GenerationRow* kept = generationLinks.Row(row++);
+        qv::rxn::GenerationRow* kept = generationLinks.At(row++);
         if (kept != nullptr && kept->found)
           return w.Eq(kSites[At::Generation], V(*kept->compRate) - V(*kept->holdup) * KeptGenerated(*kept));
         if (QV_CSTOICHPARAM* stoichiometry = GenerationTerms(*this, *cf, *cfg, p, i)) {

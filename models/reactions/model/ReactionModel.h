@@ -29,28 +29,8 @@ struct GenerationRow {
 };
 
 // The reaction model's generation rates as it found them, one row per
-// component and phase, kept from the counting pass to the next as the rate
-// laws keep their links (Links.h), and forgotten when the configuration or
-// the configuration model is another one.
-class GenerationLinks {
- public:
-  GenerationLinks() = default;
-  GenerationLinks(const GenerationLinks&) {}
-  GenerationLinks& operator=(const GenerationLinks&) {
-    Forget();
-    return *this;
-  }
-  // At the start of the equations' group: `rows` rows under `cf` and `cfg`.
-  void Begin(Walker& w, const void* cf, const void* cfg, int rows);
-  void Forget();
-  // Row k, or null (no memory for the rows).
-  GenerationRow* Row(int k) { return k < rows_.Count() ? &rows_[k] : nullptr; }
-
- private:
-  KeptArray<GenerationRow> rows_;
-  const void* cf_ = nullptr;
-  const void* cfg_ = nullptr;
-};
+// component and phase, under the configuration and the configuration model.
+using GenerationLinks = KeptRows<GenerationRow>;
 
 }  // namespace rxn
 }  // namespace qv
