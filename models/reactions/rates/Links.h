@@ -17,10 +17,10 @@
 // What is kept stands from the counting pass to the next one: the names,
 // sets, references and options it was read from decide the equations and
 // their non-zeros, so the host sets the structure up again after any change
-// of them. The
-// configuration is followed in every pass and what was kept is forgotten
-// when it is another one (the host replaced it, and released the old one);
-// the unit constants, globals the host may replace alike, are not kept.
+// of them. The configuration is followed in every pass and what was kept is
+// forgotten when it is another one (the host replaced it, and released the
+// old one); the unit constants, globals the host may replace alike, are not
+// kept.
 // Only what was found is kept: a lookup that failed runs, and reports its
 // fault, again in the next pass.
 #pragma once

@@ -23,8 +23,8 @@ bool SameText(const char* a, const char* b);
 
 // Changes whenever what a component list property resolves to, or the
 // members of that list, may change: an owner or name set, a list name set, a
-// host list added, changed or made the default, the host reset. A property keeps the list it found while this
-// stays the same (never 0).
+// host list added, changed or made the default, the host reset. A property
+// keeps the list it found while this stays the same (never 0).
 extern unsigned long listLinks;  // read through ListLinks()
 inline unsigned long ListLinks() { return listLinks; }
 void ListLinksChanged();
