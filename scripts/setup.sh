@@ -6,7 +6,7 @@ set -euo pipefail
 want=(cmake g++ make libgtest-dev libbenchmark-dev nlohmann-json3-dev libeigen3-dev python3)
 for extra in "$@"; do
   case "$extra" in
-    native) ;;
+    native) want+=(valgrind) ;;
     format) want+=(clang-format-14 git) ;;
     sanitize) ;;
     fuzz) want+=(clang libclang-rt-14-dev) ;;

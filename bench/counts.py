@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Instructions beside times for qvbench's interleaved cases.
+
+Each case that times a measured side beside its reference (x_direct,
+x_doubling) is run twice: natively for the interleaved time ratio, and under
+callgrind, which counts each side's instructions (qvbench::Reference and
+qvbench::Measured, inclusive). Instructions do not change with the machine's
+load, so they settle what a noisy time ratio leaves open.
+
+Usage: bench/counts.py [--qvbench PATH] [--filter REGEX] [--min-time S]
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SIDES = ("qvbench::Reference", "qvbench::Measured")
+
+
+def run_json(cmd, out):
+    subprocess.run(cmd + ["--benchmark_out=" + out, "--benchmark_out_format=json"], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(out) as f:
+        return json.load(f)["benchmarks"]
+
+
+def pair_cases(benchmarks):
+    """The cases that report an interleaved ratio, by name."""
+    cases = {}
+    for b in benchmarks:
+        for key in ("x_direct", "x_doubling"):
+            if key in b:
+                cases[b["name"]] = (key, b[key], b.get("calls"))
+    return cases
+
+
+def side_instructions(profile):
+    text = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", profile], check=True,
+                          capture_output=True, text=True).stdout
+    found = {}
+    for line in text.splitlines():
+        m = re.match(r"\s*([\d,]+)\s.*:(qvbench::(?:Reference|Measured))\(", line)
+        # The first line of a side is its whole inclusive cost; later ones are
+        # its inlined parts under other file names.
+        if m and m.group(2) not in found:
+            found[m.group(2)] = int(m.group(1).replace(",", ""))
+    return found
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--qvbench", default=os.path.join(here, "..", "build", "bin", "qvbench"))
+    ap.add_argument("--filter", default="Flash|Residuals|Jacobian|Doubling")
+    ap.add_argument("--min-time", default="0.2", help="seconds per native case")
+    args = ap.parse_args()
+    if not shutil.which("valgrind") or not shutil.which("callgrind_annotate"):
+        print("counts.py: valgrind (callgrind) is needed to count instructions", file=sys.stderr)
+        return 2
+    with tempfile.TemporaryDirectory() as tmp:
+        native = run_json([args.qvbench, "--benchmark_filter=" + args.filter, "--benchmark_min_time=" + args.min_time],
+                          os.path.join(tmp, "native.json"))
+        cases = pair_cases(native)
+        if not cases:
+            print("counts.py: no interleaved case matches " + args.filter, file=sys.stderr)
+            return 1
+        print("%-32s %12s %14s %14s %12s" % ("case", "time ratio", "reference Ir", "measured Ir", "Ir ratio"))
+        print("%-32s %12s %14s %14s" % ("", "", "per call", "per call"))
+        for name, (key, time_ratio, _) in cases.items():
+            profile = os.path.join(tmp, "callgrind.out")
+            counted = run_json(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + profile] +
+                               ["--toggle-collect=%s*" % s for s in SIDES] +
+                               [args.qvbench, "--benchmark_filter=^%s$" % re.escape(name), "--benchmark_min_time=0.01"],
+                               os.path.join(tmp, "counted.json"))
+            sides = side_instructions(profile)
+            if len(sides) != 2 or not sides[SIDES[0]]:
+                print("counts.py: %s: callgrind found no %s" % (name, " and ".join(SIDES)), file=sys.stderr)
+                return 1
+            # Per call where the case counts its calls (both sides make as
+            # many); the doubling cases give the totals' ratio only.
+            calls = next((b.get("calls") for b in counted if b["name"] == name), None)
+            ref, meas = sides[SIDES[0]], sides[SIDES[1]]
+            per_call = ("%14.0f %14.0f" % (ref / calls, meas / calls)) if calls else "%14s %14s" % ("-", "-")
+            print("%-32s %12.3f %s %12.3f" % (name, time_ratio, per_call, meas / ref))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
