@@ -209,6 +209,34 @@ void BM_ReactionDoubling(benchmark::State& state) {
 }
 BENCHMARK(BM_ReactionDoubling)->Arg(40)->Arg(80);
 
+// Setting the case up (the host reads it, settles its assignments and builds
+// the system) for N and 2N reactions, interleaved as above: linear when
+// twice the reactions cost at most about twice the time.
+void BM_ReactionCaseSetUpDoubling(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  try {
+    const json small = TreeCase(n), large = TreeCase(2 * n);
+    const auto setUp = [](const json& c) {
+      qvhost::System system{ReactionLibrary()};
+      qvhost::SetUpCase(system, c);
+      system.Build();
+      benchmark::DoNotOptimize(system.Equations());
+    };
+    const std::function<void()> a = [&] { setUp(small); };
+    const std::function<void()> b = [&] { setUp(large); };
+    const int batch = std::max(1, qvbench::BatchFor(a, 2e6));
+    qvbench::Pair pair;
+    int round = 0;
+    for (auto _ : state) qvbench::Round(pair, a, b, batch, round++);
+    state.counters["x_doubling"] = pair.Ratio();
+    state.counters["small_ns"] = pair.a;
+    state.counters["large_ns"] = pair.b;
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_ReactionCaseSetUpDoubling)->Arg(20)->Arg(40)->Arg(80);
+
 }  // namespace
 
 namespace qvbench {

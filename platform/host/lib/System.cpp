@@ -405,6 +405,11 @@ struct Survey {
     return text.substr(begin, ends[i] - begin);
   }
   bool operator==(const Survey& other) const { return ends == other.ends && text == other.text; }
+  void Clear() {
+    text.clear();
+    ends.clear();
+    order.clear();
+  }
 
   void Add(QV_ModelType& top, const std::string& prefix, bool reported) {
     Visit visit{*this, prefix, {}, reported};
@@ -456,8 +461,10 @@ void System::Settle() {
   if (built_) throw HostError("the system is built: its structure cannot change");
   QV_Host& host = QV_Host::Instance();
   // Every structure and the model tree.
-  auto survey = [&] {
-    Survey out;
+  // Two surveys filled in turn: a large tree's text keeps its buffer from
+  // round to round rather than growing a fresh one by copies each time.
+  auto survey = [&](Survey& out) {
+    out.Clear();
     for (int i = 0; i < host.StructureCount(); ++i) {
       QV_ModelType* structure = host.StructureAt(i);
       const bool reported = std::count(ownStructures_.begin(), ownStructures_.end(), structure) > 0 ||
@@ -465,9 +472,9 @@ void System::Settle() {
       out.Add(*structure, std::string(host.StructureName(i)) + ":", reported);
     }
     if (top_ != nullptr) out.Add(*top_, "", true);
-    return out;
   };
-  Survey before = survey();
+  Survey before, after;
+  survey(before);
   for (int round = 1; round <= kSettleRounds; ++round) {
     const int lines = sink_.LineCount(), messages = sink_.MessageCount(), hostMessages = host.MessageCount();
     std::vector<std::string> failures;
@@ -489,7 +496,7 @@ void System::Settle() {
         throw HostError("the assignments of " + std::string(model->FullName()) + " make a set of more than " +
                         std::to_string(QV_LARGEST_SET) + " members");
     }
-    Survey after = survey();
+    survey(after);
     if (after == before) {
       // Each failing object says its own reason: a structure's fault need not
       // be the one a model meets.
@@ -512,7 +519,7 @@ void System::Settle() {
     // The round's messages speak of the order in which it met its objects.
     sink_.Rewind(lines, messages);
     host.DropMessagesFrom(hostMessages);
-    before = std::move(after);
+    std::swap(before, after);
   }
 }
 
