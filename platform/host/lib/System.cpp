@@ -433,16 +433,27 @@ struct Survey {
       path.resize(marks.back());
       marks.pop_back();
     }
-    void Entry(const char* what, const std::string& value) {
+    void Entry(const char* what, const char* value, std::size_t length) {
       survey.text += path;
       survey.text += what;
-      survey.text += value;
+      survey.text.append(value, length);
       survey.ends.push_back(survey.text.size());
     }
-    void EnterModel(QV_ModelType&) { Entry(" {", std::string()); }
+    void Entry(const char* what, const char* value) { Entry(what, value, std::strlen(value)); }
+    void EnterModel(QV_ModelType&) { Entry(" {", ""); }
     void LeaveModel(QV_ModelType& model) { survey.order.emplace_back(&model, reported); }
     void Variable(QV_VarParam& value) {
-      Entry(" = ", value.Value().ToText());
+      // A number is compared by its bits, not by its printed text: a round
+      // of a large tree printed every number it held.
+      const JTValue& held = value.Value();
+      if (held.ValueType() == QV_VT_REAL) {
+        char bits[sizeof(double)];
+        const double real = held.Real();
+        std::memcpy(bits, &real, sizeof bits);
+        Entry(" = ", bits, sizeof bits);
+      } else {
+        Entry(" = ", held.ToText());
+      }
       if (value.IsFixed()) {
         survey.text += " fixed";
         survey.ends.back() = survey.text.size();
