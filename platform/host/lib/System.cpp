@@ -110,8 +110,9 @@ struct Walk {
       return;
     }
     if (object.IsAnArray()) {
-      auto* array = dynamic_cast<QV_Matrix*>(&object);
-      if (array == nullptr || !seen.insert(array).second) return;
+      // Only an array answers IsAnArray, only a model IsModel.
+      auto* array = static_cast<QV_Matrix*>(&object);
+      if (!seen.insert(array).second) return;
       int n = array->ElementCount();
       for (int i = 0; i < n; ++i) {
         QV_Type* element = array->ElementAt(i);
@@ -124,11 +125,15 @@ struct Walk {
       return;
     }
     if (object.IsModel()) {
-      if (auto* model = dynamic_cast<QV_ModelType*>(&object)) Model(*model);
+      Model(static_cast<QV_ModelType&>(object));
       return;
     }
-    if (auto* value = dynamic_cast<QV_VarParam*>(&object))
+    // Only a variable answers IsValue. No cast searches the class tree here:
+    // across the libraries it compares type names.
+    if (object.IsValue()) {
+      auto* value = static_cast<QV_VarParam*>(&object);
       if (seen.insert(value).second) visit.Variable(*value);
+    }
   }
 };
 
