@@ -232,7 +232,9 @@ QV_RoutinePointer QV_ProcedureType::GetProcedureAddress(DLLFunction* handle) {
 }
 
 // The caller's flag does not change the judgement.
-int QV_ProcedureType::CheckIFailAndOutputs(int ifail, int type, bool /*flag*/) {
+int QV_ProcedureType::CheckIFailAndOutputs(int ifail, int type, bool /*flag*/) { return JudgeCall(ifail, type, false); }
+
+int QV_ProcedureType::JudgeCall(int ifail, int type, bool negateDerivatives) {
   CountRoutineCall();
   // The names are looked up for a message only: every call comes here.
   if (ifail != 0) {
@@ -254,24 +256,35 @@ int QV_ProcedureType::CheckIFailAndOutputs(int ifail, int type, bool /*flag*/) {
     }
   }
   if (type == CallDerivatives && derivativeArray != nullptr) {
-    const double* derivatives = derivativeArray;
+    double* derivatives = derivativeArray;
     const int n = derivativeLength_;
-    // A whole equilibrium block at every call: four entries a step, the one
-    // at fault looked for only when a step has one.
+    // A whole equilibrium block at every call: four entries a step, each
+    // step negated once it is known to be finite; the one at fault looked
+    // for only when a step has one.
     int i = 0;
     for (; i + 4 <= n; i += 4) {
       const double sum = (derivatives[i] - derivatives[i]) + (derivatives[i + 1] - derivatives[i + 1]) +
                          (derivatives[i + 2] - derivatives[i + 2]) + (derivatives[i + 3] - derivatives[i + 3]);
       if (!(sum == 0.0)) break;
+      if (negateDerivatives) {
+        derivatives[i] = -derivatives[i];
+        derivatives[i + 1] = -derivatives[i + 1];
+        derivatives[i + 2] = -derivatives[i + 2];
+        derivatives[i + 3] = -derivatives[i + 3];
+      }
     }
     for (; i < n; ++i) {
       if (!std::isfinite(derivatives[i])) {
+        // Negation is exact: undoing it gives back what the routine wrote.
+        if (negateDerivatives)
+          for (int k = 0; k < i; ++k) derivatives[k] = -derivatives[k];
         QV_Host::Instance().Message(
             "Routine \"%s\" of library \"%s\" returned a derivative that is not finite (entry %d)", ProcedureName(),
             DLLName(), i);
         lastCall_ = -2;
         return QV_PROC_NOT_FINITE;
       }
+      if (negateDerivatives) derivatives[i] = -derivatives[i];
     }
   }
   lastCall_ = type;

@@ -56,10 +56,12 @@ struct Stack {
   }
 };
 
-Stack& TheStack() {
-  static Stack stack;
-  return stack;
-}
+// At namespace scope rather than in a function: every bracket and every
+// question of a routine reaches it, and a function's static would be guarded.
+// Its members start empty before any code runs.
+Stack theStack;
+
+Stack& TheStack() { return theStack; }
 
 const QV_PropertyOption* FindOption(const char* option) {
   const Frame* top = TheStack().Top();
