@@ -209,7 +209,10 @@ class QV_ProcedureTemplate : public Binding {
 
   // ---- Evaluation -----------------------------------------------------------
 
-  QV_PROC_LINKED int CallFn(QV_ProcedureType::CallType callType, bool flag) {
+  QV_PROC_LINKED int CallFn(QV_ProcedureType::CallType callType, bool flag) { return Call(callType, flag); }
+
+  // CallFn's body, inlined into Residuals: the call every evaluation makes.
+  __attribute__((always_inline)) inline int Call(QV_ProcedureType::CallType callType, bool flag) {
     if (this->Broken()) return QV_PROC_BROKEN;
     int type = callType;
     switch (type) {
@@ -274,7 +277,7 @@ class QV_ProcedureTemplate : public Binding {
   }
 
   QV_PROC_LINKED int Residuals(double* values, int& pos) override {
-    int r = CallFn(QV_ProcedureType::CallResidual, true);
+    int r = Call(QV_ProcedureType::CallResidual, true);
     if (r < 0) {
       pos += this->outputSlotCount;
       return r;
