@@ -643,11 +643,12 @@ class QV_ProcedureTemplate : public Binding {
     }
     // Which elements are solver variables, asked once per call: the entry of
     // each in a row of the derivative array (-1: written as 0.0), in a list
-    // on the stack up to kListed elements; beyond, asked at every row.
+    // on the stack up to kListed elements; beyond, asked at every row. A
+    // single row asks as it copies.
     QV_VarParam* const* elements = this->elementVars;
     const double* derivatives = this->derivativeArray;
     int at = pos;
-    if (element <= kListed) {
+    if (element <= kListed && this->outputSlotCount > 1) {
       int entry[kListed];
       int listed = 0;
       for (int i = 0; i < nIn; ++i) {
