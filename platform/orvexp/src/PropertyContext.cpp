@@ -44,13 +44,10 @@ struct Stack {
   std::vector<Frame> frames;
   std::size_t depth = 0;
   Frame* Top() { return depth == 0 ? nullptr : &frames[depth - 1]; }
+  // The next frame, its options cleared; each push sets the rest.
   Frame& Push() {
     if (depth == frames.size()) frames.emplace_back();
     Frame& frame = frames[depth++];
-    frame.count = 0;
-    frame.names = nullptr;
-    frame.optionCount = 0;
-    frame.options = nullptr;
     frame.ownOptionCount = 0;
     return frame;
   }
@@ -140,6 +137,8 @@ void QV_PropertyContextPush(int count, const char* const* names) {
   frame.count = count;
   frame.names = frame.ownPointers.data();
   frame.stamp = frame.ownStamp;
+  frame.optionCount = 0;
+  frame.options = nullptr;
 }
 
 void QV_PropertyContextPushShared(int count, const char* const* names, int optionCount,
