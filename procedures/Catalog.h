@@ -11,7 +11,7 @@ class QV_COMPONENTLISTNAME;
 namespace qv {
 
 enum ProcedureOption : unsigned {
-  kOptDerivatives = 1,  // ReturnsDerivatives, CreateDerivatives, NegateDerivatives
+  kOptDerivatives = 1,  // ReturnsDerivatives, CreateDerivatives
   kOptAlways = 2,       // AlwaysCall
   kOptPreset = 4,       // PresetOutputs
   kOptPostset = 8,      // PostsetInputs

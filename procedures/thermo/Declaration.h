@@ -23,10 +23,11 @@
 
 #define QV_PROC_EXPAND(...) __VA_ARGS__
 
-#define QV_OPT_DERIVATIVES                                     \
-  static bool ReturnsDerivatives() { return true; }            \
-  void CreateDerivatives() { this->HandleDerivatives(false); } \
-  void NegateDerivatives() { this->HandleDerivatives(true); }
+// The template negates the derivatives of such a declaration as it judges
+// the call (JudgeCall), in one pass over them.
+#define QV_OPT_DERIVATIVES                          \
+  static bool ReturnsDerivatives() { return true; } \
+  void CreateDerivatives() { this->HandleDerivatives(false); }
 #define QV_OPT_ALWAYS \
   static bool AlwaysCall() { return true; }
 #define QV_OPT_PRESET \

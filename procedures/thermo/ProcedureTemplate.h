@@ -209,7 +209,10 @@ class QV_ProcedureTemplate : public Binding {
 
   // ---- Evaluation -----------------------------------------------------------
 
-  QV_PROC_LINKED int CallFn(QV_ProcedureType::CallType callType, bool flag) {
+  QV_PROC_LINKED int CallFn(QV_ProcedureType::CallType callType, bool flag) { return Call(callType, flag); }
+
+  // CallFn's body, inlined into Residuals: the call every evaluation makes.
+  __attribute__((always_inline)) inline int Call(QV_ProcedureType::CallType callType, bool flag) {
     if (this->Broken()) return QV_PROC_BROKEN;
     int type = callType;
     switch (type) {
@@ -235,6 +238,8 @@ class QV_ProcedureTemplate : public Binding {
     this->badInput = false;
     if (perturbed_.slot != nullptr)
       PackPerturbed();
+    else if (packPlan_ > 0 || (packPlan_ == 0 && PlanPacking()))
+      PackRealInputs();
     else
       PackInputVars();
     if (this->badInput) {
@@ -260,17 +265,19 @@ class QV_ProcedureTemplate : public Binding {
             GetOffsets(nIn), &ifail, &this->auxInteger, this->auxReals, &auxCopy, this->workArray, &this->outputCount,
             &this->inputElementCount, &routineType);
     if (list != nullptr) list->EndPropertiesCall();
-    r = this->CheckIFailAndOutputs(ifail, type, flag);
+    // The derivatives of a declaration that returns them are negated in the
+    // judgement's pass over them. The caller's flag does not change it.
+    static_cast<void>(flag);
+    r = this->JudgeCall(ifail, type, P::ReturnsDerivatives());
     if (r < 0) return r;
     if (!this->LastCall(QV_CALL_VALUES) && !this->LastCall(QV_CALL_DERIVATIVES)) return r;
     // A perturbed call must not move the base point of the Jacobian.
     if (P::PostsetInputs() && !perturbing_) UnpackInputVars();
-    if (this->LastCall(QV_CALL_DERIVATIVES)) P_()->NegateDerivatives();
     return r;
   }
 
   QV_PROC_LINKED int Residuals(double* values, int& pos) override {
-    int r = CallFn(QV_ProcedureType::CallResidual, true);
+    int r = Call(QV_ProcedureType::CallResidual, true);
     if (r < 0) {
       pos += this->outputSlotCount;
       return r;
@@ -319,6 +326,57 @@ class QV_ProcedureTemplate : public Binding {
           break;
       }
     }
+  }
+
+  // Whether every input is a real given by a variable (the usual case): their
+  // slots then follow each other from the first input's, one per element
+  // variable, and PackRealInputs packs them in one loop. Worked out once,
+  // after the argument passes; anything else packs argument by argument.
+  bool PlanPacking() {
+    packPlan_ = -1;
+    if (this->Broken() || this->elementVars == nullptr) return false;
+    int slot = GetOffset(0), elements = 0, sizeIndex = 0;
+    for (int i = 0; i < nIn; ++i) {
+      if (!byReference[i] || P::Type(i) != QV_TYPE_REAL || GetOffset(i) != slot) return false;
+      long n = 1;
+      for (int d = 0; d < P::Dimensions(i); ++d) n *= dimSizes[sizeIndex++];
+      if (n < 0 || n > this->ElementCapacity()) return false;
+      slot += static_cast<int>(n);
+      elements += static_cast<int>(n);
+    }
+    if (elements != this->inputVarCount || elements > this->ElementCapacity() || slot > this->FirstOutputSlot())
+      return false;
+    for (int e = 0; e < elements; ++e)
+      if (this->elementVars[e] == nullptr) return false;
+    packDims_ = sizeIndex;
+    packPlan_ = 1;
+    return true;
+  }
+
+  // PackInputVars for inputs that are all real variables (PlanPacking).
+  void PackRealInputs() {
+    double* slot = this->argumentBlock + GetOffset(0);
+    QV_VarParam* const* vars = this->elementVars;
+    const int n = this->inputVarCount;
+    bool changed = this->inputsChanged, bad = false;
+    for (int e = 0; e < n; ++e) {
+      const double x = vars[e]->Real();
+      // Only a value that differs from its slot can be a NaN; a NaN left in
+      // the slot (by a routine) is replaced too.
+      if (!(slot[e] == x)) {
+        if (std::isnan(x)) {
+          bad = true;  // the slot keeps its value; the call fails
+          continue;
+        }
+        slot[e] = x;
+        changed = true;
+      }
+    }
+    this->inputsChanged = changed;
+    if (bad) this->badInput = true;
+    this->elementCursor = this->elementVars + n;
+    argIndex = nIn;
+    dimIndex = packDims_;
   }
 
   // The packing of a perturbed call: the perturbed element's slot, and the
@@ -467,6 +525,7 @@ class QV_ProcedureTemplate : public Binding {
       return;
     }
     byReference[argIndex] = byRef;
+    packPlan_ = 0;
     if (!constructing) return;
     SetOffset(slotOffset);
     dimsRemaining = P::Dimensions(argIndex);
@@ -584,11 +643,12 @@ class QV_ProcedureTemplate : public Binding {
     }
     // Which elements are solver variables, asked once per call: the entry of
     // each in a row of the derivative array (-1: written as 0.0), in a list
-    // on the stack up to kListed elements; beyond, asked at every row.
+    // on the stack up to kListed elements; beyond, asked at every row. A
+    // single row asks as it copies.
     QV_VarParam* const* elements = this->elementVars;
     const double* derivatives = this->derivativeArray;
     int at = pos;
-    if (element <= kListed) {
+    if (element <= kListed && this->outputSlotCount > 1) {
       int entry[kListed];
       int listed = 0;
       for (int i = 0; i < nIn; ++i) {
@@ -718,6 +778,10 @@ class QV_ProcedureTemplate : public Binding {
 
   int firstPassElements_ = 0;
   int firstPassArgs_ = 0;
+  // PlanPacking's answer (0: not asked yet, 1: PackRealInputs, -1: argument
+  // by argument) and the dimension sizes the inputs take.
+  signed char packPlan_ = 0;
+  int packDims_ = 0;
   bool perturbing_;
   // The element a forward difference perturbs, its slot, and the element
   // perturbed before it (none after a call that packed every slot).

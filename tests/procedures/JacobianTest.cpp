@@ -3,6 +3,7 @@
 // differences with their steps, bounds and clamp, failing perturbed
 // evaluations, and inputs that name a parameter set.
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "Fixture.h"
@@ -36,6 +37,35 @@ TEST_F(Jacobian, CopiedDerivativesSkipFixedVariablesParametersAndConstants) {
   const double expected[] = {1, -10, -12, -14, 1, -20, -22, -24};
   for (int p = 0; p < 8; ++p) EXPECT_EQ(j[p], expected[p]) << p;
   EXPECT_EQ(rec.Calls(), 1);
+}
+
+// The host negates the routine's derivatives as it judges them. One that is
+// not finite fails the call and leaves the array as the routine wrote it,
+// though the entries before it were judged (and negated) first; the next
+// call, with finite derivatives, has them all negated once.
+TEST_F(Jacobian, DerivativeThatIsNotFiniteLeavesTheArrayAsWritten) {
+  QV_REALPARAMETER Q;
+  Site<QVProc_REC_DERIV>([&](QVProc_REC_DERIV& p) { pt::Give(p, T, 3, Xs(3), Q, out, out2); });
+  for (int o = 0; o < 2; ++o)
+    for (int m = 0; m < 6; ++m) rec.State().derivative[o][m] = 10.0 * (o + 1) + m;
+  rec.State().derivative[1][3] = std::numeric_limits<double>::infinity();  // entry 9 of 12
+  pt::Adopt(model, {&T, &X[0], &X[1], &X[2], &out, &out2});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.Ok()) << d.Error();
+  double values[10];
+  int pos = 0;
+  EXPECT_EQ(Object(d)->Jacobian(values, pos), QV_PROC_NOT_FINITE);
+  const double* written = Object(d)->DerivativeArray();
+  ASSERT_NE(written, nullptr);
+  for (int k = 0; k < 12; ++k)
+    if (k != 9) {
+      EXPECT_EQ(written[k], 10.0 * (k / 6 + 1) + k % 6) << k;
+    }
+  rec.State().derivative[1][3] = 23.0;
+  pos = 0;
+  EXPECT_EQ(Object(d)->Jacobian(values, pos), 0);
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(written[k], -(10.0 * (k / 6 + 1) + k % 6)) << k;
+  EXPECT_EQ(rec.Calls(), 2);
 }
 
 // A failed base evaluation gives the copied rows: 1 and, without a

@@ -3,8 +3,12 @@
 // the list between calls, as several systems in one process do, and check
 // that every call answers for the list it is bracketed with.
 #include <cmath>
+#include <functional>
+#include <map>
+#include <thread>
 
 #include "Harness.h"
+#include "orvexp/Host.h"
 
 namespace {
 
@@ -83,6 +87,155 @@ TEST(ListCache, RepeatedCallsOnOneList) {
   EXPECT_EQ(flash.Out(2), vf);
   EXPECT_EQ(k.Out(0, 0), k0);
   EXPECT_EQ(h.Out(0), h0);
+}
+
+// The routines know a list by its stamp rather than by its names. Each case
+// is a run of brackets, pushed as a copy or as a host list's shared arrays,
+// some of which change between calls; every call must answer for the names
+// of its own bracket, as a call on those names met for the first time does.
+struct Bracket {
+  const char* what;
+  std::function<void()> push;         // makes the bracket's list active
+  std::vector<std::string> expected;  // the names the call must see ({} : it fails)
+};
+
+const std::vector<std::string> kListA = {"WATER", "ETHANOL", "BENZENE"}, kListB = {"BENZENE", "WATER", "ETHANOL"},
+                               kListC = {"WATER", "1-BUTANOL", "TOLUENE"},
+                               kListBad = {"WATER", "UNOBTAINIUM", "TOLUENE"};
+const Vec kListX = {0.2, 0.3, 0.5};
+
+std::string SetLiteral(const std::vector<std::string>& names) {
+  std::string literal;
+  for (const auto& n : names) literal += n + "\"";
+  return literal;
+}
+
+// K-values of x under the active list; empty when the call fails.
+Vec KUnderActiveList(const rt::Module& gpp) {
+  rt::Call k(gpp, "JT55IF_gpid0kx", {R(60.0), R(1.0), A(kListX), A(kListX)}, {3});
+  return k.Run() == 0 ? k.OutArray(0) : Vec();
+}
+
+TEST(ListCache, AStampStandsForItsNames) {
+  rt::Module gpp("gpp");
+  QV_Host& host = QV_Host::Instance();
+  // What each list gives when its names are first met.
+  std::map<std::vector<std::string>, Vec> truth;
+  for (const auto& names : {kListA, kListB, kListC}) {
+    rt::List list(names);
+    truth[names] = KUnderActiveList(gpp);
+    ASSERT_EQ(truth[names].size(), 3u);
+  }
+  ASSERT_NE(truth[kListA], truth[kListC]);
+
+  // One caller's names array whose texts change in place between brackets.
+  std::vector<std::string> texts = kListA;
+  std::vector<const char*> pointers = {texts[0].c_str(), texts[1].c_str(), texts[2].c_str()};
+  auto refill = [&](const std::vector<std::string>& names) {
+    for (std::size_t i = 0; i < texts.size(); ++i) texts[i].replace(0, std::string::npos, names[i]);
+    for (std::size_t i = 0; i < texts.size(); ++i) pointers[i] = texts[i].c_str();
+  };
+  auto copied = [&](const std::vector<std::string>& names) {
+    return [&, names] {
+      refill(names);
+      QV_PropertyContextPush(3, pointers.data());
+    };
+  };
+  // Host lists: one changed in place, two that alternate.
+  QV_ComponentList changing("CHANGING"), first("FIRST"), second("SECOND");
+  for (const auto& n : kListA) first.AddComponent(n.c_str());
+  for (const auto& n : kListC) second.AddComponent(n.c_str());
+  auto shared = [](QV_ComponentList& list) { return [&list] { list.PushPropertyContext(); }; };
+  auto become = [&](const std::vector<std::string>& names) {
+    return [&, names] {
+      changing.SetComponents(QV_StrSetValue(SetLiteral(names).c_str()));
+      changing.PushPropertyContext();
+    };
+  };
+
+  const struct {
+    const char* name;
+    std::vector<Bracket> brackets;
+  } cases[] = {
+      {"the same names array with new texts",
+       {{"A", copied(kListA), kListA},
+        {"A again", copied(kListA), kListA},
+        {"B in A's array", copied(kListB), kListB},
+        {"C in A's array", copied(kListC), kListC},
+        {"A back", copied(kListA), kListA}}},
+      {"a host list whose members change",
+       {{"A", become(kListA), kListA},
+        {"B", become(kListB), kListB},
+        {"C", become(kListC), kListC},
+        {"A", become(kListA), kListA}}},
+      {"two host lists alternating",
+       {{"first", shared(first), kListA},
+        {"second", shared(second), kListC},
+        {"first", shared(first), kListA},
+        {"second", shared(second), kListC},
+        {"first", shared(first), kListA}}},
+      {"a copied list and a host list alternating",
+       {{"copy of B", copied(kListB), kListB},
+        {"first", shared(first), kListA},
+        {"copy of B", copied(kListB), kListB},
+        {"second", shared(second), kListC},
+        {"copy of A", copied(kListA), kListA}}},
+      {"an unknown component, between known lists",
+       {{"A", copied(kListA), kListA},
+        {"unknown", copied(kListBad), {}},
+        {"unknown again", copied(kListBad), {}},
+        {"first", shared(first), kListA},
+        {"unknown", copied(kListBad), {}}}},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      for (const Bracket& b : c.brackets) {
+        SCOPED_TRACE(b.what);
+        const int messages = host.MessageCount();
+        b.push();
+        const Vec k = KUnderActiveList(gpp);
+        QV_PropertyContextPop();
+        if (b.expected.empty()) {
+          EXPECT_TRUE(k.empty());
+          // Every failing call says why, however often the list was met.
+          ASSERT_GT(host.MessageCount(), messages);
+          EXPECT_NE(std::string(host.MessageAt(host.MessageCount() - 1)).find("UNOBTAINIUM"), std::string::npos);
+        } else {
+          EXPECT_EQ(k, truth[b.expected]);
+        }
+      }
+    }
+  host.ClearMessages();
+}
+
+// The routines keep their lists per thread: a thread meets the lists afresh
+// and answers as the first thread does, which keeps its own lists.
+TEST(ListCache, EachThreadKeepsItsOwnLists) {
+  rt::Module gpp("gpp");
+  Vec mainA, mainC;
+  {
+    rt::List a(kListA);
+    mainA = KUnderActiveList(gpp);
+  }
+  {
+    rt::List c(kListC);
+    mainC = KUnderActiveList(gpp);
+  }
+  Vec threadA, threadC;
+  std::thread other([&] {
+    {
+      rt::List c(kListC);
+      threadC = KUnderActiveList(gpp);
+    }
+    rt::List a(kListA);
+    threadA = KUnderActiveList(gpp);
+  });
+  other.join();
+  EXPECT_EQ(threadA, mainA);
+  EXPECT_EQ(threadC, mainC);
+  rt::List a(kListA);
+  EXPECT_EQ(KUnderActiveList(gpp), mainA);
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ unsigned long QV_ComponentList::Version() const { return rep_->version; }
 void QV_ComponentList::PushPropertyContext() const {
   if (rep_->viewsVersion != rep_->version) rep_->MakeViews();
   QV_PropertyContextPushShared(static_cast<int>(rep_->names.size()), rep_->names.data(),
-                               static_cast<int>(rep_->optionViews.size()), rep_->optionViews.data());
+                               static_cast<int>(rep_->optionViews.size()), rep_->optionViews.data(), rep_->version);
 }
 
 // ---------------------------------------------------------------- QV_Host

@@ -232,7 +232,17 @@ QV_RoutinePointer QV_ProcedureType::GetProcedureAddress(DLLFunction* handle) {
 }
 
 // The caller's flag does not change the judgement.
-int QV_ProcedureType::CheckIFailAndOutputs(int ifail, int type, bool /*flag*/) {
+int QV_ProcedureType::CheckIFailAndOutputs(int ifail, int type, bool /*flag*/) { return JudgeCall(ifail, type, false); }
+
+namespace {
+
+// x - x is 0 for a finite x and NaN otherwise: a sum of such terms is 0
+// exactly when every term's number is finite, whatever the order.
+inline double Residue(double x) { return x - x; }
+
+}  // namespace
+
+int QV_ProcedureType::JudgeCall(int ifail, int type, bool negateDerivatives) {
   CountRoutineCall();
   // The names are looked up for a message only: every call comes here.
   if (ifail != 0) {
@@ -242,36 +252,64 @@ int QV_ProcedureType::CheckIFailAndOutputs(int ifail, int type, bool /*flag*/) {
     return QV_PROC_ROUTINE_FAILED;
   }
   if (argumentBlock != nullptr) {
-    for (int i = 0; i < outputSlotCount; ++i) {
-      double x = argumentBlock[firstOutputSlot_ + i];
-      if (!std::isfinite(x)) {
-        QV_Host::Instance().Message(
-            "Routine \"%s\" of library \"%s\" returned a value that is not finite for output element %d",
-            ProcedureName(), DLLName(), i + 1);
-        lastCall_ = -2;
-        return QV_PROC_NOT_FINITE;
-      }
+    const double* out = argumentBlock + firstOutputSlot_;
+    double residue = 0.0;
+    for (int i = 0; i < outputSlotCount; ++i) residue += Residue(out[i]);
+    if (!(residue == 0.0)) {
+      int i = 0;
+      while (std::isfinite(out[i])) ++i;
+      QV_Host::Instance().Message(
+          "Routine \"%s\" of library \"%s\" returned a value that is not finite for output element %d", ProcedureName(),
+          DLLName(), i + 1);
+      lastCall_ = -2;
+      return QV_PROC_NOT_FINITE;
     }
   }
   if (type == CallDerivatives && derivativeArray != nullptr) {
-    const double* derivatives = derivativeArray;
+    // A whole equilibrium block at every call: one pass, four entries a
+    // step with a sum each, negating as it goes; the entry at fault looked
+    // for only when a sum says there is one.
+    double* derivatives = derivativeArray;
     const int n = derivativeLength_;
-    // A whole equilibrium block at every call: four entries a step, the one
-    // at fault looked for only when a step has one.
+    double r0 = 0.0, r1 = 0.0, r2 = 0.0, r3 = 0.0;
     int i = 0;
-    for (; i + 4 <= n; i += 4) {
-      const double sum = (derivatives[i] - derivatives[i]) + (derivatives[i + 1] - derivatives[i + 1]) +
-                         (derivatives[i + 2] - derivatives[i + 2]) + (derivatives[i + 3] - derivatives[i + 3]);
-      if (!(sum == 0.0)) break;
-    }
-    for (; i < n; ++i) {
-      if (!std::isfinite(derivatives[i])) {
-        QV_Host::Instance().Message(
-            "Routine \"%s\" of library \"%s\" returned a derivative that is not finite (entry %d)", ProcedureName(),
-            DLLName(), i);
-        lastCall_ = -2;
-        return QV_PROC_NOT_FINITE;
+    if (negateDerivatives) {
+      for (; i + 4 <= n; i += 4) {
+        const double a = derivatives[i], b = derivatives[i + 1], c = derivatives[i + 2], d = derivatives[i + 3];
+        r0 += Residue(a);
+        r1 += Residue(b);
+        r2 += Residue(c);
+        r3 += Residue(d);
+        derivatives[i] = -a;
+        derivatives[i + 1] = -b;
+        derivatives[i + 2] = -c;
+        derivatives[i + 3] = -d;
       }
+      for (; i < n; ++i) {
+        const double a = derivatives[i];
+        r0 += Residue(a);
+        derivatives[i] = -a;
+      }
+    } else {
+      for (; i + 4 <= n; i += 4) {
+        r0 += Residue(derivatives[i]);
+        r1 += Residue(derivatives[i + 1]);
+        r2 += Residue(derivatives[i + 2]);
+        r3 += Residue(derivatives[i + 3]);
+      }
+      for (; i < n; ++i) r0 += Residue(derivatives[i]);
+    }
+    if (!((r0 + r1) + (r2 + r3) == 0.0)) {
+      // Negation is exact: undoing it gives back what the routine wrote.
+      if (negateDerivatives)
+        for (int k = 0; k < n; ++k) derivatives[k] = -derivatives[k];
+      int k = 0;
+      while (std::isfinite(derivatives[k])) ++k;
+      QV_Host::Instance().Message(
+          "Routine \"%s\" of library \"%s\" returned a derivative that is not finite (entry %d)", ProcedureName(),
+          DLLName(), k);
+      lastCall_ = -2;
+      return QV_PROC_NOT_FINITE;
     }
   }
   lastCall_ = type;

@@ -9,12 +9,22 @@
 
 namespace {
 
+// Stamps the context makes itself have the top bit set, so that they never
+// equal one a caller gives.
+unsigned long long NewStamp() {
+  static unsigned long long counter = 0;
+  return (1ULL << 63) | ++counter;
+}
+
 // One bracket. A pushed copy keeps its names in `ownNames`; a shared push
 // points at arrays its caller keeps until the pop. Frames are kept for reuse
-// after a pop, so that a bracket of a list seen before allocates nothing.
+// after a pop, so that a bracket of a list seen before allocates nothing,
+// and a copy keeps its stamp while the names pushed at its depth repeat.
 struct Frame {
   int count = 0;
   const char* const* names = nullptr;
+  unsigned long long stamp = 0;
+  unsigned long long ownStamp = 0;  // of ownNames
   int optionCount = 0;
   const QV_PropertyOption* options = nullptr;
   std::vector<std::string> ownNames;
@@ -34,22 +44,21 @@ struct Stack {
   std::vector<Frame> frames;
   std::size_t depth = 0;
   Frame* Top() { return depth == 0 ? nullptr : &frames[depth - 1]; }
+  // The next frame, its options cleared; each push sets the rest.
   Frame& Push() {
     if (depth == frames.size()) frames.emplace_back();
     Frame& frame = frames[depth++];
-    frame.count = 0;
-    frame.names = nullptr;
-    frame.optionCount = 0;
-    frame.options = nullptr;
     frame.ownOptionCount = 0;
     return frame;
   }
 };
 
-Stack& TheStack() {
-  static Stack stack;
-  return stack;
-}
+// At namespace scope rather than in a function: every bracket and every
+// question of a routine reaches it, and a function's static would be guarded.
+// Its members start empty before any code runs.
+Stack theStack;
+
+Stack& TheStack() { return theStack; }
 
 const QV_PropertyOption* FindOption(const char* option) {
   const Frame* top = TheStack().Top();
@@ -89,6 +98,11 @@ const char* QV_PropertyComponentName(int i) {
   return top->names[i];
 }
 
+unsigned long long QV_PropertyComponentStamp() {
+  const Frame* top = TheStack().Top();
+  return top ? top->stamp : 0;
+}
+
 int QV_PropertyOptionSize(const char* option) {
   const QV_PropertyOption* found = FindOption(option);
   return found ? found->count : 0;
@@ -107,21 +121,32 @@ void QV_PropertyReport(const char* text) {
 void QV_PropertyContextPush(int count, const char* const* names) {
   Frame& frame = TheStack().Push();
   if (count < 0 || names == nullptr) count = 0;
-  frame.ownNames.resize(static_cast<std::size_t>(count));
-  frame.ownPointers.resize(static_cast<std::size_t>(count));
-  for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
-    frame.ownNames[i] = names[i] ? names[i] : "";
+  const std::size_t n = static_cast<std::size_t>(count);
+  bool same = frame.ownStamp != 0 && frame.ownNames.size() == n;
+  frame.ownNames.resize(n);
+  frame.ownPointers.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const char* name = names[i] ? names[i] : "";
+    if (!same || frame.ownNames[i] != name) {
+      same = false;
+      frame.ownNames[i] = name;
+    }
     frame.ownPointers[i] = frame.ownNames[i].c_str();
   }
+  if (!same) frame.ownStamp = NewStamp();
   frame.count = count;
   frame.names = frame.ownPointers.data();
+  frame.stamp = frame.ownStamp;
+  frame.optionCount = 0;
+  frame.options = nullptr;
 }
 
 void QV_PropertyContextPushShared(int count, const char* const* names, int optionCount,
-                                  const QV_PropertyOption* options) {
+                                  const QV_PropertyOption* options, unsigned long long stamp) {
   Frame& frame = TheStack().Push();
   frame.count = (count > 0 && names != nullptr) ? count : 0;
   frame.names = names;
+  frame.stamp = (stamp != 0 && (stamp >> 63) == 0) ? stamp : NewStamp();
   frame.optionCount = (optionCount > 0 && options != nullptr) ? optionCount : 0;
   frame.options = options;
 }

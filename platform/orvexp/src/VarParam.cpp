@@ -69,7 +69,6 @@ QV_VarParam::~QV_VarParam() { delete props_; }
 
 // Every packed input and every residual reads here: a real's number in
 // place, any other kind converted.
-double QV_VarParam::Real() const { return value_.kind_ == QV_VT_REAL ? value_.real_ : value_.Real(); }
 int QV_VarParam::Integer() const { return Value().Integer(); }
 const char* QV_VarParam::String() const { return Value().String(); }
 

@@ -115,12 +115,13 @@ struct EffArgs {
 // Rigorous array form over the call's list: K-values from X.
 bool ArrayResidual(Call& call, const EffArgs& a) {
   const int n = call.Size(a.y);
-  std::vector<int> idx;
   const double T = qvr::Kelvin(call.Real(a.t)), p = call.Real(a.p);
   if (call.Size(a.x) != n || call.Size(a.eff) != n || (a.yin >= 0 && call.Size(a.yin) != n) || call.OutSize(0) != n ||
-      !Positive(T) || !Positive(p) || !qvr::ListMixture(n, idx))
+      !Positive(T) || !Positive(p))
     return false;
-  const qvr::Mixture m(idx);
+  const qvr::Mixture* list = qvr::ListMixture(n);
+  if (list == nullptr) return false;
+  const qvr::Mixture& m = *list;
   const std::size_t nn = static_cast<std::size_t>(n);
   std::vector<double> lnK(nn), dT(nn), dx(nn * nn);
   const double *y = call.Array(a.y), *x = call.Array(a.x), *eff = call.Array(a.eff);

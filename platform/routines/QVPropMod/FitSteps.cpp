@@ -9,21 +9,26 @@
 
 namespace qvr {
 
-LocalSet* CallersSet(Call& call, int n, std::vector<int>& idx, bool* fresh) {
+LocalSet* CallersSet(Call& call, int n, const Mixture*& m, bool* fresh) {
+  m = &EmptyMixture();
   const double T = Kelvin(call.Real(0)), P = call.Real(1) * kBarToPa;
   if (!(T > 0.0) || !(P > 0.0)) return nullptr;
-  if (n >= 0 && !ListMixture(n, idx)) return nullptr;
+  if (n >= 0) {
+    const Mixture* list = ListMixture(n);
+    if (list == nullptr) return nullptr;
+    m = list;
+  }
   const double preset = call.Out(0);
   LocalSet& set = AcquireSet(preset, call.Owner());
   if (fresh) *fresh = preset != static_cast<double>(set.id);
-  if (!FitBase(set, Mixture(idx), T, P)) return nullptr;
+  if (!FitBase(set, *m, T, P)) return nullptr;
   call.Out(0) = set.id;
   return &set;
 }
 
 bool FitBaseOnly(Call& call, int n) {
-  std::vector<int> idx;
-  return CallersSet(call, n, idx) != nullptr;
+  const Mixture* m = nullptr;
+  return CallersSet(call, n, m) != nullptr;
 }
 
 Phase Liquid(const LocalSet& s, int k, const double* x) {
@@ -139,12 +144,12 @@ double KeyShare(Call& call, const Mixture& m, const std::vector<double>& x) {
 bool WriteBackThreePhases(Call& call, const LocalSet& set);
 
 bool FitThreePhases(Call& call, bool testStability) {
-  std::vector<int> idx;
+  const Mixture* list = nullptr;
   const int n = call.Size(2);
   if (!Sized(call, {3, 4, 7, 8}, n)) return false;
   bool fresh = false;
-  LocalSet* s = CallersSet(call, n, idx, &fresh);
-  const Mixture m(idx);
+  LocalSet* s = CallersSet(call, n, list, &fresh);
+  const Mixture& m = *list;
   const double *x1 = call.Array(2), *x2 = call.Array(3);
   // Without the stability test both liquids stay as the model labels them.
   if (!testStability) {
@@ -221,12 +226,12 @@ bool WriteBackThreePhases(Call& call, const LocalSet& set) {
 }
 
 bool FitTwoLiquids(Call& call) {
-  std::vector<int> idx;
+  const Mixture* list = nullptr;
   const int n = call.Size(2);
   if (!Sized(call, {3, 6}, n)) return false;
   bool fresh = false;
-  LocalSet* s = CallersSet(call, n, idx, &fresh);
-  const Mixture m(idx);
+  LocalSet* s = CallersSet(call, n, list, &fresh);
+  const Mixture& m = *list;
   const double *x1 = call.Array(2), *x2 = call.Array(3);
   if (!s || !FitLiquid(*s, 0, m, x1) || !FitLiquid(*s, 1, m, x2) || !FitKLL(*s, m, x1, x2)) return false;
   call.Out(1) = 0.0;  // LOCK1

@@ -14,9 +14,10 @@ namespace qvr {
 
 // The caller's set with its base fitted at the call's T and P (inputs 0 and
 // 1) over the list of n components (-1: free water only), its identifier in
-// output 0; null on failure. `fresh`: the identifier preset was not the
-// set's (the model's variable has not taken it yet).
-LocalSet* CallersSet(Call& call, int n, std::vector<int>& idx, bool* fresh = nullptr);
+// output 0, and in `m` the list's mixture (empty for -1 or on failure); null
+// on failure. `fresh`: the identifier preset was not the set's (the model's
+// variable has not taken it yet).
+LocalSet* CallersSet(Call& call, int n, const Mixture*& m, bool* fresh = nullptr);
 
 // CallersSet and nothing more: the fits of the single-phase models.
 bool FitBaseOnly(Call& call, int n);

@@ -17,9 +17,9 @@ QVR_ROUTINE(JT55IF_gplvsp, "rra", "r", qvr::kPrecall) { return qvr::FitBaseOnly(
 
 // Liquid set (enthalpy, density of liquid 1 at X, molar weight): T, P, X.
 QVR_ROUTINE(JT55IF_gpllpr, "rra", "r", qvr::kPrecall) {
-  std::vector<int> idx;
-  qvr::LocalSet* set = qvr::CallersSet(call, call.Size(2), idx);
-  return set && qvr::FitLiquid(*set, 0, qvr::Mixture(idx), call.Array(2));
+  const qvr::Mixture* list = nullptr;
+  qvr::LocalSet* set = qvr::CallersSet(call, call.Size(2), list);
+  return set && qvr::FitLiquid(*set, 0, *list, call.Array(2));
 }
 
 // Liquid entropy set: T, P, X.
@@ -52,12 +52,12 @@ using qvr::Phase;
 // Two-phase flash, dew and bubble point: T, P, X, Y, LF, K, HL, HV, RHOML,
 // RHOV, MWL, MWV, damping -> DSID.
 QVR_ROUTINE(JT55IF_gpl2pf, "rraararrrrrri", "r", qvr::kPrecall) {
-  std::vector<int> idx;
+  const qvr::Mixture* list = nullptr;
   const int n = call.Size(2);
   if (!Sized(call, {3, 5}, n)) return false;
   bool fresh = false;
-  LocalSet* s = qvr::CallersSet(call, n, idx, &fresh);
-  const qvr::Mixture m(idx);
+  LocalSet* s = qvr::CallersSet(call, n, list, &fresh);
+  const qvr::Mixture& m = *list;
   if (!s || !qvr::FitLiquid(*s, 0, m, call.Array(2)) || !qvr::FitK(*s, 0, m, call.Array(2))) return false;
   if (!fresh) return true;
   Phase l = Liquid(*s, 0, call.Array(2)), v = Vapour(*s, call.Array(3));
@@ -74,12 +74,12 @@ QVR_ROUTINE(JT55IF_gpl2pf, "rraararrrrrri", "r", qvr::kPrecall) {
 // Free-water flash: T, P, X1, Y, LF1, LF2, K1, K2W, HL1, HL2, HV, RHOML1,
 // RHOML2, RHOL1, RHOL2, RHOV, MWL1, MWV -> DSID. Liquid 2 is free water.
 QVR_ROUTINE(JT55IF_gpl2pw, "rraarrarrrrrrrrrrr", "r", qvr::kPrecall) {
-  std::vector<int> idx;
+  const qvr::Mixture* list = nullptr;
   const int n = call.Size(2);
   if (!Sized(call, {3, 6}, n)) return false;
   bool fresh = false;
-  LocalSet* s = qvr::CallersSet(call, n, idx, &fresh);
-  const qvr::Mixture m(idx);
+  LocalSet* s = qvr::CallersSet(call, n, list, &fresh);
+  const qvr::Mixture& m = *list;
   if (!s || !qvr::FitLiquid(*s, 0, m, call.Array(2)) || !qvr::FitK(*s, 0, m, call.Array(2)) || !qvr::FitK2W(*s))
     return false;
   s->hasRho[1] = true;
@@ -105,11 +105,11 @@ QVR_ROUTINE(JT55IF_gpl2pw, "rraarrarrrrrrrrrrr", "r", qvr::kPrecall) {
 // Liquid and free water: T, P, X1, LF1, LF2, KLW, HL1, HL2, RHOML1, RHOML2,
 // RHOL1, RHOL2, MWL1 -> DSID.
 QVR_ROUTINE(JT55IF_gpllwe, "rrarrrrrrrrrr", "r", qvr::kPrecall) {
-  std::vector<int> idx;
+  const qvr::Mixture* list = nullptr;
   const int n = call.Size(2);
   bool fresh = false;
-  LocalSet* s = qvr::CallersSet(call, n, idx, &fresh);
-  const qvr::Mixture m(idx);
+  LocalSet* s = qvr::CallersSet(call, n, list, &fresh);
+  const qvr::Mixture& m = *list;
   if (!s || !qvr::FitLiquid(*s, 0, m, call.Array(2)) || !qvr::FitKLW(*s, m, call.Array(2))) return false;
   s->hasRho[1] = true;
   s->rho[1] = s->rhoW;

@@ -67,9 +67,20 @@ std::shared_ptr<const Mixture::Pairs> Mixture::PairsOf(const std::vector<int>& i
   return p;
 }
 
-Mixture::Mixture(std::vector<int> indices) : idx_(std::move(indices)), pairs_(PairsOf(idx_)), water_(pairs_->water) {}
+Mixture::Mixture(std::vector<int> indices) : idx_(std::move(indices)), pairs_(PairsOf(idx_)), water_(pairs_->water) {
+  comps_.reserve(idx_.size());
+  for (int k : idx_) comps_.push_back(&Components()[static_cast<std::size_t>(k)]);
+}
 
-const Component& Mixture::Comp(int i) const { return Components()[static_cast<std::size_t>(Index(i))]; }
+const Mixture& WaterMixture() {
+  static const Mixture water(WaterIndex() >= 0 ? std::vector<int>{WaterIndex()} : std::vector<int>());
+  return water;
+}
+
+const Mixture& EmptyMixture() {
+  static const Mixture empty{std::vector<int>()};
+  return empty;
+}
 
 int Mixture::Find(const char* name) const {
   int global = FindComponent(name);

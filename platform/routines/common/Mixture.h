@@ -28,8 +28,9 @@ class Mixture {
   explicit Mixture(std::vector<int> indices);
 
   int Size() const { return static_cast<int>(idx_.size()); }
-  const Component& Comp(int i) const;
+  const Component& Comp(int i) const { return *comps_[static_cast<std::size_t>(i)]; }
   int Index(int i) const { return idx_[static_cast<std::size_t>(i)]; }
+  const int* Indices() const { return idx_.data(); }
   // Position of water in the list, -1 without it.
   int Water() const { return water_; }
   // Position of a component given by name, -1 when not in the list.
@@ -63,9 +64,14 @@ class Mixture {
   static std::shared_ptr<const Pairs> PairsOf(const std::vector<int>& indices);
 
   std::vector<int> idx_;
+  std::vector<const Component*> comps_;
   std::shared_ptr<const Pairs> pairs_;
   int water_ = -1;
 };
+
+// Free water alone, and no component: made once.
+const Mixture& WaterMixture();
+const Mixture& EmptyMixture();
 
 Prop VapourMolarDensity(double T, double P);  // kmol/m3, ideal gas
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "orvexp/PropertyContext.h"
@@ -174,62 +175,50 @@ void RunRoutine(const char* name, const char* inputs, const char* outputs, int f
 
 namespace {
 
-// The lists seen last on this thread, with their components' places in the
-// data, the latest first. Keyed on the names themselves, so a list that
-// changes between calls (another system, a reordering) is never confused
-// with one seen before; a name is looked up only the first time its list
-// is seen.
+// The lists met last on this thread, the latest first, under their stamps:
+// names with a new stamp are looked up again, so a list that changed between
+// calls (another system, a reordering) is never taken for one seen before.
 struct KnownList {
-  std::vector<std::string> names;
-  std::vector<int> indices;
+  unsigned long long stamp;
+  std::unique_ptr<const Mixture> mixture;
 };
 constexpr std::size_t kKnownLists = 16;
 
-bool SameList(const KnownList& k, int n) {
-  if (k.names.size() != static_cast<std::size_t>(n)) return false;
-  for (int i = 0; i < n; ++i) {
-    const char* name = QV_PropertyComponentName(i);
-    if (!name || k.names[static_cast<std::size_t>(i)] != name) return false;
-  }
-  return true;
-}
+void Refuse(const std::string& why) { QV_PropertyReport(why.c_str()); }
 
 }  // namespace
 
-bool ListMixture(int n, std::vector<int>& indices) {
-  indices.clear();
+const Mixture* ListMixture(int n) {
+  thread_local std::vector<KnownList> known;
+  const unsigned long long stamp = QV_PropertyComponentStamp();
+  if (stamp != 0 && !known.empty() && known.front().stamp == stamp && known.front().mixture->Size() == n)
+    return known.front().mixture.get();
   const int listed = QV_PropertyComponentCount();
   if (listed != n) {
-    const std::string why =
-        "the call's component list has " + std::to_string(listed) + " components, its arrays " + std::to_string(n);
-    QV_PropertyReport(why.c_str());
-    return false;
+    Refuse("the call's component list has " + std::to_string(listed) + " components, its arrays " + std::to_string(n));
+    return nullptr;
   }
-  thread_local std::vector<KnownList> known;
-  for (std::size_t k = 0; k < known.size(); ++k)
-    if (SameList(known[k], n)) {
-      if (k > 0)
-        std::rotate(known.begin(), known.begin() + static_cast<std::ptrdiff_t>(k),
-                    known.begin() + static_cast<std::ptrdiff_t>(k) + 1);
-      indices = known.front().indices;
-      return true;
+  for (std::size_t k = 1; k < known.size(); ++k)
+    if (stamp != 0 && known[k].stamp == stamp) {
+      std::rotate(known.begin(), known.begin() + static_cast<std::ptrdiff_t>(k),
+                  known.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+      return known.front().mixture.get();
     }
-  KnownList fresh;
+  std::vector<int> indices;
+  indices.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     const char* name = QV_PropertyComponentName(i);
-    int k = FindComponent(name);
+    const int k = FindComponent(name);
     if (k < 0) {
-      const std::string why = std::string("component \"") + (name ? name : "") + "\" is not in the routines' data";
-      QV_PropertyReport(why.c_str());
-      return false;
+      Refuse(std::string("component \"") + (name ? name : "") + "\" is not in the routines' data");
+      return nullptr;
     }
-    fresh.names.emplace_back(name);
-    fresh.indices.push_back(k);
+    indices.push_back(k);
   }
-  indices = fresh.indices;
+  auto mixture = std::unique_ptr<const Mixture>(new Mixture(std::move(indices)));
   if (known.size() == kKnownLists) known.pop_back();
-  known.insert(known.begin(), std::move(fresh));
-  return true;
+  known.insert(known.begin(), KnownList{stamp, std::move(mixture)});
+  return known.front().mixture.get();
 }
 
 }  // namespace qvr

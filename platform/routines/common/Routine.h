@@ -145,9 +145,13 @@ using RoutineBody = bool (*)(Call&);
 void RunRoutine(const char* name, const char* inputs, const char* outputs, int flags, RoutineBody body,
                 const RawCall& raw);
 
-// The component list of the bracketed call as a Mixture; false when there
-// is no list, its size is not `n`, or a component is unknown.
-bool ListMixture(int n, std::vector<int>& indices);
+// The component list of the bracketed call as a Mixture (the components'
+// places in the data, the NRTL pairs); null, with the reason reported, when
+// there is no list, its size is not `n`, or a component is unknown. Kept per
+// thread for the lists met last under the list's stamp, so that a call on a
+// list met before compares no names and allocates nothing; the mixture stays
+// valid until the routine returns.
+const Mixture* ListMixture(int n);
 
 // Unit conversions at the routine boundary.
 constexpr double kCToK = 273.15;

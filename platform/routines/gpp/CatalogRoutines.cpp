@@ -22,7 +22,10 @@ namespace cat = qvr::catalog;
 bool Finite(double v) { return std::isfinite(v); }
 
 // The mixture of the call's list for a composition argument of n elements.
-bool ListOf(int n, std::vector<int>& idx) { return qvr::ListMixture(n, idx); }
+bool ListOf(int n, const Mixture*& list) {
+  list = qvr::ListMixture(n);
+  return list != nullptr;
+}
 
 bool Conditions(double tC, double pBar, double& T, double& P) {
   T = qvr::Kelvin(tC);
@@ -46,9 +49,9 @@ void Put(Call& call, int outElement, const Prop& p, double scale, int tArg, int 
 bool Scalar(Call& call, const char* name) {
   const cat::ScalarProperty* sp = cat::FindScalar(name);
   double T, P;
-  std::vector<int> idx;
-  if (!sp || !Conditions(call.Real(0), call.Real(1), T, P) || !ListOf(call.Size(2), idx)) return false;
-  const Mixture m(idx);
+  const Mixture* list = nullptr;
+  if (!sp || !Conditions(call.Real(0), call.Real(1), T, P) || !ListOf(call.Size(2), list)) return false;
+  const Mixture& m = *list;
   const Prop p = sp->eval(m, T, P, call.Array(2));
   if (!Finite(p.v)) return false;
   call.Out(0) = p.v * sp->scale;
@@ -60,10 +63,10 @@ bool Scalar(Call& call, const char* name) {
 bool Vector(Call& call, const char* name) {
   const cat::VectorProperty* vp = cat::FindVector(name);
   double T, P;
-  std::vector<int> idx;
+  const Mixture* list = nullptr;
   const int n = call.Size(2);
-  if (!vp || call.OutSize(0) != n || !Conditions(call.Real(0), call.Real(1), T, P) || !ListOf(n, idx)) return false;
-  const Mixture m(idx);
+  if (!vp || call.OutSize(0) != n || !Conditions(call.Real(0), call.Real(1), T, P) || !ListOf(n, list)) return false;
+  const Mixture& m = *list;
   const std::vector<Prop> v = vp->eval(m, T, P, call.Array(2));
   for (const Prop& p : v)
     if (!Finite(p.v)) return false;
@@ -88,9 +91,9 @@ bool PolymerVector(Call& call, const char* name) { return Vector(call, name); }
 // reference and negative where the phase is stable.
 bool LogRatios(Call& call, bool liquid) {
   double T, P;
-  std::vector<int> idx;
-  if (!Conditions(call.Real(0), call.Real(1), T, P) || !ListOf(call.Size(2), idx)) return false;
-  const Mixture m(idx);
+  const Mixture* list = nullptr;
+  if (!Conditions(call.Real(0), call.Real(1), T, P) || !ListOf(call.Size(2), list)) return false;
+  const Mixture& m = *list;
   const double chain = cat::LogChainLength(call.Real(3), call.Real(5));
   double boundary;
   if (liquid) {
@@ -108,10 +111,10 @@ bool LogRatios(Call& call, bool liquid) {
 
 // Phase boundaries: P (bar) and a composition to a temperature (C).
 bool Boundary(Call& call, bool bubble) {
-  std::vector<int> idx;
+  const Mixture* list = nullptr;
   const double P = call.Real(0) * qvr::kBarToPa;
-  if (!(P > 0.0) || !Finite(P) || !ListOf(call.Size(1), idx)) return false;
-  const Mixture m(idx);
+  if (!(P > 0.0) || !Finite(P) || !ListOf(call.Size(1), list)) return false;
+  const Mixture& m = *list;
   double T;
   const bool ok = bubble ? cat::BubbleTemperature(m, P, call.Array(1), T) : cat::DewTemperature(m, P, call.Array(1), T);
   if (!ok) return false;
@@ -122,10 +125,10 @@ bool Boundary(Call& call, bool bubble) {
 // T (C) and a composition to the bubble pressure (bar): the vapour
 // pressure of the liquid mixture.
 bool MixtureVapourPressure(Call& call) {
-  std::vector<int> idx;
+  const Mixture* list = nullptr;
   const double T = qvr::Kelvin(call.Real(0));
-  if (!(T > 0.0) || !ListOf(call.Size(1), idx)) return false;
-  const double p = cat::BubblePressure(Mixture(idx), T, call.Array(1));
+  if (!(T > 0.0) || !ListOf(call.Size(1), list)) return false;
+  const double p = cat::BubblePressure(*list, T, call.Array(1));
   if (!Finite(p)) return false;
   call.Out(0) = p / qvr::kBarToPa;
   return true;
@@ -133,21 +136,21 @@ bool MixtureVapourPressure(Call& call) {
 
 // T (C) to the vapour pressure of each component of the list (bar).
 bool ComponentVapourPressures(Call& call) {
-  std::vector<int> idx;
+  const Mixture* list = nullptr;
   const double T = qvr::Kelvin(call.Real(0));
   const int n = call.OutSize(0);
-  if (!(T > 0.0) || !Finite(T) || !ListOf(n, idx)) return false;
-  const Mixture m(idx);
+  if (!(T > 0.0) || !Finite(T) || !ListOf(n, list)) return false;
+  const Mixture& m = *list;
   for (int i = 0; i < n; ++i) call.OutArray(0)[i] = std::exp(qvr::LnPsat(m.Comp(i), T).v) / qvr::kBarToPa;
   return true;
 }
 
 // The molar weight of each component of the list.
 bool ComponentWeights(Call& call) {
-  std::vector<int> idx;
+  const Mixture* list = nullptr;
   const int n = call.OutSize(0);
-  if (!ListOf(n, idx)) return false;
-  const Mixture m(idx);
+  if (!ListOf(n, list)) return false;
+  const Mixture& m = *list;
   for (int i = 0; i < n; ++i) call.OutArray(0)[i] = m.Comp(i).mw;
   return true;
 }
@@ -164,10 +167,10 @@ bool SegmentWeights(Call& call) {
 // composition (Macleod and Sugden, see common/Transport.cpp).
 bool SurfaceTensionY(Call& call) {
   double T, P;
-  std::vector<int> idx;
+  const Mixture* list = nullptr;
   const int n = call.Size(2);
-  if (call.Size(3) != n || !Conditions(call.Real(0), call.Real(1), T, P) || !ListOf(n, idx)) return false;
-  const double s = qvr::SurfaceTensionMix(Mixture(idx), T, P, call.Array(2), call.Array(3));
+  if (call.Size(3) != n || !Conditions(call.Real(0), call.Real(1), T, P) || !ListOf(n, list)) return false;
+  const double s = qvr::SurfaceTensionMix(*list, T, P, call.Array(2), call.Array(3));
   if (!Finite(s)) return false;
   call.Out(0) = s;
   return true;
@@ -209,9 +212,9 @@ bool ByName(Call& call, int realInputs) {
   const std::string name = call.String(0);
   const int n = call.Size(1);
   const double* x = call.Array(1);
-  std::vector<int> idx;
-  if (!ListOf(n, idx)) return false;
-  const Mixture m(idx);
+  const Mixture* list = nullptr;
+  if (!ListOf(n, list)) return false;
+  const Mixture& m = *list;
   const std::string key = qvr::NormalizeName(name.c_str());
   double value = std::nan("");
   if (realInputs == 0) {
@@ -247,9 +250,9 @@ bool ByNameVector(Call& call) {
   const cat::VectorProperty* vp = cat::FindVector(call.String(0).c_str());
   const int n = call.Size(1);
   double T, P;
-  std::vector<int> idx;
-  if (!vp || call.OutSize(0) != n || !Conditions(call.Real(2), call.Real(3), T, P) || !ListOf(n, idx)) return false;
-  const std::vector<Prop> v = vp->eval(Mixture(idx), T, P, call.Array(1));
+  const Mixture* list = nullptr;
+  if (!vp || call.OutSize(0) != n || !Conditions(call.Real(2), call.Real(3), T, P) || !ListOf(n, list)) return false;
+  const std::vector<Prop> v = vp->eval(*list, T, P, call.Array(1));
   for (const Prop& p : v)
     if (!Finite(p.v)) return false;
   for (int i = 0; i < n; ++i) call.OutArray(0)[i] = v[static_cast<std::size_t>(i)].v * vp->scale;

@@ -36,9 +36,10 @@ bool Conditions(Call& call, double& T, double& P) {
 bool KValues(Call& call, int x, int y) {
   double T, P;
   const int n = call.Size(x);
-  std::vector<int> idx;
-  if (!Conditions(call, T, P) || call.Size(y) != n || call.OutSize(0) != n || !qvr::ListMixture(n, idx)) return false;
-  Mixture m(idx);
+  if (!Conditions(call, T, P) || call.Size(y) != n || call.OutSize(0) != n) return false;
+  const Mixture* list = qvr::ListMixture(n);
+  if (list == nullptr) return false;
+  const Mixture& m = *list;
   const std::size_t nn = static_cast<std::size_t>(n);
   std::vector<double> lnK(nn), dT(nn), dx(nn * nn);
   m.LnK(T, P, call.Array(x), lnK.data(), dT.data(), dx.data());
@@ -57,9 +58,10 @@ bool KValues(Call& call, int x, int y) {
 bool WaterKValues(Call& call, int x, int y) {
   double T, P;
   const int n = call.Size(x);
-  std::vector<int> idx;
-  if (!Conditions(call, T, P) || call.Size(y) != n || !qvr::ListMixture(n, idx)) return false;
-  Mixture m(idx);
+  if (!Conditions(call, T, P) || call.Size(y) != n) return false;
+  const Mixture* list = qvr::ListMixture(n);
+  if (list == nullptr) return false;
+  const Mixture& m = *list;
   const int w = m.Water();
   if (w < 0) return false;
   const std::size_t nn = static_cast<std::size_t>(n);
@@ -82,9 +84,10 @@ bool WaterKValues(Call& call, int x, int y) {
 bool WaterDistribution(Call& call, int x) {
   double T, P;
   const int n = call.Size(x);
-  std::vector<int> idx;
-  if (!Conditions(call, T, P) || !qvr::ListMixture(n, idx)) return false;
-  Mixture m(idx);
+  if (!Conditions(call, T, P)) return false;
+  const Mixture* list = qvr::ListMixture(n);
+  if (list == nullptr) return false;
+  const Mixture& m = *list;
   const int w = m.Water();
   if (w < 0) return false;
   const std::size_t nn = static_cast<std::size_t>(n);
@@ -101,9 +104,10 @@ bool WaterDistribution(Call& call, int x) {
 bool LiquidLiquid(Call& call, int x1, int x2) {
   double T, P;
   const int n = call.Size(x1);
-  std::vector<int> idx;
-  if (!Conditions(call, T, P) || call.Size(x2) != n || call.OutSize(0) != n || !qvr::ListMixture(n, idx)) return false;
-  Mixture m(idx);
+  if (!Conditions(call, T, P) || call.Size(x2) != n || call.OutSize(0) != n) return false;
+  const Mixture* list = qvr::ListMixture(n);
+  if (list == nullptr) return false;
+  const Mixture& m = *list;
   const std::size_t nn = static_cast<std::size_t>(n);
   std::vector<double> g1(nn), t1(nn), d1(nn * nn), g2(nn), t2(nn), d2(nn * nn);
   m.LnGamma(T, call.Array(x1), g1.data(), t1.data(), d1.data());

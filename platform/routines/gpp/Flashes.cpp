@@ -23,9 +23,9 @@ enum class Spec { TP, PH, PV, TV };
 
 bool Run(Call& call, Spec spec, Liquid2 liquid2, FlashState& s) {
   const int n = call.Size(2);
-  std::vector<int> idx;
-  if (!qvr::ListMixture(n, idx)) return false;
-  const qvr::Mixture m(idx);
+  const qvr::Mixture* list = qvr::ListMixture(n);
+  if (list == nullptr) return false;
+  const qvr::Mixture& m = *list;
   qvr::Flash f(m, call.Array(2), liquid2);
   if (!f.Valid()) return false;
   const double a = call.Real(0), b = call.Real(1);

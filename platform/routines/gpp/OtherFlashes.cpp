@@ -120,9 +120,9 @@ bool SizesAgree(Call& call, std::initializer_list<int> outputs, int n) {
 bool TH(Call& call, bool three) {
   const int n = call.Size(2);
   if (three ? !SizesAgree(call, {2, 3, 4}, n) : !SizesAgree(call, {2, 3}, n)) return false;
-  std::vector<int> idx;
-  if (!qvr::ListMixture(n, idx)) return false;
-  const qvr::Mixture m(idx);
+  const qvr::Mixture* list = qvr::ListMixture(n);
+  if (list == nullptr) return false;
+  const qvr::Mixture& m = *list;
   Liquid2 mode = Liquid2::None;
   if (three) mode = qvcompat::StrICmp(call.String(3).c_str(), "DECANT") == 0 ? Liquid2::Decant : Liquid2::Full;
   qvr::Flash f(m, call.Array(2), mode);
@@ -152,9 +152,9 @@ bool TH(Call& call, bool three) {
 }
 
 // The list's mixture for the apparent composition of input 2.
-bool Apparent(Call& call, std::vector<int>& idx) {
+const qvr::Mixture* Apparent(Call& call) {
   const double T = qvr::Kelvin(call.Real(0));
-  return T > 0.0 && call.Real(1) > 0.0 && qvr::ListMixture(call.Size(2), idx);
+  return T > 0.0 && call.Real(1) > 0.0 ? qvr::ListMixture(call.Size(2)) : nullptr;
 }
 
 double MolarWeight(const qvr::Mixture& m, const double* x) {
@@ -175,10 +175,10 @@ QVR_ROUTINE(JT55IF_gpi3th, "rras", "rraaarrrr", qvr::kNoDerivatives) { return TH
 // T, P, apparent Z -> true mole fractions (= Z), true moles per apparent
 // mole (1), molar weight of the true mixture (sum of x MW, kg/kmol).
 QVR_ROUTINE(JT55IF_gpitru, "rra", "arr", qvr::kNoDerivatives) {
-  std::vector<int> idx;
   const int n = call.Size(2);
-  if (!Apparent(call, idx) || call.OutSize(0) != n) return false;
-  const qvr::Mixture m(idx);
+  const qvr::Mixture* list = Apparent(call);
+  if (list == nullptr || call.OutSize(0) != n) return false;
+  const qvr::Mixture& m = *list;
   const double* z = call.Array(2);
   for (int i = 0; i < n; ++i) call.OutArray(0)[i] = z[i];
   call.Out(1) = 1.0;
@@ -190,10 +190,10 @@ QVR_ROUTINE(JT55IF_gpitru, "rra", "arr", qvr::kNoDerivatives) {
 // coefficients in the liquid at T (NRTL), their d ln(gamma)/dT (1/K), true
 // moles per apparent mole (1), molar weight of the true mixture.
 QVR_ROUTINE(JT55IF_gpitr2, "rra", "aaarr", qvr::kNoDerivatives) {
-  std::vector<int> idx;
   const int n = call.Size(2);
-  if (!Apparent(call, idx) || !SizesAgree(call, {0, 1, 2}, n)) return false;
-  const qvr::Mixture m(idx);
+  const qvr::Mixture* list = Apparent(call);
+  if (list == nullptr || !SizesAgree(call, {0, 1, 2}, n)) return false;
+  const qvr::Mixture& m = *list;
   const double* z = call.Array(2);
   std::vector<double> lng(static_cast<std::size_t>(n)), dT(static_cast<std::size_t>(n));
   m.LnGamma(qvr::Kelvin(call.Real(0)), z, lng.data(), dT.data(), nullptr);
@@ -210,10 +210,10 @@ QVR_ROUTINE(JT55IF_gpitr2, "rra", "aaarr", qvr::kNoDerivatives) {
 // T, P, apparent Z -> the vapour-liquid-solid split of the true components
 // at T and P: Y, X, XS (no salt precipitates: zeros), VF, LF, SF (0).
 QVR_ROUTINE(JT55IF_gpitrvls, "rra", "aaarrr", qvr::kNoDerivatives) {
-  std::vector<int> idx;
   const int n = call.Size(2);
-  if (!Apparent(call, idx) || !SizesAgree(call, {0, 1, 2}, n)) return false;
-  const qvr::Mixture m(idx);
+  const qvr::Mixture* list = Apparent(call);
+  if (list == nullptr || !SizesAgree(call, {0, 1, 2}, n)) return false;
+  const qvr::Mixture& m = *list;
   qvr::Flash f(m, call.Array(2), Liquid2::None);
   FlashState s;
   if (!f.Valid() || !f.TP(qvr::Kelvin(call.Real(0)), call.Real(1) * qvr::kBarToPa, s)) return false;

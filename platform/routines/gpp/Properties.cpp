@@ -46,9 +46,9 @@ double Scale(Phase phase) {
 bool MixtureProperty(Call& call, Phase phase, int comp) {
   const double T = qvr::Kelvin(call.Real(0)), P = call.Real(1) * qvr::kBarToPa;
   if (!(T > 0.0) || !(P > 0.0)) return false;
-  std::vector<int> idx;
-  if (!qvr::ListMixture(call.Size(comp), idx)) return false;
-  Mixture m(idx);
+  const Mixture* list = qvr::ListMixture(call.Size(comp));
+  if (list == nullptr) return false;
+  const Mixture& m = *list;
   Prop p = Evaluate(phase, m, T, P, call.Array(comp));
   const double s = Scale(phase);
   call.Out(0) = p.v * s;
@@ -64,7 +64,7 @@ bool MixtureProperty(Call& call, Phase phase, int comp) {
 bool WaterProperty(Call& call, Phase phase) {
   const double T = qvr::Kelvin(call.Real(0)), P = call.Real(1) * qvr::kBarToPa;
   if (!(T > 0.0) || !(P > 0.0) || qvr::WaterIndex() < 0) return false;
-  Mixture m({qvr::WaterIndex()});
+  const Mixture& m = qvr::WaterMixture();
   const double x = 1.0;
   Prop p = Evaluate(phase, m, T, P, &x);
   const double s = Scale(phase);
@@ -75,9 +75,9 @@ bool WaterProperty(Call& call, Phase phase) {
 }
 
 bool MolarWeight(Call& call) {
-  std::vector<int> idx;
-  if (!qvr::ListMixture(call.Size(0), idx)) return false;
-  Mixture m(idx);
+  const Mixture* list = qvr::ListMixture(call.Size(0));
+  if (list == nullptr) return false;
+  const Mixture& m = *list;
   Prop p = m.MolarWeight(call.Array(0));
   call.Out(0) = p.v;
   for (int j = 0; j < m.Size(); ++j) call.D(0, j, p.dx[static_cast<std::size_t>(j)]);

@@ -69,9 +69,10 @@ bool Temperature(Call& call, double& T) {
 QVR_ROUTINE(JT55IF_gpizgx_idlgas, "ra", "a", qvr::kPlain) {
   double T;
   const int n = call.Size(1);
-  std::vector<int> idx;
-  if (!Temperature(call, T) || call.OutSize(0) != n || !qvr::ListMixture(n, idx)) return false;
-  qvr::Mixture m(idx);
+  if (!Temperature(call, T) || call.OutSize(0) != n) return false;
+  const qvr::Mixture* list = qvr::ListMixture(n);
+  if (list == nullptr) return false;
+  const qvr::Mixture& m = *list;
   double* G = call.OutArray(0);
   for (int i = 0; i < n; ++i) {
     qvr::VD g;
@@ -87,9 +88,10 @@ QVR_ROUTINE(JT55IF_gpizgx_idlgas, "ra", "a", qvr::kPlain) {
 QVR_ROUTINE(JT55IF_gpikeq_elec, "ra", "r", qvr::kPlain) {
   double T;
   const int n = call.Size(1);
-  std::vector<int> idx;
-  if (!Temperature(call, T) || !qvr::ListMixture(n, idx)) return false;
-  qvr::Mixture m(idx);
+  if (!Temperature(call, T)) return false;
+  const qvr::Mixture* list = qvr::ListMixture(n);
+  if (list == nullptr) return false;
+  const qvr::Mixture& m = *list;
   const double* nu = call.Array(1);
   double dG = 0.0, dGdT = 0.0;
   std::vector<double> g(static_cast<std::size_t>(n));
@@ -116,9 +118,10 @@ QVR_ROUTINE(JT55IF_gpikeq_elec, "ra", "r", qvr::kPlain) {
 QVR_ROUTINE(JT55IF_gpilax, "rra", "a", qvr::kPlain) {
   double T;
   const int n = call.Size(2);
-  std::vector<int> idx;
-  if (!Temperature(call, T) || !(call.Real(1) > 0) || call.OutSize(0) != n || !qvr::ListMixture(n, idx)) return false;
-  qvr::Mixture m(idx);
+  if (!Temperature(call, T) || !(call.Real(1) > 0) || call.OutSize(0) != n) return false;
+  const qvr::Mixture* list = qvr::ListMixture(n);
+  if (list == nullptr) return false;
+  const qvr::Mixture& m = *list;
   const std::size_t nn = static_cast<std::size_t>(n);
   std::vector<double> lng(nn), dT(nn), dx(nn * nn);
   m.LnGamma(T, call.Array(2), lng.data(), dT.data(), dx.data());
@@ -137,9 +140,10 @@ QVR_ROUTINE(JT55IF_gpidlfu, "rra", "a", qvr::kPlain) {
   double T;
   const double P = call.Real(1);
   const int n = call.Size(2);
-  std::vector<int> idx;
-  if (!Temperature(call, T) || !(P > 0) || call.OutSize(0) != n || !qvr::ListMixture(n, idx)) return false;
-  qvr::Mixture m(idx);
+  if (!Temperature(call, T) || !(P > 0) || call.OutSize(0) != n) return false;
+  const qvr::Mixture* list = qvr::ListMixture(n);
+  if (list == nullptr) return false;
+  const qvr::Mixture& m = *list;
   const std::size_t nn = static_cast<std::size_t>(n);
   std::vector<double> lnK(nn), dT(nn), dx(nn * nn);
   m.LnK(T, P * qvr::kBarToPa, call.Array(2), lnK.data(), dT.data(), dx.data());
@@ -161,8 +165,8 @@ QVR_ROUTINE(JT55IF_gpidlfu, "rra", "a", qvr::kPlain) {
 QVR_ROUTINE(JT55IF_gpidvfu, "rra", "a", qvr::kPlain) {
   double T;
   const int n = call.Size(2);
-  std::vector<int> idx;
-  if (!Temperature(call, T) || !(call.Real(1) > 0) || call.OutSize(0) != n || !qvr::ListMixture(n, idx)) return false;
+  if (!Temperature(call, T) || !(call.Real(1) > 0) || call.OutSize(0) != n || qvr::ListMixture(n) == nullptr)
+    return false;
   double* phi = call.OutArray(0);
   for (int i = 0; i < n; ++i) phi[i] = 1.0;
   return true;

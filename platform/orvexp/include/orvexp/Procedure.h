@@ -123,6 +123,10 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
   // Judges a call: the failure flag must be 0 and every output finite.
   // Records the call type; negative, with a host message, on failure.
   int CheckIFailAndOutputs(int ifail, int type, bool flag);
+  // The same judgement, and a call with derivatives that passes it has them
+  // negated too (the template's sign, HandleDerivatives(true)) in the same
+  // pass over them; a call that fails leaves them as the routine wrote them.
+  int JudgeCall(int ifail, int type, bool negateDerivatives);
 
   // Array packing from the element cursor; they set inputsChanged when a
   // packed value differs from its slot, and move the cursor on. A NaN element

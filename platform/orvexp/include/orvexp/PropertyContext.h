@@ -11,6 +11,11 @@ extern "C" {
 ORVEXP_API int QV_PropertyComponentCount();
 // Name of component i (0-based) of the active list, or null.
 ORVEXP_API const char* QV_PropertyComponentName(int i);
+// Identity of the active list's names, so that a routine can keep what it
+// derives from them: two brackets with the same stamp have the same names in
+// the same order, and names that may have changed get a new stamp. Never 0
+// inside a bracketed call; 0 outside.
+ORVEXP_API unsigned long long QV_PropertyComponentStamp();
 // Number of members of option `option` of the active list, and member i.
 ORVEXP_API int QV_PropertyOptionSize(const char* option);
 ORVEXP_API const char* QV_PropertyOptionMember(const char* option, int i);
@@ -31,9 +36,12 @@ struct QV_PropertyOption {
 };
 // As Push, with the options, but nothing is copied: the arrays and texts
 // must stay as they are until the matching Pop. The host's own bracket uses
-// it, so that a call costs no copy of its list.
+// it, so that a call costs no copy of its list. `stamp` is the caller's
+// identity of the names (QV_PropertyComponentStamp): from one counter for
+// the whole process, below 2^63, moved whenever the names may change; 0
+// when the caller keeps none, and the bracket then gets a stamp of its own.
 ORVEXP_API void QV_PropertyContextPushShared(int count, const char* const* names, int optionCount,
-                                             const QV_PropertyOption* options);
+                                             const QV_PropertyOption* options, unsigned long long stamp = 0);
 ORVEXP_API void QV_PropertyContextSetOption(const char* option, int count, const char* const* members);
 ORVEXP_API void QV_PropertyContextPop();
 }

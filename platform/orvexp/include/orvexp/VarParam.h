@@ -17,8 +17,9 @@ class ORVEXP_API QV_VarParam : public QV_Type {
   QV_VarParam& operator=(const QV_VarParam& other);
   ~QV_VarParam() override;
 
-  // Current value, converted to the asked kind.
-  double Real() const;
+  // Current value, converted to the asked kind. A real is read in place:
+  // a procedure reads every input of every call.
+  double Real() const { return value_.kind_ == QV_VT_REAL ? value_.real_ : value_.Real(); }
   int Integer() const;
   const char* String() const;
   // A calculated value (the solver, a procedure's write-back). Refused, and
