@@ -86,14 +86,21 @@ void EntropyBalance(Walker& w, const Site& site, const Flash& f) {
 }
 
 void ComponentBalances(Walker& w, const Site& site, const Flash& f) {
-  // The members read in place, as a formula's sum reads them: an iterator
-  // copies the set at every pass, and the arrays over the list find an
-  // element fastest by the list's own texts.
+  // The arrays' elements for the list's members, kept by the arrays over
+  // the list: an equation per member would otherwise look up each element
+  // by its member's text at every pass.
   const JTValue& components = f.Components();
-  for (int k = 0, n = components.SetSize(); k < n; ++k) {
-    const char* c = components.String(k);
-    Balance(w, site, f, f.Z(c), [c](const Phase& p) -> QV_VarParam& { return p.x(c); });
+  const auto z = f.Z.Elements(components);
+  const auto y = f.vapour.x.Elements(components);
+  const auto x = f.liquid.x.Elements(components);
+  if (!f.second) {
+    for (int k = 0, n = z.Count(); k < n; ++k)
+      props::Mixture(w, site, z[k], {f.vapour.fraction, y[k]}, {f.liquid.fraction, x[k]});
+    return;
   }
+  const auto x2 = f.second->x.Elements(components);
+  for (int k = 0, n = z.Count(); k < n; ++k)
+    props::Mixture(w, site, z[k], {f.vapour.fraction, y[k]}, {f.liquid.fraction, x[k]}, {f.second->fraction, x2[k]});
 }
 
 void FactorSum(Walker& w, const Site& site, const Flash& f, const Phase& liquid) {
