@@ -201,17 +201,35 @@ enum class Path : std::uint8_t { Lead, Head, Equation, Smooth, Rigorous, Local, 
 // A condition on one option: any setting, the first or the second.
 enum class Is : std::uint8_t { Any, Off, On };
 
+// The four options a row may be conditioned on, a bit each in the order
+// POLYMERPROP, EFFTYPE, PROPDAMPING, the stability check.
+inline unsigned OptionBits(const Now& now) {
+  return (now.polymer ? 1u : 0u) | (now.murphree ? 2u : 0u) | (now.damped ? 4u : 0u) | (now.stability ? 8u : 0u);
+}
+
 // When a row is walked: its path, then POLYMERPROP (On: the polymer path),
 // EFFTYPE (On: Murphree), PROPDAMPING, the stability check, and for a flash
-// call the form it belongs to (Form::None: any form).
+// call the form it belongs to (Form::None: any form). The four conditions
+// are kept as the option bits they test and the values those must have, so
+// that a walk tests each row with one comparison.
 struct When {
+  constexpr When(Path p, Is polymer = Is::Any, Is murphree = Is::Any, Is damped = Is::Any, Is stability = Is::Any,
+                 Form f = Form::None)
+      : path(p),
+        form(f),
+        tested(Bit(polymer, 1u) | Bit(murphree, 2u) | Bit(damped, 4u) | Bit(stability, 8u)),
+        wanted((polymer == Is::On ? 1u : 0u) | (murphree == Is::On ? 2u : 0u) | (damped == Is::On ? 4u : 0u) |
+               (stability == Is::On ? 8u : 0u)) {}
   Path path;
-  Is polymer = Is::Any, murphree = Is::Any, damped = Is::Any, stability = Is::Any;
-  Form form = Form::None;
+  Form form;
+  unsigned char tested;  // OptionBits a condition tests
+  unsigned char wanted;  // and the values it asks of them
+
+ private:
+  static constexpr unsigned char Bit(Is condition, unsigned bit) {
+    return static_cast<unsigned char>(condition == Is::Any ? 0u : bit);
+  }
 };
-// Whether a row is walked under the options now: asked for every row of a
-// table in every pass, so inline.
-inline bool Holds(Is condition, bool value) { return condition == Is::Any || (condition == Is::On) == value; }
 inline bool PathWalks(Path path, const Now& now) {
   switch (path) {
     case Path::Lead:
@@ -241,12 +259,13 @@ inline unsigned PathsWalked(const Now& now) {
     if (PathWalks(static_cast<Path>(p), now)) paths |= 1u << p;
   return paths;
 }
-inline bool Walks(const When& when, const Now& now) {
-  const bool path = PathWalks(when.path, now);
-  return path && Holds(when.polymer, now.polymer) && Holds(when.murphree, now.murphree) &&
-         Holds(when.damped, now.damped) && Holds(when.stability, now.stability) &&
-         (when.form == Form::None || when.form == now.form);
+// Whether a row is walked, given PathsWalked and OptionBits of the options
+// now: asked for every row of a table in every pass, so inline.
+inline bool Walks(const When& when, unsigned paths, unsigned options, Form form) {
+  return ((paths >> static_cast<unsigned>(when.path)) & 1u) != 0 && (options & when.tested) == when.wanted &&
+         (when.form == Form::None || when.form == form);
 }
+inline bool Walks(const When& when, const Now& now) { return Walks(when, PathsWalked(now), OptionBits(now), now.form); }
 
 // The terms a kit's table of conditions is written in.
 namespace when {
@@ -291,11 +310,10 @@ void WalkTable(Walker& w, const RoleList<Role>& list, const Table& whenOf, const
     w.Group(firstGroup + k - 1, [&] { perform(list.RoleAt(k), Site(list.sites, k)); });
   w.Group(firstGroup + k - 1, [&] {
     if (!ready()) return;
-    const unsigned paths = PathsWalked(now);
-    for (int j = k; j <= list.Count(); ++j) {
-      const When& when = whenOf[static_cast<int>(list.RoleAt(j))].when;
-      if (((paths >> static_cast<unsigned>(when.path)) & 1u) != 0 && Walks(when, now))
-        perform(list.RoleAt(j), Site(list.sites, j));
+    const unsigned paths = PathsWalked(now), options = OptionBits(now);
+    for (int j = k, n = list.Count(); j <= n; ++j) {
+      const Role role = list.RoleAt(j);
+      if (Walks(whenOf[static_cast<int>(role)].when, paths, options, now.form)) perform(role, Site(list.sites, j));
     }
   });
 }
