@@ -193,8 +193,6 @@ void Walker::WriteResidual(const Site& site, double value) {
   values_[cursor_++] = value;
 }
 
-bool Walker::IsFinite(double value) { return std::isfinite(value); }
-
 void Walker::WriteDerivative(QV_VarParam& variable, double value, const char* message) {
   if (stopped_) return;
   if (message != nullptr) Say(message);

@@ -80,6 +80,11 @@ class QVMODELS_API Walker {
       case Pass::Residuals:
         if (!skipping_) {
           const double value = formula.Value();
+          // Most residuals: finite, written while the operation runs.
+          if (!stopped_ && IsFinite(value)) {
+            values_[cursor_++] = value;
+            break;
+          }
           // A residual that is not finite is refused; the guarded rule's
           // messages, which name the cause (a power of a zero or negative
           // base), come first.
@@ -106,7 +111,7 @@ class QVMODELS_API Walker {
                                               },
                                               [this](const char* message) { Say(message); }},
                            formula::Outer{1.0});
-          RefuseNonFinite();
+          if (nonFinite_ != nullptr) RefuseNonFinite();
         }
         break;
     }
@@ -267,7 +272,8 @@ class QVMODELS_API Walker {
   // not finite (never handed to the host).
   void RefuseNonFinite();
   void Say(const char* message);
-  static bool IsFinite(double value);
+  // Not infinite and not NaN: x - x is 0 for every other double.
+  static bool IsFinite(double value) { return value - value == 0.0; }
 
   Pass pass_;
   QV_ModelType* model_;

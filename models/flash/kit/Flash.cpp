@@ -361,7 +361,7 @@ void DescribeTwoPhase(Walker& w, const Flash& f, const RoleList<TwoPhaseRole>& l
   if (!TableIsSound(w, list.problem, model, containerId)) return;
   const Now now = NowOf(f);
   WalkTable(
-      w, list, two::kWhen, now, firstGroup, [&] { return FlashIsReady(w, f, now, model, containerId); },
+      w, list, now, firstGroup, [&] { return FlashIsReady(w, f, now, model, containerId); },
       [&](R role, const Site& site) { PerformTwoPhase(w, f, role, site); });
 }
 

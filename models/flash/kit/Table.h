@@ -29,159 +29,6 @@
 namespace qv {
 namespace flash {
 
-// ---- rows -----------------------------------------------------------------------
-
-// What a role belongs to besides the plain flash; a role's features are a
-// mask of these.
-enum Feature : unsigned { kPlain = 0, kEntropy = 1, kPolymer = 2 };
-
-// An unnamed row, named after the ordinal it states.
-struct Unnamed {
-  int ordinal;
-};
-
-template <class Role>
-struct RoleRow {
-  Role role;
-  SiteRow site;
-
-  constexpr RoleRow Mode(int m) const { return RoleRow{role, site.Mode(m)}; }
-  constexpr RoleRow Fit() const { return RoleRow{role, site.Fit()}; }
-};
-
-// An explicit equation; a procedure call with its call number.
-template <class Role>
-constexpr RoleRow<Role> EquationRow(Role role, const char* name) {
-  return RoleRow<Role>{role, SiteRow{0, name, false, 0, 0, 0}};
-}
-template <class Role>
-constexpr RoleRow<Role> EquationRow(Role role, Unnamed u) {
-  return RoleRow<Role>{role, SiteRow{u.ordinal, kUnnamed, false, 0, 0, 0}};
-}
-template <class Role>
-constexpr RoleRow<Role> CallRow(Role role, const char* name, int callNumber) {
-  return RoleRow<Role>{role, SiteRow{0, name, true, callNumber, 0, 0}};
-}
-template <class Role>
-constexpr RoleRow<Role> CallRow(Role role, Unnamed u, int callNumber) {
-  return RoleRow<Role>{role, SiteRow{u.ordinal, kUnnamed, true, callNumber, 0, 0}};
-}
-
-// Reached only while a table is checked in a constant expression: they stop
-// the build. A table built at run time keeps its problem, and the walker
-// refuses it.
-void FlashTableRoleRepeats();
-void FlashTableLacksRole();
-void FlashTableUnnamedRowMoved();
-
-enum class TableProblem { kSound, kRoleRepeats, kLacksRole, kUnnamedRowMoved };
-
-// A model's table as the walker takes it. Role enums end in kCount, and the
-// kit gives each role its features with `constexpr unsigned FeaturesOf(Role)`.
-template <class Role>
-struct RoleList {
-  const SiteList& sites;
-  const Role* roles;
-  unsigned features;
-  TableProblem problem;
-
-  int Count() const { return sites.Count(); }
-  Role RoleAt(int ordinal) const { return roles[ordinal - 1]; }
-  bool Has(unsigned feature) const { return (features & feature) == feature; }
-  // The site of a role, or a site without a row where the table has none.
-  Site Of(Role role) const {
-    for (int k = 1; k <= Count(); ++k)
-      if (roles[k - 1] == role) return Site(sites, k);
-    return Site(sites, 0);
-  }
-};
-
-// What is wrong with `count` rows, if anything: an unnamed row not at the
-// ordinal it states (or a named row stating one), a role standing twice, a
-// role missing that the table's features need.
-template <class Role>
-constexpr TableProblem CheckRoleRows(const RoleRow<Role>* rows, std::size_t count) {
-  unsigned features = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const SiteRow& s = rows[i].site;
-    if (s.name == kUnnamed ? s.ordinal != static_cast<int>(i + 1) : s.ordinal != 0)
-      return TableProblem::kUnnamedRowMoved;
-    for (std::size_t j = 0; j < i; ++j)
-      if (rows[j].role == rows[i].role) return TableProblem::kRoleRepeats;
-    features |= FeaturesOf(rows[i].role);
-  }
-  for (int r = 0; r < static_cast<int>(Role::kCount); ++r) {
-    const Role role = static_cast<Role>(r);
-    if ((FeaturesOf(role) & ~features) != 0) continue;
-    bool found = false;
-    for (std::size_t i = 0; i < count; ++i) found = found || rows[i].role == role;
-    if (!found) return TableProblem::kLacksRole;
-  }
-  return TableProblem::kSound;
-}
-
-template <class Role, std::size_t N>
-class RoleTable {
- public:
-  constexpr RoleTable(const RoleRow<Role> (&rows)[N])  // NOLINT: a table is made from its rows
-      : rows_(Numbered(rows)),
-        roles_(RolesOf(rows)),
-        list_(rows_.r),
-        features_(FeaturesOfTable(rows)),
-        problem_(Check(rows)) {
-    switch (problem_) {
-      case TableProblem::kSound:
-        break;
-      case TableProblem::kRoleRepeats:
-        FlashTableRoleRepeats();
-        break;
-      case TableProblem::kLacksRole:
-        FlashTableLacksRole();
-        break;
-      case TableProblem::kUnnamedRowMoved:
-        FlashTableUnnamedRowMoved();
-        break;
-    }
-  }
-
-  constexpr const SiteList& Sites() const { return list_; }
-  operator RoleList<Role>() const { return RoleList<Role>{list_, roles_.r, features_, problem_}; }  // NOLINT
-
-  static constexpr TableProblem Check(const RoleRow<Role> (&rows)[N]) { return CheckRoleRows(rows, N); }
-
- private:
-  struct Rows {
-    SiteRow r[N];
-  };
-  struct Roles {
-    Role r[N];
-  };
-  static constexpr Rows Numbered(const RoleRow<Role> (&rows)[N]) {
-    Rows out{};
-    for (std::size_t i = 0; i < N; ++i) {
-      out.r[i] = rows[i].site;
-      out.r[i].ordinal = static_cast<int>(i + 1);
-    }
-    return out;
-  }
-  static constexpr Roles RolesOf(const RoleRow<Role> (&rows)[N]) {
-    Roles out{};
-    for (std::size_t i = 0; i < N; ++i) out.r[i] = rows[i].role;
-    return out;
-  }
-  static constexpr unsigned FeaturesOfTable(const RoleRow<Role> (&rows)[N]) {
-    unsigned features = 0;
-    for (std::size_t i = 0; i < N; ++i) features |= FeaturesOf(rows[i].role);
-    return features;
-  }
-
-  Rows rows_;
-  Roles roles_;
-  SiteList list_;
-  unsigned features_;
-  TableProblem problem_;
-};
-
 // ---- which options walk a row ---------------------------------------------------
 
 // The options of one pass, tested once.
@@ -267,6 +114,187 @@ inline bool Walks(const When& when, unsigned paths, unsigned options, Form form)
 }
 inline bool Walks(const When& when, const Now& now) { return Walks(when, PathsWalked(now), OptionBits(now), now.form); }
 
+// A row's When as a walk tests it, with the first row after the run of rows
+// on its path (rows on one path mostly stand together), so that a walk
+// passes over a path not walked in one step.
+struct RowTest {
+  Path path;
+  unsigned char tested;
+  unsigned char wanted;
+  Form form;
+  int next;  // the ordinal of the first row of the next run
+};
+
+// ---- rows -----------------------------------------------------------------------
+
+// What a role belongs to besides the plain flash; a role's features are a
+// mask of these.
+enum Feature : unsigned { kPlain = 0, kEntropy = 1, kPolymer = 2 };
+
+// An unnamed row, named after the ordinal it states.
+struct Unnamed {
+  int ordinal;
+};
+
+template <class Role>
+struct RoleRow {
+  Role role;
+  SiteRow site;
+
+  constexpr RoleRow Mode(int m) const { return RoleRow{role, site.Mode(m)}; }
+  constexpr RoleRow Fit() const { return RoleRow{role, site.Fit()}; }
+};
+
+// An explicit equation; a procedure call with its call number.
+template <class Role>
+constexpr RoleRow<Role> EquationRow(Role role, const char* name) {
+  return RoleRow<Role>{role, SiteRow{0, name, false, 0, 0, 0}};
+}
+template <class Role>
+constexpr RoleRow<Role> EquationRow(Role role, Unnamed u) {
+  return RoleRow<Role>{role, SiteRow{u.ordinal, kUnnamed, false, 0, 0, 0}};
+}
+template <class Role>
+constexpr RoleRow<Role> CallRow(Role role, const char* name, int callNumber) {
+  return RoleRow<Role>{role, SiteRow{0, name, true, callNumber, 0, 0}};
+}
+template <class Role>
+constexpr RoleRow<Role> CallRow(Role role, Unnamed u, int callNumber) {
+  return RoleRow<Role>{role, SiteRow{u.ordinal, kUnnamed, true, callNumber, 0, 0}};
+}
+
+// Reached only while a table is checked in a constant expression: they stop
+// the build. A table built at run time keeps its problem, and the walker
+// refuses it.
+void FlashTableRoleRepeats();
+void FlashTableLacksRole();
+void FlashTableUnnamedRowMoved();
+
+enum class TableProblem { kSound, kRoleRepeats, kLacksRole, kUnnamedRowMoved };
+
+// A model's table as the walker takes it. Role enums end in kCount, and the
+// kit gives each role its features with `constexpr unsigned FeaturesOf(Role)`
+// and the options that walk it with `constexpr When WhenOf(Role)`.
+template <class Role>
+struct RoleList {
+  const SiteList& sites;
+  const Role* roles;
+  const RowTest* tests;
+  unsigned features;
+  TableProblem problem;
+
+  int Count() const { return sites.Count(); }
+  Role RoleAt(int ordinal) const { return roles[ordinal - 1]; }
+  bool Has(unsigned feature) const { return (features & feature) == feature; }
+  // The site of a role, or a site without a row where the table has none.
+  Site Of(Role role) const {
+    for (int k = 1; k <= Count(); ++k)
+      if (roles[k - 1] == role) return Site(sites, k);
+    return Site(sites, 0);
+  }
+};
+
+// What is wrong with `count` rows, if anything: an unnamed row not at the
+// ordinal it states (or a named row stating one), a role standing twice, a
+// role missing that the table's features need.
+template <class Role>
+constexpr TableProblem CheckRoleRows(const RoleRow<Role>* rows, std::size_t count) {
+  unsigned features = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const SiteRow& s = rows[i].site;
+    if (s.name == kUnnamed ? s.ordinal != static_cast<int>(i + 1) : s.ordinal != 0)
+      return TableProblem::kUnnamedRowMoved;
+    for (std::size_t j = 0; j < i; ++j)
+      if (rows[j].role == rows[i].role) return TableProblem::kRoleRepeats;
+    features |= FeaturesOf(rows[i].role);
+  }
+  for (int r = 0; r < static_cast<int>(Role::kCount); ++r) {
+    const Role role = static_cast<Role>(r);
+    if ((FeaturesOf(role) & ~features) != 0) continue;
+    bool found = false;
+    for (std::size_t i = 0; i < count; ++i) found = found || rows[i].role == role;
+    if (!found) return TableProblem::kLacksRole;
+  }
+  return TableProblem::kSound;
+}
+
+template <class Role, std::size_t N>
+class RoleTable {
+ public:
+  constexpr RoleTable(const RoleRow<Role> (&rows)[N])  // NOLINT: a table is made from its rows
+      : rows_(Numbered(rows)),
+        roles_(RolesOf(rows)),
+        tests_(TestsOf(rows)),
+        list_(rows_.r),
+        features_(FeaturesOfTable(rows)),
+        problem_(Check(rows)) {
+    switch (problem_) {
+      case TableProblem::kSound:
+        break;
+      case TableProblem::kRoleRepeats:
+        FlashTableRoleRepeats();
+        break;
+      case TableProblem::kLacksRole:
+        FlashTableLacksRole();
+        break;
+      case TableProblem::kUnnamedRowMoved:
+        FlashTableUnnamedRowMoved();
+        break;
+    }
+  }
+
+  constexpr const SiteList& Sites() const { return list_; }
+  operator RoleList<Role>() const { return RoleList<Role>{list_, roles_.r, tests_.r, features_, problem_}; }  // NOLINT
+
+  static constexpr TableProblem Check(const RoleRow<Role> (&rows)[N]) { return CheckRoleRows(rows, N); }
+
+ private:
+  struct Rows {
+    SiteRow r[N];
+  };
+  struct Roles {
+    Role r[N];
+  };
+  static constexpr Rows Numbered(const RoleRow<Role> (&rows)[N]) {
+    Rows out{};
+    for (std::size_t i = 0; i < N; ++i) {
+      out.r[i] = rows[i].site;
+      out.r[i].ordinal = static_cast<int>(i + 1);
+    }
+    return out;
+  }
+  static constexpr Roles RolesOf(const RoleRow<Role> (&rows)[N]) {
+    Roles out{};
+    for (std::size_t i = 0; i < N; ++i) out.r[i] = rows[i].role;
+    return out;
+  }
+  struct Tests {
+    RowTest r[N];
+  };
+  static constexpr Tests TestsOf(const RoleRow<Role> (&rows)[N]) {
+    Tests out{};
+    for (std::size_t i = 0; i < N; ++i) {
+      const When when = WhenOf(rows[i].role);
+      out.r[i] = RowTest{when.path, when.tested, when.wanted, when.form, 0};
+    }
+    for (std::size_t i = N; i-- > 0;)
+      out.r[i].next = i + 1 < N && out.r[i + 1].path == out.r[i].path ? out.r[i + 1].next : static_cast<int>(i + 2);
+    return out;
+  }
+  static constexpr unsigned FeaturesOfTable(const RoleRow<Role> (&rows)[N]) {
+    unsigned features = 0;
+    for (std::size_t i = 0; i < N; ++i) features |= FeaturesOf(rows[i].role);
+    return features;
+  }
+
+  Rows rows_;
+  Roles roles_;
+  Tests tests_;
+  SiteList list_;
+  unsigned features_;
+  TableProblem problem_;
+};
+
 // The terms a kit's table of conditions is written in.
 namespace when {
 constexpr unsigned E = kEntropy, P = kPolymer, EP = kEntropy | kPolymer;
@@ -302,18 +330,25 @@ constexpr bool InRoleOrder(const RoleWhen<Role> (&table)[N]) {
 // from firstGroup on, then, in the group after them, `ready` (the checks the
 // branch needs before any of its rows) and every other row the options
 // select, in table order. perform(role, site) states a row.
-template <class Role, class Table, class Ready, class Perform>
-void WalkTable(Walker& w, const RoleList<Role>& list, const Table& whenOf, const Now& now, int firstGroup,
-               Ready&& ready, Perform&& perform) {
+template <class Role, class Ready, class Perform>
+void WalkTable(Walker& w, const RoleList<Role>& list, const Now& now, int firstGroup, Ready&& ready,
+               Perform&& perform) {
+  const int n = list.Count();
   int k = 1;
-  for (; k <= list.Count() && whenOf[static_cast<int>(list.RoleAt(k))].when.path == Path::Lead; ++k)
+  for (; k <= n && list.tests[k - 1].path == Path::Lead; ++k)
     w.Group(firstGroup + k - 1, [&] { perform(list.RoleAt(k), Site(list.sites, k)); });
   w.Group(firstGroup + k - 1, [&] {
     if (!ready()) return;
     const unsigned paths = PathsWalked(now), options = OptionBits(now);
-    for (int j = k, n = list.Count(); j <= n; ++j) {
-      const Role role = list.RoleAt(j);
-      if (Walks(whenOf[static_cast<int>(role)].when, paths, options, now.form)) perform(role, Site(list.sites, j));
+    for (int j = k; j <= n;) {
+      const RowTest& t = list.tests[j - 1];
+      if (((paths >> static_cast<unsigned>(t.path)) & 1u) == 0) {
+        j = t.next;
+        continue;
+      }
+      if ((options & t.tested) == t.wanted && (t.form == Form::None || t.form == now.form))
+        perform(list.RoleAt(j), Site(list.sites, j));
+      ++j;
     }
   });
 }
