@@ -67,9 +67,8 @@ QV_VarParam& QV_VarParam::operator=(const QV_VarParam& other) {
 
 QV_VarParam::~QV_VarParam() { delete props_; }
 
-// Every packed input and every residual reads here: a real's number in
-// place, any other kind converted.
-double QV_VarParam::Real() const { return value_.kind_ == QV_VT_REAL ? value_.real_ : value_.Real(); }
+// Real() of any other kind than a real.
+double QV_VarParam::ConvertedReal() const { return value_.Real(); }
 int QV_VarParam::Integer() const { return Value().Integer(); }
 const char* QV_VarParam::String() const { return Value().String(); }
 
@@ -77,7 +76,9 @@ bool QV_VarParam::SetCurrentValue(double x) {
   // The procedures' outputs come here at every evaluation: a real takes the
   // number in place.
   if (Kind() == QV_VT_REAL) {
-    if (!AcceptCalculated()) return false;
+    // Only a fixed variable may refuse: the virtual question is asked of
+    // those alone.
+    if (IsFixed() && !AcceptCalculated()) return false;
     value_.SetReal(x);
     return true;
   }

@@ -17,8 +17,9 @@ class ORVEXP_API QV_VarParam : public QV_Type {
   QV_VarParam& operator=(const QV_VarParam& other);
   ~QV_VarParam() override;
 
-  // Current value, converted to the asked kind.
-  double Real() const;
+  // Current value, converted to the asked kind. A real's number is read in
+  // place: every residual, derivative and packed input reads one.
+  double Real() const { return value_.kind_ == QV_VT_REAL ? value_.real_ : ConvertedReal(); }
   int Integer() const;
   const char* String() const;
   // A calculated value (the solver, a procedure's write-back). Refused, and
@@ -79,6 +80,7 @@ class ORVEXP_API QV_VarParam : public QV_Type {
   bool AcceptCalculated() const override;
 
  private:
+  double ConvertedReal() const;
   friend class QV_VarParamProp;  // an attribute's write updates its copy here
   struct Props;
   Props* props_;
