@@ -50,7 +50,7 @@ enum class Is : std::uint8_t { Any, Off, On };
 
 // The four options a row may be conditioned on, a bit each in the order
 // POLYMERPROP, EFFTYPE, PROPDAMPING, the stability check.
-inline unsigned OptionBits(const Now& now) {
+constexpr unsigned OptionBits(const Now& now) {
   return (now.polymer ? 1u : 0u) | (now.murphree ? 2u : 0u) | (now.damped ? 4u : 0u) | (now.stability ? 8u : 0u);
 }
 
@@ -77,7 +77,7 @@ struct When {
     return static_cast<unsigned char>(condition == Is::Any ? 0u : bit);
   }
 };
-inline bool PathWalks(Path path, const Now& now) {
+constexpr bool PathWalks(Path path, const Now& now) {
   switch (path) {
     case Path::Lead:
       return true;
@@ -100,7 +100,7 @@ inline bool PathWalks(Path path, const Now& now) {
 }
 // The paths walked now, a bit each: a table walk tests most rows by that bit
 // alone.
-inline unsigned PathsWalked(const Now& now) {
+constexpr unsigned PathsWalked(const Now& now) {
   unsigned paths = 0;
   for (unsigned p = 0; p <= static_cast<unsigned>(Path::Partner); ++p)
     if (PathWalks(static_cast<Path>(p), now)) paths |= 1u << p;
@@ -113,6 +113,43 @@ inline bool Walks(const When& when, unsigned paths, unsigned options, Form form)
          (when.form == Form::None || when.form == form);
 }
 inline bool Walks(const When& when, const Now& now) { return Walks(when, PathsWalked(now), OptionBits(now), now.form); }
+
+// The rows after the leading ones that a walk performs depend only on the
+// form, PROPMODE and the four option bits: a table lays them out once for
+// every such setting, a bit per row (plans, below), and a walk reads the
+// bits of its own.
+constexpr int kFormCount = static_cast<int>(Form::None) + 1;
+constexpr int kSettings = kFormCount * 2 * 16;
+// The setting of `now`: what NowOf gives for the same options.
+constexpr int SettingOf(const Now& now) {
+  return (static_cast<int>(now.form) * 2 + (now.rigorous ? 1 : 0)) * 16 + static_cast<int>(OptionBits(now));
+}
+constexpr Now NowOfSetting(int setting) {
+  Now n{};
+  n.form = static_cast<Form>(setting / 32);
+  n.equations = IsEquationForm(n.form);
+  n.rigorous = n.equations && (setting / 16) % 2 == 1;
+  n.local = n.equations && !n.rigorous;
+  n.procedure = !n.equations;
+  n.polymer = (setting & 1) != 0;
+  n.murphree = (setting & 2) != 0;
+  n.damped = (setting & 4) != 0;
+  n.stability = (setting & 8) != 0;
+  return n;
+}
+// The position of the lowest bit set in x (x not 0), by a de Bruijn
+// sequence: portable, and without a loop over the bits.
+constexpr std::uint64_t kDeBruijn = 0x03f79d71b4cb0a89ull;
+struct BitPositions {
+  int at[64];
+};
+constexpr BitPositions MakeBitPositions() {
+  BitPositions p{};
+  for (int i = 0; i < 64; ++i) p.at[((std::uint64_t{1} << i) * kDeBruijn) >> 58] = i;
+  return p;
+}
+constexpr BitPositions kBitPositions = MakeBitPositions();
+inline int LowestBit(std::uint64_t x) { return kBitPositions.at[((x & (~x + 1)) * kDeBruijn) >> 58]; }
 
 // A row's When as a walk tests it, with the first row after the run of rows
 // on its path (rows on one path mostly stand together), so that a walk
@@ -180,6 +217,11 @@ struct RoleList {
   const SiteList& sites;
   const Role* roles;
   const RowTest* tests;
+  // Per setting (SettingOf), `words` words of a bit per row (bit k of word
+  // i: the row of ordinal 64·i + k + 1), set for the rows after the leading
+  // ones that the setting walks.
+  const std::uint64_t* plans;
+  int words;
   unsigned features;
   TableProblem problem;
 
@@ -225,6 +267,7 @@ class RoleTable {
       : rows_(Numbered(rows)),
         roles_(RolesOf(rows)),
         tests_(TestsOf(rows)),
+        plans_(PlansOf(tests_)),
         list_(rows_.r),
         features_(FeaturesOfTable(rows)),
         problem_(Check(rows)) {
@@ -244,7 +287,9 @@ class RoleTable {
   }
 
   constexpr const SiteList& Sites() const { return list_; }
-  operator RoleList<Role>() const { return RoleList<Role>{list_, roles_.r, tests_.r, features_, problem_}; }  // NOLINT
+  operator RoleList<Role>() const {  // NOLINT: a table is the list the walker takes
+    return RoleList<Role>{list_, roles_.r, tests_.r, plans_.w[0], kWords, features_, problem_};
+  }
 
   static constexpr TableProblem Check(const RoleRow<Role> (&rows)[N]) { return CheckRoleRows(rows, N); }
 
@@ -281,6 +326,26 @@ class RoleTable {
       out.r[i].next = i + 1 < N && out.r[i + 1].path == out.r[i].path ? out.r[i + 1].next : static_cast<int>(i + 2);
     return out;
   }
+  static constexpr int kWords = static_cast<int>((N + 63) / 64);
+  struct Plans {
+    std::uint64_t w[kSettings][kWords];
+  };
+  static constexpr Plans PlansOf(const Tests& tests) {
+    Plans out{};
+    std::size_t first = 0;
+    while (first < N && tests.r[first].path == Path::Lead) ++first;
+    for (int setting = 0; setting < kSettings; ++setting) {
+      const Now now = NowOfSetting(setting);
+      const unsigned paths = PathsWalked(now), options = OptionBits(now);
+      for (std::size_t i = first; i < N; ++i) {
+        const RowTest& t = tests.r[i];
+        if (((paths >> static_cast<unsigned>(t.path)) & 1u) != 0 && (options & t.tested) == t.wanted &&
+            (t.form == Form::None || t.form == now.form))
+          out.w[setting][i / 64] |= std::uint64_t{1} << (i % 64);
+      }
+    }
+    return out;
+  }
   static constexpr unsigned FeaturesOfTable(const RoleRow<Role> (&rows)[N]) {
     unsigned features = 0;
     for (std::size_t i = 0; i < N; ++i) features |= FeaturesOf(rows[i].role);
@@ -290,6 +355,7 @@ class RoleTable {
   Rows rows_;
   Roles roles_;
   Tests tests_;
+  Plans plans_;
   SiteList list_;
   unsigned features_;
   TableProblem problem_;
@@ -339,17 +405,12 @@ void WalkTable(Walker& w, const RoleList<Role>& list, const Now& now, int firstG
     w.Group(firstGroup + k - 1, [&] { perform(list.RoleAt(k), Site(list.sites, k)); });
   w.Group(firstGroup + k - 1, [&] {
     if (!ready()) return;
-    const unsigned paths = PathsWalked(now), options = OptionBits(now);
-    for (int j = k; j <= n;) {
-      const RowTest& t = list.tests[j - 1];
-      if (((paths >> static_cast<unsigned>(t.path)) & 1u) == 0) {
-        j = t.next;
-        continue;
-      }
-      if ((options & t.tested) == t.wanted && (t.form == Form::None || t.form == now.form))
+    const std::uint64_t* plan = list.plans + SettingOf(now) * list.words;
+    for (int i = 0; i < list.words; ++i)
+      for (std::uint64_t bits = plan[i]; bits != 0; bits &= bits - 1) {
+        const int j = 64 * i + LowestBit(bits) + 1;
         perform(list.RoleAt(j), Site(list.sites, j));
-      ++j;
-    }
+      }
   });
 }
 
