@@ -36,18 +36,12 @@ struct QV_VarParam::Props {
   }
 };
 
-QV_VarParam::QV_VarParam(unsigned short kind)
-    : QV_Type(kind), props_(new Props), initialized_(false), column_(-1), lower_(0.0), upper_(0.0) {
+QV_VarParam::QV_VarParam(unsigned short kind) : QV_Type(kind), props_(new Props), initialized_(false), column_(-1) {
   props_->Attach(this);
 }
 
 QV_VarParam::QV_VarParam(const QV_VarParam& other)
-    : QV_Type(other),
-      props_(new Props(*other.props_)),
-      initialized_(other.initialized_),
-      column_(-1),
-      lower_(0.0),
-      upper_(0.0) {
+    : QV_Type(other), props_(new Props(*other.props_)), initialized_(other.initialized_), column_(-1) {
   props_->Attach(this);
 }
 

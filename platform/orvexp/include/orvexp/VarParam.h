@@ -86,10 +86,6 @@ class ORVEXP_API QV_VarParam : public QV_Type {
   Props* props_;
   bool initialized_;
   int column_;
-  // LOWER's and UPPER's numbers, kept in step by their writes: a forward
-  // difference reads both at every step.
-  double lower_;
-  double upper_;
 };
 
 class ORVEXP_API QV_Variable : public QV_VarParam {
