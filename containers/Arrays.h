@@ -55,6 +55,7 @@ class KeptElements {
   QV_Type* const* For(const JTValue& set) const {
     return stamp_ != 0 && &set == own_ && set.ContentStamp() == stamp_ ? items_ : nullptr;
   }
+  int Count() const { return count_; }
   // Room for n elements; false without memory.
   QV_Type** Make(int n) {
     Forget();
@@ -66,13 +67,17 @@ class KeptElements {
     }
     return items_;
   }
-  void Keep(unsigned long long stamp) { stamp_ = stamp; }
+  void Keep(unsigned long long stamp, int count) {
+    stamp_ = stamp;
+    count_ = count;
+  }
   void Forget() { stamp_ = 0; }
 
  private:
   const JTValue* own_ = nullptr;
   QV_Type** items_ = nullptr;
   int capacity_ = 0;
+  int count_ = 0;
   unsigned long long stamp_ = 0;  // 0: nothing kept
 };
 
@@ -81,8 +86,8 @@ class KeptElements {
 template <class T, class Array>
 class ElementsOf {
  public:
-  ElementsOf(Array& array, const JTValue& set, QV_Type* const* kept)
-      : array_(&array), set_(&set), kept_(kept), count_(set.SetSize()) {}
+  ElementsOf(Array& array, const JTValue& set, QV_Type* const* kept, int count)
+      : array_(&array), set_(&set), kept_(kept), count_(count) {}
   int Count() const { return count_; }
   T& operator[](int k) const { return kept_ != nullptr ? static_cast<T&>(*kept_[k]) : (*array_)(set_->String(k)); }
 
@@ -190,15 +195,15 @@ QV_Type* QV_ARRAY_S<T, Same>::NewElement() {
 template <class T, class Same>
 qv::ElementsOf<T, QV_ARRAY_S<T, Same>> QV_ARRAY_S<T, Same>::Elements(const JTValue& set) {
   using View = qv::ElementsOf<T, QV_ARRAY_S>;
-  if (QV_Type* const* kept = kept_.For(set)) return View(*this, set, kept);
-  if (&set != kept_.Own() || !set.IsStringSet()) return View(*this, set, nullptr);
+  if (QV_Type* const* kept = kept_.For(set)) return View(*this, set, kept, kept_.Count());
   const int n = set.SetSize();
+  if (&set != kept_.Own() || !set.IsStringSet()) return View(*this, set, nullptr, n);
   QV_Type** items = kept_.Make(n);
-  if (items == nullptr) return View(*this, set, nullptr);
+  if (items == nullptr) return View(*this, set, nullptr, n);
   for (int k = 0; k < n; ++k)
-    if ((items[k] = Find(set.String(k))) == nullptr) return View(*this, set, nullptr);
-  kept_.Keep(set.ContentStamp());
-  return View(*this, set, items);
+    if ((items[k] = Find(set.String(k))) == nullptr) return View(*this, set, nullptr, n);
+  kept_.Keep(set.ContentStamp(), n);
+  return View(*this, set, items, n);
 }
 template <class T, class Same>
 QV_Type* QV_ARRAY_I<T, Same>::NewElement() {
