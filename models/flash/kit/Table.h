@@ -107,7 +107,7 @@ constexpr unsigned PathsWalked(const Now& now) {
   return paths;
 }
 // Whether a row is walked, given PathsWalked and OptionBits of the options
-// now: asked for every row of a table in every pass, so inline.
+// now: the test a table's plans are laid out from.
 inline bool Walks(const When& when, unsigned paths, unsigned options, Form form) {
   return ((paths >> static_cast<unsigned>(when.path)) & 1u) != 0 && (options & when.tested) == when.wanted &&
          (when.form == Form::None || when.form == form);
@@ -151,15 +151,12 @@ constexpr BitPositions MakeBitPositions() {
 constexpr BitPositions kBitPositions = MakeBitPositions();
 inline int LowestBit(std::uint64_t x) { return kBitPositions.at[((x & (~x + 1)) * kDeBruijn) >> 58]; }
 
-// A row's When as a walk tests it, with the first row after the run of rows
-// on its path (rows on one path mostly stand together), so that a walk
-// passes over a path not walked in one step.
+// A row's When as the table lays out its plans.
 struct RowTest {
   Path path;
   unsigned char tested;
   unsigned char wanted;
   Form form;
-  int next;  // the ordinal of the first row of the next run
 };
 
 // ---- rows -----------------------------------------------------------------------
@@ -320,10 +317,8 @@ class RoleTable {
     Tests out{};
     for (std::size_t i = 0; i < N; ++i) {
       const When when = WhenOf(rows[i].role);
-      out.r[i] = RowTest{when.path, when.tested, when.wanted, when.form, 0};
+      out.r[i] = RowTest{when.path, when.tested, when.wanted, when.form};
     }
-    for (std::size_t i = N; i-- > 0;)
-      out.r[i].next = i + 1 < N && out.r[i + 1].path == out.r[i].path ? out.r[i + 1].next : static_cast<int>(i + 2);
     return out;
   }
   static constexpr int kWords = static_cast<int>((N + 63) / 64);
