@@ -12,6 +12,8 @@
 #error "include containers/Containers.h"
 #endif
 
+#include <new>
+
 namespace qv {
 
 // The found element as a T; with none, the fault naming the array and the
@@ -24,6 +26,77 @@ T& ElementOrPlaceholder(QV_Type* element, const QV_Containable& array, Index... 
   }
   return static_cast<T&>(*element);
 }
+
+// The elements of a one-index array for the members of its own index set, in
+// the set's order, found once and kept while the set keeps its content stamp
+// (every change of a set takes a new one; the elements themselves stay as
+// long as the array). An evaluation states its equations again in every pass,
+// and the lookups cost more than the equations' arithmetic. Only what was
+// found is kept: a member without an element is looked up, and reported, at
+// every reading. A copy keeps nothing: its elements are its own.
+class KeptElements {
+ public:
+  KeptElements() = default;
+  KeptElements(const KeptElements&) {}
+  KeptElements& operator=(const KeptElements&) {
+    Forget();
+    return *this;
+  }
+  ~KeptElements() { delete[] items_; }
+
+  // The set value the array is indexed over (null: none known).
+  void IndexedOver(const JTValue* own) {
+    own_ = own;
+    Forget();
+  }
+  const JTValue* Own() const { return own_; }
+  // The kept elements when `set` is the array's own set with the content they
+  // were found under; null otherwise.
+  QV_Type* const* For(const JTValue& set) const {
+    return stamp_ != 0 && &set == own_ && set.ContentStamp() == stamp_ ? items_ : nullptr;
+  }
+  int Count() const { return count_; }
+  // Room for n elements; false without memory.
+  QV_Type** Make(int n) {
+    Forget();
+    if (n > capacity_) {
+      delete[] items_;
+      items_ = new (std::nothrow) QV_Type*[static_cast<std::size_t>(n)];
+      capacity_ = items_ != nullptr ? n : 0;
+      if (items_ == nullptr) return nullptr;
+    }
+    return items_;
+  }
+  void Keep(unsigned long long stamp, int count) {
+    stamp_ = stamp;
+    count_ = count;
+  }
+  void Forget() { stamp_ = 0; }
+
+ private:
+  const JTValue* own_ = nullptr;
+  QV_Type** items_ = nullptr;
+  int capacity_ = 0;
+  int count_ = 0;
+  unsigned long long stamp_ = 0;  // 0: nothing kept
+};
+
+// What Elements() hands out: element k of a set's members, from the kept
+// elements, or looked up by its member's text where none are kept.
+template <class T, class Array>
+class ElementsOf {
+ public:
+  ElementsOf(Array& array, const JTValue& set, QV_Type* const* kept, int count)
+      : array_(&array), set_(&set), kept_(kept), count_(count) {}
+  int Count() const { return count_; }
+  T& operator[](int k) const { return kept_ != nullptr ? static_cast<T&>(*kept_[k]) : (*array_)(set_->String(k)); }
+
+ private:
+  Array* array_;
+  const JTValue* set_;
+  QV_Type* const* kept_;
+  int count_;
+};
 
 }  // namespace qv
 
@@ -40,9 +113,19 @@ class QV_ARRAY_S : public QV_BASE_S {
   QV_ARRAY_S& operator*() { return *this; }
   QV_ARRAY_S& v() { return *this; }
   T& operator()(const char* index) { return qv::ElementOrPlaceholder<T>(Find(index), *this, index); }
+  // The elements of the members of `set` in its order: kept (KeptElements)
+  // when `set` is the array's own index set, else looked up one by one.
+  qv::ElementsOf<T, QV_ARRAY_S> Elements(const JTValue& set);
+  void SetDim(QV_Set& set) {
+    QV_BASE_S::SetDim(set);
+    kept_.IndexedOver(&set.v());
+  }
   // A new element built with the registration flag, owned by the base; null
   // when the allocation fails.
   QV_Type* NewElement() override;
+
+ private:
+  qv::KeptElements kept_;
 };
 
 // One integer index.
@@ -108,6 +191,19 @@ class QV_ARRAY_SI : public QV_BASE_SI {
 template <class T, class Same>
 QV_Type* QV_ARRAY_S<T, Same>::NewElement() {
   return qv::New<T>(true);
+}
+template <class T, class Same>
+qv::ElementsOf<T, QV_ARRAY_S<T, Same>> QV_ARRAY_S<T, Same>::Elements(const JTValue& set) {
+  using View = qv::ElementsOf<T, QV_ARRAY_S>;
+  if (QV_Type* const* kept = kept_.For(set)) return View(*this, set, kept, kept_.Count());
+  const int n = set.SetSize();
+  if (&set != kept_.Own() || !set.IsStringSet()) return View(*this, set, nullptr, n);
+  QV_Type** items = kept_.Make(n);
+  if (items == nullptr) return View(*this, set, nullptr, n);
+  for (int k = 0; k < n; ++k)
+    if ((items[k] = Find(set.String(k))) == nullptr) return View(*this, set, nullptr, n);
+  kept_.Keep(set.ContentStamp(), n);
+  return View(*this, set, items, n);
 }
 template <class T, class Same>
 QV_Type* QV_ARRAY_I<T, Same>::NewElement() {

@@ -408,6 +408,32 @@ struct MaxOverSet : Over<Term> {
   }
 };
 
+// Σ over variables found beforehand (an array's elements for a set's members,
+// ElementsOf in containers/Arrays.h: Count() and operator[](k)), from 0: the
+// value and the entries of Sum over the set with the term V(array(member)).
+template <class E>
+struct SumOverElements : OverSet {
+  explicit SumOverElements(const E& elements) : elements(elements) {}
+  E elements;
+  template <class F>
+  void Occurrences(F&& f) const {
+    for (int k = 0, n = elements.Count(); k < n; ++k) f(static_cast<QV_VarParam&>(elements[k]));
+  }
+  double Value() const {
+    double sum = 0.0;
+    for (int k = 0, n = elements.Count(); k < n; ++k) sum += elements[k].Real();
+    return sum;
+  }
+  template <class F>
+  void Partials(F&& f, Outer o) const {
+    for (int k = 0, n = elements.Count(); k < n; ++k) f(static_cast<QV_VarParam&>(elements[k]), o.factor, o.message);
+  }
+};
+template <class E>
+SumOverElements<E> SumOfElements(const E& elements) {
+  return SumOverElements<E>(elements);
+}
+
 // The set is held by reference: name a set that outlives the equation (a
 // member's value, or a set value built before it).
 template <class Term>

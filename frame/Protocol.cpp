@@ -132,15 +132,13 @@ const SiteRow* Walker::RowOfEquation(const Site& site) {
   return row;
 }
 
-const SiteRow* Walker::RowOfCall(const Site& site) {
+const SiteRow* Walker::NotACall(const Site& site) {
   const SiteRow* row = site.Row();
-  if (row == nullptr) {
+  if (row == nullptr)
     Fail(kFaultResult, "a procedure call names a site outside its model's table");
-  } else if (!row->call) {
+  else
     Fail(kFaultResult, "site %d is an explicit equation, not a procedure call", row->ordinal);
-    row = nullptr;
-  }
-  return row;
+  return nullptr;
 }
 
 void Walker::Observe(const Site& site) {
@@ -169,18 +167,8 @@ void Walker::Count(QV_VarParam& variable) { model_->AddNonZero(variable); }
 
 void Walker::List(QV_VarParam& variable, int row) { model_->AddNonZero(variable, *rows_, *cols_, row); }
 
-QV_ProcedureType* Walker::FindProcedure(const SiteRow& call) {
-  return pass_ == Pass::Residuals ? model_->ProcedureEquation(cursor_ + 1, call.callNumber)
-                                  : model_->ProcedureEquation(0, 0);
-}
-
 void Walker::LostProcedure(const SiteRow& call) {
   Fail(kFaultResult, "the host has no procedure object for site %d (call %d)", call.ordinal, call.callNumber);
-}
-
-void Walker::Evaluate(QV_ProcedureType& procedure) {
-  int r = pass_ == Pass::Residuals ? procedure.Residuals(values_, cursor_) : procedure.Jacobian(values_, cursor_);
-  if (r < 0) Fail(r, nullptr);
 }
 
 void Walker::WriteResidual(const Site& site, double value) {
@@ -192,8 +180,6 @@ void Walker::WriteResidual(const Site& site, double value) {
   }
   values_[cursor_++] = value;
 }
-
-bool Walker::IsFinite(double value) { return std::isfinite(value); }
 
 void Walker::WriteDerivative(QV_VarParam& variable, double value, const char* message) {
   if (stopped_) return;

@@ -80,6 +80,11 @@ class QVMODELS_API Walker {
       case Pass::Residuals:
         if (!skipping_) {
           const double value = formula.Value();
+          // Most residuals: finite, written while the operation runs.
+          if (!stopped_ && IsFinite(value)) {
+            values_[cursor_++] = value;
+            break;
+          }
           // A residual that is not finite is refused; the guarded rule's
           // messages, which name the cause (a power of a zero or negative
           // base), come first.
@@ -106,7 +111,7 @@ class QVMODELS_API Walker {
                                               },
                                               [this](const char* message) { Say(message); }},
                            formula::Outer{1.0});
-          RefuseNonFinite();
+          if (nonFinite_ != nullptr) RefuseNonFinite();
         }
         break;
     }
@@ -252,22 +257,35 @@ class QVMODELS_API Walker {
   // The row of a site, checked to be of the kind asked for; null (and the
   // operation failed) otherwise.
   const SiteRow* RowOfEquation(const Site& site);
-  const SiteRow* RowOfCall(const Site& site);
+  // A call site's row: inline, as every pass asks it of every call.
+  const SiteRow* RowOfCall(const Site& site) {
+    const SiteRow* row = site.Row();
+    return row != nullptr && row->call ? row : NotACall(site);
+  }
+  const SiteRow* NotACall(const Site& site);
   void Observe(const Site& site);
   bool CountEquation(const Site& site);
   bool NameEquation(const Site& site, int* row);
   void Count(QV_VarParam& variable);
   void List(QV_VarParam& variable, int row);
-  QV_ProcedureType* FindProcedure(const SiteRow& call);
+  QV_ProcedureType* FindProcedure(const SiteRow& call) {
+    return pass_ == Pass::Residuals ? model_->ProcedureEquation(cursor_ + 1, call.callNumber)
+                                    : model_->ProcedureEquation(0, 0);
+  }
   void LostProcedure(const SiteRow& call);
-  void Evaluate(QV_ProcedureType& procedure);
+  void Evaluate(QV_ProcedureType& procedure) {
+    const int r =
+        pass_ == Pass::Residuals ? procedure.Residuals(values_, cursor_) : procedure.Jacobian(values_, cursor_);
+    if (r < 0) Fail(r, nullptr);
+  }
   void WriteResidual(const Site& site, double value);
   void WriteDerivative(QV_VarParam& variable, double value, const char* message);
   // Ends the operation when the equation just written had an entry that is
   // not finite (never handed to the host).
   void RefuseNonFinite();
   void Say(const char* message);
-  static bool IsFinite(double value);
+  // Not infinite and not NaN: x - x is 0 for every other double.
+  static bool IsFinite(double value) { return value - value == 0.0; }
 
   Pass pass_;
   QV_ModelType* model_;

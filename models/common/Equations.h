@@ -7,6 +7,9 @@
 // the order the formula is written.
 #pragma once
 
+#include <type_traits>
+#include <utility>
+
 #include "containers/Containers.h"
 #include "frame/Formula.h"
 #include "frame/Protocol.h"
@@ -18,9 +21,20 @@ namespace props {
 
 // Σ A(j) over the members of `set`, and Σ A(j)·B(j), as formulas: the
 // generated sums of the models are their values.
+// An array that keeps its elements for its own set sums them without a
+// lookup per member.
+template <class A, class = void>
+struct KeepsElements : std::false_type {};
+template <class A>
+struct KeepsElements<A, std::void_t<decltype(std::declval<A&>().Elements(std::declval<const JTValue&>()))>>
+    : std::true_type {};
+
 template <class A>
 auto SumOf(const JTValue& set, A& a) {
-  return formula::Sum(set, [&a](const char* j) { return formula::V(a(j)); });
+  if constexpr (KeepsElements<A>::value)
+    return formula::SumOfElements(a.Elements(set));
+  else
+    return formula::Sum(set, [&a](const char* j) { return formula::V(a(j)); });
 }
 template <class A, class B>
 auto SumOfProducts(const JTValue& set, A& a, B& b) {

@@ -154,6 +154,47 @@ TEST_F(Arrays, MissingElementsReportAndAnswerAPlaceholder) {
   EXPECT_EQ(seen.count, 1);
 }
 
+// Elements(set) over the array's own set keeps what it found and follows a
+// change of the set; over another set, or with an element missing, it finds
+// each element by its member's text at every reading, and a missing one is
+// reported each time.
+TEST_F(Arrays, ElementsForASetAreTheElementsOfItsMembers) {
+  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> z;
+  z.AddProperty(&owner, "Z", nullptr, 0, false);
+  z.SetDim(components);
+  auto names = [&](const auto& elements) {
+    std::string out;
+    for (int k = 0; k < elements.Count(); ++k) out += std::string(elements[k].Name()) + " ";
+    return out;
+  };
+  FaultsSeen seen = Watch([&] {
+    EXPECT_EQ(names(z.Elements(components.fv())), "Z(Water) Z(Methanol) ");
+    EXPECT_EQ(&z.Elements(components.fv())[1], &z("Methanol"));
+    Assign(components, QV_StrSetValue("Ethanol\"Water\""));
+    EXPECT_EQ(names(z.Elements(components.fv())), "Z(Ethanol) Z(Water) ");
+    const QV_StrSetValue other("Water\"Ethanol\"");
+    EXPECT_EQ(names(z.Elements(other)), "Z(Water) Z(Ethanol) ");
+  });
+  EXPECT_EQ(seen.count, 0);
+
+  const QV_StrSetValue outside("Water\"Argon\"");
+  seen = Watch([&] {
+    const auto elements = z.Elements(outside);
+    EXPECT_EQ(&elements[0], &z("Water"));
+    EXPECT_EQ(elements[1].Owner(), nullptr);
+    EXPECT_EQ(elements[1].Owner(), nullptr);
+  });
+  EXPECT_EQ(seen.count, 2);
+  EXPECT_NE(seen.text.find("Z has no element (Argon)"), std::string::npos) << seen.text;
+
+  // An element that could not be made is not kept: the next reading finds
+  // the element made then.
+  Assign(components, QV_StrSetValue("Water\"Propanol\""));
+  orvexp::FailAllocations(0, 1);
+  Watch([&] { z.Elements(components.fv())[1].SetCurrentValue(0.25); });
+  seen = Watch([&] { EXPECT_EQ(names(z.Elements(components.fv())), "Z(Water) Z(Propanol) "); });
+  EXPECT_EQ(seen.count, 0);
+}
 // ---- multiports --------------------------------------------------------------------
 
 TEST_F(Arrays, MultiportRegistersItsConnectionArray) {

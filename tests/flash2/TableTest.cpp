@@ -1,6 +1,7 @@
 // The checks a flash model's list of equations passes where it is defined,
 // run on altered copies of the two-phase flash's list.
 
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <utility>
@@ -74,6 +75,40 @@ TEST(FlashTable, FaultsOfAListAreFoundWhereItIsDefined) {
     const Rows rows = k.rows();
     EXPECT_EQ(CheckRoleRows(rows.data(), rows.size()), k.problem) << k.what;
   }
+}
+
+// Each setting of the options keeps, in its plan, the rows after the
+// leading ones that the row-by-row test walks under them, and no other.
+TEST(FlashTable, PlansHoldTheRowsEachSettingWalks) {
+  using qv::flash::Form;
+  using qv::flash::Now;
+  const qv::flash::RoleList<TwoPhaseRole> list = qv::flash::flash2::kTable;
+  int walkedRigorous = 0;
+  for (int form = 0; form <= static_cast<int>(Form::None); ++form)
+    for (bool rigorous : {false, true})
+      for (unsigned options = 0; options < 16; ++options) {
+        Now n{};
+        n.form = static_cast<Form>(form);
+        n.equations = n.form == Form::Equation || n.form == Form::Smooth;
+        n.rigorous = n.equations && rigorous;
+        n.local = n.equations && !rigorous;
+        n.procedure = !n.equations;
+        n.polymer = (options & 1) != 0;
+        n.murphree = (options & 2) != 0;
+        n.damped = (options & 4) != 0;
+        n.stability = (options & 8) != 0;
+        const std::uint64_t* plan = list.plans + qv::flash::SettingOf(n) * list.words;
+        for (int j = 1; j <= list.Count(); ++j) {
+          const qv::flash::When when = WhenOf(list.RoleAt(j));
+          const bool planned = ((plan[(j - 1) / 64] >> ((j - 1) % 64)) & 1u) != 0;
+          EXPECT_EQ(planned, when.path != qv::flash::Path::Lead && qv::flash::Walks(when, n))
+              << "row " << j << ", form " << form << ", rigorous " << rigorous << ", options " << options;
+          if (planned && n.form == Form::Equation && n.rigorous && options == 0) ++walkedRigorous;
+        }
+      }
+  // The plain rigorous equation form: Enth_constraint to Equilibrium5 and
+  // the eight rigorous rows without the Murphree one and the polymer rows.
+  EXPECT_EQ(walkedRigorous, 3 + 3 + 8);
 }
 
 }  // namespace

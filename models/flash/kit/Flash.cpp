@@ -86,14 +86,21 @@ void EntropyBalance(Walker& w, const Site& site, const Flash& f) {
 }
 
 void ComponentBalances(Walker& w, const Site& site, const Flash& f) {
-  // The members read in place, as a formula's sum reads them: an iterator
-  // copies the set at every pass, and the arrays over the list find an
-  // element fastest by the list's own texts.
+  // The arrays' elements for the list's members, kept by the arrays over
+  // the list: an equation per member would otherwise look up each element
+  // by its member's text at every pass.
   const JTValue& components = f.Components();
-  for (int k = 0, n = components.SetSize(); k < n; ++k) {
-    const char* c = components.String(k);
-    Balance(w, site, f, f.Z(c), [c](const Phase& p) -> QV_VarParam& { return p.x(c); });
+  const auto z = f.Z.Elements(components);
+  const auto y = f.vapour.x.Elements(components);
+  const auto x = f.liquid.x.Elements(components);
+  if (!f.second) {
+    for (int k = 0, n = z.Count(); k < n; ++k)
+      props::Mixture(w, site, z[k], {f.vapour.fraction, y[k]}, {f.liquid.fraction, x[k]});
+    return;
   }
+  const auto x2 = f.second->x.Elements(components);
+  for (int k = 0, n = z.Count(); k < n; ++k)
+    props::Mixture(w, site, z[k], {f.vapour.fraction, y[k]}, {f.liquid.fraction, x[k]}, {f.second->fraction, x2[k]});
 }
 
 void FactorSum(Walker& w, const Site& site, const Flash& f, const Phase& liquid) {
@@ -186,7 +193,6 @@ void FlashCall(Walker& w, const Site& site, const Flash& f, QV_VarParam& first, 
 }
 
 void PerformTwoPhase(Walker& w, const Flash& f, R role, const Site& site) {
-  const props::Phase vapour = f.Vapour(), liquid = f.Liquid();
   const Phase& V = f.vapour;
   const Phase& L = f.liquid;
   // The list's members are read by the rows that use them: most rows walked
@@ -222,49 +228,49 @@ void PerformTwoPhase(Walker& w, const Flash& f, R role, const Site& site) {
       return SmoothExistence(w, site, f, V);
 
     case R::RigEnthalpyVap:
-      return Call<QVProc_PENTH_MOL_VAP>(w, site, f.list, f.T, f.P, vapour.X(), V.h);
+      return Call<QVProc_PENTH_MOL_VAP>(w, site, f.list, f.T, f.P, f.Vapour().X(), V.h);
     case R::RigDensityVap:
     case R::ProcDensityVap:
-      return Call<QVProc_PDENS_MOL_VAP>(w, site, f.list, f.T, f.P, vapour.X(), V.rho);
+      return Call<QVProc_PDENS_MOL_VAP>(w, site, f.list, f.T, f.P, f.Vapour().X(), V.rho);
     case R::RigRelation:
     case R::ProcRelation:
       return props::MassDensityRelation(w, site, *L.rhom, L.mw, L.rho);
     case R::RigWeightLiq:
     case R::ProcWeightLiq:
-      return props::RigorousMolarWeight(w, site, liquid, L.mw);
+      return props::RigorousMolarWeight(w, site, f.Liquid(), L.mw);
     case R::RigWeightVap:
     case R::ProcWeightVap:
-      return props::RigorousMolarWeight(w, site, vapour, V.mw);
+      return props::RigorousMolarWeight(w, site, f.Vapour(), V.mw);
     case R::RigEntropyVap:
     case R::ProcEntropyVap:
-      return props::RigorousVapourEntropy(w, site, vapour, *V.s);
+      return props::RigorousVapourEntropy(w, site, f.Vapour(), *V.s);
     case R::RigEnthalpyLiq:
-      return Call<QVProc_PENTH_MOL_LIQ>(w, site, f.list, f.T, f.P, liquid.X(), L.h);
+      return Call<QVProc_PENTH_MOL_LIQ>(w, site, f.list, f.T, f.P, f.Liquid().X(), L.h);
     case R::RigDensityLiq:
     case R::ProcDensityLiq:
-      return Call<QVProc_PDENS_MOL_LIQ>(w, site, f.list, f.T, f.P, liquid.X(), L.rho);
+      return Call<QVProc_PDENS_MOL_LIQ>(w, site, f.list, f.T, f.P, f.Liquid().X(), L.rho);
     case R::RigEntropyLiq:
     case R::ProcEntropyLiq:
-      return props::RigorousLiquidEntropy(w, site, liquid, *L.s);
+      return props::RigorousLiquidEntropy(w, site, f.Liquid(), *L.s);
     // The routine's residual term of each component, fixed at 0 (RESID).
     case R::RigEquilibrium:
-      return Call<QVProc_PYKX>(w, site, f.list, vapour.X(), liquid.X(), Each(f.EFF, f.Components()), 0.0, f.T, f.P,
-                               Each(f.RESID, f.Components()));
+      return Call<QVProc_PYKX>(w, site, f.list, f.Vapour().X(), f.Liquid().X(), Each(f.EFF, f.Components()), 0.0, f.T,
+                               f.P, Each(f.RESID, f.Components()));
     case R::RigMurphree:
-      return Call<QVProc_PYKX_MURPHREE>(w, site, f.list, vapour.X(), liquid.X(), Each(f.EFF, f.Components()), 0.0,
-                                        Each(f.YIN, f.Components()), f.T, f.P, Each(f.RESID, f.Components()));
+      return Call<QVProc_PYKX_MURPHREE>(w, site, f.list, f.Vapour().X(), f.Liquid().X(), Each(f.EFF, f.Components()),
+                                        0.0, Each(f.YIN, f.Components()), f.T, f.P, Each(f.RESID, f.Components()));
 
     case R::PolEnthalpyLiq:
-      return Call<QVProc_PENTH_MOL_LIQP>(w, site, f.list, f.T, f.P, liquid.X(), *f.polymer, L.h);
+      return Call<QVProc_PENTH_MOL_LIQP>(w, site, f.list, f.T, f.P, f.Liquid().X(), *f.polymer, L.h);
     case R::PolDensityLiq:
     case R::ProcDensityLiqPol:
-      return Call<QVProc_PDENS_MOL_LIQP>(w, site, f.list, f.T, f.P, liquid.X(), *f.polymer, L.rho);
+      return Call<QVProc_PDENS_MOL_LIQP>(w, site, f.list, f.T, f.P, f.Liquid().X(), *f.polymer, L.rho);
     case R::PolEntropyLiq:
     case R::ProcEntropyLiqPol:
-      return props::PolymerLiquidEntropy(w, site, liquid, *f.polymer, *L.s);
+      return props::PolymerLiquidEntropy(w, site, f.Liquid(), *f.polymer, *L.s);
     case R::PolKValues:
     case R::ProcKValuesPol:
-      return Call<QVProc_PKVALUESP_MOL>(w, site, f.list, f.T, f.P, liquid.X(), *f.polymer, vapour.X(),
+      return Call<QVProc_PKVALUESP_MOL>(w, site, f.list, f.T, f.P, f.Liquid().X(), *f.polymer, f.Vapour().X(),
                                         Each(f.K, f.Components()));
     case R::PolEquilibrium: {
       // Y = K·X over the components that are neither non-volatile nor
@@ -289,7 +295,7 @@ void PerformTwoPhase(Walker& w, const Flash& f, R role, const Site& site) {
 
     case R::LocFit:
     case R::LocFitDamped:
-      return Call<QVProc_PFLASH2_PAR>(w, site, f.list, f.T, f.P, liquid.X(), vapour.X(), L.fraction,
+      return Call<QVProc_PFLASH2_PAR>(w, site, f.list, f.T, f.P, f.Liquid().X(), f.Vapour().X(), L.fraction,
                                       Each(f.K, f.Components()), L.h, V.h, *L.rhom, V.rho, L.mw, V.mw, f.Damping(),
                                       f.DSID);
     case R::LocEquilibrium:
@@ -300,48 +306,49 @@ void PerformTwoPhase(Walker& w, const Flash& f, R role, const Site& site) {
       return;
     }
     case R::LocEnthalpyVap:
-      return Call<QVProc_PENTH_MOL_VAPL>(w, site, nullptr, f.T, f.P, vapour.X(), f.DSID, V.h);
+      return Call<QVProc_PENTH_MOL_VAPL>(w, site, nullptr, f.T, f.P, f.Vapour().X(), f.DSID, V.h);
     case R::LocDensityVap:
       return Call<QVProc_PDENS_MOL_VAPL>(w, site, nullptr, f.T, f.P, f.DSID, V.rho);
     case R::LocEnthalpyLiq:
-      return Call<QVProc_PENTH_MOL_LIQL>(w, site, nullptr, f.T, liquid.X(), f.DSID, 1, L.h);
+      return Call<QVProc_PENTH_MOL_LIQL>(w, site, nullptr, f.T, f.Liquid().X(), f.DSID, 1, L.h);
     case R::LocMassDensityLiq:
       return Call<QVProc_PDENS_MASS_LIQL>(w, site, nullptr, f.T, f.DSID, 1, *L.rhom);
     case R::LocWeightLiq:
-      return Call<QVProc_PMOLWEIGHTL>(w, site, nullptr, liquid.X(), f.DSID, L.mw);
+      return Call<QVProc_PMOLWEIGHTL>(w, site, nullptr, f.Liquid().X(), f.DSID, L.mw);
     case R::LocRelation:
       return props::MassDensityRelation(w, site, *L.rhom, L.mw, L.rho);
     case R::LocWeightVap:
-      return Call<QVProc_PMOLWEIGHTL>(w, site, nullptr, vapour.X(), f.DSID, V.mw);
+      return Call<QVProc_PMOLWEIGHTL>(w, site, nullptr, f.Vapour().X(), f.DSID, V.mw);
     case R::LocKValues:
       return Call<QVProc_PKVALUESL>(w, site, nullptr, f.T, f.P, f.DSID, 1, Each(f.K, f.Components()));
     case R::LocEntropyFitLiq:
-      return props::LiquidEntropyFit(w, site, liquid, *f.dsidLiqEntropy);
+      return props::LiquidEntropyFit(w, site, f.Liquid(), *f.dsidLiqEntropy);
     case R::LocEntropyFitVap:
-      return props::VapourEntropyFit(w, site, vapour, *f.dsidVapEntropy);
+      return props::VapourEntropyFit(w, site, f.Vapour(), *f.dsidVapEntropy);
     case R::LocEntropyVap:
-      return props::LocalVapourEntropy(w, site, vapour, *f.dsidVapEntropy, *V.s);
+      return props::LocalVapourEntropy(w, site, f.Vapour(), *f.dsidVapEntropy, *V.s);
     case R::LocEntropyLiq:
-      return props::LocalLiquidEntropy(w, site, liquid, *f.dsidLiqEntropy, *L.s);
+      return props::LocalLiquidEntropy(w, site, f.Liquid(), *f.dsidLiqEntropy, *L.s);
 
     case R::FlashPH:
     case R::FlashPHPol:
-      return FlashCall<QVProc_PFLASHPH, QVProc_PFLASHPHP>(w, site, f, f.P, f.H, f.T, V.fraction, vapour.X(), liquid.X(),
-                                                          V.h, L.h);
+      return FlashCall<QVProc_PFLASHPH, QVProc_PFLASHPHP>(w, site, f, f.P, f.H, f.T, V.fraction, f.Vapour().X(),
+                                                          f.Liquid().X(), V.h, L.h);
     case R::FlashPV:
     case R::FlashPVPol:
-      return FlashCall<QVProc_PFLASHPV, QVProc_PFLASHPVP>(w, site, f, f.P, V.fraction, f.T, vapour.X(), liquid.X(), V.h,
-                                                          L.h);
+      return FlashCall<QVProc_PFLASHPV, QVProc_PFLASHPVP>(w, site, f, f.P, V.fraction, f.T, f.Vapour().X(),
+                                                          f.Liquid().X(), V.h, L.h);
     case R::FlashTV:
     case R::FlashTVPol:
-      return FlashCall<QVProc_PFLASHTV, QVProc_PFLASHTVP>(w, site, f, f.T, V.fraction, f.P, vapour.X(), liquid.X(), V.h,
-                                                          L.h);
+      return FlashCall<QVProc_PFLASHTV, QVProc_PFLASHTVP>(w, site, f, f.T, V.fraction, f.P, f.Vapour().X(),
+                                                          f.Liquid().X(), V.h, L.h);
     case R::FlashPT:
     case R::FlashPTPol:
-      return FlashCall<QVProc_PFLASH, QVProc_PFLASHP_MOL>(w, site, f, f.T, f.P, vapour.X(), liquid.X(), V.fraction, V.h,
-                                                          L.h);
+      return FlashCall<QVProc_PFLASH, QVProc_PFLASHP_MOL>(w, site, f, f.T, f.P, f.Vapour().X(), f.Liquid().X(),
+                                                          V.fraction, V.h, L.h);
     case R::ProcKValues:
-      return Call<QVProc_PKVALUES>(w, site, f.list, f.T, f.P, liquid.X(), vapour.X(), Each(f.K, f.Components()));
+      return Call<QVProc_PKVALUES>(w, site, f.list, f.T, f.P, f.Liquid().X(), f.Vapour().X(),
+                                   Each(f.K, f.Components()));
     case R::kCount:
       return;
   }
@@ -354,7 +361,7 @@ void DescribeTwoPhase(Walker& w, const Flash& f, const RoleList<TwoPhaseRole>& l
   if (!TableIsSound(w, list.problem, model, containerId)) return;
   const Now now = NowOf(f);
   WalkTable(
-      w, list, two::kWhen, now, firstGroup, [&] { return FlashIsReady(w, f, now, model, containerId); },
+      w, list, now, firstGroup, [&] { return FlashIsReady(w, f, now, model, containerId); },
       [&](R role, const Site& site) { PerformTwoPhase(w, f, role, site); });
 }
 

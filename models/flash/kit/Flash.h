@@ -44,7 +44,7 @@ inline void RegisterReferences(QV_Containable* owner, std::initializer_list<Refe
 // any other text is None, the procedure branch without a flash call.
 enum class Form { Equation, Smooth, PH, PV, TV, PT, None };
 Form FormOf(const QV_STRINGPARAMETER& flashbasis);
-inline bool IsEquationForm(Form f) { return f == Form::Equation || f == Form::Smooth; }
+constexpr bool IsEquationForm(Form f) { return f == Form::Equation || f == Form::Smooth; }
 
 // One phase: its fraction and phase factor, composition, molar enthalpy,
 // molar density, mass density (liquids), molar weight and, in the entropy

@@ -327,8 +327,7 @@ void DescribeFreeWater(Walker& w, const FreeWater& f, const RoleList<FreeWaterRo
     WarnIfWaterIdIsNotWater(w, f, model, containerId);
     return true;
   };
-  WalkTable(w, list, water::kWhen, now, firstGroup, ready,
-            [&](FreeWaterRole role, const Site& site) { Perform(w, f, role, site); });
+  WalkTable(w, list, now, firstGroup, ready, [&](FreeWaterRole role, const Site& site) { Perform(w, f, role, site); });
 }
 
 }  // namespace flash

@@ -278,6 +278,7 @@ static_assert(InRoleOrder(kWhen), "one row per role, in the order of FreeWaterRo
 }  // namespace water
 
 constexpr unsigned FeaturesOf(FreeWaterRole role) { return water::kWhen[static_cast<int>(role)].features; }
+constexpr When WhenOf(FreeWaterRole role) { return water::kWhen[static_cast<int>(role)].when; }
 
 // A free-water flash: the kit's flash with the free water as its second
 // liquid, and what only free water has: its K-values against the vapour for

@@ -29,6 +29,136 @@
 namespace qv {
 namespace flash {
 
+// ---- which options walk a row ---------------------------------------------------
+
+// The options of one pass, tested once.
+struct Now {
+  Form form;
+  bool equations, rigorous, local, procedure;
+  bool polymer, murphree, damped, stability;
+};
+Now NowOf(const Flash& f);
+
+// The branch a row belongs to. Lead rows stand at the head of a table, each
+// in a group of its own, and are always walked; Head rows under both
+// equation forms, Equation and Smooth under one of them; Rigorous and Local
+// by PROPMODE under the equation forms; Procedure under the other forms;
+// Partner rows are walked by the row they belong with.
+enum class Path : std::uint8_t { Lead, Head, Equation, Smooth, Rigorous, Local, Procedure, Partner };
+// A condition on one option: any setting, the first or the second.
+enum class Is : std::uint8_t { Any, Off, On };
+
+// The four options a row may be conditioned on, a bit each in the order
+// POLYMERPROP, EFFTYPE, PROPDAMPING, the stability check.
+constexpr unsigned OptionBits(const Now& now) {
+  return (now.polymer ? 1u : 0u) | (now.murphree ? 2u : 0u) | (now.damped ? 4u : 0u) | (now.stability ? 8u : 0u);
+}
+
+// When a row is walked: its path, then POLYMERPROP (On: the polymer path),
+// EFFTYPE (On: Murphree), PROPDAMPING, the stability check, and for a flash
+// call the form it belongs to (Form::None: any form). The four conditions
+// are kept as the option bits they test and the values those must have, so
+// that a walk tests each row with one comparison.
+struct When {
+  constexpr When(Path p, Is polymer = Is::Any, Is murphree = Is::Any, Is damped = Is::Any, Is stability = Is::Any,
+                 Form f = Form::None)
+      : path(p),
+        form(f),
+        tested(Bit(polymer, 1u) | Bit(murphree, 2u) | Bit(damped, 4u) | Bit(stability, 8u)),
+        wanted((polymer == Is::On ? 1u : 0u) | (murphree == Is::On ? 2u : 0u) | (damped == Is::On ? 4u : 0u) |
+               (stability == Is::On ? 8u : 0u)) {}
+  Path path;
+  Form form;
+  unsigned char tested;  // OptionBits a condition tests
+  unsigned char wanted;  // and the values it asks of them
+
+ private:
+  static constexpr unsigned char Bit(Is condition, unsigned bit) {
+    return static_cast<unsigned char>(condition == Is::Any ? 0u : bit);
+  }
+};
+constexpr bool PathWalks(Path path, const Now& now) {
+  switch (path) {
+    case Path::Lead:
+      return true;
+    case Path::Head:
+      return now.equations;
+    case Path::Equation:
+      return now.form == Form::Equation;
+    case Path::Smooth:
+      return now.form == Form::Smooth;
+    case Path::Rigorous:
+      return now.rigorous;
+    case Path::Local:
+      return now.local;
+    case Path::Procedure:
+      return now.procedure;
+    case Path::Partner:
+      return false;
+  }
+  return false;
+}
+// The paths walked now, a bit each: a table walk tests most rows by that bit
+// alone.
+constexpr unsigned PathsWalked(const Now& now) {
+  unsigned paths = 0;
+  for (unsigned p = 0; p <= static_cast<unsigned>(Path::Partner); ++p)
+    if (PathWalks(static_cast<Path>(p), now)) paths |= 1u << p;
+  return paths;
+}
+// Whether a row is walked, given PathsWalked and OptionBits of the options
+// now: the test a table's plans are laid out from.
+inline bool Walks(const When& when, unsigned paths, unsigned options, Form form) {
+  return ((paths >> static_cast<unsigned>(when.path)) & 1u) != 0 && (options & when.tested) == when.wanted &&
+         (when.form == Form::None || when.form == form);
+}
+inline bool Walks(const When& when, const Now& now) { return Walks(when, PathsWalked(now), OptionBits(now), now.form); }
+
+// The rows after the leading ones that a walk performs depend only on the
+// form, PROPMODE and the four option bits: a table lays them out once for
+// every such setting, a bit per row (plans, below), and a walk reads the
+// bits of its own.
+constexpr int kFormCount = static_cast<int>(Form::None) + 1;
+constexpr int kSettings = kFormCount * 2 * 16;
+// The setting of `now`: what NowOf gives for the same options.
+constexpr int SettingOf(const Now& now) {
+  return (static_cast<int>(now.form) * 2 + (now.rigorous ? 1 : 0)) * 16 + static_cast<int>(OptionBits(now));
+}
+constexpr Now NowOfSetting(int setting) {
+  Now n{};
+  n.form = static_cast<Form>(setting / 32);
+  n.equations = IsEquationForm(n.form);
+  n.rigorous = n.equations && (setting / 16) % 2 == 1;
+  n.local = n.equations && !n.rigorous;
+  n.procedure = !n.equations;
+  n.polymer = (setting & 1) != 0;
+  n.murphree = (setting & 2) != 0;
+  n.damped = (setting & 4) != 0;
+  n.stability = (setting & 8) != 0;
+  return n;
+}
+// The position of the lowest bit set in x (x not 0), by a de Bruijn
+// sequence: portable, and without a loop over the bits.
+constexpr std::uint64_t kDeBruijn = 0x03f79d71b4cb0a89ull;
+struct BitPositions {
+  int at[64];
+};
+constexpr BitPositions MakeBitPositions() {
+  BitPositions p{};
+  for (int i = 0; i < 64; ++i) p.at[((std::uint64_t{1} << i) * kDeBruijn) >> 58] = i;
+  return p;
+}
+constexpr BitPositions kBitPositions = MakeBitPositions();
+inline int LowestBit(std::uint64_t x) { return kBitPositions.at[((x & (~x + 1)) * kDeBruijn) >> 58]; }
+
+// A row's When as the table lays out its plans.
+struct RowTest {
+  Path path;
+  unsigned char tested;
+  unsigned char wanted;
+  Form form;
+};
+
 // ---- rows -----------------------------------------------------------------------
 
 // What a role belongs to besides the plain flash; a role's features are a
@@ -77,11 +207,18 @@ void FlashTableUnnamedRowMoved();
 enum class TableProblem { kSound, kRoleRepeats, kLacksRole, kUnnamedRowMoved };
 
 // A model's table as the walker takes it. Role enums end in kCount, and the
-// kit gives each role its features with `constexpr unsigned FeaturesOf(Role)`.
+// kit gives each role its features with `constexpr unsigned FeaturesOf(Role)`
+// and the options that walk it with `constexpr When WhenOf(Role)`.
 template <class Role>
 struct RoleList {
   const SiteList& sites;
   const Role* roles;
+  const RowTest* tests;
+  // Per setting (SettingOf), `words` words of a bit per row (bit k of word
+  // i: the row of ordinal 64·i + k + 1), set for the rows after the leading
+  // ones that the setting walks.
+  const std::uint64_t* plans;
+  int words;
   unsigned features;
   TableProblem problem;
 
@@ -126,6 +263,8 @@ class RoleTable {
   constexpr RoleTable(const RoleRow<Role> (&rows)[N])  // NOLINT: a table is made from its rows
       : rows_(Numbered(rows)),
         roles_(RolesOf(rows)),
+        tests_(TestsOf(rows)),
+        plans_(PlansOf(tests_)),
         list_(rows_.r),
         features_(FeaturesOfTable(rows)),
         problem_(Check(rows)) {
@@ -145,7 +284,9 @@ class RoleTable {
   }
 
   constexpr const SiteList& Sites() const { return list_; }
-  operator RoleList<Role>() const { return RoleList<Role>{list_, roles_.r, features_, problem_}; }  // NOLINT
+  operator RoleList<Role>() const {  // NOLINT: a table is the list the walker takes
+    return RoleList<Role>{list_, roles_.r, tests_.r, plans_.w[0], kWords, features_, problem_};
+  }
 
   static constexpr TableProblem Check(const RoleRow<Role> (&rows)[N]) { return CheckRoleRows(rows, N); }
 
@@ -169,6 +310,37 @@ class RoleTable {
     for (std::size_t i = 0; i < N; ++i) out.r[i] = rows[i].role;
     return out;
   }
+  struct Tests {
+    RowTest r[N];
+  };
+  static constexpr Tests TestsOf(const RoleRow<Role> (&rows)[N]) {
+    Tests out{};
+    for (std::size_t i = 0; i < N; ++i) {
+      const When when = WhenOf(rows[i].role);
+      out.r[i] = RowTest{when.path, when.tested, when.wanted, when.form};
+    }
+    return out;
+  }
+  static constexpr int kWords = static_cast<int>((N + 63) / 64);
+  struct Plans {
+    std::uint64_t w[kSettings][kWords];
+  };
+  static constexpr Plans PlansOf(const Tests& tests) {
+    Plans out{};
+    std::size_t first = 0;
+    while (first < N && tests.r[first].path == Path::Lead) ++first;
+    for (int setting = 0; setting < kSettings; ++setting) {
+      const Now now = NowOfSetting(setting);
+      const unsigned paths = PathsWalked(now), options = OptionBits(now);
+      for (std::size_t i = first; i < N; ++i) {
+        const RowTest& t = tests.r[i];
+        if (((paths >> static_cast<unsigned>(t.path)) & 1u) != 0 && (options & t.tested) == t.wanted &&
+            (t.form == Form::None || t.form == now.form))
+          out.w[setting][i / 64] |= std::uint64_t{1} << (i % 64);
+      }
+    }
+    return out;
+  }
   static constexpr unsigned FeaturesOfTable(const RoleRow<Role> (&rows)[N]) {
     unsigned features = 0;
     for (std::size_t i = 0; i < N; ++i) features |= FeaturesOf(rows[i].role);
@@ -177,76 +349,12 @@ class RoleTable {
 
   Rows rows_;
   Roles roles_;
+  Tests tests_;
+  Plans plans_;
   SiteList list_;
   unsigned features_;
   TableProblem problem_;
 };
-
-// ---- which options walk a row ---------------------------------------------------
-
-// The options of one pass, tested once.
-struct Now {
-  Form form;
-  bool equations, rigorous, local, procedure;
-  bool polymer, murphree, damped, stability;
-};
-Now NowOf(const Flash& f);
-
-// The branch a row belongs to. Lead rows stand at the head of a table, each
-// in a group of its own, and are always walked; Head rows under both
-// equation forms, Equation and Smooth under one of them; Rigorous and Local
-// by PROPMODE under the equation forms; Procedure under the other forms;
-// Partner rows are walked by the row they belong with.
-enum class Path : std::uint8_t { Lead, Head, Equation, Smooth, Rigorous, Local, Procedure, Partner };
-// A condition on one option: any setting, the first or the second.
-enum class Is : std::uint8_t { Any, Off, On };
-
-// When a row is walked: its path, then POLYMERPROP (On: the polymer path),
-// EFFTYPE (On: Murphree), PROPDAMPING, the stability check, and for a flash
-// call the form it belongs to (Form::None: any form).
-struct When {
-  Path path;
-  Is polymer = Is::Any, murphree = Is::Any, damped = Is::Any, stability = Is::Any;
-  Form form = Form::None;
-};
-// Whether a row is walked under the options now: asked for every row of a
-// table in every pass, so inline.
-inline bool Holds(Is condition, bool value) { return condition == Is::Any || (condition == Is::On) == value; }
-inline bool PathWalks(Path path, const Now& now) {
-  switch (path) {
-    case Path::Lead:
-      return true;
-    case Path::Head:
-      return now.equations;
-    case Path::Equation:
-      return now.form == Form::Equation;
-    case Path::Smooth:
-      return now.form == Form::Smooth;
-    case Path::Rigorous:
-      return now.rigorous;
-    case Path::Local:
-      return now.local;
-    case Path::Procedure:
-      return now.procedure;
-    case Path::Partner:
-      return false;
-  }
-  return false;
-}
-// The paths walked now, a bit each: a table walk tests most rows by that bit
-// alone.
-inline unsigned PathsWalked(const Now& now) {
-  unsigned paths = 0;
-  for (unsigned p = 0; p <= static_cast<unsigned>(Path::Partner); ++p)
-    if (PathWalks(static_cast<Path>(p), now)) paths |= 1u << p;
-  return paths;
-}
-inline bool Walks(const When& when, const Now& now) {
-  const bool path = PathWalks(when.path, now);
-  return path && Holds(when.polymer, now.polymer) && Holds(when.murphree, now.murphree) &&
-         Holds(when.damped, now.damped) && Holds(when.stability, now.stability) &&
-         (when.form == Form::None || when.form == now.form);
-}
 
 // The terms a kit's table of conditions is written in.
 namespace when {
@@ -283,20 +391,21 @@ constexpr bool InRoleOrder(const RoleWhen<Role> (&table)[N]) {
 // from firstGroup on, then, in the group after them, `ready` (the checks the
 // branch needs before any of its rows) and every other row the options
 // select, in table order. perform(role, site) states a row.
-template <class Role, class Table, class Ready, class Perform>
-void WalkTable(Walker& w, const RoleList<Role>& list, const Table& whenOf, const Now& now, int firstGroup,
-               Ready&& ready, Perform&& perform) {
+template <class Role, class Ready, class Perform>
+void WalkTable(Walker& w, const RoleList<Role>& list, const Now& now, int firstGroup, Ready&& ready,
+               Perform&& perform) {
+  const int n = list.Count();
   int k = 1;
-  for (; k <= list.Count() && whenOf[static_cast<int>(list.RoleAt(k))].when.path == Path::Lead; ++k)
+  for (; k <= n && list.tests[k - 1].path == Path::Lead; ++k)
     w.Group(firstGroup + k - 1, [&] { perform(list.RoleAt(k), Site(list.sites, k)); });
   w.Group(firstGroup + k - 1, [&] {
     if (!ready()) return;
-    const unsigned paths = PathsWalked(now);
-    for (int j = k; j <= list.Count(); ++j) {
-      const When& when = whenOf[static_cast<int>(list.RoleAt(j))].when;
-      if (((paths >> static_cast<unsigned>(when.path)) & 1u) != 0 && Walks(when, now))
+    const std::uint64_t* plan = list.plans + SettingOf(now) * list.words;
+    for (int i = 0; i < list.words; ++i)
+      for (std::uint64_t bits = plan[i]; bits != 0; bits &= bits - 1) {
+        const int j = 64 * i + LowestBit(bits) + 1;
         perform(list.RoleAt(j), Site(list.sites, j));
-    }
+      }
   });
 }
 

@@ -387,7 +387,7 @@ void DescribeThreePhase(Walker& w, const Flash& f, const RoleList<ThreePhaseRole
   if (!TableIsSound(w, list.problem, model, containerId)) return;
   ThreePhaseWalk walk(w, f, list, model, containerId);
   WalkTable(
-      w, list, three::kWhen, walk.Options(), firstGroup, [&] { return walk.Checked(); },
+      w, list, walk.Options(), firstGroup, [&] { return walk.Checked(); },
       [&](R role, const Site& site) { walk.Perform(role, site); });
 }
 

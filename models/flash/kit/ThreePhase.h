@@ -264,6 +264,7 @@ static_assert(InRoleOrder(kWhen), "one row per role, in the order of ThreePhaseR
 }  // namespace three
 
 constexpr unsigned FeaturesOf(ThreePhaseRole role) { return three::kWhen[static_cast<int>(role)].features; }
+constexpr When WhenOf(ThreePhaseRole role) { return three::kWhen[static_cast<int>(role)].when; }
 
 // The whole flash: the leading rows of the list (Phase_fractions,
 // Required_VF and, with entropies, the entropy balance) each in a group of

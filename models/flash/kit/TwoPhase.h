@@ -331,6 +331,7 @@ static_assert(InRoleOrder(kWhen), "one row per role, in the order of TwoPhaseRol
 }  // namespace two
 
 constexpr unsigned FeaturesOf(TwoPhaseRole role) { return two::kWhen[static_cast<int>(role)].features; }
+constexpr When WhenOf(TwoPhaseRole role) { return two::kWhen[static_cast<int>(role)].when; }
 
 // The whole two-phase flash: the leading rows of the list ("Phase_fractions",
 // "Required_VF" and, with entropies, "Entr_constraint") each in a group of

@@ -214,7 +214,15 @@ const char* Describe(const QV_Containable& object) {
 }  // namespace
 
 QV_VarParamProp::QV_VarParamProp(unsigned short kind)
-    : kind_(kind), attribute_(0), source_(QV_SOURCE_NONE), level_(0), ordinal_(0), second_(0), ownSpec_(QV_SPEC_NONE) {
+    : kind_(kind),
+      attribute_(0),
+      ownSpec_(QV_SPEC_NONE),
+      lower_(0.0),
+      upper_(0.0),
+      source_(QV_SOURCE_NONE),
+      level_(0),
+      ordinal_(0),
+      second_(0) {
   InitialContent(kind, value_);
 }
 
@@ -223,12 +231,14 @@ QV_VarParamProp::QV_VarParamProp(const QV_VarParamProp& other)
     : QV_Containable(other),
       kind_(other.kind_),
       attribute_(0),
+      ownSpec_(other.ownSpec_),
+      value_(other.value_),
+      lower_(other.lower_),
+      upper_(other.upper_),
       source_(other.source_),
       level_(other.level_),
       ordinal_(other.ordinal_),
-      second_(other.second_),
-      ownSpec_(other.ownSpec_),
-      value_(other.value_) {}
+      second_(other.second_) {}
 
 void QV_VarParamProp::Written() {
   if (attribute_ == 0) return;

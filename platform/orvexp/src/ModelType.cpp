@@ -394,8 +394,17 @@ QV_ProcedureType* QV_ModelType::ProcedureEquation(int index, int callNumber) {
     return r.procedures[static_cast<std::size_t>(r.procedureCursor++)].procedure;
   }
   if (index <= 0) return nullptr;
-  for (const auto& slot : r.procedures)
-    if (slot.firstRow == index - 1 && slot.callKey == callNumber) return slot.procedure;
+  // By row and call number, from the slot after the one found last: a
+  // residual pass asks for its calls in slot order, so it finds each at once.
+  const std::size_t n = r.procedures.size();
+  std::size_t at = static_cast<std::size_t>(r.procedureFound) < n ? static_cast<std::size_t>(r.procedureFound) : 0;
+  for (std::size_t k = 0; k < n; ++k, at = at + 1 == n ? 0 : at + 1) {
+    const QV_ProcedureSlot& slot = r.procedures[at];
+    if (slot.firstRow == index - 1 && slot.callKey == callNumber) {
+      r.procedureFound = static_cast<int>(at + 1);
+      return slot.procedure;
+    }
+  }
   return nullptr;
 }
 

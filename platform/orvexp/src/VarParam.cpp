@@ -36,18 +36,12 @@ struct QV_VarParam::Props {
   }
 };
 
-QV_VarParam::QV_VarParam(unsigned short kind)
-    : QV_Type(kind), props_(new Props), initialized_(false), column_(-1), lower_(0.0), upper_(0.0) {
+QV_VarParam::QV_VarParam(unsigned short kind) : QV_Type(kind), props_(new Props), initialized_(false), column_(-1) {
   props_->Attach(this);
 }
 
 QV_VarParam::QV_VarParam(const QV_VarParam& other)
-    : QV_Type(other),
-      props_(new Props(*other.props_)),
-      initialized_(other.initialized_),
-      column_(-1),
-      lower_(0.0),
-      upper_(0.0) {
+    : QV_Type(other), props_(new Props(*other.props_)), initialized_(other.initialized_), column_(-1) {
   props_->Attach(this);
 }
 
@@ -67,8 +61,8 @@ QV_VarParam& QV_VarParam::operator=(const QV_VarParam& other) {
 
 QV_VarParam::~QV_VarParam() { delete props_; }
 
-// Every packed input and every residual reads here: a real's number in
-// place, any other kind converted.
+// Real() of any other kind than a real.
+double QV_VarParam::ConvertedReal() const { return value_.Real(); }
 int QV_VarParam::Integer() const { return Value().Integer(); }
 const char* QV_VarParam::String() const { return Value().String(); }
 
@@ -76,7 +70,9 @@ bool QV_VarParam::SetCurrentValue(double x) {
   // The procedures' outputs come here at every evaluation: a real takes the
   // number in place.
   if (Kind() == QV_VT_REAL) {
-    if (!AcceptCalculated()) return false;
+    // Only a fixed variable may refuse: the virtual question is asked of
+    // those alone.
+    if (IsFixed() && !AcceptCalculated()) return false;
     value_.SetReal(x);
     return true;
   }

@@ -159,17 +159,22 @@ class ORVEXP_API QV_VarParamProp : public QV_Containable {
   // kLower, kUpper, or 0 for any other property.
   unsigned char attribute_;
   enum : unsigned char { kSpec = 1, kLower = 2, kUpper = 3 };
+  // What an evaluation reads of a variable lies together, after the names:
+  // its SPEC (fixed or free), read for every input of every procedure call,
+  // its value, and the numbers of its LOWER and UPPER, which a forward
+  // difference reads at every step (0 for any other property).
+  int ownSpec_;
+  // The value, in the object: a variable's number is read at every
+  // evaluation, and a record of its own would put it a pointer away. Any
+  // kind; a set value, so that sets are handed out as one.
+  QV_SetValue value_;
+  double lower_;
+  double upper_;
+  // The record of who wrote the value.
   QV_AssignSource source_;
   int level_;
   int ordinal_;
   unsigned second_;
-  // A variable's SPEC (fixed or free), kept beside its value:
-  // both are read for every input of every procedure call.
-  int ownSpec_;
-  // The value and the record of who wrote it, in the object: a variable's
-  // number is read at every evaluation, and a record of its own would put it
-  // a pointer away. Any kind; a set value, so that sets are handed out as one.
-  QV_SetValue value_;
 
  private:
   // After every write of the value: an attribute hands its number to its

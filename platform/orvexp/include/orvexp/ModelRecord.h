@@ -48,6 +48,8 @@ struct alignas(64) QV_ModelRecord {
   // disagrees); the host program reports them. Only the first ones are kept
   // (errors, below), errorCount counts them all.
   int errorCount = 0;
+  // The slot after the one a residual pass found last: it asks in slot order.
+  int procedureFound = 0;
   std::vector<QV_ProcedureSlot> procedures;
   std::vector<QV_ConditionalMark> conditionals;
 

@@ -17,9 +17,9 @@ class ORVEXP_API QV_VarParam : public QV_Type {
   QV_VarParam& operator=(const QV_VarParam& other);
   ~QV_VarParam() override;
 
-  // Current value, converted to the asked kind. A real is read in place:
-  // a procedure reads every input of every call.
-  double Real() const { return value_.kind_ == QV_VT_REAL ? value_.real_ : value_.Real(); }
+  // Current value, converted to the asked kind. A real's number is read in
+  // place: every residual, derivative and packed input reads one.
+  double Real() const { return value_.kind_ == QV_VT_REAL ? value_.real_ : ConvertedReal(); }
   int Integer() const;
   const char* String() const;
   // A calculated value (the solver, a procedure's write-back). Refused, and
@@ -80,15 +80,12 @@ class ORVEXP_API QV_VarParam : public QV_Type {
   bool AcceptCalculated() const override;
 
  private:
+  double ConvertedReal() const;
   friend class QV_VarParamProp;  // an attribute's write updates its copy here
   struct Props;
   Props* props_;
   bool initialized_;
   int column_;
-  // LOWER's and UPPER's numbers, kept in step by their writes: a forward
-  // difference reads both at every step.
-  double lower_;
-  double upper_;
 };
 
 class ORVEXP_API QV_Variable : public QV_VarParam {
