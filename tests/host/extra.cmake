@@ -8,7 +8,10 @@ foreach(qv_case ${qv_example_cases})
 endforeach()
 # The tests that start the program qvhost have an entry of their own: they
 # take the longest, and an emulator that runs only the program it is given
-# cannot run them.
-set(qv_own_suites QvHostTest)
+# cannot run them. The flash sweeps, most of the rest's time under the
+# sanitizers and qemu, have one too, so that the entries share the cores.
+set(qv_own_suites QvHostTest FlashSweep)
+# The host's entries are the suite's longest: they start first.
+set(qv_cost 1000)
 # Compiled on its own: its helpers share names with the other sweep's.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/RoutineSweepTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
