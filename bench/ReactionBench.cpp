@@ -182,6 +182,18 @@ void BM_ReactionModelEvaluation(benchmark::State& state) {
 }
 BENCHMARK(BM_ReactionModelEvaluation)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Arg(80)->Arg(160);
 
+// Rounds of `a` (N reactions) and `b` (2N) interleaved, and the growth per
+// doubling.
+void Doubling(benchmark::State& state, const std::function<void()>& a, const std::function<void()>& b) {
+  const int batch = std::max(1, qvbench::BatchFor(a, 2e6));
+  qvbench::Pair pair;
+  int round = 0;
+  for (auto _ : state) qvbench::Round(pair, a, b, batch, round++);
+  state.counters["x_doubling"] = pair.Ratio();
+  state.counters["small_ns"] = pair.a;
+  state.counters["large_ns"] = pair.b;
+}
+
 // N and 2N reactions interleaved (Interleave.h): the growth per doubling with
 // the machine's load alike on both sides, which separately timed sizes do not
 // give on a loaded machine.
@@ -196,13 +208,7 @@ void BM_ReactionDoubling(benchmark::State& state) {
     int i = 0, j = 0;
     const std::function<void()> a = [&] { small.Evaluate(++i); };
     const std::function<void()> b = [&] { large.Evaluate(++j); };
-    const int batch = std::max(1, qvbench::BatchFor(a, 2e6));
-    qvbench::Pair pair;
-    int round = 0;
-    for (auto _ : state) qvbench::Round(pair, a, b, batch, round++);
-    state.counters["x_doubling"] = pair.Ratio();
-    state.counters["small_ns"] = pair.a;
-    state.counters["large_ns"] = pair.b;
+    Doubling(state, a, b);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
@@ -224,13 +230,7 @@ void BM_ReactionCaseSetUpDoubling(benchmark::State& state) {
     };
     const std::function<void()> a = [&] { setUp(small); };
     const std::function<void()> b = [&] { setUp(large); };
-    const int batch = std::max(1, qvbench::BatchFor(a, 2e6));
-    qvbench::Pair pair;
-    int round = 0;
-    for (auto _ : state) qvbench::Round(pair, a, b, batch, round++);
-    state.counters["x_doubling"] = pair.Ratio();
-    state.counters["small_ns"] = pair.a;
-    state.counters["large_ns"] = pair.b;
+    Doubling(state, a, b);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
