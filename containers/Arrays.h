@@ -42,7 +42,7 @@ class KeptElements {
     Forget();
     return *this;
   }
-  ~KeptElements() { delete[] items_; }
+  ~KeptElements() { qv::ReleaseBlock(items_); }
 
   // The set value the array is indexed over (null: none known).
   void IndexedOver(const JTValue* own) {
@@ -60,8 +60,9 @@ class KeptElements {
   QV_Type** Make(int n) {
     Forget();
     if (n > capacity_) {
-      delete[] items_;
-      items_ = new (std::nothrow) QV_Type*[static_cast<std::size_t>(n)];
+      // The library's own blocks: this code may be compiled into a caller.
+      qv::ReleaseBlock(items_);
+      items_ = static_cast<QV_Type**>(qv::AllocateBlock(sizeof(QV_Type*) * static_cast<std::size_t>(n)));
       capacity_ = items_ != nullptr ? n : 0;
       if (items_ == nullptr) return nullptr;
     }

@@ -29,5 +29,6 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept { MyFree(blo
 namespace qv {
 
 void* AllocateBlock(std::size_t size) noexcept { return MyAllocate(size); }
+void ReleaseBlock(void* block) noexcept { MyFree(block); }
 
 }  // namespace qv
