@@ -1,6 +1,6 @@
 #include "models/flash/kit/Flash.h"
 
-#include <string>
+#include <cstring>
 
 #include "models/common/Messages.h"
 #include "models/flash/kit/TwoPhase.h"
@@ -24,15 +24,26 @@ struct Basis {
 constexpr Basis kBases[] = {{"Equation", Form::Equation}, {"SmoothEquation", Form::Smooth}, {"ProcedurePH", Form::PH},
                             {"ProcedurePV", Form::PV},    {"ProcedureTV", Form::TV},        {"Procedure", Form::PT}};
 
-// The values as a message lists them: "a", "b" and "c".
-std::string KnownBases() {
-  std::string known;
-  const std::size_t n = sizeof kBases / sizeof kBases[0];
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i > 0) known += i + 1 < n ? ", " : " and ";
-    known += std::string("\"") + kBases[i].text + "\"";
-  }
-  return known;
+// The values as a message lists them: "a", "b" and "c". Built once in a
+// buffer of the library's own: no std::string, whose out-of-line code
+// allocates with the process's operators.
+const char* KnownBases() {
+  struct Text {
+    char chars[160] = {};
+    void Add(const char* part) { std::strncat(chars, part, sizeof chars - std::strlen(chars) - 1); }
+  };
+  static const Text known = [] {
+    Text t;
+    const std::size_t n = sizeof kBases / sizeof kBases[0];
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0) t.Add(i + 1 < n ? ", " : " and ");
+      t.Add("\"");
+      t.Add(kBases[i].text);
+      t.Add("\"");
+    }
+    return t;
+  }();
+  return known.chars;
 }
 
 }  // namespace
@@ -170,7 +181,7 @@ bool MembersAreComponents(Walker& w, const Flash& f, const JTValue& set, const c
 
 void ReportNoFlashCall(Walker& w, const Flash& f, const QV_Containable& model, const char* containerId) {
   w.At(Walker::When::Counting, [&] {
-    props::ReportUnmatchedOption(model, containerId, "FLASHBASIS", f.options.flashbasis.fv(), KnownBases().c_str(),
+    props::ReportUnmatchedOption(model, containerId, "FLASHBASIS", f.options.flashbasis.fv(), KnownBases(),
                                  "the model has no flash equations");
   });
 }
