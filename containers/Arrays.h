@@ -42,7 +42,6 @@ class KeptElements {
     Forget();
     return *this;
   }
-  ~KeptElements() { qv::ReleaseBlock(items_); }
 
   // The set value the array is indexed over (null: none known).
   void IndexedOver(const JTValue* own) {
@@ -53,20 +52,13 @@ class KeptElements {
   // The kept elements when `set` is the array's own set with the content they
   // were found under; null otherwise.
   QV_Type* const* For(const JTValue& set) const {
-    return stamp_ != 0 && &set == own_ && set.ContentStamp() == stamp_ ? items_ : nullptr;
+    return stamp_ != 0 && &set == own_ && set.ContentStamp() == stamp_ ? items_.Data() : nullptr;
   }
   int Count() const { return count_; }
   // Room for n elements; false without memory.
   QV_Type** Make(int n) {
     Forget();
-    if (n > capacity_) {
-      // The library's own blocks: this code may be compiled into a caller.
-      qv::ReleaseBlock(items_);
-      items_ = static_cast<QV_Type**>(qv::AllocateBlock(sizeof(QV_Type*) * static_cast<std::size_t>(n)));
-      capacity_ = items_ != nullptr ? n : 0;
-      if (items_ == nullptr) return nullptr;
-    }
-    return items_;
+    return items_.Make(n) ? items_.Data() : nullptr;
   }
   void Keep(unsigned long long stamp, int count) {
     stamp_ = stamp;
@@ -76,8 +68,7 @@ class KeptElements {
 
  private:
   const JTValue* own_ = nullptr;
-  QV_Type** items_ = nullptr;
-  int capacity_ = 0;
+  qv::KeptArray<QV_Type*> items_;
   int count_ = 0;
   unsigned long long stamp_ = 0;  // 0: nothing kept
 };

@@ -27,4 +27,51 @@ T* New(Args&&... args) {
   return ::new (block) T(std::forward<Args>(args)...);
 }
 
+// An array of T that a model or an array keeps, in the library's own blocks
+// (AllocateBlock, ReleaseBlock), so that it is made and released alike
+// wherever its inline code is compiled. Not copied: what it keeps belongs
+// to its owner.
+template <class T>
+class KeptArray {
+ public:
+  KeptArray() = default;
+  KeptArray(const KeptArray&) = delete;
+  KeptArray& operator=(const KeptArray&) = delete;
+  ~KeptArray() { Clear(); }
+  // n elements, value-initialised, in the block held when it is large
+  // enough; false (and none) without memory.
+  bool Make(int n) {
+    Destroy();
+    if (n > capacity_) {
+      Clear();
+      items_ = static_cast<T*>(AllocateBlock(sizeof(T) * static_cast<std::size_t>(n)));
+      if (items_ == nullptr) return false;
+      capacity_ = n;
+    }
+    for (int k = 0; k < n; ++k) ::new (static_cast<void*>(items_ + k)) T();
+    count_ = n;
+    return true;
+  }
+  void Clear() {
+    Destroy();
+    ReleaseBlock(items_);
+    items_ = nullptr;
+    capacity_ = 0;
+  }
+  int Count() const { return count_; }
+  T* Data() { return items_; }
+  const T* Data() const { return items_; }
+  T& operator[](int k) { return items_[k]; }
+  const T& operator[](int k) const { return items_[k]; }
+
+ private:
+  void Destroy() {
+    for (int k = 0; k < count_; ++k) items_[k].~T();
+    count_ = 0;
+  }
+  T* items_ = nullptr;
+  int capacity_ = 0;
+  int count_ = 0;
+};
+
 }  // namespace qv

@@ -4,8 +4,6 @@
 // set the terms were found from, with term(k) the k-th member's term.
 #pragma once
 
-#include <new>
-
 #include "frame/Formula.h"
 #include "frame/Protocol.h"
 
@@ -64,38 +62,6 @@ template <class Term>
 KeptProductOf<Term> KeptProduct(int count, const Term& term) {
   return KeptProductOf<Term>(count, term);
 }
-
-// An array of n T kept by a model, null when there is no memory for it.
-template <class T>
-class KeptArray {
- public:
-  KeptArray() = default;
-  KeptArray(const KeptArray&) = delete;
-  KeptArray& operator=(const KeptArray&) = delete;
-  ~KeptArray() { Clear(); }
-  // n elements, value-initialised; false (and none) without memory.
-  bool Make(int n) {
-    Clear();
-    if (n > 0) {
-      items_ = new (std::nothrow) T[static_cast<std::size_t>(n)]();
-      if (items_ == nullptr) return false;
-    }
-    count_ = n;
-    return true;
-  }
-  void Clear() {
-    delete[] items_;
-    items_ = nullptr;
-    count_ = 0;
-  }
-  int Count() const { return count_; }
-  T& operator[](int k) { return items_[k]; }
-  const T& operator[](int k) const { return items_[k]; }
-
- private:
-  T* items_ = nullptr;
-  int count_ = 0;
-};
 
 // Rows a model finds in one equation group and keeps from the counting pass
 // to the next, as the rate laws keep their links (Links.h), one per
