@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Cases.h"
 #include "models/flash/Flash2Sites.h"
+#include "support/Harness.h"
 
 namespace flash2test {
 namespace {
@@ -109,6 +112,45 @@ TEST(FlashTable, PlansHoldTheRowsEachSettingWalks) {
   // The plain rigorous equation form: Enth_constraint to Equilibrium5 and
   // the eight rigorous rows without the Murphree one and the polymer rows.
   EXPECT_EQ(walkedRigorous, 3 + 3 + 8);
+}
+
+// A pass reads the outcome of the options kept against their stamps: after
+// every write of FLASHBASIS, in each of two models, the residual pass walks
+// the rows of the setting written. Under the setting
+// its structure was built for, it writes that structure's residuals; under
+// the other it does not (the smooth form has one row fewer than the
+// phase-factor calls and their unit row, whose procedure objects the
+// smooth structure lacks).
+TEST(FlashTable, OptionsKeptFollowEveryWrite) {
+  Options smooth;
+  smooth.basis = "SmoothEquation";
+  auto rows = [](qvtest::ModelSystem& s) {
+    std::vector<double> values(1000);
+    return s.Model().Residuals(values.data(), 0, 0);
+  };
+  qvtest::ModelSystem equation("PROPS_FLASH2", FlashCase("PROPS_FLASH2", Options{}));
+  qvtest::ModelSystem smoothed("PROPS_FLASH2", FlashCase("PROPS_FLASH2", smooth));
+  ASSERT_TRUE(equation.Ok() && smoothed.Ok()) << equation.Error() << smoothed.Error();
+  const int equationRows = rows(equation), smoothRows = rows(smoothed);
+  ASSERT_EQ(smoothRows, equationRows - 1);
+  // Each model is written and read before the other is: what the first kept
+  // is still there when it is read again, whatever the other kept since.
+  for (qvtest::ModelSystem* s : {&equation, &smoothed, &equation}) {
+    const bool builtSmooth = s == &smoothed;
+    const int built = builtSmooth ? smoothRows : equationRows;
+    for (const char* basis : {"Equation", "SmoothEquation", "Equation", "SmoothEquation"}) {
+      JTValue text;
+      text.SetText(basis);
+      ASSERT_EQ(s->Var("FLASHBASIS").AssignUser(text), 0) << basis;
+      if ((std::string(basis) == "SmoothEquation") == builtSmooth)
+        EXPECT_EQ(rows(*s), built) << "after FLASHBASIS := " << basis;
+      else
+        EXPECT_NE(rows(*s), built) << "after FLASHBASIS := " << basis;
+    }
+    JTValue text;
+    text.SetText(builtSmooth ? "SmoothEquation" : "Equation");
+    ASSERT_EQ(s->Var("FLASHBASIS").AssignUser(text), 0);
+  }
 }
 
 }  // namespace

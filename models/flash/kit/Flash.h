@@ -110,8 +110,14 @@ struct Flash {
   QV_STRINGSET* keycomps = nullptr;
   KeyNames* keycompsa = nullptr;
   QV_VarParam* liqidmethod = nullptr;
+  // The list's members, read once per pass (a Flash lives for one): the
+  // list brings them in line with the host's at every reading.
+  mutable const JTValue* members = nullptr;
 
-  const JTValue& Components() const { return list->fv(); }
+  const JTValue& Components() const {
+    if (members == nullptr) members = &list->fv();
+    return *members;
+  }
   props::Phase Vapour() const { return props::Phase{list, T, P, vapour.x}; }
   props::Phase Liquid() const { return props::Phase{list, T, P, liquid.x}; }
   props::Phase Of(const Phase& p) const { return props::Phase{list, T, P, p.x}; }

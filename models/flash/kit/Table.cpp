@@ -1,5 +1,7 @@
 #include "models/flash/kit/Table.h"
 
+#include <cstdint>
+
 #include "models/common/Messages.h"
 
 namespace qv {
@@ -9,7 +11,7 @@ void FlashTableRoleRepeats() {}
 void FlashTableLacksRole() {}
 void FlashTableUnnamedRowMoved() {}
 
-Now NowOf(const Flash& f) {
+Now ReadNow(const Flash& f) {
   Now n{};
   n.form = FormOf(f.options.flashbasis);
   n.equations = IsEquationForm(n.form);
@@ -21,6 +23,47 @@ Now NowOf(const Flash& f) {
   n.damped = f.Damping() != 0;
   n.stability = f.StabilityCheck();
   return n;
+}
+
+namespace {
+
+// The options a pass reads are texts a pointer or two away from their
+// parameters, compared with literals; their values' stamps lie in the
+// parameters, change with every write and never repeat. So what they gave
+// is kept per thread against their addresses and stamps, and a pass that
+// finds them all unchanged reads the outcome instead of the texts.
+constexpr int kOptionCount = 6;
+struct KeptNow {
+  const QV_VarParam* options[kOptionCount];
+  unsigned long long stamps[kOptionCount];
+  Now now;
+};
+constexpr unsigned kKeptBits = 3;  // 8 models evaluated in turn, by address
+constexpr unsigned kKeptNows = 1u << kKeptBits;
+
+}  // namespace
+
+Now NowOf(const Flash& f) {
+  const QV_VarParam* const options[kOptionCount] = {&f.options.flashbasis,  &f.options.propmode,   &f.options.effType,
+                                                    &f.options.propdamping, f.options.polymerprop, f.stabilityCheck};
+  unsigned long long stamps[kOptionCount];
+  for (int i = 0; i < kOptionCount; ++i) stamps[i] = options[i] != nullptr ? options[i]->Value().ContentStamp() : 0;
+  thread_local KeptNow kept[kKeptNows] = {};
+  // Models lie a multiple of a line apart: the address is mixed, not masked.
+  const std::uint64_t slot =
+      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(options[0])) * 0x9e3779b97f4a7c15ull >>
+      (64 - kKeptBits);
+  KeptNow& k = kept[slot];
+  bool same = true;
+  for (int i = 0; i < kOptionCount; ++i) same = same && k.options[i] == options[i] && k.stamps[i] == stamps[i];
+  if (same && k.options[0] != nullptr) return k.now;
+  const Now now = ReadNow(f);
+  for (int i = 0; i < kOptionCount; ++i) {
+    k.options[i] = options[i];
+    k.stamps[i] = stamps[i];
+  }
+  k.now = now;
+  return now;
 }
 
 namespace {

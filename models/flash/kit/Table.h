@@ -37,7 +37,9 @@ struct Now {
   bool equations, rigorous, local, procedure;
   bool polymer, murphree, damped, stability;
 };
+// NowOf gives what ReadNow reads, kept while the options keep their values.
 Now NowOf(const Flash& f);
+Now ReadNow(const Flash& f);
 
 // The branch a row belongs to. Lead rows stand at the head of a table, each
 // in a group of its own, and are always walked; Head rows under both
@@ -140,12 +142,13 @@ constexpr Now NowOfSetting(int setting) {
 // The position of the lowest bit set in x (x not 0), by a de Bruijn
 // sequence: portable, and without a loop over the bits.
 constexpr std::uint64_t kDeBruijn = 0x03f79d71b4cb0a89ull;
-struct BitPositions {
-  int at[64];
+// A byte a position: the table is one cache line, which every walk reads.
+struct alignas(64) BitPositions {
+  unsigned char at[64];
 };
 constexpr BitPositions MakeBitPositions() {
   BitPositions p{};
-  for (int i = 0; i < 64; ++i) p.at[((std::uint64_t{1} << i) * kDeBruijn) >> 58] = i;
+  for (int i = 0; i < 64; ++i) p.at[((std::uint64_t{1} << i) * kDeBruijn) >> 58] = static_cast<unsigned char>(i);
   return p;
 }
 constexpr BitPositions kBitPositions = MakeBitPositions();

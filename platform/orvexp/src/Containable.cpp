@@ -325,7 +325,6 @@ void QV_VarParamProp::AssignTypeDefault(const JTValue& value) {
   Store(converted, QV_SOURCE_TYPE, 0, 0, 0);
 }
 
-const JTValue& QV_VarParamProp::Value() const { return value_; }
 QV_AssignSource QV_VarParamProp::Source() const { return source_; }
 int QV_VarParamProp::SourceLevel() const { return level_; }
 int QV_VarParamProp::SourceOrdinal() const { return ordinal_; }

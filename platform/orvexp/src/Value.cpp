@@ -343,7 +343,6 @@ unsigned short JTValue::ValueType() const { return kind_; }
 bool JTValue::IsSet() const { return IsSetKind(kind_); }
 bool JTValue::IsStringSet() const { return IsTextSetKind(kind_); }
 bool JTValue::IsNone() const { return kind_ == QV_VT_NONE; }
-unsigned long long JTValue::ContentStamp() const { return stamp_; }
 
 double JTValue::Real() const {
   switch (kind_) {

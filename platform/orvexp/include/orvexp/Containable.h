@@ -127,7 +127,8 @@ class ORVEXP_API QV_VarParamProp : public QV_Containable {
   // The type's default, written by InitializeSystemAttributes.
   void AssignTypeDefault(const JTValue& value);
 
-  const JTValue& Value() const;
+  // In place: an option's stamp is read at every pass.
+  const JTValue& Value() const { return value_; }
   unsigned short Kind() const { return kind_; }
   QV_AssignSource Source() const;
   int SourceLevel() const;

@@ -59,7 +59,7 @@ class ORVEXP_API JTValue {
   // Changes whenever the content changes and never repeats, also across
   // values: a reader that keeps what it derived from a set (positions,
   // elements) can tell from the stamp alone that the set is still the same.
-  unsigned long long ContentStamp() const;
+  unsigned long long ContentStamp() const { return stamp_; }
 
   // Scalars. A value of another kind converts where it sensibly can (an
   // integer reads as a real and the reverse truncates; a text reads as "").
