@@ -73,7 +73,14 @@ bool QV_VarParam::SetCurrentValue(double x) {
     // Only a fixed variable may refuse: the virtual question is asked of
     // those alone.
     if (IsFixed() && !AcceptCalculated()) return false;
-    value_.SetReal(x);
+    // A real stays a real: the number and a new stamp, without the call.
+    if (value_.kind_ == QV_VT_REAL) {
+      value_.integer_ = 0;
+      value_.real_ = x;
+      value_.stamp_ = JTValue::Rep::NewStamp();
+    } else {
+      value_.SetReal(x);
+    }
     return true;
   }
   JTValue value;
