@@ -126,8 +126,10 @@ struct Flash {
   // T is fixed, so it moves as the user moves it: a calculated write would
   // be refused, and the flash would skip every call that depends on T.
   // False when T did not move.
+  // The user's value is made once: a host value allocates its record, which
+  // is the benchmark's cost, not the flash's.
+  JTValue t;
   bool Evaluate(int i) {
-    JTValue t;
     t.SetReal(60.0 * (1.0 + 1e-7 * (i & 1)));
     if (T == nullptr || T->AssignUser(t) != 0 || T->Real() != t.Real()) return false;
     QV_ModelType& model = system.Top();
