@@ -213,6 +213,8 @@ class QV_ProcedureTemplate : public Binding {
 
   // CallFn's body, inlined into Residuals: the call every evaluation makes.
   __attribute__((always_inline)) inline int Call(QV_ProcedureType::CallType callType, bool flag) {
+    // The caller's flag does not change the call.
+    static_cast<void>(flag);
     if (this->Broken()) return QV_PROC_BROKEN;
     int type = callType;
     switch (type) {
@@ -236,20 +238,20 @@ class QV_ProcedureTemplate : public Binding {
         break;
     }
     this->badInput = false;
-    if (perturbed_.slot != nullptr)
-      PackPerturbed();
-    else if (packPlan_ > 0 || (packPlan_ == 0 && PlanPacking()))
+    if (packPlan_ > 0 || (packPlan_ == 0 && PlanPacking()))
       PackRealInputs();
     else
       PackInputVars();
-    if (this->badInput) {
-      // Calling with a stale slot would report old outputs as the answer.
-      JtPrint(-1, "Procedure %s: an input is not a number", P_()->ProcedureName());
-      return QV_PROC_BAD_INPUT;
-    }
+    if (this->badInput) return BadInput();
     if (!this->inputsChanged) return 0;
-    if (P_()->PresetOutputs()) PackOutputVars();
+    return Invoke(type);
+  }
 
+  // The rest of a call once its inputs are packed and one changed: runs the
+  // routine and judges it. Inside a forward-difference loop the loop holds
+  // the list's bracket for all its steps.
+  __attribute__((always_inline)) inline int Invoke(int type) {
+    if (P_()->PresetOutputs()) PackOutputVars();
     int ifail = 1;
     int routineType = type;
     int auxCopy = this->auxParameter;
@@ -257,7 +259,7 @@ class QV_ProcedureTemplate : public Binding {
     DLLFunction* handle = this->routineHandle;
     int r = handle != nullptr && handle->Address() != nullptr && !this->Broken() ? 0 : this->EnsureDLLLoaded();
     if (r < 0) return r;
-    QV_COMPONENTLISTNAME* list = this->ComponentListName();
+    QV_COMPONENTLISTNAME* list = bracketed_ ? nullptr : this->ComponentListName();
     if (list != nullptr) list->BeginPropertiesCall();
     QV_RoutinePointer routine =
         this->RoutineHeld() ? this->GetProcedureAddress(this->routineHandle) : this->routineHandle->Address();
@@ -266,14 +268,19 @@ class QV_ProcedureTemplate : public Binding {
             &this->inputElementCount, &routineType);
     if (list != nullptr) list->EndPropertiesCall();
     // The derivatives of a declaration that returns them are negated in the
-    // judgement's pass over them. The caller's flag does not change it.
-    static_cast<void>(flag);
+    // judgement's pass over them.
     r = this->JudgeCall(ifail, type, P::ReturnsDerivatives());
     if (r < 0) return r;
     if (!this->LastCall(QV_CALL_VALUES) && !this->LastCall(QV_CALL_DERIVATIVES)) return r;
     // A perturbed call must not move the base point of the Jacobian.
     if (P::PostsetInputs() && !perturbing_) UnpackInputVars();
     return r;
+  }
+
+  int BadInput() {
+    // Calling with a stale slot would report old outputs as the answer.
+    JtPrint(-1, "Procedure %s: an input is not a number", P_()->ProcedureName());
+    return QV_PROC_BAD_INPUT;
   }
 
   QV_PROC_LINKED int Residuals(double* values, int& pos) override {
@@ -377,25 +384,6 @@ class QV_ProcedureTemplate : public Binding {
     this->elementCursor = this->elementVars + n;
     argIndex = nIn;
     dimIndex = packDims_;
-  }
-
-  // The packing of a perturbed call: the perturbed element's slot, and the
-  // slot of the element perturbed before it, which is back at its value; every
-  // other slot still holds the base point. As PackInputVars: a NaN fails the
-  // call, a changed slot makes the routine run.
-  void PackPerturbed() {
-    for (int which = 0; which < 2; ++which) {
-      double* slot = which == 0 ? perturbed_.previousSlot : perturbed_.slot;
-      if (slot == nullptr) continue;
-      const double x = (which == 0 ? perturbed_.previous : perturbed_.variable)->Real();
-      if (std::isnan(x)) {
-        this->badInput = true;
-      } else if (!(*slot == x)) {
-        *slot = x;
-        this->inputsChanged = true;
-      }
-    }
-    this->elementCursor = this->elementVars + this->inputVarCount;
   }
 
   void PackOutputVars() {
@@ -676,6 +664,28 @@ class QV_ProcedureTemplate : public Binding {
     return r;
   }
 
+  // One forward-difference step that moved the real input in `slot`: every
+  // other slot holds the base point (`restored`: the caller has just put one
+  // back), so only that one is packed again. As Call otherwise: a NaN fails
+  // the step, an unchanged block skips the routine, and the judgement
+  // records the call.
+  int Step(double* slot, const QV_VarParam& v, bool restored) {
+    this->inputsChanged = restored || !(this->LastCall(QV_CALL_VALUES) && !P::AlwaysCall());
+    this->badInput = false;
+    const double x = v.Real();
+    if (std::isnan(x)) {
+      this->badInput = true;
+      return BadInput();
+    }
+    if (!(*slot == x)) {
+      *slot = x;
+      this->inputsChanged = true;
+    }
+    if (!this->inputsChanged) return 0;
+    this->elementCursor = this->elementVars + this->inputVarCount;
+    return Invoke(QV_CALL_VALUES);
+  }
+
   int ForwardDifferences(double* values, int& pos, int r) {
     const int nOutputs = this->outputSlotCount;
     const int nFree = this->freeInputCount;
@@ -693,11 +703,18 @@ class QV_ProcedureTemplate : public Binding {
     int c = 0;
     QV_VarParam** cursor = this->elementVars;
     int sizeIndex = 0;
-    // Only the perturbed element and the one perturbed before it differ from
-    // the packed base point: a perturbed call packs those two (see
-    // PackPerturbed). A routine that writes its inputs back may have moved
-    // any slot, so its calls pack every input.
-    Perturbed last;
+    // One bracket of the component list for every step.
+    QV_COMPONENTLISTNAME* list = this->ComponentListName();
+    if (list != nullptr) list->BeginPropertiesCall();
+    bracketed_ = true;
+    // The slot a step moved and the number it holds at the base point: the
+    // next step puts it back, so that the block each step sees is the base
+    // point but for the element it moves. A routine that writes its inputs
+    // back may have moved any slot, and a moved element that is not a real
+    // is undone only by packing every slot, so such steps, and the step
+    // after one, pack every input.
+    double* lastSlot = nullptr;
+    double lastValue = 0.0;
     bool packAll = false;
     for (int i = 0; i < nIn; ++i) {
       int n = 1;
@@ -737,17 +754,23 @@ class QV_ProcedureTemplate : public Binding {
         }
         bool viaAssign = v.IsDefaultAssignment();
         Give(v, viaAssign, xp);
-        perturbing_ = true;
-        // After a call that packed every slot, the one perturbed before is
-        // back at its value; a perturbed slot that is not a real's is undone
-        // by the next call packing every slot.
+        int ep;
         double* slot = quick ? this->argumentBlock + GetOffset(i) + e : nullptr;
-        if (quick && !packAll) perturbed_ = {slot, &v, last.slot, last.variable};
-        last = {slot, quick ? &v : nullptr, nullptr, nullptr};
+        if (quick && !packAll) {
+          bool restored = false;
+          if (lastSlot != nullptr && !(*lastSlot == lastValue)) {
+            *lastSlot = lastValue;
+            restored = true;
+          }
+          ep = Step(slot, v, restored);
+        } else {
+          perturbing_ = true;
+          ep = Call(QV_ProcedureType::CallResidual, true);
+          perturbing_ = false;
+        }
+        lastSlot = slot;
+        lastValue = x;
         packAll = !quick;
-        int ep = CallFn(QV_ProcedureType::CallResidual, true);
-        perturbed_ = {};
-        perturbing_ = false;
         Give(v, viaAssign, x);
         if (ep >= 0) {
           for (int o = 0; o < nOutputs; ++o) {
@@ -769,6 +792,8 @@ class QV_ProcedureTemplate : public Binding {
         ++c;
       }
     }
+    bracketed_ = false;
+    if (list != nullptr) list->EndPropertiesCall();
     for (int o = 0; o < nOutputs; ++o) {
       values[pos] = 1.0;
       pos += nFree + 1;
@@ -782,14 +807,8 @@ class QV_ProcedureTemplate : public Binding {
   // by argument) and the dimension sizes the inputs take.
   signed char packPlan_ = 0;
   int packDims_ = 0;
+  // A step of forward differences is being evaluated (its inputs are not
+  // written back), and the loop holds the component list's bracket.
   bool perturbing_;
-  // The element a forward difference perturbs, its slot, and the element
-  // perturbed before it (none after a call that packed every slot).
-  struct Perturbed {
-    double* slot = nullptr;
-    QV_VarParam* variable = nullptr;
-    double* previousSlot = nullptr;
-    QV_VarParam* previous = nullptr;
-  };
-  Perturbed perturbed_;
+  bool bracketed_ = false;
 };
