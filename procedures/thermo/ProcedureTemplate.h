@@ -238,10 +238,10 @@ class QV_ProcedureTemplate : public Binding {
         break;
     }
     this->badInput = false;
-    if (packPlan_ > 0 || (packPlan_ == 0 && PlanPacking()))
+    if (packPlan_ == 1)
       PackRealInputs();
     else
-      PackInputVars();
+      PackByPlan();
     if (this->badInput) return BadInput();
     if (!this->inputsChanged) return 0;
     return Invoke(type);
@@ -337,39 +337,55 @@ class QV_ProcedureTemplate : public Binding {
 
   // Whether every input is a real given by a variable (the usual case): their
   // slots then follow each other from the first input's, one per element
-  // variable, and PackRealInputs packs them in one loop. Worked out once,
-  // after the argument passes; anything else packs argument by argument.
+  // variable, and PackRealInputs packs them in one loop (plan 1). Inputs
+  // that are real variables and constants (an equilibrium's flag) pack as
+  // runs of real variables, a loop each, and the constants one by one
+  // (plan 2). Worked out once, after the argument passes; anything else
+  // packs argument by argument.
   bool PlanPacking() {
     packPlan_ = -1;
+    packRunCount_ = 0;
+    packConstantCount_ = 0;
     if (this->Broken() || this->elementVars == nullptr) return false;
-    int slot = GetOffset(0), elements = 0, sizeIndex = 0;
+    int elements = 0, sizeIndex = 0;
+    bool oneRun = true;
     for (int i = 0; i < nIn; ++i) {
-      if (!byReference[i] || P::Type(i) != QV_TYPE_REAL || GetOffset(i) != slot) return false;
       long n = 1;
       for (int d = 0; d < P::Dimensions(i); ++d) n *= dimSizes[sizeIndex++];
       if (n < 0 || n > this->ElementCapacity()) return false;
-      slot += static_cast<int>(n);
+      if (!byReference[i]) {
+        if (P::Dimensions(i) != 0) return false;
+        packConstants_[packConstantCount_++] = i;
+        oneRun = false;
+        continue;
+      }
+      if (P::Type(i) != QV_TYPE_REAL) return false;
+      const int slot = GetOffset(i);
+      if (slot < 0 || slot + n > this->FirstOutputSlot()) return false;
+      PackRunPlan* last = packRunCount_ > 0 ? &packRuns_[packRunCount_ - 1] : nullptr;
+      if (last != nullptr && last->slot + last->count == slot)
+        last->count += static_cast<int>(n);
+      else if (n > 0)
+        packRuns_[packRunCount_++] = PackRunPlan{slot, elements, static_cast<int>(n)};
       elements += static_cast<int>(n);
     }
-    if (elements != this->inputVarCount || elements > this->ElementCapacity() || slot > this->FirstOutputSlot())
-      return false;
+    if (elements != this->inputVarCount || elements > this->ElementCapacity()) return false;
     for (int e = 0; e < elements; ++e)
       if (this->elementVars[e] == nullptr) return false;
+    if (oneRun && packRunCount_ > 1) oneRun = false;
+    if (oneRun && packRunCount_ == 1 && packRuns_[0].slot != GetOffset(0)) oneRun = false;
     packDims_ = sizeIndex;
-    packPlan_ = 1;
+    packPlan_ = oneRun ? 1 : 2;
     return true;
   }
 
-  // PackInputVars for inputs that are all real variables (PlanPacking).
-  void PackRealInputs() {
-    double* slot = this->argumentBlock + GetOffset(0);
-    QV_VarParam* const* vars = this->elementVars;
-    const int n = this->inputVarCount;
-    bool changed = this->inputsChanged, bad = false;
+  // A run of real variables into the slots from `slot`. Only a value that
+  // differs from its slot can be a NaN; a NaN left in the slot (by a
+  // routine) is replaced too.
+  __attribute__((always_inline)) static inline void PackRun(double* slot, QV_VarParam* const* vars, int n,
+                                                            bool& changed, bool& bad) {
     for (int e = 0; e < n; ++e) {
       const double x = vars[e]->Real();
-      // Only a value that differs from its slot can be a NaN; a NaN left in
-      // the slot (by a routine) is replaced too.
       if (!(slot[e] == x)) {
         if (std::isnan(x)) {
           bad = true;  // the slot keeps its value; the call fails
@@ -379,11 +395,57 @@ class QV_ProcedureTemplate : public Binding {
         changed = true;
       }
     }
+  }
+
+  // PackInputVars for inputs that are all real variables (plan 1).
+  void PackRealInputs() {
+    bool changed = this->inputsChanged, bad = false;
+    PackRun(this->argumentBlock + GetOffset(0), this->elementVars, this->inputVarCount, changed, bad);
     this->inputsChanged = changed;
     if (bad) this->badInput = true;
-    this->elementCursor = this->elementVars + n;
+    this->elementCursor = this->elementVars + this->inputVarCount;
     argIndex = nIn;
     dimIndex = packDims_;
+  }
+
+  // The packing of every other plan: worked out at the first call, then runs
+  // of real variables and constants (plan 2) or argument by argument.
+  void PackByPlan() {
+    if (packPlan_ == 0) PlanPacking();
+    if (packPlan_ == 1) {
+      PackRealInputs();
+    } else if (packPlan_ == 2) {
+      bool changed = this->inputsChanged, bad = false;
+      for (int r = 0; r < packRunCount_; ++r)
+        PackRun(this->argumentBlock + packRuns_[r].slot, this->elementVars + packRuns_[r].first, packRuns_[r].count,
+                changed, bad);
+      this->inputsChanged = changed;
+      if (bad) this->badInput = true;
+      for (int c = 0; c < packConstantCount_; ++c) PackConstant(packConstants_[c]);
+      this->elementCursor = this->elementVars + this->inputVarCount;
+      argIndex = nIn;
+      dimIndex = packDims_;
+    } else {
+      PackInputVars();
+    }
+  }
+
+  void PackConstant(int i) {
+    argIndex = i;
+    switch (P::Type(i)) {
+      case QV_TYPE_INTEGER:
+      case QV_TYPE_INTEGER_B:
+        PackVal(GetIntegerArg(i));
+        break;
+      case QV_TYPE_REAL:
+        PackVal(GetRealArg(i));
+        break;
+      case QV_TYPE_STRING:
+        PackVal(GetStringArg(i));
+        break;
+      default:
+        break;
+    }
   }
 
   void PackOutputVars() {
@@ -603,7 +665,7 @@ class QV_ProcedureTemplate : public Binding {
   }
 
   // The most input elements whose entries CopiedDerivatives lists on the
-  // stack (4 KiB).
+  // stack (as runs, 8 KiB).
   static constexpr int kListed = 1024;
 
   int CopiedDerivatives(double* values, int& pos, int r) {
@@ -629,25 +691,45 @@ class QV_ProcedureTemplate : public Binding {
       element += n;
       rowLength += n;
     }
-    // Which elements are solver variables, asked once per call: the entry of
-    // each in a row of the derivative array (-1: written as 0.0), in a list
-    // on the stack up to kListed elements; beyond, asked at every row. A
-    // single row asks as it copies.
+    // Which elements are solver variables, asked once per call, as runs of
+    // entries that follow each other in a row of the derivative array (a
+    // start of -1: a run of 0.0), on the stack up to kListed elements;
+    // beyond, asked at every row. A single row asks as it copies.
     QV_VarParam* const* elements = this->elementVars;
     const double* derivatives = this->derivativeArray;
     int at = pos;
     if (element <= kListed && this->outputSlotCount > 1) {
-      int entry[kListed];
+      struct Run {
+        int start, length;
+      } runs[kListed];
       int listed = 0;
       for (int i = 0; i < nIn; ++i) {
         const bool zero = derivatives == nullptr || P::IsIdentifierInput(i);
-        for (int e = 0; e < count[i]; ++e)
-          if (elements[elementStart[i] + e]->IsSolverVariable()) entry[listed++] = zero ? -1 : rowStart[i] + e;
+        for (int e = 0; e < count[i]; ++e) {
+          if (!elements[elementStart[i] + e]->IsSolverVariable()) continue;
+          const int entry = zero ? -1 : rowStart[i] + e;
+          Run* last = listed > 0 ? &runs[listed - 1] : nullptr;
+          if (last != nullptr &&
+              (entry < 0 ? last->start < 0 : last->start >= 0 && last->start + last->length == entry))
+            ++last->length;
+          else
+            runs[listed++] = Run{entry, 1};
+        }
       }
       for (int o = 0; o < this->outputSlotCount; ++o) {
         values[at++] = 1.0;
         const double* row = derivatives != nullptr ? derivatives + static_cast<std::ptrdiff_t>(o) * rowLength : nullptr;
-        for (int j = 0; j < listed; ++j) values[at++] = entry[j] < 0 ? 0.0 : row[entry[j]];
+        for (int q = 0; q < listed; ++q) {
+          double* to = values + at;
+          const int n = runs[q].length;
+          if (runs[q].start < 0) {
+            for (int j = 0; j < n; ++j) to[j] = 0.0;
+          } else {
+            const double* from = row + runs[q].start;
+            for (int j = 0; j < n; ++j) to[j] = from[j];
+          }
+          at += n;
+        }
       }
     } else {
       for (int o = 0; o < this->outputSlotCount; ++o) {
@@ -803,10 +885,19 @@ class QV_ProcedureTemplate : public Binding {
 
   int firstPassElements_ = 0;
   int firstPassArgs_ = 0;
-  // PlanPacking's answer (0: not asked yet, 1: PackRealInputs, -1: argument
-  // by argument) and the dimension sizes the inputs take.
+  // PlanPacking's answer (0: not asked yet, 1 or 2: PackRealInputs, -1:
+  // argument by argument) and the dimension sizes the inputs take.
   signed char packPlan_ = 0;
   int packDims_ = 0;
+  // Plan 2: the runs of real variables (first slot, first element, count)
+  // and the constants' arguments.
+  struct PackRunPlan {
+    int slot, first, count;
+  };
+  PackRunPlan packRuns_[nIn > 0 ? nIn : 1];
+  int packRunCount_ = 0;
+  int packConstants_[nIn > 0 ? nIn : 1];
+  int packConstantCount_ = 0;
   // A step of forward differences is being evaluated (its inputs are not
   // written back), and the loop holds the component list's bracket.
   bool perturbing_;

@@ -365,4 +365,24 @@ TEST_F(Jacobian, IdentifierInputsAreNeverDifferentiated) {
   EXPECT_EQ(j[2], 0.0);
 }
 
+// Rows copied from the routine's derivatives over T, an identifier and
+// X[0]: each row has its 1, T's entry, a zero for the identifier and X[0]'s
+// entry, however the free entries fall into runs.
+TEST_F(Jacobian, CopiedRowsKeepTheIdentifiersZero) {
+  QV_REALVARIABLE id;
+  pt::Set(id, 3.0);
+  pt::Set(T, 2.0);
+  pt::Set(X[0], 0.5);
+  for (int o = 0; o < 2; ++o)
+    for (int m = 0; m < 3; ++m) rec.State().derivative[o][m] = 1.0 + 3.0 * o + m;
+  Site<QVProc_REC_IDENT_ROWS>([&](QVProc_REC_IDENT_ROWS& p) { pt::Give(p, T, id, X[0], out, out2); });
+  pt::Adopt(model, {&T, &id, &X[0], &out, &out2});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.Ok()) << d.Error();
+  std::vector<double> j;
+  ASSERT_EQ(d.Jacobian(j), 8);
+  const double expected[] = {1.0, -1.0, 0.0, -3.0, 1.0, -4.0, 0.0, -6.0};
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(j[static_cast<std::size_t>(k)], expected[k]) << k;
+}
+
 }  // namespace
