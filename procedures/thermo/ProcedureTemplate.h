@@ -213,6 +213,8 @@ class QV_ProcedureTemplate : public Binding {
 
   // CallFn's body, inlined into Residuals: the call every evaluation makes.
   __attribute__((always_inline)) inline int Call(QV_ProcedureType::CallType callType, bool flag) {
+    // The caller's flag does not change the call.
+    static_cast<void>(flag);
     if (this->Broken()) return QV_PROC_BROKEN;
     int type = callType;
     switch (type) {
@@ -236,20 +238,20 @@ class QV_ProcedureTemplate : public Binding {
         break;
     }
     this->badInput = false;
-    if (perturbed_.slot != nullptr)
-      PackPerturbed();
-    else if (packPlan_ > 0 || (packPlan_ == 0 && PlanPacking()))
+    if (packPlan_ == 1)
       PackRealInputs();
     else
-      PackInputVars();
-    if (this->badInput) {
-      // Calling with a stale slot would report old outputs as the answer.
-      JtPrint(-1, "Procedure %s: an input is not a number", P_()->ProcedureName());
-      return QV_PROC_BAD_INPUT;
-    }
+      PackByPlan();
+    if (this->badInput) return BadInput();
     if (!this->inputsChanged) return 0;
-    if (P_()->PresetOutputs()) PackOutputVars();
+    return Invoke(type);
+  }
 
+  // The rest of a call once its inputs are packed and one changed: runs the
+  // routine and judges it. Inside a forward-difference loop the loop holds
+  // the list's bracket for all its steps.
+  __attribute__((always_inline)) inline int Invoke(int type) {
+    if (P_()->PresetOutputs()) PackOutputVars();
     int ifail = 1;
     int routineType = type;
     int auxCopy = this->auxParameter;
@@ -257,7 +259,7 @@ class QV_ProcedureTemplate : public Binding {
     DLLFunction* handle = this->routineHandle;
     int r = handle != nullptr && handle->Address() != nullptr && !this->Broken() ? 0 : this->EnsureDLLLoaded();
     if (r < 0) return r;
-    QV_COMPONENTLISTNAME* list = this->ComponentListName();
+    QV_COMPONENTLISTNAME* list = bracketed_ ? nullptr : this->ComponentListName();
     if (list != nullptr) list->BeginPropertiesCall();
     QV_RoutinePointer routine =
         this->RoutineHeld() ? this->GetProcedureAddress(this->routineHandle) : this->routineHandle->Address();
@@ -266,14 +268,19 @@ class QV_ProcedureTemplate : public Binding {
             &this->inputElementCount, &routineType);
     if (list != nullptr) list->EndPropertiesCall();
     // The derivatives of a declaration that returns them are negated in the
-    // judgement's pass over them. The caller's flag does not change it.
-    static_cast<void>(flag);
+    // judgement's pass over them.
     r = this->JudgeCall(ifail, type, P::ReturnsDerivatives());
     if (r < 0) return r;
     if (!this->LastCall(QV_CALL_VALUES) && !this->LastCall(QV_CALL_DERIVATIVES)) return r;
     // A perturbed call must not move the base point of the Jacobian.
     if (P::PostsetInputs() && !perturbing_) UnpackInputVars();
     return r;
+  }
+
+  int BadInput() {
+    // Calling with a stale slot would report old outputs as the answer.
+    JtPrint(-1, "Procedure %s: an input is not a number", P_()->ProcedureName());
+    return QV_PROC_BAD_INPUT;
   }
 
   QV_PROC_LINKED int Residuals(double* values, int& pos) override {
@@ -330,39 +337,55 @@ class QV_ProcedureTemplate : public Binding {
 
   // Whether every input is a real given by a variable (the usual case): their
   // slots then follow each other from the first input's, one per element
-  // variable, and PackRealInputs packs them in one loop. Worked out once,
-  // after the argument passes; anything else packs argument by argument.
+  // variable, and PackRealInputs packs them in one loop (plan 1). Inputs
+  // that are real variables and constants (an equilibrium's flag) pack as
+  // runs of real variables, a loop each, and the constants one by one
+  // (plan 2). Worked out once, after the argument passes; anything else
+  // packs argument by argument.
   bool PlanPacking() {
     packPlan_ = -1;
+    packRunCount_ = 0;
+    packConstantCount_ = 0;
     if (this->Broken() || this->elementVars == nullptr) return false;
-    int slot = GetOffset(0), elements = 0, sizeIndex = 0;
+    int elements = 0, sizeIndex = 0;
+    bool oneRun = true;
     for (int i = 0; i < nIn; ++i) {
-      if (!byReference[i] || P::Type(i) != QV_TYPE_REAL || GetOffset(i) != slot) return false;
       long n = 1;
       for (int d = 0; d < P::Dimensions(i); ++d) n *= dimSizes[sizeIndex++];
       if (n < 0 || n > this->ElementCapacity()) return false;
-      slot += static_cast<int>(n);
+      if (!byReference[i]) {
+        if (P::Dimensions(i) != 0) return false;
+        packConstants_[packConstantCount_++] = i;
+        oneRun = false;
+        continue;
+      }
+      if (P::Type(i) != QV_TYPE_REAL) return false;
+      const int slot = GetOffset(i);
+      if (slot < 0 || slot + n > this->FirstOutputSlot()) return false;
+      PackRunPlan* last = packRunCount_ > 0 ? &packRuns_[packRunCount_ - 1] : nullptr;
+      if (last != nullptr && last->slot + last->count == slot)
+        last->count += static_cast<int>(n);
+      else if (n > 0)
+        packRuns_[packRunCount_++] = PackRunPlan{slot, elements, static_cast<int>(n)};
       elements += static_cast<int>(n);
     }
-    if (elements != this->inputVarCount || elements > this->ElementCapacity() || slot > this->FirstOutputSlot())
-      return false;
+    if (elements != this->inputVarCount || elements > this->ElementCapacity()) return false;
     for (int e = 0; e < elements; ++e)
       if (this->elementVars[e] == nullptr) return false;
+    if (oneRun && packRunCount_ > 1) oneRun = false;
+    if (oneRun && packRunCount_ == 1 && packRuns_[0].slot != GetOffset(0)) oneRun = false;
     packDims_ = sizeIndex;
-    packPlan_ = 1;
+    packPlan_ = oneRun ? 1 : 2;
     return true;
   }
 
-  // PackInputVars for inputs that are all real variables (PlanPacking).
-  void PackRealInputs() {
-    double* slot = this->argumentBlock + GetOffset(0);
-    QV_VarParam* const* vars = this->elementVars;
-    const int n = this->inputVarCount;
-    bool changed = this->inputsChanged, bad = false;
+  // A run of real variables into the slots from `slot`. Only a value that
+  // differs from its slot can be a NaN; a NaN left in the slot (by a
+  // routine) is replaced too.
+  __attribute__((always_inline)) static inline void PackRun(double* slot, QV_VarParam* const* vars, int n,
+                                                            bool& changed, bool& bad) {
     for (int e = 0; e < n; ++e) {
       const double x = vars[e]->Real();
-      // Only a value that differs from its slot can be a NaN; a NaN left in
-      // the slot (by a routine) is replaced too.
       if (!(slot[e] == x)) {
         if (std::isnan(x)) {
           bad = true;  // the slot keeps its value; the call fails
@@ -372,30 +395,57 @@ class QV_ProcedureTemplate : public Binding {
         changed = true;
       }
     }
+  }
+
+  // PackInputVars for inputs that are all real variables (plan 1).
+  void PackRealInputs() {
+    bool changed = this->inputsChanged, bad = false;
+    PackRun(this->argumentBlock + GetOffset(0), this->elementVars, this->inputVarCount, changed, bad);
     this->inputsChanged = changed;
     if (bad) this->badInput = true;
-    this->elementCursor = this->elementVars + n;
+    this->elementCursor = this->elementVars + this->inputVarCount;
     argIndex = nIn;
     dimIndex = packDims_;
   }
 
-  // The packing of a perturbed call: the perturbed element's slot, and the
-  // slot of the element perturbed before it, which is back at its value; every
-  // other slot still holds the base point. As PackInputVars: a NaN fails the
-  // call, a changed slot makes the routine run.
-  void PackPerturbed() {
-    for (int which = 0; which < 2; ++which) {
-      double* slot = which == 0 ? perturbed_.previousSlot : perturbed_.slot;
-      if (slot == nullptr) continue;
-      const double x = (which == 0 ? perturbed_.previous : perturbed_.variable)->Real();
-      if (std::isnan(x)) {
-        this->badInput = true;
-      } else if (!(*slot == x)) {
-        *slot = x;
-        this->inputsChanged = true;
-      }
+  // The packing of every other plan: worked out at the first call, then runs
+  // of real variables and constants (plan 2) or argument by argument.
+  void PackByPlan() {
+    if (packPlan_ == 0) PlanPacking();
+    if (packPlan_ == 1) {
+      PackRealInputs();
+    } else if (packPlan_ == 2) {
+      bool changed = this->inputsChanged, bad = false;
+      for (int r = 0; r < packRunCount_; ++r)
+        PackRun(this->argumentBlock + packRuns_[r].slot, this->elementVars + packRuns_[r].first, packRuns_[r].count,
+                changed, bad);
+      this->inputsChanged = changed;
+      if (bad) this->badInput = true;
+      for (int c = 0; c < packConstantCount_; ++c) PackConstant(packConstants_[c]);
+      this->elementCursor = this->elementVars + this->inputVarCount;
+      argIndex = nIn;
+      dimIndex = packDims_;
+    } else {
+      PackInputVars();
     }
-    this->elementCursor = this->elementVars + this->inputVarCount;
+  }
+
+  void PackConstant(int i) {
+    argIndex = i;
+    switch (P::Type(i)) {
+      case QV_TYPE_INTEGER:
+      case QV_TYPE_INTEGER_B:
+        PackVal(GetIntegerArg(i));
+        break;
+      case QV_TYPE_REAL:
+        PackVal(GetRealArg(i));
+        break;
+      case QV_TYPE_STRING:
+        PackVal(GetStringArg(i));
+        break;
+      default:
+        break;
+    }
   }
 
   void PackOutputVars() {
@@ -615,7 +665,7 @@ class QV_ProcedureTemplate : public Binding {
   }
 
   // The most input elements whose entries CopiedDerivatives lists on the
-  // stack (4 KiB).
+  // stack (as runs, 8 KiB).
   static constexpr int kListed = 1024;
 
   int CopiedDerivatives(double* values, int& pos, int r) {
@@ -641,25 +691,45 @@ class QV_ProcedureTemplate : public Binding {
       element += n;
       rowLength += n;
     }
-    // Which elements are solver variables, asked once per call: the entry of
-    // each in a row of the derivative array (-1: written as 0.0), in a list
-    // on the stack up to kListed elements; beyond, asked at every row. A
-    // single row asks as it copies.
+    // Which elements are solver variables, asked once per call, as runs of
+    // entries that follow each other in a row of the derivative array (a
+    // start of -1: a run of 0.0), on the stack up to kListed elements;
+    // beyond, asked at every row. A single row asks as it copies.
     QV_VarParam* const* elements = this->elementVars;
     const double* derivatives = this->derivativeArray;
     int at = pos;
     if (element <= kListed && this->outputSlotCount > 1) {
-      int entry[kListed];
+      struct Run {
+        int start, length;
+      } runs[kListed];
       int listed = 0;
       for (int i = 0; i < nIn; ++i) {
         const bool zero = derivatives == nullptr || P::IsIdentifierInput(i);
-        for (int e = 0; e < count[i]; ++e)
-          if (elements[elementStart[i] + e]->IsSolverVariable()) entry[listed++] = zero ? -1 : rowStart[i] + e;
+        for (int e = 0; e < count[i]; ++e) {
+          if (!elements[elementStart[i] + e]->IsSolverVariable()) continue;
+          const int entry = zero ? -1 : rowStart[i] + e;
+          Run* last = listed > 0 ? &runs[listed - 1] : nullptr;
+          if (last != nullptr &&
+              (entry < 0 ? last->start < 0 : last->start >= 0 && last->start + last->length == entry))
+            ++last->length;
+          else
+            runs[listed++] = Run{entry, 1};
+        }
       }
       for (int o = 0; o < this->outputSlotCount; ++o) {
         values[at++] = 1.0;
         const double* row = derivatives != nullptr ? derivatives + static_cast<std::ptrdiff_t>(o) * rowLength : nullptr;
-        for (int j = 0; j < listed; ++j) values[at++] = entry[j] < 0 ? 0.0 : row[entry[j]];
+        for (int q = 0; q < listed; ++q) {
+          double* to = values + at;
+          const int n = runs[q].length;
+          if (runs[q].start < 0) {
+            for (int j = 0; j < n; ++j) to[j] = 0.0;
+          } else {
+            const double* from = row + runs[q].start;
+            for (int j = 0; j < n; ++j) to[j] = from[j];
+          }
+          at += n;
+        }
       }
     } else {
       for (int o = 0; o < this->outputSlotCount; ++o) {
@@ -674,6 +744,28 @@ class QV_ProcedureTemplate : public Binding {
     }
     pos = at;
     return r;
+  }
+
+  // One forward-difference step that moved the real input in `slot`: every
+  // other slot holds the base point (`restored`: the caller has just put one
+  // back), so only that one is packed again. As Call otherwise: a NaN fails
+  // the step, an unchanged block skips the routine, and the judgement
+  // records the call.
+  int Step(double* slot, const QV_VarParam& v, bool restored) {
+    this->inputsChanged = restored || !(this->LastCall(QV_CALL_VALUES) && !P::AlwaysCall());
+    this->badInput = false;
+    const double x = v.Real();
+    if (std::isnan(x)) {
+      this->badInput = true;
+      return BadInput();
+    }
+    if (!(*slot == x)) {
+      *slot = x;
+      this->inputsChanged = true;
+    }
+    if (!this->inputsChanged) return 0;
+    this->elementCursor = this->elementVars + this->inputVarCount;
+    return Invoke(QV_CALL_VALUES);
   }
 
   int ForwardDifferences(double* values, int& pos, int r) {
@@ -693,11 +785,18 @@ class QV_ProcedureTemplate : public Binding {
     int c = 0;
     QV_VarParam** cursor = this->elementVars;
     int sizeIndex = 0;
-    // Only the perturbed element and the one perturbed before it differ from
-    // the packed base point: a perturbed call packs those two (see
-    // PackPerturbed). A routine that writes its inputs back may have moved
-    // any slot, so its calls pack every input.
-    Perturbed last;
+    // One bracket of the component list for every step.
+    QV_COMPONENTLISTNAME* list = this->ComponentListName();
+    if (list != nullptr) list->BeginPropertiesCall();
+    bracketed_ = true;
+    // The slot a step moved and the number it holds at the base point: the
+    // next step puts it back, so that the block each step sees is the base
+    // point but for the element it moves. A routine that writes its inputs
+    // back may have moved any slot, and a moved element that is not a real
+    // is undone only by packing every slot, so such steps, and the step
+    // after one, pack every input.
+    double* lastSlot = nullptr;
+    double lastValue = 0.0;
     bool packAll = false;
     for (int i = 0; i < nIn; ++i) {
       int n = 1;
@@ -737,17 +836,23 @@ class QV_ProcedureTemplate : public Binding {
         }
         bool viaAssign = v.IsDefaultAssignment();
         Give(v, viaAssign, xp);
-        perturbing_ = true;
-        // After a call that packed every slot, the one perturbed before is
-        // back at its value; a perturbed slot that is not a real's is undone
-        // by the next call packing every slot.
+        int ep;
         double* slot = quick ? this->argumentBlock + GetOffset(i) + e : nullptr;
-        if (quick && !packAll) perturbed_ = {slot, &v, last.slot, last.variable};
-        last = {slot, quick ? &v : nullptr, nullptr, nullptr};
+        if (quick && !packAll) {
+          bool restored = false;
+          if (lastSlot != nullptr && !(*lastSlot == lastValue)) {
+            *lastSlot = lastValue;
+            restored = true;
+          }
+          ep = Step(slot, v, restored);
+        } else {
+          perturbing_ = true;
+          ep = Call(QV_ProcedureType::CallResidual, true);
+          perturbing_ = false;
+        }
+        lastSlot = slot;
+        lastValue = x;
         packAll = !quick;
-        int ep = CallFn(QV_ProcedureType::CallResidual, true);
-        perturbed_ = {};
-        perturbing_ = false;
         Give(v, viaAssign, x);
         if (ep >= 0) {
           for (int o = 0; o < nOutputs; ++o) {
@@ -769,6 +874,8 @@ class QV_ProcedureTemplate : public Binding {
         ++c;
       }
     }
+    bracketed_ = false;
+    if (list != nullptr) list->EndPropertiesCall();
     for (int o = 0; o < nOutputs; ++o) {
       values[pos] = 1.0;
       pos += nFree + 1;
@@ -778,18 +885,21 @@ class QV_ProcedureTemplate : public Binding {
 
   int firstPassElements_ = 0;
   int firstPassArgs_ = 0;
-  // PlanPacking's answer (0: not asked yet, 1: PackRealInputs, -1: argument
-  // by argument) and the dimension sizes the inputs take.
+  // PlanPacking's answer (0: not asked yet, 1 or 2: PackRealInputs, -1:
+  // argument by argument) and the dimension sizes the inputs take.
   signed char packPlan_ = 0;
   int packDims_ = 0;
-  bool perturbing_;
-  // The element a forward difference perturbs, its slot, and the element
-  // perturbed before it (none after a call that packed every slot).
-  struct Perturbed {
-    double* slot = nullptr;
-    QV_VarParam* variable = nullptr;
-    double* previousSlot = nullptr;
-    QV_VarParam* previous = nullptr;
+  // Plan 2: the runs of real variables (first slot, first element, count)
+  // and the constants' arguments.
+  struct PackRunPlan {
+    int slot, first, count;
   };
-  Perturbed perturbed_;
+  PackRunPlan packRuns_[nIn > 0 ? nIn : 1];
+  int packRunCount_ = 0;
+  int packConstants_[nIn > 0 ? nIn : 1];
+  int packConstantCount_ = 0;
+  // A step of forward differences is being evaluated (its inputs are not
+  // written back), and the loop holds the component list's bracket.
+  bool perturbing_;
+  bool bracketed_ = false;
 };

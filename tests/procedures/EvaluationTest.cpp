@@ -5,9 +5,11 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Fixture.h"
 #include "TestProcedures.h"
+#include "orvexp/PropertyContext.h"
 
 namespace {
 
@@ -300,6 +302,36 @@ TEST_F(Evaluation, NoWriteBackDuringPerturbedEvaluations) {
   EXPECT_EQ(rec.Calls(), before + 5);  // T, X[0..2], Q
   EXPECT_EQ(T.Real(), 20.0);
   EXPECT_EQ(X[0].Real(), 21.0);
+}
+
+// Brackets nested deeper than the context first makes room for: each level,
+// copied or shared, shows its own names, stamp and options again once the
+// ones above it are popped.
+TEST(PropertyContext, DeepBracketsKeepEveryLevel) {
+  constexpr int kDepth = 40;
+  std::vector<std::string> names;
+  for (int k = 0; k < kDepth; ++k) names.push_back("C" + std::to_string(k));
+  std::vector<const char*> pointers;
+  for (const std::string& n : names) pointers.push_back(n.c_str());
+  const char* const members[] = {"A", "B"};
+  const QV_PropertyOption option{"OPT", 2, members};
+  std::vector<unsigned long long> stamps;
+  for (int k = 0; k < kDepth; ++k) {
+    if (k % 3 == 0)
+      QV_PropertyContextPushShared(k + 1, pointers.data(), 1, &option, 0);
+    else
+      QV_PropertyContextPush(k + 1, pointers.data());
+    stamps.push_back(QV_PropertyComponentStamp());
+  }
+  for (int k = kDepth - 1; k >= 0; --k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(QV_PropertyComponentCount(), k + 1);
+    EXPECT_STREQ(QV_PropertyComponentName(k), names[static_cast<std::size_t>(k)].c_str());
+    EXPECT_EQ(QV_PropertyComponentStamp(), stamps[static_cast<std::size_t>(k)]);
+    EXPECT_EQ(QV_PropertyOptionSize("OPT"), k % 3 == 0 ? 2 : 0);
+    QV_PropertyContextPop();
+  }
+  EXPECT_EQ(QV_PropertyComponentCount(), 0);
 }
 
 }  // namespace

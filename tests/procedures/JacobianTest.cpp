@@ -217,6 +217,65 @@ TEST_F(Jacobian, EachPerturbedCallSeesTheBasePointWithOneElementMoved) {
   for (int slot = 0; slot < 5; ++slot) EXPECT_EQ(rec.Last().slots[slot], base[slot]) << slot;
 }
 
+// The steps over an array that holds X[0] twice and a pinned X[1]: each
+// step moves its own occurrence only (the other stays at the base point),
+// so the columns of X[0] sum to its derivative; the pinned one gets a zero
+// column and no call; every step sees the component list. A step that fails
+// (the last here) leaves its column, and the next evaluation calls again at
+// the base point.
+TEST_F(Jacobian, StepsMoveOneOccurrenceUnderTheList) {
+  const pt::Vec array = {&X[0], &X[1], &X[0], &X[2]};
+  Site<QVProc_REC_PLAIN>([&](QVProc_REC_PLAIN& p) { pt::Give(p, T, array, out); });
+  double base[] = {300.0, 0.1, 0.2, 0.1, 0.3};  // T and the array: slots 0 to 4
+  pt::Set(X[0], base[1]);
+  pt::SetBounds(X[1], base[2], base[2]);
+  pt::Set(X[1], base[2]);
+  pt::Set(X[2], base[4]);
+  pt::Adopt(model, {&T, &X[0], &X[1], &X[2], &out});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.Ok()) << d.Error();
+  for (bool lastFails : {false, true}) {
+    SCOPED_TRACE(lastFails ? "the last step fails" : "every step succeeds");
+    rec.Reset();
+    for (int slot = 0; slot < 5; ++slot) rec.Term(0, slot, 1.0 + slot);
+    rec.State().failCall[0] = 5;  // the Residuals' call, then the steps
+    rec.State().failCount = lastFails ? 1 : 0;
+    base[0] = lastFails ? 301.0 : 300.0;  // a new point: the Residuals call
+    pt::Set(T, base[0]);
+    std::vector<double> r, r2;
+    ASSERT_EQ(d.Residuals(r), 1);
+    double values[6];
+    int pos = 0;
+    EXPECT_EQ(Object(d)->Jacobian(values, pos), lastFails ? QV_PROC_ROUTINE_FAILED : 0);
+    ASSERT_EQ(rec.Calls(), 5);
+    const int moved[] = {0, 1, 3, 4};
+    for (int k = 0; k < 4; ++k) {
+      const rec::Call& step = rec.Call(1 + k);
+      EXPECT_EQ(step.listSize, 2) << k;
+      for (int slot = 0; slot < 5; ++slot) {
+        if (slot == moved[k]) {
+          EXPECT_GT(step.slots[slot], base[slot]) << k << " " << slot;
+        } else {
+          EXPECT_EQ(step.slots[slot], base[slot]) << k << " " << slot;
+        }
+      }
+    }
+    EXPECT_NEAR(values[1], -1.0, 1e-6);
+    EXPECT_NEAR(values[2], -2.0, 1e-6);
+    EXPECT_EQ(values[3], 0.0);
+    EXPECT_NEAR(values[4], -4.0, 1e-6);
+    if (!lastFails) {
+      EXPECT_NEAR(values[5], -5.0, 1e-6);
+    }
+    EXPECT_EQ(X[0].Real(), base[1]);
+    EXPECT_EQ(X[2].Real(), base[4]);
+    ASSERT_EQ(d.Residuals(r2), 1);
+    ASSERT_EQ(rec.Calls(), 6);
+    for (int slot = 0; slot < 5; ++slot) EXPECT_EQ(rec.Last().slots[slot], base[slot]) << slot;
+    EXPECT_EQ(r2, r);
+  }
+}
+
 // Three free inputs and two outputs: entries 1, three quotients, 1, three
 // quotients. A failed perturbed evaluation leaves its column as it was, the
 // others are written, and the first failure is returned.
@@ -304,6 +363,26 @@ TEST_F(Jacobian, IdentifierInputsAreNeverDifferentiated) {
   ASSERT_EQ(d.Jacobian(j), 3);
   EXPECT_EQ(j[1], -5.0);
   EXPECT_EQ(j[2], 0.0);
+}
+
+// Rows copied from the routine's derivatives over T, an identifier and
+// X[0]: each row has its 1, T's entry, a zero for the identifier and X[0]'s
+// entry, however the free entries fall into runs.
+TEST_F(Jacobian, CopiedRowsKeepTheIdentifiersZero) {
+  QV_REALVARIABLE id;
+  pt::Set(id, 3.0);
+  pt::Set(T, 2.0);
+  pt::Set(X[0], 0.5);
+  for (int o = 0; o < 2; ++o)
+    for (int m = 0; m < 3; ++m) rec.State().derivative[o][m] = 1.0 + 3.0 * o + m;
+  Site<QVProc_REC_IDENT_ROWS>([&](QVProc_REC_IDENT_ROWS& p) { pt::Give(p, T, id, X[0], out, out2); });
+  pt::Adopt(model, {&T, &id, &X[0], &out, &out2});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.Ok()) << d.Error();
+  std::vector<double> j;
+  ASSERT_EQ(d.Jacobian(j), 8);
+  const double expected[] = {1.0, -1.0, 0.0, -3.0, 1.0, -4.0, 0.0, -6.0};
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(j[static_cast<std::size_t>(k)], expected[k]) << k;
 }
 
 }  // namespace

@@ -242,7 +242,7 @@ inline double Residue(double x) { return x - x; }
 
 }  // namespace
 
-int QV_ProcedureType::JudgeCall(int ifail, int type, bool negateDerivatives) {
+int QV_ProcedureType::JudgeCallFully(int ifail, int type, bool negateDerivatives) {
   CountRoutineCall();
   // The names are looked up for a message only: every call comes here.
   if (ifail != 0) {

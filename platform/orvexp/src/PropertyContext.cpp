@@ -16,17 +16,22 @@ unsigned long long NewStamp() {
   return (1ULL << 63) | ++counter;
 }
 
-// One bracket. A pushed copy keeps its names in `ownNames`; a shared push
-// points at arrays its caller keeps until the pop. Frames are kept for reuse
-// after a pop, so that a bracket of a list seen before allocates nothing,
-// and a copy keeps its stamp while the names pushed at its depth repeat.
+// What a routine asks of one bracket: its names, their stamp and its
+// options. Every bracket pushes one; a shared push sets nothing else.
+struct View {
+  int count;
+  const char* const* names;
+  unsigned long long stamp;
+  int optionCount;
+  const QV_PropertyOption* options;
+};
+
+// The copies a bracket keeps of its own (Push, SetOption), by depth. A
+// copy's names are kept in `ownNames`. Frames are kept for reuse after a
+// pop, so that a bracket of a list seen before allocates nothing, and a
+// copy keeps its stamp while the names pushed at its depth repeat.
 struct Frame {
-  int count = 0;
-  const char* const* names = nullptr;
-  unsigned long long stamp = 0;
   unsigned long long ownStamp = 0;  // of ownNames
-  int optionCount = 0;
-  const QV_PropertyOption* options = nullptr;
   std::vector<std::string> ownNames;
   std::vector<const char*> ownPointers;
   // Options set on the frame; each entry's pointers point into its texts.
@@ -41,15 +46,30 @@ struct Frame {
 };
 
 struct Stack {
-  std::vector<Frame> frames;
+  // The brackets' views, [0, depth); the block grows, and never shrinks,
+  // when brackets nest deeper than it has room for.
+  std::vector<View> block;
+  View* views = nullptr;
+  std::size_t capacity = 0;
   std::size_t depth = 0;
-  Frame* Top() { return depth == 0 ? nullptr : &frames[depth - 1]; }
-  // The next frame, its options cleared; each push sets the rest.
-  Frame& Push() {
-    if (depth == frames.size()) frames.emplace_back();
-    Frame& frame = frames[depth++];
-    frame.ownOptionCount = 0;
-    return frame;
+  std::vector<Frame> frames;
+
+  const View* Top() const { return depth == 0 ? nullptr : &views[depth - 1]; }
+  View& Push() {
+    if (depth == capacity) Grow();
+    return views[depth++];
+  }
+  void Grow() {
+    std::vector<View> bigger(capacity < 8 ? 8 : 2 * capacity);
+    for (std::size_t k = 0; k < depth; ++k) bigger[k] = views[k];
+    block.swap(bigger);
+    views = block.data();
+    capacity = block.size();
+  }
+  // The top bracket's own copies.
+  Frame& TopFrame() {
+    if (frames.size() < depth) frames.resize(depth);
+    return frames[depth - 1];
   }
 };
 
@@ -61,7 +81,7 @@ Stack theStack;
 Stack& TheStack() { return theStack; }
 
 const QV_PropertyOption* FindOption(const char* option) {
-  const Frame* top = TheStack().Top();
+  const View* top = TheStack().Top();
   if (top == nullptr || option == nullptr) return nullptr;
   for (int k = 0; k < top->optionCount; ++k)
     if (top->options[k].name != nullptr && qvcompat::StrICmp(top->options[k].name, option) == 0)
@@ -69,9 +89,9 @@ const QV_PropertyOption* FindOption(const char* option) {
   return nullptr;
 }
 
-// Points the frame's views at its own options (after one was added, the
-// vectors may have moved).
-void ViewOwnOptions(Frame& frame) {
+// Points the frame's views, and the bracket's, at its own options (after
+// one was added, the vectors may have moved).
+void ViewOwnOptions(Frame& frame, View& view) {
   frame.ownViews.resize(frame.ownOptionCount);
   for (std::size_t k = 0; k < frame.ownOptionCount; ++k) {
     Frame::Option& o = frame.ownOptions[k];
@@ -79,8 +99,8 @@ void ViewOwnOptions(Frame& frame) {
     for (std::size_t i = 0; i < o.texts.size(); ++i) o.members[i] = o.texts[i].c_str();
     frame.ownViews[k] = QV_PropertyOption{o.name.c_str(), static_cast<int>(o.members.size()), o.members.data()};
   }
-  frame.options = frame.ownViews.data();
-  frame.optionCount = static_cast<int>(frame.ownOptionCount);
+  view.options = frame.ownViews.data();
+  view.optionCount = static_cast<int>(frame.ownOptionCount);
 }
 
 }  // namespace
@@ -88,18 +108,18 @@ void ViewOwnOptions(Frame& frame) {
 extern "C" {
 
 int QV_PropertyComponentCount() {
-  const Frame* top = TheStack().Top();
+  const View* top = TheStack().Top();
   return top ? top->count : 0;
 }
 
 const char* QV_PropertyComponentName(int i) {
-  const Frame* top = TheStack().Top();
+  const View* top = TheStack().Top();
   if (top == nullptr || i < 0 || i >= top->count) return nullptr;
   return top->names[i];
 }
 
 unsigned long long QV_PropertyComponentStamp() {
-  const Frame* top = TheStack().Top();
+  const View* top = TheStack().Top();
   return top ? top->stamp : 0;
 }
 
@@ -119,7 +139,10 @@ void QV_PropertyReport(const char* text) {
 }
 
 void QV_PropertyContextPush(int count, const char* const* names) {
-  Frame& frame = TheStack().Push();
+  Stack& stack = TheStack();
+  View& view = stack.Push();
+  Frame& frame = stack.TopFrame();
+  frame.ownOptionCount = 0;
   if (count < 0 || names == nullptr) count = 0;
   const std::size_t n = static_cast<std::size_t>(count);
   bool same = frame.ownStamp != 0 && frame.ownNames.size() == n;
@@ -134,32 +157,34 @@ void QV_PropertyContextPush(int count, const char* const* names) {
     frame.ownPointers[i] = frame.ownNames[i].c_str();
   }
   if (!same) frame.ownStamp = NewStamp();
-  frame.count = count;
-  frame.names = frame.ownPointers.data();
-  frame.stamp = frame.ownStamp;
-  frame.optionCount = 0;
-  frame.options = nullptr;
+  view.count = count;
+  view.names = frame.ownPointers.data();
+  view.stamp = frame.ownStamp;
+  view.optionCount = 0;
+  view.options = nullptr;
 }
 
 void QV_PropertyContextPushShared(int count, const char* const* names, int optionCount,
                                   const QV_PropertyOption* options, unsigned long long stamp) {
-  Frame& frame = TheStack().Push();
-  frame.count = (count > 0 && names != nullptr) ? count : 0;
-  frame.names = names;
-  frame.stamp = (stamp != 0 && (stamp >> 63) == 0) ? stamp : NewStamp();
-  frame.optionCount = (optionCount > 0 && options != nullptr) ? optionCount : 0;
-  frame.options = options;
+  View& view = TheStack().Push();
+  view.count = (count > 0 && names != nullptr) ? count : 0;
+  view.names = names;
+  view.stamp = (stamp != 0 && (stamp >> 63) == 0) ? stamp : NewStamp();
+  view.optionCount = (optionCount > 0 && options != nullptr) ? optionCount : 0;
+  view.options = options;
 }
 
 void QV_PropertyContextSetOption(const char* option, int count, const char* const* members) {
-  Frame* frame = TheStack().Top();
-  if (frame == nullptr || option == nullptr) return;
+  Stack& stack = TheStack();
+  if (stack.depth == 0 || option == nullptr) return;
+  View& view = stack.views[stack.depth - 1];
+  Frame* frame = &stack.TopFrame();
   if (count < 0 || members == nullptr) count = 0;
-  // A shared frame's options belong to its caller: setting one turns them
+  // A shared bracket's options belong to its caller: setting one turns them
   // into the frame's own copies first.
-  if (frame->options != frame->ownViews.data() || frame->optionCount != static_cast<int>(frame->ownOptionCount)) {
-    const int shared = frame->optionCount;
-    const QV_PropertyOption* from = frame->options;
+  if (view.options != frame->ownViews.data() || view.optionCount != static_cast<int>(frame->ownOptionCount)) {
+    const int shared = view.optionCount;
+    const QV_PropertyOption* from = view.options;
     std::vector<Frame::Option> copies(static_cast<std::size_t>(shared));
     for (int k = 0; k < shared; ++k) {
       copies[static_cast<std::size_t>(k)].name = from[k].name ? from[k].name : "";
@@ -179,7 +204,7 @@ void QV_PropertyContextSetOption(const char* option, int count, const char* cons
   std::vector<std::string>& texts = frame->ownOptions[k].texts;
   texts.resize(static_cast<std::size_t>(count));
   for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) texts[i] = members[i] ? members[i] : "";
-  ViewOwnOptions(*frame);
+  ViewOwnOptions(*frame, view);
 }
 
 void QV_PropertyContextPop() {

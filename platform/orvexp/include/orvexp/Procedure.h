@@ -126,7 +126,22 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
   // The same judgement, and a call with derivatives that passes it has them
   // negated too (the template's sign, HandleDerivatives(true)) in the same
   // pass over them; a call that fails leaves them as the routine wrote them.
-  int JudgeCall(int ifail, int type, bool negateDerivatives);
+  // A call for values that passes is judged here, inline: a forward
+  // difference makes one per input element.
+  int JudgeCall(int ifail, int type, bool negateDerivatives) {
+    if (ifail == 0 && (type != CallDerivatives || derivativeArray == nullptr) && argumentBlock != nullptr) {
+      // x - x is 0 for a finite x and NaN otherwise.
+      const double* out = argumentBlock + firstOutputSlot_;
+      double residue = 0.0;
+      for (int i = 0; i < outputSlotCount; ++i) residue += out[i] - out[i];
+      if (residue == 0.0) {
+        ++routineCalls_;
+        lastCall_ = type;
+        return 0;
+      }
+    }
+    return JudgeCallFully(ifail, type, negateDerivatives);
+  }
 
   // Array packing from the element cursor; they set inputsChanged when a
   // packed value differs from its slot, and move the cursor on. A NaN element
@@ -174,6 +189,8 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
   // Called by a binding or template when a fault makes the object unusable.
   void MarkBroken(const char* why);
   void CountRoutineCall() { ++routineCalls_; }
+  // JudgeCall's whole judgement, with its messages.
+  int JudgeCallFully(int ifail, int type, bool negateDerivatives);
 
   double* argumentBlock;
   double* derivativeArray;
