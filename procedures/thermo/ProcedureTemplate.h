@@ -722,11 +722,12 @@ class QV_ProcedureTemplate : public Binding {
         for (int q = 0; q < listed; ++q) {
           double* to = values + at;
           const int n = runs[q].length;
+          // Rows of an equilibrium call hold runs of n entries: a block copy
+          // costs a fraction of an entry-by-entry loop.
           if (runs[q].start < 0) {
             for (int j = 0; j < n; ++j) to[j] = 0.0;
           } else {
-            const double* from = row + runs[q].start;
-            for (int j = 0; j < n; ++j) to[j] = from[j];
+            std::memcpy(to, row + runs[q].start, static_cast<std::size_t>(n) * sizeof(double));
           }
           at += n;
         }
