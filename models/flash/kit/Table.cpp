@@ -24,6 +24,7 @@ Now NowOf(const Flash& f) {
 }
 
 namespace {
+namespace kit_table {
 
 // X = 0 over NONCONDENSIBLES and Y = 0 over NONVOLATILES: a component in both
 // would be in no phase, and its balance could not hold.
@@ -38,9 +39,11 @@ bool SetsAreApart(Walker& w, const Flash& f, const QV_Containable& model, const 
   return false;
 }
 
+}  // namespace kit_table
 }  // namespace
 
 bool FlashIsReady(Walker& w, const Flash& f, const Now& now, const QV_Containable& model, const char* containerId) {
+  using namespace kit_table;
   if (f.Components().SetSize() == 0) {
     w.Fail(kFaultResult, "%s: its component list is empty; a flash needs at least one component",
            props::Label(model, containerId).text);
