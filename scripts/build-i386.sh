@@ -19,7 +19,7 @@ else
   emulator=(-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/qemu-i386)
   # qemu-user runs the program it is given, not the programs that one
   # starts: qvhost's own tests start qvhost, which is run under qemu below.
-  skip=(-E '^host\.QvHostTest$')
+  skip=(-E '^host\.QvHostTest(\..*)?$')
 fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/i686-linux.cmake" \
   -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DQV_GTEST_FROM_SOURCE=ON \
