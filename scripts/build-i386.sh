@@ -19,7 +19,7 @@ else
   emulator=(-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/qemu-i386)
   # qemu-user runs the program it is given, not the programs that one
   # starts: qvhost's own tests start qvhost, which is run under qemu below.
-  skip=(-E '^host\.QvHostTest$')
+  skip=(-E '^host\.QvHostTest(\..*)?$')
 fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/i686-linux.cmake" \
   -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DQV_GTEST_FROM_SOURCE=ON \
@@ -34,14 +34,23 @@ if [ ${#skip[@]} -ne 0 ]; then
   host=(qemu-i386 "$build/bin/qvhost")
   "${host[@]}" info >/dev/null
   "${host[@]}" list >/dev/null
+  # The examples run side by side, one per core, each with its own output.
+  runs="$build/qemu-runs"
+  rm -rf "$runs"
+  mkdir -p "$runs"
+  # shellcheck disable=SC2016
+  printf '%s\0' examples/*.json | xargs -0 -n 1 -P "$jobs" bash -c '
+    name=$(basename "$2" .json) status=0
+    qemu-i386 "$0/bin/qvhost" run "$2" >"$1/$name.out" 2>"$1/$name.err" || status=$?
+    echo "$status" >"$1/$name.status"' "$build" "$runs"
   solved=0 total=0
   for example in examples/*.json; do
-    status=0
-    "${host[@]}" run "$example" >"$build/qemu-run.out" 2>"$build/qemu-run.err" || status=$?
+    name=$(basename "$example" .json)
+    status=$(cat "$runs/$name.status")
     total=$((total + 1))
     if [ "$status" -ge 128 ]; then
       echo "qvhost crashed under qemu-i386 on $example (status $status):" >&2
-      cat "$build/qemu-run.err" >&2
+      cat "$runs/$name.err" >&2
       exit 1
     fi
     [ "$status" = 0 ] && solved=$((solved + 1))

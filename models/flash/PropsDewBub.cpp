@@ -5,6 +5,7 @@
 #include "procedures/thermo/ThermoProcedures.h"
 
 namespace {
+namespace dew_bub {
 
 using qv::CallRow;
 using qv::EquationRow;
@@ -139,6 +140,7 @@ void Saturation(qv::Walker& w, M& m, const qv::Sites<At>& s, qv::props::MoleFrac
   });
 }
 
+}  // namespace dew_bub
 }  // namespace
 
 #define QV_SATURATION_INIT                                                                                    \
@@ -149,20 +151,20 @@ QV_PROPS_DEW2::QV_PROPS_DEW2(bool reg) : QV_SATURATION_INIT {
   if (reg) Construct();
 }
 QV_DEFINE_CONTAINER_IDENTITY(QV_PROPS_DEW2, QV_GENERICMODEL, "Model PROPS_DEW2")
-void QV_PROPS_DEW2::Construct() { RegisterMembers(*this); }
-void QV_PROPS_DEW2::SetDims() { SizeMembers(*this); }
-long QV_PROPS_DEW2::ExecuteAssignments(int level, int second) { return Statements(*this, level, second); }
+void QV_PROPS_DEW2::Construct() { dew_bub::RegisterMembers(*this); }
+void QV_PROPS_DEW2::SetDims() { dew_bub::SizeMembers(*this); }
+long QV_PROPS_DEW2::ExecuteAssignments(int level, int second) { return dew_bub::Statements(*this, level, second); }
 double QV_PROPS_DEW2::Sigma123327864() { return qv::props::SumOf(ComponentList().fv(), X).Value(); }
-void QV_PROPS_DEW2::Describe(qv::Walker& w) { Saturation(w, *this, kDewSites, X); }
+void QV_PROPS_DEW2::Describe(qv::Walker& w) { dew_bub::Saturation(w, *this, dew_bub::kDewSites, X); }
 QV_EXPORT_MODEL(PROPS_DEW2)
 
 QV_PROPS_BUB2::QV_PROPS_BUB2(bool reg) : QV_SATURATION_INIT {
   if (reg) Construct();
 }
 QV_DEFINE_CONTAINER_IDENTITY(QV_PROPS_BUB2, QV_GENERICMODEL, "Model PROPS_BUB2")
-void QV_PROPS_BUB2::Construct() { RegisterMembers(*this); }
-void QV_PROPS_BUB2::SetDims() { SizeMembers(*this); }
-long QV_PROPS_BUB2::ExecuteAssignments(int level, int second) { return Statements(*this, level, second); }
+void QV_PROPS_BUB2::Construct() { dew_bub::RegisterMembers(*this); }
+void QV_PROPS_BUB2::SetDims() { dew_bub::SizeMembers(*this); }
+long QV_PROPS_BUB2::ExecuteAssignments(int level, int second) { return dew_bub::Statements(*this, level, second); }
 double QV_PROPS_BUB2::Sigma123302152() { return qv::props::SumOf(ComponentList().fv(), Y).Value(); }
-void QV_PROPS_BUB2::Describe(qv::Walker& w) { Saturation(w, *this, kBubbleSites, Y); }
+void QV_PROPS_BUB2::Describe(qv::Walker& w) { dew_bub::Saturation(w, *this, dew_bub::kBubbleSites, Y); }
 QV_EXPORT_MODEL(PROPS_BUB2)

@@ -3,6 +3,7 @@
 #include "identity/ModelExports.h"
 
 namespace {
+namespace flash2_entr {
 
 using namespace qv::flash;
 using R = TwoPhaseRole;
@@ -84,6 +85,7 @@ constexpr RoleRow<TwoPhaseRole> kRows[] = {
 };
 constexpr RoleTable kTable{kRows};
 
+}  // namespace flash2_entr
 }  // namespace
 
 QV_PROPS_FLASH2_ENTR::QV_PROPS_FLASH2_ENTR(bool reg)
@@ -130,6 +132,7 @@ double QV_PROPS_FLASH2_ENTR::Sigma122368928() { return qv::props::SumOf(Componen
 double QV_PROPS_FLASH2_ENTR::Sigma122369240() { return qv::props::SumOf(ComponentList().fv(), X).Value(); }
 
 void QV_PROPS_FLASH2_ENTR::Describe(qv::Walker& w) {
+  using namespace flash2_entr;
   Flash f = BindTwoPhase(*this);
   f.S = &S;
   f.vapour.s = &SV;

@@ -3,6 +3,7 @@
 #include "identity/ModelExports.h"
 
 namespace {
+namespace flash2w {
 
 using namespace qv::flash;
 using R = FreeWaterRole;
@@ -98,6 +99,7 @@ constexpr RoleRow<FreeWaterRole> kRows[] = {
 };
 constexpr RoleTable kTable{kRows};
 
+}  // namespace flash2w
 }  // namespace
 
 QV_PROPS_FLASH2W::QV_PROPS_FLASH2W(bool reg)
@@ -138,6 +140,7 @@ double QV_PROPS_FLASH2W::Sigma122843792() { return qv::props::SumOf(ComponentLis
 double QV_PROPS_FLASH2W::Sigma122844136() { return qv::props::SumOf(ComponentList().fv(), X2).Value(); }
 
 void QV_PROPS_FLASH2W::Describe(qv::Walker& w) {
+  using namespace flash2w;
   using namespace qv::flash;
   FreeWater f = BindFreeWater(*this);
   WithPolymer(f, *this);

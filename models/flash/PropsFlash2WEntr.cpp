@@ -3,6 +3,7 @@
 #include "identity/ModelExports.h"
 
 namespace {
+namespace flash2wentr {
 
 using namespace qv::flash;
 using R = FreeWaterRole;
@@ -115,6 +116,7 @@ constexpr RoleRow<FreeWaterRole> kRows[] = {
 };
 constexpr RoleTable kTable{kRows};
 
+}  // namespace flash2wentr
 }  // namespace
 
 QV_PROPS_FLASH2W_ENTR::QV_PROPS_FLASH2W_ENTR(bool reg)
@@ -165,6 +167,7 @@ double QV_PROPS_FLASH2W_ENTR::Sigma123035144() { return qv::props::SumOf(Compone
 double QV_PROPS_FLASH2W_ENTR::Sigma123035488() { return qv::props::SumOf(ComponentList().fv(), X2).Value(); }
 
 void QV_PROPS_FLASH2W_ENTR::Describe(qv::Walker& w) {
+  using namespace flash2wentr;
   using namespace qv::flash;
   FreeWater f = BindFreeWater(*this);
   WithPolymer(f, *this);

@@ -3,6 +3,7 @@
 #include "identity/ModelExports.h"
 
 namespace {
+namespace flash2wext {
 
 using namespace qv::flash;
 using R = FreeWaterRole;
@@ -82,6 +83,7 @@ constexpr RoleRow<FreeWaterRole> kRows[] = {
 };
 constexpr RoleTable kTable{kRows};
 
+}  // namespace flash2wext
 }  // namespace
 
 QV_PROPS_FLASH2W_EXT::QV_PROPS_FLASH2W_EXT(bool reg)
@@ -168,6 +170,7 @@ double QV_PROPS_FLASH2W_EXT::Sigma122943000() { return qv::props::SumOf(Componen
 double QV_PROPS_FLASH2W_EXT::Sigma122943344() { return qv::props::SumOf(ComponentList().fv(), *X2).Value(); }
 
 void QV_PROPS_FLASH2W_EXT::Describe(qv::Walker& w) {
+  using namespace flash2wext;
   using namespace qv::flash;
   DescribeFreeWater(w, BindFreeWater(*this), kTable, 6, *this, QV_ContainerId());
 }

@@ -3,6 +3,7 @@
 #include "identity/ModelExports.h"
 
 namespace {
+namespace flash3 {
 
 using namespace qv::flash;
 using R = ThreePhaseRole;
@@ -109,6 +110,7 @@ constexpr RoleRow<ThreePhaseRole> kRows[] = {
 };
 constexpr RoleTable kTable{kRows};
 
+}  // namespace flash3
 }  // namespace
 
 QV_PROPS_FLASH3::QV_PROPS_FLASH3(bool reg)
@@ -152,6 +154,7 @@ double QV_PROPS_FLASH3::Sigma122470984() { return qv::props::SumOf(ComponentList
 double QV_PROPS_FLASH3::Sigma122471328() { return qv::props::SumOf(ComponentList().fv(), X2).Value(); }
 
 void QV_PROPS_FLASH3::Describe(qv::Walker& w) {
+  using namespace flash3;
   DescribeThreePhase(w, BindThreePhase(*this), kTable, 15, *this, QV_ContainerId());
 }
 

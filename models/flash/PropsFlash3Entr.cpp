@@ -3,6 +3,7 @@
 #include "identity/ModelExports.h"
 
 namespace {
+namespace flash3_entr {
 
 using namespace qv::flash;
 using R = ThreePhaseRole;
@@ -127,6 +128,7 @@ constexpr RoleRow<ThreePhaseRole> kRows[] = {
 };
 constexpr RoleTable kTable{kRows};
 
+}  // namespace flash3_entr
 }  // namespace
 
 QV_PROPS_FLASH3_ENTR::QV_PROPS_FLASH3_ENTR(bool reg)
@@ -180,6 +182,7 @@ double QV_PROPS_FLASH3_ENTR::Sigma122703576() { return qv::props::SumOf(Componen
 double QV_PROPS_FLASH3_ENTR::Sigma122703928() { return qv::props::SumOf(ComponentList().fv(), X2).Value(); }
 
 void QV_PROPS_FLASH3_ENTR::Describe(qv::Walker& w) {
+  using namespace flash3_entr;
   Flash f = BindThreePhase(*this);
   f.S = &S;
   f.vapour.s = &SV;

@@ -3,6 +3,7 @@
 #include "identity/ModelExports.h"
 
 namespace {
+namespace flash3_ext {
 
 using namespace qv::flash;
 using R = ThreePhaseRole;
@@ -88,6 +89,7 @@ constexpr RoleRow<ThreePhaseRole> kRows[] = {
 };
 constexpr RoleTable kTable{kRows};
 
+}  // namespace flash3_ext
 }  // namespace
 
 QV_PROPS_FLASH3_EXT::QV_PROPS_FLASH3_EXT(bool reg)
@@ -173,6 +175,7 @@ double QV_PROPS_FLASH3_EXT::Sigma122592872() { return qv::props::SumOf(Component
 double QV_PROPS_FLASH3_EXT::Sigma122593216() { return qv::props::SumOf(ComponentList().fv(), *X2).Value(); }
 
 void QV_PROPS_FLASH3_EXT::Describe(qv::Walker& w) {
+  using namespace flash3_ext;
   DescribeThreePhase(w, BindThreePhase(*this), kTable, 10, *this, QV_ContainerId());
 }
 

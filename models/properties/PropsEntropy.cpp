@@ -7,6 +7,7 @@
 #include "models/common/PropertyBlocks.h"
 
 namespace {
+namespace entropy {
 
 using qv::CallRow;
 using qv::EquationRow;
@@ -92,6 +93,7 @@ constexpr qv::Sites<At> kSites{kRows};
 // One phase's three rows.
 qv::props::EntropySites Rows(At rigorous, At fit, At local) { return {kSites[rigorous], kSites[fit], kSites[local]}; }
 
+}  // namespace entropy
 }  // namespace
 
 QV_PROPS_ENTR::QV_PROPS_ENTR(bool reg)
@@ -160,6 +162,7 @@ long QV_PROPS_ENTR::ExecuteAssignments(int level, int second) {
 }
 
 void QV_PROPS_ENTR::Describe(qv::Walker& w) {
+  using namespace entropy;
   using namespace qv::props;
   QV_COMPONENTLISTNAME* list = &ComponentList();
   const Phase vapour{list, T, P, Y}, liquid{list, T, P, X}, liquid1{list, T, P, X1}, liquid2{list, T, P, X2};

@@ -7,6 +7,7 @@
 #include "models/common/PropertyBlocks.h"
 
 namespace {
+namespace liquid {
 
 using qv::CallRow;
 using qv::EquationRow;
@@ -140,6 +141,7 @@ void SizeLiquid(M& m) {
   m.QV_GENERICMODEL::SetDims();
 }
 
+}  // namespace liquid
 }  // namespace
 
 // ---- QV_PROPS_LIQUID ---------------------------------------------------------------
@@ -152,15 +154,18 @@ QV_PROPS_LIQUID::QV_PROPS_LIQUID(bool reg)
 QV_DEFINE_CONTAINER_IDENTITY(QV_PROPS_LIQUID, QV_GENERICMODEL, "Model PROPS_LIQUID")
 
 void QV_PROPS_LIQUID::Construct() {
+  using namespace liquid;
   QV_GENERICMODEL::Construct();
   OwnLiquid(*this);
 }
 
-void QV_PROPS_LIQUID::SetDims() { SizeLiquid(*this); }
+void QV_PROPS_LIQUID::SetDims() { liquid::SizeLiquid(*this); }
 
-long QV_PROPS_LIQUID::ExecuteAssignments(int level, int second) { return LiquidAssignments(*this, level, second); }
+long QV_PROPS_LIQUID::ExecuteAssignments(int level, int second) {
+  return liquid::LiquidAssignments(*this, level, second);
+}
 
-void QV_PROPS_LIQUID::Describe(qv::Walker& w) { DescribeLiquid(w, kLiquid, *this); }
+void QV_PROPS_LIQUID::Describe(qv::Walker& w) { liquid::DescribeLiquid(w, liquid::kLiquid, *this); }
 
 QV_EXPORT_MODEL(PROPS_LIQUID)
 
@@ -180,14 +185,17 @@ QV_PROPS_LIQ_ENTR::QV_PROPS_LIQ_ENTR(bool reg)
 QV_DEFINE_CONTAINER_IDENTITY(QV_PROPS_LIQ_ENTR, QV_GENERICMODEL, "Model PROPS_LIQ_ENTR")
 
 void QV_PROPS_LIQ_ENTR::Construct() {
+  using namespace liquid;
   QV_GENERICMODEL::Construct();
   OwnLiquid(*this);
 }
 
-void QV_PROPS_LIQ_ENTR::SetDims() { SizeLiquid(*this); }
+void QV_PROPS_LIQ_ENTR::SetDims() { liquid::SizeLiquid(*this); }
 
-long QV_PROPS_LIQ_ENTR::ExecuteAssignments(int level, int second) { return LiquidAssignments(*this, level, second); }
+long QV_PROPS_LIQ_ENTR::ExecuteAssignments(int level, int second) {
+  return liquid::LiquidAssignments(*this, level, second);
+}
 
-void QV_PROPS_LIQ_ENTR::Describe(qv::Walker& w) { DescribeLiquid(w, kLiquidEntropy, *this); }
+void QV_PROPS_LIQ_ENTR::Describe(qv::Walker& w) { liquid::DescribeLiquid(w, liquid::kLiquidEntropy, *this); }
 
 QV_EXPORT_MODEL(PROPS_LIQ_ENTR)

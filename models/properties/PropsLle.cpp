@@ -8,6 +8,7 @@
 #include "models/common/PropertyBlocks.h"
 
 namespace {
+namespace lle {
 
 using qv::CallRow;
 using qv::EquationRow;
@@ -122,6 +123,7 @@ void WeightedEquilibrium(qv::Walker& w, const qv::Site& site, const JTValue& com
                (V(m.EFF(i)) * (V(m.K(i)) * (V(m.X1(i)) * (V(weight(i)) * SumOfProducts(components, m.X2, weight))))));
 }
 
+}  // namespace lle
 }  // namespace
 
 QV_PROPS_LLE::QV_PROPS_LLE(bool reg)
@@ -240,6 +242,7 @@ double QV_PROPS_LLE::Sigma123209600() { return qv::props::SumOf(ComponentList().
 double QV_PROPS_LLE::Sigma123209920() { return qv::props::SumOf(ComponentList().fv(), X2).Value(); }
 
 void QV_PROPS_LLE::Describe(qv::Walker& w) {
+  using namespace lle;
   using namespace qv::props;
   using namespace qv::formula;
   QV_COMPONENTLISTNAME* list = &ComponentList();

@@ -6,6 +6,7 @@
 #include "models/common/PropertyBlocks.h"
 
 namespace {
+namespace lwe {
 
 using qv::CallRow;
 using qv::EquationRow;
@@ -84,6 +85,7 @@ constexpr qv::SiteRow kRows[] = {
 };
 constexpr qv::Sites<At> kSites{kRows};
 
+}  // namespace lwe
 }  // namespace
 
 QV_PROPS_LWE::QV_PROPS_LWE(bool reg)
@@ -153,6 +155,7 @@ double QV_PROPS_LWE::Sigma123136992() { return qv::props::SumOf(ComponentList().
 double QV_PROPS_LWE::Sigma123137312() { return qv::props::SumOf(ComponentList().fv(), X2).Value(); }
 
 void QV_PROPS_LWE::Describe(qv::Walker& w) {
+  using namespace lwe;
   using namespace qv::props;
   QV_COMPONENTLISTNAME* list = &ComponentList();
   const JTValue& components = list->fv();

@@ -5,6 +5,7 @@
 #include "models/common/PropertyBlocks.h"
 
 namespace {
+namespace vapor {
 
 using qv::CallRow;
 
@@ -32,6 +33,7 @@ constexpr qv::SiteRow kEntropyRows[] = {
 };
 constexpr qv::Sites<Ent> kEntropy{kEntropyRows, &kVapour};
 
+}  // namespace vapor
 }  // namespace
 
 // ---- QV_PROPS_VAPOR ------------------------------------------------------------
@@ -63,6 +65,7 @@ long QV_PROPS_VAPOR::ExecuteAssignments(int level, int second) {
 }
 
 void QV_PROPS_VAPOR::Describe(qv::Walker& w) {
+  using namespace vapor;
   using namespace qv::props;
   const Phase vapour{&ComponentList(), T, P, Y};
   w.Group(3, [&] {
@@ -104,6 +107,7 @@ long QV_PROPS_VAP_ENTR::ExecuteAssignments(int level, int second) {
 // The entropy follows PROPMODE alone: the polymer case takes the plain
 // rigorous routine.
 void QV_PROPS_VAP_ENTR::Describe(qv::Walker& w) {
+  using namespace vapor;
   using namespace qv::props;
   const Phase vapour{&ComponentList(), T, P, Y};
   const EntropySites sites{kEntropy[Ent::Rigorous], kEntropy[Ent::Fit], kEntropy[Ent::Local]};

@@ -9,8 +9,10 @@ endforeach()
 # The tests that start the program qvhost have an entry of their own: they
 # take the longest, and an emulator that runs only the program it is given
 # cannot run them. The flash sweeps, most of the rest's time under the
-# sanitizers and qemu, have one too, so that the entries share the cores.
-set(qv_own_suites QvHostTest FlashSweep)
+# sanitizers and qemu, have one too, so that the entries share the cores,
+# and so has the Jacobian check of every example, over half of QvHostTest's
+# time under the sanitizers.
+set(qv_own_suites QvHostTest QvHostTest.CheckJacobianPassesOnEveryExample FlashSweep)
 # The host's entries are the suite's longest: they start first.
 set(qv_cost 1000)
 # Compiled on its own: its helpers share names with the other sweep's.

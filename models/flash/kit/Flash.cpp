@@ -15,6 +15,7 @@ using props::Call;
 using props::Each;
 
 namespace {
+namespace kit_flash {
 
 // The known FLASHBASIS values, in the order they are tested.
 struct Basis {
@@ -46,9 +47,11 @@ const char* KnownBases() {
   return known.chars;
 }
 
+}  // namespace kit_flash
 }  // namespace
 
 Form FormOf(const QV_STRINGPARAMETER& flashbasis) {
+  using namespace kit_flash;
   for (const Basis& b : kBases)
     if (b.text == flashbasis) return b.form;
   return Form::None;
@@ -74,6 +77,7 @@ void RequiredVapourFraction(Walker& w, const Site& site, const Flash& f) {
 }
 
 namespace {
+namespace kit_flash {
 
 // TOTAL = Σ F·Q over the phases, Q chosen by `quantity`.
 template <class Q>
@@ -86,13 +90,16 @@ void Balance(Walker& w, const Site& site, const Flash& f, QV_VarParam& total, Q 
     props::Mixture(w, site, total, vapour, liquid, {f.second->fraction, quantity(*f.second)});
 }
 
+}  // namespace kit_flash
 }  // namespace
 
 void EnthalpyBalance(Walker& w, const Site& site, const Flash& f) {
+  using namespace kit_flash;
   Balance(w, site, f, f.H, [](const Phase& p) -> QV_VarParam& { return p.h; });
 }
 
 void EntropyBalance(Walker& w, const Site& site, const Flash& f) {
+  using namespace kit_flash;
   Balance(w, site, f, *f.S, [](const Phase& p) -> QV_VarParam& { return *p.s; });
 }
 
@@ -180,6 +187,7 @@ bool MembersAreComponents(Walker& w, const Flash& f, const JTValue& set, const c
 }
 
 void ReportNoFlashCall(Walker& w, const Flash& f, const QV_Containable& model, const char* containerId) {
+  using namespace kit_flash;
   w.At(Walker::When::Counting, [&] {
     props::ReportUnmatchedOption(model, containerId, "FLASHBASIS", f.options.flashbasis.fv(), KnownBases(),
                                  "the model has no flash equations");
@@ -189,6 +197,7 @@ void ReportNoFlashCall(Walker& w, const Flash& f, const QV_Containable& model, c
 // ---- the two-phase formulation --------------------------------------------------
 
 namespace {
+namespace kit_flash {
 
 using R = TwoPhaseRole;
 
@@ -365,10 +374,12 @@ void PerformTwoPhase(Walker& w, const Flash& f, R role, const Site& site) {
   }
 }
 
+}  // namespace kit_flash
 }  // namespace
 
 void DescribeTwoPhase(Walker& w, const Flash& f, const RoleList<TwoPhaseRole>& list, int firstGroup,
                       const QV_Containable& model, const char* containerId) {
+  using namespace kit_flash;
   if (!TableIsSound(w, list.problem, model, containerId)) return;
   const Now now = NowOf(f);
   WalkTable(

@@ -15,6 +15,7 @@ using props::Call;
 using props::Each;
 
 namespace {
+namespace kit_free_water {
 
 // ---- what only the free water states ------------------------------------------
 
@@ -313,10 +314,12 @@ bool WaterWeightIsPositive(Walker& w, const FreeWater& f, const QV_Containable& 
   return false;
 }
 
+}  // namespace kit_free_water
 }  // namespace
 
 void DescribeFreeWater(Walker& w, const FreeWater& f, const RoleList<FreeWaterRole>& list, int firstGroup,
                        const QV_Containable& model, const char* containerId) {
+  using namespace kit_free_water;
   if (!TableIsSound(w, list.problem, model, containerId)) return;
   const Now now = NowOf(f.flash);
   const auto ready = [&] {

@@ -26,6 +26,7 @@ Now ReadNow(const Flash& f) {
 }
 
 namespace {
+namespace kit_table {
 
 // The options a pass reads are texts a pointer or two away from their
 // parameters, compared with literals; their values' stamps lie in the
@@ -41,9 +42,11 @@ struct KeptNow {
 constexpr unsigned kKeptBits = 3;  // 8 models evaluated in turn, by address
 constexpr unsigned kKeptNows = 1u << kKeptBits;
 
+}  // namespace kit_table
 }  // namespace
 
 Now NowOf(const Flash& f) {
+  using namespace kit_table;
   const QV_VarParam* const options[kOptionCount] = {&f.options.flashbasis,  &f.options.propmode,   &f.options.effType,
                                                     &f.options.propdamping, f.options.polymerprop, f.stabilityCheck};
   unsigned long long stamps[kOptionCount];
@@ -67,6 +70,7 @@ Now NowOf(const Flash& f) {
 }
 
 namespace {
+namespace kit_table {
 
 // X = 0 over NONCONDENSIBLES and Y = 0 over NONVOLATILES: a component in both
 // would be in no phase, and its balance could not hold.
@@ -81,9 +85,11 @@ bool SetsAreApart(Walker& w, const Flash& f, const QV_Containable& model, const 
   return false;
 }
 
+}  // namespace kit_table
 }  // namespace
 
 bool FlashIsReady(Walker& w, const Flash& f, const Now& now, const QV_Containable& model, const char* containerId) {
+  using namespace kit_table;
   if (f.Components().SetSize() == 0) {
     w.Fail(kFaultResult, "%s: its component list is empty; a flash needs at least one component",
            props::Label(model, containerId).text);

@@ -20,6 +20,7 @@ QV_StrSetValue KeySet(const Flash& f) {
 // ---- blocks ---------------------------------------------------------------------
 
 namespace {
+namespace kit_three_phase {
 
 // The plain class takes RIGOR after the overall composition, the polymer
 // class the polymer inputs.
@@ -33,9 +34,11 @@ void FlashOf(Walker& w, const Site& site, const Flash& f, bool polymer, QV_VarPa
     Call<Plain>(w, site, f.list, first, second, z, *f.rigor, out...);
 }
 
+}  // namespace kit_three_phase
 }  // namespace
 
 void ThreePhaseFlashCall(Walker& w, const Site& site, const Flash& f, Form form, bool polymer) {
+  using namespace kit_three_phase;
   const Phase &V = f.vapour, &L1 = f.liquid, &L2 = *f.second;
   const JTValue& c = f.Components();
   const auto y = Each(V.x, c), x1 = Each(L1.x, c), x2 = Each(L2.x, c);
@@ -76,6 +79,7 @@ void RigorousEquilibrium(Walker& w, const Site& site, const Flash& f, const Phas
 // ---- the walker -----------------------------------------------------------------
 
 namespace {
+namespace kit_three_phase {
 
 using R = ThreePhaseRole;
 
@@ -380,10 +384,12 @@ void ThreePhaseWalk::Perform(R role, const Site& site) {
   }
 }
 
+}  // namespace kit_three_phase
 }  // namespace
 
 void DescribeThreePhase(Walker& w, const Flash& f, const RoleList<ThreePhaseRole>& list, int firstGroup,
                         const QV_Containable& model, const char* containerId) {
+  using namespace kit_three_phase;
   if (!TableIsSound(w, list.problem, model, containerId)) return;
   ThreePhaseWalk walk(w, f, list, model, containerId);
   WalkTable(

@@ -21,6 +21,7 @@ using qv::rxn::Label;
 // ---- QV_MF2CONC -------------------------------------------------------------------
 
 namespace {
+namespace concentration {
 
 enum class At {
   MoleFraction = 1,
@@ -137,6 +138,7 @@ bool Nonzero(qv::Walker& w, double divisor, const QV_MF2CONC& m, const char* wha
   return ok;
 }
 
+}  // namespace concentration
 }  // namespace
 
 QV_MF2CONC::QV_MF2CONC(bool reg) : Described(false), P_REF(true), PHASE(true), CBASIS(true), RHO(true), MW(true) {
@@ -179,6 +181,7 @@ long QV_MF2CONC::ExecuteAssignments(int level, int second) {
 }
 
 void QV_MF2CONC::Describe(qv::Walker& w) {
+  using namespace concentration;
   using qv::props::Each;
   QV_COMPONENTLISTNAME* list = &ComponentList();
   const JTValue& components = list->fv();
@@ -261,6 +264,7 @@ QV_DEFINE_ARRAY_HOLDERS(QV_ARRAY_I, QV_MF2CONC)
 // ---- QV_CALCCONC ------------------------------------------------------------------
 
 namespace {
+namespace concentration {
 
 enum class WireAt { Density = 1, Composition, MolarWeight };
 constexpr qv::SiteRow kWireRows[] = {
@@ -270,6 +274,7 @@ constexpr qv::SiteRow kWireRows[] = {
 };
 constexpr qv::Sites<WireAt> kWireSites{kWireRows};
 
+}  // namespace concentration
 }  // namespace
 
 QV_CALCCONC::QV_CALCCONC(bool reg) : Described(false) {
@@ -300,6 +305,7 @@ long QV_CALCCONC::ExecuteAssignments(int level, int second) {
 // molar weight equal those of the phase the type names. Every element is
 // looked up before the type's equations are stated.
 void QV_CALCCONC::Describe(qv::Walker& w) {
+  using namespace concentration;
   const Asker asker{*this};
   QV_KORRXNCFG* cf = qv::rxn::ConfigurationOf(IRXNCFG, asker);
   if (cf == nullptr) return;

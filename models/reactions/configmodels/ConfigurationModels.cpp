@@ -11,6 +11,7 @@ using qv::rxn::Element;
 using qv::rxn::Target;
 
 namespace {
+namespace configuration_models {
 
 // The configuration a model's reference reaches, or null, quietly: sizing
 // and assignments leave such a model as it is (its equations report the
@@ -19,6 +20,7 @@ QV_KORRXNBASECFG* Resolved(QV_GLOBALSTRUCTUREREFNAME<QV_KORRXNBASECFG>& referenc
   return reference.Dereference() != nullptr ? &*reference : nullptr;
 }
 
+}  // namespace configuration_models
 }  // namespace
 
 // ---- QV_KORRXNBASECFGMODEL --------------------------------------------------------
@@ -50,6 +52,7 @@ QV_DEFINE_ARRAY_HOLDERS(QV_ARRAY_I, QV_KORRXNBASECFGMODEL)
 // ---- QV_KORRXNCFGMODEL ------------------------------------------------------------
 
 namespace {
+namespace configuration_models {
 
 enum class At { TotalActivity = 1 };
 constexpr qv::SiteRow kRows[] = {
@@ -81,6 +84,7 @@ void KeepActivities(qv::rxn::ActivityRow& row, QV_KORRXNCFGMODEL& m, QV_REALVARI
   row.found = true;
 }
 
+}  // namespace configuration_models
 }  // namespace
 
 QV_KORRXNCFGMODEL::QV_KORRXNCFGMODEL(bool reg) : Described(false) {
@@ -95,6 +99,7 @@ void QV_KORRXNCFGMODEL::Construct() {
 }
 
 void QV_KORRXNCFGMODEL::SetDims() {
+  using namespace configuration_models;
   if (QV_KORRXNBASECFG* cf = Resolved(IRXNCFG)) {
     RXNACT.SetDim(cf->RXNACTDEF);
     TOTALACT.SetDim(cf->RXNSET);
@@ -120,12 +125,14 @@ long QV_KORRXNCFGMODEL::ExecuteAssignments(int level, int second) {
 }
 
 double QV_KORRXNCFGMODEL::Prod121832144(QV_StringSetIter& r, int n) {
+  using namespace configuration_models;
   return ActivityProduct(*this, (*IRXNCFG).ACTIVEACT(r.fv()).fv()).Without(n);
 }
 
 // Every element an equation names is looked up before the equation is
 // stated, so that a missing one ends the operation with its name.
 void QV_KORRXNCFGMODEL::Describe(qv::Walker& w) {
+  using namespace configuration_models;
   using qv::formula::V;
   QV_KORRXNBASECFG* cf = qv::rxn::ConfigurationOf(IRXNCFG, Asker{*this});
   if (cf == nullptr) return;
@@ -189,6 +196,7 @@ void QV_KORRXNBASEMODEL::Construct() {
 }
 
 void QV_KORRXNBASEMODEL::SetDims() {
+  using namespace configuration_models;
   if (QV_KORRXNBASECFG* cf = Resolved(IRXNCFG)) {
     QV_STRINGSET& components = *ComponentList();
     Z.SetDim(cf->ACTIVEPHASE, components);

@@ -22,6 +22,7 @@ using qv::rxn::Element;
 using qv::rxn::Label;
 
 namespace {
+namespace equilibrium_constant {
 
 enum class At {
   Temperature = 1,
@@ -133,6 +134,7 @@ void WarnOfUnits(const Reaction& r) {
   JtPrint(0, "%s", text);
 }
 
+}  // namespace equilibrium_constant
 }  // namespace
 
 QV_CALCKEQ::QV_CALCKEQ(bool reg) : Described(false), P_REF(true), EPS(true), DG_0(true), TEQ(true) {
@@ -185,6 +187,7 @@ long QV_CALCKEQ::ExecuteAssignments(int level, int second) {
 }
 
 void QV_CALCKEQ::Describe(qv::Walker& w) {
+  using namespace equilibrium_constant;
   using qv::props::Each;
   const Asker asker{*this};
   Reaction r;
@@ -245,6 +248,7 @@ void QV_CALCKEQ::Describe(qv::Walker& w) {
 }
 
 double QV_CALCKEQ::Sigma121903160() {
+  using namespace equilibrium_constant;
   Reaction r;
   if (!Resolve(*this, r) || !Participating(*this, r)) return std::numeric_limits<double>::quiet_NaN();
   double sum = 0.0;

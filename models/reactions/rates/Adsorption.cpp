@@ -9,6 +9,7 @@ namespace rxn {
 using formula::V;
 
 namespace {
+namespace adsorption {
 
 // Σ_i KADS(i) · Π_i over the model's terms.
 auto TermsSum(const AdsorptionBlock& block, const AdsorptionModel& model, QV_BASE_S& conc) {
@@ -37,10 +38,12 @@ bool HasTerms(const AdsorptionBlock& block, const AdsorptionModel& model, QV_BAS
   return true;
 }
 
+}  // namespace adsorption
 }  // namespace
 
 void Adsorption(Walker& w, const AdsorptionSites& sites, const AdsorptionBlock& block, const AdsorptionModel& model,
                 QV_BASE_S& conc, const Asker& asker) {
+  using namespace adsorption;
   if (!HasTerms(block, model, conc, asker)) return;
   w.Group(2, [&] {
     const JTValue& terms = model.terms.fv();

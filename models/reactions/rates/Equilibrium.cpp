@@ -11,6 +11,7 @@ using qv::rxn::Asking;
 using qv::rxn::Element;
 
 namespace {
+namespace equilibrium {
 
 enum class At {
   Forward = 1,
@@ -203,6 +204,7 @@ double ActivityForce(QV_EQUILRXNRATE& m, bool reactants) {
   return ForceValue(m, reactants, [&m](const char* j) -> QV_VarParam& { return m.A(j); });
 }
 
+}  // namespace equilibrium
 }  // namespace
 
 QV_EQUILRXNRATE::QV_EQUILRXNRATE(bool reg)
@@ -268,6 +270,7 @@ long QV_EQUILRXNRATE::ExecuteAssignments(int level, int second) {
 }
 
 void QV_EQUILRXNRATE::Describe(qv::Walker& w) {
+  using namespace equilibrium;
   Reaction r;
   if (!Resolve(*this, r)) return;
   w.Group(7, [&] {
@@ -290,10 +293,10 @@ double QV_EQUILRXNRATE::Max122015688(QV_StringSetIter& j, int n, double v) {
 double QV_EQUILRXNRATE::Max122018432(QV_StringSetIter& j, int n, double v) {
   return qv::rxn::ConcentrationMaxOf(*this, j, n, v);
 }
-double QV_EQUILRXNRATE::Sigma122015344() { return ConcentrationForce(*this, true); }
-double QV_EQUILRXNRATE::Sigma122018168() { return ConcentrationForce(*this, false); }
-double QV_EQUILRXNRATE::Sigma122026048() { return ActivityForce(*this, true); }
-double QV_EQUILRXNRATE::Sigma122028296() { return ActivityForce(*this, false); }
+double QV_EQUILRXNRATE::Sigma122015344() { return equilibrium::ConcentrationForce(*this, true); }
+double QV_EQUILRXNRATE::Sigma122018168() { return equilibrium::ConcentrationForce(*this, false); }
+double QV_EQUILRXNRATE::Sigma122026048() { return equilibrium::ActivityForce(*this, true); }
+double QV_EQUILRXNRATE::Sigma122028296() { return equilibrium::ActivityForce(*this, false); }
 
 QV_EXPORT_MODEL(EQUILRXNRATE)
 QV_DEFINE_ARRAY_HOLDERS(QV_ARRAY_I, QV_EQUILRXNRATE)

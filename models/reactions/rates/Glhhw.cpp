@@ -8,6 +8,7 @@ using qv::rxn::Asking;
 // ---- QV_GLHHWCLSDIST ---------------------------------------------------------------
 
 namespace {
+namespace glhhw {
 
 enum class At { LnKads = 1, Kads, Expression };
 constexpr qv::SiteRow kRows[] = {
@@ -44,6 +45,7 @@ qv::rxn::AdsorptionModel ModelSide(QV_GLHHWCLSDIST& m) {
   return qv::rxn::AdsorptionModel{m.ADSTERMSET, m.LNKADS, m.KADS, m.ADSEXPRESS, *m.T, *m.C_TO_K};
 }
 
+}  // namespace glhhw
 }  // namespace
 
 QV_GLHHWCLSDIST::QV_GLHHWCLSDIST(bool reg)
@@ -71,6 +73,7 @@ void QV_GLHHWCLSDIST::SetDims() {
 }
 
 long QV_GLHHWCLSDIST::ExecuteAssignments(int level, int second) {
+  using namespace glhhw;
   return qv::rxn::Assignments<QV_GENERICMODEL>(*this, level, second, [&](const qv::Assigner& a) {
     qv::props::AssignGlobals(a, 1, C_TO_K);
     QV_GLHHWCLSPARAM* s = Subclass(*this, Asking::Assigning);
@@ -80,6 +83,7 @@ long QV_GLHHWCLSDIST::ExecuteAssignments(int level, int second) {
 }
 
 void QV_GLHHWCLSDIST::Describe(qv::Walker& w) {
+  using namespace glhhw;
   QV_GLHHWCLSPARAM* s = Subclass(*this, Asking::Evaluating);
   if (s == nullptr) return;
   // Without a matching concentration type ICLSCONCTYPE names none of the
@@ -100,6 +104,7 @@ double QV_GLHHWCLSDIST::Max121874136(QV_IntegerSetIter&, QV_StringSetIter& j, in
 }
 
 double QV_GLHHWCLSDIST::Prod121873904(QV_IntegerSetIter& term, int n) {
+  using namespace glhhw;
   QV_GLHHWCLSPARAM* s = Subclass(*this, Asking::Evaluating);
   if (s == nullptr) return std::numeric_limits<double>::quiet_NaN();
   return qv::rxn::TermProduct(qv::rxn::AdsorptionOf(*s),
@@ -107,6 +112,7 @@ double QV_GLHHWCLSDIST::Prod121873904(QV_IntegerSetIter& term, int n) {
 }
 
 double QV_GLHHWCLSDIST::Sigma121873496() {
+  using namespace glhhw;
   QV_GLHHWCLSPARAM* s = Subclass(*this, Asking::Evaluating);
   if (s == nullptr) return std::numeric_limits<double>::quiet_NaN();
   return qv::rxn::TermSum(qv::rxn::AdsorptionOf(*s), ModelSide(*this),

@@ -7,6 +7,7 @@ using qv::rxn::Asker;
 using qv::rxn::Asking;
 
 namespace {
+namespace lhhw {
 
 enum class At {
   LnKads = 1,
@@ -72,6 +73,7 @@ void DrivingConstant(qv::Walker& w, const qv::Site& site, QV_VarParam& constant,
   w.Eq(site, V(constant) - qv::formula::Exp(qv::rxn::Correlated(a, b, c, d, *m.T, *m.C_TO_K)));
 }
 
+}  // namespace lhhw
 }  // namespace
 
 QV_LHHWRXNRATE::QV_LHHWRXNRATE(bool reg)
@@ -102,6 +104,7 @@ void QV_LHHWRXNRATE::SetDims() {
 }
 
 long QV_LHHWRXNRATE::ExecuteAssignments(int level, int second) {
+  using namespace lhhw;
   return qv::rxn::Assignments<QV_GENERICMODEL>(*this, level, second, [&](const qv::Assigner& a) {
     qv::rxn::AssignUnits(a, *this);
     QV_KORRXNPARAMUNION* prx = qv::rxn::AssignedReaction(*this);
@@ -120,6 +123,7 @@ long QV_LHHWRXNRATE::ExecuteAssignments(int level, int second) {
 }
 
 void QV_LHHWRXNRATE::Describe(qv::Walker& w) {
+  using namespace lhhw;
   const Asker asker{*this};
   qv::rxn::RateReaction* linked = qv::rxn::Linked(w, *this);
   if (linked == nullptr) return;
@@ -175,6 +179,7 @@ double QV_LHHWRXNRATE::Prod121958328(int n) { return qv::rxn::ForwardProduct(*th
 double QV_LHHWRXNRATE::Prod121963464(int n) { return qv::rxn::ReverseProduct(*this, n); }
 
 double QV_LHHWRXNRATE::Prod121949368(QV_IntegerSetIter& term, int n) {
+  using namespace lhhw;
   qv::rxn::RateReaction r;
   if (!qv::rxn::Resolve(*this, r)) return std::numeric_limits<double>::quiet_NaN();
   QV_LHHWRXNPARAM* lp = LhhwParameters(*r.prx, r.Name(), Asker{*this}, Asking::Evaluating);
@@ -183,6 +188,7 @@ double QV_LHHWRXNRATE::Prod121949368(QV_IntegerSetIter& term, int n) {
 }
 
 double QV_LHHWRXNRATE::Sigma121948960() {
+  using namespace lhhw;
   qv::rxn::RateReaction r;
   if (!qv::rxn::Resolve(*this, r)) return std::numeric_limits<double>::quiet_NaN();
   QV_LHHWRXNPARAM* lp = LhhwParameters(*r.prx, r.Name(), Asker{*this}, Asking::Evaluating);

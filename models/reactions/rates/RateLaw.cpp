@@ -9,6 +9,7 @@ namespace rxn {
 using formula::V;
 
 namespace {
+namespace rate_law {
 
 constexpr SiteRow kPowerLawRows[] = {
     EquationRow(PowerLawAt::Standard, "RateConstant"),
@@ -51,9 +52,10 @@ void RateEquation(Walker& w, const RateSites& sites, const RateReaction& r, cons
        left * V(*holdup) - ((((1.0 - V(cfg->BEDVOIDAGE)) * V(cfg->CATDENSITY)) * V(*cateff)) * V(*in.hrToS)) * Net(r));
 }
 
+}  // namespace rate_law
 }  // namespace
 
-const Sites<PowerLawAt> kPowerLawSites{kPowerLawRows};
+const Sites<PowerLawAt> kPowerLawSites{rate_law::kPowerLawRows};
 
 bool HasFactors(QV_BASE_S& conc, RealArray& exponents, const JTValue& components, const char* what,
                 const Asker& asker) {
@@ -114,6 +116,7 @@ void RateConstant(Walker& w, const RateConstantSites& sites, const RateReaction&
 }
 
 namespace {
+namespace rate_law {
 
 template <class Product>
 void DrivingEquation(Walker& w, const Site& site, QV_VarParam& term, QV_VarParam* factor, const Product& product) {
@@ -123,6 +126,7 @@ void DrivingEquation(Walker& w, const Site& site, QV_VarParam& term, QV_VarParam
     w.Eq(site, V(term) - product);
 }
 
+}  // namespace rate_law
 }  // namespace
 
 void Factors::Keep(QV_BASE_S& conc, RealArray& exponents, const JTValue& components) {
@@ -157,6 +161,7 @@ void Links::Forget() {
 
 bool DrivingForce(Walker& w, const Site& site, QV_VarParam& term, QV_VarParam* factor, const RateReaction& r,
                   RealArray& exponents, QV_STRINGSET& components, Factors* kept, const Asker& asker) {
+  using namespace rate_law;
   if (kept == nullptr || !kept->Found()) {
     const JTValue& members = components.fv();
     if (!HasFactors(*r.conc, exponents, members, r.Name(), asker)) return false;
@@ -176,6 +181,7 @@ void ReverseByEquilibrium(Walker& w, const Site& site, const RateReaction& r) {
 
 void ReactionRate(Walker& w, const RateSites& sites, const RateReaction& r, const RateInputs& in, QV_VarParam* factor,
                   const Asker& asker) {
+  using namespace rate_law;
   // The reaction's own switch decides first; the configuration model is
   // asked only when it does not.
   if (Holds(r.links, Option::Off, [&] { return "Off" == r.prx->STATUS; })) return w.Eq(sites.off, V(*r.rate));
