@@ -401,6 +401,12 @@ class QV_ProcedureTemplate : public Binding {
   void PackRealInputs() {
     bool changed = this->inputsChanged, bad = false;
     PackRun(this->argumentBlock + GetOffset(0), this->elementVars, this->inputVarCount, changed, bad);
+    EndPacking(changed, bad);
+  }
+
+  // After a planned packing: what it found, and the cursors where packing
+  // argument by argument would have left them.
+  void EndPacking(bool changed, bool bad) {
     this->inputsChanged = changed;
     if (bad) this->badInput = true;
     this->elementCursor = this->elementVars + this->inputVarCount;
@@ -420,11 +426,8 @@ class QV_ProcedureTemplate : public Binding {
         PackRun(this->argumentBlock + packRuns_[r].slot, this->elementVars + packRuns_[r].first, packRuns_[r].count,
                 changed, bad);
       this->inputsChanged = changed;
-      if (bad) this->badInput = true;
       for (int c = 0; c < packConstantCount_; ++c) PackConstant(packConstants_[c]);
-      this->elementCursor = this->elementVars + this->inputVarCount;
-      argIndex = nIn;
-      dimIndex = packDims_;
+      EndPacking(this->inputsChanged, bad);
     } else {
       PackInputVars();
     }
@@ -886,8 +889,9 @@ class QV_ProcedureTemplate : public Binding {
 
   int firstPassElements_ = 0;
   int firstPassArgs_ = 0;
-  // PlanPacking's answer (0: not asked yet, 1 or 2: PackRealInputs, -1:
-  // argument by argument) and the dimension sizes the inputs take.
+  // PlanPacking's answer (0: not asked yet, 1: PackRealInputs, 2: runs and
+  // constants, -1: argument by argument) and the dimension sizes the inputs
+  // take.
   signed char packPlan_ = 0;
   int packDims_ = 0;
   // Plan 2: the runs of real variables (first slot, first element, count)
