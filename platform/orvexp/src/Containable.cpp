@@ -71,19 +71,37 @@ void QV_PtrVectorObject::operator delete(void* block) noexcept { MyFree(block); 
 
 // ---------------------------------------------------------------- QV_Containable
 
-QV_Containable::QV_Containable() : owner_(nullptr), name_(nullptr), description_(nullptr), fullName_(nullptr) {}
+struct QV_Containable::Texts {
+  Texts() = default;
+  Texts(const Texts&) = delete;
+  Texts& operator=(const Texts&) = delete;
+  char* name = nullptr;
+  char* description = nullptr;
+  char* fullName = nullptr;
+  ~Texts() {
+    FreeText(name);
+    FreeText(description);
+    FreeText(fullName);
+  }
+};
 
-QV_Containable::QV_Containable(QV_Containable* owner)
-    : owner_(owner), name_(nullptr), description_(nullptr), fullName_(nullptr) {}
+QV_Containable::Texts& QV_Containable::OwnTexts() const {
+  if (texts_ == nullptr) texts_ = new Texts;
+  return *texts_;
+}
+
+QV_Containable::QV_Containable() : owner_(nullptr), texts_(nullptr) {}
+
+QV_Containable::QV_Containable(QV_Containable* owner) : owner_(owner), texts_(nullptr) {}
 
 // A copy is a new, unregistered object: it keeps the name and description
 // for diagnostics but belongs to no owner.
 QV_Containable::QV_Containable(const QV_Containable& other)
-    : QV_PtrVectorObject(other),
-      owner_(nullptr),
-      name_(other.name_ ? DupText(other.name_) : nullptr),
-      description_(other.description_ ? DupText(other.description_) : nullptr),
-      fullName_(nullptr) {}
+    : QV_PtrVectorObject(other), owner_(nullptr), texts_(nullptr) {
+  if (other.texts_ == nullptr) return;
+  if (other.texts_->name != nullptr) OwnTexts().name = DupText(other.texts_->name);
+  if (other.texts_->description != nullptr) OwnTexts().description = DupText(other.texts_->description);
+}
 
 // Assignment copies content, never identity: name, owner and description stay.
 QV_Containable& QV_Containable::operator=(const QV_Containable& other) {
@@ -91,20 +109,20 @@ QV_Containable& QV_Containable::operator=(const QV_Containable& other) {
   return *this;
 }
 
-QV_Containable::~QV_Containable() {
-  FreeText(name_);
-  FreeText(description_);
-  FreeText(fullName_);
-}
+QV_Containable::~QV_Containable() { delete texts_; }
 
-const char* QV_Containable::Name() const { return name_ ? name_ : ""; }
+const char* QV_Containable::Name() const { return texts_ != nullptr && texts_->name ? texts_->name : ""; }
 
 void QV_Containable::SetDescription(const char* description) {
-  FreeText(description_);
-  description_ = description ? DupText(description) : nullptr;
+  if (description == nullptr && texts_ == nullptr) return;
+  Texts& texts = OwnTexts();
+  FreeText(texts.description);
+  texts.description = description ? DupText(description) : nullptr;
 }
 
-const char* QV_Containable::Description() const { return description_ ? description_ : ""; }
+const char* QV_Containable::Description() const {
+  return texts_ != nullptr && texts_->description ? texts_->description : "";
+}
 
 const char* QV_Containable::FullName() const {
   std::string full;
@@ -122,17 +140,20 @@ const char* QV_Containable::FullName() const {
     full += '.';
     full += Name();
   }
-  FreeText(fullName_);
-  fullName_ = DupText(full.c_str());
-  return fullName_;
+  Texts& texts = OwnTexts();
+  FreeText(texts.fullName);
+  texts.fullName = DupText(full.c_str());
+  return texts.fullName;
 }
 
 void QV_Containable::SetOwnerAndName(QV_Containable* owner, const char* name) {
   owner_ = owner;
   orvexp_detail::ListLinksChanged();
   char* copy = name ? DupText(name) : nullptr;
-  FreeText(name_);
-  name_ = copy;
+  if (copy == nullptr && texts_ == nullptr) return;
+  Texts& texts = OwnTexts();
+  FreeText(texts.name);
+  texts.name = copy;
 }
 
 bool QV_Containable::IsTopObject() const { return owner_ == nullptr; }

@@ -1,5 +1,6 @@
 #include "orvexp/Memory.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -23,6 +24,21 @@ Counters& State() {
   return counters;
 }
 
+// Every block carries, just before it, the address malloc gave. A block of
+// a cache line or more starts on a line of its own: a variable's hot fields
+// (its kind, SPEC, number) then share one line with its table pointer, where
+// at malloc's 16-byte alignment they straddle two. A smaller block keeps
+// malloc's alignment.
+constexpr std::uintptr_t kLine = 64;
+constexpr std::uintptr_t kSmall = 16;  // malloc's own alignment, and room for the address
+
+void* Place(void* raw, std::size_t size) {
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t block = size >= kLine ? (at + kLine) & ~(kLine - 1) : at + kSmall;
+  reinterpret_cast<void**>(block)[-1] = raw;
+  return reinterpret_cast<void*>(block);
+}
+
 }  // namespace
 
 void* MyAllocate(std::size_t size) {
@@ -44,15 +60,20 @@ void* MyAllocate(std::size_t size) {
       }
     }
   }
-  void* block = std::malloc(size != 0 ? size : 1);
-  if (block != nullptr) ++s.live;
-  return block;
+  // malloc aligns at least to a pointer's size, so a large block's line
+  // starts at least a pointer past malloc's address: room for it.
+  const std::size_t padding = size >= kLine ? kLine : kSmall;
+  if (size > static_cast<std::size_t>(-1) - padding) return nullptr;
+  void* raw = std::malloc(size + padding);
+  if (raw == nullptr) return nullptr;
+  ++s.live;
+  return Place(raw, size);
 }
 
 void MyFree(void* block) {
   if (block == nullptr) return;
   --State().live;
-  std::free(block);
+  std::free(static_cast<void**>(block)[-1]);
 }
 
 namespace orvexp {

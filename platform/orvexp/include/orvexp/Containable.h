@@ -95,9 +95,12 @@ class ORVEXP_API QV_Containable : public QV_PtrVectorObject {
   QV_Containable* owner_;
 
  private:
-  char* name_;
-  char* description_;
-  mutable char* fullName_;
+  // The name, the description and the last full name asked for, behind one
+  // pointer (null until one is set): no evaluation reads them, and inline
+  // they would push a variable's number past its first cache line.
+  struct Texts;
+  mutable Texts* texts_;
+  Texts& OwnTexts() const;
 };
 
 // Where the current content of a property came from.
