@@ -98,8 +98,6 @@ const QV_VarParamProp& QV_VarParam::UPPER() const { return props_->upper; }
 const QV_VarParamProp& QV_VarParam::VALID() const { return props_->valid; }
 
 // A forward difference reads both bounds at every step.
-double QV_VarParam::QV_LOWERValue() const { return lower_; }
-double QV_VarParam::QV_UPPERValue() const { return upper_; }
 const QV_SetValue& QV_VarParam::QV_VALIDValue() const {
   // VALID is a set property: its content is held as a set value.
   return static_cast<const QV_SetValue&>(props_->valid.Value());

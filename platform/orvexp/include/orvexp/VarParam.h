@@ -35,8 +35,9 @@ class ORVEXP_API QV_VarParam : public QV_Type {
   const QV_VarParamProp& UPPER() const;
   const QV_VarParamProp& VALID() const;
 
-  double QV_LOWERValue() const;
-  double QV_UPPERValue() const;
+  // In place: a forward difference reads both at every step.
+  double QV_LOWERValue() const { return lower_; }
+  double QV_UPPERValue() const { return upper_; }
   const QV_SetValue& QV_VALIDValue() const;
   QV_SpecType CurrSpec() const;
   bool IsFixed() const { return CurrSpec() == QV_SPEC_FIXED; }
