@@ -184,6 +184,29 @@ TEST(SetValues, ContentStampMovesWithEveryChange) {
   EXPECT_NE(QV_IntSetValue(1, 3).ContentStamp(), QV_IntSetValue(1, 3).ContentStamp());
 }
 
+// A value counts its stamps through a block of its own: past the block's
+// end (about a million writes) it takes a new one, and its stamps keep
+// rising and never meet another value's, also one made after it.
+TEST(SetValues, ContentStampsStayUniquePastTheirBlock) {
+  JTValue a, b;
+  b.SetReal(1.0);
+  unsigned long long last = a.ContentStamp();
+  bool rising = true, apart = true;
+  for (int i = 0; i < (1 << 20) + 2; ++i) {
+    a.SetReal(i);
+    const unsigned long long now = a.ContentStamp();
+    rising = rising && now > last;
+    apart = apart && now != b.ContentStamp();
+    last = now;
+    if (i == 1 << 19) b.SetReal(2.0);  // b counts in its block meanwhile
+  }
+  EXPECT_TRUE(rising);
+  EXPECT_TRUE(apart);
+  JTValue later;
+  EXPECT_NE(later.ContentStamp(), a.ContentStamp());
+  EXPECT_NE(later.ContentStamp(), b.ContentStamp());
+}
+
 // A range past QV_LARGEST_SET members is refused, and the host counts it.
 TEST(SetValues, RangesPastTheLimitAreRefused) {
   const long before = QV_Host::Instance().SizeRefusals();

@@ -75,10 +75,18 @@ struct JTValue::Rep {
   };
   mutable std::unique_ptr<Index> index;
 
-  // Stamps are taken afresh from one counter at every change, so that two
-  // readings of the same stamp saw the same content (see
-  // JTValue::ContentStamp).
+  // Stamps never repeat, so that two readings of the same stamp saw the
+  // same content (see JTValue::ContentStamp). A value takes a block of its
+  // own from one counter when it is made and counts through it at every
+  // change, taking a new block at the block's end: a write (a forward
+  // difference makes two per step) then costs no locked operation, and two
+  // values never share a stamp.
+  static constexpr int kStampBits = 20;
   static unsigned long long NewStamp();
+  static unsigned long long NextStamp(unsigned long long stamp) {
+    const unsigned long long next = stamp + 1;
+    return (next & ((1ULL << kStampBits) - 1)) != 0 ? next : NewStamp();
+  }
 
   Rep() = default;
   Rep(const Rep& other) : text(other.text), kind(other.kind), texts(other.texts), ints(other.ints) {}

@@ -46,8 +46,8 @@ using orvexp_detail::ParseInt;
 using orvexp_detail::SameText;
 
 unsigned long long JTValue::Rep::NewStamp() {
-  static std::atomic<unsigned long long> counter{0};
-  return ++counter;
+  static std::atomic<unsigned long long> blocks{0};
+  return ++blocks << kStampBits;
 }
 
 void JTValue::Rep::Clear() {
@@ -336,7 +336,7 @@ JTValue::~JTValue() { delete rep_; }
 
 void JTValue::Sync() {
   kind_ = rep_->kind;
-  stamp_ = Rep::NewStamp();
+  stamp_ = Rep::NextStamp(stamp_);
 }
 
 unsigned short JTValue::ValueType() const { return kind_; }
@@ -491,7 +491,7 @@ void JTValue::Scalar(unsigned short kind, int integer, double real) {
   }
   integer_ = integer;
   real_ = real;
-  stamp_ = Rep::NewStamp();
+  stamp_ = Rep::NextStamp(stamp_);
 }
 
 // A real that stays a real (the solver's and the procedures' writes) touches

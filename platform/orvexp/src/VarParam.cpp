@@ -77,7 +77,7 @@ bool QV_VarParam::SetCurrentValue(double x) {
     if (value_.kind_ == QV_VT_REAL) {
       value_.integer_ = 0;
       value_.real_ = x;
-      value_.stamp_ = JTValue::Rep::NewStamp();
+      value_.stamp_ = JTValue::Rep::NextStamp(value_.stamp_);
     } else {
       value_.SetReal(x);
     }
