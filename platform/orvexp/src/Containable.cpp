@@ -318,6 +318,23 @@ int QV_VarParamProp::Assign(QV_Value* value) {
 }
 
 int QV_VarParamProp::AssignUser(const JTValue& value) {
+  // A real's number for a real (the user moving a fixed variable): a real
+  // converts to itself, so it is checked and written in place, without a
+  // converted copy and its record.
+  if (kind_ == QV_VT_REAL && value.ValueType() == QV_VT_REAL && value_.ValueType() == QV_VT_REAL) {
+    if (!AcceptUser(value)) {
+      QV_Host::Instance().Message("Specification %s of %s refused: outside the bounds or the valid values",
+                                  value.ToText(), Describe(*this));
+      return -2;
+    }
+    value_.SetReal(value.Real());
+    Written();
+    source_ = QV_SOURCE_USER;
+    level_ = 0;
+    ordinal_ = 0;
+    second_ = 0;
+    return 0;
+  }
   JTValue converted;
   if (!Convert(value, converted)) {
     QV_Host::Instance().Message("Specification %s of %s refused: wrong kind of value", value.ToText(), Describe(*this));
