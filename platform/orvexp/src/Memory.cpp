@@ -28,9 +28,9 @@ Counters& State() {
 // a cache line or more starts on a line of its own: a variable's hot fields
 // (its kind, SPEC, number) then share one line with its table pointer, where
 // at malloc's 16-byte alignment they straddle two. A smaller block keeps
-// malloc's alignment.
+// malloc's alignment (16 bytes in, a multiple of it).
 constexpr std::uintptr_t kLine = 64;
-constexpr std::uintptr_t kSmall = 16;  // malloc's own alignment, and room for the address
+constexpr std::uintptr_t kSmall = 16;  // room for the address, and a multiple of malloc's alignment
 
 void* Place(void* raw, std::size_t size) {
   const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(raw);
