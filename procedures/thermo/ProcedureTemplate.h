@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "frame/Allocation.h"
 #include "frame/Faults.h"
@@ -664,12 +665,17 @@ class QV_ProcedureTemplate : public Binding {
   }
 
   // Gives v the value x: through Assign when its value is a default, so that
-  // it is undone the same way (the carrier made only then: most solver
-  // variables take the number in place).
-  static void Give(QV_VarParam& v, bool viaAssign, double x) {
+  // it is undone the same way. The carrier is made at the first such step
+  // of a loop and then given each new number (most solver variables take
+  // the number in place and need none); a carrier made per step cost more
+  // than the step's own work.
+  static void Give(QV_VarParam& v, bool viaAssign, double x, std::optional<QV_Value>& carrier) {
     if (viaAssign) {
-      QV_Value carrier(x, QV_CALCULATED_TAG);
-      v.Assign(&carrier);
+      if (carrier)
+        carrier->ResetValue(x);
+      else
+        carrier.emplace(x, QV_CALCULATED_TAG);
+      v.Assign(&*carrier);
     } else {
       v.SetCurrentValue(x);
     }
@@ -810,6 +816,7 @@ class QV_ProcedureTemplate : public Binding {
     double* lastSlot = nullptr;
     double lastValue = 0.0;
     bool packAll = false;
+    std::optional<QV_Value> carrier;
     for (int i = 0; i < nIn; ++i) {
       int n = 1;
       for (int dd = 0; dd < P::Dimensions(i); ++dd) n *= dimSizes[sizeIndex++];
@@ -847,7 +854,7 @@ class QV_ProcedureTemplate : public Binding {
           continue;
         }
         bool viaAssign = v.IsDefaultAssignment();
-        Give(v, viaAssign, xp);
+        Give(v, viaAssign, xp, carrier);
         int ep;
         double* slot = quick ? this->argumentBlock + GetOffset(i) + e : nullptr;
         if (quick && !packAll) {
@@ -865,7 +872,7 @@ class QV_ProcedureTemplate : public Binding {
         lastSlot = slot;
         lastValue = x;
         packAll = !quick;
-        Give(v, viaAssign, x);
+        Give(v, viaAssign, x, carrier);
         if (ep >= 0) {
           for (int o = 0; o < nOutputs; ++o) {
             double diff = out[o] - savedOutputs[o];
