@@ -198,12 +198,32 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
   // Whether the n derivatives are all finite, negating them as it reads them
   // when asked; when one is not, they are left as they were. Their sum is
   // finite when they all are (a sum that overflows sends the call to
-  // JudgeCallFully, which judges entry by entry); four entries a step, in
-  // pairs: one addition and one negation serve two.
+  // JudgeCallFully, which judges entry by entry); in pairs: one addition
+  // and one negation serve two.
   static bool DerivativesFinite(double* d, int n, bool negate) {
     typedef double Pair __attribute__((vector_size(16)));
     Pair s0 = {0.0, 0.0}, s1 = {0.0, 0.0};
     int i = 0;
+    // An equilibrium's block holds hundreds: eight entries a step there.
+    for (; i + 8 <= n; i += 8) {
+      Pair a, b, c, e;
+      std::memcpy(&a, d + i, sizeof a);
+      std::memcpy(&b, d + i + 2, sizeof b);
+      std::memcpy(&c, d + i + 4, sizeof c);
+      std::memcpy(&e, d + i + 6, sizeof e);
+      s0 += a + c;
+      s1 += b + e;
+      if (negate) {
+        a = -a;
+        b = -b;
+        c = -c;
+        e = -e;
+        std::memcpy(d + i, &a, sizeof a);
+        std::memcpy(d + i + 2, &b, sizeof b);
+        std::memcpy(d + i + 4, &c, sizeof c);
+        std::memcpy(d + i + 6, &e, sizeof e);
+      }
+    }
     for (; i + 4 <= n; i += 4) {
       Pair a, b;
       std::memcpy(&a, d + i, sizeof a);
