@@ -97,9 +97,11 @@ std::vector<Result>& Results() {
 
 // Runs the case interleaved with the direct call of `reference` and reports
 // it; the library runs a case several times to settle its iteration count,
-// and the best over all of them counts.
+// and the best over all of them counts. Where the case moves T through the
+// host before each call (`movesT`), the direct side moves a variable of its
+// own the same way and passes its value, so that both sides pay that move.
 void Compare(benchmark::State& state, const char* name, qvbench::Routine& reference,
-             const std::function<void()>& templateSide) {
+             const std::function<void()>& templateSide, bool movesT = true) {
   if (reference.routine == nullptr) {
     state.SkipWithError("routine library not found");
     return;
@@ -108,8 +110,15 @@ void Compare(benchmark::State& state, const char* name, qvbench::Routine& refere
   for (int i = 0; i < kN; ++i) names[i] = kComponents[i];
   QV_PropertyContextPush(kN, names);
   int i = 0;
+  QV_REALVARIABLE t;
   const std::function<void()> direct = [&] {
-    reference.block[0] = 60.0 + 1e-3 * (++i & 1);
+    const double x = 60.0 + 1e-3 * (++i & 1);
+    if (movesT) {
+      t.SetCurrentValue(x);
+      reference.block[0] = t.Real();
+    } else {
+      reference.block[0] = x;
+    }
     benchmark::DoNotOptimize(reference.Call());
   };
   const int batch = std::max(1, std::min(qvbench::BatchFor(direct), qvbench::BatchFor(templateSide)));
@@ -168,10 +177,13 @@ void BM_ResidualsUnchanged(benchmark::State& state) {
   int pos = 0;
   b.p.Residuals(values, pos);
   const int calls = b.p.RoutineCalls();
-  Compare(state, "Residuals, nothing changed (skipped)", reference, [&] {
-    int at = 0;
-    benchmark::DoNotOptimize(b.p.Residuals(values, at));
-  });
+  Compare(
+      state, "Residuals, nothing changed (skipped)", reference,
+      [&] {
+        int at = 0;
+        benchmark::DoNotOptimize(b.p.Residuals(values, at));
+      },
+      false);
   if (b.p.RoutineCalls() != calls) state.SkipWithError("the routine was called");
 }
 BENCHMARK(BM_ResidualsUnchanged);

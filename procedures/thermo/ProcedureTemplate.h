@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "frame/Allocation.h"
 #include "frame/Faults.h"
@@ -259,7 +260,8 @@ class QV_ProcedureTemplate : public Binding {
     DLLFunction* handle = this->routineHandle;
     int r = handle != nullptr && handle->Address() != nullptr && !this->Broken() ? 0 : this->EnsureDLLLoaded();
     if (r < 0) return r;
-    QV_COMPONENTLISTNAME* list = bracketed_ ? nullptr : this->ComponentListName();
+    // The declaration's own answer, with no virtual call.
+    QV_COMPONENTLISTNAME* list = bracketed_ ? nullptr : P_()->P::ComponentListName();
     if (list != nullptr) list->BeginPropertiesCall();
     QV_RoutinePointer routine =
         this->RoutineHeld() ? this->GetProcedureAddress(this->routineHandle) : this->routineHandle->Address();
@@ -290,8 +292,11 @@ class QV_ProcedureTemplate : public Binding {
       return r;
     }
     const double* out = this->argumentBlock + GetOffset(nIn);
-    for (int i = 0; i < this->outputSlotCount; ++i)
-      values[pos++] = this->elementVars[this->inputVarCount + i]->Real() - out[i];
+    QV_VarParam* const* outputs = this->elementVars + this->inputVarCount;
+    const int n = this->outputSlotCount;
+    int at = pos;
+    for (int i = 0; i < n; ++i) values[at++] = outputs[i]->Real() - out[i];
+    pos = at;
     return r;
   }
 
@@ -381,24 +386,28 @@ class QV_ProcedureTemplate : public Binding {
 
   // A run of real variables into the slots from `slot`. Only a value that
   // differs from its slot can be a NaN; a NaN left in the slot (by a
-  // routine) is replaced too.
+  // routine) is replaced too. Two elements a step: a call reads every input.
   __attribute__((always_inline)) static inline void PackRun(double* slot, QV_VarParam* const* vars, int n,
                                                             bool& changed, bool& bad) {
-    for (int e = 0; e < n; ++e) {
-      const double x = vars[e]->Real();
-      if (!(slot[e] == x)) {
-        if (std::isnan(x)) {
-          bad = true;  // the slot keeps its value; the call fails
-          continue;
-        }
-        slot[e] = x;
-        changed = true;
-      }
+    int e = 0;
+    for (; e + 2 <= n; e += 2) {
+      PackOne(slot[e], vars[e]->Real(), changed, bad);
+      PackOne(slot[e + 1], vars[e + 1]->Real(), changed, bad);
     }
+    if (e < n) PackOne(slot[e], vars[e]->Real(), changed, bad);
+  }
+  __attribute__((always_inline)) static inline void PackOne(double& slot, double x, bool& changed, bool& bad) {
+    if (slot == x) return;
+    if (std::isnan(x)) {
+      bad = true;  // the slot keeps its value; the call fails
+      return;
+    }
+    slot = x;
+    changed = true;
   }
 
   // PackInputVars for inputs that are all real variables (plan 1).
-  void PackRealInputs() {
+  __attribute__((always_inline)) inline void PackRealInputs() {
     bool changed = this->inputsChanged, bad = false;
     PackRun(this->argumentBlock + GetOffset(0), this->elementVars, this->inputVarCount, changed, bad);
     EndPacking(changed, bad);
@@ -656,12 +665,17 @@ class QV_ProcedureTemplate : public Binding {
   }
 
   // Gives v the value x: through Assign when its value is a default, so that
-  // it is undone the same way (the carrier made only then: most solver
-  // variables take the number in place).
-  static void Give(QV_VarParam& v, bool viaAssign, double x) {
+  // it is undone the same way. The carrier is made at the first such step
+  // of a loop and then given each new number (most solver variables take
+  // the number in place and need none); a carrier made per step cost more
+  // than the step's own work.
+  static void Give(QV_VarParam& v, bool viaAssign, double x, std::optional<QV_Value>& carrier) {
     if (viaAssign) {
-      QV_Value carrier(x, QV_CALCULATED_TAG);
-      v.Assign(&carrier);
+      if (carrier)
+        carrier->ResetValue(x);
+      else
+        carrier.emplace(x, QV_CALCULATED_TAG);
+      v.Assign(&*carrier);
     } else {
       v.SetCurrentValue(x);
     }
@@ -802,6 +816,7 @@ class QV_ProcedureTemplate : public Binding {
     double* lastSlot = nullptr;
     double lastValue = 0.0;
     bool packAll = false;
+    std::optional<QV_Value> carrier;
     for (int i = 0; i < nIn; ++i) {
       int n = 1;
       for (int dd = 0; dd < P::Dimensions(i); ++dd) n *= dimSizes[sizeIndex++];
@@ -839,7 +854,7 @@ class QV_ProcedureTemplate : public Binding {
           continue;
         }
         bool viaAssign = v.IsDefaultAssignment();
-        Give(v, viaAssign, xp);
+        Give(v, viaAssign, xp, carrier);
         int ep;
         double* slot = quick ? this->argumentBlock + GetOffset(i) + e : nullptr;
         if (quick && !packAll) {
@@ -857,7 +872,7 @@ class QV_ProcedureTemplate : public Binding {
         lastSlot = slot;
         lastValue = x;
         packAll = !quick;
-        Give(v, viaAssign, x);
+        Give(v, viaAssign, x, carrier);
         if (ep >= 0) {
           for (int o = 0; o < nOutputs; ++o) {
             double diff = out[o] - savedOutputs[o];

@@ -68,6 +68,29 @@ TEST_F(Jacobian, DerivativeThatIsNotFiniteLeavesTheArrayAsWritten) {
   EXPECT_EQ(rec.Calls(), 2);
 }
 
+// Derivatives as large as a double holds are finite, though their sum
+// overflows: the call passes and each entry is negated once, whichever way
+// the judgement reads them.
+TEST_F(Jacobian, LargestFiniteDerivativesPassNegatedOnce) {
+  const double big = std::numeric_limits<double>::max();
+  QV_REALPARAMETER Q;
+  Site<QVProc_REC_DERIV>([&](QVProc_REC_DERIV& p) { pt::Give(p, T, 3, Xs(3), Q, out, out2); });
+  for (int o = 0; o < 2; ++o)
+    for (int m = 0; m < 6; ++m) rec.State().derivative[o][m] = (o == 0 && m == 5) ? -big : big;
+  pt::Adopt(model, {&T, &X[0], &X[1], &X[2], &out, &out2});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.Ok()) << d.Error();
+  double values[10];
+  int pos = 0;
+  EXPECT_EQ(Object(d)->Jacobian(values, pos), 0);
+  EXPECT_EQ(pos, 10);
+  const double* written = Object(d)->DerivativeArray();
+  ASSERT_NE(written, nullptr);
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(written[k], k == 5 ? big : -big) << k;
+  EXPECT_EQ(values[1], -big);
+  EXPECT_EQ(rec.Calls(), 1);
+}
+
 // A failed base evaluation gives the copied rows: 1 and, without a
 // derivative array, 0 for every free input; the failure is returned.
 TEST_F(Jacobian, FailedBaseEvaluationWritesOnesAndZeros) {

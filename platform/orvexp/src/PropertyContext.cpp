@@ -80,6 +80,9 @@ Stack theStack;
 
 Stack& TheStack() { return theStack; }
 
+// A push that first grows the block.
+__attribute__((noinline)) void PushGrowing(const View& view) { TheStack().Push() = view; }
+
 const QV_PropertyOption* FindOption(const char* option) {
   const View* top = TheStack().Top();
   if (top == nullptr || option == nullptr) return nullptr;
@@ -166,12 +169,17 @@ void QV_PropertyContextPush(int count, const char* const* names) {
 
 void QV_PropertyContextPushShared(int count, const char* const* names, int optionCount,
                                   const QV_PropertyOption* options, unsigned long long stamp) {
-  View& view = TheStack().Push();
+  View view;
   view.count = (count > 0 && names != nullptr) ? count : 0;
   view.names = names;
   view.stamp = (stamp != 0 && (stamp >> 63) == 0) ? stamp : NewStamp();
   view.optionCount = (optionCount > 0 && options != nullptr) ? optionCount : 0;
   view.options = options;
+  // Every property call brackets: the block's room is checked inline and
+  // grown out of line, so that the usual push saves no registers.
+  Stack& stack = TheStack();
+  if (stack.depth == stack.capacity) return PushGrowing(view);
+  stack.views[stack.depth++] = view;
 }
 
 void QV_PropertyContextSetOption(const char* option, int count, const char* const* members) {

@@ -19,6 +19,8 @@
 //     1 pre-call, 2 post-call
 #pragma once
 
+#include <cstring>
+
 #include "orvexp/Container.h"
 
 // Results of the machinery, all negative. -1 is left to the model protocol
@@ -126,15 +128,17 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
   // The same judgement, and a call with derivatives that passes it has them
   // negated too (the template's sign, HandleDerivatives(true)) in the same
   // pass over them; a call that fails leaves them as the routine wrote them.
-  // A call for values that passes is judged here, inline: a forward
-  // difference makes one per input element.
-  int JudgeCall(int ifail, int type, bool negateDerivatives) {
-    if (ifail == 0 && (type != CallDerivatives || derivativeArray == nullptr) && argumentBlock != nullptr) {
+  // A call that passes is judged here, inline: a forward difference makes
+  // one per input element, and a residual pass one per procedure; a failure
+  // is judged again by JudgeCallFully, which reports it.
+  __attribute__((always_inline)) inline int JudgeCall(int ifail, int type, bool negateDerivatives) {
+    if (ifail == 0 && argumentBlock != nullptr) {
       // x - x is 0 for a finite x and NaN otherwise.
       const double* out = argumentBlock + firstOutputSlot_;
       double residue = 0.0;
       for (int i = 0; i < outputSlotCount; ++i) residue += out[i] - out[i];
-      if (residue == 0.0) {
+      if (residue == 0.0 && (type != CallDerivatives || derivativeArray == nullptr ||
+                             DerivativesFinite(derivativeArray, derivativeLength_, negateDerivatives))) {
         ++routineCalls_;
         lastCall_ = type;
         return 0;
@@ -191,6 +195,62 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
   void CountRoutineCall() { ++routineCalls_; }
   // JudgeCall's whole judgement, with its messages.
   int JudgeCallFully(int ifail, int type, bool negateDerivatives);
+  // Whether the n derivatives are all finite, negating them as it reads them
+  // when asked; when one is not, they are left as they were. Their sum is
+  // finite when they all are (a sum that overflows sends the call to
+  // JudgeCallFully, which judges entry by entry); in pairs: one addition
+  // and one negation serve two.
+  static bool DerivativesFinite(double* d, int n, bool negate) {
+    typedef double Pair __attribute__((vector_size(16)));
+    Pair s0 = {0.0, 0.0}, s1 = {0.0, 0.0};
+    int i = 0;
+    // An equilibrium's block holds hundreds: eight entries a step there.
+    for (; i + 8 <= n; i += 8) {
+      Pair a, b, c, e;
+      std::memcpy(&a, d + i, sizeof a);
+      std::memcpy(&b, d + i + 2, sizeof b);
+      std::memcpy(&c, d + i + 4, sizeof c);
+      std::memcpy(&e, d + i + 6, sizeof e);
+      s0 += a + c;
+      s1 += b + e;
+      if (negate) {
+        a = -a;
+        b = -b;
+        c = -c;
+        e = -e;
+        std::memcpy(d + i, &a, sizeof a);
+        std::memcpy(d + i + 2, &b, sizeof b);
+        std::memcpy(d + i + 4, &c, sizeof c);
+        std::memcpy(d + i + 6, &e, sizeof e);
+      }
+    }
+    for (; i + 4 <= n; i += 4) {
+      Pair a, b;
+      std::memcpy(&a, d + i, sizeof a);
+      std::memcpy(&b, d + i + 2, sizeof b);
+      s0 += a;
+      s1 += b;
+      if (negate) {
+        a = -a;
+        b = -b;
+        std::memcpy(d + i, &a, sizeof a);
+        std::memcpy(d + i + 2, &b, sizeof b);
+      }
+    }
+    double rest = 0.0;
+    for (; i < n; ++i) {
+      rest += d[i];
+      if (negate) d[i] = -d[i];
+    }
+    s0 += s1;
+    const double sum = (s0[0] + s0[1]) + rest;
+    // x - x is 0 for a finite x and NaN otherwise.
+    if (sum - sum == 0.0) return true;
+    // Negation is exact: undoing it gives back what the routine wrote.
+    if (negate)
+      for (int k = 0; k < n; ++k) d[k] = -d[k];
+    return false;
+  }
 
   double* argumentBlock;
   double* derivativeArray;
