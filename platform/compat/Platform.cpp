@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -219,6 +220,9 @@ const char* ModuleSuffix() { return ".dll"; }
 void DisableThreadLibraryCalls(void* module) {
   if (module) ::DisableThreadLibraryCalls(reinterpret_cast<HMODULE>(module));
 }
+// The C runtime's aligned blocks go back through _aligned_free only, and a
+// block here must go back through free: malloc's alignment it is.
+void* LineAlignedAllocate(std::size_t size, std::size_t) { return std::malloc(size != 0 ? size : 1); }
 const char* ModuleDirectory(const void* address) {
   static thread_local std::string dir;
   HMODULE h = nullptr;
@@ -263,6 +267,10 @@ void CloseLibrary(void* library) {
 const char* LastError() { return g_error.c_str(); }
 const char* ModuleSuffix() { return ".so"; }
 void DisableThreadLibraryCalls(void*) {}
+void* LineAlignedAllocate(std::size_t size, std::size_t line) {
+  void* block = nullptr;
+  return ::posix_memalign(&block, line, size != 0 ? size : 1) == 0 ? block : nullptr;
+}
 const char* ModuleDirectory(const void* address) {
   static thread_local std::string dir;
   Dl_info info;

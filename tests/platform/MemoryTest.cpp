@@ -2,6 +2,10 @@
 // back everything it took.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
 #include "Fixtures.h"
 
 namespace {
@@ -32,6 +36,22 @@ TEST_F(MemoryTest, CountsBlocksAndCalls) {
   MyFree(b);
   MyFree(nullptr);
   EXPECT_EQ(orvexp::LiveBlocks(), live);
+}
+
+// A block of a line or more starts on a line where the platform allows it,
+// and every block is one that free takes back: a module whose inline code
+// releases what another module allocated must not corrupt the heap (the
+// sanitizer build reports a block free does not own).
+TEST_F(MemoryTest, BlocksAreLineAlignedAndFreeTakesThemBack) {
+  for (std::size_t size : {1u, 48u, 64u, 160u, 4096u}) {
+    void* block = MyAllocate(size);
+    ASSERT_NE(block, nullptr) << size;
+    if (size >= 64 && !QV_WINDOWS) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 64, 0u) << size;
+    }
+    std::memset(block, 0xA5, size);
+    std::free(block);  // not MyFree: the counter stays one up, the heap whole
+  }
 }
 
 TEST_F(MemoryTest, FaultInjectionAfterSkippingAndBySize) {

@@ -1,7 +1,8 @@
 #include "orvexp/Memory.h"
 
-#include <cstdint>
 #include <cstdlib>
+
+#include "qvcompat/Platform.h"
 
 namespace {
 
@@ -24,20 +25,12 @@ Counters& State() {
   return counters;
 }
 
-// Every block carries, just before it, the address malloc gave. A block of
-// a cache line or more starts on a line of its own: a variable's hot fields
-// (its kind, SPEC, number) then share one line with its table pointer, where
-// at malloc's 16-byte alignment they straddle two. A smaller block keeps
-// malloc's alignment (16 bytes in, a multiple of it).
-constexpr std::uintptr_t kLine = 64;
-constexpr std::uintptr_t kSmall = 16;  // room for the address, and a multiple of malloc's alignment
-
-void* Place(void* raw, std::size_t size) {
-  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t block = size >= kLine ? (at + kLine) & ~(kLine - 1) : at + kSmall;
-  reinterpret_cast<void**>(block)[-1] = raw;
-  return reinterpret_cast<void*>(block);
-}
+// A block of a cache line or more starts on a line of its own: a
+// variable's hot fields (its kind, SPEC, number) then share one line with
+// its table pointer, where at malloc's 16-byte alignment they straddle two.
+// Every block stays one that free takes back: a module that frees what
+// another allocated (an inline destructor, say) must not corrupt the heap.
+constexpr std::size_t kLine = 64;
 
 }  // namespace
 
@@ -60,20 +53,15 @@ void* MyAllocate(std::size_t size) {
       }
     }
   }
-  // malloc aligns at least to a pointer's size, so a large block's line
-  // starts at least a pointer past malloc's address: room for it.
-  const std::size_t padding = size >= kLine ? kLine : kSmall;
-  if (size > static_cast<std::size_t>(-1) - padding) return nullptr;
-  void* raw = std::malloc(size + padding);
-  if (raw == nullptr) return nullptr;
-  ++s.live;
-  return Place(raw, size);
+  void* block = size >= kLine ? qvcompat::LineAlignedAllocate(size, kLine) : std::malloc(size != 0 ? size : 1);
+  if (block != nullptr) ++s.live;
+  return block;
 }
 
 void MyFree(void* block) {
   if (block == nullptr) return;
   --State().live;
-  std::free(static_cast<void**>(block)[-1]);
+  std::free(block);
 }
 
 namespace orvexp {

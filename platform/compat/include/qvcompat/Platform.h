@@ -1,5 +1,6 @@
 // The one place where the platforms differ: symbol export, dynamic loading,
-// case-insensitive comparison and the calling convention of routines.
+// case-insensitive comparison, aligned blocks and the calling convention of
+// routines.
 // Everything else in the tree is written once for Linux and Windows alike.
 #pragma once
 
@@ -37,6 +38,11 @@ const char* ModuleSuffix();
 // The directory holding the module that contains `address` (with a trailing
 // separator), or "" when it cannot be told.
 const char* ModuleDirectory(const void* address);
+
+// A block of `size` bytes that std::free takes back, starting on a line of
+// `line` bytes (a power of two, a multiple of a pointer) where the C library
+// can place it so; elsewhere as malloc places it. Null when refused.
+void* LineAlignedAllocate(std::size_t size, std::size_t line);
 
 // Turns off the per-thread attach and detach notifications of a module
 // (Windows); elsewhere there are none and this does nothing.
