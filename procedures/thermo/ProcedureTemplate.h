@@ -51,9 +51,9 @@ constexpr int QV_CALL_DERIVATIVES = QV_ProcedureType::CallDerivatives;
 #define QV_PROC_LINKED __attribute__((noinline))
 
 // A build with tests defines QV_SHARE_PROCEDURE_INSTANCES for the library and
-// the tests: outside Windows the library then exports its instances' linked
-// members, table of virtual functions and type information, and the tests
-// use them (procedures/thermo/Declaration.h).
+// every module that links it: outside Windows the library then exports its
+// instances' linked members, table of virtual functions and type
+// information, and those modules use them (procedures/thermo/Declaration.h).
 #if defined(QV_SHARE_PROCEDURE_INSTANCES) && !QV_WINDOWS
 #define QV_PROCEDURE_INSTANCES_SHARED 1
 #define QV_PROCEDURE_TEMPLATE_API QV_DECL_EXPORT
