@@ -93,11 +93,13 @@
 
 // Inside the library a row's instance is made in one file, the one that
 // defines QV_PROCEDURE_INSTANCES_HERE before it includes anything; the others
-// only declare it. Outside (other modules) it is made where it is used, but
-// for the tests where the library shares its instances with them
-// (QV_PROCEDURE_INSTANCES_SHARED): each test program compiled those it calls
-// again, the heaviest part of the catalogue tests' build. Not on Windows:
-// mingw neither imports nor emits the inline members of an imported instance.
+// only declare it. Other modules make it where they use it, but where the
+// library shares its instances (QV_PROCEDURE_INSTANCES_SHARED, a build with
+// tests) they use the library's: each test program compiled those it calls
+// again, the heaviest part of the catalogue tests' build, and a copy of an
+// exported instance would replace the library's table of virtual functions.
+// Not on Windows: mingw neither imports nor emits the inline members of an
+// imported instance.
 #if (defined(QVMODELS_BUILD) && !defined(QV_PROCEDURE_INSTANCES_HERE)) || \
     (!defined(QVMODELS_BUILD) && QV_PROCEDURE_INSTANCES_SHARED)
 #define QV_EXTERN_PROCEDURE(NAME, NIN, NOUT, K, BINDING, ...) \
