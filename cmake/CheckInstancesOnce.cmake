@@ -1,23 +1,33 @@
 # Fails when a member of a procedure template instance is defined in more than
-# one of the given object files.
-#   cmake -DNM=nm -DOBJECTS="a.o|b.o|..." -P CheckInstancesOnce.cmake
+# one of the given object files, or when one of the library's is defined
+# again in an object file of a module that uses the library's instances.
+#   cmake -DNM=nm -DOBJECTS="a.o|b.o|..." [-DUSERS="t.o|..."] -P CheckInstancesOnce.cmake
 string(REPLACE "|" ";" objects "${OBJECTS}")
 if(NOT objects)
   message(FATAL_ERROR "no object files given")
 endif()
-execute_process(COMMAND ${NM} -A --defined-only ${objects}
-  OUTPUT_VARIABLE listing RESULT_VARIABLE status ERROR_VARIABLE errors)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${NM} failed: ${errors}")
-endif()
-# "file:address type symbol" (PE symbols of the 32-bit target carry one more
-# leading underscore); only code counts.
-string(REGEX MATCHALL "[^\n]*[ \t][TtWw][ \t]_?_ZN?K?20QV_ProcedureTemplateI[^\n]*" lines "${listing}")
-set(symbols "")
-foreach(line IN LISTS lines)
-  string(REGEX REPLACE "^.*[ \t]" "" symbol "${line}")
-  list(APPEND symbols "${symbol}")
-endforeach()
+# The procedure template members the given object files define. The listing
+# goes through a file: file(STRINGS) picks the lines many times faster than
+# a regular expression over the whole listing in memory.
+function(qv_instance_members out name)
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/${name}-symbols.txt")
+  execute_process(COMMAND ${NM} -A --defined-only ${ARGN}
+    OUTPUT_FILE "${file}" RESULT_VARIABLE status ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NM} failed: ${errors}")
+  endif()
+  # "file:address type symbol" (PE symbols of the 32-bit target carry one
+  # more leading underscore); only code counts.
+  file(STRINGS "${file}" lines REGEX "[ \t][TtWw][ \t]_?_ZN?K?20QV_ProcedureTemplateI")
+  file(REMOVE "${file}")
+  set(symbols "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^.*[ \t]" "" symbol "${line}")
+    list(APPEND symbols "${symbol}")
+  endforeach()
+  set(${out} "${symbols}" PARENT_SCOPE)
+endfunction()
+qv_instance_members(symbols library ${objects})
 list(LENGTH symbols count)
 list(SORT symbols)
 set(previous "")
@@ -41,4 +51,31 @@ if(twice)
   list(SUBLIST twice 0 20 shown)
   string(REPLACE ";" "\n" shown "${shown}")
   message(FATAL_ERROR "${n} procedure template members are defined in more than one object file, among them:\n${shown}")
+endif()
+
+string(REPLACE "|" ";" users "${USERS}")
+if(users)
+  qv_instance_members(used users ${users})
+  list(REMOVE_DUPLICATES used)
+  # A symbol in both lists, each without repeats, is one that sorts twice.
+  set(made "${symbols}")
+  list(REMOVE_DUPLICATES made)
+  set(both ${made} ${used})
+  list(SORT both)
+  set(previous "")
+  set(again "")
+  foreach(symbol IN LISTS both)
+    if(symbol STREQUAL previous)
+      list(APPEND again "${symbol}")
+    endif()
+    set(previous "${symbol}")
+  endforeach()
+  list(LENGTH users n)
+  message(STATUS "${n} object files of modules that use the library's instances")
+  if(again)
+    list(LENGTH again n)
+    list(SUBLIST again 0 20 shown)
+    string(REPLACE ";" "\n" shown "${shown}")
+    message(FATAL_ERROR "${n} of the library's procedure template members are compiled again in a module that uses them, among them:\n${shown}")
+  endif()
 endif()

@@ -4,6 +4,7 @@
 #include "ports/Elements.h"
 
 namespace {
+namespace fennix {
 
 using qv::EquationRow;
 using qv::kUnnamed;
@@ -53,6 +54,7 @@ void DescribeConnector(qv::Walker& w, From& from, To& to, const Units& u) {
   w.Group(6, [&] { ComponentEquations(w, from, to); });
 }
 
+}  // namespace fennix
 }  // namespace
 
 // ------------------------------------------------------------ QV_FENNIXPRODUCT
@@ -80,7 +82,7 @@ long QV_FENNIXPRODUCT::ExecuteAssignments(int level, int second) {
 
 // kmol/hr, °C, bar and GJ/kmol to the simulator's units.
 void QV_FENNIXPRODUCT::Describe(qv::Walker& w) {
-  DescribeConnector(w, PROD, EXPORT, {kPerHourToPerSecond, 273.15, 100000.0, 1e9});
+  fennix::DescribeConnector(w, PROD, EXPORT, {fennix::kPerHourToPerSecond, 273.15, 100000.0, 1e9});
 }
 
 // --------------------------------------------------------------- QV_FENNIXFEED
@@ -114,7 +116,9 @@ long QV_FENNIXFEED::ExecuteAssignments(int level, int second) {
 }
 
 // The simulator's units back to kmol/hr, °C, bar and GJ/kmol.
-void QV_FENNIXFEED::Describe(qv::Walker& w) { DescribeConnector(w, EXPORT, FEED, {3600.0, -273.15, 1e-5, 1e-9}); }
+void QV_FENNIXFEED::Describe(qv::Walker& w) {
+  fennix::DescribeConnector(w, EXPORT, FEED, {3600.0, -273.15, 1e-5, 1e-9});
+}
 
 QV_EXPORT_MODEL(FENNIXPRODUCT)
 QV_EXPORT_MODEL(FENNIXFEED)

@@ -6,6 +6,7 @@
 #include "ports/Elements.h"
 
 namespace {
+namespace signal_selector {
 
 using qv::EquationRow;
 using qv::kUnnamed;
@@ -25,6 +26,7 @@ auto Copies(QV_SIGNALSELECTOR& m, const QV_IntSetValue& signals) {
   return qv::formula::Sum(signals, [&m](int i) { return qv::formula::V(m.SIG(i)); });
 }
 
+}  // namespace signal_selector
 }  // namespace
 
 QV_SIGNALSELECTOR::QV_SIGNALSELECTOR(bool reg) : Described(false), NSIGNAL(true), SELSIG(true), OUTPUT_(true) {
@@ -81,13 +83,16 @@ long QV_SIGNALSELECTOR::ExecuteAssignments(int level, int second) {
 
 double QV_SIGNALSELECTOR::Sigma124007536() {
   const QV_IntSetValue signals(1, NSIGNAL.fv());
-  return Copies(*this, signals).Value();
+  return signal_selector::Copies(*this, signals).Value();
 }
 
 // Group 4: per signal the conditional equation on SELSIG; group 5: OUTPUT_ =
 // the sum of the copies.
 void QV_SIGNALSELECTOR::Describe(qv::Walker& w) {
   using qv::formula::V;
+  using signal_selector::At;
+  using signal_selector::Copies;
+  using signal_selector::kSites;
   const int n = NSIGNAL.fv();
   w.Group(4, [&] {
     for (int i = 1; i <= n; ++i) {

@@ -4,6 +4,7 @@
 #include "ports/Elements.h"
 
 namespace {
+namespace solid_port {
 
 // Element names of the analyses and of the user attributes.
 const char* const kProximate = "ASH\"FC\"MOISTURE\"VM\"";
@@ -14,6 +15,7 @@ const char* const kGeneral =
     "ELEM4\"ELEM5\"ELEM6\"ELEM7\"ELEM8\"ELEM9\"";
 const char* const kUserElements = "ELEM1\"ELEM10\"ELEM2\"ELEM3\"ELEM4\"ELEM5\"ELEM6\"ELEM7\"ELEM8\"ELEM9\"";
 
+}  // namespace solid_port
 }  // namespace
 
 QV_SOLIDPORT::QV_SOLIDPORT(bool reg)
@@ -63,10 +65,14 @@ void QV_SOLIDPORT::Attributes(Attribute (&table)[kAttributes]) {
       {"CAUSRD", &CAUSRD, &QV_CAUSRD_SET1, "QV_CAUSRD_SET1", nullptr, nullptr, nullptr},
       {"CAUSRE", &CAUSRE, &QV_CAUSRE_SET1, "QV_CAUSRE_SET1", nullptr, nullptr, nullptr},
       {"CACLASS0", &CACLASS0, &QV_CACLASS0_SET1, "QV_CACLASS0_SET1", nullptr, nullptr, nullptr},
-      {"PROXANAL", &PROXANAL, &QV_PROXANAL_SET1, "QV_PROXANAL_SET1", &QV_PROXANAL_SET2, "QV_PROXANAL_SET2", kProximate},
-      {"ULTANAL", &ULTANAL, &QV_ULTANAL_SET1, "QV_ULTANAL_SET1", &QV_ULTANAL_SET2, "QV_ULTANAL_SET2", kUltimate},
-      {"SULFANAL", &SULFANAL, &QV_SULFANAL_SET1, "QV_SULFANAL_SET1", &QV_SULFANAL_SET2, "QV_SULFANAL_SET2", kSulfur},
-      {"GENANAL", &GENANAL, &QV_GENANAL_SET1, "QV_GENANAL_SET1", &QV_GENANAL_SET2, "QV_GENANAL_SET2", kGeneral},
+      {"PROXANAL", &PROXANAL, &QV_PROXANAL_SET1, "QV_PROXANAL_SET1", &QV_PROXANAL_SET2, "QV_PROXANAL_SET2",
+       solid_port::kProximate},
+      {"ULTANAL", &ULTANAL, &QV_ULTANAL_SET1, "QV_ULTANAL_SET1", &QV_ULTANAL_SET2, "QV_ULTANAL_SET2",
+       solid_port::kUltimate},
+      {"SULFANAL", &SULFANAL, &QV_SULFANAL_SET1, "QV_SULFANAL_SET1", &QV_SULFANAL_SET2, "QV_SULFANAL_SET2",
+       solid_port::kSulfur},
+      {"GENANAL", &GENANAL, &QV_GENANAL_SET1, "QV_GENANAL_SET1", &QV_GENANAL_SET2, "QV_GENANAL_SET2",
+       solid_port::kGeneral},
   };
   for (int k = 0; k < kAttributes; ++k) table[k] = rows[k];
 }
@@ -166,7 +172,7 @@ long QV_SOLIDPORT::ExecuteAssignments(int level, int second) {
       }
     }
     // 30
-    assign(CAUSRELEMENTS, QV_StrSetValue(kUserElements), 30);
+    assign(CAUSRELEMENTS, QV_StrSetValue(solid_port::kUserElements), 30);
   }
   return result;
 }

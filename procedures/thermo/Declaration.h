@@ -93,8 +93,15 @@
 
 // Inside the library a row's instance is made in one file, the one that
 // defines QV_PROCEDURE_INSTANCES_HERE before it includes anything; the others
-// only declare it. Outside (tests, other modules) it is made where it is used.
-#if defined(QVMODELS_BUILD) && !defined(QV_PROCEDURE_INSTANCES_HERE)
+// only declare it. Other modules make it where they use it, but where the
+// library shares its instances (QV_PROCEDURE_INSTANCES_SHARED, a build with
+// tests) they use the library's: each test program compiled those it calls
+// again, the heaviest part of the catalogue tests' build, and a copy of an
+// exported instance would replace the library's table of virtual functions.
+// Not on Windows: mingw neither imports nor emits the inline members of an
+// imported instance.
+#if (defined(QVMODELS_BUILD) && !defined(QV_PROCEDURE_INSTANCES_HERE)) || \
+    (!defined(QVMODELS_BUILD) && QV_PROCEDURE_INSTANCES_SHARED)
 #define QV_EXTERN_PROCEDURE(NAME, NIN, NOUT, K, BINDING, ...) \
   class QVProc_##NAME;                                        \
   extern template class QV_PROCEDURE_INSTANCE(NAME, NIN, NOUT, K, BINDING);
@@ -104,7 +111,8 @@
 
 // The members a model reaches (QV_PROC_LINKED in the template), made here;
 // what they call is made with them. A model that calls another member of
-// the template fails to link until that member joins this list.
+// the template fails to link until that member joins this list, a test that
+// does until it joins QV_PROCEDURE_TEST_MEMBERS.
 #define QV_INSTANTIATE_PROCEDURE(NAME, NIN, NOUT, K, BINDING, ...) \
   QV_PROCEDURE_MEMBERS(QV_PROCEDURE_INSTANCE(NAME, NIN, NOUT, K, BINDING), QV_ProcedureTemplate)
 #define QV_PROCEDURE_MEMBERS(I, T)                                                                            \
@@ -126,7 +134,20 @@
   template int I::CallFn(QV_ProcedureType::CallType, bool);                                                   \
   template int I::Residuals(double*, int&);                                                                   \
   template int I::Jacobian(double*, int&);                                                                    \
-  template void I::InitializeCStrings();
+  template void I::InitializeCStrings();                                                                      \
+  QV_PROCEDURE_TEST_MEMBERS(I)
+// The members only the tests reach besides (a row's shape and its argument
+// offsets), made with the others where the library shares its instances.
+#if QV_PROCEDURE_INSTANCES_SHARED
+#define QV_PROCEDURE_TEST_MEMBERS(...)               \
+  template int __VA_ARGS__::InputArgs();             \
+  template int __VA_ARGS__::OutputArgs();            \
+  template int __VA_ARGS__::TotalArgs();             \
+  template bool __VA_ARGS__::IsIdentifierInput(int); \
+  template int __VA_ARGS__::GetOffset(int) const;
+#else
+#define QV_PROCEDURE_TEST_MEMBERS(...)
+#endif
 
 // A table's classes, their template instances declared as made elsewhere
 // (before the classes derive from them).

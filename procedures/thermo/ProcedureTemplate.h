@@ -51,8 +51,20 @@ constexpr int QV_CALL_DERIVATIVES = QV_ProcedureType::CallDerivatives;
 // the model's object file free of the template's other members.
 #define QV_PROC_LINKED __attribute__((noinline))
 
+// A build with tests defines QV_SHARE_PROCEDURE_INSTANCES for the library and
+// every module that links it: outside Windows the library then exports its
+// instances' linked members, table of virtual functions and type
+// information, and those modules use them (procedures/thermo/Declaration.h).
+#if defined(QV_SHARE_PROCEDURE_INSTANCES) && !QV_WINDOWS
+#define QV_PROCEDURE_INSTANCES_SHARED 1
+#define QV_PROCEDURE_TEMPLATE_API QV_DECL_EXPORT
+#else
+#define QV_PROCEDURE_INSTANCES_SHARED 0
+#define QV_PROCEDURE_TEMPLATE_API
+#endif
+
 template <class P, int nIn, int nOut, int k, class Binding>
-class QV_ProcedureTemplate : public Binding {
+class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
  public:
   QV_PROC_LINKED QV_ProcedureTemplate()
       : elementCount(0),
