@@ -782,18 +782,12 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
   // the step, an unchanged block skips the routine, and the judgement
   // records the call.
   int Step(double* slot, const QV_VarParam& v, bool restored) {
-    this->inputsChanged = restored || !(this->LastCall(QV_CALL_VALUES) && !P::AlwaysCall());
-    this->badInput = false;
-    const double x = v.Real();
-    if (std::isnan(x)) {
-      this->badInput = true;
-      return BadInput();
-    }
-    if (!(*slot == x)) {
-      *slot = x;
-      this->inputsChanged = true;
-    }
-    if (!this->inputsChanged) return 0;
+    bool changed = restored || !(this->LastCall(QV_CALL_VALUES) && !P::AlwaysCall()), bad = false;
+    PackOne(*slot, v.Real(), changed, bad);
+    this->inputsChanged = changed;
+    this->badInput = bad;
+    if (bad) return BadInput();
+    if (!changed) return 0;
     this->elementCursor = this->elementVars + this->inputVarCount;
     return Invoke(QV_CALL_VALUES);
   }
