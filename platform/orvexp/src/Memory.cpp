@@ -26,7 +26,7 @@ Counters& State() {
 }
 
 // A block of a cache line or more starts on a line of its own: a
-// variable's hot fields (its kind, SPEC, number) then share one line with
+// variable's hot fields (its kind, whether it is fixed, its number) then share one line with
 // its table pointer, where at malloc's 16-byte alignment they straddle two.
 // Every block stays one that free takes back: a module that frees what
 // another allocated (an inline destructor, say) must not corrupt the heap.
