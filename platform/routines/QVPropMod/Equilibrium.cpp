@@ -123,11 +123,18 @@ bool ArrayResidual(Call& call, const EffArgs& a) {
   if (list == nullptr) return false;
   const qvr::Mixture& m = *list;
   const std::size_t nn = static_cast<std::size_t>(n);
-  std::vector<double> lnK(nn), dT(nn), dx(nn * nn);
+  // The call's arrays, zeroed, in one buffer per thread grown to the
+  // largest list met.
+  thread_local std::vector<double> scratch;
+  if (scratch.size() < nn * nn + 2 * nn) scratch.resize(nn * nn + 2 * nn);
+  std::fill(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(nn * nn + 2 * nn), 0.0);
+  double* lnK = scratch.data();
+  double* dT = lnK + nn;
+  double* dx = dT + nn;
   const double *y = call.Array(a.y), *x = call.Array(a.x), *eff = call.Array(a.eff);
   const double* yin = a.yin >= 0 ? call.Array(a.yin) : nullptr;
   const double lock = a.lock >= 0 ? call.Real(a.lock) : 0.0;
-  m.LnK(T, p * qvr::kBarToPa, x, lnK.data(), dT.data(), dx.data());
+  m.LnK(T, p * qvr::kBarToPa, x, lnK, dT, dx);
   double* r = call.OutArray(0);
   for (int i = 0; i < n; ++i) {
     const std::size_t c = static_cast<std::size_t>(i);

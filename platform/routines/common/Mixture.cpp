@@ -224,7 +224,7 @@ Prop Mixture::LiquidEntropy(double T, const double* x) const {
 Prop Mixture::LiquidMolarDensity(double T, const double* x) const {
   // Ideal mixing of the saturated liquids' molar volumes.
   const int n = Size();
-  std::vector<double> v(static_cast<std::size_t>(n)), vd(static_cast<std::size_t>(n));
+  Buffer v(static_cast<std::size_t>(n)), vd(static_cast<std::size_t>(n));
   double S = 0, V = 0, Vd = 0;
   for (int i = 0; i < n; ++i) {
     VD mv = LiquidMolarVolume(Comp(i), T);
@@ -244,7 +244,7 @@ Prop Mixture::LiquidMolarDensity(double T, const double* x) const {
 
 Prop Mixture::LiquidMassDensity(double T, const double* x) const {
   const int n = Size();
-  std::vector<double> v(static_cast<std::size_t>(n));
+  Buffer v(static_cast<std::size_t>(n));
   double M = 0, V = 0, Vd = 0;
   for (int i = 0; i < n; ++i) {
     VD mv = LiquidMolarVolume(Comp(i), T);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Buffer.h"
 #include "Components.h"
 
 namespace qvr {
@@ -18,7 +19,7 @@ struct Prop {
   double v = 0;
   double dT = 0;
   double dP = 0;
-  std::vector<double> dx;
+  Buffer dx;
 };
 
 class Mixture {

@@ -6,72 +6,96 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "orvexp/PropertyContext.h"
 
 namespace qvr {
 
-namespace {
-
 struct Hook {
   int calls = 0;
   int failNext = 0;
 };
+
+namespace {
 
 std::map<std::string, Hook>& Hooks() {
   static std::map<std::string, Hook> hooks;
   return hooks;
 }
 
-// A routine's hook found by the address of its name (each routine passes
-// its own literal), so that counting a call compares no texts. The hooks'
-// nodes stay put: a reset clears them in place.
-Hook& HookOf(const char* name) {
-  static std::map<const char*, Hook*> byAddress;
-  auto it = byAddress.find(name);
-  if (it != byAddress.end()) return *it->second;
-  Hook& hook = Hooks()[name];
-  byAddress.emplace(name, &hook);
-  return hook;
+// A routine's hook, made at its first use; routines met for the first time
+// on two threads at once add theirs one after the other.
+Hook& HookNamed(const char* routine) {
+  static std::mutex adding;
+  std::lock_guard<std::mutex> lock(adding);
+  return Hooks()[routine];
+}
+
+int DimensionsOf(char kind) {
+  switch (kind) {
+    case 'a':
+    case 'S':
+      return 1;
+    case '2':
+      return 2;
+    case '3':
+      return 3;
+    default:
+      return 0;
+  }
 }
 
 }  // namespace
 
-Call::Call(const RawCall& raw, const char* inputs, const char* outputs, int flags)
-    : raw_(raw), cBinding_((flags & kCBinding) != 0) {
+// The hooks' nodes stay put (a reset clears them in place), so each
+// routine keeps its own from the first call on.
+Declaration::Declaration(const char* routine, const char* inputs, const char* outputs, int routineFlags)
+    : name(routine), flags(routineFlags), hook(&HookNamed(routine)) {
+  auto read = [this](const char* kinds, signed char* dims, int& count) {
+    for (; kinds[count] != '\0'; ++count) {
+      if (count == kMaxArgs) {
+        valid = false;
+        return;
+      }
+      dims[count] = static_cast<signed char>(DimensionsOf(kinds[count]));
+    }
+  };
+  read(inputs, inDims, nIn);
+  read(outputs, outDims, nOut);
+}
+
+// One side's arguments: offsets from the host's base, sizes from the
+// dimension table in argument order, elements counted through.
+bool Call::Layout(const signed char* dims, int count, const int* offsets, Arg* args, int& dim, int& total) {
+  const int base = cBinding_ ? 0 : 1;
+  for (int k = 0; k < count; ++k) {
+    long long n = 1;
+    const int first = dim;
+    for (int d = 0; d < dims[k]; ++d) {
+      if (!raw_.dims) return false;
+      const int s = raw_.dims[dim++];
+      if (s < 0) return false;
+      n *= s;
+      if (n > 0x7fffffff) return false;
+    }
+    if (offsets[k] < base) return false;
+    args[k] = Arg{offsets[k] - base, static_cast<int>(n), total, first};
+    total += static_cast<int>(n);
+  }
+  return true;
+}
+
+Call::Call(const RawCall& raw, const Declaration& declaration)
+    : raw_(raw), inArgs_(declaration.nIn), outArgs_(declaration.nOut), cBinding_((declaration.flags & kCBinding) != 0) {
+  if (!declaration.valid) return;
   if (!raw.block || !raw.ifail || !raw.outputCount || !raw.inputCount || !raw.callType) return;
-  const std::size_t ni = std::strlen(inputs), no = std::strlen(outputs);
-  if ((ni > 0 && !raw.inputOffsets) || (no > 0 && !raw.outputOffsets)) return;
+  if ((inArgs_ > 0 && !raw.inputOffsets) || (outArgs_ > 0 && !raw.outputOffsets)) return;
   type_ = *raw.callType;
   int dim = 0;
-  const int base = cBinding_ ? 0 : 1;
-  auto layout = [&](const char* kinds, std::size_t count, const int* offsets, ArgInts& off, ArgInts& size,
-                    ArgInts& elem, ArgInts& first, int& total) {
-    for (std::size_t k = 0; k < count; ++k) {
-      int dims = 0;
-      if (kinds[k] == 'a' || kinds[k] == 'S') dims = 1;
-      if (kinds[k] == '2') dims = 2;
-      if (kinds[k] == '3') dims = 3;
-      first.push_back(dim);
-      long long n = 1;
-      for (int d = 0; d < dims; ++d) {
-        if (!raw.dims) return false;
-        const int s = raw.dims[dim++];
-        if (s < 0) return false;
-        n *= s;
-        if (n > 0x7fffffff) return false;
-      }
-      if (offsets[k] < base) return false;
-      off.push_back(offsets[k] - base);
-      size.push_back(static_cast<int>(n));
-      elem.push_back(total);
-      total += static_cast<int>(n);
-    }
-    return true;
-  };
-  if (!layout(inputs, ni, raw.inputOffsets, inOff_, inSize_, inElem_, inDim_, nIn_)) return;
-  if (!layout(outputs, no, raw.outputOffsets, outOff_, outSize_, outElem_, outDim_, nOut_)) return;
+  if (!Layout(declaration.inDims, inArgs_, raw.inputOffsets, in_, dim, nIn_)) return;
+  if (!Layout(declaration.outDims, outArgs_, raw.outputOffsets, out_, dim, nOut_)) return;
   if (nIn_ != *raw.inputCount || nOut_ != *raw.outputCount) return;
   if (type_ == 4 && raw.derivs) {
     // Never write past the array the host made.
@@ -83,7 +107,7 @@ Call::Call(const RawCall& raw, const char* inputs, const char* outputs, int flag
 
 int Call::Integer(int arg) const {
   std::int32_t v;
-  std::memcpy(&v, Slot(inOff_, arg), sizeof v);
+  std::memcpy(&v, Slot(in_, arg), sizeof v);
   return v;
 }
 
@@ -101,12 +125,12 @@ std::string Unpadded(const char* p) {
 
 }  // namespace
 
-std::string Call::String(int arg) const { return Unpadded(reinterpret_cast<const char*>(Slot(inOff_, arg))); }
+std::string Call::String(int arg) const { return Unpadded(reinterpret_cast<const char*>(Slot(in_, arg))); }
 
 bool Call::Text(int arg, int e, std::string& text) const {
   const int n = Size(arg);
   if (e < 0 || e >= n) return false;
-  const char* start = reinterpret_cast<const char*>(Slot(inOff_, arg));
+  const char* start = reinterpret_cast<const char*>(Slot(in_, arg));
   const char* own = start + static_cast<std::size_t>(e) * 64;
   if (cBinding_) {
     // The table holds addresses: pointer-sized entries, whatever the target.
@@ -121,9 +145,9 @@ bool Call::Text(int arg, int e, std::string& text) const {
 }
 
 bool Call::OutputsFinite() const {
-  for (std::size_t k = 0; k < outOff_.size(); ++k) {
-    const double* v = raw_.block + outOff_[k];
-    for (int e = 0; e < outSize_[k]; ++e)
+  for (int k = 0; k < outArgs_; ++k) {
+    const double* v = raw_.block + out_[k].offset;
+    for (int e = 0; e < out_[k].size; ++e)
       if (!std::isfinite(v[e])) return false;
   }
   return true;
@@ -136,15 +160,15 @@ bool Call::DerivativesFinite() const {
   return true;
 }
 
-void RunRoutine(const char* name, const char* inputs, const char* outputs, int flags, RoutineBody body,
-                const RawCall& raw) {
-  Hook& hook = HookOf(name);
+void RunRoutine(const Declaration& declaration, RoutineBody body, const RawCall& raw) {
+  Hook& hook = *declaration.hook;
+  const int flags = declaration.flags;
   ++hook.calls;
   if (hook.failNext > 0) {
     --hook.failNext;
     return;
   }
-  Call call(raw, inputs, outputs, flags);
+  Call call(raw, declaration);
   if (!call.Valid()) return;
   switch (call.Type()) {
     case 0:
@@ -228,7 +252,7 @@ extern "C" {
 
 // The next `count` calls of `routine` fail (failure flag left at 1).
 QV_DECL_EXPORT void QV_RoutineTestFailNext(const char* routine, int count) {
-  if (routine) qvr::Hooks()[routine].failNext = count > 0 ? count : 0;
+  if (routine) qvr::HookNamed(routine).failNext = count > 0 ? count : 0;
 }
 
 // Calls of `routine` since loading or the last reset, failed ones included.

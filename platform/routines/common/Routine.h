@@ -38,33 +38,28 @@ struct RawCall {
   int* auxInteger;  // the procedure's mode number
 };
 
-// A few ints per argument of a call, held in the object for the routines'
-// usual argument counts, so that laying out a call allocates nothing.
-class ArgInts {
+// A routine's declaration, read once: how many dimensions each argument
+// takes, so that laying out a call only reads the host's offsets and sizes.
+// Its call counter and pending failures for the test hooks live here too.
+struct Hook;
+class Declaration {
  public:
-  void push_back(int v) {
-    if (n_ < kInline) {
-      inline_[n_] = v;
-    } else {
-      if (n_ == kInline) spill_.assign(inline_, inline_ + kInline);
-      spill_.push_back(v);
-    }
-    ++n_;
-  }
-  int operator[](std::size_t i) const { return n_ <= kInline ? inline_[i] : spill_[i]; }
-  std::size_t size() const { return n_; }
+  static constexpr int kMaxArgs = 24;
+  Declaration(const char* name, const char* inputs, const char* outputs, int flags);
 
- private:
-  static constexpr std::size_t kInline = 24;
-  int inline_[kInline];
-  std::size_t n_ = 0;
-  std::vector<int> spill_;
+  const char* name;
+  int flags;
+  Hook* hook;
+  // Dimensions per argument (0 to 3); false when a side has more than
+  // kMaxArgs arguments, which no call can then satisfy.
+  bool valid = true;
+  int nIn = 0, nOut = 0;
+  signed char inDims[kMaxArgs] = {}, outDims[kMaxArgs] = {};
 };
 
 class Call {
  public:
-  // flags: the routine's RoutineFlags (only kCBinding changes the layout).
-  Call(const RawCall& raw, const char* inputs, const char* outputs, int flags = 0);
+  Call(const RawCall& raw, const Declaration& declaration);
 
   // The layout agrees with the declaration (counts, sizes, offsets).
   bool Valid() const { return valid_; }
@@ -72,13 +67,13 @@ class Call {
   const void* Owner() const { return raw_.block; }
 
   // Inputs, by argument number from 0.
-  double Real(int arg) const { return *Slot(inOff_, arg); }
-  const double* Array(int arg) const { return Slot(inOff_, arg); }
-  double* MutableArray(int arg) { return Slot(inOff_, arg); }
-  void SetReal(int arg, double v) { *Slot(inOff_, arg) = v; }
-  int Size(int arg) const { return inSize_[static_cast<std::size_t>(arg)]; }
+  double Real(int arg) const { return *Slot(in_, arg); }
+  const double* Array(int arg) const { return Slot(in_, arg); }
+  double* MutableArray(int arg) { return Slot(in_, arg); }
+  void SetReal(int arg, double v) { *Slot(in_, arg) = v; }
+  int Size(int arg) const { return in_[arg].size; }
   // Size d (from 0) of a multi-dimensional array argument.
-  int Dim(int arg, int d) const { return raw_.dims[inDim_[static_cast<std::size_t>(arg)] + d]; }
+  int Dim(int arg, int d) const { return raw_.dims[in_[arg].dim + d]; }
   // Element e of string array `arg`, trailing blanks removed. False under
   // the C binding when the element's address in the table is not its own
   // text in the argument's slots.
@@ -86,15 +81,15 @@ class Call {
   int Integer(int arg) const;
   std::string String(int arg) const;  // trailing blanks removed
   // First input element of the argument, for the derivative layout.
-  int Element(int arg) const { return inElem_[static_cast<std::size_t>(arg)]; }
+  int Element(int arg) const { return in_[arg].element; }
   int InputElements() const { return nIn_; }
 
   // Outputs, by output number from 0.
-  double& Out(int arg) { return *Slot(outOff_, arg); }
-  double* OutArray(int arg) { return Slot(outOff_, arg); }
-  int OutSize(int arg) const { return outSize_[static_cast<std::size_t>(arg)]; }
-  int OutDim(int arg, int d) const { return raw_.dims[outDim_[static_cast<std::size_t>(arg)] + d]; }
-  int OutElement(int arg) const { return outElem_[static_cast<std::size_t>(arg)]; }
+  double& Out(int arg) { return *Slot(out_, arg); }
+  double* OutArray(int arg) { return Slot(out_, arg); }
+  int OutSize(int arg) const { return out_[arg].size; }
+  int OutDim(int arg, int d) const { return raw_.dims[out_[arg].dim + d]; }
+  int OutElement(int arg) const { return out_[arg].element; }
   int OutputElements() const { return nOut_; }
 
   // Derivatives are wanted (call type 4 with an array); D() writes
@@ -116,15 +111,23 @@ class Call {
   bool DerivativesFinite() const;
 
  private:
-  double* Slot(const ArgInts& off, int arg) const { return raw_.block + off[static_cast<std::size_t>(arg)]; }
+  // Where an argument starts in the block, its element count, its first
+  // element among its side's elements and its first size in the dimension
+  // table.
+  struct Arg {
+    int offset, size, element, dim;
+  };
+  double* Slot(const Arg* side, int arg) const { return raw_.block + side[arg].offset; }
+  bool Layout(const signed char* dims, int count, const int* offsets, Arg* args, int& dim, int& total);
 
   RawCall raw_;
+  int inArgs_ = 0, outArgs_ = 0;
   bool valid_ = false;
   int type_ = -1;
   int nIn_ = 0, nOut_ = 0;
   double* derivs_ = nullptr;
   bool cBinding_ = false;
-  ArgInts inOff_, outOff_, inSize_, outSize_, inElem_, outElem_, inDim_, outDim_;
+  Arg in_[Declaration::kMaxArgs], out_[Declaration::kMaxArgs];
 };
 
 // How a routine takes the call types besides 0 and 4.
@@ -142,8 +145,7 @@ using RoutineBody = bool (*)(Call&);
 // (and 1 with kPrecall) and sets the failure flag to 0 when the body
 // succeeds and every output (and derivative) is finite. A pre- or post-call
 // that the routine does not use succeeds without touching anything.
-void RunRoutine(const char* name, const char* inputs, const char* outputs, int flags, RoutineBody body,
-                const RawCall& raw);
+void RunRoutine(const Declaration& declaration, RoutineBody body, const RawCall& raw);
 
 // The component list of the bracketed call as a Mixture (the components'
 // places in the data, the NRTL pairs); null, with the reason reported, when
@@ -169,7 +171,8 @@ inline double Kelvin(double tC) { return tC + kCToK; }
                                                  int* inputOffsets, int* outputOffsets, int* ifail, int* auxInteger,  \
                                                  double* auxReals, int* auxParameter, double* work, int* outputCount, \
                                                  int* inputCount, int* callType) {                                    \
-    qvr::RunRoutine(#NAME, INPUTS, OUTPUTS, FLAGS, NAME##_body,                                                       \
+    static const qvr::Declaration declaration(#NAME, INPUTS, OUTPUTS, FLAGS);                                         \
+    qvr::RunRoutine(declaration, NAME##_body,                                                                         \
                     qvr::RawCall{block, dims, inputOffsets, outputOffsets, ifail, auxReals, auxParameter, work,       \
                                  outputCount, inputCount, callType, auxInteger});                                     \
   }                                                                                                                   \
