@@ -780,8 +780,11 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
   // other slot holds the base point (`restored`: the caller has just put one
   // back), so only that one is packed again. As Call otherwise: a NaN fails
   // the step, an unchanged block skips the routine, and the judgement
-  // records the call.
-  int Step(double* slot, const QV_VarParam& v, bool restored) {
+  // records the call. The loop found the routine before its first step
+  // (`routine`, null when it must be asked for at each step as Invoke does)
+  // and holds the list's bracket.
+  __attribute__((always_inline)) inline int Step(double* slot, const QV_VarParam& v, bool restored,
+                                                 QV_RoutinePointer routine) {
     bool changed = restored || !(this->LastCall(QV_CALL_VALUES) && !P::AlwaysCall()), bad = false;
     PackOne(*slot, v.Real(), changed, bad);
     this->inputsChanged = changed;
@@ -789,7 +792,17 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     if (bad) return BadInput();
     if (!changed) return 0;
     this->elementCursor = this->elementVars + this->inputVarCount;
-    return Invoke(QV_CALL_VALUES);
+    if (routine == nullptr) return Invoke(QV_CALL_VALUES);
+    if (P_()->PresetOutputs()) PackOutputVars();
+    int ifail = 1;
+    int routineType = QV_CALL_VALUES;
+    int auxCopy = this->auxParameter;
+    routine(this->argumentBlock, dimSizes, this->argumentBlock, dimSizes + outputDimsStart, GetOffsets(0),
+            GetOffsets(nIn), &ifail, &this->auxInteger, this->auxReals, &auxCopy, this->workArray, &this->outputCount,
+            &this->inputElementCount, &routineType);
+    // A step's inputs are never written back (the steps that could be are
+    // not made here), so the judgement is all that is left of Invoke.
+    return this->JudgeCall(ifail, QV_CALL_VALUES, P::ReturnsDerivatives());
   }
 
   int ForwardDifferences(double* values, int& pos, int r) {
@@ -813,6 +826,12 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     QV_COMPONENTLISTNAME* list = this->ComponentListName();
     if (list != nullptr) list->BeginPropertiesCall();
     bracketed_ = true;
+    // The routine, found once for every step: the base call before the loop
+    // loaded it, and the host holds or releases it only between evaluations.
+    DLLFunction* handle = this->routineHandle;
+    QV_RoutinePointer routine = nullptr;
+    if (handle != nullptr && handle->Address() != nullptr && !this->Broken())
+      routine = this->RoutineHeld() ? this->GetProcedureAddress(handle) : handle->Address();
     // The slot a step moved and the number it holds at the base point: the
     // next step puts it back, so that the block each step sees is the base
     // point but for the element it moves. A routine that writes its inputs
@@ -869,7 +888,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
             *lastSlot = lastValue;
             restored = true;
           }
-          ep = Step(slot, v, restored);
+          ep = Step(slot, v, restored, routine);
         } else {
           perturbing_ = true;
           ep = Call(QV_ProcedureType::CallResidual, true);
