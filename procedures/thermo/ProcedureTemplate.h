@@ -600,6 +600,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     }
     byReference[argIndex] = byRef;
     packPlan_ = 0;
+    rowsLaidOut_ = false;
     if (!constructing) return;
     SetOffset(slotOffset);
     dimsRemaining = P::Dimensions(argIndex);
@@ -697,29 +698,33 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
   // stack (as runs, 8 KiB).
   static constexpr int kListed = 1024;
 
-  int CopiedDerivatives(double* values, int& pos, int r) {
-    // Where each input argument starts among the element variables and in a
-    // row of the derivative array (a constant takes one entry there), worked
-    // out once rather than again for every row: an equilibrium call copies n
-    // rows of about 3n entries.
-    int elementStart[nIn + 1], rowStart[nIn + 1], count[nIn + 1];
-    int rowLength = 0;
-    int element = 0;
+  // Where each input argument given by variables starts among the element
+  // variables and in a row of the derivative array (a constant takes one
+  // entry there), and whether its entries are taken or are 0: worked out
+  // once after the argument passes rather than again at every call.
+  void LayOutRows() {
+    rowArgCount_ = 0;
+    rowLength_ = 0;
+    rowElements_ = 0;
     int sizeIndex = 0;
     for (int i = 0; i < nIn; ++i) {
       int n = 1;
       for (int dd = 0; dd < P::Dimensions(i); ++dd) n *= dimSizes[sizeIndex++];
-      elementStart[i] = element;
-      rowStart[i] = rowLength;
       if (!byReference[i]) {
-        count[i] = 0;
-        ++rowLength;
+        ++rowLength_;
         continue;
       }
-      count[i] = n;
-      element += n;
-      rowLength += n;
+      if (n > 0) rowArgs_[rowArgCount_++] = RowArg{rowElements_, rowLength_, n, P::IsIdentifierInput(i)};
+      rowElements_ += n;
+      rowLength_ += n;
     }
+    rowsLaidOut_ = true;
+  }
+
+  int CopiedDerivatives(double* values, int& pos, int r) {
+    if (!rowsLaidOut_) LayOutRows();
+    const int rowLength = rowLength_;
+    const int element = rowElements_;
     // Which elements are solver variables, asked once per call, as runs of
     // entries that follow each other in a row of the derivative array (a
     // start of -1: a run of 0.0), on the stack up to kListed elements;
@@ -731,20 +736,26 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
       struct Run {
         int start, length;
       } runs[kListed];
-      int listed = 0;
-      for (int i = 0; i < nIn; ++i) {
-        const bool zero = derivatives == nullptr || P::IsIdentifierInput(i);
-        for (int e = 0; e < count[i]; ++e) {
-          if (!elements[elementStart[i] + e]->IsSolverVariable()) continue;
-          const int entry = zero ? -1 : rowStart[i] + e;
-          Run* last = listed > 0 ? &runs[listed - 1] : nullptr;
-          if (last != nullptr &&
-              (entry < 0 ? last->start < 0 : last->start >= 0 && last->start + last->length == entry))
-            ++last->length;
-          else
-            runs[listed++] = Run{entry, 1};
+      // The run being listed is kept in locals: start -1 for zeros, and a
+      // length of 0 before the first free element.
+      int listed = 0, start = -1, length = 0;
+      for (int a = 0; a < rowArgCount_; ++a) {
+        const RowArg& arg = rowArgs_[a];
+        const bool zero = derivatives == nullptr || arg.zero;
+        QV_VarParam* const* from = elements + arg.element;
+        for (int e = 0; e < arg.count; ++e) {
+          if (!from[e]->IsSolverVariable()) continue;
+          const int entry = zero ? -1 : arg.entry + e;
+          if (length > 0 && (zero ? start < 0 : start >= 0 && start + length == entry)) {
+            ++length;
+            continue;
+          }
+          if (length > 0) runs[listed++] = Run{start, length};
+          start = entry;
+          length = 1;
         }
       }
+      if (length > 0) runs[listed++] = Run{start, length};
       for (int o = 0; o < this->outputSlotCount; ++o) {
         values[at++] = 1.0;
         const double* row = derivatives != nullptr ? derivatives + static_cast<std::ptrdiff_t>(o) * rowLength : nullptr;
@@ -765,10 +776,18 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
       for (int o = 0; o < this->outputSlotCount; ++o) {
         values[at++] = 1.0;
         const double* row = derivatives != nullptr ? derivatives + static_cast<std::ptrdiff_t>(o) * rowLength : nullptr;
-        for (int i = 0; i < nIn; ++i) {
-          const bool zero = row == nullptr || P::IsIdentifierInput(i);
-          for (int e = 0; e < count[i]; ++e)
-            if (elements[elementStart[i] + e]->IsSolverVariable()) values[at++] = zero ? 0.0 : row[rowStart[i] + e];
+        for (int a = 0; a < rowArgCount_; ++a) {
+          const RowArg& arg = rowArgs_[a];
+          QV_VarParam* const* from = elements + arg.element;
+          const int n = arg.count;
+          if (row == nullptr || arg.zero) {
+            for (int e = 0; e < n; ++e)
+              if (from[e]->IsSolverVariable()) values[at++] = 0.0;
+          } else {
+            const double* entries = row + arg.entry;
+            for (int e = 0; e < n; ++e)
+              if (from[e]->IsSolverVariable()) values[at++] = entries[e];
+          }
         }
       }
     }
@@ -928,6 +947,16 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
   }
 
   int firstPassElements_ = 0;
+  // LayOutRows' answer, made again after the arguments are given again.
+  struct RowArg {
+    int element, entry, count;
+    bool zero;
+  };
+  RowArg rowArgs_[nIn > 0 ? nIn : 1];
+  int rowArgCount_ = 0;
+  int rowLength_ = 0;
+  int rowElements_ = 0;
+  bool rowsLaidOut_ = false;
   int firstPassArgs_ = 0;
   // PlanPacking's answer (0: not asked yet, 1: PackRealInputs, 2: runs and
   // constants, -1: argument by argument) and the dimension sizes the inputs
