@@ -67,15 +67,15 @@ template <class P, int nIn, int nOut, int k, class Binding>
 class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
  public:
   QV_PROC_LINKED QV_ProcedureTemplate()
-      : elementCount(0),
-        dimsRemaining(0),
-        dimIndex(0),
-        outputDimsStart(0),
+      : dimIndex(0),
         argIndex(-1),
+        outputDimsStart(0),
+        perturbing_(false),
+        elementCount(0),
+        dimsRemaining(0),
         slotOffset(0),
         savedOutputs(nullptr),
-        constructing(true),
-        perturbing_(false) {
+        constructing(true) {
     for (int i = 0; i <= k; ++i) dimSizes[i] = 0;
     for (int i = 0; i < nIn + nOut; ++i) {
       argOffsets[i] = 0;
@@ -269,14 +269,13 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     int routineType = type;
     int auxCopy = this->auxParameter;
     // The routine found before: asked of the host only until it is.
-    DLLFunction* handle = this->routineHandle;
-    int r = handle != nullptr && handle->Address() != nullptr && !this->Broken() ? 0 : this->EnsureDLLLoaded();
+    int r = this->LoadedRoutine() != nullptr && !this->Broken() ? 0 : this->EnsureDLLLoaded();
     if (r < 0) return r;
     // The declaration's own answer, with no virtual call.
     QV_COMPONENTLISTNAME* list = bracketed_ ? nullptr : P_()->P::ComponentListName();
     if (list != nullptr) list->BeginPropertiesCall();
     QV_RoutinePointer routine =
-        this->RoutineHeld() ? this->GetProcedureAddress(this->routineHandle) : this->routineHandle->Address();
+        this->RoutineHeld() ? this->GetProcedureAddress(this->routineHandle) : this->LoadedRoutine();
     routine(this->argumentBlock, dimSizes, this->argumentBlock, dimSizes + outputDimsStart, GetOffsets(0),
             GetOffsets(nIn), &ifail, &this->auxInteger, this->auxReals, &auxCopy, this->workArray, &this->outputCount,
             &this->inputElementCount, &routineType);
@@ -619,18 +618,64 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
   const char* GetStringArg(int i) const { return constArgs[i].String(); }
 
  protected:
+  // What a call reads lies together, after the host's fields of the same
+  // kind: the sizes and slot offsets handed to the routine, the cursors the
+  // packing leaves, the list, how the inputs pack and how rows copy. What
+  // only the argument passes use comes after it.
+  int dimSizes[k + 1];
+  int argOffsets[nIn + nOut];
+  int dimIndex;
+  int argIndex;
+  int outputDimsStart;
+
+ private:
+  // PlanPacking's answer (0: not asked yet, 1: PackRealInputs, 2: runs and
+  // constants, -1: argument by argument) and the dimension sizes the inputs
+  // take.
+  signed char packPlan_ = 0;
+  // A step of forward differences is being evaluated (its inputs are not
+  // written back), and the loop holds the component list's bracket.
+  bool perturbing_;
+  bool bracketed_ = false;
+  bool rowsLaidOut_ = false;
+  int packDims_ = 0;
+
+ protected:
+  // The declaration's component list (null for one that takes none).
+  QV_COMPONENTLISTNAME* componentList_ = nullptr;
+
+ private:
+  // Plan 2: the runs of real variables (first slot, first element, count)
+  // and the constants' arguments.
+  struct PackRunPlan {
+    int slot, first, count;
+  };
+  int packRunCount_ = 0;
+  int packConstantCount_ = 0;
+  PackRunPlan packRuns_[nIn > 0 ? nIn : 1];
+  int packConstants_[nIn > 0 ? nIn : 1];
+  // LayOutRows' answer, made again after the arguments are given again.
+  struct RowArg {
+    int element, entry, count;
+    bool zero;
+  };
+  int rowArgCount_ = 0;
+  int rowLength_ = 0;
+  int rowElements_ = 0;
+  RowArg rowArgs_[nIn > 0 ? nIn : 1];
+
+ protected:
   int elementCount;
   int dimsRemaining;
-  int dimIndex;
-  int outputDimsStart;
-  int dimSizes[k + 1];
-  int argIndex;
   int slotOffset;
-  int argOffsets[nIn + nOut];
   double* savedOutputs;
   bool constructing;
   bool byReference[nIn + nOut];
   ConstProcValue constArgs[nIn + nOut];
+
+ private:
+  int firstPassElements_ = 0;
+  int firstPassArgs_ = 0;
 
  private:
   P* P_() { return static_cast<P*>(this); }
@@ -847,10 +892,9 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     bracketed_ = true;
     // The routine, found once for every step: the base call before the loop
     // loaded it, and the host holds or releases it only between evaluations.
-    DLLFunction* handle = this->routineHandle;
     QV_RoutinePointer routine = nullptr;
-    if (handle != nullptr && handle->Address() != nullptr && !this->Broken())
-      routine = this->RoutineHeld() ? this->GetProcedureAddress(handle) : handle->Address();
+    if (this->LoadedRoutine() != nullptr && !this->Broken())
+      routine = this->RoutineHeld() ? this->GetProcedureAddress(this->routineHandle) : this->LoadedRoutine();
     // The slot a step moved and the number it holds at the base point: the
     // next step puts it back, so that the block each step sees is the base
     // point but for the element it moves. A routine that writes its inputs
@@ -945,35 +989,4 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     }
     return result;
   }
-
-  int firstPassElements_ = 0;
-  // LayOutRows' answer, made again after the arguments are given again.
-  struct RowArg {
-    int element, entry, count;
-    bool zero;
-  };
-  RowArg rowArgs_[nIn > 0 ? nIn : 1];
-  int rowArgCount_ = 0;
-  int rowLength_ = 0;
-  int rowElements_ = 0;
-  bool rowsLaidOut_ = false;
-  int firstPassArgs_ = 0;
-  // PlanPacking's answer (0: not asked yet, 1: PackRealInputs, 2: runs and
-  // constants, -1: argument by argument) and the dimension sizes the inputs
-  // take.
-  signed char packPlan_ = 0;
-  int packDims_ = 0;
-  // Plan 2: the runs of real variables (first slot, first element, count)
-  // and the constants' arguments.
-  struct PackRunPlan {
-    int slot, first, count;
-  };
-  PackRunPlan packRuns_[nIn > 0 ? nIn : 1];
-  int packRunCount_ = 0;
-  int packConstants_[nIn > 0 ? nIn : 1];
-  int packConstantCount_ = 0;
-  // A step of forward differences is being evaluated (its inputs are not
-  // written back), and the loop holds the component list's bracket.
-  bool perturbing_;
-  bool bracketed_ = false;
 };
