@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Internal.h"
+#include "PropertyStack.h"
 #include "orvexp/Host.h"
 #include "orvexp/PropertyContext.h"
 
@@ -351,7 +352,10 @@ QV_COMPONENTLISTNAME& QV_COMPONENTLISTNAME::operator=(const QV_COMPONENTLISTNAME
   return *this;
 }
 
-QV_COMPONENTLISTNAME::~QV_COMPONENTLISTNAME() { orvexp_detail::FreeText(listName_); }
+QV_COMPONENTLISTNAME::~QV_COMPONENTLISTNAME() {
+  orvexp_detail::ForgetBracket(this);
+  orvexp_detail::FreeText(listName_);
+}
 
 const char* QV_COMPONENTLISTNAME::QV_ContainerId() { return "ComponentListName"; }
 
@@ -413,11 +417,17 @@ void QV_COMPONENTLISTNAME::Refresh() const {
 QV_ComponentListOptionArray QV_COMPONENTLISTNAME::OptionArray() const { return QV_ComponentListOptionArray(List()); }
 
 void QV_COMPONENTLISTNAME::BeginPropertiesCall() {
+  // Every property call brackets: while the links stay, the list and its
+  // arrays do, and the bracket made before is pushed as it is.
+  if (orvexp_detail::PushKeptBracket(this)) return;
   const QV_ComponentList* list = List();
-  if (list == nullptr)
+  if (list == nullptr) {
+    // No list: a stamp of its own at every bracket, so never kept.
     QV_PropertyContextPushShared(0, nullptr, 0, nullptr);
-  else
-    list->PushPropertyContext();
+    return;
+  }
+  list->PushPropertyContext();
+  orvexp_detail::KeepTopBracket(this);
 }
 
 void QV_COMPONENTLISTNAME::EndPropertiesCall() { QV_PropertyContextPop(); }
