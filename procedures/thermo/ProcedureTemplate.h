@@ -855,9 +855,15 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     this->badInput = bad;
     if (bad) return BadInput();
     if (!changed) return 0;
-    this->elementCursor = this->elementVars + this->inputVarCount;
-    if (routine == nullptr) return Invoke(QV_CALL_VALUES);
-    if (P_()->PresetOutputs()) PackOutputVars();
+    if (routine == nullptr) {
+      this->elementCursor = this->elementVars + this->inputVarCount;
+      return Invoke(QV_CALL_VALUES);
+    }
+    // The packing left the cursor after the inputs; only presetting moves it.
+    if (P_()->PresetOutputs()) {
+      this->elementCursor = this->elementVars + this->inputVarCount;
+      PackOutputVars();
+    }
     int ifail = 1;
     int routineType = QV_CALL_VALUES;
     int auxCopy = this->auxParameter;
@@ -883,7 +889,6 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     double* out = this->argumentBlock + GetOffset(nIn);
     for (int o = 0; o < nOutputs; ++o) savedOutputs[o] = out[o];
     int result = r;
-    int c = 0;
     QV_VarParam** cursor = this->elementVars;
     int sizeIndex = 0;
     // One bracket of the component list for every step.
@@ -905,17 +910,23 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     double lastValue = 0.0;
     bool packAll = false;
     std::optional<QV_Value> carrier;
+    // In locals: the steps' calls into the host and the routine would make
+    // every member and the caller's position be read again at each step.
+    const double* saved = savedOutputs;
+    const int stride = nFree + 1;
+    double* column = values + pos + 1;  // the next free element's column
     for (int i = 0; i < nIn; ++i) {
       int n = 1;
       for (int dd = 0; dd < P::Dimensions(i); ++dd) n *= dimSizes[sizeIndex++];
       if (!byReference[i]) continue;
       const bool quick = !P::PostsetInputs() && P::Type(i) == QV_TYPE_REAL;
+      double* const slots = this->argumentBlock + GetOffset(i);
       for (int e = 0; e < n; ++e) {
         QV_VarParam& v = **cursor++;
         if (!v.IsSolverVariable()) continue;
-        double x = v.Real();
-        double h = 1e-6;
-        if (std::fabs(x) > 1.0) h *= std::fabs(x);
+        const double x = v.Real();
+        const double ax = std::fabs(x);
+        double h = ax > 1.0 ? 1e-6 * ax : 1e-6;
         double lower = v.QV_LOWERValue();
         double upper = v.QV_UPPERValue();
         double xp = x + h;
@@ -934,17 +945,17 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
             }
           }
         }
+        double* const to = column++;
         if (h == 0.0 || P::IsIdentifierInput(i)) {
           // Bounds that pin the variable leave it nothing to vary; a set
           // identifier is a name, not a number.
-          for (int o = 0; o < nOutputs; ++o) values[pos + 1 + c + o * (nFree + 1)] = 0.0;
-          ++c;
+          for (int o = 0; o < nOutputs; ++o) to[o * stride] = 0.0;
           continue;
         }
-        bool viaAssign = v.IsDefaultAssignment();
+        const bool viaAssign = v.IsDefaultAssignment();
         Give(v, viaAssign, xp, carrier);
         int ep;
-        double* slot = quick ? this->argumentBlock + GetOffset(i) + e : nullptr;
+        double* const slot = quick ? slots + e : nullptr;
         if (quick && !packAll) {
           bool restored = false;
           if (lastSlot != nullptr && !(*lastSlot == lastValue)) {
@@ -961,24 +972,21 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
         lastValue = x;
         packAll = !quick;
         Give(v, viaAssign, x, carrier);
-        if (ep >= 0) {
-          for (int o = 0; o < nOutputs; ++o) {
-            double diff = out[o] - savedOutputs[o];
-            double q;
-            // Not DBL_MAX: the clamp is the largest double written with 15
-            // significant digits, a little below it, so that a clamped entry
-            // equals the one the host's own procedures write.
-            const double kBound = 1.79769313486231e308;
-            if (std::fabs(h) > 1.0 || std::fabs(h) * kBound >= std::fabs(diff))
-              q = -diff / h;
-            else
-              q = ((h < 0) == (diff < 0)) ? -kBound : kBound;
-            values[pos + 1 + c + o * (nFree + 1)] = q;
-          }
-        } else if (result >= 0) {
-          result = ep;
+        if (ep < 0) {
+          if (result >= 0) result = ep;
+          continue;
         }
-        ++c;
+        // Not DBL_MAX: the clamp is the largest double written with 15
+        // significant digits, a little below it, so that a clamped entry
+        // equals the one the host's own procedures write.
+        const double kBound = 1.79769313486231e308;
+        const double ah = std::fabs(h);
+        const bool wide = ah > 1.0;
+        for (int o = 0; o < nOutputs; ++o) {
+          const double diff = out[o] - saved[o];
+          to[o * stride] =
+              wide || ah * kBound >= std::fabs(diff) ? -diff / h : (((h < 0) == (diff < 0)) ? -kBound : kBound);
+        }
       }
     }
     bracketed_ = false;
