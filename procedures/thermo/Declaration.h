@@ -53,16 +53,15 @@
   static bool IsVariableInput(int) { return false; }
 #define QV_PROC_VARTABLE(VARS) QV_PROC_VARTABLE_##VARS
 
-#define QV_PROC_LIST_LIST(CLASS)                                                                              \
- public:                                                                                                      \
-  CLASS(bool counting, int mode, QV_COMPONENTLISTNAME* list) : list_(list) { this->SetMode(counting, mode); } \
-  QV_COMPONENTLISTNAME* ComponentListName() const override { return list_; }                                  \
-  static constexpr bool kTakesList = true;                                                                    \
-                                                                                                              \
- private:                                                                                                     \
-  QV_COMPONENTLISTNAME* list_;                                                                                \
-                                                                                                              \
- public:
+// The list is kept by the template, beside what every call reads.
+#define QV_PROC_LIST_LIST(CLASS)                                                            \
+ public:                                                                                    \
+  CLASS(bool counting, int mode, QV_COMPONENTLISTNAME* list) {                              \
+    this->componentList_ = list;                                                            \
+    this->SetMode(counting, mode);                                                          \
+  }                                                                                         \
+  QV_COMPONENTLISTNAME* ComponentListName() const override { return this->componentList_; } \
+  static constexpr bool kTakesList = true;
 #define QV_PROC_LIST_NOLIST(CLASS)                                  \
  public:                                                            \
   CLASS(bool counting, int mode) { this->SetMode(counting, mode); } \

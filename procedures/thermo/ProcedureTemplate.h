@@ -67,15 +67,15 @@ template <class P, int nIn, int nOut, int k, class Binding>
 class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
  public:
   QV_PROC_LINKED QV_ProcedureTemplate()
-      : elementCount(0),
-        dimsRemaining(0),
-        dimIndex(0),
-        outputDimsStart(0),
+      : dimIndex(0),
         argIndex(-1),
+        outputDimsStart(0),
+        perturbing_(false),
+        elementCount(0),
+        dimsRemaining(0),
         slotOffset(0),
         savedOutputs(nullptr),
-        constructing(true),
-        perturbing_(false) {
+        constructing(true) {
     for (int i = 0; i <= k; ++i) dimSizes[i] = 0;
     for (int i = 0; i < nIn + nOut; ++i) {
       argOffsets[i] = 0;
@@ -269,14 +269,13 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     int routineType = type;
     int auxCopy = this->auxParameter;
     // The routine found before: asked of the host only until it is.
-    DLLFunction* handle = this->routineHandle;
-    int r = handle != nullptr && handle->Address() != nullptr && !this->Broken() ? 0 : this->EnsureDLLLoaded();
+    int r = this->LoadedRoutine() != nullptr && !this->Broken() ? 0 : this->EnsureDLLLoaded();
     if (r < 0) return r;
     // The declaration's own answer, with no virtual call.
     QV_COMPONENTLISTNAME* list = bracketed_ ? nullptr : P_()->P::ComponentListName();
     if (list != nullptr) list->BeginPropertiesCall();
     QV_RoutinePointer routine =
-        this->RoutineHeld() ? this->GetProcedureAddress(this->routineHandle) : this->routineHandle->Address();
+        this->RoutineHeld() ? this->GetProcedureAddress(this->routineHandle) : this->LoadedRoutine();
     routine(this->argumentBlock, dimSizes, this->argumentBlock, dimSizes + outputDimsStart, GetOffsets(0),
             GetOffsets(nIn), &ifail, &this->auxInteger, this->auxReals, &auxCopy, this->workArray, &this->outputCount,
             &this->inputElementCount, &routineType);
@@ -600,6 +599,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     }
     byReference[argIndex] = byRef;
     packPlan_ = 0;
+    rowsLaidOut_ = false;
     if (!constructing) return;
     SetOffset(slotOffset);
     dimsRemaining = P::Dimensions(argIndex);
@@ -618,18 +618,64 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
   const char* GetStringArg(int i) const { return constArgs[i].String(); }
 
  protected:
+  // What a call reads lies together, after the host's fields of the same
+  // kind: the sizes and slot offsets handed to the routine, the cursors the
+  // packing leaves, the list, how the inputs pack and how rows copy. What
+  // only the argument passes use comes after it.
+  int dimSizes[k + 1];
+  int argOffsets[nIn + nOut];
+  int dimIndex;
+  int argIndex;
+  int outputDimsStart;
+
+ private:
+  // PlanPacking's answer (0: not asked yet, 1: PackRealInputs, 2: runs and
+  // constants, -1: argument by argument) and the dimension sizes the inputs
+  // take.
+  signed char packPlan_ = 0;
+  // A step of forward differences is being evaluated (its inputs are not
+  // written back), and the loop holds the component list's bracket.
+  bool perturbing_;
+  bool bracketed_ = false;
+  bool rowsLaidOut_ = false;
+  int packDims_ = 0;
+
+ protected:
+  // The declaration's component list (null for one that takes none).
+  QV_COMPONENTLISTNAME* componentList_ = nullptr;
+
+ private:
+  // Plan 2: the runs of real variables (first slot, first element, count)
+  // and the constants' arguments.
+  struct PackRunPlan {
+    int slot, first, count;
+  };
+  int packRunCount_ = 0;
+  int packConstantCount_ = 0;
+  PackRunPlan packRuns_[nIn > 0 ? nIn : 1];
+  int packConstants_[nIn > 0 ? nIn : 1];
+  // LayOutRows' answer, made again after the arguments are given again.
+  struct RowArg {
+    int element, entry, count;
+    bool zero;
+  };
+  int rowArgCount_ = 0;
+  int rowLength_ = 0;
+  int rowElements_ = 0;
+  RowArg rowArgs_[nIn > 0 ? nIn : 1];
+
+ protected:
   int elementCount;
   int dimsRemaining;
-  int dimIndex;
-  int outputDimsStart;
-  int dimSizes[k + 1];
-  int argIndex;
   int slotOffset;
-  int argOffsets[nIn + nOut];
   double* savedOutputs;
   bool constructing;
   bool byReference[nIn + nOut];
   ConstProcValue constArgs[nIn + nOut];
+
+ private:
+  int firstPassElements_ = 0;
+  int firstPassArgs_ = 0;
 
  private:
   P* P_() { return static_cast<P*>(this); }
@@ -697,29 +743,33 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
   // stack (as runs, 8 KiB).
   static constexpr int kListed = 1024;
 
-  int CopiedDerivatives(double* values, int& pos, int r) {
-    // Where each input argument starts among the element variables and in a
-    // row of the derivative array (a constant takes one entry there), worked
-    // out once rather than again for every row: an equilibrium call copies n
-    // rows of about 3n entries.
-    int elementStart[nIn + 1], rowStart[nIn + 1], count[nIn + 1];
-    int rowLength = 0;
-    int element = 0;
+  // Where each input argument given by variables starts among the element
+  // variables and in a row of the derivative array (a constant takes one
+  // entry there), and whether its entries are taken or are 0: worked out
+  // once after the argument passes rather than again at every call.
+  void LayOutRows() {
+    rowArgCount_ = 0;
+    rowLength_ = 0;
+    rowElements_ = 0;
     int sizeIndex = 0;
     for (int i = 0; i < nIn; ++i) {
       int n = 1;
       for (int dd = 0; dd < P::Dimensions(i); ++dd) n *= dimSizes[sizeIndex++];
-      elementStart[i] = element;
-      rowStart[i] = rowLength;
       if (!byReference[i]) {
-        count[i] = 0;
-        ++rowLength;
+        ++rowLength_;
         continue;
       }
-      count[i] = n;
-      element += n;
-      rowLength += n;
+      if (n > 0) rowArgs_[rowArgCount_++] = RowArg{rowElements_, rowLength_, n, P::IsIdentifierInput(i)};
+      rowElements_ += n;
+      rowLength_ += n;
     }
+    rowsLaidOut_ = true;
+  }
+
+  int CopiedDerivatives(double* values, int& pos, int r) {
+    if (!rowsLaidOut_) LayOutRows();
+    const int rowLength = rowLength_;
+    const int element = rowElements_;
     // Which elements are solver variables, asked once per call, as runs of
     // entries that follow each other in a row of the derivative array (a
     // start of -1: a run of 0.0), on the stack up to kListed elements;
@@ -731,20 +781,26 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
       struct Run {
         int start, length;
       } runs[kListed];
-      int listed = 0;
-      for (int i = 0; i < nIn; ++i) {
-        const bool zero = derivatives == nullptr || P::IsIdentifierInput(i);
-        for (int e = 0; e < count[i]; ++e) {
-          if (!elements[elementStart[i] + e]->IsSolverVariable()) continue;
-          const int entry = zero ? -1 : rowStart[i] + e;
-          Run* last = listed > 0 ? &runs[listed - 1] : nullptr;
-          if (last != nullptr &&
-              (entry < 0 ? last->start < 0 : last->start >= 0 && last->start + last->length == entry))
-            ++last->length;
-          else
-            runs[listed++] = Run{entry, 1};
+      // The run being listed is kept in locals: start -1 for zeros, and a
+      // length of 0 before the first free element.
+      int listed = 0, start = -1, length = 0;
+      for (int a = 0; a < rowArgCount_; ++a) {
+        const RowArg& arg = rowArgs_[a];
+        const bool zero = derivatives == nullptr || arg.zero;
+        QV_VarParam* const* from = elements + arg.element;
+        for (int e = 0; e < arg.count; ++e) {
+          if (!from[e]->IsSolverVariable()) continue;
+          const int entry = zero ? -1 : arg.entry + e;
+          if (length > 0 && (zero ? start < 0 : start >= 0 && start + length == entry)) {
+            ++length;
+            continue;
+          }
+          if (length > 0) runs[listed++] = Run{start, length};
+          start = entry;
+          length = 1;
         }
       }
+      if (length > 0) runs[listed++] = Run{start, length};
       for (int o = 0; o < this->outputSlotCount; ++o) {
         values[at++] = 1.0;
         const double* row = derivatives != nullptr ? derivatives + static_cast<std::ptrdiff_t>(o) * rowLength : nullptr;
@@ -765,10 +821,18 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
       for (int o = 0; o < this->outputSlotCount; ++o) {
         values[at++] = 1.0;
         const double* row = derivatives != nullptr ? derivatives + static_cast<std::ptrdiff_t>(o) * rowLength : nullptr;
-        for (int i = 0; i < nIn; ++i) {
-          const bool zero = row == nullptr || P::IsIdentifierInput(i);
-          for (int e = 0; e < count[i]; ++e)
-            if (elements[elementStart[i] + e]->IsSolverVariable()) values[at++] = zero ? 0.0 : row[rowStart[i] + e];
+        for (int a = 0; a < rowArgCount_; ++a) {
+          const RowArg& arg = rowArgs_[a];
+          QV_VarParam* const* from = elements + arg.element;
+          const int n = arg.count;
+          if (row == nullptr || arg.zero) {
+            for (int e = 0; e < n; ++e)
+              if (from[e]->IsSolverVariable()) values[at++] = 0.0;
+          } else {
+            const double* entries = row + arg.entry;
+            for (int e = 0; e < n; ++e)
+              if (from[e]->IsSolverVariable()) values[at++] = entries[e];
+          }
         }
       }
     }
@@ -780,16 +844,35 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
   // other slot holds the base point (`restored`: the caller has just put one
   // back), so only that one is packed again. As Call otherwise: a NaN fails
   // the step, an unchanged block skips the routine, and the judgement
-  // records the call.
-  int Step(double* slot, const QV_VarParam& v, bool restored) {
+  // records the call. The loop found the routine before its first step
+  // (`routine`, null when it must be asked for at each step as Invoke does)
+  // and holds the list's bracket.
+  __attribute__((always_inline)) inline int Step(double* slot, const QV_VarParam& v, bool restored,
+                                                 QV_RoutinePointer routine) {
     bool changed = restored || !(this->LastCall(QV_CALL_VALUES) && !P::AlwaysCall()), bad = false;
     PackOne(*slot, v.Real(), changed, bad);
     this->inputsChanged = changed;
     this->badInput = bad;
     if (bad) return BadInput();
     if (!changed) return 0;
-    this->elementCursor = this->elementVars + this->inputVarCount;
-    return Invoke(QV_CALL_VALUES);
+    if (routine == nullptr) {
+      this->elementCursor = this->elementVars + this->inputVarCount;
+      return Invoke(QV_CALL_VALUES);
+    }
+    // The packing left the cursor after the inputs; only presetting moves it.
+    if (P_()->PresetOutputs()) {
+      this->elementCursor = this->elementVars + this->inputVarCount;
+      PackOutputVars();
+    }
+    int ifail = 1;
+    int routineType = QV_CALL_VALUES;
+    int auxCopy = this->auxParameter;
+    routine(this->argumentBlock, dimSizes, this->argumentBlock, dimSizes + outputDimsStart, GetOffsets(0),
+            GetOffsets(nIn), &ifail, &this->auxInteger, this->auxReals, &auxCopy, this->workArray, &this->outputCount,
+            &this->inputElementCount, &routineType);
+    // A step's inputs are never written back (the steps that could be are
+    // not made here), so the judgement is all that is left of Invoke.
+    return this->JudgeCall(ifail, QV_CALL_VALUES, P::ReturnsDerivatives());
   }
 
   int ForwardDifferences(double* values, int& pos, int r) {
@@ -806,13 +889,17 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     double* out = this->argumentBlock + GetOffset(nIn);
     for (int o = 0; o < nOutputs; ++o) savedOutputs[o] = out[o];
     int result = r;
-    int c = 0;
     QV_VarParam** cursor = this->elementVars;
     int sizeIndex = 0;
     // One bracket of the component list for every step.
     QV_COMPONENTLISTNAME* list = this->ComponentListName();
     if (list != nullptr) list->BeginPropertiesCall();
     bracketed_ = true;
+    // The routine, found once for every step: the base call before the loop
+    // loaded it, and the host holds or releases it only between evaluations.
+    QV_RoutinePointer routine = nullptr;
+    if (this->LoadedRoutine() != nullptr && !this->Broken())
+      routine = this->RoutineHeld() ? this->GetProcedureAddress(this->routineHandle) : this->LoadedRoutine();
     // The slot a step moved and the number it holds at the base point: the
     // next step puts it back, so that the block each step sees is the base
     // point but for the element it moves. A routine that writes its inputs
@@ -823,17 +910,23 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     double lastValue = 0.0;
     bool packAll = false;
     std::optional<QV_Value> carrier;
+    // In locals: the steps' calls into the host and the routine would make
+    // every member and the caller's position be read again at each step.
+    const double* saved = savedOutputs;
+    const int stride = nFree + 1;
+    double* column = values + pos + 1;  // the next free element's column
     for (int i = 0; i < nIn; ++i) {
       int n = 1;
       for (int dd = 0; dd < P::Dimensions(i); ++dd) n *= dimSizes[sizeIndex++];
       if (!byReference[i]) continue;
       const bool quick = !P::PostsetInputs() && P::Type(i) == QV_TYPE_REAL;
+      double* const slots = this->argumentBlock + GetOffset(i);
       for (int e = 0; e < n; ++e) {
         QV_VarParam& v = **cursor++;
         if (!v.IsSolverVariable()) continue;
-        double x = v.Real();
-        double h = 1e-6;
-        if (std::fabs(x) > 1.0) h *= std::fabs(x);
+        const double x = v.Real();
+        const double ax = std::fabs(x);
+        double h = ax > 1.0 ? 1e-6 * ax : 1e-6;
         double lower = v.QV_LOWERValue();
         double upper = v.QV_UPPERValue();
         double xp = x + h;
@@ -852,24 +945,24 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
             }
           }
         }
+        double* const to = column++;
         if (h == 0.0 || P::IsIdentifierInput(i)) {
           // Bounds that pin the variable leave it nothing to vary; a set
           // identifier is a name, not a number.
-          for (int o = 0; o < nOutputs; ++o) values[pos + 1 + c + o * (nFree + 1)] = 0.0;
-          ++c;
+          for (int o = 0; o < nOutputs; ++o) to[o * stride] = 0.0;
           continue;
         }
-        bool viaAssign = v.IsDefaultAssignment();
+        const bool viaAssign = v.IsDefaultAssignment();
         Give(v, viaAssign, xp, carrier);
         int ep;
-        double* slot = quick ? this->argumentBlock + GetOffset(i) + e : nullptr;
+        double* const slot = quick ? slots + e : nullptr;
         if (quick && !packAll) {
           bool restored = false;
           if (lastSlot != nullptr && !(*lastSlot == lastValue)) {
             *lastSlot = lastValue;
             restored = true;
           }
-          ep = Step(slot, v, restored);
+          ep = Step(slot, v, restored, routine);
         } else {
           perturbing_ = true;
           ep = Call(QV_ProcedureType::CallResidual, true);
@@ -879,24 +972,21 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
         lastValue = x;
         packAll = !quick;
         Give(v, viaAssign, x, carrier);
-        if (ep >= 0) {
-          for (int o = 0; o < nOutputs; ++o) {
-            double diff = out[o] - savedOutputs[o];
-            double q;
-            // Not DBL_MAX: the clamp is the largest double written with 15
-            // significant digits, a little below it, so that a clamped entry
-            // equals the one the host's own procedures write.
-            const double kBound = 1.79769313486231e308;
-            if (std::fabs(h) > 1.0 || std::fabs(h) * kBound >= std::fabs(diff))
-              q = -diff / h;
-            else
-              q = ((h < 0) == (diff < 0)) ? -kBound : kBound;
-            values[pos + 1 + c + o * (nFree + 1)] = q;
-          }
-        } else if (result >= 0) {
-          result = ep;
+        if (ep < 0) {
+          if (result >= 0) result = ep;
+          continue;
         }
-        ++c;
+        // Not DBL_MAX: the clamp is the largest double written with 15
+        // significant digits, a little below it, so that a clamped entry
+        // equals the one the host's own procedures write.
+        const double kBound = 1.79769313486231e308;
+        const double ah = std::fabs(h);
+        const bool wide = ah > 1.0;
+        for (int o = 0; o < nOutputs; ++o) {
+          const double diff = out[o] - saved[o];
+          to[o * stride] =
+              wide || ah * kBound >= std::fabs(diff) ? -diff / h : (((h < 0) == (diff < 0)) ? -kBound : kBound);
+        }
       }
     }
     bracketed_ = false;
@@ -907,25 +997,4 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     }
     return result;
   }
-
-  int firstPassElements_ = 0;
-  int firstPassArgs_ = 0;
-  // PlanPacking's answer (0: not asked yet, 1: PackRealInputs, 2: runs and
-  // constants, -1: argument by argument) and the dimension sizes the inputs
-  // take.
-  signed char packPlan_ = 0;
-  int packDims_ = 0;
-  // Plan 2: the runs of real variables (first slot, first element, count)
-  // and the constants' arguments.
-  struct PackRunPlan {
-    int slot, first, count;
-  };
-  PackRunPlan packRuns_[nIn > 0 ? nIn : 1];
-  int packRunCount_ = 0;
-  int packConstants_[nIn > 0 ? nIn : 1];
-  int packConstantCount_ = 0;
-  // A step of forward differences is being evaluated (its inputs are not
-  // written back), and the loop holds the component list's bracket.
-  bool perturbing_;
-  bool bracketed_ = false;
 };

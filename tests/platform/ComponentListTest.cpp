@@ -151,6 +151,48 @@ TEST_F(ComponentListTest, BracketsShowTheListAsItIsNow) {
   EXPECT_EQ(QV_PropertyComponentCount(), 0);
 }
 
+// A property's bracket is kept and pushed again while nothing it depends on
+// has changed: every change of which list it follows must show at once, and
+// a property made where another was must not get the other's bracket.
+TEST_F(ComponentListTest, KeptBracketsFollowWhatTheListIs) {
+  QV_Host& host = QV_Host::Instance();
+  auto bracketed = [](QV_COMPONENTLISTNAME& list) {
+    list.BeginPropertiesCall();
+    const int n = QV_PropertyComponentCount();
+    list.EndPropertiesCall();
+    return n;
+  };
+  QV_GENERICMODEL model;  // unnamed: the default list
+  EXPECT_EQ(bracketed(model.ComponentList()), 2);
+  model.ComponentList().BeginPropertiesCall();
+  const unsigned long long stamp = QV_PropertyComponentStamp();
+  model.ComponentList().EndPropertiesCall();
+  model.ComponentList().BeginPropertiesCall();
+  EXPECT_EQ(QV_PropertyComponentStamp(), stamp);
+  model.ComponentList().EndPropertiesCall();
+  host.SetDefaultList("SOLIDS");
+  EXPECT_EQ(bracketed(model.ComponentList()), 3);
+  model.ComponentList().SetListName("MAIN");
+  EXPECT_EQ(bracketed(model.ComponentList()), 2);
+
+  host.SetDefaultList("MAIN");
+  alignas(QV_COMPONENTLISTNAME) unsigned char place[sizeof(QV_COMPONENTLISTNAME)];
+  auto* first = new (place) QV_COMPONENTLISTNAME(true);
+  first->SetListName("SOLIDS");
+  EXPECT_EQ(bracketed(*first), 3);
+  first->~QV_COMPONENTLISTNAME();
+  auto* second = new (place) QV_COMPONENTLISTNAME(true);  // the default list
+  EXPECT_EQ(bracketed(*second), 2);
+  second->~QV_COMPONENTLISTNAME();
+
+  // Another scope has lists of its own (here none).
+  const int scope = host.OpenScope();
+  EXPECT_EQ(bracketed(model.ComponentList()), 0);
+  ASSERT_TRUE(host.ActivateScope(0));
+  EXPECT_EQ(bracketed(model.ComponentList()), 2);
+  host.CloseScope(scope);
+}
+
 TEST_F(ComponentListTest, HostKeepsMessagesAndOwnsWhatItIsGiven) {
   QV_Host& host = QV_Host::Instance();
   host.Message("cannot load %s (%d)", "gpp", 3);

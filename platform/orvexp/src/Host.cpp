@@ -203,12 +203,15 @@ int QV_Host::OpenScope() {
   const int id = shared.nextScope++;
   shared.scopes.emplace_back(id, scope);
   rep_ = scope;
+  // The lists a property follows are the current scope's.
+  orvexp_detail::ListLinksChanged();
   return id;
 }
 
 bool QV_Host::ActivateScope(int id) {
   for (const auto& scope : TheShared().scopes)
     if (scope.first == id) {
+      if (rep_ != scope.second) orvexp_detail::ListLinksChanged();
       rep_ = scope.second;
       return true;
     }

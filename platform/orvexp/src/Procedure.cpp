@@ -118,33 +118,33 @@ const char* ConstProcValue::String() const {
 // ----------------------------------------------------------- QV_ProcedureType
 
 QV_ProcedureType::QV_ProcedureType()
-    : argumentBlock(nullptr),
+    : workArrayLength(0),
+      baseFlag(false),
+      counting_(false),
+      mode_(0),
+      totalSlots_(0),
+      elementCapacity_(0),
+      argumentBlock(nullptr),
+      elementVars(nullptr),
+      elementCursor(nullptr),
       derivativeArray(nullptr),
-      workArray(nullptr),
       auxReals(nullptr),
-      auxParameter(0),
-      workArrayLength(0),
+      workArray(nullptr),
       routineHandle(nullptr),
+      lastCall_(-1),
+      firstOutputSlot_(0),
+      routineCalls_(0),
+      derivativeLength_(0),
+      broken_(false),
+      inputsChanged(false),
+      badInput(false),
+      auxParameter(0),
       auxInteger(0),
       freeInputCount(0),
       inputVarCount(0),
       outputSlotCount(0),
       inputElementCount(0),
-      outputCount(0),
-      elementVars(nullptr),
-      elementCursor(nullptr),
-      baseFlag(false),
-      inputsChanged(false),
-      badInput(false),
-      counting_(false),
-      mode_(0),
-      lastCall_(-1),
-      totalSlots_(0),
-      firstOutputSlot_(0),
-      elementCapacity_(0),
-      routineCalls_(0),
-      derivativeLength_(0),
-      broken_(false) {}
+      outputCount(0) {}
 
 QV_ProcedureType::~QV_ProcedureType() {
   // A routine library may keep state per object, under the address of its
@@ -156,11 +156,10 @@ QV_ProcedureType::~QV_ProcedureType() {
       if (void* gone = qvcompat::FindSymbol(found->second, "QVR_ObjectGone"))
         reinterpret_cast<void (*)(const void*)>(gone)(argumentBlock);
   }
-  std::free(argumentBlock);
   std::free(derivativeArray);
   std::free(workArray);
-  std::free(elementVars);
-  delete routineHandle;  // the library itself stays loaded
+  std::free(elementVars);  // with the argument block
+  delete routineHandle;    // the library itself stays loaded
 }
 
 void QV_ProcedureType::SetMode(bool counting, int mode) {
@@ -188,14 +187,22 @@ void QV_ProcedureType::FinalizeConstruction(int firstOutputSlot, int totalSlots)
     MarkBroken("the argument block was described inconsistently");
     return;
   }
-  std::free(argumentBlock);
-  std::free(elementVars);
+  std::free(elementVars);  // the element variables and the argument block: one block
   std::free(workArray);
-  // One spare slot, so that an empty block is still a valid address.
-  argumentBlock = static_cast<double*>(std::calloc(static_cast<std::size_t>(totalSlots) + 1, sizeof(double)));
+  argumentBlock = nullptr;
+  elementVars = nullptr;
+  // The element variables and then the argument block, each with a spare
+  // entry (an empty block is still a valid address), in one block from a
+  // cache line on: a call reads both, and they share lines that way.
   elementCapacity_ = inputVarCount + outputCount;
-  elementVars =
-      static_cast<QV_VarParam**>(std::calloc(static_cast<std::size_t>(elementCapacity_) + 1, sizeof(QV_VarParam*)));
+  const std::size_t pointers = static_cast<std::size_t>(elementCapacity_) + 1;
+  const std::size_t slotsAt = (pointers * sizeof(QV_VarParam*) + sizeof(double) - 1) / sizeof(double) * sizeof(double);
+  const std::size_t bytes = slotsAt + (static_cast<std::size_t>(totalSlots) + 1) * sizeof(double);
+  if (void* block = qvcompat::LineAlignedAllocate(bytes, 64)) {
+    std::memset(block, 0, bytes);
+    elementVars = static_cast<QV_VarParam**>(block);
+    argumentBlock = reinterpret_cast<double*>(static_cast<char*>(block) + slotsAt);
+  }
   workArray = static_cast<double*>(std::calloc(kWorkArrayLength, sizeof(double)));
   workArrayLength = workArray != nullptr ? kWorkArrayLength : 0;
   elementCursor = elementVars;
@@ -214,7 +221,9 @@ void QV_ProcedureType::FinalizeConstruction(int firstOutputSlot, int totalSlots)
 int QV_ProcedureType::EnsureDLLLoaded() {
   if (broken_) return QV_PROC_BROKEN;
   if (routineHandle == nullptr) routineHandle = new DLLFunction(DLLName(), ProcedureName());
-  return routineHandle->Load();
+  const int r = routineHandle->Load();
+  routineAddress_ = routineHandle->Address();
+  return r;
 }
 
 namespace {

@@ -1,9 +1,12 @@
 #include "orvexp/PropertyContext.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Internal.h"
+#include "PropertyStack.h"
 #include "orvexp/Host.h"
 #include "qvcompat/Platform.h"
 
@@ -83,6 +86,25 @@ Stack& TheStack() { return theStack; }
 // A push that first grows the block.
 __attribute__((noinline)) void PushGrowing(const View& view) { TheStack().Push() = view; }
 
+// The brackets of component list properties, by the property's address: its
+// view, made while the list links stood at `links`. A view points into the
+// host list's arrays, which are made again only when its names or options
+// change, and every such change (and every change of which list a property
+// follows) moves the links. Direct-mapped: a property whose slot another
+// took makes its bracket again. One line each.
+struct alignas(64) KeptBracket {
+  const void* property;
+  unsigned long links;
+  View view;
+};
+constexpr std::size_t kKeptBrackets = 32;
+KeptBracket keptBrackets[kKeptBrackets];
+
+KeptBracket& KeptFor(const void* property) {
+  const auto at = reinterpret_cast<std::uintptr_t>(property);
+  return keptBrackets[((at >> 4) ^ (at >> 10)) % kKeptBrackets];
+}
+
 const QV_PropertyOption* FindOption(const char* option) {
   const View* top = TheStack().Top();
   if (top == nullptr || option == nullptr) return nullptr;
@@ -107,6 +129,36 @@ void ViewOwnOptions(Frame& frame, View& view) {
 }
 
 }  // namespace
+
+namespace orvexp_detail {
+
+bool PushKeptBracket(const void* property) {
+  const KeptBracket& kept = KeptFor(property);
+  if (kept.property != property || kept.links != ListLinks()) return false;
+  Stack& stack = TheStack();
+  if (stack.depth == stack.capacity) {
+    PushGrowing(kept.view);
+  } else {
+    stack.views[stack.depth++] = kept.view;
+  }
+  return true;
+}
+
+void KeepTopBracket(const void* property) {
+  const View* top = TheStack().Top();
+  if (top == nullptr) return;
+  KeptBracket& kept = KeptFor(property);
+  kept.property = property;
+  kept.links = ListLinks();
+  kept.view = *top;
+}
+
+void ForgetBracket(const void* property) {
+  KeptBracket& kept = KeptFor(property);
+  if (kept.property == property) kept.property = nullptr;
+}
+
+}  // namespace orvexp_detail
 
 extern "C" {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Internal.h"
+#include "PropertyStack.h"
 #include "orvexp/Host.h"
 #include "orvexp/PropertyContext.h"
 
@@ -67,25 +68,40 @@ int QV_VarParam::Integer() const { return Value().Integer(); }
 const char* QV_VarParam::String() const { return Value().String(); }
 
 bool QV_VarParam::SetCurrentValue(double x) {
-  // The procedures' outputs come here at every evaluation: a real takes the
-  // number in place.
-  if (Kind() == QV_VT_REAL) {
-    // Only a fixed variable may refuse: the virtual question is asked of
-    // those alone.
-    if (IsFixed() && !AcceptCalculated()) return false;
-    // A real stays a real: the number and a new stamp, without the call.
-    if (value_.kind_ == QV_VT_REAL) {
+  // The procedures' outputs come here at every evaluation, and a forward
+  // difference twice per step: a free real that stays a real takes the
+  // number and the next stamp of its block in place, before any frame is
+  // set up. Everything else, the question put to a fixed variable among it,
+  // is the general write out of line.
+  if (Kind() == QV_VT_REAL && !IsFixed() && value_.kind_ == QV_VT_REAL) {
+    const unsigned long long next = value_.stamp_ + 1;
+    if ((next & ((1ULL << JTValue::Rep::kStampBits) - 1)) != 0) {
       value_.integer_ = 0;
       value_.real_ = x;
-      value_.stamp_ = JTValue::Rep::NextStamp(value_.stamp_);
-    } else {
-      value_.SetReal(x);
+      value_.stamp_ = next;
+      return true;
     }
-    return true;
   }
-  JTValue value;
-  value.SetReal(x);
-  return WriteCalculated(value);
+  auto general = [this](double number) __attribute__((noinline)) {
+    if (Kind() == QV_VT_REAL) {
+      // Only a fixed variable may refuse: the virtual question is asked of
+      // those alone.
+      if (IsFixed() && !AcceptCalculated()) return false;
+      // A real stays a real: the number and a new stamp, without the call.
+      if (value_.kind_ == QV_VT_REAL) {
+        value_.integer_ = 0;
+        value_.real_ = number;
+        value_.stamp_ = JTValue::Rep::NextStamp(value_.stamp_);
+      } else {
+        value_.SetReal(number);
+      }
+      return true;
+    }
+    JTValue value;
+    value.SetReal(number);
+    return WriteCalculated(value);
+  };
+  return general(x);
 }
 
 QV_VarParamProp& QV_VarParam::SPEC() { return props_->spec; }
@@ -336,7 +352,10 @@ QV_COMPONENTLISTNAME& QV_COMPONENTLISTNAME::operator=(const QV_COMPONENTLISTNAME
   return *this;
 }
 
-QV_COMPONENTLISTNAME::~QV_COMPONENTLISTNAME() { orvexp_detail::FreeText(listName_); }
+QV_COMPONENTLISTNAME::~QV_COMPONENTLISTNAME() {
+  orvexp_detail::ForgetBracket(this);
+  orvexp_detail::FreeText(listName_);
+}
 
 const char* QV_COMPONENTLISTNAME::QV_ContainerId() { return "ComponentListName"; }
 
@@ -398,11 +417,17 @@ void QV_COMPONENTLISTNAME::Refresh() const {
 QV_ComponentListOptionArray QV_COMPONENTLISTNAME::OptionArray() const { return QV_ComponentListOptionArray(List()); }
 
 void QV_COMPONENTLISTNAME::BeginPropertiesCall() {
+  // Every property call brackets: while the links stay, the list and its
+  // arrays do, and the bracket made before is pushed as it is.
+  if (orvexp_detail::PushKeptBracket(this)) return;
   const QV_ComponentList* list = List();
-  if (list == nullptr)
+  if (list == nullptr) {
+    // No list: a stamp of its own at every bracket, so never kept.
     QV_PropertyContextPushShared(0, nullptr, 0, nullptr);
-  else
-    list->PushPropertyContext();
+    return;
+  }
+  list->PushPropertyContext();
+  orvexp_detail::KeepTopBracket(this);
 }
 
 void QV_COMPONENTLISTNAME::EndPropertiesCall() { QV_PropertyContextPop(); }

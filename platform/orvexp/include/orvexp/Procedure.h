@@ -115,6 +115,8 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
   // (and for an object that is Broken()).
   int EnsureDLLLoaded();
   QV_RoutinePointer GetProcedureAddress(DLLFunction* handle);
+  // The routine EnsureDLLLoaded found, or null before it has.
+  QV_RoutinePointer LoadedRoutine() const { return routineAddress_; }
 
   // Host side: while held, the routine is not run; the call succeeds and
   // leaves the argument block as it was (outputs as preset or as last
@@ -252,27 +254,52 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
     return false;
   }
 
-  double* argumentBlock;
-  double* derivativeArray;
-  double* workArray;
-  double* auxReals;
-  int auxParameter;
+  // The fields lie in the order a call reads them: first what only building
+  // and the host's questions use, then, from the object's first line on,
+  // what every call reads and writes, which the template's own fields of
+  // that kind follow.
   int workArrayLength;
+  bool baseFlag;
+
+ private:
+  bool counting_;
+  int mode_;
+  int totalSlots_;
+  int elementCapacity_;
+
+ protected:
+  double* argumentBlock;
+  QV_VarParam** elementVars;
+  QV_VarParam** elementCursor;
+  double* derivativeArray;
+  double* auxReals;
+  double* workArray;
   DLLFunction* routineHandle;
+
+ private:
+  // The handle's routine once it is loaded (a handle keeps it), so that a
+  // call need not read the handle.
+  QV_RoutinePointer routineAddress_ = nullptr;
+  int lastCall_;
+  int firstOutputSlot_;
+  int routineCalls_;
+  int derivativeLength_;
+  bool held_ = false;
+  bool broken_;
+
+ protected:
+  bool inputsChanged;
+  // Set by the array packing when an element value is NaN (never packed);
+  // the template clears it at the start of each call and fails the
+  // evaluation when it is set, rather than calling with a stale value.
+  bool badInput;
+  int auxParameter;
   int auxInteger;
   int freeInputCount;
   int inputVarCount;
   int outputSlotCount;
   int inputElementCount;
   int outputCount;
-  QV_VarParam** elementVars;
-  QV_VarParam** elementCursor;
-  bool baseFlag;
-  bool inputsChanged;
-  // Set by the array packing when an element value is NaN (never packed);
-  // the template clears it at the start of each call and fails the
-  // evaluation when it is set, rather than calling with a stale value.
-  bool badInput;
 
   // The argument block holds [first, first + count) of `bytes` bytes each.
   bool InBlock(const void* first, long count, long bytes) const;
@@ -281,17 +308,6 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
   long ElementsFromCursor(int dims, const int* sizes);
 
  private:
-  bool held_ = false;
-  bool counting_;
-  int mode_;
-  int lastCall_;
-  int totalSlots_;
-  int firstOutputSlot_;
-  int elementCapacity_;
-  int routineCalls_;
-  int derivativeLength_;
-  bool broken_;
-
   friend class QV_ProcedureType_F;
 };
 
