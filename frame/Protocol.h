@@ -98,21 +98,38 @@ class QVMODELS_API Walker {
         }
         break;
       case Pass::Jacobian:
-        if (!skipping_) {
-          // Every entry of the equation is walked, so that the guarded
-          // entries give 0.0 and say their messages before an entry that
-          // is not finite ends the operation.
-          formula.Partials(formula::Callbacks{[this](QV_VarParam& v, double d, const char* message) {
-                                                // Most entries: finite, without a message.
-                                                if (message == nullptr && !stopped_ && d - d == 0.0)
-                                                  values_[cursor_++] = d;
-                                                else
-                                                  WriteDerivative(v, d, message);
-                                              },
-                                              [this](const char* message) { Say(message); }},
-                           formula::Outer{1.0});
-          if (nonFinite_ != nullptr) RefuseNonFinite();
+        if (!skipping_) Differentiate(formula);
+        break;
+    }
+  }
+
+  // `count` explicit equations at one site, the k-th `term(k)` (a formula),
+  // as `count` calls of Eq: the pass is asked once, and each formula is
+  // evaluated in the loop rather than through a call per equation.
+  template <class Term>
+  void Eqs(const Site& site, int count, Term&& term) {
+    if (stopped_) return;
+    switch (pass_) {
+      case Pass::Count:
+      case Pass::Pattern:
+        for (int k = 0; k < count && !stopped_; ++k) Eq(site, term(k));
+        break;
+      case Pass::Residuals:
+        if (skipping_) break;
+        for (int k = 0; k < count; ++k) {
+          const auto formula = term(k);
+          const double value = formula.Value();
+          if (IsFinite(value)) {
+            values_[cursor_++] = value;
+            continue;
+          }
+          Eq(site, formula);
+          return;  // a residual that is not finite ends the operation
         }
+        break;
+      case Pass::Jacobian:
+        if (skipping_) break;
+        for (int k = 0; k < count && !stopped_; ++k) Differentiate(term(k));
         break;
     }
   }
@@ -277,6 +294,34 @@ class QVMODELS_API Walker {
     const int r =
         pass_ == Pass::Residuals ? procedure.Residuals(values_, cursor_) : procedure.Jacobian(values_, cursor_);
     if (r < 0) Fail(r, nullptr);
+  }
+  // One equation's Jacobian entries. Most are finite and say nothing: they
+  // are written as they come and judged once, by the sum of d - d (0 unless
+  // an entry is not finite). Otherwise the equation is walked again entry
+  // by entry, so that the guarded entries give 0.0 and say their messages
+  // before an entry that is not finite ends the operation.
+  template <class Formula>
+  void Differentiate(const Formula& formula) {
+    double* const out = values_ + cursor_;
+    int n = 0;
+    double check = 0.0;
+    bool said = false;
+    formula.Partials(formula::Callbacks{[&](QV_VarParam&, double d, const char* message) {
+                                          out[n++] = d;
+                                          check += d - d;
+                                          said = said || message != nullptr;
+                                        },
+                                        [&](const char*) { said = true; }},
+                     formula::Outer{1.0});
+    if (check == 0.0 && !said) {
+      cursor_ += n;
+      return;
+    }
+    formula.Partials(
+        formula::Callbacks{[this](QV_VarParam& v, double d, const char* message) { WriteDerivative(v, d, message); },
+                           [this](const char* message) { Say(message); }},
+        formula::Outer{1.0});
+    if (nonFinite_ != nullptr) RefuseNonFinite();
   }
   void WriteResidual(const Site& site, double value);
   void WriteDerivative(QV_VarParam& variable, double value, const char* message);
