@@ -180,6 +180,22 @@ class QVMODELS_API Walker {
     if (stopped_) return;
     const SiteRow* call = RowOfCall(site);
     if (call == nullptr) return;
+    // Every evaluation: the host's object for the call, evaluated.
+    if ((pass_ == Pass::Residuals || pass_ == Pass::Jacobian) && !skipping_) {
+      if (QV_ProcedureType* object = FindProcedure(*call)) {
+        Evaluate(*object);
+        return;
+      }
+    }
+    ProcedureOtherwise<P>(site, *call, list, arguments);
+  }
+
+ private:
+  // The structure passes, a skipped branch, and a lost object.
+  template <class P, class Arguments>
+  QV_RARE void ProcedureOtherwise(const Site& site, const SiteRow& row, QV_COMPONENTLISTNAME* list,
+                                  Arguments& arguments) {
+    const SiteRow* call = &row;
     switch (pass_) {
       case Pass::Count: {
         CountingObject<P> counting(call->mode, list);
@@ -209,21 +225,17 @@ class QVMODELS_API Walker {
           if (pass_ == Pass::Jacobian) model_->ProcedureEquation(0, 0);
           return;
         }
-        QV_ProcedureType* object = FindProcedure(*call);
-        if (object == nullptr) {
-          // Only a call without output elements registers no object; for any
-          // other the host lost it, and every later entry would shift.
-          CountingObject<P> counting(call->mode, list);
-          arguments(counting.object);
-          if (counting.object.OutputElementCount() > 0) LostProcedure(*call);
-          return;
-        }
-        Evaluate(*object);
-        break;
+        // Only a call without output elements registers no object; for any
+        // other the host lost it, and every later entry would shift.
+        CountingObject<P> counting(call->mode, list);
+        arguments(counting.object);
+        if (counting.object.OutputElementCount() > 0) LostProcedure(*call);
+        return;
       }
     }
   }
 
+ public:
   // Runs `body` only in the passes `when` names, unless the operation has
   // ended: how a model says something once per structure, or checks what
   // only one pass computes.
