@@ -407,7 +407,7 @@ void WalkTable(Walker& w, const RoleList<Role>& list, const Now& now, int firstG
     for (int i = 0; i < list.words; ++i)
       for (std::uint64_t bits = plan[i]; bits != 0; bits &= bits - 1) {
         const int j = 64 * i + LowestBit(bits) + 1;
-        perform(list.RoleAt(j), Site(list.sites, j));
+        perform(list.RoleAt(j), Site(list.sites, list.sites.RowAt(j)));
       }
   });
 }
