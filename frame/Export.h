@@ -23,3 +23,13 @@
 #else
 #define QV_RARE
 #endif
+
+// The path a caller takes in every evaluation, small, kept in the caller
+// where the compiler would otherwise call it.
+#if defined(__GNUC__)
+#define QV_HOT_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define QV_HOT_INLINE __forceinline
+#else
+#define QV_HOT_INLINE inline
+#endif

@@ -57,7 +57,8 @@ class QVMODELS_API Walker {
   void Group(int group, Body&& body) {
     if (BeginGroup(group)) {
       body();
-      EndGroup(group);
+      // Only a single requested group ends the operation at its end.
+      if (requested_ != 0) EndGroup(group);
     }
   }
 
@@ -66,40 +67,21 @@ class QVMODELS_API Walker {
   template <class Formula>
   void Eq(const Site& site, const Formula& formula) {
     if (stopped_) return;
-    switch (pass_) {
-      case Pass::Count:
-        if (!CountEquation(site)) return;
-        formula.Occurrences([this](QV_VarParam& v) { Count(v); });
-        break;
-      case Pass::Pattern: {
-        int row = 0;
-        if (!NameEquation(site, &row)) return;
-        formula.Occurrences([this, row](QV_VarParam& v) { List(v, row); });
-        break;
+    // The evaluations first; the structure passes and a refusal lie out of
+    // line, so that an evaluation's equation needs no frame for them.
+    if (pass_ == Pass::Residuals) {
+      if (skipping_) return;
+      const double value = formula.Value();
+      // Most residuals: finite, written while the operation runs.
+      if (IsFinite(value)) {
+        values_[cursor_++] = value;
+        return;
       }
-      case Pass::Residuals:
-        if (!skipping_) {
-          const double value = formula.Value();
-          // Most residuals: finite, written while the operation runs.
-          if (!stopped_ && IsFinite(value)) {
-            values_[cursor_++] = value;
-            break;
-          }
-          // A residual that is not finite is refused; the guarded rule's
-          // messages, which name the cause (a power of a zero or negative
-          // base), come first.
-          if (!IsFinite(value))
-            formula.Partials(formula::Callbacks{[this](QV_VarParam&, double, const char* message) {
-                                                  if (message != nullptr) Say(message);
-                                                },
-                                                [this](const char* message) { Say(message); }},
-                             formula::Outer{1.0});
-          WriteResidual(site, value);
-        }
-        break;
-      case Pass::Jacobian:
-        if (!skipping_) Differentiate(formula);
-        break;
+      RefuseResidual(site, formula, value);
+    } else if (pass_ == Pass::Jacobian) {
+      if (!skipping_) Differentiate(formula);
+    } else {
+      Structure(site, formula);
     }
   }
 
@@ -313,7 +295,7 @@ class QVMODELS_API Walker {
   // by entry, so that the guarded entries give 0.0 and say their messages
   // before an entry that is not finite ends the operation.
   template <class Formula>
-  void Differentiate(const Formula& formula) {
+  QV_HOT_INLINE void Differentiate(const Formula& formula) {
     double* const out = values_ + cursor_;
     int n = 0;
     double check = 0.0;
@@ -329,6 +311,33 @@ class QVMODELS_API Walker {
       cursor_ += n;
       return;
     }
+    DifferentiateAgain(formula);
+  }
+  // Counting and naming: the formula's occurrences.
+  template <class Formula>
+  QV_RARE void Structure(const Site& site, const Formula& formula) {
+    if (pass_ == Pass::Count) {
+      if (!CountEquation(site)) return;
+      formula.Occurrences([this](QV_VarParam& v) { Count(v); });
+    } else {
+      int row = 0;
+      if (!NameEquation(site, &row)) return;
+      formula.Occurrences([this, row](QV_VarParam& v) { List(v, row); });
+    }
+  }
+  // A residual that is not finite is refused; the guarded rule's messages,
+  // which name the cause (a power of a zero or negative base), come first.
+  template <class Formula>
+  QV_RARE void RefuseResidual(const Site& site, const Formula& formula, double value) {
+    formula.Partials(formula::Callbacks{[this](QV_VarParam&, double, const char* message) {
+                                          if (message != nullptr) Say(message);
+                                        },
+                                        [this](const char* message) { Say(message); }},
+                     formula::Outer{1.0});
+    WriteResidual(site, value);
+  }
+  template <class Formula>
+  QV_RARE void DifferentiateAgain(const Formula& formula) {
     formula.Partials(
         formula::Callbacks{[this](QV_VarParam& v, double d, const char* message) { WriteDerivative(v, d, message); },
                            [this](const char* message) { Say(message); }},
