@@ -263,7 +263,16 @@ class QVMODELS_API Walker {
   }
 
   bool In(When when) const;
-  bool BeginGroup(int group);
+  // Most groups: every group walked, no fault since the operation began.
+  bool BeginGroup(int group) {
+    if (requested_ == 0 && !stopped_ && FaultCount() == faultsAtStart_ &&
+        (pass_ == Pass::Residuals || pass_ == Pass::Jacobian)) {
+      group_ = group;
+      return true;
+    }
+    return BeginAnyGroup(group);
+  }
+  bool BeginAnyGroup(int group);
   void EndGroup(int group);
   // The row of a site, checked to be of the kind asked for; null (and the
   // operation failed) otherwise.

@@ -108,7 +108,7 @@ bool FlashIsReady(Walker& w, const Flash& f, const Now& now, const QV_Containabl
   return true;
 }
 
-bool TableIsSound(Walker& w, TableProblem problem, const QV_Containable& model, const char* containerId) {
+bool RefuseTable(Walker& w, TableProblem problem, const QV_Containable& model, const char* containerId) {
   const char* what = nullptr;
   switch (problem) {
     case TableProblem::kSound:
