@@ -1,9 +1,6 @@
 #include "models/flash/kit/FreeWater.h"
 
-#include <array>
 #include <cmath>
-#include <cstddef>
-#include <utility>
 
 #include "models/common/Messages.h"
 #include "models/flash/kit/ThreePhase.h"
@@ -41,9 +38,7 @@ void WaterVaporizationProductLeft(Walker& w, const Site& site, const FreeWater& 
 
 // ---- what each role computes ----------------------------------------------------
 
-// An instance per role (kPerformers, below).
-template <FreeWaterRole role>
-void Perform(Walker& w, const FreeWater& fw, const Site& site) {
+void Perform(Walker& w, const FreeWater& fw, FreeWaterRole role, const Site& site) {
   const Flash& f = fw.flash;
   const props::Phase vapour = f.Vapour(), liquid = f.Liquid(), water = f.Of(fw.Water());
   const Phase& V1 = f.vapour;
@@ -319,16 +314,6 @@ bool WaterWeightIsPositive(Walker& w, const FreeWater& f, const QV_Containable& 
   return false;
 }
 
-// A function per role, so that a row costs an indirect call into the code
-// of its own role only, rather than the frame the whole switch needs.
-using Performer = void (*)(Walker&, const FreeWater&, const Site&);
-template <std::size_t... I>
-constexpr std::array<Performer, sizeof...(I)> Performers(std::index_sequence<I...>) {
-  return {{&Perform<static_cast<FreeWaterRole>(I)>...}};
-}
-constexpr std::array<Performer, static_cast<std::size_t>(FreeWaterRole::kCount)> kPerformers =
-    Performers(std::make_index_sequence<static_cast<std::size_t>(FreeWaterRole::kCount)>());
-
 }  // namespace kit_free_water
 }  // namespace
 
@@ -345,8 +330,7 @@ void DescribeFreeWater(Walker& w, const FreeWater& f, const RoleList<FreeWaterRo
     WarnIfWaterIdIsNotWater(w, f, model, containerId);
     return true;
   };
-  WalkTable(w, list, now, firstGroup, ready,
-            [&](FreeWaterRole role, const Site& site) { kPerformers[static_cast<std::size_t>(role)](w, f, site); });
+  WalkTable(w, list, now, firstGroup, ready, [&](FreeWaterRole role, const Site& site) { Perform(w, f, role, site); });
 }
 
 }  // namespace flash

@@ -1,9 +1,5 @@
 #include "models/flash/kit/ThreePhase.h"
 
-#include <array>
-#include <cstddef>
-#include <utility>
-
 #include "models/common/Messages.h"
 #include "procedures/equilibrium/EquilibriumProcedures.h"
 #include "procedures/thermo/ThermoProcedures.h"
@@ -103,8 +99,7 @@ class ThreePhaseWalk {
 
   const Now& Options() const { return now_; }
   bool Checked();
-  template <R role>
-  void Perform(const Site& site);
+  void Perform(R role, const Site& site);
 
  private:
   const JTValue& Components() const { return f_.Components(); }
@@ -169,9 +164,7 @@ void ThreePhaseWalk::Distribution() {
   }
 }
 
-// What a role computes; an instance per role (kPerformers, below).
-template <R role>
-void ThreePhaseWalk::Perform(const Site& site) {
+void ThreePhaseWalk::Perform(R role, const Site& site) {
   const JTValue& c = Components();
   const props::Phase vapour = f_.Vapour();
   switch (role) {
@@ -391,16 +384,6 @@ void ThreePhaseWalk::Perform(const Site& site) {
   }
 }
 
-// A function per role, so that a row costs an indirect call into the code
-// of its own role only, rather than the frame the whole switch needs.
-using Performer = void (ThreePhaseWalk::*)(const Site&);
-template <std::size_t... I>
-constexpr std::array<Performer, sizeof...(I)> Performers(std::index_sequence<I...>) {
-  return {{&ThreePhaseWalk::Perform<static_cast<R>(I)>...}};
-}
-constexpr std::array<Performer, static_cast<std::size_t>(R::kCount)> kPerformers =
-    Performers(std::make_index_sequence<static_cast<std::size_t>(R::kCount)>());
-
 }  // namespace kit_three_phase
 }  // namespace
 
@@ -411,7 +394,7 @@ void DescribeThreePhase(Walker& w, const Flash& f, const RoleList<ThreePhaseRole
   ThreePhaseWalk walk(w, f, list, model, containerId);
   WalkTable(
       w, list, walk.Options(), firstGroup, [&] { return walk.Checked(); },
-      [&](R role, const Site& site) { (walk.*kPerformers[static_cast<std::size_t>(role)])(site); });
+      [&](R role, const Site& site) { walk.Perform(role, site); });
 }
 
 }  // namespace flash
