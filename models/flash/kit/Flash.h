@@ -132,9 +132,9 @@ struct Flash {
     if (members == nullptr) members = &list->fv();
     return *members;
   }
-  props::Phase Vapour() const { return props::Phase{list, T, P, vapour.x}; }
-  props::Phase Liquid() const { return props::Phase{list, T, P, liquid.x}; }
-  props::Phase Of(const Phase& p) const { return props::Phase{list, T, P, p.x}; }
+  props::Phase Vapour() const { return props::Phase{list, T, P, vapour.x, &Components()}; }
+  props::Phase Liquid() const { return props::Phase{list, T, P, liquid.x, &Components()}; }
+  props::Phase Of(const Phase& p) const { return props::Phase{list, T, P, p.x, &Components()}; }
   bool Polymer() const { return options.polymerprop != nullptr && !props::IsPlain(*options.polymerprop); }
   // The liquid-liquid stability fit on the rigorous path: asked for, and
   // never on the polymer path.
