@@ -107,7 +107,10 @@ class QV_ARRAY_S : public QV_BASE_S {
   T& operator()(const char* index) { return qv::ElementOrPlaceholder<T>(Find(index), *this, index); }
   // The elements of the members of `set` in its order: kept (KeptElements)
   // when `set` is the array's own index set, else looked up one by one.
-  qv::ElementsOf<T, QV_ARRAY_S> Elements(const JTValue& set);
+  qv::ElementsOf<T, QV_ARRAY_S> Elements(const JTValue& set) {
+    if (QV_Type* const* kept = kept_.For(set)) return qv::ElementsOf<T, QV_ARRAY_S>(*this, set, kept, kept_.Count());
+    return ElementsFound(set);
+  }
   void SetDim(QV_Set& set) {
     QV_BASE_S::SetDim(set);
     kept_.IndexedOver(&set.v());
@@ -117,6 +120,8 @@ class QV_ARRAY_S : public QV_BASE_S {
   QV_Type* NewElement() override;
 
  private:
+  // Elements when none are kept for `set`: found and kept, or looked up.
+  QV_RARE qv::ElementsOf<T, QV_ARRAY_S> ElementsFound(const JTValue& set);
   qv::KeptElements kept_;
 };
 
@@ -185,9 +190,8 @@ QV_Type* QV_ARRAY_S<T, Same>::NewElement() {
   return qv::New<T>(true);
 }
 template <class T, class Same>
-qv::ElementsOf<T, QV_ARRAY_S<T, Same>> QV_ARRAY_S<T, Same>::Elements(const JTValue& set) {
+qv::ElementsOf<T, QV_ARRAY_S<T, Same>> QV_ARRAY_S<T, Same>::ElementsFound(const JTValue& set) {
   using View = qv::ElementsOf<T, QV_ARRAY_S>;
-  if (QV_Type* const* kept = kept_.For(set)) return View(*this, set, kept, kept_.Count());
   const int n = set.SetSize();
   if (&set != kept_.Own() || !set.IsStringSet()) return View(*this, set, nullptr, n);
   QV_Type** items = kept_.Make(n);

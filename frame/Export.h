@@ -12,3 +12,24 @@
 
 // A plain C entry point of the library (initialisation, factories).
 #define QVMODELS_EXTERN_C extern "C" QVMODELS_API
+
+// A path a caller rarely takes (the structure passes, a fault), kept out of
+// the caller, so that the path it takes in every evaluation needs no frame
+// for it.
+#if defined(__GNUC__)
+#define QV_RARE __attribute__((noinline, cold))
+#elif defined(_MSC_VER)
+#define QV_RARE __declspec(noinline)
+#else
+#define QV_RARE
+#endif
+
+// The path a caller takes in every evaluation, small, kept in the caller
+// where the compiler would otherwise call it.
+#if defined(__GNUC__)
+#define QV_HOT_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define QV_HOT_INLINE __forceinline
+#else
+#define QV_HOT_INLINE inline
+#endif

@@ -79,7 +79,7 @@ bool Walker::In(When when) const {
   return false;
 }
 
-bool Walker::BeginGroup(int group) {
+bool Walker::BeginAnyGroup(int group) {
   // A fault ends the operation: the groups after it would only say it again.
   if (!stopped_ && FaultCount() != faultsAtStart_) stopped_ = true;
   if (stopped_) return false;

@@ -57,7 +57,8 @@ class QVMODELS_API Walker {
   void Group(int group, Body&& body) {
     if (BeginGroup(group)) {
       body();
-      EndGroup(group);
+      // Only a single requested group ends the operation at its end.
+      if (requested_ != 0) EndGroup(group);
     }
   }
 
@@ -66,53 +67,51 @@ class QVMODELS_API Walker {
   template <class Formula>
   void Eq(const Site& site, const Formula& formula) {
     if (stopped_) return;
+    // The evaluations first; the structure passes and a refusal lie out of
+    // line, so that an evaluation's equation needs no frame for them.
+    if (pass_ == Pass::Residuals) {
+      if (skipping_) return;
+      const double value = formula.Value();
+      // Most residuals: finite, written while the operation runs.
+      if (IsFinite(value)) {
+        values_[cursor_++] = value;
+        return;
+      }
+      RefuseResidual(site, formula, value);
+    } else if (pass_ == Pass::Jacobian) {
+      if (!skipping_) Differentiate(formula);
+    } else {
+      Structure(site, formula);
+    }
+  }
+
+  // `count` explicit equations at one site, the k-th `term(k)` (a formula),
+  // as `count` calls of Eq: the pass is asked once, and each formula is
+  // evaluated in the loop rather than through a call per equation.
+  template <class Term>
+  void Eqs(const Site& site, int count, Term&& term) {
+    if (stopped_) return;
     switch (pass_) {
       case Pass::Count:
-        if (!CountEquation(site)) return;
-        formula.Occurrences([this](QV_VarParam& v) { Count(v); });
+      case Pass::Pattern:
+        for (int k = 0; k < count && !stopped_; ++k) Eq(site, term(k));
         break;
-      case Pass::Pattern: {
-        int row = 0;
-        if (!NameEquation(site, &row)) return;
-        formula.Occurrences([this, row](QV_VarParam& v) { List(v, row); });
-        break;
-      }
       case Pass::Residuals:
-        if (!skipping_) {
+        if (skipping_) break;
+        for (int k = 0; k < count; ++k) {
+          const auto formula = term(k);
           const double value = formula.Value();
-          // Most residuals: finite, written while the operation runs.
-          if (!stopped_ && IsFinite(value)) {
+          if (IsFinite(value)) {
             values_[cursor_++] = value;
-            break;
+            continue;
           }
-          // A residual that is not finite is refused; the guarded rule's
-          // messages, which name the cause (a power of a zero or negative
-          // base), come first.
-          if (!IsFinite(value))
-            formula.Partials(formula::Callbacks{[this](QV_VarParam&, double, const char* message) {
-                                                  if (message != nullptr) Say(message);
-                                                },
-                                                [this](const char* message) { Say(message); }},
-                             formula::Outer{1.0});
-          WriteResidual(site, value);
+          Eq(site, formula);
+          return;  // a residual that is not finite ends the operation
         }
         break;
       case Pass::Jacobian:
-        if (!skipping_) {
-          // Every entry of the equation is walked, so that the guarded
-          // entries give 0.0 and say their messages before an entry that
-          // is not finite ends the operation.
-          formula.Partials(formula::Callbacks{[this](QV_VarParam& v, double d, const char* message) {
-                                                // Most entries: finite, without a message.
-                                                if (message == nullptr && !stopped_ && d - d == 0.0)
-                                                  values_[cursor_++] = d;
-                                                else
-                                                  WriteDerivative(v, d, message);
-                                              },
-                                              [this](const char* message) { Say(message); }},
-                           formula::Outer{1.0});
-          if (nonFinite_ != nullptr) RefuseNonFinite();
-        }
+        if (skipping_) break;
+        for (int k = 0; k < count && !stopped_; ++k) Differentiate(term(k));
         break;
     }
   }
@@ -163,6 +162,22 @@ class QVMODELS_API Walker {
     if (stopped_) return;
     const SiteRow* call = RowOfCall(site);
     if (call == nullptr) return;
+    // Every evaluation: the host's object for the call, evaluated.
+    if ((pass_ == Pass::Residuals || pass_ == Pass::Jacobian) && !skipping_) {
+      if (QV_ProcedureType* object = FindProcedure(*call)) {
+        Evaluate(*object);
+        return;
+      }
+    }
+    ProcedureOtherwise<P>(site, *call, list, arguments);
+  }
+
+ private:
+  // The structure passes, a skipped branch, and a lost object.
+  template <class P, class Arguments>
+  QV_RARE void ProcedureOtherwise(const Site& site, const SiteRow& row, QV_COMPONENTLISTNAME* list,
+                                  Arguments& arguments) {
+    const SiteRow* call = &row;
     switch (pass_) {
       case Pass::Count: {
         CountingObject<P> counting(call->mode, list);
@@ -192,21 +207,17 @@ class QVMODELS_API Walker {
           if (pass_ == Pass::Jacobian) model_->ProcedureEquation(0, 0);
           return;
         }
-        QV_ProcedureType* object = FindProcedure(*call);
-        if (object == nullptr) {
-          // Only a call without output elements registers no object; for any
-          // other the host lost it, and every later entry would shift.
-          CountingObject<P> counting(call->mode, list);
-          arguments(counting.object);
-          if (counting.object.OutputElementCount() > 0) LostProcedure(*call);
-          return;
-        }
-        Evaluate(*object);
-        break;
+        // Only a call without output elements registers no object; for any
+        // other the host lost it, and every later entry would shift.
+        CountingObject<P> counting(call->mode, list);
+        arguments(counting.object);
+        if (counting.object.OutputElementCount() > 0) LostProcedure(*call);
+        return;
       }
     }
   }
 
+ public:
   // Runs `body` only in the passes `when` names, unless the operation has
   // ended: how a model says something once per structure, or checks what
   // only one pass computes.
@@ -252,7 +263,16 @@ class QVMODELS_API Walker {
   }
 
   bool In(When when) const;
-  bool BeginGroup(int group);
+  // Most groups: every group walked, no fault since the operation began.
+  bool BeginGroup(int group) {
+    if (requested_ == 0 && !stopped_ && FaultCount() == faultsAtStart_ &&
+        (pass_ == Pass::Residuals || pass_ == Pass::Jacobian)) {
+      group_ = group;
+      return true;
+    }
+    return BeginAnyGroup(group);
+  }
+  bool BeginAnyGroup(int group);
   void EndGroup(int group);
   // The row of a site, checked to be of the kind asked for; null (and the
   // operation failed) otherwise.
@@ -277,6 +297,61 @@ class QVMODELS_API Walker {
     const int r =
         pass_ == Pass::Residuals ? procedure.Residuals(values_, cursor_) : procedure.Jacobian(values_, cursor_);
     if (r < 0) Fail(r, nullptr);
+  }
+  // One equation's Jacobian entries. Most are finite and say nothing: they
+  // are written as they come and judged once, by the sum of d - d (0 unless
+  // an entry is not finite). Otherwise the equation is walked again entry
+  // by entry, so that the guarded entries give 0.0 and say their messages
+  // before an entry that is not finite ends the operation.
+  template <class Formula>
+  QV_HOT_INLINE void Differentiate(const Formula& formula) {
+    double* const out = values_ + cursor_;
+    int n = 0;
+    double check = 0.0;
+    bool said = false;
+    formula.Partials(formula::Callbacks{[&](QV_VarParam&, double d, const char* message) {
+                                          out[n++] = d;
+                                          check += d - d;
+                                          said = said || message != nullptr;
+                                        },
+                                        [&](const char*) { said = true; }},
+                     formula::Outer{1.0});
+    if (check == 0.0 && !said) {
+      cursor_ += n;
+      return;
+    }
+    DifferentiateAgain(formula);
+  }
+  // Counting and naming: the formula's occurrences.
+  template <class Formula>
+  QV_RARE void Structure(const Site& site, const Formula& formula) {
+    if (pass_ == Pass::Count) {
+      if (!CountEquation(site)) return;
+      formula.Occurrences([this](QV_VarParam& v) { Count(v); });
+    } else {
+      int row = 0;
+      if (!NameEquation(site, &row)) return;
+      formula.Occurrences([this, row](QV_VarParam& v) { List(v, row); });
+    }
+  }
+  // A residual that is not finite is refused; the guarded rule's messages,
+  // which name the cause (a power of a zero or negative base), come first.
+  template <class Formula>
+  QV_RARE void RefuseResidual(const Site& site, const Formula& formula, double value) {
+    formula.Partials(formula::Callbacks{[this](QV_VarParam&, double, const char* message) {
+                                          if (message != nullptr) Say(message);
+                                        },
+                                        [this](const char* message) { Say(message); }},
+                     formula::Outer{1.0});
+    WriteResidual(site, value);
+  }
+  template <class Formula>
+  QV_RARE void DifferentiateAgain(const Formula& formula) {
+    formula.Partials(
+        formula::Callbacks{[this](QV_VarParam& v, double d, const char* message) { WriteDerivative(v, d, message); },
+                           [this](const char* message) { Say(message); }},
+        formula::Outer{1.0});
+    if (nonFinite_ != nullptr) RefuseNonFinite();
   }
   void WriteResidual(const Site& site, double value);
   void WriteDerivative(QV_VarParam& variable, double value, const char* message);

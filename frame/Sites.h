@@ -128,6 +128,8 @@ class SiteList {
     return ordinal >= 1 && ordinal <= count_ ? &rows_[ordinal - 1] : nullptr;
   }
   constexpr const SiteList* Base() const { return base_; }
+  // The row of an ordinal known to be in the list (1 to Count()).
+  constexpr const SiteRow& RowAt(int ordinal) const { return rows_[ordinal - 1]; }
 
   // Whether this table or a base's has a call with that number.
   constexpr bool HasCallNumber(int callNumber) const {
@@ -148,6 +150,8 @@ class Site {
  public:
   Site(const SiteRow& row) : list_(nullptr), row_(&row) {}  // NOLINT: a bare row is a site
   constexpr Site(const SiteList& list, int ordinal) : list_(&list), row_(list.Row(ordinal)) {}
+  // A row known to be the list's (a walk over its own rows).
+  constexpr Site(const SiteList& list, const SiteRow& row) : list_(&list), row_(&row) {}
 
   // Null for an ordinal outside its list.
   const SiteRow* Row() const { return row_; }

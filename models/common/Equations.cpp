@@ -16,13 +16,12 @@ void MassDensityRelation(Walker& w, const Site& site, QV_VarParam& rhom, QV_VarP
 }
 
 void Mixture(Walker& w, const Site& site, QV_VarParam& total, const Share& first, const Share& second) {
-  w.Eq(site, V(total) - (V(first.fraction) * V(first.value) + V(second.fraction) * V(second.value)));
+  w.Eq(site, MixtureOf(total, first, second));
 }
 
 void Mixture(Walker& w, const Site& site, QV_VarParam& total, const Share& first, const Share& second,
              const Share& third) {
-  w.Eq(site, V(total) - (V(first.fraction) * V(first.value) + V(second.fraction) * V(second.value) +
-                         V(third.fraction) * V(third.value)));
+  w.Eq(site, MixtureOf(total, first, second, third));
 }
 
 void PhaseFractions(Walker& w, const Site& site, QV_VarParam& f1, QV_VarParam& f2) {

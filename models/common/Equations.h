@@ -53,7 +53,17 @@ struct Share {
 
 // TOTAL = F1·V1 + F2·V2 (+ F3·V3), the sum formed phase by phase in the
 // order given (non-zeros TOTAL, then F and V of each phase): the enthalpy
-// balance, each component's balance and the mixture entropy.
+// balance, each component's balance and the mixture entropy. MixtureOf is
+// its formula, for a loop of balances (Walker::Eqs).
+inline auto MixtureOf(QV_VarParam& total, const Share& first, const Share& second) {
+  using formula::V;
+  return V(total) - (V(first.fraction) * V(first.value) + V(second.fraction) * V(second.value));
+}
+inline auto MixtureOf(QV_VarParam& total, const Share& first, const Share& second, const Share& third) {
+  using formula::V;
+  return V(total) - (V(first.fraction) * V(first.value) + V(second.fraction) * V(second.value) +
+                     V(third.fraction) * V(third.value));
+}
 void Mixture(Walker& w, const Site& site, QV_VarParam& total, const Share& first, const Share& second);
 void Mixture(Walker& w, const Site& site, QV_VarParam& total, const Share& first, const Share& second,
              const Share& third);

@@ -23,8 +23,11 @@ struct Phase {
   QV_VarParam& T;
   QV_VarParam& P;
   MoleFractions& x;
+  // The list's members where the caller has read them already (a flash
+  // reads them once per pass); null: read from the list.
+  const JTValue* members = nullptr;
 
-  Over<MoleFractions> X() const { return Each(x, list->fv()); }
+  Over<MoleFractions> X() const { return Each(x, members != nullptr ? *members : list->fv()); }
 };
 
 // The usual path tests: "Rigorous" selects the rigorous routines, any other

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "frame/Allocation.h"
 #include "frame/JtPrint.h"
@@ -117,6 +119,90 @@ TEST(Walker, AsksEachPassOnlyForWhatItNeeds) {
   // evaluation, none from the residuals.
   EXPECT_EQ(before, 0);
   EXPECT_EQ(Count(s.Host().Messages(), "left of 'raise to power of' must not be negative"), 2);
+}
+
+// Three equations A(k)·B(k) - C = 0 stated as a loop (Eqs) in group 1 and
+// one by one (Eq) in group 2, and a power equation whose guarded entry says
+// a message: the loop must write what the single equations write.
+enum class LoopAt { Loop = 1, Single, Power };
+constexpr qv::SiteRow kLoopRows[] = {qv::EquationRow(LoopAt::Loop, "LOOP"), qv::EquationRow(LoopAt::Single, "SINGLE"),
+                                     qv::EquationRow(LoopAt::Power, "POWER")};
+constexpr qv::Sites<LoopAt> kLoopSites{kLoopRows};
+
+class LoopModel : public qv::Described<LoopModel, QV_GENERICMODEL> {
+ public:
+  explicit LoopModel(bool reg) : Described(false), C(true), Z(true), BASE(true), EXPONENT(true) {
+    if (reg) Construct();
+  }
+  void Construct() {
+    QV_GENERICMODEL::Construct();
+    qv::Own(this, {{A[0], "A0"},
+                   {A[1], "A1"},
+                   {A[2], "A2"},
+                   {B[0], "B0"},
+                   {B[1], "B1"},
+                   {B[2], "B2"},
+                   {C, "C"},
+                   {Z, "Z"},
+                   {BASE, "BASE"},
+                   {EXPONENT, "EXPONENT"}});
+  }
+  void Describe(qv::Walker& w) {
+    auto term = [&](int k) { return V(A[k]) * V(B[k]) - V(C); };
+    w.Group(1, [&] { w.Eqs(kLoopSites[LoopAt::Loop], 3, term); });
+    w.Group(2, [&] {
+      for (int k = 0; k < 3; ++k) w.Eq(kLoopSites[LoopAt::Single], term(k));
+    });
+    w.Group(3, [&] { w.Eq(kLoopSites[LoopAt::Power], V(Z) - qv::formula::Pow(V(BASE), V(EXPONENT))); });
+  }
+  QV_REALVARIABLE A[3] = {QV_REALVARIABLE(true), QV_REALVARIABLE(true), QV_REALVARIABLE(true)};
+  QV_REALVARIABLE B[3] = {QV_REALVARIABLE(true), QV_REALVARIABLE(true), QV_REALVARIABLE(true)};
+  QV_REALVARIABLE C, Z;
+  QV_REALPARAMETER BASE, EXPONENT;
+};
+
+QV_ModelType* LoopFactory() {
+  LoopModel* m = qv::New<LoopModel>(true);
+  if (m != nullptr) m->AddRef();
+  return m;
+}
+
+TEST(Walker, ALoopOfEquationsWritesWhatEachWouldAndJudgesEveryEntry) {
+  qvtest::RegisterModel("FORMULALOOP", &LoopFactory);
+  qvtest::ModelSystem s("FORMULALOOP",
+                        R"({"set": {"BASE": -3.0, "EXPONENT": 2.0}, "guess": {"A0": 2.0, "A1": 3.0, "A2": 5.0,
+                        "B0": 7.0, "B1": 11.0, "B2": 13.0, "C": 1.0, "Z": 0.0}})"_json);
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  ASSERT_EQ(s.Equations(), 7);
+  std::vector<double> r, j;
+  ASSERT_GE(s.Residuals(r), 0);
+  ASSERT_GE(s.Jacobian(j), 0);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(r[static_cast<std::size_t>(k)], r[static_cast<std::size_t>(k + 3)]) << k;
+    for (int e = 0; e < 3; ++e)
+      EXPECT_EQ(j[static_cast<std::size_t>(3 * k + e)], j[static_cast<std::size_t>(9 + 3 * k + e)]) << k << e;
+  }
+  EXPECT_EQ(j[3], 11.0);  // d/dA1 = B1
+  EXPECT_EQ(j[4], 3.0);   // d/dB1 = A1
+  EXPECT_EQ(j[5], -1.0);
+  // The guarded entry of the exponent at a negative base: 0.0, and its
+  // message once.
+  EXPECT_EQ(j[19], -(((9.0 / -3.0) * 2.0)));
+  EXPECT_EQ(j[20], 0.0);
+  EXPECT_EQ(Count(s.Messages(), "left of 'raise to power of' must not be negative"), 1);
+
+  // An entry of the loop that is not finite: the equation is written whole,
+  // that entry 0.0, and the operation fails naming its variable; the
+  // residual that is not finite ends the residual pass.
+  s.Var("B1").SetCurrentValue(std::numeric_limits<double>::infinity());
+  std::fill(j.begin(), j.end(), -7.0);
+  EXPECT_LT(s.Jacobian(j), 0);
+  EXPECT_EQ(j[3], 0.0);
+  EXPECT_EQ(j[4], 3.0);
+  EXPECT_EQ(j[5], -1.0);
+  EXPECT_TRUE(s.HasMessage("a derivative with respect to A1 is not a finite number"));
+  EXPECT_LT(s.Residuals(r), 0);
+  EXPECT_TRUE(s.HasMessage("the residual of LOOP is not a finite number"));
 }
 
 }  // namespace

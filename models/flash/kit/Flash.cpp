@@ -1,6 +1,8 @@
 #include "models/flash/kit/Flash.h"
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "models/common/Messages.h"
 #include "models/flash/kit/TwoPhase.h"
@@ -112,13 +114,15 @@ void ComponentBalances(Walker& w, const Site& site, const Flash& f) {
   const auto y = f.vapour.x.Elements(components);
   const auto x = f.liquid.x.Elements(components);
   if (!f.second) {
-    for (int k = 0, n = z.Count(); k < n; ++k)
-      props::Mixture(w, site, z[k], {f.vapour.fraction, y[k]}, {f.liquid.fraction, x[k]});
+    w.Eqs(site, z.Count(), [&](int k) {
+      return props::MixtureOf(z[k], {f.vapour.fraction, y[k]}, {f.liquid.fraction, x[k]});
+    });
     return;
   }
   const auto x2 = f.second->x.Elements(components);
-  for (int k = 0, n = z.Count(); k < n; ++k)
-    props::Mixture(w, site, z[k], {f.vapour.fraction, y[k]}, {f.liquid.fraction, x[k]}, {f.second->fraction, x2[k]});
+  w.Eqs(site, z.Count(), [&](int k) {
+    return props::MixtureOf(z[k], {f.vapour.fraction, y[k]}, {f.liquid.fraction, x[k]}, {f.second->fraction, x2[k]});
+  });
 }
 
 void FactorSum(Walker& w, const Site& site, const Flash& f, const Phase& liquid) {
@@ -212,7 +216,9 @@ void FlashCall(Walker& w, const Site& site, const Flash& f, QV_VarParam& first, 
     Call<Plain>(w, site, f.list, first, second, z, out...);
 }
 
-void PerformTwoPhase(Walker& w, const Flash& f, R role, const Site& site) {
+// What a role computes; an instance per role (kPerformers, below).
+template <R role>
+void PerformTwoPhase(Walker& w, const Flash& f, const Site& site) {
   const Phase& V = f.vapour;
   const Phase& L = f.liquid;
   // The list's members are read by the rows that use them: most rows walked
@@ -374,6 +380,16 @@ void PerformTwoPhase(Walker& w, const Flash& f, R role, const Site& site) {
   }
 }
 
+// A function per role, so that a row costs an indirect call into the code
+// of its own role only, rather than the frame the whole switch needs.
+using Performer = void (*)(Walker&, const Flash&, const Site&);
+template <std::size_t... I>
+constexpr std::array<Performer, sizeof...(I)> Performers(std::index_sequence<I...>) {
+  return {{&PerformTwoPhase<static_cast<R>(I)>...}};
+}
+constexpr std::array<Performer, static_cast<std::size_t>(R::kCount)> kPerformers =
+    Performers(std::make_index_sequence<static_cast<std::size_t>(R::kCount)>());
+
 }  // namespace kit_flash
 }  // namespace
 
@@ -384,7 +400,7 @@ void DescribeTwoPhase(Walker& w, const Flash& f, const RoleList<TwoPhaseRole>& l
   const Now now = NowOf(f);
   WalkTable(
       w, list, now, firstGroup, [&] { return FlashIsReady(w, f, now, model, containerId); },
-      [&](R role, const Site& site) { PerformTwoPhase(w, f, role, site); });
+      [&](R role, const Site& site) { kPerformers[static_cast<std::size_t>(role)](w, f, site); });
 }
 
 }  // namespace flash

@@ -9,6 +9,7 @@
 // existence runs liquid 1, liquid 2, vapour.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <optional>
 
@@ -45,6 +46,19 @@ inline void RegisterReferences(QV_Containable* owner, std::initializer_list<Refe
 enum class Form { Equation, Smooth, PH, PV, TV, PT, None };
 Form FormOf(const QV_STRINGPARAMETER& flashbasis);
 constexpr bool IsEquationForm(Form f) { return f == Form::Equation || f == Form::Smooth; }
+
+// A global set the kit reads on some paths only (the polymer rows): found
+// when it is read, not at every pass.
+class GlobalSet {
+ public:
+  explicit GlobalSet(QV_Global<QV_STRINGSET>& holder) : holder_(&holder) {}
+  GlobalSet(std::nullptr_t) : holder_(nullptr) {}  // NOLINT: a flash without the polymer path has none
+  QV_STRINGSET& operator*() const { return **holder_; }
+  QV_STRINGSET* operator->() const { return &**holder_; }
+
+ private:
+  QV_Global<QV_STRINGSET>* holder_;
+};
 
 // One phase: its fraction and phase factor, composition, molar enthalpy,
 // molar density, mass density (liquids), molar weight and, in the entropy
@@ -97,8 +111,8 @@ struct Flash {
   Terms& RESID;
   QV_VarParam& DSID;
   std::optional<props::PolymerInputs> polymer;  // none: the model has no polymer path
-  QV_STRINGSET* noncondensibles;
-  QV_STRINGSET* nonvolatiles;
+  GlobalSet noncondensibles;
+  GlobalSet nonvolatiles;
   Options options;
   QV_VarParam* S = nullptr;  // mixture entropy (entropy models)
   QV_VarParam* dsidVapEntropy = nullptr;
@@ -118,9 +132,9 @@ struct Flash {
     if (members == nullptr) members = &list->fv();
     return *members;
   }
-  props::Phase Vapour() const { return props::Phase{list, T, P, vapour.x}; }
-  props::Phase Liquid() const { return props::Phase{list, T, P, liquid.x}; }
-  props::Phase Of(const Phase& p) const { return props::Phase{list, T, P, p.x}; }
+  props::Phase Vapour() const { return props::Phase{list, T, P, vapour.x, &Components()}; }
+  props::Phase Liquid() const { return props::Phase{list, T, P, liquid.x, &Components()}; }
+  props::Phase Of(const Phase& p) const { return props::Phase{list, T, P, p.x, &Components()}; }
   bool Polymer() const { return options.polymerprop != nullptr && !props::IsPlain(*options.polymerprop); }
   // The liquid-liquid stability fit on the rigorous path: asked for, and
   // never on the polymer path.

@@ -345,8 +345,8 @@ template <class M>
 void WithPolymer(FreeWater& f, M& m) {
   f.flash.options.polymerprop = &m.POLYMERPROP;
   f.flash.polymer.emplace(props::PolymerInputs{m.ZMOMC, m.SFLOWC, m.SEGMENTS, m.SMOMC});
-  f.flash.noncondensibles = &*m.NONCONDENSIBLES;
-  f.flash.nonvolatiles = &*m.NONVOLATILES;
+  f.flash.noncondensibles = GlobalSet(m.NONCONDENSIBLES);
+  f.flash.nonvolatiles = GlobalSet(m.NONVOLATILES);
 }
 
 // The phase and mixture entropies and their local sets.

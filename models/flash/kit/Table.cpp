@@ -57,9 +57,13 @@ Now NowOf(const Flash& f) {
       static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(options[0])) * 0x9e3779b97f4a7c15ull >>
       (64 - kKeptBits);
   KeptNow& k = kept[slot];
-  bool same = true;
-  for (int i = 0; i < kOptionCount; ++i) same = same && k.options[i] == options[i] && k.stamps[i] == stamps[i];
-  if (same && k.options[0] != nullptr) return k.now;
+  // Every option compared, without a branch per option.
+  std::uint64_t differs = 0;
+  for (int i = 0; i < kOptionCount; ++i)
+    differs |= (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(k.options[i])) ^
+                static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(options[i]))) |
+               (k.stamps[i] ^ stamps[i]);
+  if (differs == 0 && k.options[0] != nullptr) return k.now;
   const Now now = ReadNow(f);
   for (int i = 0; i < kOptionCount; ++i) {
     k.options[i] = options[i];
@@ -104,7 +108,7 @@ bool FlashIsReady(Walker& w, const Flash& f, const Now& now, const QV_Containabl
   return true;
 }
 
-bool TableIsSound(Walker& w, TableProblem problem, const QV_Containable& model, const char* containerId) {
+bool RefuseTable(Walker& w, TableProblem problem, const QV_Containable& model, const char* containerId) {
   const char* what = nullptr;
   switch (problem) {
     case TableProblem::kSound:

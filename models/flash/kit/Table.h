@@ -407,7 +407,7 @@ void WalkTable(Walker& w, const RoleList<Role>& list, const Now& now, int firstG
     for (int i = 0; i < list.words; ++i)
       for (std::uint64_t bits = plan[i]; bits != 0; bits &= bits - 1) {
         const int j = 64 * i + LowestBit(bits) + 1;
-        perform(list.RoleAt(j), Site(list.sites, j));
+        perform(list.RoleAt(j), Site(list.sites, list.sites.RowAt(j)));
       }
   });
 }
@@ -419,7 +419,10 @@ void WalkTable(Walker& w, const RoleList<Role>& list, const Now& now, int firstG
 bool FlashIsReady(Walker& w, const Flash& f, const Now& now, const QV_Containable& model, const char* containerId);
 
 // A table built at run time that failed its checks: refuses it by name.
-bool TableIsSound(Walker& w, TableProblem problem, const QV_Containable& model, const char* containerId);
+bool RefuseTable(Walker& w, TableProblem problem, const QV_Containable& model, const char* containerId);
+inline bool TableIsSound(Walker& w, TableProblem problem, const QV_Containable& model, const char* containerId) {
+  return problem == TableProblem::kSound || RefuseTable(w, problem, model, containerId);
+}
 
 }  // namespace flash
 }  // namespace qv

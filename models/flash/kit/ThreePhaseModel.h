@@ -158,8 +158,8 @@ Flash BindThreePhase(M& m) {
   if constexpr (HasPolymer<M>::value) {
     f.polymer.emplace(props::PolymerInputs{m.ZMOMC, m.SFLOWC, m.SEGMENTS, m.SMOMC});
     f.options.polymerprop = &m.POLYMERPROP;
-    f.noncondensibles = &*m.NONCONDENSIBLES;
-    f.nonvolatiles = &*m.NONVOLATILES;
+    f.noncondensibles = GlobalSet(m.NONCONDENSIBLES);
+    f.nonvolatiles = GlobalSet(m.NONVOLATILES);
   }
   f.rigor = &m.RIGOR;
   f.stabilityCheck = &m.LLSTABILITYCHECK;

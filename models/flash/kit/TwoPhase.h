@@ -166,8 +166,8 @@ Flash BindTwoPhase(M& m) {
                m.RESID,
                m.DSID,
                props::PolymerInputs{m.ZMOMC, m.SFLOWC, m.SEGMENTS, m.SMOMC},
-               &*m.NONCONDENSIBLES,
-               &*m.NONVOLATILES,
+               GlobalSet(m.NONCONDENSIBLES),
+               GlobalSet(m.NONVOLATILES),
                Options{m.FLASHBASIS, m.PROPMODE, effType, m.PROPDAMPING, &m.POLYMERPROP}};
 }
 
