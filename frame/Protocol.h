@@ -288,7 +288,7 @@ class QVMODELS_API Walker {
   bool NameEquation(const Site& site, int* row);
   void Count(QV_VarParam& variable);
   void List(QV_VarParam& variable, int row);
-  QV_ProcedureType* FindProcedure(const SiteRow& call) {
+  QV_HOT_INLINE QV_ProcedureType* FindProcedure(const SiteRow& call) {
     return pass_ == Pass::Residuals ? model_->ProcedureEquation(cursor_ + 1, call.callNumber)
                                     : model_->ProcedureEquation(0, 0);
   }

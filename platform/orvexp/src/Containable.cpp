@@ -367,7 +367,6 @@ QV_AssignSource QV_VarParamProp::Source() const { return source_; }
 int QV_VarParamProp::SourceLevel() const { return level_; }
 int QV_VarParamProp::SourceOrdinal() const { return ordinal_; }
 unsigned QV_VarParamProp::SourceSecond() const { return second_; }
-bool QV_VarParamProp::IsDefaultAssignment() const { return source_ != QV_SOURCE_USER; }
 bool QV_VarParamProp::IsReadOnly() const { return false; }
 bool QV_VarParamProp::IsWEXOSupported() const { return false; }
 

@@ -105,10 +105,12 @@ QV_ProcedureEquationType::~QV_ProcedureEquationType() = default;
 
 // ------------------------------------------------------------------ model
 
-QV_ModelType::QV_ModelType() : record_(new QV_ModelRecord()) {}
+QV_ModelRecord* QV_ModelType::Rec() const { return static_cast<QV_ModelRecord*>(calls_); }
+
+QV_ModelType::QV_ModelType() : calls_(new QV_ModelRecord()) {}
 
 // The copy is a new model: it starts with no record of equations.
-QV_ModelType::QV_ModelType(const QV_ModelType& other) : QV_Container(other), record_(new QV_ModelRecord()) {}
+QV_ModelType::QV_ModelType(const QV_ModelType& other) : QV_Container(other), calls_(new QV_ModelRecord()) {}
 
 QV_ModelType& QV_ModelType::operator=(const QV_ModelType& other) {
   QV_Container::operator=(other);
@@ -116,19 +118,19 @@ QV_ModelType& QV_ModelType::operator=(const QV_ModelType& other) {
 }
 
 QV_ModelType::~QV_ModelType() {
-  ReleasePattern(*record_);
-  delete record_;
+  ReleasePattern(*Rec());
+  delete Rec();
 }
 
 bool QV_ModelType::IsModel() const { return true; }
 
-QV_ModelRecord& QV_ModelType::Record() { return *record_; }
-const QV_ModelRecord& QV_ModelType::Record() const { return *record_; }
+QV_ModelRecord& QV_ModelType::Record() { return *Rec(); }
+const QV_ModelRecord& QV_ModelType::Record() const { return *Rec(); }
 
 long QV_ModelType::ExecuteAssignments(int, int) { return 0; }
 
 int QV_ModelType::SetUpEquations() {
-  QV_ModelRecord& r = *record_;
+  QV_ModelRecord& r = *Rec();
   r.phase = QV_ModelRecord::PhaseCounting;
   r.currentGroup = 0;
   r.countedEquations = 0;
@@ -140,7 +142,7 @@ int QV_ModelType::SetUpEquations() {
 }
 
 int QV_ModelType::JacPattern(int*& rows, int*& cols, QV_EquationType**) {
-  QV_ModelRecord& r = *record_;
+  QV_ModelRecord& r = *Rec();
   ReleasePattern(r);
   r.equations.clear();
   r.nzGroup.clear();
@@ -159,12 +161,12 @@ int QV_ModelType::JacPattern(int*& rows, int*& cols, QV_EquationType**) {
 }
 
 int QV_ModelType::Residuals(double*, int, int offset) {
-  record_->phase = QV_ModelRecord::PhaseEvaluation;
+  Rec()->phase = QV_ModelRecord::PhaseEvaluation;
   return offset;
 }
 
 int QV_ModelType::Jacobian(double*, int, int position) {
-  QV_ModelRecord& r = *record_;
+  QV_ModelRecord& r = *Rec();
   r.phase = QV_ModelRecord::PhaseEvaluation;
   r.procedureCursor = 0;
   r.conditionalCursor = 0;
@@ -174,12 +176,12 @@ int QV_ModelType::Jacobian(double*, int, int position) {
 
 // Counting.
 
-void QV_ModelType::SetGroupLimits(int group) { NoteGroup(*record_, group); }
+void QV_ModelType::SetGroupLimits(int group) { NoteGroup(*Rec(), group); }
 
-void QV_ModelType::AddNonZero(QV_VarParam&) { ++record_->countedNonZeros; }
+void QV_ModelType::AddNonZero(QV_VarParam&) { ++Rec()->countedNonZeros; }
 
 void QV_ModelType::AddConditional() {
-  QV_ModelRecord& r = *record_;
+  QV_ModelRecord& r = *Rec();
   if (r.phase == QV_ModelRecord::PhasePattern)
     r.conditionals.push_back({r.currentGroup, static_cast<int>(r.nzGroup.size())});
   else
@@ -187,20 +189,20 @@ void QV_ModelType::AddConditional() {
 }
 
 int QV_ModelType::SetLocalEqnCount(int count) {
-  record_->countedEquations = count;
-  record_->counted = true;
+  Rec()->countedEquations = count;
+  Rec()->counted = true;
   return count;
 }
 
 void QV_ModelType::AddNonZeroCount(int count) {
   if (count < 0) {
-    AddError(*record_, *this, "negative non-zero contribution %d", count);
+    AddError(*Rec(), *this, "negative non-zero contribution %d", count);
     return;
   }
-  record_->countedNonZeros += count;
+  Rec()->countedNonZeros += count;
 }
 
-int QV_ModelType::NonZeroTally() const { return record_->countedNonZeros; }
+int QV_ModelType::NonZeroTally() const { return Rec()->countedNonZeros; }
 
 // Pattern.
 
@@ -247,7 +249,7 @@ void RecordRow(QV_ModelRecord& r, const QV_ModelType& model, const char* name, Q
 }  // namespace
 
 void QV_ModelType::AddEquation(const char* name, int& index, int group) {
-  QV_ModelRecord& r = *record_;
+  QV_ModelRecord& r = *Rec();
   NoteGroup(r, group);
   r.callOpen = false;
   RecordRow(r, *this, name, nullptr, index, group);
@@ -255,7 +257,7 @@ void QV_ModelType::AddEquation(const char* name, int& index, int group) {
 }
 
 void QV_ModelType::AddEquation(QV_EquationType* equation, int& index, int group) {
-  QV_ModelRecord& r = *record_;
+  QV_ModelRecord& r = *Rec();
   NoteGroup(r, group);
   auto openCall = [&](int key) {
     r.callOpen = true;
@@ -287,7 +289,7 @@ void QV_ModelType::AddEquation(QV_EquationType* equation, int& index, int group)
 }
 
 void QV_ModelType::AddNonZero(QV_VarParam& variable, int*& rows, int*& cols, int index) {
-  QV_ModelRecord& r = *record_;
+  QV_ModelRecord& r = *Rec();
   int position = static_cast<int>(r.nzGroup.size());
   r.nzGroup.push_back(r.currentGroup);
   ++r.nonZerosInGroup[r.currentGroup];
@@ -314,7 +316,7 @@ void QV_ModelType::AddNonZero(QV_VarParam& variable, int*& rows, int*& cols, int
 }
 
 void QV_ModelType::AddProcCall(QV_ProcedureType* procedure) {
-  QV_ModelRecord& r = *record_;
+  QV_ModelRecord& r = *Rec();
   QV_ProcedureSlot slot;
   slot.procedure = procedure;
   slot.group = r.currentGroup;
@@ -331,24 +333,24 @@ void QV_ModelType::AddProcCall(QV_ProcedureType* procedure) {
 
 bool QV_ModelType::ContainsGroup(int group) const {
   if (group == 0) return true;
-  const auto& groups = record_->groups;
+  const auto& groups = Rec()->groups;
   return std::find(groups.begin(), groups.end(), group) != groups.end();
 }
 
 int QV_ModelType::EqnCount() const {
-  const QV_ModelRecord& r = *record_;
+  const QV_ModelRecord& r = *Rec();
   return r.counted ? r.countedEquations : static_cast<int>(r.equations.size());
 }
 
 int QV_ModelType::NonZeros() const {
-  const QV_ModelRecord& r = *record_;
+  const QV_ModelRecord& r = *Rec();
   return r.counted ? r.countedNonZeros : static_cast<int>(r.nzGroup.size());
 }
 
-void QV_ModelType::AddEqnsInGroup(int group, int& offset) const { offset += record_->EquationsInGroup(group); }
+void QV_ModelType::AddEqnsInGroup(int group, int& offset) const { offset += Rec()->EquationsInGroup(group); }
 
 void QV_ModelType::AddNZsInGroup(int group, int& position) {
-  QV_ModelRecord& r = *record_;
+  QV_ModelRecord& r = *Rec();
   position += r.NonZerosInGroup(group);
   while (static_cast<std::size_t>(r.procedureCursor) < r.procedures.size() &&
          r.procedures[static_cast<std::size_t>(r.procedureCursor)].group == group)
@@ -359,7 +361,7 @@ void QV_ModelType::AddNZsInGroup(int group, int& position) {
 }
 
 void QV_ModelType::SetConditionalNZCount(double* values, int& position) {
-  QV_ModelRecord& r = *record_;
+  QV_ModelRecord& r = *Rec();
   if (static_cast<std::size_t>(r.conditionalCursor) >= r.conditionals.size()) {
     AddError(r, *this, "more conditional branches evaluated than the pattern declared (%d)",
              static_cast<int>(r.conditionals.size()));
@@ -383,8 +385,10 @@ void QV_ModelType::SetConditionalNZCount(double* values, int& position) {
   position = end;
 }
 
-QV_ProcedureType* QV_ModelType::ProcedureEquation(int index, int callNumber) {
-  QV_ModelRecord& r = *record_;
+// What the inline lookup did not find at once: a call past the last one
+// recorded, or a residual call out of slot order.
+QV_ProcedureType* QV_ModelType::SearchProcedureEquation(int index, int callNumber) {
+  QV_ModelRecord& r = *Rec();
   if (index == 0 && callNumber == 0) {
     if (static_cast<std::size_t>(r.procedureCursor) >= r.procedures.size()) {
       AddError(r, *this, "more procedure calls evaluated than the pattern declared (%d)",
@@ -394,8 +398,7 @@ QV_ProcedureType* QV_ModelType::ProcedureEquation(int index, int callNumber) {
     return r.procedures[static_cast<std::size_t>(r.procedureCursor++)].procedure;
   }
   if (index <= 0) return nullptr;
-  // By row and call number, from the slot after the one found last: a
-  // residual pass asks for its calls in slot order, so it finds each at once.
+  // By row and call number, from the slot after the one found last.
   const std::size_t n = r.procedures.size();
   std::size_t at = static_cast<std::size_t>(r.procedureFound) < n ? static_cast<std::size_t>(r.procedureFound) : 0;
   for (std::size_t k = 0; k < n; ++k, at = at + 1 == n ? 0 : at + 1) {

@@ -137,7 +137,9 @@ class ORVEXP_API QV_VarParamProp : public QV_Containable {
   int SourceLevel() const;
   int SourceOrdinal() const;
   unsigned SourceSecond() const;
-  bool IsDefaultAssignment() const;  // a type default or a model's statement
+  // A type default or a model's statement. In place: a forward difference
+  // asks it of the variable at every step.
+  bool IsDefaultAssignment() const { return source_ != QV_SOURCE_USER; }
 
   virtual bool IsReadOnly() const;
   virtual bool IsWEXOSupported() const;

@@ -4,6 +4,9 @@
 // and Jacobians.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "orvexp/VarParam.h"
 
 class QV_ProcedureType;
@@ -76,6 +79,24 @@ class ORVEXP_API QV_Container : public QV_Type {
 // What the host records of one model's equations (read by the host program).
 struct QV_ModelRecord;
 
+struct QV_ProcedureSlot {
+  QV_ProcedureType* procedure = nullptr;  // null for a call without outputs
+  int group = 0;
+  int firstRow = -1;  // row of its first equation (-1 without equations)
+  int callKey = 0;
+  int nonZeros = 0;
+};
+
+// A model's procedure objects in pattern order and the two cursors an
+// evaluation finds them with: the first part of the host's record of the
+// model, read inline by ProcedureEquation, as every call site of every pass
+// asks for its object.
+struct QV_ProcedureCalls {
+  std::vector<QV_ProcedureSlot> procedures;
+  int procedureCursor = 0;  // the next object in pattern order (Jacobian)
+  int procedureFound = 0;   // the slot after the one a residual pass found last
+};
+
 // A model (ports and structures are models too). The protocol operations are
 // virtual and answered here with no equations; the generated classes override
 // them and call these first. The bookkeeping operations are the host's.
@@ -126,8 +147,30 @@ class ORVEXP_API QV_ModelType : public QV_Container {
   void AddNZsInGroup(int group, int& position);
   void SetConditionalNZCount(double* values, int& position);
   // (index + 1 of the call's first row, call number): that call's object;
-  // (0, 0): the next object in pattern order. Null when there is none.
-  QV_ProcedureType* ProcedureEquation(int index, int callNumber);
+  // (0, 0): the next object in pattern order. Null when there is none. A
+  // residual pass asks for its calls in slot order, so the slot after the
+  // one found last is tried inline, as is the next object in pattern order;
+  // anything else is searched (and a call past the last one recorded).
+  QV_ProcedureType* ProcedureEquation(int index, int callNumber) {
+    QV_ProcedureCalls& c = *calls_;
+    const std::size_t n = c.procedures.size();
+    if (index == 0 && callNumber == 0) {
+      const std::size_t at = static_cast<std::size_t>(c.procedureCursor);
+      if (at < n) {
+        ++c.procedureCursor;
+        return c.procedures[at].procedure;
+      }
+    } else if (index > 0) {
+      const std::size_t at = static_cast<std::size_t>(c.procedureFound);
+      if (at < n && c.procedures[at].firstRow == index - 1 && c.procedures[at].callKey == callNumber) {
+        c.procedureFound = static_cast<int>(at + 1);
+        return c.procedures[at].procedure;
+      }
+    } else {
+      return nullptr;
+    }
+    return SearchProcedureEquation(index, callNumber);
+  }
 
   // Host side: the record of counts, rows, names and calls, and the limits
   // the host gave for the current pattern and evaluation.
@@ -135,7 +178,9 @@ class ORVEXP_API QV_ModelType : public QV_Container {
   const QV_ModelRecord& Record() const;
 
  private:
-  QV_ModelRecord* record_;
+  QV_ProcedureType* SearchProcedureEquation(int index, int callNumber);
+  QV_ModelRecord* Rec() const;
+  QV_ProcedureCalls* calls_;  // the record (QV_ModelRecord), from its first part
 };
 
 class ORVEXP_API QV_PortType : public QV_ModelType {

@@ -16,14 +16,6 @@ struct QV_ConditionalMark {
   int nzEnd = 0;  // non-zeros of the model (from its first) at the end of the branch
 };
 
-struct QV_ProcedureSlot {
-  QV_ProcedureType* procedure = nullptr;  // null for a call without outputs
-  int group = 0;
-  int firstRow = -1;  // row of its first equation (-1 without equations)
-  int callKey = 0;
-  int nonZeros = 0;
-};
-
 struct QV_EquationRow {
   int row = -1;
   int group = 0;
@@ -36,21 +28,18 @@ struct QV_EquationRow {
 
 // Aligned to a cache line, whose first line holds what every evaluation
 // reads and writes: a large system's evaluation visits every model's record.
-struct alignas(64) QV_ModelRecord {
+// Its procedure slots and their cursors come first (QV_ProcedureCalls).
+struct alignas(64) QV_ModelRecord : QV_ProcedureCalls {
   enum Phase { PhaseNone = 0, PhaseCounting = 1, PhasePattern = 2, PhaseEvaluation = 3 };
   Phase phase = PhaseNone;
   // Evaluation: the host's array size, and the cursors of the current pass
   int valueCapacity = 0;  // entries in the values array the host passed
   int firstPosition = 0;
-  int procedureCursor = 0;
   int conditionalCursor = 0;
   // Protocol errors the host found (a write past its arrays, a count that
   // disagrees); the host program reports them. Only the first ones are kept
   // (errors, below), errorCount counts them all.
   int errorCount = 0;
-  // The slot after the one a residual pass found last: it asks in slot order.
-  int procedureFound = 0;
-  std::vector<QV_ProcedureSlot> procedures;
   std::vector<QV_ConditionalMark> conditionals;
 
   // SetUpEquations
