@@ -139,8 +139,9 @@ constexpr Now NowOfSetting(int setting) {
   n.stability = (setting & 8) != 0;
   return n;
 }
-// The position of the lowest bit set in x (x not 0), by a de Bruijn
-// sequence: portable, and without a loop over the bits.
+// The position of the lowest bit set in x (x not 0): the compiler's count
+// of trailing zeros (one instruction) where it has one, else a de Bruijn
+// sequence, portable and without a loop over the bits.
 constexpr std::uint64_t kDeBruijn = 0x03f79d71b4cb0a89ull;
 // A byte a position: the table is one cache line, which every walk reads.
 struct alignas(64) BitPositions {
@@ -152,7 +153,13 @@ constexpr BitPositions MakeBitPositions() {
   return p;
 }
 constexpr BitPositions kBitPositions = MakeBitPositions();
-inline int LowestBit(std::uint64_t x) { return kBitPositions.at[((x & (~x + 1)) * kDeBruijn) >> 58]; }
+inline int LowestBit(std::uint64_t x) {
+#if defined(__GNUC__) || defined(__clang__)
+  return __builtin_ctzll(x);
+#else
+  return kBitPositions.at[((x & (~x + 1)) * kDeBruijn) >> 58];
+#endif
+}
 
 // A row's When as the table lays out its plans.
 struct RowTest {
