@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Fixture.h"
 #include "TestProcedures.h"
@@ -37,6 +38,54 @@ TEST_F(Jacobian, CopiedDerivativesSkipFixedVariablesParametersAndConstants) {
   const double expected[] = {1, -10, -12, -14, 1, -20, -22, -24};
   for (int p = 0; p < 8; ++p) EXPECT_EQ(j[p], expected[p]) << p;
   EXPECT_EQ(rec.Calls(), 1);
+}
+
+// Which elements are solver variables is kept between Jacobians, and asked
+// again once a specification is written: fixing X[1] after a Jacobian drops
+// its entries from the next rows, copied or differenced, and freeing it
+// brings them back, with nothing else written in between. (A differenced
+// row keeps the length its pattern gave it.)
+struct SpecCase {
+  QV_SpecType x1;
+  std::vector<double> row;
+  int advance;  // how far the position moves
+};
+
+void ExpectRowsFollowSpecs(QV_ProcedureType* object, QV_VarParam& x1, const std::vector<SpecCase>& cases) {
+  for (const SpecCase& c : cases) {
+    pt::SetSpec(x1, c.x1);
+    double values[16];
+    int pos = 0;
+    ASSERT_EQ(object->Jacobian(values, pos), 0);
+    ASSERT_EQ(pos, c.advance) << c.x1;
+    for (int k = 0; k < static_cast<int>(c.row.size()); ++k)
+      EXPECT_NEAR(values[k], c.row[static_cast<std::size_t>(k)], 1e-6) << c.x1 << " " << k;
+  }
+}
+
+TEST_F(Jacobian, CopiedRowsFollowSpecificationsWrittenBetweenJacobians) {
+  QV_REALPARAMETER Q;
+  Site<QVProc_REC_DERIV>([&](QVProc_REC_DERIV& p) { pt::Give(p, T, 3, Xs(3), Q, out, out2); });
+  for (int o = 0; o < 2; ++o)
+    for (int m = 0; m < 6; ++m) rec.State().derivative[o][m] = 10.0 * (o + 1) + m;
+  pt::Adopt(model, {&T, &X[0], &X[1], &X[2], &out, &out2});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.Ok()) << d.Error();
+  const std::vector<double> all = {1, -10, -12, -13, -14, 1, -20, -22, -23, -24};
+  ExpectRowsFollowSpecs(
+      Object(d), X[1],
+      {{QV_SPEC_FREE, all, 10}, {QV_SPEC_FIXED, {1, -10, -12, -14, 1, -20, -22, -24}, 8}, {QV_SPEC_FREE, all, 10}});
+}
+
+TEST_F(Jacobian, DifferencedRowsFollowSpecificationsWrittenBetweenJacobians) {
+  Site<QVProc_REC_PLAIN>([this](QVProc_REC_PLAIN& p) { pt::Give(p, T, Xs(3), out); });
+  for (int slot = 0; slot < 4; ++slot) rec.Term(0, slot, 1.0 + slot);
+  pt::Adopt(model, {&T, &X[0], &X[1], &X[2], &out});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.Ok()) << d.Error();
+  const std::vector<double> all = {1, -1, -2, -3, -4};
+  ExpectRowsFollowSpecs(Object(d), X[1],
+                        {{QV_SPEC_FREE, all, 5}, {QV_SPEC_FIXED, {1, -1, -2, -4}, 5}, {QV_SPEC_FREE, all, 5}});
 }
 
 // The host negates the routine's derivatives as it judges them. One that is

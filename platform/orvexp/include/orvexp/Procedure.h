@@ -118,6 +118,11 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
   // The routine EnsureDLLLoaded found, or null before it has.
   QV_RoutinePointer LoadedRoutine() const { return routineAddress_; }
 
+  // Moves whenever a variable's specification is written, anywhere (never
+  // 0): what IsSolverVariable answers of the element variables may be kept
+  // while it stays.
+  static unsigned long SpecificationStamp();
+
   // Host side: while held, the routine is not run; the call succeeds and
   // leaves the argument block as it was (outputs as preset or as last
   // computed). The host holds the local-parameter fits while it compares a
@@ -147,6 +152,24 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
       }
     }
     return JudgeCallFully(ifail, type, negateDerivatives);
+  }
+
+  // JudgeCall for a call of values made into the block the caller packed (a
+  // forward-difference step, one per input element): no derivatives to
+  // judge, and the block is there.
+  __attribute__((always_inline)) inline int JudgeValues(int ifail) {
+    if (ifail == 0) {
+      const double* out = argumentBlock + firstOutputSlot_;
+      const int n = outputSlotCount;
+      double residue = 0.0;
+      for (int i = 0; i < n; ++i) residue += out[i] - out[i];
+      if (residue == 0.0) {
+        ++routineCalls_;
+        lastCall_ = CallResidual;
+        return 0;
+      }
+    }
+    return JudgeCallFully(ifail, CallResidual, false);
   }
 
   // Array packing from the element cursor; they set inputsChanged when a
