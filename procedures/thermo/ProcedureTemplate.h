@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <optional>
 
 #include "frame/Allocation.h"
@@ -84,11 +83,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     }
     this->baseFlag = false;
   }
-  QV_PROC_LINKED ~QV_ProcedureTemplate() override {
-    delete[] savedOutputs;
-    delete[] freeInputs_;
-    delete[] runs_;
-  }
+  QV_PROC_LINKED ~QV_ProcedureTemplate() override { delete[] savedOutputs; }
 
   // Inputs that name a parameter set rather than hold a number: never
   // differentiated (their columns are 0). A declaration replaces this.
@@ -605,8 +600,6 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     byReference[argIndex] = byRef;
     packPlan_ = 0;
     rowsLaidOut_ = false;
-    freeStamp_ = 0;
-    runsStamp_ = 0;
     if (!constructing) return;
     SetOffset(slotOffset);
     dimsRemaining = P::Dimensions(argIndex);
@@ -661,10 +654,6 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
   int packConstantCount_ = 0;
   PackRunPlan packRuns_[nIn > 0 ? nIn : 1];
   int packConstants_[nIn > 0 ? nIn : 1];
-  // A run of entries of a row of the derivative array (CopiedDerivatives).
-  struct Run {
-    int start, length;
-  };
   // LayOutRows' answer, made again after the arguments are given again.
   struct RowArg {
     int element, entry, count;
@@ -687,17 +676,6 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
  private:
   int firstPassElements_ = 0;
   int firstPassArgs_ = 0;
-  // FreeInputs' answers and the specification stamp they were asked at (0:
-  // not asked since the elements were given).
-  unsigned char* freeInputs_ = nullptr;
-  int freeCapacity_ = 0;
-  unsigned long freeStamp_ = 0;
-  // KeptRuns' answer (room for freeCapacity_ runs), for the stamp and the
-  // derivative array (or none) it was listed for; 0: not listed since.
-  Run* runs_ = nullptr;
-  int runCount_ = 0;
-  bool runsNoDerivatives_ = false;
-  unsigned long runsStamp_ = 0;
 
  private:
   P* P_() { return static_cast<P*>(this); }
@@ -741,36 +719,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
       return false;
     }
     this->elementVars[at] = &v;
-    freeStamp_ = 0;
-    runsStamp_ = 0;
     return true;
-  }
-
-  // Which input elements are solver variables, as IsSolverVariable answers:
-  // asked again only after a specification was written somewhere (or the
-  // elements were given again), rather than once per element at every
-  // Jacobian. Null when there is no room for the answers; then each is
-  // asked where it is needed.
-  const unsigned char* FreeInputs() {
-    if (freeStamp_ == QV_ProcedureType::SpecificationStamp()) return freeInputs_;
-    return AskFreeInputs();
-  }
-  __attribute__((noinline)) const unsigned char* AskFreeInputs() {
-    const int n = this->inputVarCount;
-    if (n > freeCapacity_) {
-      delete[] freeInputs_;
-      delete[] runs_;
-      runs_ = nullptr;
-      runsStamp_ = 0;
-      freeCapacity_ = 0;
-      freeInputs_ = new (std::nothrow) unsigned char[static_cast<std::size_t>(n)];
-      if (freeInputs_ == nullptr) return nullptr;
-      freeCapacity_ = n;
-    }
-    const unsigned long stamp = QV_ProcedureType::SpecificationStamp();
-    for (int e = 0; e < n; ++e) freeInputs_[e] = this->elementVars[e]->IsSolverVariable() ? 1 : 0;
-    freeStamp_ = stamp;
-    return freeInputs_;
   }
 
   // Gives v the value x: through Assign when its value is a default, so that
@@ -815,77 +764,10 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
       rowLength_ += n;
     }
     rowsLaidOut_ = true;
-    runsStamp_ = 0;
-  }
-
-  // The entries of a row of the derivative array that the Jacobian takes, as
-  // runs that follow each other (a start of -1: a run of 0.0): listed again
-  // only when FreeInputs asks again or the rows are laid out again, so that
-  // a call copies its rows by runs without a question per element. Null
-  // when there is no room for them.
-  const Run* KeptRuns(bool noDerivatives) {
-    const unsigned char* free = FreeInputs();
-    if (free == nullptr) return nullptr;
-    if (runsStamp_ == freeStamp_ && runsNoDerivatives_ == noDerivatives) return runs_;
-    return ListRuns(free, noDerivatives);
-  }
-  __attribute__((noinline)) const Run* ListRuns(const unsigned char* free, bool noDerivatives) {
-    if (runs_ == nullptr) {
-      runs_ = new (std::nothrow) Run[static_cast<std::size_t>(freeCapacity_)];
-      if (runs_ == nullptr) return nullptr;
-    }
-    int listed = 0, start = -1, length = 0;
-    for (int a = 0; a < rowArgCount_; ++a) {
-      const RowArg& arg = rowArgs_[a];
-      const bool zero = noDerivatives || arg.zero;
-      for (int e = 0; e < arg.count; ++e) {
-        if (free[arg.element + e] == 0) continue;
-        const int entry = zero ? -1 : arg.entry + e;
-        if (length > 0 && (zero ? start < 0 : start >= 0 && start + length == entry)) {
-          ++length;
-          continue;
-        }
-        if (length > 0) runs_[listed++] = Run{start, length};
-        start = entry;
-        length = 1;
-      }
-    }
-    if (length > 0) runs_[listed++] = Run{start, length};
-    runCount_ = listed;
-    runsNoDerivatives_ = noDerivatives;
-    runsStamp_ = freeStamp_;
-    return runs_;
   }
 
   int CopiedDerivatives(double* values, int& pos, int r) {
     if (!rowsLaidOut_) LayOutRows();
-    const double* derivatives = this->derivativeArray;
-    const Run* runs = KeptRuns(derivatives == nullptr);
-    if (runs == nullptr) return CopiedDerivativesAsking(values, pos, r);
-    const int rowLength = rowLength_;
-    const int listed = runCount_;
-    const int rows = this->outputSlotCount;
-    int at = pos;
-    for (int o = 0; o < rows; ++o) {
-      values[at++] = 1.0;
-      const double* row = derivatives != nullptr ? derivatives + static_cast<std::ptrdiff_t>(o) * rowLength : nullptr;
-      for (int q = 0; q < listed; ++q) {
-        double* to = values + at;
-        const int n = runs[q].length;
-        if (runs[q].start < 0) {
-          for (int j = 0; j < n; ++j) to[j] = 0.0;
-        } else {
-          std::memcpy(to, row + runs[q].start, static_cast<std::size_t>(n) * sizeof(double));
-        }
-        at += n;
-      }
-    }
-    pos = at;
-    return r;
-  }
-
-  // CopiedDerivatives asking IsSolverVariable of every element.
-  __attribute__((noinline)) int CopiedDerivativesAsking(double* values, int& pos, int r) {
     const int rowLength = rowLength_;
     const int element = rowElements_;
     // Which elements are solver variables, asked once per call, as runs of
@@ -896,7 +778,9 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     const double* derivatives = this->derivativeArray;
     int at = pos;
     if (element <= kListed && this->outputSlotCount > 1) {
-      Run runs[kListed];
+      struct Run {
+        int start, length;
+      } runs[kListed];
       // The run being listed is kept in locals: start -1 for zeros, and a
       // length of 0 before the first free element.
       int listed = 0, start = -1, length = 0;
@@ -987,8 +871,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
             GetOffsets(nIn), &ifail, &this->auxInteger, this->auxReals, &auxCopy, this->workArray, &this->outputCount,
             &this->inputElementCount, &routineType);
     // A step's inputs are never written back (the steps that could be are
-    // not made here), so the judgement of its values is all that is left of
-    // Invoke.
+    // not made here), so the judgement is all that is left of Invoke.
     return this->JudgeValues(ifail);
   }
 
@@ -1007,7 +890,6 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     for (int o = 0; o < nOutputs; ++o) savedOutputs[o] = out[o];
     int result = r;
     QV_VarParam** cursor = this->elementVars;
-    QV_VarParam** const first = cursor;
     int sizeIndex = 0;
     // One bracket of the component list for every step.
     QV_COMPONENTLISTNAME* list = this->ComponentListName();
@@ -1031,7 +913,6 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     // In locals: the steps' calls into the host and the routine would make
     // every member and the caller's position be read again at each step.
     const double* saved = savedOutputs;
-    const unsigned char* free = FreeInputs();
     const int stride = nFree + 1;
     double* column = values + pos + 1;  // the next free element's column
     for (int i = 0; i < nIn; ++i) {
@@ -1041,9 +922,8 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
       const bool quick = !P::PostsetInputs() && P::Type(i) == QV_TYPE_REAL;
       double* const slots = this->argumentBlock + GetOffset(i);
       for (int e = 0; e < n; ++e) {
-        const std::ptrdiff_t at = cursor - first;
         QV_VarParam& v = **cursor++;
-        if (!(free != nullptr ? free[at] != 0 : v.IsSolverVariable())) continue;
+        if (!v.IsSolverVariable()) continue;
         const double x = v.Real();
         const double ax = std::fabs(x);
         double h = ax > 1.0 ? 1e-6 * ax : 1e-6;

@@ -40,11 +40,10 @@ TEST_F(Jacobian, CopiedDerivativesSkipFixedVariablesParametersAndConstants) {
   EXPECT_EQ(rec.Calls(), 1);
 }
 
-// Which elements are solver variables is kept between Jacobians, and asked
-// again once a specification is written: fixing X[1] after a Jacobian drops
-// its entries from the next rows, copied or differenced, and freeing it
-// brings them back, with nothing else written in between. (A differenced
-// row keeps the length its pattern gave it.)
+// Which elements are solver variables is asked at every Jacobian: fixing
+// X[1] after a Jacobian drops its entries from the next rows, copied or
+// differenced, and freeing it brings them back, with nothing else written
+// in between. (A differenced row keeps the length its pattern gave it.)
 struct SpecCase {
   QV_SpecType x1;
   std::vector<double> row;
@@ -63,7 +62,7 @@ void ExpectRowsFollowSpecs(QV_ProcedureType* object, QV_VarParam& x1, const std:
   }
 }
 
-TEST_F(Jacobian, CopiedRowsFollowSpecificationsWrittenBetweenJacobians) {
+TEST_F(Jacobian, CopiedRowsFollowInputsFixedAndFreedBetweenJacobians) {
   QV_REALPARAMETER Q;
   Site<QVProc_REC_DERIV>([&](QVProc_REC_DERIV& p) { pt::Give(p, T, 3, Xs(3), Q, out, out2); });
   for (int o = 0; o < 2; ++o)
@@ -77,7 +76,7 @@ TEST_F(Jacobian, CopiedRowsFollowSpecificationsWrittenBetweenJacobians) {
       {{QV_SPEC_FREE, all, 10}, {QV_SPEC_FIXED, {1, -10, -12, -14, 1, -20, -22, -24}, 8}, {QV_SPEC_FREE, all, 10}});
 }
 
-TEST_F(Jacobian, DifferencedRowsFollowSpecificationsWrittenBetweenJacobians) {
+TEST_F(Jacobian, DifferencedRowsFollowInputsFixedAndFreedBetweenJacobians) {
   Site<QVProc_REC_PLAIN>([this](QVProc_REC_PLAIN& p) { pt::Give(p, T, Xs(3), out); });
   for (int slot = 0; slot < 4; ++slot) rec.Term(0, slot, 1.0 + slot);
   pt::Adopt(model, {&T, &X[0], &X[1], &X[2], &out});

@@ -261,17 +261,12 @@ QV_VarParamProp::QV_VarParamProp(const QV_VarParamProp& other)
       ordinal_(other.ordinal_),
       second_(other.second_) {}
 
-namespace orvexp_detail {
-void SpecificationWritten();  // Procedure.cpp
-}
-
 void QV_VarParamProp::Written() {
   if (attribute_ == 0) return;
   auto* owner = static_cast<QV_VarParam*>(owner_);
   switch (attribute_) {
     case kSpec:
       owner->ownSpec_ = value_.Spec();
-      orvexp_detail::SpecificationWritten();
       break;
     case kLower:
       owner->lower_ = value_.Real();

@@ -3,7 +3,6 @@
 // array.
 #include "orvexp/Procedure.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,22 +12,6 @@
 
 #include "orvexp/Host.h"
 #include "qvcompat/Platform.h"
-
-namespace {
-
-// From 1, so that 0 never matches: a procedure that has not asked yet keeps 0.
-std::atomic<unsigned long> specificationStamp{1};
-
-}  // namespace
-
-namespace orvexp_detail {
-
-// A variable's specification was written (the property's write hook).
-void SpecificationWritten() { specificationStamp.fetch_add(1, std::memory_order_relaxed); }
-
-}  // namespace orvexp_detail
-
-unsigned long QV_ProcedureType::SpecificationStamp() { return specificationStamp.load(std::memory_order_relaxed); }
 
 namespace {
 

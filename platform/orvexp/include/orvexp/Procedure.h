@@ -118,11 +118,6 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
   // The routine EnsureDLLLoaded found, or null before it has.
   QV_RoutinePointer LoadedRoutine() const { return routineAddress_; }
 
-  // Moves whenever a variable's specification is written, anywhere (never
-  // 0): what IsSolverVariable answers of the element variables may be kept
-  // while it stays.
-  static unsigned long SpecificationStamp();
-
   // Host side: while held, the routine is not run; the call succeeds and
   // leaves the argument block as it was (outputs as preset or as last
   // computed). The host holds the local-parameter fits while it compares a
