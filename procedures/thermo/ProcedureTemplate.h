@@ -263,22 +263,33 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
   // The rest of a call once its inputs are packed and one changed: runs the
   // routine and judges it. Inside a forward-difference loop the loop holds
   // the list's bracket for all its steps.
-  __attribute__((always_inline)) inline int Invoke(int type) {
-    if (P_()->PresetOutputs()) PackOutputVars();
+  // The routine to run: the host's own while it holds it, else the one the
+  // object loaded.
+  QV_RoutinePointer RoutineToRun() {
+    return this->RoutineHeld() ? this->GetProcedureAddress(this->routineHandle) : this->LoadedRoutine();
+  }
+
+  // Runs `routine` on the packed block with call type `type`; its failure
+  // flag.
+  __attribute__((always_inline)) inline int RunOnBlock(QV_RoutinePointer routine, int type) {
     int ifail = 1;
     int routineType = type;
     int auxCopy = this->auxParameter;
+    routine(this->argumentBlock, dimSizes, this->argumentBlock, dimSizes + outputDimsStart, GetOffsets(0),
+            GetOffsets(nIn), &ifail, &this->auxInteger, this->auxReals, &auxCopy, this->workArray, &this->outputCount,
+            &this->inputElementCount, &routineType);
+    return ifail;
+  }
+
+  __attribute__((always_inline)) inline int Invoke(int type) {
+    if (P_()->PresetOutputs()) PackOutputVars();
     // The routine found before: asked of the host only until it is.
     int r = this->LoadedRoutine() != nullptr && !this->Broken() ? 0 : this->EnsureDLLLoaded();
     if (r < 0) return r;
     // The declaration's own answer, with no virtual call.
     QV_COMPONENTLISTNAME* list = bracketed_ ? nullptr : P_()->P::ComponentListName();
     if (list != nullptr) list->BeginPropertiesCall();
-    QV_RoutinePointer routine =
-        this->RoutineHeld() ? this->GetProcedureAddress(this->routineHandle) : this->LoadedRoutine();
-    routine(this->argumentBlock, dimSizes, this->argumentBlock, dimSizes + outputDimsStart, GetOffsets(0),
-            GetOffsets(nIn), &ifail, &this->auxInteger, this->auxReals, &auxCopy, this->workArray, &this->outputCount,
-            &this->inputElementCount, &routineType);
+    const int ifail = RunOnBlock(RoutineToRun(), type);
     if (list != nullptr) list->EndPropertiesCall();
     // The derivatives of a declaration that returns them are negated in the
     // judgement's pass over them.
@@ -864,12 +875,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
       this->elementCursor = this->elementVars + this->inputVarCount;
       PackOutputVars();
     }
-    int ifail = 1;
-    int routineType = QV_CALL_VALUES;
-    int auxCopy = this->auxParameter;
-    routine(this->argumentBlock, dimSizes, this->argumentBlock, dimSizes + outputDimsStart, GetOffsets(0),
-            GetOffsets(nIn), &ifail, &this->auxInteger, this->auxReals, &auxCopy, this->workArray, &this->outputCount,
-            &this->inputElementCount, &routineType);
+    const int ifail = RunOnBlock(routine, QV_CALL_VALUES);
     // A step's inputs are never written back (the steps that could be are
     // not made here), so the judgement is all that is left of Invoke.
     return this->JudgeValues(ifail);
@@ -898,8 +904,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     // The routine, found once for every step: the base call before the loop
     // loaded it, and the host holds or releases it only between evaluations.
     QV_RoutinePointer routine = nullptr;
-    if (this->LoadedRoutine() != nullptr && !this->Broken())
-      routine = this->RoutineHeld() ? this->GetProcedureAddress(this->routineHandle) : this->LoadedRoutine();
+    if (this->LoadedRoutine() != nullptr && !this->Broken()) routine = RoutineToRun();
     // The slot a step moved and the number it holds at the base point: the
     // next step puts it back, so that the block each step sees is the base
     // point but for the element it moves. A routine that writes its inputs
