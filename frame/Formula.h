@@ -106,6 +106,31 @@ inline Leaf V(QV_VarParam& variable) {
   return l;
 }
 
+// A variable or parameter read once, where the formula is made: for a
+// variable that many formulas of one run share (a phase fraction in every
+// component balance), which a write of a result could otherwise make the
+// compiler read again in each. One occurrence, as V.
+struct Held : Node {
+  QV_VarParam* variable;
+  double value;
+  double Value() const { return value; }
+  template <class F>
+  void Occurrences(F&& f) const {
+    f(*variable);
+  }
+  template <class F>
+  void Partials(F&& f, Outer o) const {
+    f(*variable, o.factor, o.message);
+  }
+};
+
+inline Held Hold(QV_VarParam& variable) {
+  Held h;
+  h.variable = &variable;
+  h.value = variable.Real();
+  return h;
+}
+
 struct Const : Node {
   double value;
   double Value() const { return value; }

@@ -108,21 +108,23 @@ void EntropyBalance(Walker& w, const Site& site, const Flash& f) {
 void ComponentBalances(Walker& w, const Site& site, const Flash& f) {
   // The arrays' elements for the list's members, kept by the arrays over
   // the list: an equation per member would otherwise look up each element
-  // by its member's text at every pass.
+  // by its member's text at every pass. The phase fractions, in every
+  // balance, are read once for the run.
+  using formula::Hold;
+  using formula::V;
   const JTValue& components = f.Components();
   const auto z = f.Z.Elements(components);
   const auto y = f.vapour.x.Elements(components);
   const auto x = f.liquid.x.Elements(components);
+  const auto vf = Hold(f.vapour.fraction);
+  const auto lf = Hold(f.liquid.fraction);
   if (!f.second) {
-    w.Eqs(site, z.Count(), [&](int k) {
-      return props::MixtureOf(z[k], {f.vapour.fraction, y[k]}, {f.liquid.fraction, x[k]});
-    });
+    w.Eqs(site, z.Count(), [&](int k) { return V(z[k]) - (vf * V(y[k]) + lf * V(x[k])); });
     return;
   }
   const auto x2 = f.second->x.Elements(components);
-  w.Eqs(site, z.Count(), [&](int k) {
-    return props::MixtureOf(z[k], {f.vapour.fraction, y[k]}, {f.liquid.fraction, x[k]}, {f.second->fraction, x2[k]});
-  });
+  const auto lf2 = Hold(f.second->fraction);
+  w.Eqs(site, z.Count(), [&](int k) { return V(z[k]) - (vf * V(y[k]) + lf * V(x[k]) + lf2 * V(x2[k])); });
 }
 
 void FactorSum(Walker& w, const Site& site, const Flash& f, const Phase& liquid) {
