@@ -171,6 +171,12 @@ void Walker::LostProcedure(const SiteRow& call) {
   Fail(kFaultResult, "the host has no procedure object for site %d (call %d)", call.ordinal, call.callNumber);
 }
 
+void Walker::RefuseOneCall(const Site& site) {
+  const SiteRow* row = site.Row();
+  Fail(kFaultResult, "site %d was taken for one procedure call and made %d", row != nullptr ? row->ordinal : 0,
+       calls_ - callsBefore_);
+}
+
 void Walker::WriteResidual(const Site& site, double value) {
   if (stopped_) return;
   if (!std::isfinite(value)) {

@@ -162,14 +162,43 @@ class QVMODELS_API Walker {
     if (stopped_) return;
     const SiteRow* call = RowOfCall(site);
     if (call == nullptr) return;
-    // Every evaluation: the host's object for the call, evaluated.
+    // Every evaluation: the host's object for the call, evaluated; asked
+    // for once, when OneCall has asked already.
     if ((pass_ == Pass::Residuals || pass_ == Pass::Jacobian) && !skipping_) {
-      if (QV_ProcedureType* object = FindProcedure(*call)) {
+      if (sought_) {
+        sought_ = false;
+      } else if (QV_ProcedureType* object = FindProcedure(*call)) {
         Evaluate(*object);
         return;
       }
     }
     ProcedureOtherwise<P>(site, *call, list, arguments);
+  }
+
+  // A site whose code states exactly one procedure call, asked before that
+  // code runs: in an evaluation pass the call's object is found and
+  // evaluated here, before its arguments are gathered, and true says the
+  // site is done. Otherwise the code runs, its call does not ask for the
+  // object again, and OneCallDone(site) follows it; the counting pass then
+  // refuses a site that did not make one call.
+  QV_HOT_INLINE bool OneCall(const Site& site) {
+    if (pass_ == Pass::Residuals || pass_ == Pass::Jacobian) {
+      if (stopped_ || skipping_) return false;
+      const SiteRow* row = site.Row();
+      if (row == nullptr || !row->call) return false;
+      if (QV_ProcedureType* object = FindProcedure(*row)) {
+        Evaluate(*object);
+        return true;
+      }
+      sought_ = true;
+      return false;
+    }
+    callsBefore_ = calls_;
+    return false;
+  }
+  void OneCallDone(const Site& site) {
+    sought_ = false;
+    if (pass_ == Pass::Count && !stopped_ && calls_ != callsBefore_ + 1) RefuseOneCall(site);
   }
 
  private:
@@ -180,6 +209,7 @@ class QVMODELS_API Walker {
     const SiteRow* call = &row;
     switch (pass_) {
       case Pass::Count: {
+        ++calls_;
         CountingObject<P> counting(call->mode, list);
         arguments(counting.object);
         model_->AddNonZeroCount(counting.object.NZAndEqnContribution(model_, group_, cursor_));
@@ -293,7 +323,8 @@ class QVMODELS_API Walker {
                                     : model_->ProcedureEquation(0, 0);
   }
   void LostProcedure(const SiteRow& call);
-  void Evaluate(QV_ProcedureType& procedure) {
+  void RefuseOneCall(const Site& site);
+  QV_HOT_INLINE void Evaluate(QV_ProcedureType& procedure) {
     const int r =
         pass_ == Pass::Residuals ? procedure.Residuals(values_, cursor_) : procedure.Jacobian(values_, cursor_);
     if (r < 0) Fail(r, nullptr);
@@ -376,6 +407,9 @@ class QVMODELS_API Walker {
   bool done_;
   bool skipping_;                     // inside a branch that does not hold (Jacobian)
   QV_VarParam* nonFinite_ = nullptr;  // the first entry of the equation that is not finite
+  bool sought_ = false;               // OneCall asked for the object and found none
+  int calls_ = 0;                     // procedure sites met (counting)
+  int callsBefore_ = 0;               // calls_ where OneCall was asked (counting)
 };
 
 // The four protocol operations of a class, from its Describe. A class derives

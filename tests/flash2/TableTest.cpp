@@ -153,5 +153,26 @@ TEST(FlashTable, OptionsKeptFollowEveryWrite) {
   }
 }
 
+// A call row walked in an evaluation whose object the pattern never made
+// (the smooth form's structure, FLASHBASIS changed to "Equation" after it):
+// the walker asks the host for the object once, and the pass fails naming
+// that row's call, the liquid's phase factor; nothing is evaluated through
+// another row's object.
+TEST(FlashTable, ACallWithoutItsObjectIsNamedOnce) {
+  Options smooth;
+  smooth.basis = "SmoothEquation";
+  qvtest::ModelSystem s("PROPS_FLASH2", FlashCase("PROPS_FLASH2", smooth));
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  JTValue text;
+  text.SetText("Equation");
+  ASSERT_EQ(s.Var("FLASHBASIS").AssignUser(text), 0);
+  std::vector<double> values(1000);
+  EXPECT_LT(s.Model().Residuals(values.data(), 0, 0), 0);
+  int said = 0;
+  for (const std::string& m : s.Messages()) said += m.find("no procedure object for site") != std::string::npos;
+  EXPECT_EQ(said, 1);
+  EXPECT_TRUE(s.HasMessage("no procedure object for site 6 (call 122208488)"));
+}
+
 }  // namespace
 }  // namespace flash2test

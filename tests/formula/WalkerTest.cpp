@@ -205,4 +205,36 @@ TEST(Walker, ALoopOfEquationsWritesWhatEachWouldAndJudgesEveryEntry) {
   EXPECT_TRUE(s.HasMessage("the residual of LOOP is not a finite number"));
 }
 
+// A call site taken for one procedure call (OneCall) whose code makes none:
+// the counting pass refuses it, naming the site and the calls it made.
+enum class OneCallAt { Call = 1 };
+constexpr qv::SiteRow kOneCallRows[] = {qv::CallRow(OneCallAt::Call, "CALL", 1)};
+constexpr qv::Sites<OneCallAt> kOneCallSites{kOneCallRows};
+
+class NoCallModel : public qv::Described<NoCallModel, QV_GENERICMODEL> {
+ public:
+  explicit NoCallModel(bool reg) : Described(false) {
+    if (reg) Construct();
+  }
+  void Describe(qv::Walker& w) {
+    w.Group(1, [&] {
+      const qv::Site& site = kOneCallSites[OneCallAt::Call];
+      if (!w.OneCall(site)) w.OneCallDone(site);
+    });
+  }
+};
+
+QV_ModelType* NoCallFactory() {
+  NoCallModel* m = qv::New<NoCallModel>(true);
+  if (m != nullptr) m->AddRef();
+  return m;
+}
+
+TEST(Walker, ASiteTakenForOneCallMustMakeOne) {
+  qvtest::RegisterModel("FORMULANOCALL", &NoCallFactory);
+  qvtest::ModelSystem s("FORMULANOCALL", R"({})"_json);
+  EXPECT_FALSE(s.Ok());
+  EXPECT_NE(s.Error().find("site 1 was taken for one procedure call and made 0"), std::string::npos) << s.Error();
+}
+
 }  // namespace

@@ -218,9 +218,65 @@ void FlashCall(Walker& w, const Site& site, const Flash& f, QV_VarParam& first, 
     Call<Plain>(w, site, f.list, first, second, z, out...);
 }
 
-// What a role computes; an instance per role (kPerformers, below).
+// The roles whose code is one procedure call at its site. In an evaluation
+// the walker finds and evaluates the call's object itself (Walker::OneCall),
+// and the role's code, which gathers the call's arguments, does not run;
+// the counting pass refuses such a role that makes another number of calls.
+constexpr bool IsOneCall(R role) {
+  switch (role) {
+    case R::FactorLiq:
+    case R::FactorVap:
+    case R::RigEnthalpyVap:
+    case R::RigDensityVap:
+    case R::RigWeightLiq:
+    case R::RigWeightVap:
+    case R::RigEntropyVap:
+    case R::RigEnthalpyLiq:
+    case R::RigDensityLiq:
+    case R::RigEntropyLiq:
+    case R::RigEquilibrium:
+    case R::RigMurphree:
+    case R::PolEnthalpyLiq:
+    case R::PolDensityLiq:
+    case R::PolEntropyLiq:
+    case R::PolKValues:
+    case R::LocFit:
+    case R::LocFitDamped:
+    case R::LocEnthalpyVap:
+    case R::LocDensityVap:
+    case R::LocEnthalpyLiq:
+    case R::LocMassDensityLiq:
+    case R::LocWeightLiq:
+    case R::LocWeightVap:
+    case R::LocKValues:
+    case R::ProcFactorLiq:
+    case R::ProcFactorVap:
+    case R::FlashPH:
+    case R::FlashPHPol:
+    case R::FlashPV:
+    case R::FlashPVPol:
+    case R::FlashTV:
+    case R::FlashTVPol:
+    case R::FlashPT:
+    case R::FlashPTPol:
+    case R::ProcDensityLiq:
+    case R::ProcKValues:
+    case R::ProcEntropyLiq:
+    case R::ProcDensityLiqPol:
+    case R::ProcKValuesPol:
+    case R::ProcEntropyLiqPol:
+    case R::ProcDensityVap:
+    case R::ProcWeightLiq:
+    case R::ProcWeightVap:
+    case R::ProcEntropyVap:
+      return true;
+    default:
+      return false;
+  }
+}
+// What a role computes.
 template <R role>
-void PerformTwoPhase(Walker& w, const Flash& f, const Site& site) {
+QV_HOT_INLINE void Compute(Walker& w, const Flash& f, const Site& site) {
   const Phase& V = f.vapour;
   const Phase& L = f.liquid;
   // The list's members are read by the rows that use them: most rows walked
@@ -379,6 +435,25 @@ void PerformTwoPhase(Walker& w, const Flash& f, const Site& site) {
                                    Each(f.K, f.Components()));
     case R::kCount:
       return;
+  }
+}
+
+// A one-call role's code where the walker did not evaluate its call: the
+// structure passes and a lost object. Apart, so that an evaluation sets up
+// no frame for the arguments.
+template <R role>
+QV_RARE void ComputeOneCall(Walker& w, const Flash& f, const Site& site) {
+  Compute<role>(w, f, site);
+  w.OneCallDone(site);
+}
+
+// A role's instance (kPerformers, below).
+template <R role>
+void PerformTwoPhase(Walker& w, const Flash& f, const Site& site) {
+  if constexpr (IsOneCall(role)) {
+    if (!w.OneCall(site)) ComputeOneCall<role>(w, f, site);
+  } else {
+    Compute<role>(w, f, site);
   }
 }
 
