@@ -81,6 +81,23 @@ struct Phase {
   QV_VarParam* entropySet = nullptr;
 };
 
+// Liquid 2, where a flash has one. It always holds a phase (a two-phase
+// flash repeats its liquid) and says whether it counts: a Flash is built at
+// every pass, and a disengaged optional in it had the whole Flash cleared
+// first.
+struct SecondLiquid {
+  Phase phase;
+  bool present;
+
+  static SecondLiquid Of(const Phase& liquid2) { return SecondLiquid{liquid2, true}; }
+  static SecondLiquid None(const Phase& any) { return SecondLiquid{any, false}; }
+  explicit operator bool() const { return present; }
+  const Phase& operator*() const { return phase; }
+  const Phase* operator->() const { return &phase; }
+  Phase& operator*() { return phase; }
+  Phase* operator->() { return &phase; }
+};
+
 // The options a flash tests, read afresh by every pass. EFFTYPE may be an
 // enclosing model's.
 struct Options {
@@ -103,8 +120,8 @@ struct Flash {
   QV_VarParam& TOL;  // FLASHSMOOTHTOL
   MoleFractions& Z;
   Phase vapour;
-  Phase liquid;                 // liquid 1
-  std::optional<Phase> second;  // liquid 2 of a three-phase flash
+  Phase liquid;         // liquid 1
+  SecondLiquid second;  // liquid 2 of a three-phase flash
   KValues& K;
   Efficiencies& EFF;
   MoleFractions& YIN;

@@ -149,6 +149,7 @@ void SizeTwoPhase(M& m) {
 template <class M>
 Flash BindTwoPhase(M& m) {
   QV_STRINGPARAMETER& effType = Ref(m.EFFTYPE);
+  const Phase liquid{Ref(m.LF), m.LFACTOR, Ref(m.X), Ref(m.HL), m.RHOL, &m.RHOML, m.MWL, nullptr};
   return Flash{&m.ComponentList(),
                Ref(m.T),
                Ref(m.P),
@@ -158,8 +159,8 @@ Flash BindTwoPhase(M& m) {
                m.FLASHSMOOTHTOL,
                m.Z,
                Phase{Ref(m.VF), m.VFACTOR, Ref(m.Y), Ref(m.HV), Ref(m.RHOV), nullptr, Ref(m.MWV), nullptr},
-               Phase{Ref(m.LF), m.LFACTOR, Ref(m.X), Ref(m.HL), m.RHOL, &m.RHOML, m.MWL, nullptr},
-               std::nullopt,
+               liquid,
+               SecondLiquid::None(liquid),
                m.K,
                m.EFF,
                m.YIN,
