@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "frame/Sites.h"
 #include "models/flash/kit/Flash.h"
@@ -222,6 +223,7 @@ enum class TableProblem { kSound, kRoleRepeats, kLacksRole, kUnnamedRowMoved };
 template <class Role>
 struct RoleList {
   const SiteList& sites;
+  const Site* at;  // the site of each row, in list order
   const Role* roles;
   const RowTest* tests;
   // Per setting (SettingOf), `words` words of a bit per row (bit k of word
@@ -276,6 +278,7 @@ class RoleTable {
         tests_(TestsOf(rows)),
         plans_(PlansOf(tests_)),
         list_(rows_.r),
+        sites_(SitesOf(list_, rows_, std::make_index_sequence<N>())),
         features_(FeaturesOfTable(rows)),
         problem_(Check(rows)) {
     switch (problem_) {
@@ -295,7 +298,7 @@ class RoleTable {
 
   constexpr const SiteList& Sites() const { return list_; }
   operator RoleList<Role>() const {  // NOLINT: a table is the list the walker takes
-    return RoleList<Role>{list_, roles_.r, tests_.r, plans_.w[0], kWords, features_, problem_};
+    return RoleList<Role>{list_, sites_.s, roles_.r, tests_.r, plans_.w[0], kWords, features_, problem_};
   }
 
   static constexpr TableProblem Check(const RoleRow<Role> (&rows)[N]) { return CheckRoleRows(rows, N); }
@@ -351,6 +354,15 @@ class RoleTable {
     }
     return out;
   }
+  // Each row's site, made once: a walk hands a row's site to its role
+  // rather than building one at every row and pass.
+  struct RowSites {
+    Site s[N];
+  };
+  template <std::size_t... I>
+  static constexpr RowSites SitesOf(const SiteList& list, const Rows& rows, std::index_sequence<I...>) {
+    return RowSites{{Site(list, rows.r[I])...}};
+  }
   static constexpr unsigned FeaturesOfTable(const RoleRow<Role> (&rows)[N]) {
     unsigned features = 0;
     for (std::size_t i = 0; i < N; ++i) features |= FeaturesOf(rows[i].role);
@@ -362,6 +374,7 @@ class RoleTable {
   Tests tests_;
   Plans plans_;
   SiteList list_;
+  RowSites sites_;
   unsigned features_;
   TableProblem problem_;
 };
@@ -407,14 +420,14 @@ void WalkTable(Walker& w, const RoleList<Role>& list, const Now& now, int firstG
   const int n = list.Count();
   int k = 1;
   for (; k <= n && list.tests[k - 1].path == Path::Lead; ++k)
-    w.Group(firstGroup + k - 1, [&] { perform(list.RoleAt(k), Site(list.sites, k)); });
+    w.Group(firstGroup + k - 1, [&] { perform(list.RoleAt(k), list.at[k - 1]); });
   w.Group(firstGroup + k - 1, [&] {
     if (!ready()) return;
     const std::uint64_t* plan = list.plans + SettingOf(now) * list.words;
     for (int i = 0; i < list.words; ++i)
       for (std::uint64_t bits = plan[i]; bits != 0; bits &= bits - 1) {
-        const int j = 64 * i + LowestBit(bits) + 1;
-        perform(list.RoleAt(j), Site(list.sites, list.sites.RowAt(j)));
+        const int j = 64 * i + LowestBit(bits);
+        perform(list.roles[j], list.at[j]);
       }
   });
 }
