@@ -56,7 +56,9 @@ Now NowOf(const Flash& f) {
   const std::uint64_t slot =
       static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(options[0])) * 0x9e3779b97f4a7c15ull >>
       (64 - kKeptBits);
-  KeptNow& k = kept[slot];
+  // The thread's table is found once: each mention of it would ask for it.
+  KeptNow* const table = kept;
+  KeptNow& k = table[slot];
   // Every option compared, without a branch per option.
   std::uint64_t differs = 0;
   for (int i = 0; i < kOptionCount; ++i)
