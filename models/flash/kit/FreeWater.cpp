@@ -38,6 +38,65 @@ void WaterVaporizationProductLeft(Walker& w, const Site& site, const FreeWater& 
 
 // ---- what each role computes ----------------------------------------------------
 
+// The roles whose code is one procedure call at its site (PerformRow).
+constexpr bool IsOneCall(FreeWaterRole role) {
+  using R = FreeWaterRole;
+  switch (role) {
+    case R::Factor1:
+    case R::ProcFactor1:
+    case R::FactorWater:
+    case R::ProcFactorWater:
+    case R::FactorVap:
+    case R::ProcFactorVap:
+    case R::RigDensityVap:
+    case R::ProcDensityVap:
+    case R::RigWeight1:
+    case R::ProcWeight1:
+    case R::RigWeightVap:
+    case R::ProcWeightVap:
+    case R::RigEnthalpyVap:
+    case R::RigDensityWater:
+    case R::ProcDensityWater:
+    case R::RigEnthalpyWater:
+    case R::RigEntropyVap:
+    case R::ProcEntropyVap:
+    case R::RigEntropyWater:
+    case R::ProcEntropyWater:
+    case R::RigDensity1:
+    case R::ProcDensity1:
+    case R::RigEnthalpy1:
+    case R::RigKValues1:
+    case R::ProcKValues1:
+    case R::RigKValuesWater:
+    case R::ProcKValuesWater:
+    case R::RigEntropy1:
+    case R::ProcEntropy1:
+    case R::RigEquilibrium:
+    case R::RigMurphree:
+    case R::PolDensity1:
+    case R::ProcDensity1Pol:
+    case R::PolEnthalpy1:
+    case R::PolKValues1:
+    case R::ProcKValues1Pol:
+    case R::PolKValuesWater:
+    case R::ProcKValuesWaterPol:
+    case R::PolEntropy1:
+    case R::ProcEntropy1Pol:
+    case R::LocEnthalpyVap:
+    case R::LocDensityVap:
+    case R::LocEnthalpy1:
+    case R::LocMassDensity1:
+    case R::LocWeight1:
+    case R::LocEnthalpyWater:
+    case R::LocMassDensityWater:
+    case R::LocWeightVap:
+    case R::LocKValues1:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void Perform(Walker& w, const FreeWater& fw, FreeWaterRole role, const Site& site) {
   const Flash& f = fw.flash;
   const props::Phase vapour = f.Vapour(), liquid = f.Liquid(), water = f.Of(fw.Water());
@@ -330,7 +389,9 @@ void DescribeFreeWater(Walker& w, const FreeWater& f, const RoleList<FreeWaterRo
     WarnIfWaterIdIsNotWater(w, f, model, containerId);
     return true;
   };
-  WalkTable(w, list, now, firstGroup, ready, [&](FreeWaterRole role, const Site& site) { Perform(w, f, role, site); });
+  WalkTable(w, list, now, firstGroup, ready, [&](FreeWaterRole role, const Site& site) {
+    PerformRow(w, IsOneCall(role), site, [&] { Perform(w, f, role, site); });
+  });
 }
 
 }  // namespace flash

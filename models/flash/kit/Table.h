@@ -432,6 +432,17 @@ void WalkTable(Walker& w, const RoleList<Role>& list, const Now& now, int firstG
   });
 }
 
+// A row whose role is one procedure call (`oneCall`) goes through the
+// walker's OneCall, which evaluates the call's object in an evaluation
+// without running `perform`; any other row runs `perform`.
+template <class Perform>
+QV_HOT_INLINE void PerformRow(Walker& w, bool oneCall, const Site& site, Perform&& perform) {
+  if (!oneCall) return perform();
+  if (w.OneCall(site)) return;
+  perform();
+  w.OneCallDone(site);
+}
+
 // What every formulation checks before the rows after its leading ones: a
 // component list with members and, where the polymer vaporization rows are
 // walked, NONCONDENSIBLES and NONVOLATILES of components and apart; a

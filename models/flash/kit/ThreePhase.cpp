@@ -81,6 +81,82 @@ void RigorousEquilibrium(Walker& w, const Site& site, const Flash& f, const Phas
 namespace {
 namespace kit_three_phase {
 
+// The roles whose code is one procedure call at its site (PerformRow).
+constexpr bool IsOneCall(ThreePhaseRole role) {
+  using R = ThreePhaseRole;
+  switch (role) {
+    case R::Factor1:
+    case R::ProcFactor1:
+    case R::Factor2:
+    case R::ProcFactor2:
+    case R::FactorV:
+    case R::ProcFactorV:
+    case R::RigEquilibrium1:
+    case R::RigMurphree1:
+    case R::RigEquilibrium2:
+    case R::RigMurphree2:
+    case R::RigEnthalpyVap:
+    case R::RigEntropyVap:
+    case R::ProcEntropyVap:
+    case R::RigDensityVap:
+    case R::ProcDensityVap:
+    case R::RigWeight1:
+    case R::ProcWeight1:
+    case R::RigWeight2:
+    case R::ProcWeight2:
+    case R::RigWeightVap:
+    case R::ProcWeightVap:
+    case R::RigEnthalpy1:
+    case R::RigEnthalpy2:
+    case R::RigEntropy1:
+    case R::ProcEntropy1:
+    case R::RigEntropy2:
+    case R::ProcEntropy2:
+    case R::RigDensity1:
+    case R::RigDensity2:
+    case R::ProcDensity1:
+    case R::ProcDensity2:
+    case R::RigK1:
+    case R::RigK2:
+    case R::ProcK1:
+    case R::ProcK2:
+    case R::PolEnthalpy1:
+    case R::PolEnthalpy2:
+    case R::PolEntropy1:
+    case R::PolEntropy2:
+    case R::ProcEntropy1Pol:
+    case R::ProcEntropy2Pol:
+    case R::PolDensity1:
+    case R::PolDensity2:
+    case R::ProcDensity1Pol:
+    case R::ProcDensity2Pol:
+    case R::PolK1:
+    case R::PolK2:
+    case R::ProcK1Pol:
+    case R::ProcK2Pol:
+    case R::LocEntropyFit1:
+    case R::LocEntropyFit2:
+    case R::LocEntropyFitVap:
+    case R::LocEnthalpyVap:
+    case R::LocEntropyVap:
+    case R::LocDensityVap:
+    case R::LocEnthalpy1:
+    case R::LocEnthalpy2:
+    case R::LocEntropy1:
+    case R::LocEntropy2:
+    case R::LocMassDensity1:
+    case R::LocMassDensity2:
+    case R::LocWeight1:
+    case R::LocWeight2:
+    case R::LocWeightVap:
+    case R::LocK1:
+    case R::LocK2:
+      return true;
+    default:
+      return false;
+  }
+}
+
 using R = ThreePhaseRole;
 
 class ThreePhaseWalk {
@@ -394,7 +470,7 @@ void DescribeThreePhase(Walker& w, const Flash& f, const RoleList<ThreePhaseRole
   ThreePhaseWalk walk(w, f, list, model, containerId);
   WalkTable(
       w, list, walk.Options(), firstGroup, [&] { return walk.Checked(); },
-      [&](R role, const Site& site) { walk.Perform(role, site); });
+      [&](R role, const Site& site) { PerformRow(w, IsOneCall(role), site, [&] { walk.Perform(role, site); }); });
 }
 
 }  // namespace flash
