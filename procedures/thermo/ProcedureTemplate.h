@@ -859,7 +859,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
   // (`routine`, null when it must be asked for at each step as Invoke does)
   // and holds the list's bracket.
   __attribute__((always_inline)) inline int Step(double* slot, const QV_VarParam& v, bool restored,
-                                                 QV_RoutinePointer routine) {
+                                                 QV_RoutinePointer routine, const double* out, int nOutputs) {
     bool changed = restored || !(this->LastCall(QV_CALL_VALUES) && !P::AlwaysCall()), bad = false;
     PackOne(*slot, v.Real(), changed, bad);
     this->inputsChanged = changed;
@@ -878,11 +878,25 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     const int ifail = RunOnBlock(routine, QV_CALL_VALUES);
     // A step's inputs are never written back (the steps that could be are
     // not made here), so the judgement is all that is left of Invoke.
-    return this->JudgeValues(ifail);
+    return this->JudgeValues(ifail, out, nOutputs);
+  }
+
+  // Whether every output argument is a scalar: the outputs are then nOut
+  // elements, which the compiler knows (a sound object's count is theirs).
+  static bool ScalarOutputs() {
+    for (int j = nIn; j < nIn + nOut; ++j)
+      if (P::Dimensions(j) != 0) return false;
+    return true;
   }
 
   int ForwardDifferences(double* values, int& pos, int r) {
-    const int nOutputs = this->outputSlotCount;
+    // Only a sound object gets here (a broken one fails its base call), and
+    // its outputs are as many as its arguments' sizes give.
+    const int nOutputs = ScalarOutputs() ? nOut : this->outputSlotCount;
+    if (nOutputs != this->outputSlotCount) {
+      Break("the outputs do not match the declaration");
+      return QV_PROC_BROKEN;
+    }
     const int nFree = this->freeInputCount;
     if (savedOutputs == nullptr) savedOutputs = new double[nOutputs > 0 ? nOutputs : 1];
     if (savedOutputs == nullptr) {
@@ -967,7 +981,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
             *lastSlot = lastValue;
             restored = true;
           }
-          ep = Step(slot, v, restored, routine);
+          ep = Step(slot, v, restored, routine, out, nOutputs);
         } else {
           perturbing_ = true;
           ep = Call(QV_ProcedureType::CallResidual, true);

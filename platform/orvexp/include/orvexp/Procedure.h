@@ -153,9 +153,13 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
   // forward-difference step, one per input element): no derivatives to
   // judge, and the block is there.
   __attribute__((always_inline)) inline int JudgeValues(int ifail) {
+    return JudgeValues(ifail, argumentBlock + firstOutputSlot_, outputSlotCount);
+  }
+  // The same, with the outputs' first slot and count as the caller holds
+  // them (the block's first output slot and the object's output count; a
+  // count the compiler knows judges without a loop).
+  __attribute__((always_inline)) inline int JudgeValues(int ifail, const double* out, int n) {
     if (ifail == 0) {
-      const double* out = argumentBlock + firstOutputSlot_;
-      const int n = outputSlotCount;
       double residue = 0.0;
       for (int i = 0; i < n; ++i) residue += out[i] - out[i];
       if (residue == 0.0) {
