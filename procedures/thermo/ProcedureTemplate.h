@@ -272,12 +272,35 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
   // Runs `routine` on the packed block with call type `type`; its failure
   // flag.
   __attribute__((always_inline)) inline int RunOnBlock(QV_RoutinePointer routine, int type) {
+    return RunOnBlock(routine, type, CallArguments());
+  }
+
+  // The arguments of a call that stay the same from call to call: a loop of
+  // calls works them out once.
+  struct Arguments {
+    double* block;
+    int* dims;
+    int* outputDims;
+    int* inputOffsets;
+    int* outputOffsets;
+    int* auxInteger;
+    double* auxReals;
+    double* work;
+    int* outputCount;
+    int* inputCount;
+  };
+  __attribute__((always_inline)) inline Arguments CallArguments() {
+    return Arguments{this->argumentBlock,     dimSizes,        dimSizes + outputDimsStart,
+                     GetOffsets(0),           GetOffsets(nIn), &this->auxInteger,
+                     this->auxReals,          this->workArray, &this->outputCount,
+                     &this->inputElementCount};
+  }
+  __attribute__((always_inline)) inline int RunOnBlock(QV_RoutinePointer routine, int type, const Arguments& a) {
     int ifail = 1;
     int routineType = type;
     int auxCopy = this->auxParameter;
-    routine(this->argumentBlock, dimSizes, this->argumentBlock, dimSizes + outputDimsStart, GetOffsets(0),
-            GetOffsets(nIn), &ifail, &this->auxInteger, this->auxReals, &auxCopy, this->workArray, &this->outputCount,
-            &this->inputElementCount, &routineType);
+    routine(a.block, a.dims, a.block, a.outputDims, a.inputOffsets, a.outputOffsets, &ifail, a.auxInteger, a.auxReals,
+            &auxCopy, a.work, a.outputCount, a.inputCount, &routineType);
     return ifail;
   }
 
@@ -859,7 +882,8 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
   // (`routine`, null when it must be asked for at each step as Invoke does)
   // and holds the list's bracket.
   __attribute__((always_inline)) inline int Step(double* slot, const QV_VarParam& v, bool restored,
-                                                 QV_RoutinePointer routine, const double* out, int nOutputs) {
+                                                 QV_RoutinePointer routine, const Arguments& arguments,
+                                                 const double* out, int nOutputs) {
     bool changed = restored || !(this->LastCall(QV_CALL_VALUES) && !P::AlwaysCall()), bad = false;
     PackOne(*slot, v.Real(), changed, bad);
     this->inputsChanged = changed;
@@ -875,7 +899,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
       this->elementCursor = this->elementVars + this->inputVarCount;
       PackOutputVars();
     }
-    const int ifail = RunOnBlock(routine, QV_CALL_VALUES);
+    const int ifail = RunOnBlock(routine, QV_CALL_VALUES, arguments);
     // A step's inputs are never written back (the steps that could be are
     // not made here), so the judgement is all that is left of Invoke.
     return this->JudgeValues(ifail, out, nOutputs);
@@ -919,6 +943,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     // loaded it, and the host holds or releases it only between evaluations.
     QV_RoutinePointer routine = nullptr;
     if (this->LoadedRoutine() != nullptr && !this->Broken()) routine = RoutineToRun();
+    const Arguments arguments = CallArguments();
     // The slot a step moved and the number it holds at the base point: the
     // next step puts it back, so that the block each step sees is the base
     // point but for the element it moves. A routine that writes its inputs
@@ -981,7 +1006,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
             *lastSlot = lastValue;
             restored = true;
           }
-          ep = Step(slot, v, restored, routine, out, nOutputs);
+          ep = Step(slot, v, restored, routine, arguments, out, nOutputs);
         } else {
           perturbing_ = true;
           ep = Call(QV_ProcedureType::CallResidual, true);
