@@ -793,7 +793,15 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
         ++rowLength_;
         continue;
       }
-      if (n > 0) rowArgs_[rowArgCount_++] = RowArg{rowElements_, rowLength_, n, P::IsIdentifierInput(i)};
+      const bool zero = P::IsIdentifierInput(i);
+      RowArg* last = rowArgCount_ > 0 ? &rowArgs_[rowArgCount_ - 1] : nullptr;
+      // An argument that goes on where the last one ended, among the
+      // elements and in the row, extends it: the copy walks one run.
+      if (n > 0 && last != nullptr && last->zero == zero && last->element + last->count == rowElements_ &&
+          last->entry + last->count == rowLength_)
+        last->count += n;
+      else if (n > 0)
+        rowArgs_[rowArgCount_++] = RowArg{rowElements_, rowLength_, n, zero};
       rowElements_ += n;
       rowLength_ += n;
     }
@@ -802,72 +810,82 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
 
   int CopiedDerivatives(double* values, int& pos, int r) {
     if (!rowsLaidOut_) LayOutRows();
+    // Which elements are solver variables is asked once per call where there
+    // are several rows (CopiedListedRows); a single row, or rows of more
+    // than kListed elements, ask as they copy. Apart, the single row of a
+    // property call keeps its few values in registers.
+    if (rowElements_ <= kListed && this->outputSlotCount > 1) return CopiedListedRows(values, pos, r);
     const int rowLength = rowLength_;
-    const int element = rowElements_;
-    // Which elements are solver variables, asked once per call, as runs of
-    // entries that follow each other in a row of the derivative array (a
-    // start of -1: a run of 0.0), on the stack up to kListed elements;
-    // beyond, asked at every row. A single row asks as it copies.
     QV_VarParam* const* elements = this->elementVars;
     const double* derivatives = this->derivativeArray;
     int at = pos;
-    if (element <= kListed && this->outputSlotCount > 1) {
-      struct Run {
-        int start, length;
-      } runs[kListed];
-      // The run being listed is kept in locals: start -1 for zeros, and a
-      // length of 0 before the first free element.
-      int listed = 0, start = -1, length = 0;
+    for (int o = 0; o < this->outputSlotCount; ++o) {
+      values[at++] = 1.0;
+      const double* row = derivatives != nullptr ? derivatives + static_cast<std::ptrdiff_t>(o) * rowLength : nullptr;
       for (int a = 0; a < rowArgCount_; ++a) {
         const RowArg& arg = rowArgs_[a];
-        const bool zero = derivatives == nullptr || arg.zero;
         QV_VarParam* const* from = elements + arg.element;
-        for (int e = 0; e < arg.count; ++e) {
-          if (!from[e]->IsSolverVariable()) continue;
-          const int entry = zero ? -1 : arg.entry + e;
-          if (length > 0 && (zero ? start < 0 : start >= 0 && start + length == entry)) {
-            ++length;
-            continue;
-          }
-          if (length > 0) runs[listed++] = Run{start, length};
-          start = entry;
-          length = 1;
+        const int n = arg.count;
+        if (row == nullptr || arg.zero) {
+          for (int e = 0; e < n; ++e)
+            if (from[e]->IsSolverVariable()) values[at++] = 0.0;
+        } else {
+          const double* entries = row + arg.entry;
+          for (int e = 0; e < n; ++e)
+            if (from[e]->IsSolverVariable()) values[at++] = entries[e];
         }
       }
-      if (length > 0) runs[listed++] = Run{start, length};
-      for (int o = 0; o < this->outputSlotCount; ++o) {
-        values[at++] = 1.0;
-        const double* row = derivatives != nullptr ? derivatives + static_cast<std::ptrdiff_t>(o) * rowLength : nullptr;
-        for (int q = 0; q < listed; ++q) {
-          double* to = values + at;
-          const int n = runs[q].length;
-          // Rows of an equilibrium call hold runs of n entries: a block copy
-          // costs a fraction of an entry-by-entry loop.
-          if (runs[q].start < 0) {
-            for (int j = 0; j < n; ++j) to[j] = 0.0;
-          } else {
-            std::memcpy(to, row + runs[q].start, static_cast<std::size_t>(n) * sizeof(double));
-          }
-          at += n;
+    }
+    pos = at;
+    return r;
+  }
+
+  // CopiedDerivatives for several rows of at most kListed elements: which
+  // elements are solver variables, asked once, as runs of entries that
+  // follow each other in a row of the derivative array (a start of -1: a
+  // run of 0.0), on the stack.
+  __attribute__((noinline)) int CopiedListedRows(double* values, int& pos, int r) {
+    const int rowLength = rowLength_;
+    QV_VarParam* const* elements = this->elementVars;
+    const double* derivatives = this->derivativeArray;
+    int at = pos;
+    struct Run {
+      int start, length;
+    } runs[kListed];
+    // The run being listed is kept in locals: start -1 for zeros, and a
+    // length of 0 before the first free element.
+    int listed = 0, start = -1, length = 0;
+    for (int a = 0; a < rowArgCount_; ++a) {
+      const RowArg& arg = rowArgs_[a];
+      const bool zero = derivatives == nullptr || arg.zero;
+      QV_VarParam* const* from = elements + arg.element;
+      for (int e = 0; e < arg.count; ++e) {
+        if (!from[e]->IsSolverVariable()) continue;
+        const int entry = zero ? -1 : arg.entry + e;
+        if (length > 0 && (zero ? start < 0 : start >= 0 && start + length == entry)) {
+          ++length;
+          continue;
         }
+        if (length > 0) runs[listed++] = Run{start, length};
+        start = entry;
+        length = 1;
       }
-    } else {
-      for (int o = 0; o < this->outputSlotCount; ++o) {
-        values[at++] = 1.0;
-        const double* row = derivatives != nullptr ? derivatives + static_cast<std::ptrdiff_t>(o) * rowLength : nullptr;
-        for (int a = 0; a < rowArgCount_; ++a) {
-          const RowArg& arg = rowArgs_[a];
-          QV_VarParam* const* from = elements + arg.element;
-          const int n = arg.count;
-          if (row == nullptr || arg.zero) {
-            for (int e = 0; e < n; ++e)
-              if (from[e]->IsSolverVariable()) values[at++] = 0.0;
-          } else {
-            const double* entries = row + arg.entry;
-            for (int e = 0; e < n; ++e)
-              if (from[e]->IsSolverVariable()) values[at++] = entries[e];
-          }
+    }
+    if (length > 0) runs[listed++] = Run{start, length};
+    for (int o = 0; o < this->outputSlotCount; ++o) {
+      values[at++] = 1.0;
+      const double* row = derivatives != nullptr ? derivatives + static_cast<std::ptrdiff_t>(o) * rowLength : nullptr;
+      for (int q = 0; q < listed; ++q) {
+        double* to = values + at;
+        const int n = runs[q].length;
+        // Rows of an equilibrium call hold runs of n entries: a block copy
+        // costs a fraction of an entry-by-entry loop.
+        if (runs[q].start < 0) {
+          for (int j = 0; j < n; ++j) to[j] = 0.0;
+        } else {
+          std::memcpy(to, row + runs[q].start, static_cast<std::size_t>(n) * sizeof(double));
         }
+        at += n;
       }
     }
     pos = at;
