@@ -316,7 +316,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     if (list != nullptr) list->EndPropertiesCall();
     // The derivatives of a declaration that returns them are negated in the
     // judgement's pass over them.
-    r = this->JudgeCall(ifail, type, P::ReturnsDerivatives());
+    r = this->JudgeCall(ifail, type, P::ReturnsDerivatives(), OutputSlots());
     if (r < 0) return r;
     if (!this->LastCall(QV_CALL_VALUES) && !this->LastCall(QV_CALL_DERIVATIVES)) return r;
     // A perturbed call must not move the base point of the Jacobian.
@@ -338,7 +338,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     }
     const double* out = this->argumentBlock + GetOffset(nIn);
     QV_VarParam* const* outputs = this->elementVars + this->inputVarCount;
-    const int n = this->outputSlotCount;
+    const int n = OutputSlots();
     int at = pos;
     for (int i = 0; i < n; ++i) values[at++] = outputs[i]->Real() - out[i];
     pos = at;
@@ -930,6 +930,10 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
       if (P::Dimensions(j) != 0) return false;
     return true;
   }
+  // The output count of an object that called its routine: only a sound one
+  // does (a broken one stops before), and its arguments were checked against
+  // their sizes when its equations were made.
+  int OutputSlots() const { return ScalarOutputs() ? nOut : this->outputSlotCount; }
 
   int ForwardDifferences(double* values, int& pos, int r) {
     // Only a sound object gets here (a broken one fails its base call), and

@@ -134,11 +134,16 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
   // one per input element, and a residual pass one per procedure; a failure
   // is judged again by JudgeCallFully, which reports it.
   __attribute__((always_inline)) inline int JudgeCall(int ifail, int type, bool negateDerivatives) {
+    return JudgeCall(ifail, type, negateDerivatives, outputSlotCount);
+  }
+  // The same for a caller that knows the object's output count (n): a count
+  // the compiler knows judges the outputs without a loop.
+  __attribute__((always_inline)) inline int JudgeCall(int ifail, int type, bool negateDerivatives, int n) {
     if (ifail == 0 && argumentBlock != nullptr) {
       // x - x is 0 for a finite x and NaN otherwise.
       const double* out = argumentBlock + firstOutputSlot_;
       double residue = 0.0;
-      for (int i = 0; i < outputSlotCount; ++i) residue += out[i] - out[i];
+      for (int i = 0; i < n; ++i) residue += out[i] - out[i];
       if (residue == 0.0 && (type != CallDerivatives || derivativeArray == nullptr ||
                              DerivativesFinite(derivativeArray, derivativeLength_, negateDerivatives))) {
         ++routineCalls_;
