@@ -224,7 +224,8 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
 
   QV_PROC_LINKED int CallFn(QV_ProcedureType::CallType callType, bool flag) { return Call(callType, flag); }
 
-  // CallFn's body, inlined into Residuals: the call every evaluation makes.
+  // CallFn's body, inlined into Residuals and Jacobian: the calls every
+  // evaluation makes.
   __attribute__((always_inline)) inline int Call(QV_ProcedureType::CallType callType, bool flag) {
     // The caller's flag does not change the call.
     static_cast<void>(flag);
@@ -346,7 +347,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
   }
 
   QV_PROC_LINKED int Jacobian(double* values, int& pos) override {
-    int r = CallFn(QV_ProcedureType::CallJacobian, true);
+    int r = Call(QV_ProcedureType::CallJacobian, true);
     if (r < 0 || P::ReturnsDerivatives()) return CopiedDerivatives(values, pos, r);
     return ForwardDifferences(values, pos, r);
   }
