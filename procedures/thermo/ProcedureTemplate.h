@@ -224,7 +224,8 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
 
   QV_PROC_LINKED int CallFn(QV_ProcedureType::CallType callType, bool flag) { return Call(callType, flag); }
 
-  // CallFn's body, inlined into Residuals: the call every evaluation makes.
+  // CallFn's body, inlined into Residuals and Jacobian: the calls every
+  // evaluation makes.
   __attribute__((always_inline)) inline int Call(QV_ProcedureType::CallType callType, bool flag) {
     // The caller's flag does not change the call.
     static_cast<void>(flag);
@@ -272,12 +273,35 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
   // Runs `routine` on the packed block with call type `type`; its failure
   // flag.
   __attribute__((always_inline)) inline int RunOnBlock(QV_RoutinePointer routine, int type) {
+    return RunOnBlock(routine, type, CallArguments());
+  }
+
+  // The arguments of a call that stay the same from call to call: a loop of
+  // calls works them out once.
+  struct Arguments {
+    double* block;
+    int* dims;
+    int* outputDims;
+    int* inputOffsets;
+    int* outputOffsets;
+    int* auxInteger;
+    double* auxReals;
+    double* work;
+    int* outputCount;
+    int* inputCount;
+  };
+  __attribute__((always_inline)) inline Arguments CallArguments() {
+    return Arguments{this->argumentBlock,     dimSizes,        dimSizes + outputDimsStart,
+                     GetOffsets(0),           GetOffsets(nIn), &this->auxInteger,
+                     this->auxReals,          this->workArray, &this->outputCount,
+                     &this->inputElementCount};
+  }
+  __attribute__((always_inline)) inline int RunOnBlock(QV_RoutinePointer routine, int type, const Arguments& a) {
     int ifail = 1;
     int routineType = type;
     int auxCopy = this->auxParameter;
-    routine(this->argumentBlock, dimSizes, this->argumentBlock, dimSizes + outputDimsStart, GetOffsets(0),
-            GetOffsets(nIn), &ifail, &this->auxInteger, this->auxReals, &auxCopy, this->workArray, &this->outputCount,
-            &this->inputElementCount, &routineType);
+    routine(a.block, a.dims, a.block, a.outputDims, a.inputOffsets, a.outputOffsets, &ifail, a.auxInteger, a.auxReals,
+            &auxCopy, a.work, a.outputCount, a.inputCount, &routineType);
     return ifail;
   }
 
@@ -293,7 +317,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     if (list != nullptr) list->EndPropertiesCall();
     // The derivatives of a declaration that returns them are negated in the
     // judgement's pass over them.
-    r = this->JudgeCall(ifail, type, P::ReturnsDerivatives());
+    r = this->JudgeCall(ifail, type, P::ReturnsDerivatives(), OutputSlots());
     if (r < 0) return r;
     if (!this->LastCall(QV_CALL_VALUES) && !this->LastCall(QV_CALL_DERIVATIVES)) return r;
     // A perturbed call must not move the base point of the Jacobian.
@@ -315,7 +339,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     }
     const double* out = this->argumentBlock + GetOffset(nIn);
     QV_VarParam* const* outputs = this->elementVars + this->inputVarCount;
-    const int n = this->outputSlotCount;
+    const int n = OutputSlots();
     int at = pos;
     for (int i = 0; i < n; ++i) values[at++] = outputs[i]->Real() - out[i];
     pos = at;
@@ -323,7 +347,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
   }
 
   QV_PROC_LINKED int Jacobian(double* values, int& pos) override {
-    int r = CallFn(QV_ProcedureType::CallJacobian, true);
+    int r = Call(QV_ProcedureType::CallJacobian, true);
     if (r < 0 || P::ReturnsDerivatives()) return CopiedDerivatives(values, pos, r);
     return ForwardDifferences(values, pos, r);
   }
@@ -770,7 +794,15 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
         ++rowLength_;
         continue;
       }
-      if (n > 0) rowArgs_[rowArgCount_++] = RowArg{rowElements_, rowLength_, n, P::IsIdentifierInput(i)};
+      const bool zero = P::IsIdentifierInput(i);
+      RowArg* last = rowArgCount_ > 0 ? &rowArgs_[rowArgCount_ - 1] : nullptr;
+      // An argument that goes on where the last one ended, among the
+      // elements and in the row, extends it: the copy walks one run.
+      if (n > 0 && last != nullptr && last->zero == zero && last->element + last->count == rowElements_ &&
+          last->entry + last->count == rowLength_)
+        last->count += n;
+      else if (n > 0)
+        rowArgs_[rowArgCount_++] = RowArg{rowElements_, rowLength_, n, zero};
       rowElements_ += n;
       rowLength_ += n;
     }
@@ -779,72 +811,82 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
 
   int CopiedDerivatives(double* values, int& pos, int r) {
     if (!rowsLaidOut_) LayOutRows();
+    // Which elements are solver variables is asked once per call where there
+    // are several rows (CopiedListedRows); a single row, or rows of more
+    // than kListed elements, ask as they copy. Apart, the single row of a
+    // property call keeps its few values in registers.
+    if (rowElements_ <= kListed && this->outputSlotCount > 1) return CopiedListedRows(values, pos, r);
     const int rowLength = rowLength_;
-    const int element = rowElements_;
-    // Which elements are solver variables, asked once per call, as runs of
-    // entries that follow each other in a row of the derivative array (a
-    // start of -1: a run of 0.0), on the stack up to kListed elements;
-    // beyond, asked at every row. A single row asks as it copies.
     QV_VarParam* const* elements = this->elementVars;
     const double* derivatives = this->derivativeArray;
     int at = pos;
-    if (element <= kListed && this->outputSlotCount > 1) {
-      struct Run {
-        int start, length;
-      } runs[kListed];
-      // The run being listed is kept in locals: start -1 for zeros, and a
-      // length of 0 before the first free element.
-      int listed = 0, start = -1, length = 0;
+    for (int o = 0; o < this->outputSlotCount; ++o) {
+      values[at++] = 1.0;
+      const double* row = derivatives != nullptr ? derivatives + static_cast<std::ptrdiff_t>(o) * rowLength : nullptr;
       for (int a = 0; a < rowArgCount_; ++a) {
         const RowArg& arg = rowArgs_[a];
-        const bool zero = derivatives == nullptr || arg.zero;
         QV_VarParam* const* from = elements + arg.element;
-        for (int e = 0; e < arg.count; ++e) {
-          if (!from[e]->IsSolverVariable()) continue;
-          const int entry = zero ? -1 : arg.entry + e;
-          if (length > 0 && (zero ? start < 0 : start >= 0 && start + length == entry)) {
-            ++length;
-            continue;
-          }
-          if (length > 0) runs[listed++] = Run{start, length};
-          start = entry;
-          length = 1;
+        const int n = arg.count;
+        if (row == nullptr || arg.zero) {
+          for (int e = 0; e < n; ++e)
+            if (from[e]->IsSolverVariable()) values[at++] = 0.0;
+        } else {
+          const double* entries = row + arg.entry;
+          for (int e = 0; e < n; ++e)
+            if (from[e]->IsSolverVariable()) values[at++] = entries[e];
         }
       }
-      if (length > 0) runs[listed++] = Run{start, length};
-      for (int o = 0; o < this->outputSlotCount; ++o) {
-        values[at++] = 1.0;
-        const double* row = derivatives != nullptr ? derivatives + static_cast<std::ptrdiff_t>(o) * rowLength : nullptr;
-        for (int q = 0; q < listed; ++q) {
-          double* to = values + at;
-          const int n = runs[q].length;
-          // Rows of an equilibrium call hold runs of n entries: a block copy
-          // costs a fraction of an entry-by-entry loop.
-          if (runs[q].start < 0) {
-            for (int j = 0; j < n; ++j) to[j] = 0.0;
-          } else {
-            std::memcpy(to, row + runs[q].start, static_cast<std::size_t>(n) * sizeof(double));
-          }
-          at += n;
+    }
+    pos = at;
+    return r;
+  }
+
+  // CopiedDerivatives for several rows of at most kListed elements: which
+  // elements are solver variables, asked once, as runs of entries that
+  // follow each other in a row of the derivative array (a start of -1: a
+  // run of 0.0), on the stack.
+  __attribute__((noinline)) int CopiedListedRows(double* values, int& pos, int r) {
+    const int rowLength = rowLength_;
+    QV_VarParam* const* elements = this->elementVars;
+    const double* derivatives = this->derivativeArray;
+    int at = pos;
+    struct Run {
+      int start, length;
+    } runs[kListed];
+    // The run being listed is kept in locals: start -1 for zeros, and a
+    // length of 0 before the first free element.
+    int listed = 0, start = -1, length = 0;
+    for (int a = 0; a < rowArgCount_; ++a) {
+      const RowArg& arg = rowArgs_[a];
+      const bool zero = derivatives == nullptr || arg.zero;
+      QV_VarParam* const* from = elements + arg.element;
+      for (int e = 0; e < arg.count; ++e) {
+        if (!from[e]->IsSolverVariable()) continue;
+        const int entry = zero ? -1 : arg.entry + e;
+        if (length > 0 && (zero ? start < 0 : start >= 0 && start + length == entry)) {
+          ++length;
+          continue;
         }
+        if (length > 0) runs[listed++] = Run{start, length};
+        start = entry;
+        length = 1;
       }
-    } else {
-      for (int o = 0; o < this->outputSlotCount; ++o) {
-        values[at++] = 1.0;
-        const double* row = derivatives != nullptr ? derivatives + static_cast<std::ptrdiff_t>(o) * rowLength : nullptr;
-        for (int a = 0; a < rowArgCount_; ++a) {
-          const RowArg& arg = rowArgs_[a];
-          QV_VarParam* const* from = elements + arg.element;
-          const int n = arg.count;
-          if (row == nullptr || arg.zero) {
-            for (int e = 0; e < n; ++e)
-              if (from[e]->IsSolverVariable()) values[at++] = 0.0;
-          } else {
-            const double* entries = row + arg.entry;
-            for (int e = 0; e < n; ++e)
-              if (from[e]->IsSolverVariable()) values[at++] = entries[e];
-          }
+    }
+    if (length > 0) runs[listed++] = Run{start, length};
+    for (int o = 0; o < this->outputSlotCount; ++o) {
+      values[at++] = 1.0;
+      const double* row = derivatives != nullptr ? derivatives + static_cast<std::ptrdiff_t>(o) * rowLength : nullptr;
+      for (int q = 0; q < listed; ++q) {
+        double* to = values + at;
+        const int n = runs[q].length;
+        // Rows of an equilibrium call hold runs of n entries: a block copy
+        // costs a fraction of an entry-by-entry loop.
+        if (runs[q].start < 0) {
+          for (int j = 0; j < n; ++j) to[j] = 0.0;
+        } else {
+          std::memcpy(to, row + runs[q].start, static_cast<std::size_t>(n) * sizeof(double));
         }
+        at += n;
       }
     }
     pos = at;
@@ -859,7 +901,8 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
   // (`routine`, null when it must be asked for at each step as Invoke does)
   // and holds the list's bracket.
   __attribute__((always_inline)) inline int Step(double* slot, const QV_VarParam& v, bool restored,
-                                                 QV_RoutinePointer routine) {
+                                                 QV_RoutinePointer routine, const Arguments& arguments,
+                                                 const double* out, int nOutputs) {
     bool changed = restored || !(this->LastCall(QV_CALL_VALUES) && !P::AlwaysCall()), bad = false;
     PackOne(*slot, v.Real(), changed, bad);
     this->inputsChanged = changed;
@@ -875,14 +918,32 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
       this->elementCursor = this->elementVars + this->inputVarCount;
       PackOutputVars();
     }
-    const int ifail = RunOnBlock(routine, QV_CALL_VALUES);
+    const int ifail = RunOnBlock(routine, QV_CALL_VALUES, arguments);
     // A step's inputs are never written back (the steps that could be are
     // not made here), so the judgement is all that is left of Invoke.
-    return this->JudgeValues(ifail);
+    return this->JudgeValues(ifail, out, nOutputs);
   }
 
+  // Whether every output argument is a scalar: the outputs are then nOut
+  // elements, which the compiler knows (a sound object's count is theirs).
+  static bool ScalarOutputs() {
+    for (int j = nIn; j < nIn + nOut; ++j)
+      if (P::Dimensions(j) != 0) return false;
+    return true;
+  }
+  // The output count of an object that called its routine: only a sound one
+  // does (a broken one stops before), and its arguments were checked against
+  // their sizes when its equations were made.
+  int OutputSlots() const { return ScalarOutputs() ? nOut : this->outputSlotCount; }
+
   int ForwardDifferences(double* values, int& pos, int r) {
-    const int nOutputs = this->outputSlotCount;
+    // Only a sound object gets here (a broken one fails its base call), and
+    // its outputs are as many as its arguments' sizes give.
+    const int nOutputs = ScalarOutputs() ? nOut : this->outputSlotCount;
+    if (nOutputs != this->outputSlotCount) {
+      Break("the outputs do not match the declaration");
+      return QV_PROC_BROKEN;
+    }
     const int nFree = this->freeInputCount;
     if (savedOutputs == nullptr) savedOutputs = new double[nOutputs > 0 ? nOutputs : 1];
     if (savedOutputs == nullptr) {
@@ -905,6 +966,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     // loaded it, and the host holds or releases it only between evaluations.
     QV_RoutinePointer routine = nullptr;
     if (this->LoadedRoutine() != nullptr && !this->Broken()) routine = RoutineToRun();
+    const Arguments arguments = CallArguments();
     // The slot a step moved and the number it holds at the base point: the
     // next step puts it back, so that the block each step sees is the base
     // point but for the element it moves. A routine that writes its inputs
@@ -967,7 +1029,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
             *lastSlot = lastValue;
             restored = true;
           }
-          ep = Step(slot, v, restored, routine);
+          ep = Step(slot, v, restored, routine, arguments, out, nOutputs);
         } else {
           perturbing_ = true;
           ep = Call(QV_ProcedureType::CallResidual, true);

@@ -76,6 +76,22 @@ TEST_F(Jacobian, CopiedRowsFollowInputsFixedAndFreedBetweenJacobians) {
       {{QV_SPEC_FREE, all, 10}, {QV_SPEC_FIXED, {1, -10, -12, -14, 1, -20, -22, -24}, 8}, {QV_SPEC_FREE, all, 10}});
 }
 
+// A single row is copied as it asks which inputs are free, over the runs of
+// arguments that follow each other: X and V make one run, which the
+// constant before them splits from T.
+TEST_F(Jacobian, SingleCopiedRowFollowsInputsAcrossArguments) {
+  QV_REALVARIABLE V;
+  pt::Set(V, 1.0);
+  Site<QVProc_REC_DERIV1>([&](QVProc_REC_DERIV1& p) { pt::Give(p, T, 3, Xs(2), V, out); });
+  for (int m = 0; m < 5; ++m) rec.State().derivative[0][m] = 10.0 + m;
+  pt::Adopt(model, {&T, &X[0], &X[1], &V, &out});
+  qvtest::ModelSystem d(model, qvtest::SiteCase());
+  ASSERT_TRUE(d.Ok()) << d.Error();
+  // T is entry 0, the constant 1, X[0] and X[1] 2 and 3, V 4.
+  ExpectRowsFollowSpecs(Object(d), X[1],
+                        {{QV_SPEC_FREE, {1, -10, -12, -13, -14}, 5}, {QV_SPEC_FIXED, {1, -10, -12, -14}, 4}});
+}
+
 TEST_F(Jacobian, DifferencedRowsFollowInputsFixedAndFreedBetweenJacobians) {
   Site<QVProc_REC_PLAIN>([this](QVProc_REC_PLAIN& p) { pt::Give(p, T, Xs(3), out); });
   for (int slot = 0; slot < 4; ++slot) rec.Term(0, slot, 1.0 + slot);

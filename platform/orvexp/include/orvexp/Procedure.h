@@ -134,11 +134,16 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
   // one per input element, and a residual pass one per procedure; a failure
   // is judged again by JudgeCallFully, which reports it.
   __attribute__((always_inline)) inline int JudgeCall(int ifail, int type, bool negateDerivatives) {
+    return JudgeCall(ifail, type, negateDerivatives, outputSlotCount);
+  }
+  // The same for a caller that knows the object's output count (n): a count
+  // the compiler knows judges the outputs without a loop.
+  __attribute__((always_inline)) inline int JudgeCall(int ifail, int type, bool negateDerivatives, int n) {
     if (ifail == 0 && argumentBlock != nullptr) {
       // x - x is 0 for a finite x and NaN otherwise.
       const double* out = argumentBlock + firstOutputSlot_;
       double residue = 0.0;
-      for (int i = 0; i < outputSlotCount; ++i) residue += out[i] - out[i];
+      for (int i = 0; i < n; ++i) residue += out[i] - out[i];
       if (residue == 0.0 && (type != CallDerivatives || derivativeArray == nullptr ||
                              DerivativesFinite(derivativeArray, derivativeLength_, negateDerivatives))) {
         ++routineCalls_;
@@ -153,9 +158,13 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
   // forward-difference step, one per input element): no derivatives to
   // judge, and the block is there.
   __attribute__((always_inline)) inline int JudgeValues(int ifail) {
+    return JudgeValues(ifail, argumentBlock + firstOutputSlot_, outputSlotCount);
+  }
+  // The same, with the outputs' first slot and count as the caller holds
+  // them (the block's first output slot and the object's output count; a
+  // count the compiler knows judges without a loop).
+  __attribute__((always_inline)) inline int JudgeValues(int ifail, const double* out, int n) {
     if (ifail == 0) {
-      const double* out = argumentBlock + firstOutputSlot_;
-      const int n = outputSlotCount;
       double residue = 0.0;
       for (int i = 0; i < n; ++i) residue += out[i] - out[i];
       if (residue == 0.0) {
@@ -220,43 +229,53 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
   // finite when they all are (a sum that overflows sends the call to
   // JudgeCallFully, which judges entry by entry); in pairs: one addition
   // and one negation serve two.
-  static bool DerivativesFinite(double* d, int n, bool negate) {
+  __attribute__((always_inline)) static inline bool DerivativesFinite(double* d, int n, bool negate) {
     typedef double Pair __attribute__((vector_size(16)));
-    Pair s0 = {0.0, 0.0}, s1 = {0.0, 0.0};
+    typedef long long Bits __attribute__((vector_size(16)));
+    // Negation flips the sign bit; written so, the sum reads the negated
+    // entry rather than subtracting the one read, which held both.
+    const Bits sign = {negate ? static_cast<long long>(0x8000000000000000ULL) : 0LL,
+                       negate ? static_cast<long long>(0x8000000000000000ULL) : 0LL};
+    Pair s0 = {0.0, 0.0}, s1 = {0.0, 0.0}, s2 = {0.0, 0.0}, s3 = {0.0, 0.0};
     int i = 0;
-    // An equilibrium's block holds hundreds: eight entries a step there.
+    // An equilibrium's block holds hundreds: eight entries a step there,
+    // each read once and summed as it is stored (negation keeps finiteness).
     for (; i + 8 <= n; i += 8) {
-      Pair a, b, c, e;
+      Bits a, b, c, e;
       std::memcpy(&a, d + i, sizeof a);
       std::memcpy(&b, d + i + 2, sizeof b);
       std::memcpy(&c, d + i + 4, sizeof c);
       std::memcpy(&e, d + i + 6, sizeof e);
-      s0 += a + c;
-      s1 += b + e;
       if (negate) {
-        a = -a;
-        b = -b;
-        c = -c;
-        e = -e;
+        a ^= sign;
+        b ^= sign;
+        c ^= sign;
+        e ^= sign;
         std::memcpy(d + i, &a, sizeof a);
         std::memcpy(d + i + 2, &b, sizeof b);
         std::memcpy(d + i + 4, &c, sizeof c);
         std::memcpy(d + i + 6, &e, sizeof e);
       }
+      s0 += (Pair)a;
+      s1 += (Pair)b;
+      s2 += (Pair)c;
+      s3 += (Pair)e;
     }
     for (; i + 4 <= n; i += 4) {
-      Pair a, b;
+      Bits a, b;
       std::memcpy(&a, d + i, sizeof a);
       std::memcpy(&b, d + i + 2, sizeof b);
-      s0 += a;
-      s1 += b;
       if (negate) {
-        a = -a;
-        b = -b;
+        a ^= sign;
+        b ^= sign;
         std::memcpy(d + i, &a, sizeof a);
         std::memcpy(d + i + 2, &b, sizeof b);
       }
+      s0 += (Pair)a;
+      s1 += (Pair)b;
     }
+    s0 += s2;
+    s1 += s3;
     double rest = 0.0;
     for (; i < n; ++i) {
       rest += d[i];
