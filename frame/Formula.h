@@ -110,18 +110,9 @@ inline Leaf V(QV_VarParam& variable) {
 // variable that many formulas of one run share (a phase fraction in every
 // component balance), which a write of a result could otherwise make the
 // compiler read again in each. One occurrence, as V.
-struct Held : Node {
-  QV_VarParam* variable;
+struct Held : Leaf {
   double value;
   double Value() const { return value; }
-  template <class F>
-  void Occurrences(F&& f) const {
-    f(*variable);
-  }
-  template <class F>
-  void Partials(F&& f, Outer o) const {
-    f(*variable, o.factor, o.message);
-  }
 };
 
 inline Held Hold(QV_VarParam& variable) {
