@@ -296,6 +296,10 @@ class RoleTable {
     }
   }
 
+  // Its rows' sites point at its own site list: a copy would point at this one.
+  RoleTable(const RoleTable&) = delete;
+  RoleTable& operator=(const RoleTable&) = delete;
+
   constexpr const SiteList& Sites() const { return list_; }
   operator RoleList<Role>() const {  // NOLINT: a table is the list the walker takes
     return RoleList<Role>{list_, sites_.s, roles_.r, tests_.r, plans_.w[0], kWords, features_, problem_};
