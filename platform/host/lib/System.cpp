@@ -535,6 +535,20 @@ void System::Settle() {
     if (top_ != nullptr) out.Add(*top_, "", true, seen);
   };
   Survey before, after;
+  // The buffers go back whichever way the settling ends.
+  struct Keep {
+    Survey& survey;
+    std::string& text;
+    std::vector<std::size_t>& ends;
+    Keep(Survey& s, std::string& t, std::vector<std::size_t>& e) : survey(s), text(t), ends(e) {
+      survey.text.swap(text);
+      survey.ends.swap(ends);
+    }
+    ~Keep() {
+      survey.text.swap(text);
+      survey.ends.swap(ends);
+    }
+  } keepBefore{before, surveyText_[0], surveyEnds_[0]}, keepAfter{after, surveyText_[1], surveyEnds_[1]};
   survey(before);
   for (int round = 1; round <= kSettleRounds; ++round) {
     const int lines = sink_.LineCount(), messages = sink_.MessageCount(), hostMessages = host.MessageCount();
