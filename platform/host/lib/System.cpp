@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -494,14 +495,32 @@ struct Survey {
     void Variable(QV_VarParam& value) {
       // A number is compared by its bits, not by its printed text: a round
       // of a large tree printed every number it held.
+      // A text, an integer or a logical is written as ToText writes it but
+      // from the value itself: ToText copies it into a rendering of the
+      // value's own, a block more to touch per variable on every round.
       const JTValue& held = value.Value();
-      if (held.ValueType() == QV_VT_REAL) {
-        char bits[sizeof(double)];
-        const double real = held.Real();
-        std::memcpy(bits, &real, sizeof bits);
-        Entry(" = ", bits, sizeof bits);
-      } else {
-        Entry(" = ", held.ToText());
+      switch (held.ValueType()) {
+        case QV_VT_REAL: {
+          char bits[sizeof(double)];
+          const double real = held.Real();
+          std::memcpy(bits, &real, sizeof bits);
+          Entry(" = ", bits, sizeof bits);
+          break;
+        }
+        case QV_VT_TEXT:
+          Entry(" = ", held.String());
+          break;
+        case QV_VT_INTEGER: {
+          char digits[16];
+          std::snprintf(digits, sizeof digits, "%d", held.Integer());
+          Entry(" = ", digits);
+          break;
+        }
+        case QV_VT_LOGICAL:
+          Entry(" = ", held.Logical() ? "true" : "false");
+          break;
+        default:
+          Entry(" = ", held.ToText());
       }
       if (value.IsFixed()) {
         survey.text += " fixed";
