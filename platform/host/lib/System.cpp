@@ -4,11 +4,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <set>
-#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "orvexp/Initialization.h"
 #include "orvexp/ModelRecord.h"
@@ -78,16 +79,58 @@ std::pair<const char*, std::size_t> KeySpan(const QV_Containable& element) {
   return {open + 1, static_cast<std::size_t>(close - 1 - (open + 1))};
 }
 
+// The objects a walk has met: open addressing in one array, kept from walk
+// to walk. A node per object (a hash set's) made a large tree's walk
+// allocate and free an object's worth of blocks every round, and its time
+// grew faster than the tree.
+class SeenSet {
+ public:
+  // Costs what the last walk met, not the array's size: a settling walks
+  // many small structures after the large tree.
+  void Clear() {
+    for (std::size_t i : used_) slots_[i] = nullptr;
+    used_.clear();
+  }
+  // True when the object is new.
+  bool Insert(const void* object) {
+    if (2 * (used_.size() + 1) > slots_.size()) Grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = Hash(object) & mask;; i = (i + 1) & mask) {
+      if (slots_[i] == object) return false;
+      if (slots_[i] == nullptr) {
+        slots_[i] = object;
+        used_.push_back(i);
+        return true;
+      }
+    }
+  }
+
+ private:
+  static std::size_t Hash(const void* object) {
+    const std::uint64_t bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object));
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 24);
+  }
+  void Grow() {
+    std::vector<const void*> old(slots_.empty() ? 256 : 2 * slots_.size(), nullptr);
+    old.swap(slots_);
+    used_.clear();
+    for (const void* object : old)
+      if (object != nullptr) Insert(object);
+  }
+  std::vector<const void*> slots_;
+  std::vector<std::size_t> used_;
+};
+
 // The walk of WalkTree, over a visitor with the members Push(key, length),
 // Pop(), EnterModel, LeaveModel, Variable and Reference: the path is the
 // visitor's to keep, as keys or as text.
 template <class Visit>
 struct Walk {
   Visit& visit;
-  std::unordered_set<const QV_Containable*> seen;
+  SeenSet& seen;
 
   void Model(QV_ModelType& model) {
-    if (!seen.insert(&model).second) return;
+    if (!seen.Insert(&model)) return;
     visit.EnterModel(model);
     int n = model.PropertyCount();
     for (int i = 0; i < n; ++i) {
@@ -112,7 +155,7 @@ struct Walk {
     if (object.IsAnArray()) {
       // Only an array answers IsAnArray, only a model IsModel.
       auto* array = static_cast<QV_Matrix*>(&object);
-      if (!seen.insert(array).second) return;
+      if (!seen.Insert(array)) return;
       int n = array->ElementCount();
       for (int i = 0; i < n; ++i) {
         QV_Type* element = array->ElementAt(i);
@@ -132,7 +175,7 @@ struct Walk {
     // across the libraries it compares type names.
     if (object.IsValue()) {
       auto* value = static_cast<QV_VarParam*>(&object);
-      if (seen.insert(value).second) visit.Variable(*value);
+      if (seen.Insert(value)) visit.Variable(*value);
     }
   }
 };
@@ -175,7 +218,8 @@ std::vector<int> GuardedCall::WrittenEntries() const {
 
 void WalkTree(QV_ModelType& top, const TreeVisitor& visitor) {
   KeysVisit keys{visitor, {}};
-  Walk<KeysVisit> walk{keys, {}};
+  SeenSet seen;
+  Walk<KeysVisit> walk{keys, seen};
   walk.Model(top);
 }
 
@@ -416,9 +460,10 @@ struct Survey {
     order.clear();
   }
 
-  void Add(QV_ModelType& top, const std::string& prefix, bool reported) {
+  void Add(QV_ModelType& top, const std::string& prefix, bool reported, SeenSet& seen) {
+    seen.Clear();
     Visit visit{*this, prefix, {}, reported};
-    Walk<Visit> walk{visit, {}};
+    Walk<Visit> walk{visit, seen};
     walk.Model(top);
   }
 
@@ -450,14 +495,32 @@ struct Survey {
     void Variable(QV_VarParam& value) {
       // A number is compared by its bits, not by its printed text: a round
       // of a large tree printed every number it held.
+      // A text, an integer or a logical is written as ToText writes it but
+      // from the value itself: ToText copies it into a rendering of the
+      // value's own, a block more to touch per variable on every round.
       const JTValue& held = value.Value();
-      if (held.ValueType() == QV_VT_REAL) {
-        char bits[sizeof(double)];
-        const double real = held.Real();
-        std::memcpy(bits, &real, sizeof bits);
-        Entry(" = ", bits, sizeof bits);
-      } else {
-        Entry(" = ", held.ToText());
+      switch (held.ValueType()) {
+        case QV_VT_REAL: {
+          char bits[sizeof(double)];
+          const double real = held.Real();
+          std::memcpy(bits, &real, sizeof bits);
+          Entry(" = ", bits, sizeof bits);
+          break;
+        }
+        case QV_VT_TEXT:
+          Entry(" = ", held.String());
+          break;
+        case QV_VT_INTEGER: {
+          char digits[16];
+          std::snprintf(digits, sizeof digits, "%d", held.Integer());
+          Entry(" = ", digits);
+          break;
+        }
+        case QV_VT_LOGICAL:
+          Entry(" = ", held.Logical() ? "true" : "false");
+          break;
+        default:
+          Entry(" = ", held.ToText());
       }
       if (value.IsFixed()) {
         survey.text += " fixed";
@@ -479,17 +542,32 @@ void System::Settle() {
   // Every structure and the model tree.
   // Two surveys filled in turn: a large tree's text keeps its buffer from
   // round to round rather than growing a fresh one by copies each time.
+  SeenSet seen;
   auto survey = [&](Survey& out) {
     out.Clear();
     for (int i = 0; i < host.StructureCount(); ++i) {
       QV_ModelType* structure = host.StructureAt(i);
       const bool reported = std::count(ownStructures_.begin(), ownStructures_.end(), structure) > 0 ||
                             host.IsStandIn(host.StructureName(i));
-      out.Add(*structure, std::string(host.StructureName(i)) + ":", reported);
+      out.Add(*structure, std::string(host.StructureName(i)) + ":", reported, seen);
     }
-    if (top_ != nullptr) out.Add(*top_, "", true);
+    if (top_ != nullptr) out.Add(*top_, "", true, seen);
   };
   Survey before, after;
+  // The buffers go back whichever way the settling ends.
+  struct Keep {
+    Survey& survey;
+    std::string& text;
+    std::vector<std::size_t>& ends;
+    Keep(Survey& s, std::string& t, std::vector<std::size_t>& e) : survey(s), text(t), ends(e) {
+      survey.text.swap(text);
+      survey.ends.swap(ends);
+    }
+    ~Keep() {
+      survey.text.swap(text);
+      survey.ends.swap(ends);
+    }
+  } keepBefore{before, surveyText_[0], surveyEnds_[0]}, keepAfter{after, surveyText_[1], surveyEnds_[1]};
   survey(before);
   for (int round = 1; round <= kSettleRounds; ++round) {
     const int lines = sink_.LineCount(), messages = sink_.MessageCount(), hostMessages = host.MessageCount();

@@ -255,6 +255,10 @@ class System {
   std::vector<int> cols_;
   std::vector<QV_EquationType*> equationTable_;
   std::vector<const QV_ModelType*> ownStructures_;
+  // The buffers of the settling's two surveys, kept from one settling to the
+  // next: a large tree's text is grown once, not at every settling.
+  std::string surveyText_[2];
+  std::vector<std::size_t> surveyEnds_[2];
 };
 
 }  // namespace qvhost
