@@ -54,15 +54,27 @@ struct Share {
 // TOTAL = F1·V1 + F2·V2 (+ F3·V3), the sum formed phase by phase in the
 // order given (non-zeros TOTAL, then F and V of each phase): the enthalpy
 // balance, each component's balance and the mixture entropy. MixtureOf is
-// its formula, for a loop of balances (Walker::Eqs).
+// its formula, for a loop of balances (Walker::Eqs); a loop that shares the
+// fractions gives them as leaves it read once (formula::Hold).
+template <class F>
+auto MixtureOf(QV_VarParam& total, const F& f1, QV_VarParam& v1, const F& f2, QV_VarParam& v2) {
+  using formula::V;
+  return V(total) - (f1 * V(v1) + f2 * V(v2));
+}
+template <class F>
+auto MixtureOf(QV_VarParam& total, const F& f1, QV_VarParam& v1, const F& f2, QV_VarParam& v2, const F& f3,
+               QV_VarParam& v3) {
+  using formula::V;
+  return V(total) - (f1 * V(v1) + f2 * V(v2) + f3 * V(v3));
+}
 inline auto MixtureOf(QV_VarParam& total, const Share& first, const Share& second) {
   using formula::V;
-  return V(total) - (V(first.fraction) * V(first.value) + V(second.fraction) * V(second.value));
+  return MixtureOf(total, V(first.fraction), first.value, V(second.fraction), second.value);
 }
 inline auto MixtureOf(QV_VarParam& total, const Share& first, const Share& second, const Share& third) {
   using formula::V;
-  return V(total) - (V(first.fraction) * V(first.value) + V(second.fraction) * V(second.value) +
-                     V(third.fraction) * V(third.value));
+  return MixtureOf(total, V(first.fraction), first.value, V(second.fraction), second.value, V(third.fraction),
+                   third.value);
 }
 void Mixture(Walker& w, const Site& site, QV_VarParam& total, const Share& first, const Share& second);
 void Mixture(Walker& w, const Site& site, QV_VarParam& total, const Share& first, const Share& second,

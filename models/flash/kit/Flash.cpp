@@ -111,7 +111,6 @@ void ComponentBalances(Walker& w, const Site& site, const Flash& f) {
   // by its member's text at every pass. The phase fractions, in every
   // balance, are read once for the run.
   using formula::Hold;
-  using formula::V;
   const JTValue& components = f.Components();
   const auto z = f.Z.Elements(components);
   const auto y = f.vapour.x.Elements(components);
@@ -119,12 +118,12 @@ void ComponentBalances(Walker& w, const Site& site, const Flash& f) {
   const auto vf = Hold(f.vapour.fraction);
   const auto lf = Hold(f.liquid.fraction);
   if (!f.second) {
-    w.Eqs(site, z.Count(), [&](int k) { return V(z[k]) - (vf * V(y[k]) + lf * V(x[k])); });
+    w.Eqs(site, z.Count(), [&](int k) { return props::MixtureOf(z[k], vf, y[k], lf, x[k]); });
     return;
   }
   const auto x2 = f.second->x.Elements(components);
   const auto lf2 = Hold(f.second->fraction);
-  w.Eqs(site, z.Count(), [&](int k) { return V(z[k]) - (vf * V(y[k]) + lf * V(x[k]) + lf2 * V(x2[k])); });
+  w.Eqs(site, z.Count(), [&](int k) { return props::MixtureOf(z[k], vf, y[k], lf, x[k], lf2, x2[k]); });
 }
 
 void FactorSum(Walker& w, const Site& site, const Flash& f, const Phase& liquid) {
