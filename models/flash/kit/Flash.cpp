@@ -441,16 +441,15 @@ QV_HOT_INLINE void Compute(Walker& w, const Flash& f, const Site& site) {
 // structure passes and a lost object. Apart, so that an evaluation sets up
 // no frame for the arguments.
 template <R role>
-QV_RARE void ComputeOneCall(Walker& w, const Flash& f, const Site& site) {
+QV_RARE void ComputeApart(Walker& w, const Flash& f, const Site& site) {
   Compute<role>(w, f, site);
-  w.OneCallDone(site);
 }
 
 // A role's instance (kPerformers, below).
 template <R role>
 void PerformTwoPhase(Walker& w, const Flash& f, const Site& site) {
   if constexpr (IsOneCall(role)) {
-    if (!w.OneCall(site)) ComputeOneCall<role>(w, f, site);
+    PerformRow(w, true, site, [&] { ComputeApart<role>(w, f, site); });
   } else {
     Compute<role>(w, f, site);
   }
