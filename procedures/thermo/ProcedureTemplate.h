@@ -939,7 +939,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
   int ForwardDifferences(double* values, int& pos, int r) {
     // Only a sound object gets here (a broken one fails its base call), and
     // its outputs are as many as its arguments' sizes give.
-    const int nOutputs = ScalarOutputs() ? nOut : this->outputSlotCount;
+    const int nOutputs = OutputSlots();
     if (nOutputs != this->outputSlotCount) {
       Break("the outputs do not match the declaration");
       return QV_PROC_BROKEN;

@@ -140,12 +140,9 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
   // the compiler knows judges the outputs without a loop.
   __attribute__((always_inline)) inline int JudgeCall(int ifail, int type, bool negateDerivatives, int n) {
     if (ifail == 0 && argumentBlock != nullptr) {
-      // x - x is 0 for a finite x and NaN otherwise.
-      const double* out = argumentBlock + firstOutputSlot_;
-      double residue = 0.0;
-      for (int i = 0; i < n; ++i) residue += out[i] - out[i];
-      if (residue == 0.0 && (type != CallDerivatives || derivativeArray == nullptr ||
-                             DerivativesFinite(derivativeArray, derivativeLength_, negateDerivatives))) {
+      if (OutputsFinite(argumentBlock + firstOutputSlot_, n) &&
+          (type != CallDerivatives || derivativeArray == nullptr ||
+           DerivativesFinite(derivativeArray, derivativeLength_, negateDerivatives))) {
         ++routineCalls_;
         lastCall_ = type;
         return 0;
@@ -156,24 +153,24 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
 
   // JudgeCall for a call of values made into the block the caller packed (a
   // forward-difference step, one per input element): no derivatives to
-  // judge, and the block is there.
-  __attribute__((always_inline)) inline int JudgeValues(int ifail) {
-    return JudgeValues(ifail, argumentBlock + firstOutputSlot_, outputSlotCount);
-  }
-  // The same, with the outputs' first slot and count as the caller holds
-  // them (the block's first output slot and the object's output count; a
-  // count the compiler knows judges without a loop).
+  // judge, and the block is there. The outputs' first slot and count are
+  // as the caller holds them (a count the compiler knows judges without a
+  // loop).
   __attribute__((always_inline)) inline int JudgeValues(int ifail, const double* out, int n) {
-    if (ifail == 0) {
-      double residue = 0.0;
-      for (int i = 0; i < n; ++i) residue += out[i] - out[i];
-      if (residue == 0.0) {
-        ++routineCalls_;
-        lastCall_ = CallResidual;
-        return 0;
-      }
+    if (ifail == 0 && OutputsFinite(out, n)) {
+      ++routineCalls_;
+      lastCall_ = CallResidual;
+      return 0;
     }
     return JudgeCallFully(ifail, CallResidual, false);
+  }
+
+  // Whether the n outputs from `out` are all finite: x - x is 0 for a finite
+  // x and NaN otherwise.
+  __attribute__((always_inline)) static inline bool OutputsFinite(const double* out, int n) {
+    double residue = 0.0;
+    for (int i = 0; i < n; ++i) residue += out[i] - out[i];
+    return residue == 0.0;
   }
 
   // Array packing from the element cursor; they set inputsChanged when a
