@@ -18,6 +18,12 @@ unsigned long listLinks = 1;
 void ListLinksChanged() {
   if (++listLinks == 0) listLinks = 1;
 }
+bool watching = false;
+unsigned long long treeStamp = 1;
+void MovedForGood() {
+  static unsigned long long serial = 0;
+  Toggle(Mixed(0x464f5200ULL, ++serial));
+}
 }  // namespace orvexp_detail
 
 namespace {
@@ -195,6 +201,7 @@ void QV_Host::Reset() {
   orvexp_detail::ListLinksChanged();
   rep_->messages.clear();
   ++TheShared().generation;
+  orvexp_detail::MovedForGood();
 }
 
 int QV_Host::OpenScope() {
@@ -205,13 +212,17 @@ int QV_Host::OpenScope() {
   rep_ = scope;
   // The lists a property follows are the current scope's.
   orvexp_detail::ListLinksChanged();
+  orvexp_detail::MovedForGood();
   return id;
 }
 
 bool QV_Host::ActivateScope(int id) {
   for (const auto& scope : TheShared().scopes)
     if (scope.first == id) {
-      if (rep_ != scope.second) orvexp_detail::ListLinksChanged();
+      if (rep_ != scope.second) {
+        orvexp_detail::ListLinksChanged();
+        orvexp_detail::MovedForGood();
+      }
       rep_ = scope.second;
       return true;
     }
@@ -293,11 +304,13 @@ void QV_Host::AddStructure(const char* name, QV_ModelType* structure) {
       QV_ModelType* old = entry.second;
       entry.second = structure;
       ++TheShared().generation;
+      orvexp_detail::MovedForGood();
       old->Destroy();
       ForgetStandIn(rep_->standIns, name);
       return;
     }
   rep_->structures.emplace_back(name, structure);
+  orvexp_detail::MovedForGood();
 }
 
 int QV_Host::StructureCount() const { return static_cast<int>(rep_->structures.size()); }
@@ -315,7 +328,10 @@ const char* QV_Host::StructureName(int i) const {
 void QV_Host::AddStandIn(const char* name, QV_ModelType* structure) {
   if (name == nullptr || structure == nullptr) return;
   AddStructure(name, structure);
-  if (!IsStandIn(name)) rep_->standIns.emplace_back(name);
+  if (!IsStandIn(name)) {
+    rep_->standIns.emplace_back(name);
+    orvexp_detail::MovedForGood();
+  }
   std::string kind = structure->QV_DefaultDESCRIPTION();
   if (kind.rfind("Structure ", 0) == 0) kind.erase(0, 10);
   Message("no structure %s: an empty %s stands in", name, kind.c_str());
@@ -397,6 +413,14 @@ void QV_Host::DropMessagesFrom(int count) {
 }
 
 unsigned long QV_Host::Generation() const { return TheShared().generation; }
+
+unsigned long long QV_Host::ChangeStamp() const { return orvexp_detail::treeStamp; }
+
+bool QV_Host::WatchChanges(bool on) {
+  const bool was = orvexp_detail::watching;
+  orvexp_detail::watching = on;
+  return was;
+}
 
 void QV_Host::RefuseSize(long long members) {
   ++rep_->sizeRefusals;
