@@ -212,6 +212,7 @@ TEST(SettleStamp, ARoundWithoutChangeEndsTheSettling) {
     const char* what;
     std::function<void(Settler&, int)> assignments;
     bool structureMoves;
+    int rounds;
   };
   auto same = [](Settler& m, int) {
     Set(m.X, Real(2));
@@ -219,19 +220,29 @@ TEST(SettleStamp, ARoundWithoutChangeEndsTheSettling) {
     Set(m.LABEL, Text("a"));
     Set(m.MEMBERS, Members({"a", "b"}));
   };
+  // No walk meets a global: one made and written changes nothing a round
+  // would look at again.
+  auto global = [](Settler&, int round) {
+    if (round != 1) return;
+    auto* g = new QV_REALPARAMETER();
+    g->SetOwnerAndName(nullptr, "SETTLEGLOBAL");
+    QV_Host::Instance().AddGlobal("SETTLEGLOBAL", g);
+    Set(*g, Real(7));
+  };
   const std::vector<Case> cases = {
-      {"the same values every round", same, false},
+      {"the same values every round", same, false, 2},
       {"renamed in place in the first round",
        [](Settler& m, int round) {
          if (round == 1) m.X.SetOwnerAndName(&m, "W");
        },
-       false},
+       false, 2},
       {"a member with a dot in the first round",
        [](Settler& m, int round) {
          if (round == 1) Set(m.MEMBERS, Members({"a.b", "c"}));
        },
-       false},
-      {"the structure's number in its first round", nullptr, true},
+       false, 2},
+      {"the structure's number in its first round", nullptr, true, 2},
+      {"a global made and written in the first round", global, false, 1},
   };
   for (const Case& c : cases)
     for (bool checked : {true, false}) {
@@ -241,15 +252,16 @@ TEST(SettleStamp, ARoundWithoutChangeEndsTheSettling) {
       qvhost::System::SettleCheck check;
       if (checked) s.system->CheckSettling(&check);
       EXPECT_NO_THROW(s.system->Settle()) << c.what;
-      EXPECT_EQ(s.Model().rounds, 2) << c.what << (checked ? ", checked" : "");
+      EXPECT_EQ(s.Model().rounds, c.rounds) << c.what << (checked ? ", checked" : "");
       EXPECT_TRUE(check.unseen.empty()) << c.what << ": " << (check.unseen.empty() ? "" : check.unseen.front());
       EXPECT_EQ(check.idleMoves, 0) << c.what;
       g_assignments = nullptr;
     }
 }
 
-// The README's reaction case and every example set up with each settling
-// checked: no round changes what the trees show without moving the stamp.
+// Every example set up with each settling checked: no round changes what
+// the trees show without moving the stamp, and none moves it without (the
+// settlings take the rounds the trees' text would).
 TEST(SettleStamp, EveryExampleSetsUpWithNoChangeUnseen) {
   const std::string directory = std::string(QV_SOURCE_DIR) + "/examples";
   std::vector<std::string> names;
@@ -272,7 +284,9 @@ TEST(SettleStamp, EveryExampleSetsUpWithNoChangeUnseen) {
     settlings += check.settlings;
     rounds += check.rounds;
     idle += check.idleMoves;
-    if (check.idleMoves > 0) std::printf("%s: %d\n", name.c_str(), check.idleMoves);
+    // A round that moved the stamp and left the text is one the trees'
+    // text would have ended: the settling would run a round more.
+    EXPECT_EQ(check.idleMoves, 0) << name;
   }
   std::printf("%zu examples: %d settlings, %d rounds, %d rounds that moved the stamp and not the trees\n", names.size(),
               settlings, rounds, idle);

@@ -261,7 +261,8 @@ QV_VarParamProp::QV_VarParamProp(unsigned short kind)
       ordinal_(0),
       second_(0) {
   InitialContent(kind, value_);
-  if (orvexp_detail::watching) orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
+  if (orvexp_detail::watching && !(attribute_ & kUnwatched))
+    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
 }
 
 // The copy belongs to no variable: its owner makes it an attribute again.
@@ -277,13 +278,14 @@ QV_VarParamProp::QV_VarParamProp(const QV_VarParamProp& other)
       level_(other.level_),
       ordinal_(other.ordinal_),
       second_(other.second_) {
-  if (orvexp_detail::watching) orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
+  if (orvexp_detail::watching && !(attribute_ & kUnwatched))
+    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
 }
 
 void QV_VarParamProp::Written() {
   if (attribute_ == 0) return;
   auto* owner = static_cast<QV_VarParam*>(owner_);
-  switch (attribute_) {
+  switch (attribute_ & kWhich) {
     case kSpec:
       owner->ownSpec_ = value_.Spec();
       break;
@@ -310,13 +312,16 @@ QV_VarParamProp& QV_VarParamProp::operator=(const QV_VarParamProp& other) {
 }
 
 QV_VarParamProp::~QV_VarParamProp() {
-  if (orvexp_detail::watching) orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
+  if (orvexp_detail::watching && !(attribute_ & kUnwatched))
+    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
 }
 
 void QV_VarParamProp::Store(const JTValue& converted, QV_AssignSource source, int level, int ordinal, unsigned second) {
-  if (orvexp_detail::watching) orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
+  if (orvexp_detail::watching && !(attribute_ & kUnwatched))
+    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
   WriteRaw(value_, converted);
-  if (orvexp_detail::watching) orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
+  if (orvexp_detail::watching && !(attribute_ & kUnwatched))
+    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
   Written();
   source_ = source;
   level_ = level;
@@ -350,7 +355,7 @@ int QV_VarParamProp::AssignUser(const JTValue& value) {
                                   value.ToText(), Describe(*this));
       return -2;
     }
-    if (orvexp_detail::watching)
+    if (orvexp_detail::watching && !(attribute_ & kUnwatched))
       orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_) ^ orvexp_detail::RealTerm(this, value.Real()));
     value_.SetReal(value.Real());
     Written();
@@ -469,7 +474,7 @@ bool QV_VarParamProp::WriteCalculated(const JTValue& value) {
   // leave it, without a value built and copied on every calculated write.
   if (kind_ == QV_VT_REAL && (value.ValueType() == QV_VT_REAL || value.ValueType() == QV_VT_INTEGER)) {
     const double x = value.Real();
-    if (orvexp_detail::watching)
+    if (orvexp_detail::watching && !(attribute_ & kUnwatched))
       orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_) ^ orvexp_detail::RealTerm(this, x));
     value_.SetReal(x);
     Written();
@@ -477,9 +482,11 @@ bool QV_VarParamProp::WriteCalculated(const JTValue& value) {
   }
   JTValue converted;
   if (!Convert(value, converted)) return false;
-  if (orvexp_detail::watching) orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
+  if (orvexp_detail::watching && !(attribute_ & kUnwatched))
+    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
   WriteRaw(value_, converted);
-  if (orvexp_detail::watching) orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
+  if (orvexp_detail::watching && !(attribute_ & kUnwatched))
+    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
   Written();
   return true;
 }

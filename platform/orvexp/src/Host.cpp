@@ -11,6 +11,7 @@
 #include "Internal.h"
 #include "orvexp/Container.h"
 #include "orvexp/PropertyContext.h"
+#include "orvexp/VarParam.h"
 #include "qvcompat/Platform.h"
 
 namespace orvexp_detail {
@@ -271,17 +272,40 @@ const char* QV_Host::RoutineDirectory() const {
 
 QV_Containable* QV_Host::FindGlobal(const char* name) const { return FindByName(rep_->globals, name); }
 
+// A global is met by no walk of the trees: what its making put into the
+// settling's change stamp comes out, and its values leave it from now on.
+void QV_Host::Unwatch(QV_Containable& global) {
+  using namespace orvexp_detail;
+  auto* value = dynamic_cast<QV_VarParamProp*>(&global);
+  if (value != nullptr && (value->attribute_ & QV_VarParamProp::kUnwatched) != 0) return;
+  if (watching) Toggle(NameTerm(&global, global.Owner(), global.Name()));
+  if (value == nullptr) return;
+  std::vector<QV_VarParamProp*> properties{value};
+  if (auto* variable = dynamic_cast<QV_VarParam*>(&global))
+    properties.insert(properties.end(),
+                      {&variable->SPEC(), &variable->LOWER(), &variable->UPPER(), &variable->VALID()});
+  for (QV_VarParamProp* property : properties) {
+    if (watching) {
+      Toggle(ValueTerm(property, property->Value()));
+      if (property != value) Toggle(NameTerm(property, property->Owner(), property->Name()));
+    }
+    property->attribute_ |= QV_VarParamProp::kUnwatched;
+  }
+}
+
 void QV_Host::AddGlobal(const char* name, QV_Containable* global) {
   if (name == nullptr || global == nullptr) return;
   for (auto& entry : rep_->globals)
     if (orvexp_detail::SameText(entry.first.c_str(), name)) {
       if (entry.second == global) return;
+      Unwatch(*global);
       QV_Containable* old = entry.second;
       entry.second = global;
       ++TheShared().generation;
       old->Destroy();
       return;
     }
+  Unwatch(*global);
   rep_->globals.emplace_back(name, global);
 }
 

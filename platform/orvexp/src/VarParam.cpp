@@ -81,10 +81,11 @@ bool QV_VarParam::SetCurrentValue(double x) {
   // number and the next stamp of its block in place, before any frame is
   // set up. Everything else, the question put to a fixed variable among it,
   // is the general write out of line.
-  if (Kind() == QV_VT_REAL && !IsFixed() && value_.kind_ == QV_VT_REAL) {
+  // While the host settles, writes go the general way, which keeps its
+  // change stamp.
+  if (Kind() == QV_VT_REAL && !IsFixed() && value_.kind_ == QV_VT_REAL && !orvexp_detail::watching) {
     const unsigned long long next = value_.stamp_ + 1;
     if ((next & ((1ULL << JTValue::Rep::kStampBits) - 1)) != 0) {
-      if (orvexp_detail::watching) RealWritten(this, value_, x);
       value_.integer_ = 0;
       value_.real_ = x;
       value_.stamp_ = next;
@@ -97,7 +98,7 @@ bool QV_VarParam::SetCurrentValue(double x) {
       // those alone.
       if (IsFixed() && !AcceptCalculated()) return false;
       // A real stays a real: the number and a new stamp, without the call.
-      if (orvexp_detail::watching) RealWritten(this, value_, number);
+      if (orvexp_detail::watching && !(attribute_ & kUnwatched)) RealWritten(this, value_, number);
       if (value_.kind_ == QV_VT_REAL) {
         value_.integer_ = 0;
         value_.real_ = number;

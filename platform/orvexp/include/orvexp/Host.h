@@ -121,6 +121,7 @@ class ORVEXP_API QV_Host {
   struct Rep;
 
  private:
+  void Unwatch(QV_Containable& global);
   QV_Host();
   ~QV_Host();
   Rep* rep_;
