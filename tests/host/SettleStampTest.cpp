@@ -259,6 +259,23 @@ TEST(SettleStamp, ARoundWithoutChangeEndsTheSettling) {
     }
 }
 
+// A set refused for its size stops the settling in its round, whatever the
+// stamp says.
+TEST(SettleStamp, ASetRefusedForItsSizeStopsTheSettling) {
+  g_assignments = [](Settler& m, int) { m.MEMBERS.AssignUser(QV_IntSetValue(1, QV_LARGEST_SET + 1)); };
+  Settling s(false);
+  try {
+    s.system->Settle();
+    ADD_FAILURE() << "settled";
+  } catch (const qvhost::HostError& e) {
+    EXPECT_NE(std::string(e.what()).find("make a set of more than " + std::to_string(QV_LARGEST_SET) + " members"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(s.Model().rounds, 1);
+  g_assignments = nullptr;
+}
+
 // Every example set up with each settling checked: no round changes what
 // the trees show without moving the stamp, and none moves it without (the
 // settlings take the rounds the trees' text would).

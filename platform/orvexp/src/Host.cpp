@@ -21,6 +21,7 @@ void ListLinksChanged() {
 }
 bool watching = false;
 unsigned long long treeStamp = 1;
+unsigned inPlaceStamps = (1U << JTValue::Rep::kStampBits) - 1;
 void MovedForGood() {
   static unsigned long long serial = 0;
   Toggle(Mixed(0x464f5200ULL, ++serial));
@@ -443,6 +444,7 @@ unsigned long long QV_Host::ChangeStamp() const { return orvexp_detail::treeStam
 bool QV_Host::WatchChanges(bool on) {
   const bool was = orvexp_detail::watching;
   orvexp_detail::watching = on;
+  orvexp_detail::inPlaceStamps = on ? 0 : (1U << JTValue::Rep::kStampBits) - 1;
   return was;
 }
 

@@ -43,8 +43,13 @@ void ListLinksChanged();
 // dropped within it, leaves the stamp as it was; any other change moves it
 // (but for a 64-bit collision). What is never undone (a structure added, the
 // scope changed) moves it for good. Models never read it.
-extern bool watching;
-extern unsigned long long treeStamp;
+extern QV_DECL_HIDDEN bool watching;
+extern QV_DECL_HIDDEN unsigned long long treeStamp;
+// What SetCurrentValue's write in place tests a value's next stamp with: the
+// block's bits while the host does not watch (the block's end goes the
+// general way), 0 while it does, so that every write then goes the general
+// way, which keeps the stamp, at no cost to the write in place.
+extern QV_DECL_HIDDEN unsigned inPlaceStamps;
 inline void Toggle(unsigned long long term) { treeStamp ^= term; }
 void MovedForGood();
 unsigned long long Mixed(unsigned long long a, unsigned long long b);

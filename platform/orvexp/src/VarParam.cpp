@@ -81,11 +81,11 @@ bool QV_VarParam::SetCurrentValue(double x) {
   // number and the next stamp of its block in place, before any frame is
   // set up. Everything else, the question put to a fixed variable among it,
   // is the general write out of line.
-  // While the host settles, writes go the general way, which keeps its
-  // change stamp.
-  if (Kind() == QV_VT_REAL && !IsFixed() && value_.kind_ == QV_VT_REAL && !orvexp_detail::watching) {
+  // While the host settles, every write goes the general way, which keeps
+  // its change stamp (orvexp_detail::inPlaceStamps).
+  if (Kind() == QV_VT_REAL && !IsFixed() && value_.kind_ == QV_VT_REAL) {
     const unsigned long long next = value_.stamp_ + 1;
-    if ((next & ((1ULL << JTValue::Rep::kStampBits) - 1)) != 0) {
+    if ((static_cast<unsigned>(next) & orvexp_detail::inPlaceStamps) != 0) {
       value_.integer_ = 0;
       value_.real_ = x;
       value_.stamp_ = next;
