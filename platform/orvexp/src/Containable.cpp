@@ -108,7 +108,7 @@ QV_Containable::QV_Containable(const QV_Containable& other)
     if (other.texts_->name != nullptr) OwnTexts().name = DupText(other.texts_->name);
     if (other.texts_->description != nullptr) OwnTexts().description = DupText(other.texts_->description);
   }
-  if (orvexp_detail::watching) orvexp_detail::Toggle(orvexp_detail::NameTerm(this, owner_, Name()));
+  if (orvexp_detail::watching) orvexp_detail::Toggle(orvexp_detail::NameTerm(this, owner_, QV_Containable::Name()));
 }
 
 // Assignment copies content, never identity: name, owner and description stay.
@@ -118,7 +118,7 @@ QV_Containable& QV_Containable::operator=(const QV_Containable& other) {
 }
 
 QV_Containable::~QV_Containable() {
-  if (orvexp_detail::watching) orvexp_detail::Toggle(orvexp_detail::NameTerm(this, owner_, Name()));
+  if (orvexp_detail::watching) orvexp_detail::Toggle(orvexp_detail::NameTerm(this, owner_, QV_Containable::Name()));
   delete texts_;
 }
 
@@ -161,7 +161,7 @@ void QV_Containable::SetOwnerAndName(QV_Containable* owner, const char* name) {
   // A walk reads the name (an element's key from it) and meets the object
   // through its owner; null and "" read alike.
   if (orvexp_detail::watching)
-    orvexp_detail::Toggle(orvexp_detail::NameTerm(this, owner_, Name()) ^
+    orvexp_detail::Toggle(orvexp_detail::NameTerm(this, owner_, QV_Containable::Name()) ^
                           orvexp_detail::NameTerm(this, owner, name ? name : ""));
   owner_ = owner;
   orvexp_detail::ListLinksChanged();

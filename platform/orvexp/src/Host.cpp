@@ -279,7 +279,7 @@ void QV_Host::Unwatch(QV_Containable& global) {
   using namespace orvexp_detail;
   auto* value = dynamic_cast<QV_VarParamProp*>(&global);
   if (value != nullptr && (value->attribute_ & QV_VarParamProp::kUnwatched) != 0) return;
-  if (watching) Toggle(NameTerm(&global, global.Owner(), global.Name()));
+  if (watching) Toggle(NameTerm(&global, global.Owner(), global.QV_Containable::Name()));
   if (value == nullptr) return;
   std::vector<QV_VarParamProp*> properties{value};
   if (auto* variable = dynamic_cast<QV_VarParam*>(&global))
@@ -288,7 +288,7 @@ void QV_Host::Unwatch(QV_Containable& global) {
   for (QV_VarParamProp* property : properties) {
     if (watching) {
       Toggle(ValueTerm(property, property->Value()));
-      if (property != value) Toggle(NameTerm(property, property->Owner(), property->Name()));
+      if (property != value) Toggle(NameTerm(property, property->Owner(), property->QV_Containable::Name()));
     }
     property->attribute_ |= QV_VarParamProp::kUnwatched;
   }

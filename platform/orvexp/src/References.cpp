@@ -42,8 +42,8 @@ bool OfKind(QV_Containable& target, const char* id) {
 
 QV_GlobalBase::QV_GlobalBase(QV_Containable* owner) : link_(nullptr), linkGeneration_(0) {
   if (orvexp_detail::watching)
-    orvexp_detail::Toggle(orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner_, Name()) ^
-                          orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner, Name()));
+    orvexp_detail::Toggle(orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner_, QV_Containable::Name()) ^
+                          orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner, QV_Containable::Name()));
   owner_ = owner;
   orvexp_detail::ListLinksChanged();
 }
@@ -81,8 +81,8 @@ QV_Containable* QV_GlobalBase::NewDefaultGlobal() { return nullptr; }
 
 QV_ExternalBase::QV_ExternalBase(QV_Containable* owner) : link_(nullptr), resolved_(false) {
   if (orvexp_detail::watching)
-    orvexp_detail::Toggle(orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner_, Name()) ^
-                          orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner, Name()));
+    orvexp_detail::Toggle(orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner_, QV_Containable::Name()) ^
+                          orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner, QV_Containable::Name()));
   owner_ = owner;
   orvexp_detail::ListLinksChanged();
 }
@@ -201,8 +201,8 @@ const char* QV_VirtualBase::VirtualBaseType() const { return ""; }
 QV_GlobalStructureRefBase::QV_GlobalStructureRefBase(QV_ModelType* owner)
     : QV_STRINGPARAMETER(false), link_(nullptr), linkName_(nullptr), linkGeneration_(0) {
   if (orvexp_detail::watching)
-    orvexp_detail::Toggle(orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner_, Name()) ^
-                          orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner, Name()));
+    orvexp_detail::Toggle(orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner_, QV_Containable::Name()) ^
+                          orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner, QV_Containable::Name()));
   owner_ = owner;
   orvexp_detail::ListLinksChanged();
   InitializeSystemAttributes();
