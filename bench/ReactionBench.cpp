@@ -228,6 +228,22 @@ void BM_ReactionCaseSetUpDoubling(benchmark::State& state) {
       system.Build();
       benchmark::DoNotOptimize(system.Equations());
     };
+    // The larger case once with its settlings checked: how many there are,
+    // their rounds, and the rounds that moved the host's change stamp but
+    // not the trees' text (one walk per round, no text).
+    {
+      qvhost::System system{ReactionLibrary()};
+      qvhost::System::SettleCheck check;
+      system.CheckSettling(&check);
+      qvhost::SetUpCase(system, large);
+      state.counters["settlings"] = check.settlings;
+      state.counters["rounds"] = check.rounds;
+      state.counters["idle_rounds"] = check.idleMoves;
+      if (!check.unseen.empty()) {
+        state.SkipWithError((check.unseen.front() + " changed without moving the stamp").c_str());
+        return;
+      }
+    }
     const std::function<void()> a = [&] { setUp(small); };
     const std::function<void()> b = [&] { setUp(large); };
     Doubling(state, a, b);

@@ -123,7 +123,9 @@ class SeenSet {
 
 // The walk of WalkTree, over a visitor with the members Push(key, length),
 // Pop(), EnterModel, LeaveModel, Variable and Reference: the path is the
-// visitor's to keep, as keys or as text.
+// visitor's to keep, as keys or as text. A visitor without kPaths is handed
+// no keys, one without kValues no variables or references: a walk for the
+// models' order alone reads no names and no values.
 template <class Visit>
 struct Walk {
   Visit& visit;
@@ -136,17 +138,19 @@ struct Walk {
     for (int i = 0; i < n; ++i) {
       QV_Containable* property = model.PropertyAt(i);
       if (property == nullptr) continue;
-      const char* name = property->Name();
-      visit.Push(name, name == nullptr ? 0 : std::strlen(name));
+      if constexpr (Visit::kPaths) {
+        const char* name = property->Name();
+        visit.Push(name, name == nullptr ? 0 : std::strlen(name));
+      }
       Object(*property);
-      visit.Pop();
+      if constexpr (Visit::kPaths) visit.Pop();
     }
     visit.LeaveModel(model);
   }
 
   void Object(QV_Containable& object) {
     if (object.IsReference()) {
-      visit.Reference(object);
+      if constexpr (Visit::kValues) visit.Reference(object);
       // Only a virtual holder's object belongs to the tree.
       if (auto* holder = dynamic_cast<QV_VirtualBase*>(&object))
         if (QV_Type* linked = holder->VirtualLink()) Object(*linked);
@@ -160,10 +164,12 @@ struct Walk {
       for (int i = 0; i < n; ++i) {
         QV_Type* element = array->ElementAt(i);
         if (element == nullptr) continue;
-        const auto key = KeySpan(*element);
-        visit.Push(key.first, key.second);
+        if constexpr (Visit::kPaths) {
+          const auto key = KeySpan(*element);
+          visit.Push(key.first, key.second);
+        }
         Object(*element);
-        visit.Pop();
+        if constexpr (Visit::kPaths) visit.Pop();
       }
       return;
     }
@@ -173,15 +179,18 @@ struct Walk {
     }
     // Only a variable answers IsValue. No cast searches the class tree here:
     // across the libraries it compares type names.
-    if (object.IsValue()) {
-      auto* value = static_cast<QV_VarParam*>(&object);
-      if (seen.Insert(value)) visit.Variable(*value);
+    if constexpr (Visit::kValues) {
+      if (object.IsValue()) {
+        auto* value = static_cast<QV_VarParam*>(&object);
+        if (seen.Insert(value)) visit.Variable(*value);
+      }
     }
   }
 };
 
 // A TreeVisitor's walk: the path as keys.
 struct KeysVisit {
+  static constexpr bool kPaths = true, kValues = true;
   const TreeVisitor& visitor;
   std::vector<std::string> keys;
   void Push(const char* key, std::size_t length) { keys.emplace_back(key, length); }
@@ -437,12 +446,13 @@ QV_ModelType& System::Top() {
 
 namespace {
 
-// What a round leaves: one entry per model, value and reference of the
-// trees, with its path, in walk order; and the order in which the next
-// round meets the models, sub-objects before their owner, each with whether
-// its failure is the system's to report. The entries are one text with
-// their ends, the path kept as text while the walk goes: a round costs the
-// size of the trees, not an allocation per entry.
+// What a round leaves: the order in which the next round meets the models,
+// sub-objects before their owner, each with whether its failure is the
+// system's to report; and, where the trees are written out, one entry per
+// model, value and reference of the trees, with its path, in walk order.
+// The entries are one text with their ends, the path kept as text while the
+// walk goes: a round costs the size of the trees, not an allocation per
+// entry.
 struct Survey {
   std::string text;
   std::vector<std::size_t> ends;
@@ -454,21 +464,43 @@ struct Survey {
     return text.substr(begin, ends[i] - begin);
   }
   bool operator==(const Survey& other) const { return ends == other.ends && text == other.text; }
+  // The path of the first entry that differs from `other`'s.
+  std::string FirstDifference(const Survey& other) const {
+    std::size_t i = 0;
+    while (i < other.Count() && i < Count() && other.Entry(i) == Entry(i)) ++i;
+    const std::string changing = i < Count() ? Entry(i) : other.Entry(i);
+    return changing.substr(0, changing.find(' '));
+  }
   void Clear() {
     text.clear();
     ends.clear();
     order.clear();
   }
 
-  void Add(QV_ModelType& top, const std::string& prefix, bool reported, SeenSet& seen) {
+  // With `written`, the tree as text beside the order.
+  void Add(QV_ModelType& top, const std::string& prefix, bool reported, SeenSet& seen, bool written) {
     seen.Clear();
-    Visit visit{*this, prefix, {}, reported};
-    Walk<Visit> walk{visit, seen};
-    walk.Model(top);
+    if (written) {
+      Visit visit{*this, prefix, {}, reported};
+      Walk<Visit> walk{visit, seen};
+      walk.Model(top);
+    } else {
+      Order visit{order, reported};
+      Walk<Order> walk{visit, seen};
+      walk.Model(top);
+    }
   }
 
  private:
+  struct Order {
+    static constexpr bool kPaths = false, kValues = false;
+    std::vector<std::pair<QV_ModelType*, bool>>& order;
+    bool reported;
+    void EnterModel(QV_ModelType&) {}
+    void LeaveModel(QV_ModelType& model) { order.emplace_back(&model, reported); }
+  };
   struct Visit {
+    static constexpr bool kPaths = true, kValues = true;
     Survey& survey;
     std::string path;
     std::vector<std::size_t> marks;
@@ -539,19 +571,20 @@ void System::Settle() {
   Activate();
   if (built_) throw HostError("the system is built: its structure cannot change");
   QV_Host& host = QV_Host::Instance();
-  // Every structure and the model tree.
-  // Two surveys filled in turn: a large tree's text keeps its buffer from
-  // round to round rather than growing a fresh one by copies each time.
+  // Every structure and the model tree: the order of the next round, and
+  // the trees written out where `written` asks for it. Two surveys filled in
+  // turn: a large tree's text keeps its buffer from round to round rather
+  // than growing a fresh one by copies each time.
   SeenSet seen;
-  auto survey = [&](Survey& out) {
+  auto survey = [&](Survey& out, bool written) {
     out.Clear();
     for (int i = 0; i < host.StructureCount(); ++i) {
       QV_ModelType* structure = host.StructureAt(i);
       const bool reported = std::count(ownStructures_.begin(), ownStructures_.end(), structure) > 0 ||
                             host.IsStandIn(host.StructureName(i));
-      out.Add(*structure, std::string(host.StructureName(i)) + ":", reported, seen);
+      out.Add(*structure, std::string(host.StructureName(i)) + ":", reported, seen, written);
     }
-    if (top_ != nullptr) out.Add(*top_, "", true, seen);
+    if (top_ != nullptr) out.Add(*top_, "", true, seen, written);
   };
   Survey before, after;
   // The buffers go back whichever way the settling ends.
@@ -568,7 +601,20 @@ void System::Settle() {
       survey.ends.swap(ends);
     }
   } keepBefore{before, surveyText_[0], surveyEnds_[0]}, keepAfter{after, surveyText_[1], surveyEnds_[1]};
-  survey(before);
+  // A round that leaves the host's change stamp where it was has changed
+  // nothing the trees show. The trees are written out only before and after
+  // the last round, to name what still changes, and at every round where a
+  // check compares the two.
+  struct Watch {
+    QV_Host& host;
+    const bool was;
+    explicit Watch(QV_Host& h) : host(h), was(h.WatchChanges(true)) {}
+    ~Watch() { host.WatchChanges(was); }
+  } watch{host};
+  const bool checked = check_ != nullptr;
+  if (checked) ++check_->settlings;
+  survey(before, checked || kSettleRounds == 1);
+  unsigned long long stamp = host.ChangeStamp();
   for (int round = 1; round <= kSettleRounds; ++round) {
     const int lines = sink_.LineCount(), messages = sink_.MessageCount(), hostMessages = host.MessageCount();
     std::vector<std::string> failures;
@@ -590,8 +636,21 @@ void System::Settle() {
         throw HostError("the assignments of " + std::string(model->FullName()) + " make a set of more than " +
                         std::to_string(QV_LARGEST_SET) + " members");
     }
-    survey(after);
-    if (after == before) {
+    const bool moved = host.ChangeStamp() != stamp;
+    const bool last = round == kSettleRounds;
+    bool settled = !moved;
+    if (checked) {
+      ++check_->rounds;
+      survey(after, true);
+      const bool same = after == before;
+      if (!same && !moved) check_->unseen.push_back(after.FirstDifference(before));
+      if (same && moved) ++check_->idleMoves;
+      if (last && moved) settled = same;
+    } else if (moved) {
+      survey(after, round + 1 >= kSettleRounds);
+      if (last) settled = after == before;
+    }
+    if (settled) {
       // Each failing object says its own reason: a structure's fault need not
       // be the one a model meets.
       if (!failures.empty()) {
@@ -603,17 +662,14 @@ void System::Settle() {
       }
       return;
     }
-    if (round == kSettleRounds) {
-      std::size_t i = 0;
-      while (i < before.Count() && i < after.Count() && before.Entry(i) == after.Entry(i)) ++i;
-      const std::string changing = i < after.Count() ? after.Entry(i) : before.Entry(i);
+    if (last)
       throw HostError("the assignments do not settle in " + std::to_string(kSettleRounds) +
-                      " rounds: " + changing.substr(0, changing.find(' ')) + " still changes");
-    }
+                      " rounds: " + after.FirstDifference(before) + " still changes");
     // The round's messages speak of the order in which it met its objects.
     sink_.Rewind(lines, messages);
     host.DropMessagesFrom(hostMessages);
     std::swap(before, after);
+    stamp = host.ChangeStamp();
   }
 }
 

@@ -90,17 +90,25 @@ QV_Containable::Texts& QV_Containable::OwnTexts() const {
   return *texts_;
 }
 
-QV_Containable::QV_Containable() : owner_(nullptr), texts_(nullptr) {}
+// While the host watches, every object's name and owner is a term of its
+// change stamp, from the object's making to its end.
+QV_Containable::QV_Containable() : owner_(nullptr), texts_(nullptr) {
+  if (orvexp_detail::watching) orvexp_detail::Toggle(orvexp_detail::NameTerm(this, owner_, ""));
+}
 
-QV_Containable::QV_Containable(QV_Containable* owner) : owner_(owner), texts_(nullptr) {}
+QV_Containable::QV_Containable(QV_Containable* owner) : owner_(owner), texts_(nullptr) {
+  if (orvexp_detail::watching) orvexp_detail::Toggle(orvexp_detail::NameTerm(this, owner_, ""));
+}
 
 // A copy is a new, unregistered object: it keeps the name and description
 // for diagnostics but belongs to no owner.
 QV_Containable::QV_Containable(const QV_Containable& other)
     : QV_PtrVectorObject(other), owner_(nullptr), texts_(nullptr) {
-  if (other.texts_ == nullptr) return;
-  if (other.texts_->name != nullptr) OwnTexts().name = DupText(other.texts_->name);
-  if (other.texts_->description != nullptr) OwnTexts().description = DupText(other.texts_->description);
+  if (other.texts_ != nullptr) {
+    if (other.texts_->name != nullptr) OwnTexts().name = DupText(other.texts_->name);
+    if (other.texts_->description != nullptr) OwnTexts().description = DupText(other.texts_->description);
+  }
+  if (orvexp_detail::watching) orvexp_detail::Toggle(orvexp_detail::NameTerm(this, owner_, QV_Containable::Name()));
 }
 
 // Assignment copies content, never identity: name, owner and description stay.
@@ -109,7 +117,10 @@ QV_Containable& QV_Containable::operator=(const QV_Containable& other) {
   return *this;
 }
 
-QV_Containable::~QV_Containable() { delete texts_; }
+QV_Containable::~QV_Containable() {
+  if (orvexp_detail::watching) orvexp_detail::Toggle(orvexp_detail::NameTerm(this, owner_, QV_Containable::Name()));
+  delete texts_;
+}
 
 const char* QV_Containable::Name() const { return texts_ != nullptr && texts_->name ? texts_->name : ""; }
 
@@ -147,6 +158,11 @@ const char* QV_Containable::FullName() const {
 }
 
 void QV_Containable::SetOwnerAndName(QV_Containable* owner, const char* name) {
+  // A walk reads the name (an element's key from it) and meets the object
+  // through its owner; null and "" read alike.
+  if (orvexp_detail::watching)
+    orvexp_detail::Toggle(orvexp_detail::NameTerm(this, owner_, QV_Containable::Name()) ^
+                          orvexp_detail::NameTerm(this, owner, name ? name : ""));
   owner_ = owner;
   orvexp_detail::ListLinksChanged();
   char* copy = name ? DupText(name) : nullptr;
@@ -245,6 +261,8 @@ QV_VarParamProp::QV_VarParamProp(unsigned short kind)
       ordinal_(0),
       second_(0) {
   InitialContent(kind, value_);
+  if (orvexp_detail::watching && !(attribute_ & kUnwatched))
+    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
 }
 
 // The copy belongs to no variable: its owner makes it an attribute again.
@@ -259,12 +277,15 @@ QV_VarParamProp::QV_VarParamProp(const QV_VarParamProp& other)
       source_(other.source_),
       level_(other.level_),
       ordinal_(other.ordinal_),
-      second_(other.second_) {}
+      second_(other.second_) {
+  if (orvexp_detail::watching && !(attribute_ & kUnwatched))
+    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
+}
 
 void QV_VarParamProp::Written() {
   if (attribute_ == 0) return;
   auto* owner = static_cast<QV_VarParam*>(owner_);
-  switch (attribute_) {
+  switch (attribute_ & kWhich) {
     case kSpec:
       owner->ownSpec_ = value_.Spec();
       break;
@@ -290,10 +311,17 @@ QV_VarParamProp& QV_VarParamProp::operator=(const QV_VarParamProp& other) {
   return *this;
 }
 
-QV_VarParamProp::~QV_VarParamProp() = default;
+QV_VarParamProp::~QV_VarParamProp() {
+  if (orvexp_detail::watching && !(attribute_ & kUnwatched))
+    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
+}
 
 void QV_VarParamProp::Store(const JTValue& converted, QV_AssignSource source, int level, int ordinal, unsigned second) {
+  if (orvexp_detail::watching && !(attribute_ & kUnwatched))
+    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
   WriteRaw(value_, converted);
+  if (orvexp_detail::watching && !(attribute_ & kUnwatched))
+    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
   Written();
   source_ = source;
   level_ = level;
@@ -327,6 +355,8 @@ int QV_VarParamProp::AssignUser(const JTValue& value) {
                                   value.ToText(), Describe(*this));
       return -2;
     }
+    if (orvexp_detail::watching && !(attribute_ & kUnwatched))
+      orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_) ^ orvexp_detail::RealTerm(this, value.Real()));
     value_.SetReal(value.Real());
     Written();
     source_ = QV_SOURCE_USER;
@@ -443,13 +473,20 @@ bool QV_VarParamProp::WriteCalculated(const JTValue& value) {
   // A number into a real: written in place, as the conversion below would
   // leave it, without a value built and copied on every calculated write.
   if (kind_ == QV_VT_REAL && (value.ValueType() == QV_VT_REAL || value.ValueType() == QV_VT_INTEGER)) {
-    value_.SetReal(value.Real());
+    const double x = value.Real();
+    if (orvexp_detail::watching && !(attribute_ & kUnwatched))
+      orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_) ^ orvexp_detail::RealTerm(this, x));
+    value_.SetReal(x);
     Written();
     return true;
   }
   JTValue converted;
   if (!Convert(value, converted)) return false;
+  if (orvexp_detail::watching && !(attribute_ & kUnwatched))
+    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
   WriteRaw(value_, converted);
+  if (orvexp_detail::watching && !(attribute_ & kUnwatched))
+    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
   Written();
   return true;
 }

@@ -5,6 +5,13 @@
 
 #include "Internal.h"
 
+namespace {
+// A property's term in the host's change stamp: which, and where.
+unsigned long long Term(const QV_Container* container, const QV_Containable* property, std::size_t at) {
+  return orvexp_detail::Mixed(orvexp_detail::LinkTerm(container, property, nullptr), at);
+}
+}  // namespace
+
 struct QV_Container::Registry {
   std::vector<QV_Containable*> properties;  // registration order; not owned
 };
@@ -15,12 +22,21 @@ QV_Container& QV_Container::operator=(const QV_Container& other) {
   QV_Type::operator=(other);
   return *this;
 }
-QV_Container::~QV_Container() { delete registry_; }
+QV_Container::~QV_Container() {
+  // Its properties leave the host's change stamp with it.
+  if (orvexp_detail::watching) {
+    auto& list = registry_->properties;
+    for (std::size_t i = 0; i < list.size(); ++i) orvexp_detail::Toggle(Term(this, list[i], i));
+  }
+  delete registry_;
+}
 
 void QV_Container::AddPropertyToContainer(QV_Containable* property) {
   if (property == nullptr) return;
   auto& list = registry_->properties;
-  if (std::find(list.begin(), list.end(), property) == list.end()) list.push_back(property);
+  if (std::find(list.begin(), list.end(), property) != list.end()) return;
+  if (orvexp_detail::watching) orvexp_detail::Toggle(Term(this, property, list.size()));
+  list.push_back(property);
 }
 
 QV_Containable* QV_Container::FindProperty(const char* name) const {

@@ -11,12 +11,20 @@
 #include "Internal.h"
 #include "orvexp/Container.h"
 #include "orvexp/PropertyContext.h"
+#include "orvexp/VarParam.h"
 #include "qvcompat/Platform.h"
 
 namespace orvexp_detail {
 unsigned long listLinks = 1;
 void ListLinksChanged() {
   if (++listLinks == 0) listLinks = 1;
+}
+bool watching = false;
+unsigned long long treeStamp = 1;
+unsigned inPlaceStamps = (1U << JTValue::Rep::kStampBits) - 1;
+void MovedForGood() {
+  static unsigned long long serial = 0;
+  Toggle(Mixed(0x464f5200ULL, ++serial));
 }
 }  // namespace orvexp_detail
 
@@ -195,6 +203,7 @@ void QV_Host::Reset() {
   orvexp_detail::ListLinksChanged();
   rep_->messages.clear();
   ++TheShared().generation;
+  orvexp_detail::MovedForGood();
 }
 
 int QV_Host::OpenScope() {
@@ -205,13 +214,17 @@ int QV_Host::OpenScope() {
   rep_ = scope;
   // The lists a property follows are the current scope's.
   orvexp_detail::ListLinksChanged();
+  orvexp_detail::MovedForGood();
   return id;
 }
 
 bool QV_Host::ActivateScope(int id) {
   for (const auto& scope : TheShared().scopes)
     if (scope.first == id) {
-      if (rep_ != scope.second) orvexp_detail::ListLinksChanged();
+      if (rep_ != scope.second) {
+        orvexp_detail::ListLinksChanged();
+        orvexp_detail::MovedForGood();
+      }
       rep_ = scope.second;
       return true;
     }
@@ -260,17 +273,40 @@ const char* QV_Host::RoutineDirectory() const {
 
 QV_Containable* QV_Host::FindGlobal(const char* name) const { return FindByName(rep_->globals, name); }
 
+// A global is met by no walk of the trees: what its making put into the
+// settling's change stamp comes out, and its values leave it from now on.
+void QV_Host::Unwatch(QV_Containable& global) {
+  using namespace orvexp_detail;
+  auto* value = dynamic_cast<QV_VarParamProp*>(&global);
+  if (value != nullptr && (value->attribute_ & QV_VarParamProp::kUnwatched) != 0) return;
+  if (watching) Toggle(NameTerm(&global, global.Owner(), global.QV_Containable::Name()));
+  if (value == nullptr) return;
+  std::vector<QV_VarParamProp*> properties{value};
+  if (auto* variable = dynamic_cast<QV_VarParam*>(&global))
+    properties.insert(properties.end(),
+                      {&variable->SPEC(), &variable->LOWER(), &variable->UPPER(), &variable->VALID()});
+  for (QV_VarParamProp* property : properties) {
+    if (watching) {
+      Toggle(ValueTerm(property, property->Value()));
+      if (property != value) Toggle(NameTerm(property, property->Owner(), property->QV_Containable::Name()));
+    }
+    property->attribute_ |= QV_VarParamProp::kUnwatched;
+  }
+}
+
 void QV_Host::AddGlobal(const char* name, QV_Containable* global) {
   if (name == nullptr || global == nullptr) return;
   for (auto& entry : rep_->globals)
     if (orvexp_detail::SameText(entry.first.c_str(), name)) {
       if (entry.second == global) return;
+      Unwatch(*global);
       QV_Containable* old = entry.second;
       entry.second = global;
       ++TheShared().generation;
       old->Destroy();
       return;
     }
+  Unwatch(*global);
   rep_->globals.emplace_back(name, global);
 }
 
@@ -293,11 +329,13 @@ void QV_Host::AddStructure(const char* name, QV_ModelType* structure) {
       QV_ModelType* old = entry.second;
       entry.second = structure;
       ++TheShared().generation;
+      orvexp_detail::MovedForGood();
       old->Destroy();
       ForgetStandIn(rep_->standIns, name);
       return;
     }
   rep_->structures.emplace_back(name, structure);
+  orvexp_detail::MovedForGood();
 }
 
 int QV_Host::StructureCount() const { return static_cast<int>(rep_->structures.size()); }
@@ -315,7 +353,10 @@ const char* QV_Host::StructureName(int i) const {
 void QV_Host::AddStandIn(const char* name, QV_ModelType* structure) {
   if (name == nullptr || structure == nullptr) return;
   AddStructure(name, structure);
-  if (!IsStandIn(name)) rep_->standIns.emplace_back(name);
+  if (!IsStandIn(name)) {
+    rep_->standIns.emplace_back(name);
+    orvexp_detail::MovedForGood();
+  }
   std::string kind = structure->QV_DefaultDESCRIPTION();
   if (kind.rfind("Structure ", 0) == 0) kind.erase(0, 10);
   Message("no structure %s: an empty %s stands in", name, kind.c_str());
@@ -397,6 +438,15 @@ void QV_Host::DropMessagesFrom(int count) {
 }
 
 unsigned long QV_Host::Generation() const { return TheShared().generation; }
+
+unsigned long long QV_Host::ChangeStamp() const { return orvexp_detail::treeStamp; }
+
+bool QV_Host::WatchChanges(bool on) {
+  const bool was = orvexp_detail::watching;
+  orvexp_detail::watching = on;
+  orvexp_detail::inPlaceStamps = on ? 0 : (1U << JTValue::Rep::kStampBits) - 1;
+  return was;
+}
 
 void QV_Host::RefuseSize(long long members) {
   ++rep_->sizeRefusals;

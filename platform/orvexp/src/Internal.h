@@ -1,6 +1,8 @@
 // Storage shared by the sources of orvexp; never seen by a model library.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -28,6 +30,43 @@ bool SameText(const char* a, const char* b);
 extern unsigned long listLinks;  // read through ListLinks()
 inline unsigned long ListLinks() { return listLinks; }
 void ListLinksChanged();
+
+// The host's settling reads this instead of writing the trees out at every
+// round. While it watches, the stamp is a digest of what a walk of the trees
+// reads: every object's name and owner, every property's value (a number by
+// its bits, a text as spelled, a set's members in order), every container's
+// properties, every array's index sets and every holder's link, each term
+// hashed with the object's address and XORed in when the object is made and
+// out when it goes, and out and in again at every write. A value written
+// again with what it holds, or changed and changed back within a round (a
+// default, then the statement that overrides it), or an object made and
+// dropped within it, leaves the stamp as it was; any other change moves it
+// (but for a 64-bit collision). What is never undone (a structure added, the
+// scope changed) moves it for good. Models never read it.
+extern QV_DECL_HIDDEN bool watching;
+extern QV_DECL_HIDDEN unsigned long long treeStamp;
+// What SetCurrentValue's write in place tests a value's next stamp with: the
+// block's bits while the host does not watch (the block's end goes the
+// general way), 0 while it does, so that every write then goes the general
+// way, which keeps the stamp, at no cost to the write in place.
+extern QV_DECL_HIDDEN unsigned inPlaceStamps;
+inline void Toggle(unsigned long long term) { treeStamp ^= term; }
+void MovedForGood();
+unsigned long long Mixed(unsigned long long a, unsigned long long b);
+inline unsigned long long Address(const void* object) {
+  return static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(object));
+}
+// A real's term, as ValueTerm gives it for a value holding `x`.
+inline unsigned long long RealTerm(const void* object, double x) {
+  unsigned long long bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return Mixed(Address(object) ^ 0x5245414cULL, bits);
+}
+unsigned long long ValueTerm(const void* object, const JTValue& value);
+unsigned long long NameTerm(const void* object, const void* owner, const char* name);
+inline unsigned long long LinkTerm(const void* object, const void* first, const void* second) {
+  return Mixed(Mixed(Address(object) ^ 0x4c494e4bULL, Address(first)), Address(second));
+}
 
 // SameText for two non-null texts, inline for the lookups of every pass:
 // set members compare as SameText compares, folding ASCII letters only.

@@ -146,6 +146,27 @@ struct alignas(64) QV_Matrix::Rep {
   }
 };
 
+namespace {
+// Whether two pairs of index sets give an array the same elements in the
+// same order: the same count, and the same member texts (its keys).
+bool SameKeys(QV_Set* a1, QV_Set* a2, QV_Set* b1, QV_Set* b2) {
+  const QV_SetValue none;
+  const QV_SetValue& ar = a1 ? a1->v() : none;
+  const QV_SetValue& br = b1 ? b1->v() : none;
+  const int aCols = a2 ? a2->v().SetSize() : 1, bCols = b2 ? b2->v().SetSize() : 1;
+  if (ar.SetSize() * aCols != br.SetSize() * bCols) return false;
+  if (ar.SetSize() * aCols == 0) return true;
+  auto same = [](const QV_SetValue& x, const QV_SetValue& y) {
+    if (x.SetSize() != y.SetSize()) return false;
+    for (int i = 0; i < x.SetSize(); ++i)
+      if (std::strcmp(x.String(i), y.String(i)) != 0) return false;
+    return true;
+  };
+  if (!same(ar, br)) return false;
+  return (a2 == nullptr) == (b2 == nullptr) && (a2 == nullptr || same(a2->v(), b2->v()));
+}
+}  // namespace
+
 QV_Matrix::QV_Matrix() : rep_(new Rep) {}
 QV_Matrix::QV_Matrix(const QV_Matrix& other) : QV_Type(other), rep_(new Rep) {}
 QV_Matrix& QV_Matrix::operator=(const QV_Matrix& other) {
@@ -261,8 +282,16 @@ void QV_Matrix::UnsetIsToBeExported() {
 }
 
 void QV_Matrix::SetIndexSets(QV_Set* first, QV_Set* second) {
+  second = first ? second : nullptr;
+  // A walk meets the elements of the sets' members, in their order: other
+  // sets with the same members (a set given for none, both empty) change
+  // nothing it sees. A change of a set's members moves the stamp through the
+  // set's own value.
+  if (orvexp_detail::watching && (first != rep_->first || second != rep_->second) &&
+      !SameKeys(rep_->first, rep_->second, first, second))
+    orvexp_detail::MovedForGood();
   rep_->first = first;
-  rep_->second = first ? second : nullptr;
+  rep_->second = second;
   // The position table is made again for the new sets (no set's stamp is
   // 0), so a table that matches the first set's stamp while there is no
   // second set was made without one.

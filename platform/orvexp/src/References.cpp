@@ -41,6 +41,9 @@ bool OfKind(QV_Containable& target, const char* id) {
 // ---------------------------------------------------------------- globals
 
 QV_GlobalBase::QV_GlobalBase(QV_Containable* owner) : link_(nullptr), linkGeneration_(0) {
+  if (orvexp_detail::watching)
+    orvexp_detail::Toggle(orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner_, QV_Containable::Name()) ^
+                          orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner, QV_Containable::Name()));
   owner_ = owner;
   orvexp_detail::ListLinksChanged();
 }
@@ -77,6 +80,9 @@ QV_Containable* QV_GlobalBase::NewDefaultGlobal() { return nullptr; }
 // ---------------------------------------------------------------- externals
 
 QV_ExternalBase::QV_ExternalBase(QV_Containable* owner) : link_(nullptr), resolved_(false) {
+  if (orvexp_detail::watching)
+    orvexp_detail::Toggle(orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner_, QV_Containable::Name()) ^
+                          orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner, QV_Containable::Name()));
   owner_ = owner;
   orvexp_detail::ListLinksChanged();
 }
@@ -128,12 +134,15 @@ const char* QV_ExternalBase::ExternalTypeName() const { return ""; }
 
 // ---------------------------------------------------------------- virtual holders
 
+// The link is a term of the host's change stamp while it watches.
 QV_VirtualBase::QV_VirtualBase(QV_Type* type) : QV_STRINGPARAMETER(false), link_(type), owned_(false) {
+  if (orvexp_detail::watching) orvexp_detail::Toggle(orvexp_detail::LinkTerm(this, link_, nullptr));
   InitializeSystemAttributes();
 }
 
-QV_VirtualBase::QV_VirtualBase(const QV_VirtualBase& other)
-    : QV_STRINGPARAMETER(other), link_(nullptr), owned_(false) {}
+QV_VirtualBase::QV_VirtualBase(const QV_VirtualBase& other) : QV_STRINGPARAMETER(other), link_(nullptr), owned_(false) {
+  if (orvexp_detail::watching) orvexp_detail::Toggle(orvexp_detail::LinkTerm(this, link_, nullptr));
+}
 
 QV_VirtualBase& QV_VirtualBase::operator=(const QV_VirtualBase& other) {
   QV_STRINGPARAMETER::operator=(other);
@@ -141,6 +150,7 @@ QV_VirtualBase& QV_VirtualBase::operator=(const QV_VirtualBase& other) {
 }
 
 QV_VirtualBase::~QV_VirtualBase() {
+  if (orvexp_detail::watching) orvexp_detail::Toggle(orvexp_detail::LinkTerm(this, link_, nullptr));
   if (owned_ && link_ != nullptr) link_->Destroy();
 }
 
@@ -159,6 +169,9 @@ QV_Type* QV_VirtualBase::VirtualLink() {
     if (instance == nullptr) return nullptr;
     // The default instance stands where the holder stands.
     instance->SetOwnerAndName(owner_, Name());
+    if (orvexp_detail::watching)
+      orvexp_detail::Toggle(orvexp_detail::LinkTerm(this, link_, nullptr) ^
+                            orvexp_detail::LinkTerm(this, instance, nullptr));
     link_ = instance;
     owned_ = true;
   }
@@ -171,6 +184,9 @@ void QV_VirtualBase::SetVirtualLink(QV_Type* instance, bool owned) {
     return;
   }
   if (owned_ && link_ != nullptr) link_->Destroy();
+  if (orvexp_detail::watching)
+    orvexp_detail::Toggle(orvexp_detail::LinkTerm(this, link_, nullptr) ^
+                          orvexp_detail::LinkTerm(this, instance, nullptr));
   link_ = instance;
   owned_ = instance != nullptr && owned;
   if (owned_) instance->SetOwnerAndName(owner_, Name());
@@ -184,6 +200,9 @@ const char* QV_VirtualBase::VirtualBaseType() const { return ""; }
 
 QV_GlobalStructureRefBase::QV_GlobalStructureRefBase(QV_ModelType* owner)
     : QV_STRINGPARAMETER(false), link_(nullptr), linkName_(nullptr), linkGeneration_(0) {
+  if (orvexp_detail::watching)
+    orvexp_detail::Toggle(orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner_, QV_Containable::Name()) ^
+                          orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner, QV_Containable::Name()));
   owner_ = owner;
   orvexp_detail::ListLinksChanged();
   InitializeSystemAttributes();

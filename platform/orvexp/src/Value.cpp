@@ -40,6 +40,53 @@ bool ParseInt(const char* text, int* out) {
 
 bool SameText(const char* a, const char* b) { return qvcompat::StrICmp(a ? a : "", b ? b : "") == 0; }
 
+unsigned long long Mixed(unsigned long long a, unsigned long long b) {
+  // The finaliser of splitmix64 over the two words.
+  unsigned long long z = a * 0x9E3779B97F4A7C15ULL ^ (b + 0x632BE59BD9B4E019ULL + (a << 6) + (a >> 2));
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+namespace {
+unsigned long long TextTerm(unsigned long long h, const char* text) {
+  // FNV-1a over the bytes, then mixed in: case counts, as a walk reads it.
+  unsigned long long f = 0xcbf29ce484222325ULL;
+  for (const char* c = text != nullptr ? text : ""; *c != '\0'; ++c)
+    f = (f ^ static_cast<unsigned char>(*c)) * 0x100000001b3ULL;
+  return Mixed(h, f);
+}
+}  // namespace
+
+unsigned long long ValueTerm(const void* object, const JTValue& value) {
+  const unsigned short kind = value.ValueType();
+  switch (kind) {
+    case QV_VT_REAL:
+      return RealTerm(object, value.Real());
+    case QV_VT_TEXT:
+      return TextTerm(Address(object) ^ 0x54455854ULL, value.String());
+    case QV_VT_NONE:
+    case QV_VT_INTEGER:
+    case QV_VT_LOGICAL:
+    case QV_VT_SPEC:
+      return Mixed(Address(object) ^ (0x494e5400ULL + kind),
+                   static_cast<unsigned long long>(static_cast<unsigned>(kind == QV_VT_NONE ? 0 : value.Integer())));
+    default:
+      break;
+  }
+  // A set: its kind and its members in order, as spelled.
+  unsigned long long h = Mixed(Address(object) ^ 0x53455400ULL, kind);
+  const int n = value.SetSize();
+  const bool texts = value.IsStringSet();
+  for (int i = 0; i < n; ++i)
+    h = texts ? TextTerm(h, value.String(i)) : Mixed(h, static_cast<unsigned long long>(value.Integer(i)));
+  return Mixed(h, static_cast<unsigned long long>(n));
+}
+
+unsigned long long NameTerm(const void* object, const void* owner, const char* name) {
+  return TextTerm(Mixed(Address(object) ^ 0x4e414d45ULL, Address(owner)), name);
+}
+
 }  // namespace orvexp_detail
 
 using orvexp_detail::ParseInt;

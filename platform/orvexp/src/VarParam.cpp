@@ -67,15 +67,25 @@ double QV_VarParam::ConvertedReal() const { return value_.Real(); }
 int QV_VarParam::Integer() const { return Value().Integer(); }
 const char* QV_VarParam::String() const { return Value().String(); }
 
+namespace {
+// A calculated real about to replace a property's value, in the host's
+// change stamp.
+void RealWritten(const QV_VarParamProp* property, const JTValue& value, double x) {
+  orvexp_detail::Toggle(orvexp_detail::ValueTerm(property, value) ^ orvexp_detail::RealTerm(property, x));
+}
+}  // namespace
+
 bool QV_VarParam::SetCurrentValue(double x) {
   // The procedures' outputs come here at every evaluation, and a forward
   // difference twice per step: a free real that stays a real takes the
   // number and the next stamp of its block in place, before any frame is
   // set up. Everything else, the question put to a fixed variable among it,
   // is the general write out of line.
+  // While the host settles, every write goes the general way, which keeps
+  // its change stamp (orvexp_detail::inPlaceStamps).
   if (Kind() == QV_VT_REAL && !IsFixed() && value_.kind_ == QV_VT_REAL) {
     const unsigned long long next = value_.stamp_ + 1;
-    if ((next & ((1ULL << JTValue::Rep::kStampBits) - 1)) != 0) {
+    if ((static_cast<unsigned>(next) & orvexp_detail::inPlaceStamps) != 0) {
       value_.integer_ = 0;
       value_.real_ = x;
       value_.stamp_ = next;
@@ -88,6 +98,7 @@ bool QV_VarParam::SetCurrentValue(double x) {
       // those alone.
       if (IsFixed() && !AcceptCalculated()) return false;
       // A real stays a real: the number and a new stamp, without the call.
+      if (orvexp_detail::watching && !(attribute_ & kUnwatched)) RealWritten(this, value_, number);
       if (value_.kind_ == QV_VT_REAL) {
         value_.integer_ = 0;
         value_.real_ = number;
@@ -409,9 +420,19 @@ void QV_COMPONENTLISTNAME::Refresh() const {
   cachedVersion_ = version;
   QV_SetValue members = list ? list->Components() : QV_SetValue();
   // The members follow the host's list whenever they are read: a cache of
-  // what the list holds, not a change of the property's own content.
+  // what the list holds, not a change of the property's own content (but a
+  // walk reads them).
+  const QV_VarParamProp* self = this;
+  const QV_VarParamProp* components = &components_;
+  const bool watching = orvexp_detail::watching;
+  if (watching)
+    orvexp_detail::Toggle(orvexp_detail::ValueTerm(self, value_) ^
+                          orvexp_detail::ValueTerm(components, components_.value_));
   static_cast<JTValue&>(const_cast<QV_SetValue&>(value_)) = members;
   static_cast<JTValue&>(components_.value_) = members;
+  if (watching)
+    orvexp_detail::Toggle(orvexp_detail::ValueTerm(self, value_) ^
+                          orvexp_detail::ValueTerm(components, components_.value_));
 }
 
 QV_ComponentListOptionArray QV_COMPONENTLISTNAME::OptionArray() const { return QV_ComponentListOptionArray(List()); }

@@ -124,8 +124,9 @@ class System {
 
   // ExecuteAssignments(0, 0) and SetDims on every global structure and every
   // model of the tree, sub-objects before their owner, structures first, in
-  // rounds until a round changes no value and makes no object: index sets,
-  // the arrays sized from them and what one object copies from another settle.
+  // rounds until a round changes no value and makes no object (the host's
+  // change stamp comes back to where it was): index sets, the arrays sized
+  // from them and what one object copies from another settle.
   // Only the last round's messages are kept: earlier ones speak of an order,
   // not of the case. HostError when an assignment of the last round fails
   // (of a model, of a structure CreateStructure made or of a stand-in: a
@@ -134,6 +135,21 @@ class System {
   // rounds do not settle (naming a value that still changes).
   void Settle();
   static constexpr int kSettleRounds = 12;
+
+  // A settling decides from the host's change stamp (QV_Host::ChangeStamp)
+  // whether a round changed anything. With a check set, every round also
+  // writes the trees out as text and compares them, and the check records
+  // where the two disagree: a change the stamp missed is a fault of the
+  // mutator that made it.
+  struct SettleCheck {
+    int settlings = 0;
+    int rounds = 0;
+    // The first path that changed in a round that left the stamp alone.
+    std::vector<std::string> unseen;
+    // Rounds that moved the stamp but left the text as it was.
+    int idleMoves = 0;
+  };
+  void CheckSettling(SettleCheck* check) { check_ = check; }
 
   // The property at a dotted path (an array's segment is an index). Null
   // when there is none; references to objects are followed.
@@ -255,6 +271,7 @@ class System {
   std::vector<int> cols_;
   std::vector<QV_EquationType*> equationTable_;
   std::vector<const QV_ModelType*> ownStructures_;
+  SettleCheck* check_ = nullptr;
   // The buffers of the settling's two surveys, kept from one settling to the
   // next: a large tree's text is grown once, not at every settling.
   std::string surveyText_[2];

@@ -150,6 +150,8 @@ class ORVEXP_API QV_VarParamProp : public QV_Containable {
   friend class QV_COMPONENTLISTNAME;
   friend class QV_VarParam;
   friend class QV_Matrix;
+  // A global the host keeps leaves its settling's change stamp.
+  friend class QV_Host;
 
   // Converts `value` to this property's kind into `out`; false when it cannot.
   virtual bool Convert(const JTValue& value, JTValue& out) const;
@@ -162,9 +164,10 @@ class ORVEXP_API QV_VarParamProp : public QV_Containable {
 
   unsigned short kind_;
   // Which attribute of its owner (a variable) this property is: kSpec,
-  // kLower, kUpper, or 0 for any other property.
+  // kLower, kUpper, or 0 for any other property; with kUnwatched when no
+  // walk of the trees meets it (a global and its attributes).
   unsigned char attribute_;
-  enum : unsigned char { kSpec = 1, kLower = 2, kUpper = 3 };
+  enum : unsigned char { kSpec = 1, kLower = 2, kUpper = 3, kWhich = 3, kUnwatched = 0x80 };
   // What an evaluation reads of a variable lies together, after the names:
   // its SPEC (fixed or free), read for every input of every procedure call,
   // its value, and the numbers of its LOWER and UPPER, which a forward

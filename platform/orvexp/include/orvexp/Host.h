@@ -109,9 +109,19 @@ class ORVEXP_API QV_Host {
   // replaced, so that cached links can tell they are stale.
   unsigned long Generation() const;
 
+  // While watched, a digest of what a walk of the trees reads (names,
+  // owners, values, containers' properties, arrays' index sets, holders'
+  // links), so that it comes back to where it was when they do: the host's
+  // settling compares it rather than the trees. It means something only
+  // between two readings in one watch. WatchChanges returns what it was.
+  // The host's own bookkeeping; models do not read it.
+  unsigned long long ChangeStamp() const;
+  bool WatchChanges(bool on);
+
   struct Rep;
 
  private:
+  void Unwatch(QV_Containable& global);
   QV_Host();
   ~QV_Host();
   Rep* rep_;
