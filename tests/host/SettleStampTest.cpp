@@ -268,7 +268,8 @@ TEST(SettleStamp, ASetRefusedForItsSizeStopsTheSettling) {
     s.system->Settle();
     ADD_FAILURE() << "settled";
   } catch (const qvhost::HostError& e) {
-    EXPECT_NE(std::string(e.what()).find("make a set of more than " + std::to_string(QV_LARGEST_SET) + " members"),
+    EXPECT_NE(std::string(e.what()).find("the assignments of SETTLER make a set of more than " +
+                                         std::to_string(QV_LARGEST_SET) + " members"),
               std::string::npos)
         << e.what();
   }

@@ -621,11 +621,13 @@ void System::Settle() {
     const long refusals = host.SizeRefusals();
     for (const auto& entry : before.order) {
       QV_ModelType* model = entry.first;
+      // The top model has no name of its own: it goes by its class, as in
+      // the evaluation's messages.
+      auto label = [&] { return model == top_ || *model->FullName() == '\0' ? name_ : std::string(model->FullName()); };
       MarkCall();
       const long result = model->ExecuteAssignments(0, 0);
       if (result < 0 && entry.second) {
-        std::string failure = "ExecuteAssignments of " + std::string(model->FullName()) + " failed (result " +
-                              std::to_string(result) + ")";
+        std::string failure = "ExecuteAssignments of " + label() + " failed (result " + std::to_string(result) + ")";
         const std::vector<std::string> why = MessagesOfCall();
         if (!why.empty()) failure += ": " + why.front();
         failures.push_back(failure);
@@ -633,8 +635,8 @@ void System::Settle() {
       model->SetDims();
       // A refused set would leave its arrays empty and the system wrong.
       if (host.SizeRefusals() != refusals)
-        throw HostError("the assignments of " + std::string(model->FullName()) + " make a set of more than " +
-                        std::to_string(QV_LARGEST_SET) + " members");
+        throw HostError("the assignments of " + label() + " make a set of more than " + std::to_string(QV_LARGEST_SET) +
+                        " members");
     }
     const bool moved = host.ChangeStamp() != stamp;
     const bool last = round == kSettleRounds;
