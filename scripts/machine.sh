@@ -32,9 +32,9 @@ qv_runs_i386() {
 # and clang 14 keep their shadow memory at fixed addresses; where the kernel
 # randomises with more than 28 bits a library can land there, and a sound
 # program dies at random. In order of preference:
-#   no-aslr   the default compilers, the programs run with randomisation off
-#             (setarch -R), where the machine allows it;
-#   plain     the default compilers as they are, where the kernel randomises
+#   no-aslr   the distribution's clang (14), the programs run with
+#             randomisation off (setarch -R), where the machine allows it;
+#   plain     the distribution's clang as it is, where the kernel randomises
 #             with at most 28 bits;
 #   clang-19  clang 19 for everything: its runtimes live with 32 random bits.
 # QV_SANITIZERS=no-aslr|plain|clang-19 forces one. Sets san_mode, san_why and

@@ -22,8 +22,11 @@ if [ "$san_mode" = clang-19 ]; then
   # -Werror, this one to the sanitizers.
   compilers=(-DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 -DQV_WERROR=OFF)
 else
-  scripts/setup.sh native
-  compilers=(-DQV_WERROR=ON)
+  # clang rather than GCC: the same sanitizers, with warnings as errors, at
+  # under half GCC's compile time for this build (its heaviest test program
+  # took 73 s of CPU with GCC and 20 s with clang).
+  scripts/setup.sh native sanitize
+  compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQV_WERROR=ON)
 fi
 # The sanitizers' reports need line tables only (-g1), which compile faster.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DQV_SANITIZE=ON \

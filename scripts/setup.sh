@@ -8,7 +8,7 @@ for extra in "$@"; do
   case "$extra" in
     native) want+=(valgrind) ;;
     format) want+=(clang-format-14 git) ;;
-    sanitize) ;;
+    sanitize) want+=(clang libclang-rt-14-dev) ;;
     fuzz) want+=(clang libclang-rt-14-dev) ;;
     clang-19) want+=(clang-19 libclang-rt-19-dev llvm-19) ;;
     i386) want+=(g++-multilib googletest) ;;
