@@ -3,12 +3,6 @@ add_compile_options(-Wall -Wextra -ffp-contract=off)
 if(QV_WERROR)
   add_compile_options(-Werror)
 endif()
-# clang's -Wall warns of a member that hides a base's virtual of the same name
-# (GCC 12's does not): the procedure template's Invoke(int) hides the host
-# objects' dispatch Invoke, which the library never calls through it.
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-overloaded-virtual>)
-endif()
 # ELF programs and libraries link with gold where the toolchain has it: it
 # linked the sanitizer build's 33 programs and libraries in 28 s of CPU
 # against the default linker's 44 s, with the same tests passing.

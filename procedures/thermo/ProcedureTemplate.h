@@ -258,7 +258,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
       PackByPlan();
     if (this->badInput) return BadInput();
     if (!this->inputsChanged) return 0;
-    return Invoke(type);
+    return CallRoutine(type);
   }
 
   // The rest of a call once its inputs are packed and one changed: runs the
@@ -305,7 +305,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     return ifail;
   }
 
-  __attribute__((always_inline)) inline int Invoke(int type) {
+  __attribute__((always_inline)) inline int CallRoutine(int type) {
     if (P_()->PresetOutputs()) PackOutputVars();
     // The routine found before: asked of the host only until it is.
     int r = this->LoadedRoutine() != nullptr && !this->Broken() ? 0 : this->EnsureDLLLoaded();
@@ -898,7 +898,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
   // back), so only that one is packed again. As Call otherwise: a NaN fails
   // the step, an unchanged block skips the routine, and the judgement
   // records the call. The loop found the routine before its first step
-  // (`routine`, null when it must be asked for at each step as Invoke does)
+  // (`routine`, null when it must be asked for at each step as CallRoutine does)
   // and holds the list's bracket.
   __attribute__((always_inline)) inline int Step(double* slot, const QV_VarParam& v, bool restored,
                                                  QV_RoutinePointer routine, const Arguments& arguments,
@@ -911,7 +911,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     if (!changed) return 0;
     if (routine == nullptr) {
       this->elementCursor = this->elementVars + this->inputVarCount;
-      return Invoke(QV_CALL_VALUES);
+      return CallRoutine(QV_CALL_VALUES);
     }
     // The packing left the cursor after the inputs; only presetting moves it.
     if (P_()->PresetOutputs()) {
@@ -920,7 +920,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     }
     const int ifail = RunOnBlock(routine, QV_CALL_VALUES, arguments);
     // A step's inputs are never written back (the steps that could be are
-    // not made here), so the judgement is all that is left of Invoke.
+    // not made here), so the judgement is all that is left of CallRoutine.
     return this->JudgeValues(ifail, out, nOutputs);
   }
 
