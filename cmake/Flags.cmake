@@ -4,9 +4,10 @@ if(QV_WERROR)
   add_compile_options(-Werror)
 endif()
 # ELF programs and libraries link with gold where the toolchain has it: it
-# linked the sanitizer build's 33 programs and libraries in 28 s of CPU
-# against the default linker's 44 s, with the same tests passing.
-if(NOT WIN32)
+# linked the native build's in 9 s of CPU against the default linker's 22 s,
+# with the same tests passing. Not under the sanitizers: gold warns of every
+# local symbol clang's AddressSanitizer runtime asks to export.
+if(NOT WIN32 AND NOT QV_SANITIZE)
   include(CheckLinkerFlag)
   check_linker_flag(CXX -fuse-ld=gold QV_LINKER_GOLD)
   if(QV_LINKER_GOLD)

@@ -75,7 +75,12 @@ class Shared final : public QV_StructureType {
 };
 bool Shared::moves = false;
 
-QV_ModelType* SettlerFactory() { return new Settler(); }
+// The system holds the model by a reference, which it gives back at its end.
+QV_ModelType* SettlerFactory() {
+  auto* model = new Settler();
+  model->AddRef();
+  return model;
+}
 QV_ModelType* SharedFactory() { return new Shared(); }
 
 QV_SetValue Members(std::initializer_list<const char*> names) {
