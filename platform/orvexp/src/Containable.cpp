@@ -160,9 +160,7 @@ const char* QV_Containable::FullName() const {
 void QV_Containable::SetOwnerAndName(QV_Containable* owner, const char* name) {
   // A walk reads the name (an element's key from it) and meets the object
   // through its owner; null and "" read alike.
-  if (orvexp_detail::watching)
-    orvexp_detail::Toggle(orvexp_detail::NameTerm(this, owner_, QV_Containable::Name()) ^
-                          orvexp_detail::NameTerm(this, owner, name ? name : ""));
+  orvexp_detail::Renamed(this, owner_, QV_Containable::Name(), owner, name ? name : "");
   owner_ = owner;
   orvexp_detail::ListLinksChanged();
   char* copy = name ? DupText(name) : nullptr;
@@ -261,8 +259,7 @@ QV_VarParamProp::QV_VarParamProp(unsigned short kind)
       ordinal_(0),
       second_(0) {
   InitialContent(kind, value_);
-  if (orvexp_detail::watching && !(attribute_ & kUnwatched))
-    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
+  StampValue();
 }
 
 // The copy belongs to no variable: its owner makes it an attribute again.
@@ -278,8 +275,7 @@ QV_VarParamProp::QV_VarParamProp(const QV_VarParamProp& other)
       level_(other.level_),
       ordinal_(other.ordinal_),
       second_(other.second_) {
-  if (orvexp_detail::watching && !(attribute_ & kUnwatched))
-    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
+  StampValue();
 }
 
 void QV_VarParamProp::Written() {
@@ -311,17 +307,22 @@ QV_VarParamProp& QV_VarParamProp::operator=(const QV_VarParamProp& other) {
   return *this;
 }
 
-QV_VarParamProp::~QV_VarParamProp() {
+QV_VarParamProp::~QV_VarParamProp() { StampValue(); }
+
+void QV_VarParamProp::StampValue() const {
   if (orvexp_detail::watching && !(attribute_ & kUnwatched))
     orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
 }
 
+void QV_VarParamProp::StampReal(double x) const {
+  if (orvexp_detail::watching && !(attribute_ & kUnwatched))
+    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_) ^ orvexp_detail::RealTerm(this, x));
+}
+
 void QV_VarParamProp::Store(const JTValue& converted, QV_AssignSource source, int level, int ordinal, unsigned second) {
-  if (orvexp_detail::watching && !(attribute_ & kUnwatched))
-    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
+  StampValue();
   WriteRaw(value_, converted);
-  if (orvexp_detail::watching && !(attribute_ & kUnwatched))
-    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
+  StampValue();
   Written();
   source_ = source;
   level_ = level;
@@ -355,8 +356,7 @@ int QV_VarParamProp::AssignUser(const JTValue& value) {
                                   value.ToText(), Describe(*this));
       return -2;
     }
-    if (orvexp_detail::watching && !(attribute_ & kUnwatched))
-      orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_) ^ orvexp_detail::RealTerm(this, value.Real()));
+    StampReal(value.Real());
     value_.SetReal(value.Real());
     Written();
     source_ = QV_SOURCE_USER;
@@ -474,19 +474,16 @@ bool QV_VarParamProp::WriteCalculated(const JTValue& value) {
   // leave it, without a value built and copied on every calculated write.
   if (kind_ == QV_VT_REAL && (value.ValueType() == QV_VT_REAL || value.ValueType() == QV_VT_INTEGER)) {
     const double x = value.Real();
-    if (orvexp_detail::watching && !(attribute_ & kUnwatched))
-      orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_) ^ orvexp_detail::RealTerm(this, x));
+    StampReal(x);
     value_.SetReal(x);
     Written();
     return true;
   }
   JTValue converted;
   if (!Convert(value, converted)) return false;
-  if (orvexp_detail::watching && !(attribute_ & kUnwatched))
-    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
+  StampValue();
   WriteRaw(value_, converted);
-  if (orvexp_detail::watching && !(attribute_ & kUnwatched))
-    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
+  StampValue();
   Written();
   return true;
 }

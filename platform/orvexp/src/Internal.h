@@ -64,6 +64,11 @@ inline unsigned long long RealTerm(const void* object, double x) {
 }
 unsigned long long ValueTerm(const void* object, const JTValue& value);
 unsigned long long NameTerm(const void* object, const void* owner, const char* name);
+// An object met through another owner or under another name, in the stamp.
+inline void Renamed(const void* object, const void* owner, const char* name, const void* newOwner,
+                    const char* newName) {
+  if (watching) Toggle(NameTerm(object, owner, name) ^ NameTerm(object, newOwner, newName));
+}
 inline unsigned long long LinkTerm(const void* object, const void* first, const void* second) {
   return Mixed(Mixed(Address(object) ^ 0x4c494e4bULL, Address(first)), Address(second));
 }

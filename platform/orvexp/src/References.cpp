@@ -41,9 +41,8 @@ bool OfKind(QV_Containable& target, const char* id) {
 // ---------------------------------------------------------------- globals
 
 QV_GlobalBase::QV_GlobalBase(QV_Containable* owner) : link_(nullptr), linkGeneration_(0) {
-  if (orvexp_detail::watching)
-    orvexp_detail::Toggle(orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner_, QV_Containable::Name()) ^
-                          orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner, QV_Containable::Name()));
+  orvexp_detail::Renamed(static_cast<QV_Containable*>(this), owner_, QV_Containable::Name(), owner,
+                         QV_Containable::Name());
   owner_ = owner;
   orvexp_detail::ListLinksChanged();
 }
@@ -80,9 +79,8 @@ QV_Containable* QV_GlobalBase::NewDefaultGlobal() { return nullptr; }
 // ---------------------------------------------------------------- externals
 
 QV_ExternalBase::QV_ExternalBase(QV_Containable* owner) : link_(nullptr), resolved_(false) {
-  if (orvexp_detail::watching)
-    orvexp_detail::Toggle(orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner_, QV_Containable::Name()) ^
-                          orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner, QV_Containable::Name()));
+  orvexp_detail::Renamed(static_cast<QV_Containable*>(this), owner_, QV_Containable::Name(), owner,
+                         QV_Containable::Name());
   owner_ = owner;
   orvexp_detail::ListLinksChanged();
 }
@@ -200,9 +198,8 @@ const char* QV_VirtualBase::VirtualBaseType() const { return ""; }
 
 QV_GlobalStructureRefBase::QV_GlobalStructureRefBase(QV_ModelType* owner)
     : QV_STRINGPARAMETER(false), link_(nullptr), linkName_(nullptr), linkGeneration_(0) {
-  if (orvexp_detail::watching)
-    orvexp_detail::Toggle(orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner_, QV_Containable::Name()) ^
-                          orvexp_detail::NameTerm(static_cast<QV_Containable*>(this), owner, QV_Containable::Name()));
+  orvexp_detail::Renamed(static_cast<QV_Containable*>(this), owner_, QV_Containable::Name(), owner,
+                         QV_Containable::Name());
   owner_ = owner;
   orvexp_detail::ListLinksChanged();
   InitializeSystemAttributes();

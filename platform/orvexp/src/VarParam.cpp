@@ -67,14 +67,6 @@ double QV_VarParam::ConvertedReal() const { return value_.Real(); }
 int QV_VarParam::Integer() const { return Value().Integer(); }
 const char* QV_VarParam::String() const { return Value().String(); }
 
-namespace {
-// A calculated real about to replace a property's value, in the host's
-// change stamp.
-void RealWritten(const QV_VarParamProp* property, const JTValue& value, double x) {
-  orvexp_detail::Toggle(orvexp_detail::ValueTerm(property, value) ^ orvexp_detail::RealTerm(property, x));
-}
-}  // namespace
-
 bool QV_VarParam::SetCurrentValue(double x) {
   // The procedures' outputs come here at every evaluation, and a forward
   // difference twice per step: a free real that stays a real takes the
@@ -98,7 +90,7 @@ bool QV_VarParam::SetCurrentValue(double x) {
       // those alone.
       if (IsFixed() && !AcceptCalculated()) return false;
       // A real stays a real: the number and a new stamp, without the call.
-      if (orvexp_detail::watching && !(attribute_ & kUnwatched)) RealWritten(this, value_, number);
+      StampReal(number);
       if (value_.kind_ == QV_VT_REAL) {
         value_.integer_ = 0;
         value_.real_ = number;

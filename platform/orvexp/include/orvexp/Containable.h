@@ -191,6 +191,12 @@ class ORVEXP_API QV_VarParamProp : public QV_Containable {
   void Written();
   // Every write of a converted value: the value, then where it came from.
   void Store(const JTValue& converted, QV_AssignSource source, int level, int ordinal, unsigned second);
+  // While the host watches for changes, a watched property's value is a
+  // term of its change stamp: StampValue takes the term out or puts it in
+  // (around a write), StampReal swaps it for that of the real x about to be
+  // written.
+  void StampValue() const;
+  void StampReal(double x) const;
 };
 
 // The type layer: registration in an owner, and the model protocol, which a
