@@ -237,6 +237,48 @@ TEST(Scalars, ConvertWhereSensible) {
   EXPECT_STREQ(QV_StrSetValue("Water\"Methanol\"").ToText(), "{Water, Methanol}");
 }
 
+// A value holds texts and members in a record made only when it first needs
+// one: every value, with or without it, must read, copy and assign alike,
+// and an assignment must leave none of what the target held before.
+TEST(Values, ReadCopyAndAssignAlikeWhateverTheyHeld) {
+  JTValue text, real, none, emptyText;
+  text.SetText("Water");
+  real.SetReal(2.5);
+  emptyText.SetText("");
+  const QV_SetValue emptyTexts;
+  const QV_SetValue emptyInts(QV_VT_INTSET);
+  const QV_StrSetValue full("A\"B\"");
+  const std::vector<const JTValue*> sources{&text, &real, &none, &emptyText, &emptyTexts, &emptyInts, &full};
+  for (const JTValue* from : sources) {
+    const std::string shown = from->ToText();
+    // A fresh copy, and every kind of value overwritten by an assignment.
+    JTValue copy(*from);
+    EXPECT_TRUE(copy.Equals(*from)) << shown;
+    EXPECT_EQ(copy.ValueType(), from->ValueType()) << shown;
+    for (const JTValue* before : sources) {
+      JTValue target(*before);
+      target = *from;
+      EXPECT_TRUE(target.Equals(*from)) << before->ToText() << " <- " << shown;
+      EXPECT_STREQ(target.ToText(), shown.c_str()) << before->ToText() << " <- " << shown;
+      EXPECT_EQ(target.SetSize(), from->SetSize()) << before->ToText() << " <- " << shown;
+      EXPECT_STREQ(target.String(), from->String()) << before->ToText() << " <- " << shown;
+    }
+  }
+  // An empty set read, searched and grown; a text set cleared to a number.
+  QV_SetValue set(emptyInts);
+  EXPECT_EQ(set.IndexOf(3), -1);
+  EXPECT_STREQ(set.String(0), "");
+  set += 3;
+  EXPECT_EQ(Members(set), Strings({"3"}));
+  EXPECT_EQ(Members(QV_SetValue(none)), Strings{});
+  EXPECT_TRUE(QV_SetValue(none).IsStringSet());
+  JTValue cleared(full);
+  cleared.SetReal(1.0);
+  EXPECT_EQ(cleared.SetSize(), 0);
+  cleared += "X";
+  EXPECT_EQ(Members(cleared), Strings({"1", "X"}));
+}
+
 TEST(Values, CarryTheirTag) {
   QV_Value v(QV_StrSetValue("A\""), 7u, 3, 21);
   EXPECT_EQ(v.Second(), 7u);

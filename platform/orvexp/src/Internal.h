@@ -146,6 +146,7 @@ struct JTValue::Rep {
   }
 
   void Clear();
+  bool Empty() const { return text.empty() && texts.empty() && ints.empty(); }
   // Any change but an append: the derived data is made again when needed.
   void Changed() {
     intTextsValid = false;

@@ -363,16 +363,18 @@ const char* SpecName(int spec) {
 
 // ---------------------------------------------------------------- JTValue
 
-JTValue::JTValue() : kind_(QV_VT_NONE), integer_(0), real_(0.0), stamp_(Rep::NewStamp()), rep_(new Rep) {}
+// Most values are numbers, or sets that stay empty: the record of texts and
+// members is made only when the value first holds one, so that a tree of
+// variables (five values each) costs a fraction of the memory and of the
+// allocations.
+JTValue::JTValue() : kind_(QV_VT_NONE), integer_(0), real_(0.0), stamp_(Rep::NewStamp()), rep_(nullptr) {}
 JTValue::JTValue(const JTValue& other)
-    : kind_(other.kind_),
-      integer_(other.integer_),
-      real_(other.real_),
-      stamp_(Rep::NewStamp()),
-      rep_(new Rep(*other.rep_)) {}
+    : kind_(other.kind_), integer_(other.integer_), real_(other.real_), stamp_(Rep::NewStamp()), rep_(nullptr) {
+  Assign(other.Read());
+}
 JTValue& JTValue::operator=(const JTValue& other) {
   if (this != &other) {
-    *rep_ = *other.rep_;
+    Assign(other.Read());
     integer_ = other.integer_;
     real_ = other.real_;
     Sync();
@@ -382,8 +384,36 @@ JTValue& JTValue::operator=(const JTValue& other) {
 JTValue::~JTValue() { delete rep_; }
 
 void JTValue::Sync() {
-  kind_ = rep_->kind;
+  if (rep_ != nullptr) kind_ = rep_->kind;
   stamp_ = Rep::NextStamp(stamp_);
+}
+
+const JTValue::Rep& JTValue::Read() const {
+  if (rep_ != nullptr) return *rep_;
+  // An empty record of each kind: read only, and none of their derived
+  // data is made for an empty set.
+  static const Rep* const empty = [] {
+    static Rep reps[16];
+    for (unsigned short k = 0; k < 16; ++k) reps[k].kind = k;
+    return reps;
+  }();
+  return empty[kind_ & 15];
+}
+
+JTValue::Rep& JTValue::Own() const {
+  if (rep_ == nullptr) {
+    rep_ = new Rep;
+    rep_->kind = kind_;
+  }
+  return *rep_;
+}
+
+void JTValue::Assign(const Rep& from) {
+  if (rep_ != nullptr)
+    *rep_ = from;
+  else if (!from.Empty())
+    rep_ = new Rep(from);
+  kind_ = from.kind;
 }
 
 unsigned short JTValue::ValueType() const { return kind_; }
@@ -417,7 +447,7 @@ int JTValue::Integer() const {
   }
 }
 
-const char* JTValue::String() const { return kind_ == QV_VT_TEXT ? rep_->text.c_str() : ""; }
+const char* JTValue::String() const { return kind_ == QV_VT_TEXT ? Read().text.c_str() : ""; }
 
 bool JTValue::Logical() const {
   if (kind_ == QV_VT_REAL) return real_ != 0.0;
@@ -432,10 +462,11 @@ QV_SpecType JTValue::Spec() const {
   return QV_SPEC_NONE;
 }
 
-int JTValue::SetSize() const { return SetSizeOf(*rep_); }
+int JTValue::SetSize() const { return SetSizeOf(Read()); }
 
 const char* JTValue::String(int index) const {
-  if (index < 0 || index >= SetSizeOf(*rep_)) return "";
+  // A member read means the set has members, and so its record.
+  if (index < 0 || index >= SetSizeOf(Read())) return "";
   if (IsTextSetKind(rep_->kind)) return rep_->texts[static_cast<std::size_t>(index)].c_str();
   if (!rep_->intTextsValid) {
     rep_->intTexts.clear();
@@ -446,7 +477,7 @@ const char* JTValue::String(int index) const {
 }
 
 int JTValue::Integer(int index) const {
-  if (index < 0 || index >= SetSizeOf(*rep_)) return 0;
+  if (index < 0 || index >= SetSizeOf(Read())) return 0;
   if (IsTextSetKind(rep_->kind)) return std::atoi(rep_->texts[static_cast<std::size_t>(index)].c_str());
   return rep_->ints[static_cast<std::size_t>(index)];
 }
@@ -455,18 +486,18 @@ bool JTValue::Contains(const char* member) const { return IndexOf(member) >= 0; 
 bool JTValue::Contains(int member) const { return IndexOf(member) >= 0; }
 
 int JTValue::IndexOf(const char* member) const {
-  if (!IsSetKind(kind_)) return IndexOfText(AsSet(*rep_, integer_, real_), member);
-  return IndexOfText(*rep_, member);
+  if (!IsSetKind(kind_)) return IndexOfText(AsSet(Read(), integer_, real_), member);
+  return IndexOfText(Read(), member);
 }
 
 int JTValue::IndexOf(int member) const {
-  if (!IsSetKind(kind_)) return IndexOfInt(AsSet(*rep_, integer_, real_), member);
-  return IndexOfInt(*rep_, member);
+  if (!IsSetKind(kind_)) return IndexOfInt(AsSet(Read(), integer_, real_), member);
+  return IndexOfInt(Read(), member);
 }
 
 JTValue& JTValue::operator+=(const JTValue& other) {
-  Rep from = AsSet(*other.rep_, other.integer_, other.real_);
-  MakeSet(*rep_, from.kind, integer_, real_);
+  Rep from = AsSet(other.Read(), other.integer_, other.real_);
+  MakeSet(Own(), from.kind, integer_, real_);
   if (IsTextSetKind(from.kind))
     for (const std::string& m : from.texts) AddTextMember(*rep_, m.c_str());
   else
@@ -476,38 +507,38 @@ JTValue& JTValue::operator+=(const JTValue& other) {
 }
 
 JTValue& JTValue::operator+=(const char* member) {
-  MakeSet(*rep_, QV_VT_STRSET, integer_, real_);
+  MakeSet(Own(), QV_VT_STRSET, integer_, real_);
   AddTextMember(*rep_, member);
   Sync();
   return *this;
 }
 
 JTValue& JTValue::operator+=(int member) {
-  MakeSet(*rep_, QV_VT_INTSET, integer_, real_);
+  MakeSet(Own(), QV_VT_INTSET, integer_, real_);
   AddIntMember(*rep_, member);
   Sync();
   return *this;
 }
 
 JTValue& JTValue::operator-=(const JTValue& other) {
-  Rep from = AsSet(*other.rep_, other.integer_, other.real_);
-  MakeSet(*rep_, from.kind, integer_, real_);
+  Rep from = AsSet(other.Read(), other.integer_, other.real_);
+  MakeSet(Own(), from.kind, integer_, real_);
   Filter(*rep_, from, [](bool inOther) { return !inOther; });
   Sync();
   return *this;
 }
 
 JTValue& JTValue::operator*=(const JTValue& other) {
-  Rep from = AsSet(*other.rep_, other.integer_, other.real_);
-  MakeSet(*rep_, from.kind, integer_, real_);
+  Rep from = AsSet(other.Read(), other.integer_, other.real_);
+  MakeSet(Own(), from.kind, integer_, real_);
   Filter(*rep_, from, [](bool inOther) { return inOther; });
   Sync();
   return *this;
 }
 
 bool JTValue::Equals(const JTValue& other) const {
-  const Rep& a = *rep_;
-  const Rep& b = *other.rep_;
+  const Rep& a = Read();
+  const Rep& b = other.Read();
   if (kind_ != other.kind_) return false;
   switch (kind_) {
     case QV_VT_NONE:
@@ -532,8 +563,10 @@ bool JTValue::Equals(const JTValue& other) const {
 // A set or a text is cleared first; a number is written in place.
 void JTValue::Scalar(unsigned short kind, int integer, double real) {
   if (kind_ != kind) {
-    rep_->Clear();
-    rep_->kind = kind;
+    if (rep_ != nullptr) {
+      rep_->Clear();
+      rep_->kind = kind;
+    }
     kind_ = kind;
   }
   integer_ = integer;
@@ -549,24 +582,28 @@ void JTValue::SetLogical(bool b) { Scalar(QV_VT_LOGICAL, b ? 1 : 0, 0.0); }
 void JTValue::SetSpec(QV_SpecType s) { Scalar(QV_VT_SPEC, static_cast<int>(s), 0.0); }
 
 void JTValue::SetText(const char* s) {
-  rep_->Clear();
-  rep_->kind = QV_VT_TEXT;
-  rep_->text = s ? s : "";
+  Rep& r = Own();
+  r.Clear();
+  r.kind = QV_VT_TEXT;
+  r.text = s ? s : "";
   integer_ = 0;
   real_ = 0.0;
   Sync();
 }
 
 void JTValue::SetEmptySet(bool ofTexts) {
-  rep_->Clear();
-  rep_->kind = ofTexts ? QV_VT_STRSET : QV_VT_INTSET;
+  kind_ = ofTexts ? QV_VT_STRSET : QV_VT_INTSET;
+  if (rep_ != nullptr) {
+    rep_->Clear();
+    rep_->kind = kind_;
+  }
   integer_ = 0;
   real_ = 0.0;
   Sync();
 }
 
 const char* JTValue::ToText() const {
-  std::string& out = rep_->rendering;
+  std::string& out = Own().rendering;
   switch (kind_) {
     case QV_VT_NONE:
       out.clear();
@@ -603,22 +640,22 @@ const char* JTValue::ToText() const {
 // ---------------------------------------------------------------- set values
 
 QV_SetValue::QV_SetValue() {
-  rep_->kind = QV_VT_STRSET;
+  kind_ = QV_VT_STRSET;
   Sync();
 }
 
 // Kind 8 alone is a set whose member kind the first member decides.
 QV_SetValue::QV_SetValue(unsigned short kind) {
   if (kind == QV_VT_SET)
-    rep_->kind = QV_VT_SET;
+    kind_ = QV_VT_SET;
   else
-    rep_->kind = IsTextSetKind(static_cast<unsigned short>(kind | QV_VT_SET)) ? QV_VT_STRSET : QV_VT_INTSET;
+    kind_ = IsTextSetKind(static_cast<unsigned short>(kind | QV_VT_SET)) ? QV_VT_STRSET : QV_VT_INTSET;
   Sync();
 }
 
 QV_SetValue::QV_SetValue(const JTValue& other) {
   JTValue::operator=(other);
-  if (!IsSetKind(rep_->kind)) *rep_ = AsSet(*rep_, integer_, real_);
+  if (!IsSetKind(kind_)) Assign(AsSet(Read(), integer_, real_));
   Sync();
 }
 QV_SetValue::QV_SetValue(const QV_SetValue& other) : JTValue(other) {}
@@ -629,8 +666,7 @@ QV_SetValue& QV_SetValue::operator=(const QV_SetValue& other) {
 QV_SetValue::~QV_SetValue() = default;
 
 QV_StrSetValue::QV_StrSetValue(const char* literal) {
-  rep_->Clear();
-  rep_->kind = QV_VT_STRSET;
+  kind_ = QV_VT_STRSET;
   Sync();
   if (literal == nullptr) return;
   int previous = 0;
@@ -644,27 +680,27 @@ QV_StrSetValue::QV_StrSetValue(const char* literal) {
     int last = 0;
     if (member[0] == ':' && previousIsInteger && ParseInt(member.c_str() + 1, &last)) {
       // A range: the members after the previous integer up to `last`.
-      const long long members = static_cast<long long>(last) - previous + SetSizeOf(*rep_);
+      const long long members = static_cast<long long>(last) - previous + SetSizeOf(Read());
       if (members > QV_LARGEST_SET) {
         QV_Host::Instance().RefuseSize(members);
-        rep_->Clear();
+        Own().Clear();
         rep_->kind = QV_VT_STRSET;
         Sync();
         return;
       }
       for (long long i = static_cast<long long>(previous) + 1; i <= last; ++i)
-        AddTextMember(*rep_, DecimalText(static_cast<int>(i)).c_str());
+        AddTextMember(Own(), DecimalText(static_cast<int>(i)).c_str());
       previousIsInteger = false;
       continue;
     }
-    AddTextMember(*rep_, member.c_str());
+    AddTextMember(Own(), member.c_str());
     previousIsInteger = ParseInt(member.c_str(), &previous);
   }
   Sync();
 }
 
 QV_StrSetValue::QV_StrSetValue(const JTValue& set) : QV_SetValue(set) {
-  if (!IsTextSetKind(rep_->kind)) PromoteToTexts(*rep_);
+  if (!IsTextSetKind(kind_)) PromoteToTexts(Own());
   Sync();
 }
 QV_StrSetValue::QV_StrSetValue(const QV_StrSetValue& other) : QV_SetValue(other) {}
@@ -680,8 +716,10 @@ QV_IntSetValue::QV_IntSetValue(int first, int last) : QV_SetValue(static_cast<un
     QV_Host::Instance().RefuseSize(members);
     return;
   }
-  for (long long i = first; i <= last; ++i) rep_->ints.push_back(static_cast<int>(i));
-  rep_->Changed();
+  if (members <= 0) return;
+  Rep& r = Own();
+  for (long long i = first; i <= last; ++i) r.ints.push_back(static_cast<int>(i));
+  r.Changed();
   Sync();
 }
 QV_IntSetValue::QV_IntSetValue(const QV_IntSetValue& other) : QV_SetValue(other) {}

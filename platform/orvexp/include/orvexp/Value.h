@@ -112,11 +112,19 @@ class ORVEXP_API JTValue {
   void Sync();
   // Makes the value a scalar of `kind` holding the number.
   void Scalar(unsigned short kind, int integer, double real);
+  // The record of texts and members; null while the value holds none of
+  // either (a number, an empty set, nothing).
+  const Rep& Read() const;
+  // The record, made for this value if it has none yet: a rendering is kept
+  // there too, so a const reader may make it.
+  Rep& Own() const;
+  // The record's content and kind from `from`; the number stays.
+  void Assign(const Rep& from);
   unsigned short kind_;
   int integer_;
   double real_;
   unsigned long long stamp_;
-  Rep* rep_;
+  mutable Rep* rep_;
 };
 
 class ORVEXP_API QV_SetValue : public JTValue {
