@@ -507,12 +507,14 @@ QV_Type::~QV_Type() = default;
 
 QV_Type* QV_Type::AddProperty(QV_Containable* owner, const char* name, const char* description, QV_Direction direction,
                               bool) {
-  if (auto* container = dynamic_cast<QV_Container*>(owner)) container->AddPropertyToContainer(this);
+  // Every property a model makes passes here.
+  if (auto* container = orvexp_detail::CastByClass<QV_Container>(owner)) container->AddPropertyToContainer(this);
   SetOwnerAndName(owner, name);
   SetDescription(description);
   SetDirection(direction);
-  // Elements made before the array had its name take the new name.
-  if (auto* array = dynamic_cast<QV_Matrix*>(this)) array->RenameElements();
+  // Elements made before the array had its name take the new name. Only an
+  // array answers IsAnArray.
+  if (IsAnArray()) static_cast<QV_Matrix*>(this)->RenameElements();
   return this;
 }
 

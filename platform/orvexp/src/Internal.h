@@ -1,10 +1,12 @@
 // Storage shared by the sources of orvexp; never seen by a model library.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -88,6 +90,26 @@ inline bool SameMember(const char* a, const char* b) {
       return true;
     }
   }
+}
+
+// dynamic_cast<To*>(object), worked out once per class and thread: across
+// the libraries a cast compares class names, while its answer (the offset
+// to the To part, or none) is the same for every object of a class. A class
+// with two records of its type (one per library) is simply asked twice.
+template <class To, class From>
+To* CastByClass(From* object) {
+  if (object == nullptr) return nullptr;
+  constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+  thread_local std::unordered_map<const std::type_info*, std::ptrdiff_t> known;
+  const std::type_info* type = &typeid(*object);
+  auto it = known.find(type);
+  if (it == known.end()) {
+    To* cast = dynamic_cast<To*>(object);
+    const std::ptrdiff_t offset =
+        cast == nullptr ? kNone : reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(object);
+    it = known.emplace(type, offset).first;
+  }
+  return it->second == kNone ? nullptr : reinterpret_cast<To*>(reinterpret_cast<char*>(object) + it->second);
 }
 
 }  // namespace orvexp_detail
