@@ -356,6 +356,47 @@ TEST_F(AssignTest, KindsAreConvertedOrRefused) {
   EXPECT_LT(v.SPEC().Assign(&badSpec), 0);
 }
 
+// The settling runs every statement again: a statement that writes what the
+// value holds (after conversion) keeps its content stamp, while any change a
+// walk of the trees would show moves it. The statement's record is kept up
+// either way.
+TEST_F(AssignTest, StatementsThatRepeatTheValueKeepItsStamp) {
+  struct Case {
+    const char* what;
+    QV_VarParam* target;
+    QV_Value first, second;
+    bool moves;
+  };
+  QV_REALVARIABLE real;
+  QV_STRINGPARAMETER text;
+  QV_STRINGSET strings;
+  QV_INTEGERSET ints;
+  const Case cases[] = {
+      {"same real", &real, QV_Value(2.5), QV_Value(2.5), false},
+      {"integer into a real", &real, QV_Value(3.0), QV_Value(3), false},
+      {"-0 after 0", &real, QV_Value(0.0), QV_Value(-0.0), true},
+      {"same text", &text, QV_Value("Water"), QV_Value("Water"), false},
+      {"text in another case", &text, QV_Value("Water"), QV_Value("WATER"), true},
+      {"same texts", &strings, QV_Value(QV_StrSetValue("A\"B\"")), QV_Value(QV_StrSetValue("A\"B\"")), false},
+      {"texts reordered", &strings, QV_Value(QV_StrSetValue("A\"B\"")), QV_Value(QV_StrSetValue("B\"A\"")), true},
+      {"integers as texts", &ints, QV_Value(QV_IntSetValue(1, 3)), QV_Value(QV_StrSetValue("1\"2\"3\"")), false},
+      {"one integer more", &ints, QV_Value(QV_IntSetValue(1, 3)), QV_Value(QV_IntSetValue(1, 4)), true},
+  };
+  int ordinal = 0;
+  for (const Case& c : cases) {
+    QV_Value first(c.first, 0, 1, ++ordinal), second(c.second, 0, 1, ++ordinal);
+    ASSERT_EQ(c.target->Assign(&first), 0) << c.what;
+    const unsigned long long before = c.target->Value().ContentStamp();
+    ASSERT_EQ(c.target->Assign(&second), 0) << c.what;
+    EXPECT_EQ(c.target->Value().ContentStamp() != before, c.moves) << c.what;
+    EXPECT_EQ(c.target->SourceOrdinal(), ordinal) << c.what;
+  }
+  EXPECT_TRUE(std::signbit(real.Real()));
+  EXPECT_STREQ(text.Value().String(), "WATER");
+  EXPECT_STREQ(strings.v().String(0), "B");
+  EXPECT_EQ(ints.Size(), 4);
+}
+
 TEST_F(AssignTest, TypeDefaultsNeverOverrideAssignments) {
   Temperature t;
   QV_Value value(70.0, 0u, 0, 1);

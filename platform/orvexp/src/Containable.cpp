@@ -241,6 +241,35 @@ void InitialContent(unsigned short kind, JTValue& value) {
 
 void WriteRaw(QV_SetValue& to, const JTValue& value) { static_cast<JTValue&>(to) = value; }
 
+// The same content to the bit and the letter: kind, number, spelling and the
+// members' order, all that a walk of the trees writes out.
+bool SameContent(const JTValue& a, const JTValue& b) {
+  const unsigned short kind = a.ValueType();
+  if (kind != b.ValueType()) return false;
+  switch (kind) {
+    case QV_VT_NONE:
+      return true;
+    case QV_VT_REAL: {
+      const double x = a.Real(), y = b.Real();
+      return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case QV_VT_TEXT:
+      return std::strcmp(a.String(), b.String()) == 0;
+    case QV_VT_INTEGER:
+    case QV_VT_LOGICAL:
+    case QV_VT_SPEC:
+      return a.Integer() == b.Integer();
+    default:
+      break;
+  }
+  const int n = a.SetSize();
+  if (n != b.SetSize()) return false;
+  const bool texts = a.IsStringSet();
+  for (int i = 0; i < n; ++i)
+    if (texts ? std::strcmp(a.String(i), b.String(i)) != 0 : a.Integer(i) != b.Integer(i)) return false;
+  return true;
+}
+
 const char* Describe(const QV_Containable& object) {
   const char* full = object.FullName();
   return full[0] ? full : "(unnamed property)";
@@ -320,9 +349,14 @@ void QV_VarParamProp::StampReal(double x) const {
 }
 
 void QV_VarParamProp::Store(const JTValue& converted, QV_AssignSource source, int level, int ordinal, unsigned second) {
-  StampValue();
-  WriteRaw(value_, converted);
-  StampValue();
+  // The settling runs every statement again at every round: a value written
+  // with what it holds keeps its content stamp, so that what readers built
+  // on it (an array's element positions) still stands.
+  if (!SameContent(value_, converted)) {
+    StampValue();
+    WriteRaw(value_, converted);
+    StampValue();
+  }
   Written();
   source_ = source;
   level_ = level;
@@ -450,8 +484,16 @@ bool QV_VarParamProp::Convert(const JTValue& value, JTValue& out) const {
   if (!IsSetKind(kind_)) return false;
   // A set property takes sets; a single text or integer is a one-member set.
   if (!IsSetKind(from) && from != QV_VT_TEXT && from != QV_VT_INTEGER) return false;
+  // A set of the property's own kind is taken as it is.
   if ((kind_ & 5) != 0) {
-    out = QV_StrSetValue(value);
+    if (from == QV_VT_STRSET)
+      out = value;
+    else
+      out = QV_StrSetValue(value);
+    return true;
+  }
+  if (from == QV_VT_INTSET) {
+    out = value;
     return true;
   }
   QV_SetValue set(value);
