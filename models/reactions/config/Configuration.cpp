@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "identity/ModelExports.h"
 #include "models/reactions/config/Lookups.h"
@@ -13,11 +15,12 @@ using qv::rxn::Range;
 
 namespace {
 
-// Names compare as the case's names do, without regard to case.
-bool SameName(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b)
-    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-  return *a == *b;
+// Names compare as the case's names do, without regard to case: two names
+// are the same when their folded forms are.
+std::string FoldedName(const char* name) {
+  std::string folded(name);
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
 }
 
 // A case addresses a reaction's elements by paths whose indices are joined
@@ -215,21 +218,21 @@ bool QV_KORRXNBASECFG::ListsEachReactionOnce() {
     QV_STRINGPARAMETER* entry = qv::rxn::Target(RXNLIST, list.Integer(k));
     return entry != nullptr ? entry->fv() : nullptr;
   };
+  // Each name's first entry, by its folded form: a case of n reactions is
+  // checked in about n, not n * n.
+  std::unordered_map<std::string, int> first;
   for (int k = 0; k < list.SetSize(); ++k) {
     const char* r = listed(k);
     if (r == nullptr) return true;  // not sized: nothing listed to check
-    for (int before = 0; before < k && *r != '\0'; ++before)
-      if (SameName(r, listed(before))) {
-        qv::ReportFault(
-            "%s: RXNLIST(%d) names reaction \"%s\" again (RXNLIST(%d) names it): list each reaction of "
-            "RXNSET once in RXNLIST",
-            qv::rxn::Label(*this).text, list.Integer(k), r, list.Integer(before));
-        break;
-      }
+    const auto entry = first.emplace(FoldedName(r), k);
+    if (!entry.second && *r != '\0')
+      qv::ReportFault(
+          "%s: RXNLIST(%d) names reaction \"%s\" again (RXNLIST(%d) names it): list each reaction of "
+          "RXNSET once in RXNLIST",
+          qv::rxn::Label(*this).text, list.Integer(k), r, list.Integer(entry.first->second));
   }
   qv::rxn::EachText(RXNSET.fv(), [&](const char* r) {
-    for (int k = 0; k < list.SetSize(); ++k)
-      if (SameName(r, listed(k))) return;
+    if (first.count(FoldedName(r)) != 0) return;
     qv::ReportFault(
         "%s: reaction \"%s\" of RXNSET is not in RXNLIST, so it has no class and no rate: list each "
         "reaction of RXNSET once in RXNLIST (NRXN = %d entries)",
