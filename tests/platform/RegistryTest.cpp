@@ -74,6 +74,21 @@ TEST_F(RegistryTest, RegistrationOrderLookupAndNames) {
   Inner unregistered(false);
   EXPECT_EQ(unregistered.PropertyCount(), 0);
   EXPECT_STREQ(unregistered.H.Name(), "");
+
+  // Renamed longer, shorter, from its own name and to none: the name is
+  // kept where the object keeps its texts, and the description stays.
+  const char* const names[] = {"TEMPERATURE_OF_THE_FEED", "T2", "", nullptr, "T"};
+  for (const char* name : names) {
+    top.T.SetOwnerAndName(&top, name);
+    EXPECT_STREQ(top.T.Name(), name != nullptr ? name : "");
+    EXPECT_STREQ(top.T.Description(), "Temperature");
+    top.T.SetOwnerAndName(&top, top.T.Name());
+    EXPECT_STREQ(top.T.FullName(), name != nullptr ? name : "");
+  }
+  QV_REALVARIABLE copy(top.T);
+  EXPECT_STREQ(copy.Name(), "T");
+  EXPECT_STREQ(copy.Description(), "Temperature");
+  EXPECT_EQ(copy.Owner(), nullptr);
 }
 
 TEST_F(RegistryTest, ExternalsBindByNameUpTheOwnerChain) {

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <utility>
 
 #include "Internal.h"
 #include "orvexp/Container.h"
@@ -71,22 +73,51 @@ void QV_PtrVectorObject::operator delete(void* block) noexcept { MyFree(block); 
 
 // ---------------------------------------------------------------- QV_Containable
 
+// An object's texts. Every object is named, so the name lives in the
+// record's own block, after it: naming costs one allocation, and a new
+// name that fits takes the old one's room.
 struct QV_Containable::Texts {
+  char* description = nullptr;
+  char* fullName = nullptr;
+  std::size_t room = 0;  // bytes for the name after the record
+  bool named = false;
+
   Texts() = default;
   Texts(const Texts&) = delete;
   Texts& operator=(const Texts&) = delete;
-  char* name = nullptr;
-  char* description = nullptr;
-  char* fullName = nullptr;
   ~Texts() {
-    FreeText(name);
     FreeText(description);
     FreeText(fullName);
+  }
+  const char* Name() const { return named ? reinterpret_cast<const char*>(this + 1) : nullptr; }
+  // The name, or none for null; false when it does not fit the room.
+  bool Rename(const char* name) {
+    if (name == nullptr) {
+      named = false;
+      return true;
+    }
+    const std::size_t n = std::strlen(name) + 1;
+    if (n > room) return false;
+    std::memmove(reinterpret_cast<char*>(this + 1), name, n);
+    named = true;
+    return true;
+  }
+  static Texts* Make(const char* name) {
+    const std::size_t n = name != nullptr ? std::strlen(name) + 1 : 0;
+    Texts* texts = new (::operator new(sizeof(Texts) + n)) Texts;
+    texts->room = n;
+    texts->Rename(name);
+    return texts;
+  }
+  static void Free(Texts* texts) {
+    if (texts == nullptr) return;
+    texts->~Texts();
+    ::operator delete(texts);
   }
 };
 
 QV_Containable::Texts& QV_Containable::OwnTexts() const {
-  if (texts_ == nullptr) texts_ = new Texts;
+  if (texts_ == nullptr) texts_ = Texts::Make(nullptr);
   return *texts_;
 }
 
@@ -105,8 +136,8 @@ QV_Containable::QV_Containable(QV_Containable* owner) : owner_(owner), texts_(nu
 QV_Containable::QV_Containable(const QV_Containable& other)
     : QV_PtrVectorObject(other), owner_(nullptr), texts_(nullptr) {
   if (other.texts_ != nullptr) {
-    if (other.texts_->name != nullptr) OwnTexts().name = DupText(other.texts_->name);
-    if (other.texts_->description != nullptr) OwnTexts().description = DupText(other.texts_->description);
+    texts_ = Texts::Make(other.texts_->Name());
+    if (other.texts_->description != nullptr) texts_->description = DupText(other.texts_->description);
   }
   if (orvexp_detail::watching) orvexp_detail::Toggle(orvexp_detail::NameTerm(this, owner_, QV_Containable::Name()));
 }
@@ -119,10 +150,10 @@ QV_Containable& QV_Containable::operator=(const QV_Containable& other) {
 
 QV_Containable::~QV_Containable() {
   if (orvexp_detail::watching) orvexp_detail::Toggle(orvexp_detail::NameTerm(this, owner_, QV_Containable::Name()));
-  delete texts_;
+  Texts::Free(texts_);
 }
 
-const char* QV_Containable::Name() const { return texts_ != nullptr && texts_->name ? texts_->name : ""; }
+const char* QV_Containable::Name() const { return texts_ != nullptr && texts_->named ? texts_->Name() : ""; }
 
 void QV_Containable::SetDescription(const char* description) {
   if (description == nullptr && texts_ == nullptr) return;
@@ -163,11 +194,14 @@ void QV_Containable::SetOwnerAndName(QV_Containable* owner, const char* name) {
   orvexp_detail::Renamed(this, owner_, QV_Containable::Name(), owner, name ? name : "");
   owner_ = owner;
   orvexp_detail::ListLinksChanged();
-  char* copy = name ? DupText(name) : nullptr;
-  if (copy == nullptr && texts_ == nullptr) return;
-  Texts& texts = OwnTexts();
-  FreeText(texts.name);
-  texts.name = copy;
+  if (texts_ == nullptr ? name == nullptr : texts_->Rename(name)) return;
+  Texts* texts = Texts::Make(name);
+  if (texts_ != nullptr) {
+    std::swap(texts->description, texts_->description);
+    std::swap(texts->fullName, texts_->fullName);
+    Texts::Free(texts_);
+  }
+  texts_ = texts;
 }
 
 bool QV_Containable::IsTopObject() const { return owner_ == nullptr; }
