@@ -278,6 +278,7 @@ void WriteRaw(QV_SetValue& to, const JTValue& value) { static_cast<JTValue&>(to)
 // The same content to the bit and the letter: kind, number, spelling and the
 // members' order, all that a walk of the trees writes out.
 bool SameContent(const JTValue& a, const JTValue& b) {
+  if (&a == &b) return true;
   const unsigned short kind = a.ValueType();
   if (kind != b.ValueType()) return false;
   switch (kind) {
@@ -404,6 +405,12 @@ int QV_VarParamProp::Assign(QV_Value* value) {
   // A statement: the user's specification and higher-level statements win.
   if (source_ == QV_SOURCE_USER) return -2;
   if (source_ == QV_SOURCE_MODEL && level_ > value->Level()) return -3;
+  // What a conversion wrote before converts to itself: a statement that
+  // repeats it needs no converted copy (a set's members, a text).
+  if (source_ != QV_SOURCE_NONE && SameContent(value_, *value)) {
+    Store(value_, QV_SOURCE_MODEL, value->Level(), value->Ordinal(), value->Second());
+    return 0;
+  }
   JTValue converted;
   if (!Convert(*value, converted)) {
     QV_Host::Instance().Message("Assignment of %s to %s refused: wrong kind of value", value->ToText(),
