@@ -22,9 +22,6 @@ void FreeText(char* text);
 // Whole-text parse of a decimal integer; false when `text` is not one.
 bool ParseInt(const char* text, int* out);
 
-// Case-insensitive text equality (null reads as "").
-bool SameText(const char* a, const char* b);
-
 // Changes whenever what a component list property resolves to, or the
 // members of that list, may change: an owner or name set, a list name set, a
 // host list added, changed or made the default, the host reset. A property
@@ -91,6 +88,10 @@ inline bool SameMember(const char* a, const char* b) {
     }
   }
 }
+
+// Case-insensitive text equality (null reads as ""), as SameMember folds:
+// inline, since every lookup of a property by name compares through it.
+inline bool SameText(const char* a, const char* b) { return SameMember(a ? a : "", b ? b : ""); }
 
 // dynamic_cast<To*>(object), worked out once per class and thread: across
 // the libraries a cast compares class names, while its answer (the offset

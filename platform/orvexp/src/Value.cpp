@@ -38,8 +38,6 @@ bool ParseInt(const char* text, int* out) {
   return true;
 }
 
-bool SameText(const char* a, const char* b) { return qvcompat::StrICmp(a ? a : "", b ? b : "") == 0; }
-
 unsigned long long Mixed(unsigned long long a, unsigned long long b) {
   // The finaliser of splitmix64 over the two words.
   unsigned long long z = a * 0x9E3779B97F4A7C15ULL ^ (b + 0x632BE59BD9B4E019ULL + (a << 6) + (a >> 2));
