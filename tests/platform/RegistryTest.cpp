@@ -85,6 +85,15 @@ TEST_F(RegistryTest, RegistrationOrderLookupAndNames) {
     top.T.SetOwnerAndName(&top, top.T.Name());
     EXPECT_STREQ(top.T.FullName(), name != nullptr ? name : "");
   }
+  // Attributes share the record of their common name until one changes it.
+  top.P.SPEC().SetDescription("Specification");
+  EXPECT_STREQ(top.P.SPEC().Description(), "Specification");
+  EXPECT_STREQ(top.P.LOWER().Description(), "");
+  top.P.UPPER().SetOwnerAndName(&top.P, "HIGHEST");
+  EXPECT_STREQ(top.P.UPPER().Name(), "HIGHEST");
+  EXPECT_STREQ(top.T.UPPER().Name(), "UPPER");
+  EXPECT_STREQ(top.T.UPPER().FullName(), "T.UPPER");
+  EXPECT_STREQ(top.P.VALID().FullName(), "P.VALID");
   QV_REALVARIABLE copy(top.T);
   EXPECT_STREQ(copy.Name(), "T");
   EXPECT_STREQ(copy.Description(), "Temperature");

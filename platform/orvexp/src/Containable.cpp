@@ -81,6 +81,9 @@ struct QV_Containable::Texts {
   char* fullName = nullptr;
   std::size_t room = 0;  // bytes for the name after the record
   bool named = false;
+  // One of the records that all objects of a common name share (Shared);
+  // never changed: an object that changes its texts takes its own.
+  bool shared = false;
 
   Texts() = default;
   Texts(const Texts&) = delete;
@@ -110,14 +113,31 @@ struct QV_Containable::Texts {
     return texts;
   }
   static void Free(Texts* texts) {
-    if (texts == nullptr) return;
+    if (texts == nullptr || texts->shared) return;
     texts->~Texts();
     ::operator delete(texts);
+  }
+  // The shared record of a name that every variable gives four of its
+  // attributes, or null.
+  static Texts* Shared(const char* name) {
+    static Texts* const names[] = {MakeShared("SPEC"), MakeShared("LOWER"), MakeShared("UPPER"), MakeShared("VALID")};
+    if (name != nullptr)
+      for (Texts* texts : names)
+        if (std::strcmp(texts->Name(), name) == 0) return texts;
+    return nullptr;
+  }
+  static Texts* MakeShared(const char* name) {
+    Texts* texts = Make(name);
+    texts->shared = true;
+    return texts;
   }
 };
 
 QV_Containable::Texts& QV_Containable::OwnTexts() const {
-  if (texts_ == nullptr) texts_ = Texts::Make(nullptr);
+  if (texts_ == nullptr)
+    texts_ = Texts::Make(nullptr);
+  else if (texts_->shared)
+    texts_ = Texts::Make(texts_->Name());
   return *texts_;
 }
 
@@ -194,7 +214,15 @@ void QV_Containable::SetOwnerAndName(QV_Containable* owner, const char* name) {
   orvexp_detail::Renamed(this, owner_, QV_Containable::Name(), owner, name ? name : "");
   owner_ = owner;
   orvexp_detail::ListLinksChanged();
-  if (texts_ == nullptr ? name == nullptr : texts_->Rename(name)) return;
+  // A common name without a description or a full name made yet shares
+  // its record: every variable names four attributes.
+  if (Texts* shared = Texts::Shared(name))
+    if (texts_ == nullptr || texts_->shared || (texts_->description == nullptr && texts_->fullName == nullptr)) {
+      Texts::Free(texts_);
+      texts_ = shared;
+      return;
+    }
+  if (texts_ == nullptr ? name == nullptr : !texts_->shared && texts_->Rename(name)) return;
   Texts* texts = Texts::Make(name);
   if (texts_ != nullptr) {
     std::swap(texts->description, texts_->description);
