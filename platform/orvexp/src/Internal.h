@@ -96,21 +96,26 @@ inline bool SameText(const char* a, const char* b) { return SameMember(a ? a : "
 // dynamic_cast<To*>(object), worked out once per class and thread: across
 // the libraries a cast compares class names, while its answer (the offset
 // to the To part, or none) is the same for every object of a class. A class
-// with two records of its type (one per library) is simply asked twice.
+// is known by its type record and that record's name: a library unloaded
+// and another loaded in its place may put another class's record at the
+// same address. A class with two records (one per library) is asked twice.
 template <class To, class From>
 To* CastByClass(From* object) {
   if (object == nullptr) return nullptr;
   constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
-  thread_local std::unordered_map<const std::type_info*, std::ptrdiff_t> known;
+  struct Known {
+    std::string name;
+    std::ptrdiff_t offset;
+  };
+  thread_local std::unordered_map<const std::type_info*, Known> known;
   const std::type_info* type = &typeid(*object);
-  auto it = known.find(type);
-  if (it == known.end()) {
+  Known& entry = known[type];
+  if (entry.name.empty() || std::strcmp(entry.name.c_str(), type->name()) != 0) {
     To* cast = dynamic_cast<To*>(object);
-    const std::ptrdiff_t offset =
-        cast == nullptr ? kNone : reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(object);
-    it = known.emplace(type, offset).first;
+    entry.name = type->name();
+    entry.offset = cast == nullptr ? kNone : reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(object);
   }
-  return it->second == kNone ? nullptr : reinterpret_cast<To*>(reinterpret_cast<char*>(object) + it->second);
+  return entry.offset == kNone ? nullptr : reinterpret_cast<To*>(reinterpret_cast<char*>(object) + entry.offset);
 }
 
 }  // namespace orvexp_detail
