@@ -8,12 +8,12 @@
 #include <cstring>
 #include <functional>
 #include <set>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "orvexp/Initialization.h"
 #include "orvexp/ModelRecord.h"
+#include "qvcompat/CastByClass.h"
 #include "qvcompat/Platform.h"
 
 namespace qvhost {
@@ -131,29 +131,6 @@ template <class Visit>
 struct Walk {
   Visit& visit;
   SeenSet& seen;
-  Walk(Visit& v, SeenSet& s) : visit(v), seen(s) {}
-  // Across the libraries a cast compares class names: each class is asked
-  // once per walk, as the answer is the same for all its objects.
-  std::vector<std::pair<const std::type_info*, std::ptrdiff_t>> holders;
-
-  QV_VirtualBase* Holder(QV_Containable& object) {
-    const std::type_info* type = &typeid(object);
-    constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
-    std::ptrdiff_t offset = kNone;
-    bool known = false;
-    for (const auto& entry : holders)
-      if (entry.first == type) {
-        offset = entry.second;
-        known = true;
-        break;
-      }
-    if (!known) {
-      auto* holder = dynamic_cast<QV_VirtualBase*>(&object);
-      if (holder != nullptr) offset = reinterpret_cast<char*>(holder) - reinterpret_cast<char*>(&object);
-      holders.emplace_back(type, offset);
-    }
-    return offset == kNone ? nullptr : reinterpret_cast<QV_VirtualBase*>(reinterpret_cast<char*>(&object) + offset);
-  }
 
   void Model(QV_ModelType& model) {
     if (!seen.Insert(&model)) return;
@@ -176,7 +153,8 @@ struct Walk {
     if (object.IsReference()) {
       if constexpr (Visit::kValues) visit.Reference(object);
       // Only a virtual holder's object belongs to the tree.
-      if (auto* holder = Holder(object))
+      // Asked once per class: every reference is met at every round.
+      if (auto* holder = qvcompat::CastByClass<QV_VirtualBase>(&object))
         if (QV_Type* linked = holder->VirtualLink()) Object(*linked);
       return;
     }

@@ -13,6 +13,7 @@
 #include "orvexp/Matrix.h"
 #include "orvexp/Memory.h"
 #include "orvexp/VarParam.h"
+#include "qvcompat/CastByClass.h"
 
 using orvexp_detail::DupText;
 using orvexp_detail::FreeText;
@@ -619,7 +620,7 @@ QV_Type::~QV_Type() = default;
 QV_Type* QV_Type::AddProperty(QV_Containable* owner, const char* name, const char* description, QV_Direction direction,
                               bool) {
   // Every property a model makes passes here.
-  if (auto* container = orvexp_detail::CastByClass<QV_Container>(owner)) container->AddPropertyToContainer(this);
+  if (auto* container = qvcompat::CastByClass<QV_Container>(owner)) container->AddPropertyToContainer(this);
   SetOwnerAndName(owner, name);
   SetDescription(description);
   SetDirection(direction);

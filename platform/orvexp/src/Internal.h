@@ -1,12 +1,10 @@
 // Storage shared by the sources of orvexp; never seen by a model library.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -92,31 +90,6 @@ inline bool SameMember(const char* a, const char* b) {
 // Case-insensitive text equality (null reads as ""), as SameMember folds:
 // inline, since every lookup of a property by name compares through it.
 inline bool SameText(const char* a, const char* b) { return SameMember(a ? a : "", b ? b : ""); }
-
-// dynamic_cast<To*>(object), worked out once per class and thread: across
-// the libraries a cast compares class names, while its answer (the offset
-// to the To part, or none) is the same for every object of a class. A class
-// is known by its type record and that record's name: a library unloaded
-// and another loaded in its place may put another class's record at the
-// same address. A class with two records (one per library) is asked twice.
-template <class To, class From>
-To* CastByClass(From* object) {
-  if (object == nullptr) return nullptr;
-  constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
-  struct Known {
-    std::string name;
-    std::ptrdiff_t offset;
-  };
-  thread_local std::unordered_map<const std::type_info*, Known> known;
-  const std::type_info* type = &typeid(*object);
-  Known& entry = known[type];
-  if (entry.name.empty() || std::strcmp(entry.name.c_str(), type->name()) != 0) {
-    To* cast = dynamic_cast<To*>(object);
-    entry.name = type->name();
-    entry.offset = cast == nullptr ? kNone : reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(object);
-  }
-  return entry.offset == kNone ? nullptr : reinterpret_cast<To*>(reinterpret_cast<char*>(object) + entry.offset);
-}
 
 }  // namespace orvexp_detail
 

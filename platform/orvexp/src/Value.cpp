@@ -14,7 +14,6 @@
 #include "Internal.h"
 #include "orvexp/Host.h"
 #include "orvexp/VarParam.h"
-#include "qvcompat/Platform.h"
 
 namespace orvexp_detail {
 
