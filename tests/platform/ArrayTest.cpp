@@ -173,15 +173,53 @@ TEST_F(ArrayTest, ElementsFollowTheirMembersWhenSetsReorder) {
   for (const auto& step : steps) {
     h.Set(h.COMPS, QV_StrSetValue(step.comps), 1);
     h.Set(h.ELEMENTS, QV_StrSetValue(step.elements), 2);
-    for (int pass = 0; pass < 2; ++pass)  // the second pass is served by position
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass is served by position
+      h.SetDims();                          // as a settling does at every round
       for (std::size_t i = 0; i < members.size(); ++i) {
         const bool in = h.COMPS.Contains(members[i].c_str());
         EXPECT_EQ(h.X.Find(members[i].c_str()), in ? x[i] : nullptr) << step.comps << " " << members[i];
         EXPECT_EQ(h.CAUSR1.Find(members[i].c_str(), "E2"), in ? cell[i] : nullptr) << step.comps << " " << members[i];
       }
+    }
     for (int i = 0; i < h.X.ElementCount(); ++i)
       EXPECT_EQ(h.X.ElementAt(i), h.X.Find(h.COMPS.v().String(i))) << step.comps;
   }
+}
+
+// Sized again over the same sets, an array keeps what it found; over other
+// sets it finds by them, and back over the first its elements again.
+TEST_F(ArrayTest, SizingOverOtherSetsAndBack) {
+  Holder h;
+  h.SetDims();
+  h.Set(h.COMPS, QV_StrSetValue("A\"B\""), 1);
+  h.Set(h.ELEMENTS, QV_StrSetValue("E1\"E2\"E3\""), 2);
+  QV_Type* a = h.X.Find("A");
+  QV_Type* b = h.X.Find("B");
+  h.X.SetDim(h.COMPS);
+  EXPECT_EQ(h.X.ElementAt(0), a);
+  EXPECT_EQ(h.X.Find("B"), b);
+
+  h.X.SetDim(h.ELEMENTS);
+  EXPECT_EQ(h.X.ElementCount(), 3);
+  EXPECT_EQ(h.X.Find("A"), nullptr);
+  ASSERT_NE(h.X.ElementAt(1), nullptr);
+  EXPECT_STREQ(h.X.ElementAt(1)->Name(), "X(E2)");
+  EXPECT_EQ(h.X.Find("e2"), h.X.ElementAt(1));
+
+  h.X.SetDim(h.COMPS);
+  EXPECT_EQ(h.X.ElementCount(), 2);
+  EXPECT_EQ(h.X.ElementAt(1), b);
+  EXPECT_EQ(h.X.Find("A"), a);
+  EXPECT_EQ(h.X.Find("E2"), nullptr);
+
+  // Two indices: the second set swapped for another and back.
+  h.Set(h.INTERVALS, QV_IntSetValue(1, 3), 3);
+  QV_Type* cell = h.CAUSR1.Find("B", "E3");
+  h.CAUSR1.SetDim(h.COMPS, h.COMPS);
+  EXPECT_EQ(h.CAUSR1.Find("B", "E3"), nullptr);
+  EXPECT_STREQ(h.CAUSR1.ElementAt(1)->Name(), "CAUSR1(A,B)");
+  h.CAUSR1.SetDim(h.COMPS, h.ELEMENTS);
+  EXPECT_EQ(h.CAUSR1.ElementAt(5), cell);
 }
 
 // Lookups out of order are remembered by the address of the text asked

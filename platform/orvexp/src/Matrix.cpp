@@ -290,6 +290,10 @@ void QV_Matrix::SetIndexSets(QV_Set* first, QV_Set* second) {
   if (orvexp_detail::watching && (first != rep_->first || second != rep_->second) &&
       !SameKeys(rep_->first, rep_->second, first, second))
     orvexp_detail::MovedForGood();
+  // The same sets again (a model sets its dimensions at every round of a
+  // settling) keep the position table: it stands while their stamps do, and
+  // finding every element again by its key would cost a hash lookup each.
+  if (first == rep_->first && second == rep_->second) return;
   rep_->first = first;
   rep_->second = second;
   // The position table is made again for the new sets (no set's stamp is
