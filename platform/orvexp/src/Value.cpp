@@ -715,6 +715,8 @@ QV_IntSetValue::QV_IntSetValue(int first, int last) : QV_SetValue(static_cast<un
   }
   if (members <= 0) return;
   Rep& r = Own();
+  // A range is made for every interval set a statement writes: one block.
+  r.ints.reserve(static_cast<std::size_t>(members));
   for (long long i = first; i <= last; ++i) r.ints.push_back(static_cast<int>(i));
   r.Changed();
   Sync();
