@@ -212,6 +212,13 @@ TEST_F(ArrayTest, SizingOverOtherSetsAndBack) {
   EXPECT_EQ(h.X.Find("A"), a);
   EXPECT_EQ(h.X.Find("E2"), nullptr);
 
+  EXPECT_TRUE(h.X.ElementsAreLeaves());
+  ArrayS<Inner> models;
+  models.SetDim(h.COMPS);
+  EXPECT_TRUE(models.ElementsAreLeaves());  // none made yet
+  ASSERT_NE(models.ElementAt(0), nullptr);
+  EXPECT_FALSE(models.ElementsAreLeaves());
+
   // Two indices: the second set swapped for another and back.
   h.Set(h.INTERVALS, QV_IntSetValue(1, 3), 3);
   QV_Type* cell = h.CAUSR1.Find("B", "E3");

@@ -58,6 +58,12 @@ TEST_F(RegistryTest, RegistrationOrderLookupAndNames) {
   EXPECT_EQ(top.PropertyAt(5), nullptr);
   EXPECT_EQ(top.FindProperty("t"), &top.T);  // without regard to case
   EXPECT_EQ(top.FindProperty("X"), nullptr);
+  // Leaves hold nothing of the tree: the list's name and the variables, not
+  // the sub-model, the port or a reference.
+  const bool leaf[] = {true, true, true, false, false};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(top.PropertyIsLeaf(i), leaf[i]) << expected[i];
+  EXPECT_FALSE(top.PropertyIsLeaf(5));
+  EXPECT_FALSE(top.MID.PropertyIsLeaf(1));  // P, an external reference
   EXPECT_STREQ(top.T.Description(), "Temperature");
   EXPECT_EQ(top.PROD.Direction(), 8);
   EXPECT_EQ(top.T.Owner(), &top);

@@ -137,6 +137,10 @@ struct Walk {
     visit.EnterModel(model);
     int n = model.PropertyCount();
     for (int i = 0; i < n; ++i) {
+      // A walk without values meets models alone: a leaf (a variable, a set)
+      // is passed by unread, one cache line fewer per variable every round.
+      if constexpr (!Visit::kValues)
+        if (model.PropertyIsLeaf(i)) continue;
       QV_Containable* property = model.PropertyAt(i);
       if (property == nullptr) continue;
       if constexpr (Visit::kPaths) {
@@ -164,8 +168,11 @@ struct Walk {
       if (!seen.Insert(array)) return;
       int n = array->ElementCount();
       for (int i = 0; i < n; ++i) {
+        // Made here when missing, whatever the walk reads of it.
         QV_Type* element = array->ElementAt(i);
         if (element == nullptr) continue;
+        if constexpr (!Visit::kValues)
+          if (array->ElementsAreLeaves()) continue;
         if constexpr (Visit::kPaths) {
           const auto key = KeySpan(*element);
           visit.Push(key.first, key.second);

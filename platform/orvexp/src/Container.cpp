@@ -14,6 +14,9 @@ unsigned long long Term(const QV_Container* container, const QV_Containable* pro
 
 struct QV_Container::Registry {
   std::vector<QV_Containable*> properties;  // registration order; not owned
+  // Beside each property, PropertyIsLeaf's answer, asked when it is added:
+  // the property is whole then, and what it is never changes.
+  std::vector<bool> leaves;
 };
 
 QV_Container::QV_Container() : registry_(new Registry) {}
@@ -37,6 +40,7 @@ void QV_Container::AddPropertyToContainer(QV_Containable* property) {
   if (std::find(list.begin(), list.end(), property) != list.end()) return;
   if (orvexp_detail::watching) orvexp_detail::Toggle(Term(this, property, list.size()));
   list.push_back(property);
+  registry_->leaves.push_back(!property->IsReference() && !property->IsAnArray() && !property->IsModel());
 }
 
 QV_Containable* QV_Container::FindProperty(const char* name) const {
@@ -51,6 +55,10 @@ int QV_Container::PropertyCount() const { return static_cast<int>(registry_->pro
 QV_Containable* QV_Container::PropertyAt(int index) const {
   if (index < 0 || index >= PropertyCount()) return nullptr;
   return registry_->properties[static_cast<std::size_t>(index)];
+}
+
+bool QV_Container::PropertyIsLeaf(int index) const {
+  return index >= 0 && index < PropertyCount() && registry_->leaves[static_cast<std::size_t>(index)];
 }
 
 // Both passes write the set as a statement of the model: the second pass

@@ -78,6 +78,7 @@ struct alignas(64) QV_Matrix::Rep {
   std::vector<std::pair<const char*, int>> byAddress;
   bool directionSet = false;
   ExportState exportState = kExportUntouched;
+  bool leavesOnly = true;  // ElementsAreLeaves
 
   // The position table, emptied when a set changed since it was made.
   std::vector<QV_Type*>& Positions(const QV_SetValue& rows, const QV_SetValue* cols) {
@@ -199,6 +200,7 @@ QV_Type* QV_Matrix::CreateMissingArrayElement(const JTValue& index1, const JTVal
 }
 
 int QV_Matrix::ElementCount() { return rep_->Rows() * rep_->Cols(); }
+bool QV_Matrix::ElementsAreLeaves() const { return rep_->leavesOnly; }
 
 QV_Type* QV_Matrix::ElementAt(int i) {
   int cols = rep_->Cols();
@@ -461,6 +463,7 @@ QV_Type* QV_Matrix::KeyedElement(int row, int col) {
     element->UnsetIsToBeExported();
   rep_->elements.emplace(std::move(folded), Rep::Entry{key, element});
   rep_->created.push_back(element);
+  rep_->leavesOnly = rep_->leavesOnly && !element->IsReference() && !element->IsAnArray() && !element->IsModel();
   return element;
 }
 

@@ -65,6 +65,10 @@ class ORVEXP_API QV_Container : public QV_Type {
   QV_Containable* FindProperty(const char* name) const override;  // without regard to case
   int PropertyCount() const override;
   QV_Containable* PropertyAt(int index) const override;
+  // Whether the property at `index` is neither a reference, an array nor a
+  // model: nothing of the tree hangs below it, and a walk for the models
+  // alone passes it by without reading the object.
+  bool PropertyIsLeaf(int index) const;
 
   // Sets an internal index set from its defining value. Pass 0 and pass 1
   // both write the value; the set follows the latest one.

@@ -27,6 +27,9 @@ class ORVEXP_API QV_Matrix : public QV_Type {
   // Elements of the current index members, in index order (rows first).
   int ElementCount();
   QV_Type* ElementAt(int i);
+  // Whether every element made so far is neither a reference, an array nor a
+  // model (PropertyIsLeaf of a container).
+  bool ElementsAreLeaves() const;
   int Dimensions() const override;
 
   // The array as a property holder (elements are its properties).
