@@ -146,6 +146,23 @@ TEST(SettleStamp, MovesOnEveryChangeAndOnlyThen) {
          Set(m.MEMBERS, Members({"b", "a"}));
        },
        true},
+      // A set's attributes are made when first asked for: that alone is no
+      // change; a write to one is.
+      {"a set's attributes first read", none,
+       [](Settler& m) {
+         m.OTHER.SPEC();
+         m.OTHER.VALID();
+       },
+       false},
+      {"a set's first valid members", none, [](Settler& m) { Set(m.OTHER.VALID(), Members({"a"})); }, true},
+      {"a variable made, its bound written, and dropped", none,
+       [](Settler&) {
+         QV_REALVARIABLE v;
+         Set(v.UPPER(), Real(4));
+       },
+       false},
+      {"a copy of a bounded variable made and dropped", [](Settler& m) { Set(m.X.UPPER(), Real(4)); },
+       [](Settler& m) { QV_REALVARIABLE copy(m.X); }, false},
       {"renamed to its own name", none, [](Settler& m) { m.X.SetOwnerAndName(&m, "X"); }, false},
       {"renamed in place", none, [](Settler& m) { m.X.SetOwnerAndName(&m, "W"); }, true},
       {"registered again", none, [](Settler& m) { m.X.AddProperty(&m, "X", nullptr, 0, false); }, false},

@@ -268,12 +268,8 @@ void QV_Containable::DumpStructure() { Dump(*this, 0); }
 
 // ---------------------------------------------------------------- QV_VarParamProp
 
-namespace {
-
-bool IsSetKind(unsigned short kind) { return (kind & QV_VT_SET) != 0; }
-
 // The content a property of `kind` holds before anything is written to it.
-void InitialContent(unsigned short kind, JTValue& value) {
+void orvexp_detail::InitialContent(unsigned short kind, JTValue& value) {
   switch (kind) {
     case QV_VT_REAL:
       value.SetReal(0.0);
@@ -301,6 +297,16 @@ void InitialContent(unsigned short kind, JTValue& value) {
       break;
   }
 }
+
+unsigned long long orvexp_detail::AttributeTerm(const void* object, unsigned short kind, const JTValue& value) {
+  JTValue initial;
+  InitialContent(kind, initial);
+  return ValueTerm(object, value) ^ ValueTerm(object, initial);
+}
+
+namespace {
+
+bool IsSetKind(unsigned short kind) { return (kind & QV_VT_SET) != 0; }
 
 void WriteRaw(QV_SetValue& to, const JTValue& value) { static_cast<JTValue&>(to) = value; }
 
@@ -351,7 +357,7 @@ QV_VarParamProp::QV_VarParamProp(unsigned short kind)
       level_(0),
       ordinal_(0),
       second_(0) {
-  InitialContent(kind, value_);
+  orvexp_detail::InitialContent(kind, value_);
   StampValue();
 }
 

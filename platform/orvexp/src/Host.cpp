@@ -281,17 +281,14 @@ void QV_Host::Unwatch(QV_Containable& global) {
   if (value != nullptr && (value->attribute_ & QV_VarParamProp::kUnwatched) != 0) return;
   if (watching) Toggle(NameTerm(&global, global.Owner(), global.QV_Containable::Name()));
   if (value == nullptr) return;
-  std::vector<QV_VarParamProp*> properties{value};
+  if (watching) Toggle(ValueTerm(value, value->Value()));
+  value->attribute_ |= QV_VarParamProp::kUnwatched;
+  // A variable's attributes are in it by their writes (AttributeTerm).
   if (auto* variable = dynamic_cast<QV_VarParam*>(&global))
-    properties.insert(properties.end(),
-                      {&variable->SPEC(), &variable->LOWER(), &variable->UPPER(), &variable->VALID()});
-  for (QV_VarParamProp* property : properties) {
-    if (watching) {
-      Toggle(ValueTerm(property, property->Value()));
-      if (property != value) Toggle(NameTerm(property, property->Owner(), property->QV_Containable::Name()));
+    for (QV_VarParamProp* attribute : {&variable->SPEC(), &variable->LOWER(), &variable->UPPER(), &variable->VALID()}) {
+      if (watching) Toggle(AttributeTerm(attribute, attribute->kind_, attribute->value_));
+      attribute->attribute_ |= QV_VarParamProp::kUnwatched;
     }
-    property->attribute_ |= QV_VarParamProp::kUnwatched;
-  }
 }
 
 void QV_Host::AddGlobal(const char* name, QV_Containable* global) {

@@ -60,6 +60,11 @@ inline unsigned long long RealTerm(const void* object, double x) {
   return Mixed(Address(object) ^ 0x5245414cULL, bits);
 }
 unsigned long long ValueTerm(const void* object, const JTValue& value);
+// The content a property of `kind` holds before anything is written to it.
+void InitialContent(unsigned short kind, JTValue& value);
+// A variable's attribute is in the stamp by how its value differs from the
+// content it was made with (VarParam.cpp): nothing while it holds that.
+unsigned long long AttributeTerm(const void* object, unsigned short kind, const JTValue& value);
 unsigned long long NameTerm(const void* object, const void* owner, const char* name);
 // An object met through another owner or under another name, in the stamp.
 inline void Renamed(const void* object, const void* owner, const char* name, const void* newOwner,

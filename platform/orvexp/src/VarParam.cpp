@@ -35,32 +35,79 @@ struct QV_VarParam::Props {
     lower.Written();
     upper.Written();
   }
+
+  // The attributes' terms in the settling's change stamp, in or out: each
+  // by how its value differs from what it was made with (AttributeTerm).
+  // Their names never change and go with their variable's.
+  void Toggle() const {
+    if (!orvexp_detail::watching) return;
+    for (const QV_VarParamProp* a : {&spec, &lower, &upper, &valid})
+      if (!(a->attribute_ & QV_VarParamProp::kUnwatched))
+        orvexp_detail::Toggle(orvexp_detail::AttributeTerm(a, a->kind_, a->value_));
+  }
 };
 
-QV_VarParam::QV_VarParam(unsigned short kind) : QV_Type(kind), props_(new Props), initialized_(false), column_(-1) {
-  props_->Attach(this);
-}
+namespace {
+// The attributes are made and go with their variable, whose own making and
+// going move the settling's change stamp. Made with their first content
+// they add nothing to it, so that attributes made at their first use,
+// within a round, change nothing it sees; their writes move it as any
+// other's.
+struct Quiet {
+  const bool was = orvexp_detail::watching;
+  Quiet() { orvexp_detail::watching = false; }
+  ~Quiet() { orvexp_detail::watching = was; }
+};
+}  // namespace
+
+QV_VarParam::QV_VarParam(unsigned short kind) : QV_Type(kind), props_(nullptr), initialized_(false), column_(-1) {}
 
 QV_VarParam::QV_VarParam(const QV_VarParam& other)
-    : QV_Type(other), props_(new Props(*other.props_)), initialized_(other.initialized_), column_(-1) {
-  props_->Attach(this);
+    : QV_Type(other), props_(nullptr), initialized_(other.initialized_), column_(-1) {
+  if (other.props_ == nullptr) return;
+  {
+    Quiet quiet;
+    props_ = new Props(*other.props_);
+    props_->Attach(this);
+  }
+  props_->Toggle();  // copied values, in
 }
 
 QV_VarParam& QV_VarParam::operator=(const QV_VarParam& other) {
   QV_Type::operator=(other);
-  if (this != &other) {
-    props_->spec = other.props_->spec;
-    props_->lower = other.props_->lower;
-    props_->upper = other.props_->upper;
-    props_->valid = other.props_->valid;
-    props_->quantity = other.props_->quantity;
-    props_->unit = other.props_->unit;
-    props_->scale = other.props_->scale;
+  if (this != &other && (props_ != nullptr || other.props_ != nullptr)) {
+    Props& mine = Attributes();
+    const Props& theirs = other.Attributes();
+    mine.spec = theirs.spec;
+    mine.lower = theirs.lower;
+    mine.upper = theirs.upper;
+    mine.valid = theirs.valid;
+    mine.quantity = theirs.quantity;
+    mine.unit = theirs.unit;
+    mine.scale = theirs.scale;
   }
   return *this;
 }
 
-QV_VarParam::~QV_VarParam() { delete props_; }
+QV_VarParam::~QV_VarParam() {
+  if (props_ == nullptr) return;
+  props_->Toggle();  // out
+  Quiet quiet;
+  delete props_;
+}
+
+// Most parameters and every set keep the attributes they were made with:
+// the block of four (more than half a variable's memory) is made when one
+// is first asked for.
+QV_VarParam::Props& QV_VarParam::Attributes() const {
+  if (props_ == nullptr) {
+    Quiet quiet;
+    auto* self = const_cast<QV_VarParam*>(this);
+    props_ = new Props;
+    props_->Attach(self);
+  }
+  return *props_;
+}
 
 // Real() of any other kind than a real.
 double QV_VarParam::ConvertedReal() const { return value_.Real(); }
@@ -107,18 +154,22 @@ bool QV_VarParam::SetCurrentValue(double x) {
   return general(x);
 }
 
-QV_VarParamProp& QV_VarParam::SPEC() { return props_->spec; }
-QV_VarParamProp& QV_VarParam::LOWER() { return props_->lower; }
-QV_VarParamProp& QV_VarParam::UPPER() { return props_->upper; }
-QV_VarParamProp& QV_VarParam::VALID() { return props_->valid; }
-const QV_VarParamProp& QV_VarParam::SPEC() const { return props_->spec; }
-const QV_VarParamProp& QV_VarParam::LOWER() const { return props_->lower; }
-const QV_VarParamProp& QV_VarParam::UPPER() const { return props_->upper; }
-const QV_VarParamProp& QV_VarParam::VALID() const { return props_->valid; }
+QV_VarParamProp& QV_VarParam::SPEC() { return Attributes().spec; }
+QV_VarParamProp& QV_VarParam::LOWER() { return Attributes().lower; }
+QV_VarParamProp& QV_VarParam::UPPER() { return Attributes().upper; }
+QV_VarParamProp& QV_VarParam::VALID() { return Attributes().valid; }
+const QV_VarParamProp& QV_VarParam::SPEC() const { return Attributes().spec; }
+const QV_VarParamProp& QV_VarParam::LOWER() const { return Attributes().lower; }
+const QV_VarParamProp& QV_VarParam::UPPER() const { return Attributes().upper; }
+const QV_VarParamProp& QV_VarParam::VALID() const { return Attributes().valid; }
 
 // A forward difference reads both bounds at every step.
 const QV_SetValue& QV_VarParam::QV_VALIDValue() const {
   // VALID is a set property: its content is held as a set value.
+  if (props_ == nullptr) {
+    static const QV_SetValue none;  // an empty set of texts, as VALID starts
+    return none;
+  }
   return static_cast<const QV_SetValue&>(props_->valid.Value());
 }
 // Asked for every input of every procedure call: read in place.
@@ -139,19 +190,19 @@ int QV_VarParam::QV_PQCol() const { return 0; }
 void QV_VarParam::InitializeSystemAttributes() {
   // Virtual calls: the most derived type's defaults are read.
   if (const QV_Value* v = QV_DefaultVALUE()) AssignTypeDefault(*v);
-  if (const QV_Value* v = QV_DefaultSPEC()) props_->spec.AssignTypeDefault(*v);
-  if (const QV_Value* v = QV_DefaultLOWER()) props_->lower.AssignTypeDefault(*v);
-  if (const QV_Value* v = QV_DefaultUPPER()) props_->upper.AssignTypeDefault(*v);
-  if (const QV_Value* v = QV_DefaultVALID()) props_->valid.AssignTypeDefault(*v);
-  if (const QV_Value* v = QV_DefaultPHYSICALQUANTITY()) props_->quantity = v->String();
-  if (const QV_Value* v = QV_DefaultBASEUOMNAME()) props_->unit = v->String();
-  if (const QV_Value* v = QV_DefaultSCALE()) props_->scale = v->Real();
+  if (const QV_Value* v = QV_DefaultSPEC()) Attributes().spec.AssignTypeDefault(*v);
+  if (const QV_Value* v = QV_DefaultLOWER()) Attributes().lower.AssignTypeDefault(*v);
+  if (const QV_Value* v = QV_DefaultUPPER()) Attributes().upper.AssignTypeDefault(*v);
+  if (const QV_Value* v = QV_DefaultVALID()) Attributes().valid.AssignTypeDefault(*v);
+  if (const QV_Value* v = QV_DefaultPHYSICALQUANTITY()) Attributes().quantity = v->String();
+  if (const QV_Value* v = QV_DefaultBASEUOMNAME()) Attributes().unit = v->String();
+  if (const QV_Value* v = QV_DefaultSCALE()) Attributes().scale = v->Real();
   initialized_ = true;
 }
 
-const char* QV_VarParam::PhysicalQuantity() const { return props_->quantity.c_str(); }
-const char* QV_VarParam::BaseUnit() const { return props_->unit.c_str(); }
-double QV_VarParam::Scale() const { return props_->scale; }
+const char* QV_VarParam::PhysicalQuantity() const { return props_ ? props_->quantity.c_str() : ""; }
+const char* QV_VarParam::BaseUnit() const { return props_ ? props_->unit.c_str() : ""; }
+double QV_VarParam::Scale() const { return props_ ? props_->scale : 1.0; }
 
 bool QV_VarParam::IsRealVariable() const { return false; }
 bool QV_VarParam::HasValue() const { return true; }
@@ -164,8 +215,8 @@ bool QV_VarParam::AcceptUser(const JTValue& value) const {
   if (kind == QV_VT_REAL || kind == QV_VT_INTEGER) {
     double x = value.Real();
     if (std::isnan(x)) return false;
-    if (props_->lower.Source() != QV_SOURCE_NONE && x < QV_LOWERValue()) return false;
-    if (props_->upper.Source() != QV_SOURCE_NONE && x > QV_UPPERValue()) return false;
+    if (props_ != nullptr && props_->lower.Source() != QV_SOURCE_NONE && x < QV_LOWERValue()) return false;
+    if (props_ != nullptr && props_->upper.Source() != QV_SOURCE_NONE && x > QV_UPPERValue()) return false;
     return true;
   }
   if (kind == QV_VT_TEXT) {

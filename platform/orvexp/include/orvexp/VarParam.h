@@ -84,7 +84,10 @@ class ORVEXP_API QV_VarParam : public QV_Type {
   double ConvertedReal() const;
   friend class QV_VarParamProp;  // an attribute's write updates its copy here
   struct Props;
-  Props* props_;
+  // SPEC, LOWER, UPPER, VALID and what initialisation read: made at the
+  // first need (Attributes), null while the defaults hold.
+  Props& Attributes() const;
+  mutable Props* props_;
   bool initialized_;
   int column_;
 };
