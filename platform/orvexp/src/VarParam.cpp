@@ -52,11 +52,16 @@ namespace {
 // going move the settling's change stamp. Made with their first content
 // they add nothing to it, so that attributes made at their first use,
 // within a round, change nothing it sees; their writes move it as any
-// other's.
+// other's. The flag is written only while the host watches (it settles on
+// one thread), never from an evaluation.
 struct Quiet {
   const bool was = orvexp_detail::watching;
-  Quiet() { orvexp_detail::watching = false; }
-  ~Quiet() { orvexp_detail::watching = was; }
+  Quiet() {
+    if (was) orvexp_detail::watching = false;
+  }
+  ~Quiet() {
+    if (was) orvexp_detail::watching = true;
+  }
 };
 }  // namespace
 
