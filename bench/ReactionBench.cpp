@@ -16,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -217,17 +218,14 @@ BENCHMARK(BM_ReactionDoubling)->Arg(40)->Arg(80);
 
 // Setting the case up (the host reads it, settles its assignments and builds
 // the system) for N and 2N reactions, interleaved as above: linear when
-// twice the reactions cost at most about twice the time.
+// twice the reactions cost at most about twice the time. Each side's system
+// is destroyed after its round, outside the set-up's timing and the sides'
+// instruction counts, and that is timed apart (teardown_*): freeing a tree
+// that outgrows the caches is a cost of its own, not the set-up's.
 void BM_ReactionCaseSetUpDoubling(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   try {
     const json small = TreeCase(n), large = TreeCase(2 * n);
-    const auto setUp = [](const json& c) {
-      qvhost::System system{ReactionLibrary()};
-      qvhost::SetUpCase(system, c);
-      system.Build();
-      benchmark::DoNotOptimize(system.Equations());
-    };
     // The larger case once with its settlings checked: how many there are,
     // their rounds, and the rounds that moved the host's change stamp but
     // not the trees' text (one walk per round, no text).
@@ -244,9 +242,44 @@ void BM_ReactionCaseSetUpDoubling(benchmark::State& state) {
         return;
       }
     }
-    const std::function<void()> a = [&] { setUp(small); };
-    const std::function<void()> b = [&] { setUp(large); };
-    Doubling(state, a, b);
+    std::unique_ptr<qvhost::System> smallSystem, largeSystem;
+    const auto setUp = [](std::unique_ptr<qvhost::System>& system, const json& c) {
+      system = std::make_unique<qvhost::System>(ReactionLibrary());
+      qvhost::SetUpCase(*system, c);
+      system->Build();
+      benchmark::DoNotOptimize(system->Equations());
+    };
+    const std::function<void()> a = [&] { setUp(smallSystem, small); };
+    const std::function<void()> b = [&] { setUp(largeSystem, large); };
+    const auto teardown = [](std::unique_ptr<qvhost::System>& system) {
+      const auto start = std::chrono::steady_clock::now();
+      system.reset();
+      return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    };
+    // One set-up a batch: even 20 reactions take milliseconds, and a batch
+    // of more would destroy the one before inside the timing.
+    qvbench::Pair pair, down;
+    int round = 0;
+    for (auto _ : state) {
+      qvbench::Round(pair, a, b, 1, round);
+      // In the round's order, so that neither side always frees first.
+      double ta = 0.0, tb = 0.0;
+      if (round++ % 2 == 0) {
+        ta = teardown(smallSystem);
+        tb = teardown(largeSystem);
+      } else {
+        tb = teardown(largeSystem);
+        ta = teardown(smallSystem);
+      }
+      down.a = std::min(down.a, ta);
+      down.b = std::min(down.b, tb);
+    }
+    state.counters["x_doubling"] = pair.Ratio();
+    state.counters["small_ns"] = pair.a;
+    state.counters["large_ns"] = pair.b;
+    state.counters["x_teardown"] = down.Ratio();
+    state.counters["teardown_small_ns"] = down.a;
+    state.counters["teardown_large_ns"] = down.b;
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
