@@ -40,7 +40,7 @@ void QV_Container::AddPropertyToContainer(QV_Containable* property) {
   if (std::find(list.begin(), list.end(), property) != list.end()) return;
   if (orvexp_detail::watching) orvexp_detail::Toggle(Term(this, property, list.size()));
   list.push_back(property);
-  registry_->leaves.push_back(!property->IsReference() && !property->IsAnArray() && !property->IsModel());
+  registry_->leaves.push_back(orvexp_detail::IsLeaf(*property));
 }
 
 QV_Containable* QV_Container::FindProperty(const char* name) const {

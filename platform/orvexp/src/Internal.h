@@ -92,6 +92,12 @@ inline bool SameMember(const char* a, const char* b) {
   }
 }
 
+// Neither a reference, an array nor a model: nothing of the trees hangs
+// below it (QV_Container::PropertyIsLeaf, QV_Matrix::ElementsAreLeaves).
+inline bool IsLeaf(const QV_Containable& object) {
+  return !object.IsReference() && !object.IsAnArray() && !object.IsModel();
+}
+
 // Case-insensitive text equality (null reads as ""), as SameMember folds:
 // inline, since every lookup of a property by name compares through it.
 inline bool SameText(const char* a, const char* b) { return SameMember(a ? a : "", b ? b : ""); }

@@ -463,7 +463,7 @@ QV_Type* QV_Matrix::KeyedElement(int row, int col) {
     element->UnsetIsToBeExported();
   rep_->elements.emplace(std::move(folded), Rep::Entry{key, element});
   rep_->created.push_back(element);
-  rep_->leavesOnly = rep_->leavesOnly && !element->IsReference() && !element->IsAnArray() && !element->IsModel();
+  rep_->leavesOnly = rep_->leavesOnly && orvexp_detail::IsLeaf(*element);
   return element;
 }
 
