@@ -28,6 +28,24 @@ class Reals final : public QV_BASE_S {
   QV_Type* NewElement() override { return new QV_REALVARIABLE(); }
 };
 
+// Types with defaults of their own: a bound, a valid set.
+class Bounded final : public QV_REALVARIABLE {
+ public:
+  Bounded() : QV_REALVARIABLE(false) { InitializeSystemAttributes(); }
+  const QV_Value* QV_DefaultLOWER() const override {
+    static const QV_Value value(0.0);
+    return &value;
+  }
+};
+class Choice final : public QV_STRINGPARAMETER {
+ public:
+  Choice() : QV_STRINGPARAMETER(false) { InitializeSystemAttributes(); }
+  const QV_Value* QV_DefaultVALID() const override {
+    static const QV_Value value(QV_StrSetValue("a\"b\""));
+    return &value;
+  }
+};
+
 // What the settling model's assignments do in a round (1, 2, ...).
 std::function<void(class Settler&, int)> g_assignments;
 
@@ -155,6 +173,31 @@ TEST(SettleStamp, MovesOnEveryChangeAndOnlyThen) {
        },
        false},
       {"a set's first valid members", none, [](Settler& m) { Set(m.OTHER.VALID(), Members({"a"})); }, true},
+      // A variable's type defaults count before its attributes are made,
+      // as the attributes made from them would.
+      {"a variable's attributes first read", none,
+       [](Settler& m) {
+         m.X.SPEC();
+         m.X.VALID();
+       },
+       false},
+      {"a variable made and dropped", none, [](Settler&) { Bounded v; }, false},
+      {"a variable made, its attributes read, and dropped", none,
+       [](Settler&) {
+         Bounded v;
+         v.SPEC();
+       },
+       false},
+      {"an option made, its valid set read, and dropped", none,
+       [](Settler&) {
+         Choice c;
+         c.QV_VALIDValue();
+       },
+       false},
+      {"a copy of a variable made and dropped", none, [](Settler& m) { QV_REALVARIABLE copy(m.X); }, false},
+      {"a bound written as its default", none, [](Settler& m) { Set(m.X.LOWER(), Real(-1e37)); }, false},
+      {"a variable given the defaults it has", none, [](Settler& m) { m.X = QV_REALVARIABLE(); }, false},
+      {"a variable given other defaults", none, [](Settler& m) { m.X = Bounded(); }, true},
       {"a variable made, its bound written, and dropped", none,
        [](Settler&) {
          QV_REALVARIABLE v;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "orvexp/Host.h"
 #include "orvexp/orvexp.h"
@@ -85,6 +87,28 @@ class YesNo : public QV_STRINGPARAMETER {
   }
 };
 
+// Defaults that an attribute takes only after conversion, or refuses.
+class TextBound : public QV_REALVARIABLE {
+ public:
+  explicit TextBound(bool reg = true) : QV_REALVARIABLE(false) {
+    if (reg) InitializeSystemAttributes();
+  }
+  const QV_Value* QV_DefaultLOWER() const override {
+    static const QV_Value value("low");
+    return &value;
+  }
+};
+class OneChoice : public QV_STRINGPARAMETER {
+ public:
+  explicit OneChoice(bool reg = true) : QV_STRINGPARAMETER(false) {
+    if (reg) InitializeSystemAttributes();
+  }
+  const QV_Value* QV_DefaultVALID() const override {
+    static const QV_Value value("Only");
+    return &value;
+  }
+};
+
 class AssignTest : public ::testing::Test {
  protected:
   void SetUp() override { QV_Host::Instance().Reset(); }
@@ -132,6 +156,81 @@ TEST_F(AssignTest, RootTypesAnswerTheirOwnDefaults) {
   EXPECT_STREQ(length.PhysicalQuantity(), "Length");
   EXPECT_STREQ(length.BaseUnit(), "m");
   EXPECT_DOUBLE_EQ(length.QV_UPPERValue(), 1e30);
+}
+
+// A variable holds its type's defaults without its attributes until one is
+// asked for: it answers the same before and after, as a variable whose
+// attributes were asked for at once does, and so do its copies.
+struct DefaultsRow {
+  const char* what;
+  std::function<QV_VarParam*()> make;
+  std::function<QV_VarParam*(const QV_VarParam&)> copy;
+  JTValue probe;  // a user's value, which the defaults take or refuse
+  bool taken;
+  const char* valid;
+  QV_AssignSource lower;  // where LOWER's value comes from
+};
+template <class T>
+DefaultsRow Defaults(const char* what, const JTValue& probe, bool taken, const char* valid, QV_AssignSource lower) {
+  return {what,
+          [] { return new T(); },
+          [](const QV_VarParam& v) { return new T(static_cast<const T&>(v)); },
+          probe,
+          taken,
+          valid,
+          lower};
+}
+
+TEST_F(AssignTest, TypeDefaultsAnswerAlikeBeforeTheAttributesAreMade) {
+  JTValue below, yes, maybe, only, huge;
+  below.SetReal(-247.0);
+  yes.SetText("yes");
+  maybe.SetText("maybe");
+  only.SetText("only");
+  huge.SetReal(-1e38);
+  const DefaultsRow rows[] = {
+      Defaults<Temperature>("bounds of a type", below, false, "{}", QV_SOURCE_TYPE),
+      Defaults<QV_INTEGERPARAMETER>("bounds of a root type", QV_Value(7), true, "{}", QV_SOURCE_TYPE),
+      Defaults<YesNo>("a valid set", yes, true, "{No, Yes}", QV_SOURCE_NONE),
+      Defaults<YesNo>("a valid set refusing", maybe, false, "{No, Yes}", QV_SOURCE_NONE),
+      Defaults<QV_STRINGSET>("no defaults", QV_StrSetValue("a\""), true, "{}", QV_SOURCE_NONE),
+      Defaults<TextBound>("a bound of the wrong kind", huge, true, "{}", QV_SOURCE_NONE),
+      Defaults<OneChoice>("a valid text", only, true, "{Only}", QV_SOURCE_NONE),
+  };
+  for (const DefaultsRow& row : rows) {
+    // What a variable answers in place, and a user's value given to a copy.
+    auto answers = [&](const QV_VarParam& v) {
+      std::unique_ptr<QV_VarParam> copy(row.copy(v));
+      const int taken = copy->AssignUser(row.probe);
+      return std::to_string(v.CurrSpec()) + " " + std::to_string(v.QV_LOWERValue()) + " " +
+             std::to_string(v.QV_UPPERValue()) + " " + v.QV_VALIDValue().ToText() + " " + v.PhysicalQuantity() + " " +
+             std::to_string(v.Scale()) + " / " + std::to_string(taken) + " " + copy->Value().ToText();
+    };
+    std::unique_ptr<QV_VarParam> lazy(row.make()), eager(row.make());
+    eager->SPEC();
+    eager->VALID();
+    std::unique_ptr<QV_VarParam> copied(row.copy(*lazy)), assigned(row.make());
+    *assigned = *lazy;
+    const std::string before = answers(*lazy);
+    EXPECT_EQ(before.find(" / 0 ") != std::string::npos, row.taken) << row.what << ": " << before;
+    EXPECT_STREQ(lazy->QV_VALIDValue().ToText(), row.valid) << row.what;
+    for (const QV_VarParam* v : {eager.get(), copied.get(), assigned.get()}) EXPECT_EQ(answers(*v), before) << row.what;
+    // The attributes, made now, hold the defaults as the type gave them.
+    for (const QV_VarParam* v : {lazy.get(), eager.get(), copied.get(), assigned.get()}) {
+      EXPECT_EQ(v->SPEC().Value().Spec(), v->CurrSpec()) << row.what;
+      EXPECT_EQ(v->LOWER().Value().Real(), v->QV_LOWERValue()) << row.what;
+      EXPECT_EQ(v->UPPER().Value().Real(), v->QV_UPPERValue()) << row.what;
+      EXPECT_EQ(v->LOWER().Source(), row.lower) << row.what;
+      EXPECT_STREQ(v->VALID().Value().ToText(), row.valid) << row.what;
+    }
+    EXPECT_EQ(answers(*lazy), before) << row.what;
+  }
+  // Assigned from another type, a variable takes its defaults.
+  QV_REALVARIABLE plain;
+  plain = Temperature();
+  EXPECT_DOUBLE_EQ(plain.QV_LOWERValue(), -246.0);
+  EXPECT_DOUBLE_EQ(plain.LOWER().Value().Real(), -246.0);
+  EXPECT_STREQ(plain.BaseUnit(), "C");
 }
 
 TEST_F(AssignTest, StatementsArbitrateByLevel) {

@@ -410,12 +410,14 @@ QV_VarParamProp::~QV_VarParamProp() { StampValue(); }
 
 void QV_VarParamProp::StampValue() const {
   if (orvexp_detail::watching && !(attribute_ & kUnwatched))
-    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_));
+    orvexp_detail::Toggle(orvexp_detail::ValueTerm(StampKey(), value_));
 }
 
 void QV_VarParamProp::StampReal(double x) const {
-  if (orvexp_detail::watching && !(attribute_ & kUnwatched))
-    orvexp_detail::Toggle(orvexp_detail::ValueTerm(this, value_) ^ orvexp_detail::RealTerm(this, x));
+  if (orvexp_detail::watching && !(attribute_ & kUnwatched)) {
+    const void* key = StampKey();
+    orvexp_detail::Toggle(orvexp_detail::ValueTerm(key, value_) ^ orvexp_detail::RealTerm(key, x));
+  }
 }
 
 void QV_VarParamProp::Store(const JTValue& converted, QV_AssignSource source, int level, int ordinal, unsigned second) {

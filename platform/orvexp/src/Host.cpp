@@ -286,7 +286,7 @@ void QV_Host::Unwatch(QV_Containable& global) {
   // A variable's attributes are in it by their writes (AttributeTerm).
   if (auto* variable = dynamic_cast<QV_VarParam*>(&global))
     for (QV_VarParamProp* attribute : {&variable->SPEC(), &variable->LOWER(), &variable->UPPER(), &variable->VALID()}) {
-      if (watching) Toggle(AttributeTerm(attribute, attribute->kind_, attribute->value_));
+      if (watching) Toggle(AttributeTerm(attribute->StampKey(), attribute->kind_, attribute->value_));
       attribute->attribute_ |= QV_VarParamProp::kUnwatched;
     }
 }

@@ -63,7 +63,8 @@ unsigned long long ValueTerm(const void* object, const JTValue& value);
 // The content a property of `kind` holds before anything is written to it.
 void InitialContent(unsigned short kind, JTValue& value);
 // A variable's attribute is in the stamp by how its value differs from the
-// content it was made with (VarParam.cpp): nothing while it holds that.
+// content a property starts with (VarParam.cpp), under the attribute's
+// StampKey: a type's defaults count the same before the attribute is made.
 unsigned long long AttributeTerm(const void* object, unsigned short kind, const JTValue& value);
 unsigned long long NameTerm(const void* object, const void* owner, const char* name);
 // An object met through another owner or under another name, in the stamp.

@@ -579,6 +579,12 @@ void JTValue::SetLogical(bool b) { Scalar(QV_VT_LOGICAL, b ? 1 : 0, 0.0); }
 void JTValue::SetSpec(QV_SpecType s) { Scalar(QV_VT_SPEC, static_cast<int>(s), 0.0); }
 
 void JTValue::SetText(const char* s) {
+  // An empty text needs no record (Read gives an empty one), as a copy of
+  // one gets none: every text parameter starts empty.
+  if (rep_ == nullptr && (s == nullptr || *s == '\0')) {
+    Scalar(QV_VT_TEXT, 0, 0.0);
+    return;
+  }
   Rep& r = Own();
   r.Clear();
   r.kind = QV_VT_TEXT;

@@ -13,47 +13,53 @@
 
 // ---------------------------------------------------------------- QV_VarParam
 
+namespace {
+// Which defaults initialisation gave (QV_VarParam::defaults_).
+enum : unsigned char { kGivenSpec = 1, kGivenLower = 2, kGivenUpper = 4, kGivenValid = 8 };
+}  // namespace
+
 struct QV_VarParam::Props {
   QV_VarParamProp spec{QV_VT_SPEC};
   QV_VarParamProp lower{QV_VT_REAL};
   QV_VarParamProp upper{QV_VT_REAL};
   QV_VarParamProp valid{QV_VT_STRSET};
-  std::string quantity;
-  std::string unit;
-  double scale = 1.0;
 
   void Attach(QV_VarParam* owner) {
     spec.SetOwnerAndName(owner, "SPEC");
     lower.SetOwnerAndName(owner, "LOWER");
     upper.SetOwnerAndName(owner, "UPPER");
     valid.SetOwnerAndName(owner, "VALID");
-    // From now on their writes keep the variable's copies in step.
-    spec.attribute_ = QV_VarParamProp::kSpec;
-    lower.attribute_ = QV_VarParamProp::kLower;
-    upper.attribute_ = QV_VarParamProp::kUpper;
+    // From now on their writes keep the variable's copies in step; the
+    // attributes of a variable the walks do not meet stay out of the stamp.
+    const unsigned char unwatched = owner->attribute_ & QV_VarParamProp::kUnwatched;
+    spec.attribute_ = QV_VarParamProp::kSpec | unwatched;
+    lower.attribute_ = QV_VarParamProp::kLower | unwatched;
+    upper.attribute_ = QV_VarParamProp::kUpper | unwatched;
+    valid.attribute_ = QV_VarParamProp::kValid | unwatched;
     spec.Written();
     lower.Written();
     upper.Written();
   }
 
   // The attributes' terms in the settling's change stamp, in or out: each
-  // by how its value differs from what it was made with (AttributeTerm).
-  // Their names never change and go with their variable's.
+  // by how its value differs from the content a property starts with
+  // (AttributeTerm), under its variable and its place. Their names never
+  // change and go with their variable's.
   void Toggle() const {
     if (!orvexp_detail::watching) return;
     for (const QV_VarParamProp* a : {&spec, &lower, &upper, &valid})
       if (!(a->attribute_ & QV_VarParamProp::kUnwatched))
-        orvexp_detail::Toggle(orvexp_detail::AttributeTerm(a, a->kind_, a->value_));
+        orvexp_detail::Toggle(orvexp_detail::AttributeTerm(a->StampKey(), a->kind_, a->value_));
   }
 };
 
 namespace {
 // The attributes are made and go with their variable, whose own making and
-// going move the settling's change stamp. Made with their first content
-// they add nothing to it, so that attributes made at their first use,
-// within a round, change nothing it sees; their writes move it as any
-// other's. The flag is written only while the host watches (it settles on
-// one thread), never from an evaluation.
+// going move the settling's change stamp. A block made at the first use
+// holds what the stamp already counts for it (the type's defaults, in
+// DefaultsTerm), so that it changes nothing the stamp sees; its writes move
+// it as any other's. The flag is written only while the host watches (it
+// settles on one thread), never from an evaluation.
 struct Quiet {
   const bool was = orvexp_detail::watching;
   Quiet() {
@@ -65,11 +71,31 @@ struct Quiet {
 };
 }  // namespace
 
-QV_VarParam::QV_VarParam(unsigned short kind) : QV_Type(kind), props_(nullptr), initialized_(false), column_(-1) {}
+QV_VarParam::QV_VarParam(unsigned short kind)
+    : QV_Type(kind),
+      props_(nullptr),
+      initialized_(false),
+      defaults_(0),
+      column_(-1),
+      validDefault_(nullptr),
+      quantity_(nullptr),
+      unit_(nullptr),
+      scale_(1.0) {}
 
 QV_VarParam::QV_VarParam(const QV_VarParam& other)
-    : QV_Type(other), props_(nullptr), initialized_(other.initialized_), column_(-1) {
-  if (other.props_ == nullptr) return;
+    : QV_Type(other),
+      props_(nullptr),
+      initialized_(other.initialized_),
+      defaults_(other.defaults_),
+      column_(-1),
+      validDefault_(other.validDefault_),
+      quantity_(other.quantity_),
+      unit_(other.unit_),
+      scale_(other.scale_) {
+  if (other.props_ == nullptr) {
+    ToggleDefaults();  // in
+    return;
+  }
   {
     Quiet quiet;
     props_ = new Props(*other.props_);
@@ -80,38 +106,94 @@ QV_VarParam::QV_VarParam(const QV_VarParam& other)
 
 QV_VarParam& QV_VarParam::operator=(const QV_VarParam& other) {
   QV_Type::operator=(other);
-  if (this != &other && (props_ != nullptr || other.props_ != nullptr)) {
+  if (this == &other) return *this;
+  quantity_ = other.quantity_;
+  unit_ = other.unit_;
+  scale_ = other.scale_;
+  if (props_ != nullptr || other.props_ != nullptr) {
     Props& mine = Attributes();
     const Props& theirs = other.Attributes();
     mine.spec = theirs.spec;
     mine.lower = theirs.lower;
     mine.upper = theirs.upper;
     mine.valid = theirs.valid;
-    mine.quantity = theirs.quantity;
-    mine.unit = theirs.unit;
-    mine.scale = theirs.scale;
+    return *this;
   }
+  ToggleDefaults();  // out
+  defaults_ = other.defaults_;
+  validDefault_ = other.validDefault_;
+  ownSpec_ = other.ownSpec_;
+  lower_ = other.lower_;
+  upper_ = other.upper_;
+  ToggleDefaults();  // in
   return *this;
 }
 
 QV_VarParam::~QV_VarParam() {
-  if (props_ == nullptr) return;
+  if (props_ == nullptr) {
+    ToggleDefaults();  // out
+    return;
+  }
   props_->Toggle();  // out
   Quiet quiet;
   delete props_;
 }
 
-// Most parameters and every set keep the attributes they were made with:
-// the block of four (more than half a variable's memory) is made when one
-// is first asked for.
+// Most variables keep the attributes their type gave them: the block of
+// four (more than half a variable's memory) is made when one is first asked
+// for, holding those defaults.
 QV_VarParam::Props& QV_VarParam::Attributes() const {
   if (props_ == nullptr) {
     Quiet quiet;
     auto* self = const_cast<QV_VarParam*>(this);
-    props_ = new Props;
-    props_->Attach(self);
+    auto* props = new Props;
+    // Before Attach, which copies the block's numbers into those in place.
+    if (defaults_ & kGivenSpec) {
+      JTValue spec;
+      spec.SetSpec(CurrSpec());
+      props->spec.AssignTypeDefault(spec);
+    }
+    JTValue bound;
+    if (defaults_ & kGivenLower) {
+      bound.SetReal(lower_);
+      props->lower.AssignTypeDefault(bound);
+    }
+    if (defaults_ & kGivenUpper) {
+      bound.SetReal(upper_);
+      props->upper.AssignTypeDefault(bound);
+    }
+    if (defaults_ & kGivenValid) props->valid.AssignTypeDefault(*validDefault_);
+    props->Attach(self);
+    props_ = props;
   }
   return *props_;
+}
+
+// What the block of four would add to the stamp, made from the defaults.
+unsigned long long QV_VarParam::DefaultsTerm() const {
+  using orvexp_detail::AttributeTerm;
+  const char* key = reinterpret_cast<const char*>(static_cast<const QV_Containable*>(this));
+  unsigned long long term = 0;
+  if (defaults_ & kGivenSpec) {
+    JTValue spec;
+    spec.SetSpec(CurrSpec());
+    term ^= AttributeTerm(key + kSpec, QV_VT_SPEC, spec);
+  }
+  JTValue bound;
+  if (defaults_ & kGivenLower) {
+    bound.SetReal(lower_);
+    term ^= AttributeTerm(key + kLower, QV_VT_REAL, bound);
+  }
+  if (defaults_ & kGivenUpper) {
+    bound.SetReal(upper_);
+    term ^= AttributeTerm(key + kUpper, QV_VT_REAL, bound);
+  }
+  if (defaults_ & kGivenValid) term ^= AttributeTerm(key + kValid, QV_VT_STRSET, *validDefault_);
+  return term;
+}
+
+void QV_VarParam::ToggleDefaults() const {
+  if (orvexp_detail::watching && defaults_ != 0 && !(attribute_ & kUnwatched)) orvexp_detail::Toggle(DefaultsTerm());
 }
 
 // Real() of any other kind than a real.
@@ -170,12 +252,13 @@ const QV_VarParamProp& QV_VarParam::VALID() const { return Attributes().valid; }
 
 // A forward difference reads both bounds at every step.
 const QV_SetValue& QV_VarParam::QV_VALIDValue() const {
-  // VALID is a set property: its content is held as a set value.
-  if (props_ == nullptr) {
+  // VALID is a set property: its content is held as a set value. Without
+  // one the block is made only for a valid set with members.
+  if (props_ == nullptr && (!(defaults_ & kGivenValid) || validDefault_->SetSize() == 0)) {
     static const QV_SetValue none;  // an empty set of texts, as VALID starts
     return none;
   }
-  return static_cast<const QV_SetValue&>(props_->valid.Value());
+  return static_cast<const QV_SetValue&>(Attributes().valid.Value());
 }
 // Asked for every input of every procedure call: read in place.
 QV_SpecType QV_VarParam::CurrSpec() const { return static_cast<QV_SpecType>(ownSpec_); }
@@ -192,22 +275,60 @@ const QV_Value* QV_VarParam::QV_DefaultTAG() const { return nullptr; }
 int QV_VarParam::QV_PQRow() const { return 0; }
 int QV_VarParam::QV_PQCol() const { return 0; }
 
+namespace {
+// A default that converts to its attribute's kind as it is (the others go
+// through the attribute, which says what it takes).
+bool PlainSpec(const QV_Value* v) {
+  const unsigned short kind = v->ValueType();
+  return (kind == QV_VT_SPEC || kind == QV_VT_INTEGER) && v->Integer() >= QV_SPEC_NONE && v->Integer() <= QV_SPEC_FIXED;
+}
+bool PlainBound(const QV_Value* v) { return v->ValueType() == QV_VT_REAL || v->ValueType() == QV_VT_INTEGER; }
+bool PlainValid(const QV_Value* v) { return v->ValueType() == QV_VT_STRSET; }
+}  // namespace
+
 void QV_VarParam::InitializeSystemAttributes() {
   // Virtual calls: the most derived type's defaults are read.
   if (const QV_Value* v = QV_DefaultVALUE()) AssignTypeDefault(*v);
-  if (const QV_Value* v = QV_DefaultSPEC()) Attributes().spec.AssignTypeDefault(*v);
-  if (const QV_Value* v = QV_DefaultLOWER()) Attributes().lower.AssignTypeDefault(*v);
-  if (const QV_Value* v = QV_DefaultUPPER()) Attributes().upper.AssignTypeDefault(*v);
-  if (const QV_Value* v = QV_DefaultVALID()) Attributes().valid.AssignTypeDefault(*v);
-  if (const QV_Value* v = QV_DefaultPHYSICALQUANTITY()) Attributes().quantity = v->String();
-  if (const QV_Value* v = QV_DefaultBASEUOMNAME()) Attributes().unit = v->String();
-  if (const QV_Value* v = QV_DefaultSCALE()) Attributes().scale = v->Real();
+  const QV_Value* spec = QV_DefaultSPEC();
+  const QV_Value* lower = QV_DefaultLOWER();
+  const QV_Value* upper = QV_DefaultUPPER();
+  const QV_Value* valid = QV_DefaultVALID();
+  if (props_ == nullptr && (!spec || PlainSpec(spec)) && (!lower || PlainBound(lower)) &&
+      (!upper || PlainBound(upper)) && (!valid || PlainValid(valid))) {
+    // Kept in place, as an attribute would take them.
+    ToggleDefaults();  // out
+    if (spec) {
+      ownSpec_ = spec->Integer();
+      defaults_ |= kGivenSpec;
+    }
+    if (lower) {
+      lower_ = lower->Real();
+      defaults_ |= kGivenLower;
+    }
+    if (upper) {
+      upper_ = upper->Real();
+      defaults_ |= kGivenUpper;
+    }
+    if (valid) {
+      validDefault_ = valid;
+      defaults_ |= kGivenValid;
+    }
+    ToggleDefaults();  // in
+  } else {
+    if (spec) Attributes().spec.AssignTypeDefault(*spec);
+    if (lower) Attributes().lower.AssignTypeDefault(*lower);
+    if (upper) Attributes().upper.AssignTypeDefault(*upper);
+    if (valid) Attributes().valid.AssignTypeDefault(*valid);
+  }
+  if (const QV_Value* v = QV_DefaultPHYSICALQUANTITY()) quantity_ = v->String();
+  if (const QV_Value* v = QV_DefaultBASEUOMNAME()) unit_ = v->String();
+  if (const QV_Value* v = QV_DefaultSCALE()) scale_ = v->Real();
   initialized_ = true;
 }
 
-const char* QV_VarParam::PhysicalQuantity() const { return props_ ? props_->quantity.c_str() : ""; }
-const char* QV_VarParam::BaseUnit() const { return props_ ? props_->unit.c_str() : ""; }
-double QV_VarParam::Scale() const { return props_ ? props_->scale : 1.0; }
+const char* QV_VarParam::PhysicalQuantity() const { return quantity_ ? quantity_ : ""; }
+const char* QV_VarParam::BaseUnit() const { return unit_ ? unit_ : ""; }
+double QV_VarParam::Scale() const { return scale_; }
 
 bool QV_VarParam::IsRealVariable() const { return false; }
 bool QV_VarParam::HasValue() const { return true; }
@@ -220,8 +341,10 @@ bool QV_VarParam::AcceptUser(const JTValue& value) const {
   if (kind == QV_VT_REAL || kind == QV_VT_INTEGER) {
     double x = value.Real();
     if (std::isnan(x)) return false;
-    if (props_ != nullptr && props_->lower.Source() != QV_SOURCE_NONE && x < QV_LOWERValue()) return false;
-    if (props_ != nullptr && props_->upper.Source() != QV_SOURCE_NONE && x > QV_UPPERValue()) return false;
+    const bool lower = props_ ? props_->lower.Source() != QV_SOURCE_NONE : (defaults_ & kGivenLower) != 0;
+    const bool upper = props_ ? props_->upper.Source() != QV_SOURCE_NONE : (defaults_ & kGivenUpper) != 0;
+    if (lower && x < QV_LOWERValue()) return false;
+    if (upper && x > QV_UPPERValue()) return false;
     return true;
   }
   if (kind == QV_VT_TEXT) {

@@ -164,10 +164,10 @@ class ORVEXP_API QV_VarParamProp : public QV_Containable {
 
   unsigned short kind_;
   // Which attribute of its owner (a variable) this property is: kSpec,
-  // kLower, kUpper, or 0 for any other property; with kUnwatched when no
-  // walk of the trees meets it (a global and its attributes).
+  // kLower, kUpper, kValid, or 0 for any other property; with kUnwatched
+  // when no walk of the trees meets it (a global and its attributes).
   unsigned char attribute_;
-  enum : unsigned char { kSpec = 1, kLower = 2, kUpper = 3, kWhich = 3, kUnwatched = 0x80 };
+  enum : unsigned char { kSpec = 1, kLower = 2, kUpper = 3, kValid = 4, kWhich = 7, kUnwatched = 0x80 };
   // What an evaluation reads of a variable lies together, after the names:
   // its SPEC (fixed or free), read for every input of every procedure call,
   // its value, and the numbers of its LOWER and UPPER, which a forward
@@ -197,6 +197,15 @@ class ORVEXP_API QV_VarParamProp : public QV_Containable {
   // written.
   void StampValue() const;
   void StampReal(double x) const;
+  // What the stamp hashes the value with: an attribute counts under its
+  // variable's address and its place, which exist before the attribute does
+  // (a variable's type defaults are in the stamp while no attribute holds
+  // them); any other property under its own.
+  const void* StampKey() const {
+    return (attribute_ & kWhich) != 0
+               ? static_cast<const void*>(reinterpret_cast<const char*>(owner_) + (attribute_ & kWhich))
+               : static_cast<const void*>(this);
+  }
 };
 
 // The type layer: registration in an owner, and the model protocol, which a

@@ -84,12 +84,26 @@ class ORVEXP_API QV_VarParam : public QV_Type {
   double ConvertedReal() const;
   friend class QV_VarParamProp;  // an attribute's write updates its copy here
   struct Props;
-  // SPEC, LOWER, UPPER, VALID and what initialisation read: made at the
-  // first need (Attributes), null while the defaults hold.
+  // SPEC, LOWER, UPPER and VALID: made at the first need (Attributes), null
+  // while the type's defaults hold.
   Props& Attributes() const;
+  // The type's defaults of the four while no block holds them, and so in
+  // the settling's change stamp in its place.
+  unsigned long long DefaultsTerm() const;
+  void ToggleDefaults() const;
   mutable Props* props_;
   bool initialized_;
+  // Which of SPEC, LOWER, UPPER and VALID initialisation gave (kGiven*):
+  // the numbers are the copies in place (CurrSpec, lower_, upper_), the
+  // valid set the type's own value.
+  unsigned char defaults_;
   int column_;
+  const JTValue* validDefault_;
+  // What initialisation read, which nothing else writes: the type's texts,
+  // which live as long as its library.
+  const char* quantity_;
+  const char* unit_;
+  double scale_;
 };
 
 class ORVEXP_API QV_Variable : public QV_VarParam {
