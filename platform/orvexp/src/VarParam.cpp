@@ -148,47 +148,42 @@ QV_VarParam::Props& QV_VarParam::Attributes() const {
     auto* self = const_cast<QV_VarParam*>(this);
     auto* props = new Props;
     // Before Attach, which copies the block's numbers into those in place.
-    if (defaults_ & kGivenSpec) {
-      JTValue spec;
-      spec.SetSpec(CurrSpec());
-      props->spec.AssignTypeDefault(spec);
-    }
-    JTValue bound;
-    if (defaults_ & kGivenLower) {
-      bound.SetReal(lower_);
-      props->lower.AssignTypeDefault(bound);
-    }
-    if (defaults_ & kGivenUpper) {
-      bound.SetReal(upper_);
-      props->upper.AssignTypeDefault(bound);
-    }
-    if (defaults_ & kGivenValid) props->valid.AssignTypeDefault(*validDefault_);
+    QV_VarParamProp* const at[] = {nullptr, &props->spec, &props->lower, &props->upper, &props->valid};
+    EachDefault(
+        [&](unsigned char place, unsigned short, const JTValue& value) { at[place]->AssignTypeDefault(value); });
     props->Attach(self);
     props_ = props;
   }
   return *props_;
 }
 
-// What the block of four would add to the stamp, made from the defaults.
-unsigned long long QV_VarParam::DefaultsTerm() const {
-  using orvexp_detail::AttributeTerm;
-  const char* key = reinterpret_cast<const char*>(static_cast<const QV_Containable*>(this));
-  unsigned long long term = 0;
+// The defaults held in place, each with its attribute's place and kind and
+// as the value that attribute takes: what a block made now would hold.
+template <class F>
+void QV_VarParam::EachDefault(F&& f) const {
+  JTValue value;
   if (defaults_ & kGivenSpec) {
-    JTValue spec;
-    spec.SetSpec(CurrSpec());
-    term ^= AttributeTerm(key + kSpec, QV_VT_SPEC, spec);
+    value.SetSpec(CurrSpec());
+    f(kSpec, QV_VT_SPEC, value);
   }
-  JTValue bound;
   if (defaults_ & kGivenLower) {
-    bound.SetReal(lower_);
-    term ^= AttributeTerm(key + kLower, QV_VT_REAL, bound);
+    value.SetReal(lower_);
+    f(kLower, QV_VT_REAL, value);
   }
   if (defaults_ & kGivenUpper) {
-    bound.SetReal(upper_);
-    term ^= AttributeTerm(key + kUpper, QV_VT_REAL, bound);
+    value.SetReal(upper_);
+    f(kUpper, QV_VT_REAL, value);
   }
-  if (defaults_ & kGivenValid) term ^= AttributeTerm(key + kValid, QV_VT_STRSET, *validDefault_);
+  if (defaults_ & kGivenValid) f(kValid, QV_VT_STRSET, *validDefault_);
+}
+
+// What the block of four would add to the stamp, made from the defaults.
+unsigned long long QV_VarParam::DefaultsTerm() const {
+  const char* key = reinterpret_cast<const char*>(static_cast<const QV_Containable*>(this));
+  unsigned long long term = 0;
+  EachDefault([&](unsigned char place, unsigned short kind, const JTValue& value) {
+    term ^= orvexp_detail::AttributeTerm(key + place, kind, value);
+  });
   return term;
 }
 

@@ -90,6 +90,8 @@ class ORVEXP_API QV_VarParam : public QV_Type {
   // The type's defaults of the four while no block holds them, and so in
   // the settling's change stamp in its place.
   unsigned long long DefaultsTerm() const;
+  template <class F>
+  void EachDefault(F&& f) const;
   void ToggleDefaults() const;
   mutable Props* props_;
   bool initialized_;
