@@ -893,18 +893,17 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     return r;
   }
 
-  // One forward-difference step that moved the real input in `slot`: every
-  // other slot holds the base point (`restored`: the caller has just put one
-  // back), so only that one is packed again. As Call otherwise: a NaN fails
+  // One forward-difference step that moved the real input in `slot` to x:
+  // every other slot holds the base point (`restored`: the caller has just
+  // put one back), so only that one is packed. As Call otherwise: a NaN fails
   // the step, an unchanged block skips the routine, and the judgement
   // records the call. The loop found the routine before its first step
   // (`routine`, null when it must be asked for at each step as CallRoutine does)
   // and holds the list's bracket.
-  __attribute__((always_inline)) inline int Step(double* slot, const QV_VarParam& v, bool restored,
-                                                 QV_RoutinePointer routine, const Arguments& arguments,
-                                                 const double* out, int nOutputs) {
+  __attribute__((always_inline)) inline int Step(double* slot, double x, bool restored, QV_RoutinePointer routine,
+                                                 const Arguments& arguments, const double* out, int nOutputs) {
     bool changed = restored || !(this->LastCall(QV_CALL_VALUES) && !P::AlwaysCall()), bad = false;
-    PackOne(*slot, v.Real(), changed, bad);
+    PackOne(*slot, x, changed, bad);
     this->inputsChanged = changed;
     this->badInput = bad;
     if (bad) return BadInput();
@@ -1019,17 +1018,21 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
           for (int o = 0; o < nOutputs; ++o) to[o * stride] = 0.0;
           continue;
         }
-        const bool viaAssign = v.IsDefaultAssignment();
-        Give(v, viaAssign, xp, carrier);
         int ep;
         double* const slot = quick ? slots + e : nullptr;
+        // A step that packs its own slot reads the moved number from there:
+        // a real variable is then left as it is, rather than given the
+        // number and its own back (two writes, each moving its stamp).
+        const bool inPlace = quick && !packAll && v.Kind() == QV_VT_REAL;
+        const bool viaAssign = !inPlace && v.IsDefaultAssignment();
+        if (!inPlace) Give(v, viaAssign, xp, carrier);
         if (quick && !packAll) {
           bool restored = false;
           if (lastSlot != nullptr && !(*lastSlot == lastValue)) {
             *lastSlot = lastValue;
             restored = true;
           }
-          ep = Step(slot, v, restored, routine, arguments, out, nOutputs);
+          ep = Step(slot, inPlace ? xp : v.Real(), restored, routine, arguments, out, nOutputs);
         } else {
           perturbing_ = true;
           ep = Call(QV_ProcedureType::CallResidual, true);
@@ -1038,7 +1041,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
         lastSlot = slot;
         lastValue = x;
         packAll = !quick;
-        Give(v, viaAssign, x, carrier);
+        if (!inPlace) Give(v, viaAssign, x, carrier);
         if (ep < 0) {
           if (result >= 0) result = ep;
           continue;

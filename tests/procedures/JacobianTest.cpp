@@ -208,8 +208,12 @@ TEST_F(Jacobian, ForwardDifferenceStepsAndBounds) {
     std::vector<double> r, j;
     ASSERT_EQ(d.Residuals(r), 1);
     const int before = rec.Calls();
+    // The step moves the number in the block, not the variable: its value
+    // is not written, so nothing that watches it sees a change.
+    const unsigned long long stamp = x.Value().ContentStamp();
     ASSERT_EQ(d.Jacobian(j), 2);
     ASSERT_EQ(rec.Calls(), before + 1);
+    EXPECT_EQ(x.Value().ContentStamp(), stamp);
     EXPECT_EQ(rec.Last().slots[0], c.perturbed);
     EXPECT_NEAR(j[1], -3.0, 1e-8);
     EXPECT_EQ(j[0], 1.0);
