@@ -63,6 +63,134 @@ constexpr int QV_CALL_DERIVATIVES = QV_ProcedureType::CallDerivatives;
 #define QV_PROCEDURE_TEMPLATE_API
 #endif
 
+// What every declaration's calls do alike, whatever its arguments: one copy
+// for all of them rather than one in each declaration's members, so that a
+// model's evaluation, which calls several declarations in turn, finds the
+// code in the instruction cache.
+namespace qv {
+namespace proc {
+
+__attribute__((always_inline)) inline void PackOne(double& slot, double x, bool& changed, bool& bad) {
+  if (slot == x) return;
+  if (std::isnan(x)) {
+    bad = true;  // the slot keeps its value; the call fails
+    return;
+  }
+  slot = x;
+  changed = true;
+}
+
+// A run of real variables into the slots from `slot`. Only a value that
+// differs from its slot can be a NaN; a NaN left in the slot (by a routine)
+// is replaced too. Two elements a step: a call reads every input.
+__attribute__((noinline)) inline void PackRun(double* slot, QV_VarParam* const* vars, int n, bool& changed, bool& bad) {
+  bool c = changed, b = bad;
+  int e = 0;
+  for (; e + 2 <= n; e += 2) {
+    PackOne(slot[e], vars[e]->Real(), c, b);
+    PackOne(slot[e + 1], vars[e + 1]->Real(), c, b);
+  }
+  if (e < n) PackOne(slot[e], vars[e]->Real(), c, b);
+  changed = c;
+  bad = b;
+}
+
+// Where an input argument given by variables starts among the element
+// variables and in a row of the derivative array (a constant takes one
+// entry there), how many elements it has, and whether its entries are taken
+// or are 0.
+struct RowArg {
+  int element, entry, count;
+  bool zero;
+};
+
+// The most input elements whose entries CopyListedRows lists on the stack
+// (as runs, 8 KiB).
+constexpr int kListed = 1024;
+
+// CopyRows for several rows of at most kListed elements: which elements are
+// solver variables, asked once, as runs of entries that follow each other in
+// a row of the derivative array (a start of -1: a run of 0.0), on the stack.
+__attribute__((noinline)) inline int CopyListedRows(double* values, int at, QV_VarParam* const* elements,
+                                                    const double* derivatives, const RowArg* rowArgs, int rowArgCount,
+                                                    int rowLength, int rows) {
+  struct Run {
+    int start, length;
+  } runs[kListed];
+  // The run being listed is kept in locals: start -1 for zeros, and a
+  // length of 0 before the first free element.
+  int listed = 0, start = -1, length = 0;
+  for (int a = 0; a < rowArgCount; ++a) {
+    const RowArg& arg = rowArgs[a];
+    const bool zero = derivatives == nullptr || arg.zero;
+    QV_VarParam* const* from = elements + arg.element;
+    for (int e = 0; e < arg.count; ++e) {
+      if (!from[e]->IsSolverVariable()) continue;
+      const int entry = zero ? -1 : arg.entry + e;
+      if (length > 0 && (zero ? start < 0 : start >= 0 && start + length == entry)) {
+        ++length;
+        continue;
+      }
+      if (length > 0) runs[listed++] = Run{start, length};
+      start = entry;
+      length = 1;
+    }
+  }
+  if (length > 0) runs[listed++] = Run{start, length};
+  for (int o = 0; o < rows; ++o) {
+    values[at++] = 1.0;
+    const double* row = derivatives != nullptr ? derivatives + static_cast<std::ptrdiff_t>(o) * rowLength : nullptr;
+    for (int q = 0; q < listed; ++q) {
+      double* to = values + at;
+      const int n = runs[q].length;
+      // Rows of an equilibrium call hold runs of n entries: a block copy
+      // costs a fraction of an entry-by-entry loop.
+      if (runs[q].start < 0) {
+        for (int j = 0; j < n; ++j) to[j] = 0.0;
+      } else {
+        std::memcpy(to, row + runs[q].start, static_cast<std::size_t>(n) * sizeof(double));
+      }
+      at += n;
+    }
+  }
+  return at;
+}
+
+// The routine's derivatives, rows of rowLength entries, copied into the
+// Jacobian from `at` for every output: 1.0 for the output, then the entry
+// of every input element that is a solver variable. The next position.
+// Which elements are solver variables is asked once per call where there
+// are several rows (CopyListedRows); a single row, or rows of more than
+// kListed elements, ask as they copy. Apart, the single row of a property
+// call keeps its few values in registers.
+__attribute__((noinline)) inline int CopyRows(double* values, int at, QV_VarParam* const* elements,
+                                              const double* derivatives, const RowArg* rowArgs, int rowArgCount,
+                                              int rowLength, int rowElements, int rows) {
+  if (rowElements <= kListed && rows > 1)
+    return CopyListedRows(values, at, elements, derivatives, rowArgs, rowArgCount, rowLength, rows);
+  for (int o = 0; o < rows; ++o) {
+    values[at++] = 1.0;
+    const double* row = derivatives != nullptr ? derivatives + static_cast<std::ptrdiff_t>(o) * rowLength : nullptr;
+    for (int a = 0; a < rowArgCount; ++a) {
+      const RowArg& arg = rowArgs[a];
+      QV_VarParam* const* from = elements + arg.element;
+      const int n = arg.count;
+      if (row == nullptr || arg.zero) {
+        for (int e = 0; e < n; ++e)
+          if (from[e]->IsSolverVariable()) values[at++] = 0.0;
+      } else {
+        const double* entries = row + arg.entry;
+        for (int e = 0; e < n; ++e)
+          if (from[e]->IsSolverVariable()) values[at++] = entries[e];
+      }
+    }
+  }
+  return at;
+}
+
+}  // namespace proc
+}  // namespace qv
+
 template <class P, int nIn, int nOut, int k, class Binding>
 class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
  public:
@@ -430,32 +558,14 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     return true;
   }
 
-  // A run of real variables into the slots from `slot`. Only a value that
-  // differs from its slot can be a NaN; a NaN left in the slot (by a
-  // routine) is replaced too. Two elements a step: a call reads every input.
-  __attribute__((always_inline)) static inline void PackRun(double* slot, QV_VarParam* const* vars, int n,
-                                                            bool& changed, bool& bad) {
-    int e = 0;
-    for (; e + 2 <= n; e += 2) {
-      PackOne(slot[e], vars[e]->Real(), changed, bad);
-      PackOne(slot[e + 1], vars[e + 1]->Real(), changed, bad);
-    }
-    if (e < n) PackOne(slot[e], vars[e]->Real(), changed, bad);
-  }
   __attribute__((always_inline)) static inline void PackOne(double& slot, double x, bool& changed, bool& bad) {
-    if (slot == x) return;
-    if (std::isnan(x)) {
-      bad = true;  // the slot keeps its value; the call fails
-      return;
-    }
-    slot = x;
-    changed = true;
+    qv::proc::PackOne(slot, x, changed, bad);
   }
 
   // PackInputVars for inputs that are all real variables (plan 1).
   __attribute__((always_inline)) inline void PackRealInputs() {
     bool changed = this->inputsChanged, bad = false;
-    PackRun(this->argumentBlock + GetOffset(0), this->elementVars, this->inputVarCount, changed, bad);
+    qv::proc::PackRun(this->argumentBlock + GetOffset(0), this->elementVars, this->inputVarCount, changed, bad);
     EndPacking(changed, bad);
   }
 
@@ -478,8 +588,8 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     } else if (packPlan_ == 2) {
       bool changed = this->inputsChanged, bad = false;
       for (int r = 0; r < packRunCount_; ++r)
-        PackRun(this->argumentBlock + packRuns_[r].slot, this->elementVars + packRuns_[r].first, packRuns_[r].count,
-                changed, bad);
+        qv::proc::PackRun(this->argumentBlock + packRuns_[r].slot, this->elementVars + packRuns_[r].first,
+                          packRuns_[r].count, changed, bad);
       this->inputsChanged = changed;
       for (int c = 0; c < packConstantCount_; ++c) PackConstant(packConstants_[c]);
       EndPacking(this->inputsChanged, bad);
@@ -690,10 +800,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
   PackRunPlan packRuns_[nIn > 0 ? nIn : 1];
   int packConstants_[nIn > 0 ? nIn : 1];
   // LayOutRows' answer, made again after the arguments are given again.
-  struct RowArg {
-    int element, entry, count;
-    bool zero;
-  };
+  using RowArg = qv::proc::RowArg;
   int rowArgCount_ = 0;
   int rowLength_ = 0;
   int rowElements_ = 0;
@@ -774,10 +881,6 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     }
   }
 
-  // The most input elements whose entries CopiedDerivatives lists on the
-  // stack (as runs, 8 KiB).
-  static constexpr int kListed = 1024;
-
   // Where each input argument given by variables starts among the element
   // variables and in a row of the derivative array (a constant takes one
   // entry there), and whether its entries are taken or are 0: worked out
@@ -811,85 +914,8 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
 
   int CopiedDerivatives(double* values, int& pos, int r) {
     if (!rowsLaidOut_) LayOutRows();
-    // Which elements are solver variables is asked once per call where there
-    // are several rows (CopiedListedRows); a single row, or rows of more
-    // than kListed elements, ask as they copy. Apart, the single row of a
-    // property call keeps its few values in registers.
-    if (rowElements_ <= kListed && this->outputSlotCount > 1) return CopiedListedRows(values, pos, r);
-    const int rowLength = rowLength_;
-    QV_VarParam* const* elements = this->elementVars;
-    const double* derivatives = this->derivativeArray;
-    int at = pos;
-    for (int o = 0; o < this->outputSlotCount; ++o) {
-      values[at++] = 1.0;
-      const double* row = derivatives != nullptr ? derivatives + static_cast<std::ptrdiff_t>(o) * rowLength : nullptr;
-      for (int a = 0; a < rowArgCount_; ++a) {
-        const RowArg& arg = rowArgs_[a];
-        QV_VarParam* const* from = elements + arg.element;
-        const int n = arg.count;
-        if (row == nullptr || arg.zero) {
-          for (int e = 0; e < n; ++e)
-            if (from[e]->IsSolverVariable()) values[at++] = 0.0;
-        } else {
-          const double* entries = row + arg.entry;
-          for (int e = 0; e < n; ++e)
-            if (from[e]->IsSolverVariable()) values[at++] = entries[e];
-        }
-      }
-    }
-    pos = at;
-    return r;
-  }
-
-  // CopiedDerivatives for several rows of at most kListed elements: which
-  // elements are solver variables, asked once, as runs of entries that
-  // follow each other in a row of the derivative array (a start of -1: a
-  // run of 0.0), on the stack.
-  __attribute__((noinline)) int CopiedListedRows(double* values, int& pos, int r) {
-    const int rowLength = rowLength_;
-    QV_VarParam* const* elements = this->elementVars;
-    const double* derivatives = this->derivativeArray;
-    int at = pos;
-    struct Run {
-      int start, length;
-    } runs[kListed];
-    // The run being listed is kept in locals: start -1 for zeros, and a
-    // length of 0 before the first free element.
-    int listed = 0, start = -1, length = 0;
-    for (int a = 0; a < rowArgCount_; ++a) {
-      const RowArg& arg = rowArgs_[a];
-      const bool zero = derivatives == nullptr || arg.zero;
-      QV_VarParam* const* from = elements + arg.element;
-      for (int e = 0; e < arg.count; ++e) {
-        if (!from[e]->IsSolverVariable()) continue;
-        const int entry = zero ? -1 : arg.entry + e;
-        if (length > 0 && (zero ? start < 0 : start >= 0 && start + length == entry)) {
-          ++length;
-          continue;
-        }
-        if (length > 0) runs[listed++] = Run{start, length};
-        start = entry;
-        length = 1;
-      }
-    }
-    if (length > 0) runs[listed++] = Run{start, length};
-    for (int o = 0; o < this->outputSlotCount; ++o) {
-      values[at++] = 1.0;
-      const double* row = derivatives != nullptr ? derivatives + static_cast<std::ptrdiff_t>(o) * rowLength : nullptr;
-      for (int q = 0; q < listed; ++q) {
-        double* to = values + at;
-        const int n = runs[q].length;
-        // Rows of an equilibrium call hold runs of n entries: a block copy
-        // costs a fraction of an entry-by-entry loop.
-        if (runs[q].start < 0) {
-          for (int j = 0; j < n; ++j) to[j] = 0.0;
-        } else {
-          std::memcpy(to, row + runs[q].start, static_cast<std::size_t>(n) * sizeof(double));
-        }
-        at += n;
-      }
-    }
-    pos = at;
+    pos = qv::proc::CopyRows(values, pos, this->elementVars, this->derivativeArray, rowArgs_, rowArgCount_, rowLength_,
+                             rowElements_, this->outputSlotCount);
     return r;
   }
 

@@ -225,8 +225,9 @@ class ORVEXP_API QV_ProcedureType : public QV_PtrVectorObject {
   // when asked; when one is not, they are left as they were. Their sum is
   // finite when they all are (a sum that overflows sends the call to
   // JudgeCallFully, which judges entry by entry); in pairs: one addition
-  // and one negation serve two.
-  __attribute__((always_inline)) static inline bool DerivativesFinite(double* d, int n, bool negate) {
+  // and one negation serve two. Out of line: one copy serves the calls of
+  // every procedure a model makes.
+  __attribute__((noinline)) static inline bool DerivativesFinite(double* d, int n, bool negate) {
     typedef double Pair __attribute__((vector_size(16)));
     typedef long long Bits __attribute__((vector_size(16)));
     // Negation flips the sign bit; written so, the sum reads the negated
