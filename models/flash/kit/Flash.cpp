@@ -437,26 +437,15 @@ QV_HOT_INLINE void Compute(Walker& w, const Flash& f, const Site& site) {
   }
 }
 
-// A one-call role's code where the walker did not evaluate its call: the
-// structure passes and a lost object. Apart, so that an evaluation sets up
-// no frame for the arguments.
-template <R role>
-QV_RARE void ComputeApart(Walker& w, const Flash& f, const Site& site) {
-  Compute<role>(w, f, site);
-}
-
-// A role's instance (kPerformers, below).
+// A function per role, so that a row costs an indirect call into the code
+// of its own role only, rather than the frame the whole switch needs. A
+// one-call role's is not reached in an evaluation: the walker evaluates its
+// call before (DescribeTwoPhase), in one place for every such role, rather
+// than in code of each role's own.
 template <R role>
 void PerformTwoPhase(Walker& w, const Flash& f, const Site& site) {
-  if constexpr (IsOneCall(role)) {
-    PerformRow(w, true, site, [&] { ComputeApart<role>(w, f, site); });
-  } else {
-    Compute<role>(w, f, site);
-  }
+  Compute<role>(w, f, site);
 }
-
-// A function per role, so that a row costs an indirect call into the code
-// of its own role only, rather than the frame the whole switch needs.
 using Performer = void (*)(Walker&, const Flash&, const Site&);
 template <std::size_t... I>
 constexpr std::array<Performer, sizeof...(I)> Performers(std::index_sequence<I...>) {
@@ -464,6 +453,13 @@ constexpr std::array<Performer, sizeof...(I)> Performers(std::index_sequence<I..
 }
 constexpr std::array<Performer, static_cast<std::size_t>(R::kCount)> kPerformers =
     Performers(std::make_index_sequence<static_cast<std::size_t>(R::kCount)>());
+// IsOneCall by role, read at every row.
+template <std::size_t... I>
+constexpr std::array<bool, sizeof...(I)> OneCalls(std::index_sequence<I...>) {
+  return {{IsOneCall(static_cast<R>(I))...}};
+}
+constexpr std::array<bool, static_cast<std::size_t>(R::kCount)> kOneCall =
+    OneCalls(std::make_index_sequence<static_cast<std::size_t>(R::kCount)>());
 
 }  // namespace kit_flash
 }  // namespace
@@ -475,7 +471,10 @@ void DescribeTwoPhase(Walker& w, const Flash& f, const RoleList<TwoPhaseRole>& l
   const Now now = NowOf(f);
   WalkTable(
       w, list, now, firstGroup, [&] { return FlashIsReady(w, f, now, model, containerId); },
-      [&](R role, const Site& site) { kPerformers[static_cast<std::size_t>(role)](w, f, site); });
+      [&](R role, const Site& site) {
+        const auto r = static_cast<std::size_t>(role);
+        PerformRow(w, kOneCall[r], site, [&] { kPerformers[r](w, f, site); });
+      });
 }
 
 }  // namespace flash
