@@ -191,8 +191,51 @@ __attribute__((noinline)) inline int CopyRows(double* values, int at, QV_VarPara
 }  // namespace proc
 }  // namespace qv
 
+// Running a declaration's routine, alike for every declaration of a binding:
+// its members are made once for all of them (see qv::proc above).
+template <class Binding>
+class QV_ProcedureRunner : public Binding {
+ public:
+  // The arguments of a call that stay the same from call to call: a loop of
+  // calls works them out once.
+  struct Arguments {
+    double* block;
+    int* dims;
+    int* outputDims;
+    int* inputOffsets;
+    int* outputOffsets;
+    int* auxInteger;
+    double* auxReals;
+    double* work;
+    int* outputCount;
+    int* inputCount;
+  };
+
+ protected:
+  // Runs `routine` on the packed block with call type `type`; its failure
+  // flag.
+  __attribute__((always_inline)) inline int RunOnBlock(QV_RoutinePointer routine, int type, const Arguments& a) {
+    int ifail = 1;
+    int routineType = type;
+    int auxCopy = this->auxParameter;
+    routine(a.block, a.dims, a.block, a.outputDims, a.inputOffsets, a.outputOffsets, &ifail, a.auxInteger, a.auxReals,
+            &auxCopy, a.work, a.outputCount, a.inputCount, &routineType);
+    return ifail;
+  }
+
+  // Runs `routine` inside the list's bracket (none for a null list) and
+  // judges the call, negating the derivatives where asked.
+  __attribute__((noinline)) int RunJudged(QV_RoutinePointer routine, int type, const Arguments& a,
+                                          QV_COMPONENTLISTNAME* list, bool negateDerivatives) {
+    if (list != nullptr) list->BeginPropertiesCall();
+    const int ifail = RunOnBlock(routine, type, a);
+    if (list != nullptr) list->EndPropertiesCall();
+    return this->JudgeCall(ifail, type, negateDerivatives);
+  }
+};
+
 template <class P, int nIn, int nOut, int k, class Binding>
-class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
+class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public QV_ProcedureRunner<Binding> {
  public:
   QV_PROC_LINKED QV_ProcedureTemplate()
       : dimIndex(0),
@@ -398,39 +441,12 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     return this->RoutineHeld() ? this->GetProcedureAddress(this->routineHandle) : this->LoadedRoutine();
   }
 
-  // Runs `routine` on the packed block with call type `type`; its failure
-  // flag.
-  __attribute__((always_inline)) inline int RunOnBlock(QV_RoutinePointer routine, int type) {
-    return RunOnBlock(routine, type, CallArguments());
-  }
-
-  // The arguments of a call that stay the same from call to call: a loop of
-  // calls works them out once.
-  struct Arguments {
-    double* block;
-    int* dims;
-    int* outputDims;
-    int* inputOffsets;
-    int* outputOffsets;
-    int* auxInteger;
-    double* auxReals;
-    double* work;
-    int* outputCount;
-    int* inputCount;
-  };
+  using Arguments = typename QV_ProcedureRunner<Binding>::Arguments;
   __attribute__((always_inline)) inline Arguments CallArguments() {
     return Arguments{this->argumentBlock,     dimSizes,        dimSizes + outputDimsStart,
                      GetOffsets(0),           GetOffsets(nIn), &this->auxInteger,
                      this->auxReals,          this->workArray, &this->outputCount,
                      &this->inputElementCount};
-  }
-  __attribute__((always_inline)) inline int RunOnBlock(QV_RoutinePointer routine, int type, const Arguments& a) {
-    int ifail = 1;
-    int routineType = type;
-    int auxCopy = this->auxParameter;
-    routine(a.block, a.dims, a.block, a.outputDims, a.inputOffsets, a.outputOffsets, &ifail, a.auxInteger, a.auxReals,
-            &auxCopy, a.work, a.outputCount, a.inputCount, &routineType);
-    return ifail;
   }
 
   __attribute__((always_inline)) inline int CallRoutine(int type) {
@@ -440,12 +456,9 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
     if (r < 0) return r;
     // The declaration's own answer, with no virtual call.
     QV_COMPONENTLISTNAME* list = bracketed_ ? nullptr : P_()->P::ComponentListName();
-    if (list != nullptr) list->BeginPropertiesCall();
-    const int ifail = RunOnBlock(RoutineToRun(), type);
-    if (list != nullptr) list->EndPropertiesCall();
     // The derivatives of a declaration that returns them are negated in the
     // judgement's pass over them.
-    r = this->JudgeCall(ifail, type, P::ReturnsDerivatives(), OutputSlots());
+    r = this->RunJudged(RoutineToRun(), type, CallArguments(), list, P::ReturnsDerivatives());
     if (r < 0) return r;
     if (!this->LastCall(QV_CALL_VALUES) && !this->LastCall(QV_CALL_DERIVATIVES)) return r;
     // A perturbed call must not move the base point of the Jacobian.
@@ -943,7 +956,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public Binding {
       this->elementCursor = this->elementVars + this->inputVarCount;
       PackOutputVars();
     }
-    const int ifail = RunOnBlock(routine, QV_CALL_VALUES, arguments);
+    const int ifail = this->RunOnBlock(routine, QV_CALL_VALUES, arguments);
     // A step's inputs are never written back (the steps that could be are
     // not made here), so the judgement is all that is left of CallRoutine.
     return this->JudgeValues(ifail, out, nOutputs);
