@@ -438,10 +438,10 @@ QV_HOT_INLINE void Compute(Walker& w, const Flash& f, const Site& site) {
 }
 
 // A function per role, so that a row costs an indirect call into the code
-// of its own role only, rather than the frame the whole switch needs. A
-// one-call role's is not reached in an evaluation: the walker evaluates its
-// call before (DescribeTwoPhase), in one place for every such role, rather
-// than in code of each role's own.
+// of its own role only, rather than the frame the whole switch needs. In an
+// evaluation a one-call role's runs only for a lost object: the walk
+// evaluates the call before (DescribeTwoPhase), in one place for every such
+// role, rather than in code of each role's own.
 template <R role>
 void PerformTwoPhase(Walker& w, const Flash& f, const Site& site) {
   Compute<role>(w, f, site);
