@@ -571,10 +571,6 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public QV_ProcedureRunner
     return true;
   }
 
-  __attribute__((always_inline)) static inline void PackOne(double& slot, double x, bool& changed, bool& bad) {
-    qv::proc::PackOne(slot, x, changed, bad);
-  }
-
   // PackInputVars for inputs that are all real variables (plan 1).
   __attribute__((always_inline)) inline void PackRealInputs() {
     bool changed = this->inputsChanged, bad = false;
@@ -942,7 +938,7 @@ class QV_PROCEDURE_TEMPLATE_API QV_ProcedureTemplate : public QV_ProcedureRunner
   __attribute__((always_inline)) inline int Step(double* slot, double x, bool restored, QV_RoutinePointer routine,
                                                  const Arguments& arguments, const double* out, int nOutputs) {
     bool changed = restored || !(this->LastCall(QV_CALL_VALUES) && !P::AlwaysCall()), bad = false;
-    PackOne(*slot, x, changed, bad);
+    qv::proc::PackOne(*slot, x, changed, bad);
     this->inputsChanged = changed;
     this->badInput = bad;
     if (bad) return BadInput();
