@@ -179,10 +179,9 @@ void QV_VarParam::EachDefault(F&& f) const {
 
 // What the block of four would add to the stamp, made from the defaults.
 unsigned long long QV_VarParam::DefaultsTerm() const {
-  const char* key = reinterpret_cast<const char*>(static_cast<const QV_Containable*>(this));
   unsigned long long term = 0;
   EachDefault([&](unsigned char place, unsigned short kind, const JTValue& value) {
-    term ^= orvexp_detail::AttributeTerm(key + place, kind, value);
+    term ^= orvexp_detail::AttributeTerm(QV_VarParamProp::AttributeKey(this, place), kind, value);
   });
   return term;
 }

@@ -202,9 +202,11 @@ class ORVEXP_API QV_VarParamProp : public QV_Containable {
   // (a variable's type defaults are in the stamp while no attribute holds
   // them); any other property under its own.
   const void* StampKey() const {
-    return (attribute_ & kWhich) != 0
-               ? static_cast<const void*>(reinterpret_cast<const char*>(owner_) + (attribute_ & kWhich))
-               : static_cast<const void*>(this);
+    return (attribute_ & kWhich) != 0 ? AttributeKey(owner_, attribute_ & kWhich) : static_cast<const void*>(this);
+  }
+  // The key of the attribute at `place` (kSpec ... kValid) of `owner`.
+  static const void* AttributeKey(const QV_Containable* owner, unsigned place) {
+    return reinterpret_cast<const char*>(owner) + place;
   }
 };
 
