@@ -317,6 +317,20 @@ TEST(SetIter, WalksACopyOfTheSet) {
   ASSERT_TRUE(ints.Next());
   EXPECT_EQ(ints.v(), 5);
   EXPECT_EQ(ints.Elements(), 2);
+
+  // A single value walks as the one-member set it converts to.
+  JTValue text, number;
+  text.SetText("Water");
+  number.SetInteger(7);
+  QV_StringSetIter one(text);
+  QV_IntegerSetIter seven(number);
+  EXPECT_EQ(one.Elements(), 1);
+  ASSERT_TRUE(one.Next());
+  EXPECT_STREQ(one.v(), "Water");
+  EXPECT_FALSE(one.Next());
+  ASSERT_TRUE(seven.Next());
+  EXPECT_EQ(seven.v(), 7);
+  EXPECT_FALSE(seven.Next());
 }
 
 }  // namespace

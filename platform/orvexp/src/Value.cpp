@@ -795,7 +795,12 @@ QV_Concat::~QV_Concat() { delete[] text_; }
 
 // ---------------------------------------------------------------- iterators
 
-QV_SetIter::QV_SetIter(const JTValue& set) : set_(QV_SetValue(set)), position_(-1) {}
+// A set is copied once; a scalar iterates as the one-member set QV_SetValue
+// makes of it. (Through a QV_SetValue, every set was copied twice: into
+// the temporary, then into the iterator.)
+QV_SetIter::QV_SetIter(const JTValue& set) : set_(set), position_(-1) {
+  if (!set.IsSet()) set_ = QV_SetValue(set);
+}
 QV_SetIter::QV_SetIter(const QV_Set& set) : set_(set.v()), position_(-1) {}
 QV_SetIter::QV_SetIter(const QV_SetIter& other) : set_(other.set_), position_(other.position_) {}
 QV_SetIter& QV_SetIter::operator=(const QV_SetIter& other) {
