@@ -310,7 +310,29 @@ int CheckReactionLinearity() {
     const double bound = 5.0;
     std::printf("20 reactions %.0f ns, 80 reactions %.0f ns: x%.2f (linear: below 4; bound %.1f)\n", pair.a, pair.b,
                 pair.Ratio(), bound);
-    return pair.Ratio() <= bound ? 0 : 1;
+    // The case's set-up alike, each system freed outside the timing. Its
+    // instructions take x3.7 from 20 to 80 reactions (a fixed part and a
+    // part per reaction), its time x3.6 to x3.9; a set-up that grew by x2.24
+    // per doubling or more fails the bound.
+    const json case20 = TreeCase(20), case80 = TreeCase(80);
+    std::unique_ptr<qvhost::System> system20, system80;
+    const auto setUp = [](std::unique_ptr<qvhost::System>& system, const json& c) {
+      system = std::make_unique<qvhost::System>(ReactionLibrary());
+      qvhost::SetUpCase(*system, c);
+      system->Build();
+    };
+    const std::function<void()> a20 = [&] { setUp(system20, case20); };
+    const std::function<void()> b80 = [&] { setUp(system80, case80); };
+    Pair setUps;
+    for (int round = 0; round < 16; ++round) {
+      Round(setUps, a20, b80, 1, round);
+      system20.reset();
+      system80.reset();
+    }
+    const double setUpBound = 5.0;
+    std::printf("set-up: 20 reactions %.0f ns, 80 reactions %.0f ns: x%.2f (bound %.1f)\n", setUps.a, setUps.b,
+                setUps.Ratio(), setUpBound);
+    return pair.Ratio() <= bound && setUps.Ratio() <= setUpBound ? 0 : 1;
   } catch (const std::exception& e) {
     std::printf("%s\n", e.what());
     return 1;
