@@ -795,9 +795,9 @@ QV_Concat::~QV_Concat() { delete[] text_; }
 
 // ---------------------------------------------------------------- iterators
 
-// A set is copied once; a scalar iterates as the one-member set QV_SetValue
-// makes of it. (Through a QV_SetValue, every set was copied twice: into
-// the temporary, then into the iterator.)
+// A set is copied straight into the iterator: through a QV_SetValue it
+// would be copied twice, and the models loop over sets at every settling
+// round. A scalar iterates as the one-member set QV_SetValue makes of it.
 QV_SetIter::QV_SetIter(const JTValue& set) : set_(set), position_(-1) {
   if (!set.IsSet()) set_ = QV_SetValue(set);
 }
