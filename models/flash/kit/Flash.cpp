@@ -439,27 +439,24 @@ QV_HOT_INLINE void Compute(Walker& w, const Flash& f, const Site& site) {
 
 // A function per role, so that a row costs an indirect call into the code
 // of its own role only, rather than the frame the whole switch needs. In an
-// evaluation a one-call role's runs only for a lost object: the walk
-// evaluates the call before (DescribeTwoPhase), in one place for every such
-// role, rather than in code of each role's own.
+// evaluation a one-call role's function runs only for a lost object: the
+// walk evaluates the call before (DescribeTwoPhase), in one place for every
+// such role, rather than in code of each role's own.
 template <R role>
 void PerformTwoPhase(Walker& w, const Flash& f, const Site& site) {
   Compute<role>(w, f, site);
 }
-using Performer = void (*)(Walker&, const Flash&, const Site&);
+// By role, read at every row: its function, and whether its row is one call.
+struct Performer {
+  void (*perform)(Walker&, const Flash&, const Site&);
+  bool oneCall;
+};
 template <std::size_t... I>
 constexpr std::array<Performer, sizeof...(I)> Performers(std::index_sequence<I...>) {
-  return {{&PerformTwoPhase<static_cast<R>(I)>...}};
+  return {{Performer{&PerformTwoPhase<static_cast<R>(I)>, IsOneCall(static_cast<R>(I))}...}};
 }
 constexpr std::array<Performer, static_cast<std::size_t>(R::kCount)> kPerformers =
     Performers(std::make_index_sequence<static_cast<std::size_t>(R::kCount)>());
-// IsOneCall by role, read at every row.
-template <std::size_t... I>
-constexpr std::array<bool, sizeof...(I)> OneCalls(std::index_sequence<I...>) {
-  return {{IsOneCall(static_cast<R>(I))...}};
-}
-constexpr std::array<bool, static_cast<std::size_t>(R::kCount)> kOneCall =
-    OneCalls(std::make_index_sequence<static_cast<std::size_t>(R::kCount)>());
 
 }  // namespace kit_flash
 }  // namespace
@@ -472,8 +469,8 @@ void DescribeTwoPhase(Walker& w, const Flash& f, const RoleList<TwoPhaseRole>& l
   WalkTable(
       w, list, now, firstGroup, [&] { return FlashIsReady(w, f, now, model, containerId); },
       [&](R role, const Site& site) {
-        const auto r = static_cast<std::size_t>(role);
-        PerformRow(w, kOneCall[r], site, [&] { kPerformers[r](w, f, site); });
+        const Performer& p = kPerformers[static_cast<std::size_t>(role)];
+        PerformRow(w, p.oneCall, site, [&] { p.perform(w, f, site); });
       });
 }
 
