@@ -90,6 +90,15 @@ json TreeCase(int reactions) {
         {"IRXNCFGMODEL", {{"1", {{"MWS", mws}}}}}}}};
 }
 
+// The case set up and built into a new system. The caller frees the system
+// before outside its timing: replaced here, it would be freed inside.
+void SetUp(std::unique_ptr<qvhost::System>& system, const json& c) {
+  system = std::make_unique<qvhost::System>(ReactionLibrary());
+  qvhost::SetUpCase(*system, c);
+  system->Build();
+  benchmark::DoNotOptimize(system->Equations());
+}
+
 // The tree of N reactions built by the host and evaluated as it evaluates:
 // every model's residuals, then every model's Jacobian values.
 struct Tree {
@@ -243,14 +252,8 @@ void BM_ReactionCaseSetUpDoubling(benchmark::State& state) {
       }
     }
     std::unique_ptr<qvhost::System> smallSystem, largeSystem;
-    const auto setUp = [](std::unique_ptr<qvhost::System>& system, const json& c) {
-      system = std::make_unique<qvhost::System>(ReactionLibrary());
-      qvhost::SetUpCase(*system, c);
-      system->Build();
-      benchmark::DoNotOptimize(system->Equations());
-    };
-    const std::function<void()> a = [&] { setUp(smallSystem, small); };
-    const std::function<void()> b = [&] { setUp(largeSystem, large); };
+    const std::function<void()> a = [&] { SetUp(smallSystem, small); };
+    const std::function<void()> b = [&] { SetUp(largeSystem, large); };
     const auto teardown = [](std::unique_ptr<qvhost::System>& system) {
       const auto start = std::chrono::steady_clock::now();
       system.reset();
@@ -316,13 +319,8 @@ int CheckReactionLinearity() {
     // per doubling or more fails the bound.
     const json case20 = TreeCase(20), case80 = TreeCase(80);
     std::unique_ptr<qvhost::System> system20, system80;
-    const auto setUp = [](std::unique_ptr<qvhost::System>& system, const json& c) {
-      system = std::make_unique<qvhost::System>(ReactionLibrary());
-      qvhost::SetUpCase(*system, c);
-      system->Build();
-    };
-    const std::function<void()> a20 = [&] { setUp(system20, case20); };
-    const std::function<void()> b80 = [&] { setUp(system80, case80); };
+    const std::function<void()> a20 = [&] { SetUp(system20, case20); };
+    const std::function<void()> b80 = [&] { SetUp(system80, case80); };
     Pair setUps;
     for (int round = 0; round < 16; ++round) {
       Round(setUps, a20, b80, 1, round);
