@@ -81,7 +81,7 @@ double QV_PROPS_FLASH2_EXT::Sigma122284512() { return qv::props::SumOf(Component
 void QV_PROPS_FLASH2_EXT::Describe(qv::Walker& w) {
   using namespace qv::flash;
   // The same list of equations as the flash that owns its stream.
-  DescribeTwoPhase(w, BindTwoPhase(*this), flash2::kTable, 7, *this, QV_ContainerId());
+  DescribeTwoPhase(w, BindTwoPhase(*this), flash2::kExtTable, 7, *this, QV_ContainerId());
 }
 
 QV_EXPORT_MODEL(PROPS_FLASH2_EXT)

@@ -28,8 +28,9 @@ enum class Liq {
   LocMolarWeight,
   LocRelation
 };
-// The call numbers here are the project's own, from 201 on: the host needs them
-// unique, and no other source gives them.
+// The local-parameter and local liquid entropy calls carry the call numbers the
+// host's declarations give them; the others the project's own, from 201 on,
+// which no declaration uses. The host needs them unique within the model.
 constexpr qv::SiteRow kLiquidRows[] = {
     CallRow(Liq::RigEnthalpy, "Rig_enth_mol_liq", 201),
     CallRow(Liq::RigDensity, "Rig_dens_mol_liq", 202),
@@ -37,7 +38,7 @@ constexpr qv::SiteRow kLiquidRows[] = {
     CallRow(Liq::PolyDensity, kUnnamed, 204),
     CallRow(Liq::RigMolarWeight, "Rig_molweight", 205),
     EquationRow(Liq::RigRelation, "Rig_dens_mass_liq"),
-    CallRow(Liq::LocFit, "Loc_Params", 207).Mode(5).Fit(),
+    CallRow(Liq::LocFit, "Loc_Params", 122127832).Mode(5).Fit(),
     CallRow(Liq::LocEnthalpy, "Loc_enth_mol_liq", 208),
     CallRow(Liq::LocMassDensity, "Loc_dens_mass_liq", 209),
     CallRow(Liq::LocMolarWeight, "Loc_molweight", 210),
@@ -71,13 +72,13 @@ constexpr qv::SiteRow kLiquidEntropyRows[] = {
     CallRow(LiqS::PolyEntropy, kUnnamed, 226),
     CallRow(LiqS::RigMolarWeight, "Rig_molweight", 227),
     EquationRow(LiqS::RigRelation, "Rig_dens_mass_liq"),
-    CallRow(LiqS::LocFit, "Loc_Params", 229).Mode(5).Fit(),
-    CallRow(LiqS::LocEntropyFit, "Loc_entr_par", 230).Mode(5).Fit(),
+    CallRow(LiqS::LocFit, "Loc_Params", 122149064).Mode(5).Fit(),
+    CallRow(LiqS::LocEntropyFit, "Loc_entr_par", 122149768).Mode(5).Fit(),
     CallRow(LiqS::LocEnthalpy, "Loc_enth_mol_liq", 231),
     CallRow(LiqS::LocMassDensity, "Loc_dens_mass_liq", 232),
     CallRow(LiqS::LocMolarWeight, "Loc_molweight", 233),
     EquationRow(LiqS::LocRelation, "Loc_dens_mol_liq"),
-    CallRow(LiqS::LocEntropy, "Loc_entr_mol_liq", 235),
+    CallRow(LiqS::LocEntropy, "Loc_entr_mol_liq", 122152736),
 };
 constexpr qv::Sites<LiqS> kLiquidEntropy{kLiquidEntropyRows};
 

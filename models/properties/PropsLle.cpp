@@ -60,8 +60,9 @@ enum class At {
   LocRigKll,
   LocCorrelation
 };
-// The call numbers here are the project's own, from 510 on: the host needs them
-// unique, and no other source gives them.
+// The phase-factor, local-parameter and K-value calls carry the call numbers
+// the host's declarations give them; the others the project's own, from 518 on,
+// which no declaration uses. The host needs them unique within the model.
 constexpr qv::SiteRow kRows[] = {
     EquationRow(At::Components, "Comp_constraint"),
     EquationRow(At::Enthalpy, "Enth_constraint"),
@@ -72,10 +73,10 @@ constexpr qv::SiteRow kRows[] = {
     EquationRow(At::Equilibrium2, "Equilibrium2"),
     EquationRow(At::Smooth1, "Equilibrium3"),
     EquationRow(At::Smooth2, "Equilibrium4"),
-    CallRow(At::Factor1, "Equilibrium3", 510).Mode(20),
-    CallRow(At::Factor2, "Equilibrium4", 511).Mode(20),
+    CallRow(At::Factor1, "Equilibrium3", 123212680).Mode(20),
+    CallRow(At::Factor2, "Equilibrium4", 123213288).Mode(20),
     EquationRow(At::UnitFactor, "Equilibrium5"),
-    CallRow(At::RigStability, "Loc_lle_par", 513).Mode(20).Fit(),
+    CallRow(At::RigStability, "Loc_lle_par", 123215792).Mode(20).Fit(),
     EquationRow(At::NoLock1, kUnnamed),
     EquationRow(At::NoLock2, kUnnamed),
     EquationRow(At::RigRelation1, "Rig_mole_dens_liq1"),
@@ -86,14 +87,14 @@ constexpr qv::SiteRow kRows[] = {
     CallRow(At::RigDensity1, "Rig_dens_mol_liq1", 521),
     CallRow(At::RigEnthalpy2, "Rig_enth_mol_liq2", 522),
     CallRow(At::RigDensity2, "Rig_dens_mol_liq2", 523),
-    CallRow(At::RigKll, "Rig_kllvalues", 524),
+    CallRow(At::RigKll, "Rig_kllvalues", 123221896),
     EquationRow(At::RigCorrelation, "Poly_kllvalues"),
-    CallRow(At::PolyKll, kUnnamed, 526),
+    CallRow(At::PolyKll, kUnnamed, 123224536),
     CallRow(At::PolyEnthalpy1, kUnnamed, 527),
     CallRow(At::PolyDensity1, kUnnamed, 528),
     CallRow(At::PolyEnthalpy2, kUnnamed, 529),
     CallRow(At::PolyDensity2, kUnnamed, 530),
-    CallRow(At::LocStability, "Loc_lle_par", 531).Mode(20).Fit(),
+    CallRow(At::LocStability, "Loc_lle_par", 123230368).Mode(20).Fit(),
     CallRow(At::LocEnthalpy1, "Loc_enth_mol_liq1", 532),
     CallRow(At::LocMassDensity1, "Loc_dens_mass_liq1", 533),
     CallRow(At::LocMolarWeight1, "Loc_molewt_liq1", 534),
@@ -102,8 +103,8 @@ constexpr qv::SiteRow kRows[] = {
     CallRow(At::LocMassDensity2, "Loc_dens_mass_liq2", 537),
     CallRow(At::LocMolarWeight2, "Loc_molewt_liq2", 538),
     EquationRow(At::LocRelation2, "Loc_mole_dens_liq2"),
-    CallRow(At::LocKll, "Loc_kllvalues", 540),
-    CallRow(At::LocRigKll, "Rig_kllvalues", 541),
+    CallRow(At::LocKll, "Loc_kllvalues", 123235704),
+    CallRow(At::LocRigKll, "Rig_kllvalues", 123236728),
     EquationRow(At::LocCorrelation, "Poly_kllvalues"),
 };
 constexpr qv::Sites<At> kSites{kRows};

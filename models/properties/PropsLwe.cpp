@@ -47,8 +47,9 @@ enum class At {
   LocRelation2,
   LocKlw
 };
-// The call numbers here are the project's own, from 409 on: the host needs them
-// unique, and no other source gives them.
+// The phase-factor, local-parameter and K-value calls carry the call numbers
+// the host's declarations give them; the others the project's own, from 413 on,
+// which no declaration uses. The host needs them unique within the model.
 constexpr qv::SiteRow kRows[] = {
     EquationRow(At::WaterWeight, kUnnamed),
     EquationRow(At::Components, "Comp_constraint"),
@@ -58,8 +59,8 @@ constexpr qv::SiteRow kRows[] = {
     EquationRow(At::Equilibrium2, "Equilibrium2"),
     EquationRow(At::Smooth1, "Equilibrium3"),
     EquationRow(At::Smooth2, "Equilibrium4"),
-    CallRow(At::Factor1, "Equilibrium3", 409).Mode(20),
-    CallRow(At::Factor2, "Equilibrium4", 410).Mode(20),
+    CallRow(At::Factor1, "Equilibrium3", 123140208).Mode(20),
+    CallRow(At::Factor2, "Equilibrium4", 123140816).Mode(20),
     EquationRow(At::UnitFactor, "Equilibrium5"),
     EquationRow(At::FwConstraint, "FW_constraint"),
     CallRow(At::RigEnthalpy2, "Rig_enth_mol_liq2", 413),
@@ -69,11 +70,11 @@ constexpr qv::SiteRow kRows[] = {
     EquationRow(At::RigRelation2, "Rig_mole_dens_liq2"),
     CallRow(At::RigEnthalpy1, "Rig_enth_mol_liq1", 418),
     CallRow(At::RigDensity1, "Rig_dens_mol_liq1", 419),
-    CallRow(At::RigKlw, "Rig_klwvalues", 420),
+    CallRow(At::RigKlw, "Rig_klwvalues", 123146048),
     CallRow(At::PolyEnthalpy1, kUnnamed, 421),
     CallRow(At::PolyDensity1, kUnnamed, 422),
-    CallRow(At::PolyKlw, kUnnamed, 423),
-    CallRow(At::LocFit, "Loc_lwe_par", 424).Mode(10).Fit(),
+    CallRow(At::PolyKlw, kUnnamed, 123148912),
+    CallRow(At::LocFit, "Loc_lwe_par", 123150520).Mode(10).Fit(),
     CallRow(At::LocEnthalpy1, "Loc_enth_mol_liq1", 425),
     CallRow(At::LocMassDensity1, "Loc_dens_mass_liq1", 426),
     CallRow(At::LocMolarWeight1, "Loc_molewt_liq1", 427),
@@ -81,7 +82,7 @@ constexpr qv::SiteRow kRows[] = {
     CallRow(At::LocEnthalpy2, "Loc_enth_mol_liq2", 429),
     CallRow(At::LocMassDensity2, "Loc_dens_mass_liq2", 430),
     EquationRow(At::LocRelation2, "Loc_mole_dens_liq2"),
-    CallRow(At::LocKlw, "Loc_klwvalues", 432),
+    CallRow(At::LocKlw, "Loc_klwvalues", 123154984),
 };
 constexpr qv::Sites<At> kSites{kRows};
 

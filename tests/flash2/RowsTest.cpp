@@ -79,73 +79,16 @@ TEST(Flash2Rows, UnknownFlashBasisIsSaidOnce) {
 
 // ---- the flash of an enclosing model's stream ---------------------------------
 
-// A stage that owns the stream and lends it to its flash.
-class Stage : public qv::Described<Stage, QV_GENERICMODEL> {
- public:
-  explicit Stage(bool reg)
-      : Described(false),
-        EFFTYPE(true),
-        HL(true),
-        HV(true),
-        LF(true),
-        MWV(true),
-        P(true),
-        RHOV(true),
-        T(true),
-        VF(true),
-        FLASH(true) {
-    if (reg) Construct();
-  }
-  void Construct() {
-    QV_GENERICMODEL::Construct();
-    qv::Own(this, {{EFFTYPE, "EFFTYPE"},
-                   {HL, "HL"},
-                   {HV, "HV"},
-                   {LF, "LF"},
-                   {MWV, "MWV"},
-                   {P, "P"},
-                   {RHOV, "RHOV"},
-                   {T, "T"},
-                   {VF, "VF"},
-                   {X, "X"},
-                   {Y, "Y"},
-                   {FLASH, "FLASH"}});
-  }
-  void SetDims() override {
-    X.SetDim(*ComponentList());
-    Y.SetDim(*ComponentList());
-    QV_GENERICMODEL::SetDims();
-  }
-  void Describe(qv::Walker&) {}
-
-  QV_EFFICTYPE EFFTYPE;
-  QV_ENTH_MOL_LIQ HL;
-  QV_ENTH_MOL_VAP HV;
-  QV_LIQFRACTION LF;
-  QV_MOLWEIGHT MWV;
-  QV_PRESSURE P;
-  QV_DENS_MOL_VAP RHOV;
-  QV_TEMPERATURE T;
-  QV_VAPFRACTION VF;
-  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> X, Y;
-  QV_PROPS_FLASH2_EXT FLASH;
-};
-
-QV_ModelType* MakeStage() {
-  Stage* stage = new Stage(true);
-  stage->AddRef();
-  return stage;
-}
+using Stage = flashtest::TwoPhaseStage<QV_PROPS_FLASH2_EXT>;
 
 // The stage's case: the flash's own settings under FLASH, the stream at the
 // stage.
 json StageCase(const Options& setting) {
-  return flashtest::StageCase(FlashCase("PROPS_FLASH2_EXT", setting),
-                              {"EFFTYPE", "HL", "HV", "LF", "MWV", "P", "RHOV", "T", "VF", "X", "Y"});
+  return flashtest::StageCase(FlashCase("PROPS_FLASH2_EXT", setting), Stage::Lent());
 }
 
 TEST(Flash2External, FlashesTheEnclosingModelsStream) {
-  qvtest::RegisterModel("FLASH2_STAGE", &MakeStage);
+  qvtest::RegisterModel("FLASH2_STAGE", &Stage::Make);
   Options local, murphree, tv;
   local.rigorous = false;
   murphree.murphree = true;

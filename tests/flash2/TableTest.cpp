@@ -25,7 +25,10 @@ using qv::flash::TableProblem;
 using qv::flash::TwoPhaseRole;
 using Rows = std::vector<RoleRow<TwoPhaseRole>>;
 
-Rows Flash2Rows() { return Rows(std::begin(qv::flash::flash2::kRows), std::end(qv::flash::flash2::kRows)); }
+Rows Flash2Rows() {
+  const auto& rows = qv::flash::flash2::kRowsOf<false>;
+  return Rows(std::begin(rows), std::end(rows));
+}
 
 // The rows without those of the polymer path, bar `kept`.
 Rows WithoutPolymer(TwoPhaseRole kept = TwoPhaseRole::kCount) {

@@ -144,6 +144,66 @@ void ExpectSameFlash(Solved& a, Solved& b, const Names& scalars, const Names& ph
 // rest under FLASH.
 json StageCase(const json& flashCase, const Names& lent);
 
+// A stage with a vapour and a liquid, owning the stream its two-phase flash
+// `F` (an external-reference flash) refers to.
+template <class F>
+class TwoPhaseStage : public qv::Described<TwoPhaseStage<F>, QV_GENERICMODEL> {
+ public:
+  explicit TwoPhaseStage(bool reg)
+      : qv::Described<TwoPhaseStage<F>, QV_GENERICMODEL>(false),
+        EFFTYPE(true),
+        HL(true),
+        HV(true),
+        LF(true),
+        MWV(true),
+        P(true),
+        RHOV(true),
+        T(true),
+        VF(true),
+        FLASH(true) {
+    if (reg) Construct();
+  }
+  void Construct() {
+    QV_GENERICMODEL::Construct();
+    qv::Own(this, {{EFFTYPE, "EFFTYPE"},
+                   {HL, "HL"},
+                   {HV, "HV"},
+                   {LF, "LF"},
+                   {MWV, "MWV"},
+                   {P, "P"},
+                   {RHOV, "RHOV"},
+                   {T, "T"},
+                   {VF, "VF"},
+                   {X, "X"},
+                   {Y, "Y"},
+                   {FLASH, "FLASH"}});
+  }
+  void SetDims() override {
+    for (auto* x : {&X, &Y}) x->SetDim(*this->ComponentList());
+    QV_GENERICMODEL::SetDims();
+  }
+  void Describe(qv::Walker&) {}
+
+  static Names Lent() { return {"EFFTYPE", "HL", "HV", "LF", "MWV", "P", "RHOV", "T", "VF", "X", "Y"}; }
+  static QV_ModelType* Make() {
+    auto* stage = new TwoPhaseStage(true);
+    stage->AddRef();
+    return stage;
+  }
+
+  QV_EFFICTYPE EFFTYPE;
+  QV_ENTH_MOL_LIQ HL;
+  QV_ENTH_MOL_VAP HV;
+  QV_LIQFRACTION LF;
+  QV_MOLWEIGHT MWV;
+  QV_PRESSURE P;
+  QV_DENS_MOL_VAP RHOV;
+  QV_TEMPERATURE T;
+  QV_VAPFRACTION VF;
+  QV_ARRAY_S<QV_MOLEFRACTION, QV_MOLEFRACTION> X, Y;
+  F FLASH;
+};
+
 // A stage with a vapour and two liquids, owning the stream its flash `F` (an
 // external-reference flash) refers to.
 template <class F>
