@@ -6,6 +6,7 @@
 // declaration gives, and no two calls of a model share one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -274,17 +275,19 @@ TEST(CallNumbers, DeclaredSitesCarryTheirNumbers) {
     declaredOf[d.model].insert(d.number);
   }
   for (const auto& model : g_lists) {
-    std::set<int> seen;
+    std::set<const qv::SiteList*> lists;  // with the bases of those walked
     for (const qv::SiteList* list : model.second)
-      for (const qv::SiteList* l = list; l != nullptr; l = l->Base())
-        for (int k = 1; k <= l->Count(); ++k) {
-          const qv::SiteRow& row = l->RowAt(k);
-          if (!row.call) continue;
-          EXPECT_TRUE(seen.insert(row.callNumber).second) << model.first << ": " << row.callNumber << " twice";
-          if (!declaredOf[model.first].count(row.callNumber)) {
-            EXPECT_FALSE(declared.count(row.callNumber)) << model.first << " site " << k << ": " << row.callNumber;
-          }
+      for (const qv::SiteList* l = list; l != nullptr; l = l->Base()) lists.insert(l);
+    std::set<int> seen;
+    for (const qv::SiteList* l : lists)
+      for (int k = 1; k <= l->Count(); ++k) {
+        const qv::SiteRow& row = l->RowAt(k);
+        if (!row.call) continue;
+        EXPECT_TRUE(seen.insert(row.callNumber).second) << model.first << ": " << row.callNumber << " twice";
+        if (!declaredOf[model.first].count(row.callNumber)) {
+          EXPECT_FALSE(declared.count(row.callNumber)) << model.first << " site " << k << ": " << row.callNumber;
         }
+      }
     EXPECT_TRUE(std::includes(seen.begin(), seen.end(), declaredOf[model.first].begin(), declaredOf[model.first].end()))
         << model.first;
   }
