@@ -1,8 +1,8 @@
-// The whole procedure catalogue of the library against the published list
-// of its 140 declarations: names, shapes, bindings, routines, libraries,
-// options and every exported bIsVar, nDims and iTypes table byte by byte;
-// and the catalogue's totals (bindings, lists, libraries, option
-// combinations) as the declarations' general description counts them.
+// The whole procedure catalogue of the library against a list of its 140
+// declarations written out here: names, shapes, bindings, routines,
+// libraries, options and every exported bIsVar, nDims and iTypes table byte
+// by byte; and the catalogue's totals (bindings, lists, libraries, option
+// combinations) against counts stated apart from the list.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -164,7 +164,7 @@ const Declaration kDeclarations[] = {
 };
 // clang-format on
 
-TEST(Catalogue, HoldsExactlyThePublishedDeclarations) {
+TEST(Catalogue, HoldsExactlyTheListedDeclarations) {
   constexpr int kCount = static_cast<int>(sizeof kDeclarations / sizeof kDeclarations[0]);
   ASSERT_EQ(kCount, 140);
   std::set<std::string> expected;
@@ -175,7 +175,7 @@ TEST(Catalogue, HoldsExactlyThePublishedDeclarations) {
   for (int i = 0; i < qv::ProcedureCount(); ++i) {
     const std::string name = qv::ProcedureAt(i).name;
     EXPECT_TRUE(present.insert(name).second) << name << " twice in the catalogue";
-    EXPECT_EQ(expected.count(name), 1u) << name << " is not a published declaration";
+    EXPECT_EQ(expected.count(name), 1u) << name << " is not a listed declaration";
   }
   for (const std::string& name : expected) EXPECT_EQ(present.count(name), 1u) << name << " is missing";
   EXPECT_EQ(qv::ProcedureCount(), 140);
@@ -188,7 +188,9 @@ TEST_P(Declarations, ShapeAndTables) { qvtest::ExpectCatalogueEntry(GetParam());
 INSTANTIATE_TEST_SUITE_P(All, Declarations, ::testing::ValuesIn(kDeclarations),
                          [](const ::testing::TestParamInfo<Declaration>& p) { return std::string(p.param.name); });
 
-// The totals the general description of the declarations gives.
+// The catalogue's totals over all 140 declarations (bindings, lists,
+// libraries, argument counts, option combinations), a check that does not
+// lean on the list above.
 TEST(Catalogue, TotalsOfTheWholeCatalogue) {
   int fortran = 0, lists = 0, jt55 = 0, withoutInputs = 0, maxIn = 0, maxOut = 0, maxK = 0;
   std::map<std::string, int> libraries;

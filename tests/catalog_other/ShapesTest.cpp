@@ -1,5 +1,5 @@
 // The equilibrium, reaction, utility and controller declarations against
-// their published shapes: counts, binding, routine and library, list,
+// their rows written out here: counts, binding, routine and library, list,
 // options and the three argument tables byte by byte, through the catalogue
 // and through the classes.
 #include <gtest/gtest.h>
@@ -58,7 +58,7 @@ const Shape kShapes[] = {
 
 class Shapes : public ::testing::TestWithParam<Shape> {};
 
-TEST_P(Shapes, CatalogueEntryMatchesThePublishedRow) { qvtest::ExpectCatalogueEntry(GetParam()); }
+TEST_P(Shapes, CatalogueEntryMatchesItsRow) { qvtest::ExpectCatalogueEntry(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(CatalogOther, Shapes, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<Shape>& p) { return std::string(p.param.name); });

@@ -1,6 +1,6 @@
-// Every catalogue property declaration against its published row (numbers,
-// routine, library, list, options and the three argument tables byte by
-// byte, through the catalogue and through the class), and built on a small
+// Every catalogue property declaration against its row written out here
+// (numbers, routine, library, list, options and the three argument tables byte
+// by byte, through the catalogue and through the class), and built on a small
 // model: equation names, non-zeros, residuals against a direct call of the
 // routine, the Jacobian against central differences, and when the routine
 // runs.
@@ -88,9 +88,9 @@ const Row kRows[] = {
 };
 // clang-format on
 
-// The row as a published declaration: every catalogue property procedure
-// is on gpp, on the F binding and takes the list.
-qvtest::Declaration Published(const Row& r) {
+// The row as a whole declaration: every catalogue property procedure is on
+// gpp, on the F binding and takes the list.
+qvtest::Declaration AsDeclaration(const Row& r) {
   const char* bIsVar = std::string(r.bIsVar) == "-" ? nullptr : r.bIsVar;
   return {r.name, r.nIn, r.nOut, r.k, true, true, r.routine, "gpp", r.options, bIsVar, r.nDims, r.iTypes};
 }
@@ -298,7 +298,7 @@ class Catalogue : public ::testing::TestWithParam<Row> {};
 
 TEST_P(Catalogue, MatchesItsRow) {
   const Row& r = GetParam();
-  ASSERT_NO_FATAL_FAILURE(qvtest::ExpectCatalogueEntry(Published(r)));
+  ASSERT_NO_FATAL_FAILURE(qvtest::ExpectCatalogueEntry(AsDeclaration(r)));
   const Bound* b = BoundFor(r.name);
   ASSERT_NE(b, nullptr);
   b->check(r);

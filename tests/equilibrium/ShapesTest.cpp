@@ -1,5 +1,5 @@
-// The phase-equilibrium and flash declarations against their published
-// shapes: counts, routine and library, list, options and the three argument
+// The phase-equilibrium and flash declarations against their rows written
+// out here: counts, routine and library, list, options and the three argument
 // tables byte by byte, through the catalogue and through the classes.
 #include <gtest/gtest.h>
 
@@ -77,7 +77,7 @@ const Shape kShapes[] = {
 
 class Shapes : public ::testing::TestWithParam<Shape> {};
 
-TEST_P(Shapes, CatalogueEntryMatchesThePublishedRow) {
+TEST_P(Shapes, CatalogueEntryMatchesItsRow) {
   const Shape& s = GetParam();
   ASSERT_NO_FATAL_FAILURE(qvtest::ExpectCatalogueEntry(s));
   const qv::ProcedureInfo* info = qv::FindProcedure(s.name);

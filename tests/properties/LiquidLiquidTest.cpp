@@ -1,5 +1,5 @@
 // The two-liquid equilibrium model through the host: the equations of every
-// option, the rows the Parts work out by hand, the key-component set, the
+// option, rows worked out by hand, the key-component set, the
 // faults it must report, and water-aromatics splits solved on both paths and
 // against a Rachford-Rice solution of fixed K-values.
 #include <cmath>

@@ -78,7 +78,8 @@ TEST(Registration, PropertiesInTheirOrder) {
   }
 }
 
-// The descriptions the Parts give; the rest have none.
+// The descriptions the properties carry, as a user reads them; the rest have
+// none.
 TEST(Registration, Descriptions) {
   struct D {
     const char* model;

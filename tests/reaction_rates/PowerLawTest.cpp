@@ -22,7 +22,7 @@ QV_POWERLAWRXNRATE& PowerLaw(ModelSystem& s) { return ReactionModel(s).RXNDIST("
 
 // The forms of the rate constant, reversibility, and the rate's status and
 // basis: every row of the table is reached, and each setting's protocol
-// holds; where the Part gives a number, the row or the residual shows it.
+// holds; where a value can be worked by hand, the row or the residual shows it.
 TEST(PowerLaw, Options) {
   const json reversible =
       WorkedReaction({{"REVERSIBLE", "Yes"}, {"REVPARAMCALC", "User-Specified"}, {"ACTIVECOMPSREV", {"C"}}});

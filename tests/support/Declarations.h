@@ -1,6 +1,6 @@
-// A procedure declaration's published row checked against the procedure
-// catalogue (counts, binding, list, routine and library, options and the
-// three argument tables byte by byte), and the declaration class checked
+// A procedure declaration's row, written out in a test, checked against the
+// procedure catalogue (counts, binding, list, routine and library, options and
+// the three argument tables byte by byte), and the declaration class checked
 // against its catalogue entry.
 //
 //   const qvtest::Declaration kRows[] = {
@@ -21,7 +21,7 @@
 
 namespace qvtest {
 
-// The option bits under the names the published rows use.
+// The option bits under the short names the rows use.
 namespace options {
 constexpr unsigned D = qv::kOptDerivatives;
 constexpr unsigned A = qv::kOptAlways;
@@ -31,7 +31,7 @@ constexpr unsigned PRE = qv::kOptPrecall;
 constexpr unsigned POST = qv::kOptPostcall;
 }  // namespace options
 
-// One published row. The tables are whitespace-separated bytes; bIsVar is
+// One declaration's row. The tables are whitespace-separated bytes; bIsVar is
 // null for a declaration without inputs, which has no table.
 struct Declaration {
   const char* name;
