@@ -313,6 +313,14 @@ std::vector<ReadmeCase> ReadmeCases() {
   return cases;
 }
 
+// The README's reaction case with the shift WGS and the methanol synthesis.
+nlohmann::json ReadmeShiftCase() {
+  for (const ReadmeCase& r : ReadmeCases())
+    if (r.document["model"] == "KORRXNCONTAINER" && r.document.dump().find("\"WGS\"") != std::string::npos)
+      return r.document;
+  return nullptr;
+}
+
 // Every value `shown` holds is in `actual`: numbers to the digits shown.
 void ExpectShown(const nlohmann::json& shown, const nlohmann::json& actual, const std::string& path) {
   if (shown.is_object()) {
@@ -344,9 +352,7 @@ TEST_F(QvHostTest, EveryCaseOfTheReadmeSolvesAsShown) {
 // Two cases share one configuration: "structures" names a file beside the
 // case, and each solves to the rates of the README's case.
 TEST_F(QvHostTest, CasesShareAConfigurationFile) {
-  nlohmann::json c;
-  for (const ReadmeCase& r : ReadmeCases())
-    if (r.document["model"] == "KORRXNCONTAINER") c = r.document;
+  nlohmann::json c = ReadmeShiftCase();
   ASSERT_TRUE(c.is_object());
   const std::string shared = CaseFile(c["structures"].dump());
   c["structures"] = shared.substr(shared.find_last_of("/\\") + 1);
@@ -589,9 +595,7 @@ TEST_F(QvHostTest, LostOutputIsAnError) {
 // through a directory) is refused. Class names are matched as every other
 // name of a case, whatever their case.
 TEST_F(QvHostTest, StructuresFilesStayBelowTheCase) {
-  nlohmann::json c;
-  for (const ReadmeCase& r : ReadmeCases())
-    if (r.document["model"] == "KORRXNCONTAINER") c = r.document;
+  nlohmann::json c = ReadmeShiftCase();
   ASSERT_TRUE(c.is_object());
   namespace fs = std::filesystem;
   const fs::path top = Scratch("-links");

@@ -21,14 +21,19 @@ namespace {
 using nlohmann::json;
 using qvtest::ModelSystem;
 
-// The README's reaction case (its indented block that places the container).
+// The README's shift and methanol case (its indented block that places the
+// container and holds the reaction WGS).
 json ReadmeCase() {
   std::ifstream in(std::string(QV_SOURCE_DIR) + "/README.md");
   std::string line, block;
   bool inside = false;
   while (std::getline(in, line)) {
     if (!inside && line.rfind("    {\"model\": \"KORRXNCONTAINER\"", 0) == 0) inside = true;
-    if (inside && line.rfind("    ", 0) != 0) break;
+    if (inside && line.rfind("    ", 0) != 0) {
+      if (block.find("\"WGS\"") != std::string::npos) break;
+      inside = false;
+      block.clear();
+    }
     if (inside) block += line.substr(4) + "\n";
   }
   return json::parse(block);
