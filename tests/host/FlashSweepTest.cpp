@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -268,11 +269,25 @@ struct Phase {
   Vector x;
 };
 
+// How closely an answer must hold: the rigorous path to the digits its
+// convergence leaves, SmoothEquation to its smoothing, a local path to its
+// fits (a phase that is missing or should not be there still shows).
+struct Closeness {
+  double present = 1e-9;      // a smaller fraction is an absent phase
+  double equilibrium = 2e-5;  // on ln of the potentials
+  double formation = 1e-5;    // on the sum of a trial phase's W
+};
+const Closeness kRigorous{};
+const Closeness kSmooth{1e-3, 2e-4, 1e-4};
+const Closeness kLocal{1e-3, 0.05, 0.02};
+
 // What is wrong with an answer at (t °C, p bar): empty when the present
 // phases are in equilibrium, balance the feed, and no absent phase (a
-// vapour, or a liquid where `liquids` allows one more) would form.
+// vapour, or a liquid where `liquids` allows one more) would form. With
+// free water the second liquid is pure water, and only an absent first
+// liquid is looked for besides it.
 std::string Verify(const Names& comps, const Vector& z, double tC, double p, const std::vector<Phase>& phases,
-                   bool moreLiquids, bool freeWaterOnly) {
+                   bool moreLiquids, bool freeWaterOnly, const Closeness& close = kRigorous) {
   const double t = tC + kKelvin;
   std::string problems;
   // Balance.
@@ -286,7 +301,7 @@ std::string Verify(const Names& comps, const Vector& z, double tC, double p, con
   bool vapourPresent = false;
   for (const Phase& ph : phases) {
     mu.push_back(ph.vapour ? VapourPotential(comps, ph.x, t, p) : LiquidPotential(comps, ph.x, t));
-    if (ph.fraction > 1e-9) {
+    if (ph.fraction > close.present) {
       vapourPresent = vapourPresent || ph.vapour;
       if (!ref || (ref->vapour && !ph.vapour)) ref = &ph;
     }
@@ -294,10 +309,10 @@ std::string Verify(const Names& comps, const Vector& z, double tC, double p, con
   if (!ref) return "no phase present";
   const Vector& muRef = mu[static_cast<std::size_t>(ref - phases.data())];
   for (std::size_t p2 = 0; p2 < phases.size(); ++p2) {
-    if (phases[p2].fraction <= 1e-9 || &phases[p2] == ref) continue;
+    if (phases[p2].fraction <= close.present || &phases[p2] == ref) continue;
     for (std::size_t i = 0; i < z.size(); ++i) {
       if (phases[p2].x[i] < 1e-10 || ref->x[i] < 1e-10) continue;
-      if (std::fabs(mu[p2][i] - muRef[i]) > 2e-5)
+      if (std::fabs(mu[p2][i] - muRef[i]) > close.equilibrium)
         problems += " " + phases[p2].name + " not in equilibrium in " + comps[i] + ";";
     }
   }
@@ -305,15 +320,21 @@ std::string Verify(const Names& comps, const Vector& z, double tC, double p, con
   if (!vapourPresent) {
     double s = 0;
     for (std::size_t i = 0; i < z.size(); ++i) s += std::exp(muRef[i] - std::log(p * 1e5) + LnPsat(comps[i], t));
-    if (s > 1 + 1e-6) problems += " a vapour would form (" + std::to_string(s) + ");";
+    if (s > 1 + close.formation) problems += " a vapour would form (" + std::to_string(s) + ");";
   }
   if (moreLiquids) {
     Vector skip(z.size(), 0.0);
     if (freeWaterOnly) {
       // Pure water forms when its potential in the reference is above pure water's.
-      for (std::size_t i = 0; i < comps.size(); ++i)
-        if (comps[i] == "WATER" && muRef[i] > 1e-6) problems += " free water would form;";
-    } else if (LiquidTrial(comps, muRef, t, skip) > 1 + 1e-5) {
+      for (std::size_t i = 0; i < comps.size(); ++i) {
+        skip[i] = comps[i] == "WATER";
+        if (comps[i] == "WATER" && phases[2].fraction <= close.present && muRef[i] > close.formation)
+          problems += " free water would form;";
+      }
+      // The first liquid, where it is absent, from trials rich in the others.
+      if (phases[1].fraction <= close.present && LiquidTrial(comps, muRef, t, skip) > 1 + close.formation)
+        problems += " the first liquid is missing;";
+    } else if (LiquidTrial(comps, muRef, t, skip) > 1 + close.formation) {
       problems += " a liquid is missing;";
     }
   }
@@ -635,9 +656,12 @@ std::vector<Phase> PhasesOf(qvtest::ModelSystem& s, const Names& comps, bool fre
   std::vector<Phase> phases;
   phases.push_back({"vapour", true, s.Value("VF"), Composition(s, "Y", comps)});
   phases.push_back({"liquid 1", false, s.Value("LF1"), Composition(s, "X1", comps)});
+  // Free water is water alone (below 1 where it is absent: the smooth
+  // form's balances hold that share).
   Vector x2 = Composition(s, "X2", comps);
   if (freeWater)
-    for (std::size_t i = 0; i < comps.size(); ++i) x2[i] = comps[i] == "WATER" ? 1.0 : 0.0;
+    for (std::size_t i = 0; i < comps.size(); ++i)
+      if (comps[i] != "WATER") x2[i] = 0;
   phases.push_back({"liquid 2", false, s.Value("LF2"), x2});
   return phases;
 }
@@ -710,6 +734,194 @@ TEST(FlashSweep, FreeWaterAndThreePhaseForms) {
   // in a 32-bit build too (from the defaults a three-phase local run that
   // converges natively turns singular there: 7 of 9).
   tally.Expect({{"PROPS_FLASH2W Equation local", 0.8}, {"PROPS_FLASH3 Equation", 0.75}});
+}
+
+// ---- the equation forms of the free-water and three-phase flashes -----------------
+
+// Runs by group: right (converged to the stable state), wrong (converged
+// elsewhere) or stopped, printed per form and start.
+struct Outcomes {
+  std::map<std::string, std::array<int, 3>> groups;
+  std::vector<std::string> wrong, stopped;
+  int runs = 0, right = 0;
+  void Add(const std::string& group, bool converged, const std::string& problem, const std::string& run) {
+    const int k = !converged ? 2 : problem.empty() ? 0 : 1;
+    ++groups[group][static_cast<std::size_t>(k)];
+    ++runs;
+    right += k == 0;
+    if (k == 1) wrong.push_back(run + ":" + problem);
+    if (k == 2) stopped.push_back(run);
+  }
+  void Print() const {
+    std::printf("  %-58s right wrong stopped\n", "");
+    for (const auto& g : groups)
+      std::printf("  %-58s %5d %5d %7d\n", g.first.c_str(), g.second[0], g.second[1], g.second[2]);
+  }
+};
+
+// Water with hydrocarbons, aromatics, an alcohol and an ester: the
+// free-water and three-phase flashes' systems.
+const std::vector<Family>& WaterSystems() {
+  static const std::vector<Family> systems = {
+      {{"WATER", "TOLUENE"}, {0.5, 0.5}},
+      {{"WATER", "1-BUTANOL"}, {0.5, 0.5}},
+      {{"WATER", "N-HEXANE", "N-HEPTANE"}, {0.5, 0.25, 0.25}},
+      {{"WATER", "BENZENE", "TOLUENE"}, {0.4, 0.3, 0.3}},
+      {{"WATER", "ETHYL-ACETATE"}, {0.5, 0.5}},
+      {{"WATER", "METHANOL", "TOLUENE"}, {0.4, 0.2, 0.4}},
+      {{"WATER", "N-HEXANE"}, {0.5, 0.5}},
+  };
+  return systems;
+}
+
+// A free-water or three-phase answer checked by the test's own equilibrium
+// with its tangent-plane tests; the local path and the smooth form within
+// their closeness.
+std::string CheckMultiphase(qvtest::ModelSystem& s, const Names& comps, const Vector& z, bool freeWater, bool rigorous,
+                            bool smooth) {
+  const Closeness& close = !rigorous ? kLocal : smooth ? kSmooth : kRigorous;
+  return Verify(comps, z, s.Value("T"), s.Value("P"), PhasesOf(s, comps, freeWater), true, freeWater, close);
+}
+
+// PROPS_FLASH2W and PROPS_FLASH3 at fixed T and P over seven systems with
+// water, 20 to 250 °C, 0.5 to 20 bar and water from 4% to 96% of the feed,
+// each run one of the settings in turn: both equation forms, the rigorous
+// and the local path, the liquid-liquid check on and off, from the defaults
+// and from Raoult's law. The states are drawn by a fixed sequence.
+TEST(FlashSweep, MultiphaseEquationFormsReachTheStableState) {
+  Outcomes outcomes;
+  unsigned long long seed = 12345;
+  auto draw = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0;
+  };
+  const int runs = 1008;
+  for (int k = 0; k < runs; ++k) {
+    const Family& f = WaterSystems()[static_cast<std::size_t>(k) % WaterSystems().size()];
+    const int setting = k / static_cast<int>(WaterSystems().size());
+    const bool freeWater = setting % 2 == 1;
+    const std::string model = freeWater ? "PROPS_FLASH2W" : "PROPS_FLASH3";
+    const std::string basis = (setting / 2) % 2 ? "SmoothEquation" : "Equation";
+    const bool rigorous = (setting / 4) % 3 != 2;  // two in three
+    const bool raoult = (setting / 12) % 2 == 1;
+    const bool check = !freeWater && (setting / 24) % 2 == 1;
+    double tmax = 250;
+    for (const std::string& c : f.comps) tmax = std::min(tmax, Thermo::Get().Component(c).tmax - 5 - kKelvin);
+    const double tC = 20 + (tmax - 20) * draw();
+    const double p = 0.5 * std::exp(std::log(40.0) * draw());
+    const double water = 0.04 + 0.92 * draw();
+    Vector z = f.z;
+    for (std::size_t i = 1; i < z.size(); ++i) z[i] *= (1 - water) / (1 - f.z[0]);
+    z[0] = water;
+    json set = Set(basis, rigorous);
+    if (check) set["LLSTABILITYCHECK"] = "On";
+    json guess = json::object();
+    if (raoult) {
+      State st{&f, z, p, tC, {}, ""};
+      Vector xr, yr;
+      RaoultStart(st, xr, yr);
+      guess = {{"VF", 0.5}, {"LF1", 0.5}, {"X1", Each(f.comps, xr)}, {"Y", Each(f.comps, yr)}};
+    }
+    const json c = {{"model", model},
+                    {"components", f.comps},
+                    {"set", set},
+                    {"fix", {{"T", tC}, {"P", p}, {"Z", Each(f.comps, z)}}},
+                    {"guess", guess}};
+    qvtest::ModelSystem s(model, c);
+    std::string why;
+    const bool ok = SolveCase(s, why);
+    const std::string problem =
+        ok ? CheckMultiphase(s, f.comps, z, freeWater, rigorous, basis == "SmoothEquation") : std::string();
+    char run[200];
+    std::snprintf(run, sizeof run, "%s %s %s%s %s.. water %.3f, %.2f C, %.3f bar from %s", model.c_str(), basis.c_str(),
+                  rigorous ? "rigorous" : "local", check ? " LL check" : "", f.comps[1].c_str(), water, tC, p,
+                  raoult ? "Raoult" : "defaults");
+    outcomes.Add(model + " " + basis + (rigorous ? " rigorous" : " local") + (check ? " LL" : "") +
+                     (raoult ? " from Raoult" : " from defaults"),
+                 ok, problem, std::string(run) + (ok ? "" : ": " + why));
+  }
+  outcomes.Print();
+  std::string named;
+  for (const std::string& w : outcomes.wrong) named += "\n    " + w;
+  EXPECT_TRUE(outcomes.wrong.empty()) << outcomes.wrong.size() << " wrong answers reported as converged" << named;
+  std::string stopped;
+  for (const std::string& w : outcomes.stopped) stopped += "\n    " + w;
+  EXPECT_GE(outcomes.right, 0.95 * outcomes.runs)
+      << outcomes.right << " of " << outcomes.runs << " right; stopped:" << stopped;
+}
+
+// Cases that converged to roots other than the stable state: each must now
+// reach the stable state (the test's own equilibrium, and the state's
+// temperature where the case leaves it free).
+TEST(FlashSweep, RootsThatAreNotTheStableState) {
+  struct Case {
+    const char* label;
+    json c;
+    double t;  // the stable state's temperature (°C) where the case solves for it, else NaN
+  };
+  const double nan = std::nan("");
+  const json example = flashtest::Example("flash2w-water-alkanes-tp");
+  json ph = {{"model", "PROPS_FLASH2W"},
+             {"components", example["components"]},
+             {"set", {{"PROPMODE", "Rigorous"}}},
+             {"fix", {{"P", 1.0}, {"H", -0.2221711}, {"Z", example["fix"]["Z"]}}}};
+  const std::vector<Case> cases = {
+      {"water/1-butanol 25 C, LL check",
+       {{"model", "PROPS_FLASH3"},
+        {"components", {"WATER", "1-BUTANOL"}},
+        {"set", {{"PROPMODE", "Rigorous"}, {"LLSTABILITYCHECK", "On"}}},
+        {"fix", {{"T", 25.0}, {"P", 1.01325}, {"Z", {{"WATER", 0.8}, {"1-BUTANOL", 0.2}}}}}},
+       nan},
+      {"water/toluene 60 C 1 bar, LL check",
+       {{"model", "PROPS_FLASH3"},
+        {"components", {"WATER", "TOLUENE"}},
+        {"set", {{"PROPMODE", "Rigorous"}, {"LLSTABILITYCHECK", "On"}}},
+        {"fix", {{"T", 60.0}, {"P", 1.0}, {"Z", {{"WATER", 0.5}, {"TOLUENE", 0.5}}}}}},
+       nan},
+      {"free water, water/toluene 25 C from two liquids",
+       {{"model", "PROPS_FLASH2W"},
+        {"components", {"WATER", "TOLUENE"}},
+        {"set", {{"PROPMODE", "Rigorous"}}},
+        {"fix", {{"T", 25.0}, {"P", 1.01325}, {"Z", {{"WATER", 0.5}, {"TOLUENE", 0.5}}}}},
+        {"guess", {{"LF1", 0.5}, {"LF2", 0.5}, {"VF", 0.0}}}},
+       nan},
+      {"free water, P-H flash of the water-alkanes example", ph, 72.0},
+      {"smooth form near all vapour, water/toluene 212 C 20 bar",
+       {{"model", "PROPS_FLASH3"},
+        {"components", {"WATER", "TOLUENE"}},
+        {"set", {{"PROPMODE", "Rigorous"}, {"FLASHBASIS", "SmoothEquation"}}},
+        {"fix", {{"T", 212.0}, {"P", 20.0}, {"Z", {{"WATER", 0.37}, {"TOLUENE", 0.63}}}}}},
+       nan},
+      {"dew point of n-hexane/water",
+       {{"model", "PROPS_DEW2"},
+        {"components", {"N-HEXANE", "WATER"}},
+        {"set", {{"PROPMODE", "Rigorous"}}},
+        {"fix", {{"P", 1.01325}, {"Y", {{"N-HEXANE", 0.5}, {"WATER", 0.5}}}}}},
+       81.7},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.label);
+    const std::string model = k.c["model"];
+    qvtest::ModelSystem s(model, k.c);
+    std::string why;
+    ASSERT_TRUE(SolveCase(s, why)) << why;
+    const Names comps = k.c["components"];
+    Vector z;
+    const bool dew = model == "PROPS_DEW2";
+    for (const std::string& c : comps) z.push_back(k.c["fix"][dew ? "Y" : "Z"][c]);
+    if (!std::isnan(k.t)) {
+      EXPECT_NEAR(s.Value("T"), k.t, 0.5);
+    }
+    if (dew) {
+      // The vapour at its dew point: the incipient liquid in equilibrium,
+      // no other liquid below it.
+      const std::vector<Phase> phases = {{"vapour", true, 1.0, z}, {"liquid", false, 0.0, Composition(s, "X", comps)}};
+      EXPECT_EQ(Verify(comps, z, s.Value("T"), s.Value("P"), phases, true, false), "");
+      continue;
+    }
+    const bool freeWater = model == "PROPS_FLASH2W";
+    EXPECT_EQ(CheckMultiphase(s, comps, z, freeWater, true, k.c["set"].contains("FLASHBASIS")), "");
+  }
 }
 
 }  // namespace

@@ -99,7 +99,10 @@ qvhost::Loader& Library() {
 
 // ---- ModelSystem ------------------------------------------------------------------
 
-ModelSystem::ModelSystem(const std::string& model, const json& setup, When build) { SetUp(model, setup, build); }
+ModelSystem::ModelSystem(const std::string& model, const json& setup, When build) {
+  if (Registry().count(model) == 0) described_ = setup, model_ = model;
+  SetUp(model, setup, build);
+}
 
 ModelSystem::ModelSystem(QV_ModelType& model, const json& setup, When build) {
   g_ownModel = &model;
@@ -161,12 +164,14 @@ double ModelSystem::Value(const std::string& path) {
 void ModelSystem::Enclosing(const std::string& path, const char* text) {
   QV_Value value(text, 0u, 9, 1);
   Var(path).Assign(&value);
+  described_ = nullptr;
 }
 
 void ModelSystem::Free(const std::string& path) {
   JTValue free;
   free.SetSpec(QV_SPEC_FREE);
   EXPECT_EQ(Var(path).SPEC().AssignUser(free), 0) << path;
+  described_ = nullptr;
 }
 
 std::vector<std::string> ModelSystem::EquationNames() {
@@ -282,7 +287,8 @@ bool ModelSystem::HasMessage(const std::string& part) {
 }
 
 qvhost::NewtonResult ModelSystem::Solve(const qvhost::NewtonOptions& options) {
-  return qvhost::SolveNewton(*system_, options);
+  last_ = qvhost::SolveCase(Library(), *system_, described_, model_, "", options);
+  return last_.result;
 }
 
 qvhost::JacobianCheck ModelSystem::CheckJacobian(const qvhost::JacobianCheckOptions& options) {

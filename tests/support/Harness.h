@@ -39,6 +39,7 @@
 #include "orvexp/orvexp.h"
 #include "qvhost/Case.h"
 #include "qvhost/Loader.h"
+#include "qvhost/SolveCase.h"
 #include "qvhost/Solver.h"
 #include "qvhost/System.h"
 
@@ -149,7 +150,12 @@ class ModelSystem {
   std::vector<std::string> Messages();
   bool HasMessage(const std::string& part);
 
+  // As qvhost run solves: a flash's equation form started from its
+  // procedure form (not for a test's own model, nor after statements a case
+  // cannot make), the answer checked for phases that would form.
   qvhost::NewtonResult Solve(const qvhost::NewtonOptions& options = qvhost::NewtonOptions());
+  // What the last Solve did besides Newton's method.
+  const qvhost::CaseSolve& LastSolve() const { return last_; }
   qvhost::JacobianCheck CheckJacobian(const qvhost::JacobianCheckOptions& options = qvhost::JacobianCheckOptions());
 
  private:
@@ -157,6 +163,10 @@ class ModelSystem {
 
   std::unique_ptr<qvhost::System> system_;
   std::string error_;
+  // The case as set up, null when a case does not describe the system.
+  json described_;
+  std::string model_;
+  qvhost::CaseSolve last_;
 };
 
 struct ProtocolOptions {

@@ -18,6 +18,7 @@
 #include "qvhost/Loader.h"
 #include "qvhost/Output.h"
 #include "qvhost/Sink.h"
+#include "qvhost/SolveCase.h"
 #include "qvhost/Solver.h"
 #include "qvhost/System.h"
 
@@ -358,8 +359,15 @@ int Run(const Options& options) {
     }
 
     g_doing = "solving";
-    qvhost::NewtonResult result = qvhost::SolveNewton(system);
+    // A flash's equation form starts from its procedure form; the answer
+    // is checked for phases that would form.
+    const qvhost::CaseSolve solve = qvhost::SolveCase(loader, system, document, "", CaseDirectory(options.casePath));
+    const qvhost::NewtonResult& result = solve.result;
+    for (const std::string& warning : solve.warnings) std::fprintf(stderr, "qvhost: warning: %s\n", warning.c_str());
     g_doing = "writing the result";
+    for (const std::string& warning : solve.warnings) out["warnings"].push_back(warning);
+    if (!solve.start.from.empty()) out["start"] = qvhost::StartJson(solve.start);
+    if (solve.verification.checked || !solve.restartedFrom.empty()) out["verified"] = qvhost::VerificationJson(solve);
     out["converged"] = result.converged;
     out["iterations"] = result.iterations;
     // null when the last point could not be evaluated: no norm to report.

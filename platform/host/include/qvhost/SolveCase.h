@@ -1,0 +1,80 @@
+// Solving a case's system as a user means it: a flash's equation form
+// started from its procedure form's answer, as equation-oriented tools start
+// a flash from a sequential one, and a converged flash checked for phases
+// that would form or split (tangent-plane distances of the routines' own
+// stability test), solved again from the routine's state when it is not the
+// stable one, and reported as not converged when that fails too.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qvhost/Loader.h"
+#include "qvhost/Solver.h"
+#include "qvhost/System.h"
+
+namespace qvhost {
+
+// The procedure-form solve that started an equation form.
+struct FlashStart {
+  std::string from;   // "ProcedurePH" ...; empty when the case is no flash equation form
+  bool used = false;  // its answer started the equation form
+  int iterations = 0;
+  std::vector<std::string> started;  // the unknowns it gave start values
+  std::string note;                  // why it was not used
+};
+
+// A phase that would lower the Gibbs energy at an answer.
+struct Instability {
+  std::string phase;                                        // "vapour", "liquid 2", "a second liquid" ...
+  double distance = 0.0;                                    // tangent-plane distance of the stability test's phase
+  std::vector<std::pair<std::string, double>> composition;  // that phase's
+  // The model has room for that phase: the answer is not the stable state.
+  // Otherwise (a split of the one liquid of a two-phase model) a warning.
+  bool wrong = true;
+  std::string Describe() const;
+};
+
+struct Verification {
+  bool checked = false;  // the model's phases were recognised and tested
+  std::vector<Instability> found;
+  bool Stable() const;
+};
+
+// The phases of a solved flash, bubble or dew point tested by the routines'
+// tangent-plane test against a present phase: an absent vapour, liquid or
+// free water, and the split of a present or incipient liquid. Unchecked
+// for a model whose phases are not recognised or whose components the
+// routines' data lack.
+Verification VerifyPhases(System& system);
+
+// A flash's equation form started from a procedure form's answer: its
+// absent phases (the `started` unknowns among theirs) given the
+// compositions and phase factors its equations state for them (the
+// stationary point's unnormalised W and 1 - sum W), where the procedure
+// reports normalised incipient compositions.
+void CompleteAbsentPhases(System& system, const std::vector<std::string>& started);
+
+struct CaseSolve {
+  NewtonResult result;
+  FlashStart start;
+  Verification verification;
+  // Solved again from the routine's state after a root that is not the
+  // stable state: from what ("ProcedurePH", "the stability test's phase").
+  std::string restartedFrom;
+  std::vector<std::string> warnings;
+};
+
+// Newton's method on a built system set up from `document` (the case;
+// `model` as SetUpCase takes it), with the flash start and the check above.
+// A null document skips the start (a system no case describes).
+CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& document, const std::string& model = "",
+                    const std::string& caseDirectory = "", const NewtonOptions& options = NewtonOptions());
+
+// "start" and "verified" as the result reports them.
+nlohmann::ordered_json StartJson(const FlashStart& start);
+nlohmann::ordered_json VerificationJson(const CaseSolve& solve);
+
+}  // namespace qvhost

@@ -1,0 +1,224 @@
+// A case solved as a user means it: a flash's equation form started from
+// its procedure form's answer, and every converged answer checked for
+// phases that would form (Verify.cpp).
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "qvcompat/Tools.h"
+#include "qvhost/Case.h"
+#include "qvhost/SolveCase.h"
+
+namespace qvhost {
+
+namespace {
+
+bool SameName(const std::string& a, const char* b) { return qvcompat::StrICmp(a.c_str(), b) == 0; }
+
+// The case's values under a section, as dotted paths in upper case.
+void Paths(const nlohmann::json& node, const std::string& at, std::set<std::string>* out) {
+  if (node.is_object()) {
+    for (const auto& item : node.items()) Paths(item.value(), at.empty() ? item.key() : at + "." + item.key(), out);
+    return;
+  }
+  std::string upper = at;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  out->insert(upper);
+}
+
+bool Given(const std::set<std::string>& paths, const std::string& name) {
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return paths.count(upper) > 0;
+}
+
+// The procedure form of an equation form's state, as its fixed variables
+// ask: T and P, P and H, P and VF, T and VF. Empty when the model's
+// FLASHBASIS is not an equation form.
+std::string ProcedureForm(System& system, const nlohmann::json& document) {
+  auto* basis = dynamic_cast<QV_VarParam*>(system.Find("FLASHBASIS"));
+  if (basis == nullptr || basis->Kind() != QV_VT_TEXT || basis->String() == nullptr) return "";
+  const std::string text = basis->String();
+  if (text != "Equation" && text != "SmoothEquation") return "";
+  std::set<std::string> fixed;
+  if (document.is_object() && document.contains("fix")) Paths(document["fix"], "", &fixed);
+  if (fixed.count("H")) return "ProcedurePH";
+  if (fixed.count("VF")) return fixed.count("P") ? "ProcedurePV" : "ProcedureTV";
+  return "Procedure";
+}
+
+// The procedure form's system, built and solved.
+struct Procedure {
+  std::unique_ptr<System> system;
+  NewtonResult result;
+  std::string error;
+};
+
+Procedure SolveProcedure(Loader& library, const nlohmann::json& document, const std::string& model,
+                         const std::string& directory, const std::string& form, const NewtonOptions& options) {
+  Procedure out;
+  nlohmann::json byRoutine = document;
+  if (!byRoutine["set"].is_object()) byRoutine["set"] = nlohmann::json::object();
+  for (auto it = byRoutine["set"].begin(); it != byRoutine["set"].end();)
+    it = SameName(it.key(), "FLASHBASIS") ? byRoutine["set"].erase(it) : std::next(it);
+  byRoutine["set"]["FLASHBASIS"] = form;
+  try {
+    out.system.reset(new System(library));
+    SetUpCase(*out.system, byRoutine, model, directory);
+    out.system->Build();
+    out.result = SolveNewton(*out.system, options);
+    if (!out.result.converged) out.error = out.result.stop + ": " + out.result.message;
+  } catch (const std::exception& e) {
+    out.error = e.what();
+    out.result.converged = false;
+  }
+  return out;
+}
+
+// The unknowns of `system` the procedure's answer has a value for, those of
+// `skip` left out; false when there is none.
+bool StartFrom(System& system, Procedure& procedure, const std::set<std::string>* skip,
+               std::vector<std::string>* started) {
+  std::vector<double> x = system.Values();
+  // Only what the procedure solved: its other free variables (the locks)
+  // hold defaults that mean something else to the equations.
+  std::set<std::string> solved;
+  for (int j = 0; j < procedure.system->Unknowns(); ++j) solved.insert(procedure.system->UnknownName(j));
+  std::set<int> identifiers;
+  for (int column : system.IdentifierColumns()) identifiers.insert(column);
+  for (int j = 0; j < system.Unknowns(); ++j) {
+    const std::string name = system.UnknownName(j);
+    if (identifiers.count(j) || !solved.count(name) || (skip != nullptr && Given(*skip, name))) continue;
+    auto* value = dynamic_cast<QV_VarParam*>(procedure.system->Find(name));
+    if (value == nullptr || value->Kind() != QV_VT_REAL || !std::isfinite(value->Real())) continue;
+    x[static_cast<std::size_t>(j)] = value->Real();
+    started->push_back(name);
+  }
+  if (started->empty()) return false;
+  system.SetValues(x);
+  return true;
+}
+
+}  // namespace
+
+CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& document, const std::string& model,
+                    const std::string& caseDirectory, const NewtonOptions& options) {
+  CaseSolve out;
+  Procedure procedure;
+  const std::string form = document.is_object() ? ProcedureForm(system, document) : "";
+  auto solveProcedure = [&] {
+    if (procedure.system == nullptr && procedure.error.empty())
+      procedure = SolveProcedure(library, document, model, caseDirectory, form, options);
+    return procedure.result.converged;
+  };
+  if (!form.empty()) {
+    out.start.from = form;
+    std::set<std::string> guessed;
+    if (document.contains("guess")) Paths(document["guess"], "", &guessed);
+    bool unguessed = false;
+    for (int j = 0; j < system.Unknowns() && !unguessed; ++j) unguessed = !Given(guessed, system.UnknownName(j));
+    if (!unguessed) {
+      out.start.note = "the case gives every unknown a start value";
+    } else if (!solveProcedure()) {
+      out.start.note = "the procedure form did not converge (" + procedure.error + "); started from the defaults";
+    } else {
+      out.start.iterations = procedure.result.iterations;
+      out.start.used = StartFrom(system, procedure, &guessed, &out.start.started);
+      if (out.start.used) CompleteAbsentPhases(system, out.start.started);
+      if (!out.start.used) out.start.note = "the procedure form has none of the unknowns without start values";
+    }
+    if (out.start.used)
+      out.warnings.push_back("the equation form started from the " + form + " form's answer (" +
+                             std::to_string(out.start.started.size()) + " unknowns)");
+    else
+      out.warnings.push_back("the equation form did not start from the " + form + " form: " + out.start.note);
+  }
+
+  out.result = SolveNewton(system, options);
+  // Start values of the case's own that led nowhere: again from the
+  // procedure form's answer alone.
+  std::vector<std::string> all;
+  if (!out.result.converged && out.start.used &&
+      out.start.started.size() < static_cast<std::size_t>(system.Unknowns()) &&
+      StartFrom(system, procedure, nullptr, &all)) {
+    CompleteAbsentPhases(system, all);
+    out.warnings.push_back("the equation form did not converge from the case's start values (" + out.result.stop +
+                           "); solved again from the " + form + " form's answer");
+    out.result = SolveNewton(system, options);
+  }
+  if (!out.result.converged) return out;
+  out.verification = VerifyPhases(system);
+  for (const Instability& i : out.verification.found)
+    if (!i.wrong) out.warnings.push_back(i.Describe() + "; the model holds no further liquid");
+  if (out.verification.Stable()) return out;
+
+  // A root that is not the stable state: again from the routine's state,
+  // the procedure form's answer where the model has one, else the phase
+  // the stability test found as the incipient liquid.
+  const Instability first = out.verification.found.front();
+  std::vector<std::string> restarted;
+  if (!form.empty() && solveProcedure() && StartFrom(system, procedure, nullptr, &restarted)) {
+    CompleteAbsentPhases(system, restarted);
+    out.restartedFrom = form;
+  } else if (system.Find("VF") == nullptr && system.Find("X") != nullptr) {
+    std::vector<double> x = system.Values();
+    for (const auto& c : first.composition)
+      for (int j = 0; j < system.Unknowns(); ++j)
+        if (SameName(system.UnknownName(j), ("X." + c.first).c_str())) x[static_cast<std::size_t>(j)] = c.second;
+    system.SetValues(x);
+    out.restartedFrom = "the stability test's phase";
+  }
+  const std::string wrong = first.Describe();
+  if (!out.restartedFrom.empty()) {
+    out.warnings.push_back("the solve reached a root that is not the stable state (" + wrong +
+                           "): the start values led there; solved again from " + out.restartedFrom);
+    out.result = SolveNewton(system, options);
+    if (out.result.converged) {
+      out.verification = VerifyPhases(system);
+      if (out.verification.Stable()) return out;
+    }
+  }
+  if (out.result.converged) {
+    out.result.converged = false;
+    out.result.stop = "unstable";
+    out.result.message = "the answer is not the stable state: " + out.verification.found.front().Describe();
+  } else {
+    out.result.message = "the answer was not the stable state (" + wrong + ") and solving again from " +
+                         out.restartedFrom + " failed: " + out.result.message;
+  }
+  return out;
+}
+
+nlohmann::ordered_json StartJson(const FlashStart& start) {
+  nlohmann::ordered_json j;
+  j["from"] = start.used ? start.from : "defaults";
+  j["procedure"] = start.from;
+  j["iterations"] = start.iterations;
+  j["started"] = start.started;
+  if (!start.note.empty()) j["note"] = start.note;
+  return j;
+}
+
+nlohmann::ordered_json VerificationJson(const CaseSolve& solve) {
+  nlohmann::ordered_json j;
+  j["checked"] = solve.verification.checked;
+  j["stable"] = solve.verification.Stable();
+  nlohmann::ordered_json found = nlohmann::ordered_json::array();
+  for (const Instability& i : solve.verification.found) {
+    nlohmann::ordered_json f;
+    f["phase"] = i.phase;
+    f["tangent_plane_distance"] = i.distance;
+    nlohmann::ordered_json composition;
+    for (const auto& c : i.composition) composition[c.first] = c.second;
+    f["composition"] = composition;
+    f["wrong"] = i.wrong;
+    found.push_back(f);
+  }
+  j["found"] = found;
+  if (!solve.restartedFrom.empty()) j["restarted_from"] = solve.restartedFrom;
+  return j;
+}
+
+}  // namespace qvhost

@@ -1,0 +1,328 @@
+// The stability check of a solved flash: the routines' tangent-plane test
+// (Stability.h, over their Mixture) against the potentials of a present
+// phase, for each absent phase and each present or incipient liquid.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Components.h"
+#include "Mixture.h"
+#include "Stability.h"
+#include "qvcompat/Tools.h"
+#include "qvhost/SolveCase.h"
+
+namespace qvhost {
+
+namespace {
+
+// Below this fraction a phase is absent; the smooth form leaves absent
+// phases a share of their fraction, FLASHSMOOTHTOL over their factor.
+constexpr double kPresent = 1e-5;
+constexpr double kPresentSmooth = 1e-3;
+
+struct PhaseAt {
+  PhaseAt(std::string n, bool v, bool w, double f, std::vector<double> c)
+      : name(std::move(n)), vapour(v), freeWater(w), fraction(f), x(std::move(c)) {}
+  std::string name;
+  bool vapour;
+  bool freeWater;
+  double fraction;
+  std::vector<double> x;
+  std::string x_path, factor_path;  // the model's composition and phase factor
+};
+
+QV_VarParam* VarAt(System& system, const std::string& path) { return dynamic_cast<QV_VarParam*>(system.Find(path)); }
+
+// The flash's composition arrays and their components: the first array
+// named Y in the tree, and where it is.
+bool FindStream(System& system, std::string* prefix, std::vector<std::string>* components) {
+  TreeVisitor visitor;
+  visitor.variable = [&](QV_VarParam&, const std::vector<std::string>& keys) {
+    if (keys.size() < 2 || keys[keys.size() - 2] != "Y") return;
+    std::string at;
+    for (std::size_t i = 0; i + 2 < keys.size(); ++i) at += keys[i] + ".";
+    if (components->empty()) *prefix = at;
+    if (at == *prefix) components->push_back(keys.back());
+  };
+  WalkTree(system.Top(), visitor);
+  return !components->empty();
+}
+
+std::vector<double> Composition(System& system, const std::string& path, const std::vector<std::string>& components,
+                                bool* ok) {
+  std::vector<double> x;
+  double sum = 0;
+  for (const std::string& c : components) {
+    QV_VarParam* v = VarAt(system, path + "." + c);
+    if (v == nullptr || !std::isfinite(v->Real())) {
+      *ok = false;
+      return x;
+    }
+    x.push_back(std::max(v->Real(), 0.0));
+    sum += x.back();
+  }
+  if (!(sum > 0)) *ok = false;
+  for (double& value : x) value /= sum > 0 ? sum : 1.0;
+  return x;
+}
+
+double MaxDifference(const std::vector<double>& a, const std::vector<double>& b) {
+  double d = 0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) d = std::max(d, std::fabs(a[i] - b[i]));
+  return d;
+}
+
+}  // namespace
+
+std::string Instability::Describe() const {
+  char text[80];
+  std::snprintf(text, sizeof text, " would form (tangent-plane distance %.4g", distance);
+  std::string out = phase + text;
+  if (!composition.empty()) {
+    out += "; the stability test's phase:";
+    for (const auto& c : composition) {
+      std::snprintf(text, sizeof text, " %s %.4g", c.first.c_str(), c.second);
+      out += text;
+    }
+  }
+  return out + ")";
+}
+
+bool Verification::Stable() const {
+  for (const Instability& i : found)
+    if (i.wrong) return false;
+  return true;
+}
+
+namespace {
+
+// A solved flash as the stability test sees it: its state, its phases and
+// the potentials of a present phase.
+struct FlashAt {
+  std::string at;  // the path of the flash's variables, "" or "FLASH."
+  std::vector<std::string> names;
+  std::vector<int> indices;
+  double t = 0, p = 0;  // K, Pa
+  std::vector<PhaseAt> phases;
+  int slots = 1;  // liquids the model can hold besides free water
+  bool saturation = false;
+  bool smooth = false;
+  double present = kPresent;
+  std::vector<double> lnPsat;
+  const PhaseAt* ref = nullptr;
+  std::vector<double> d;  // d_i = ln x_i gamma_i of ref against pure liquid i
+};
+
+// False when the model's phases are not recognised or the routines' data
+// lack a component.
+bool ReadFlash(System& system, FlashAt* f) {
+  if (!FindStream(system, &f->at, &f->names)) return false;
+  const std::string& at = f->at;
+  const std::vector<std::string>& names = f->names;
+  for (const std::string& c : names) {
+    const int index = qvr::FindComponent(c.c_str());
+    if (index < 0) return false;
+    f->indices.push_back(index);
+  }
+  QV_VarParam* tVar = VarAt(system, at + "T");
+  QV_VarParam* pVar = VarAt(system, at + "P");
+  if (tVar == nullptr || pVar == nullptr) return false;
+  f->t = tVar->Real() + 273.15, f->p = pVar->Real() * 1e5;
+  if (!(f->t > 0) || !(f->p > 0) || !std::isfinite(f->t) || !std::isfinite(f->p)) return false;
+  const qvr::Mixture mixture(f->indices);
+  const std::size_t n = names.size();
+  auto* basis = dynamic_cast<QV_VarParam*>(system.Find(at + "FLASHBASIS"));
+  f->smooth = basis != nullptr && basis->String() != nullptr && std::string(basis->String()) == "SmoothEquation";
+  if (f->smooth) f->present = kPresentSmooth;
+
+  // The phases the model states: a vapour and one liquid (X), a vapour and
+  // two (X1, X2; the second free water unless the model has the
+  // liquid-liquid check), or a bubble or dew point without fractions.
+  bool ok = true;
+  std::vector<PhaseAt>& phases = f->phases;
+  QV_VarParam* vf = VarAt(system, at + "VF");
+  auto phase = [&](const char* name, bool vapour, const std::string& fraction, const char* x, const char* factor) {
+    PhaseAt ph{name, vapour, false, VarAt(system, at + fraction)->Real(), Composition(system, at + x, names, &ok)};
+    ph.x_path = at + x, ph.factor_path = at + factor;
+    phases.push_back(ph);
+  };
+  if (vf != nullptr && VarAt(system, at + "LF1") != nullptr && VarAt(system, at + "LF2") != nullptr) {
+    const bool full = system.Find(at + "LLSTABILITYCHECK") != nullptr;
+    phase("the vapour", true, "VF", "Y", "VFACTOR");
+    phase("liquid 1", false, "LF1", "X1", "L1FACTOR");
+    if (full) {
+      phase("liquid 2", false, "LF2", "X2", "L2FACTOR");
+      f->slots = 2;
+    } else {
+      if (mixture.Water() < 0) return false;
+      PhaseAt second{"free water", false, true, VarAt(system, at + "LF2")->Real(), std::vector<double>(n, 0.0)};
+      second.x[static_cast<std::size_t>(mixture.Water())] = 1.0;
+      second.x_path = at + "X2", second.factor_path = at + "L2FACTOR";
+      phases.push_back(second);
+    }
+  } else if (vf != nullptr && VarAt(system, at + "LF") != nullptr) {
+    phase("the vapour", true, "VF", "Y", "VFACTOR");
+    phase("the liquid", false, "LF", "X", "LFACTOR");
+  } else if (vf == nullptr && system.Find(at + "X") != nullptr) {
+    // A dew point holds its vapour (Y fixed), a bubble point its liquid;
+    // the other phase is incipient.
+    QV_VarParam* y0 = VarAt(system, at + "Y." + names[0]);
+    const bool dew = y0 != nullptr && y0->IsFixed();
+    phases.push_back({"the vapour", true, false, dew ? 1.0 : 0.0, Composition(system, at + "Y", names, &ok)});
+    phases.push_back(
+        {dew ? "a liquid" : "the liquid", false, false, dew ? 0.0 : 1.0, Composition(system, at + "X", names, &ok)});
+    f->saturation = true;
+  } else {
+    return false;
+  }
+  if (!ok) return false;
+  for (PhaseAt& ph : phases)
+    if (!std::isfinite(ph.fraction)) return false;
+
+  f->lnPsat.resize(n);
+  for (std::size_t i = 0; i < n; ++i) f->lnPsat[i] = qvr::LnPsat(mixture.Comp(static_cast<int>(i)), f->t).v;
+
+  // The reference: a present liquid (the largest, free water last), else
+  // the vapour.
+  for (const PhaseAt& ph : phases) {
+    if (ph.fraction <= f->present) continue;
+    auto rank = [](const PhaseAt& q) { return q.vapour ? 1 : q.freeWater ? 0 : 2; };
+    if (f->ref == nullptr || rank(ph) > rank(*f->ref) || (rank(ph) == rank(*f->ref) && ph.fraction > f->ref->fraction))
+      f->ref = &ph;
+  }
+  if (f->ref == nullptr) return false;
+  if (f->ref->vapour) {
+    f->d.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+      f->d[i] = f->ref->x[i] > 0 ? std::log(f->ref->x[i]) + std::log(f->p) - f->lnPsat[i] : -HUGE_VAL;
+  } else {
+    f->d = qvr::LiquidPotentials(mixture, f->t, f->ref->x);
+  }
+  return true;
+}
+
+// The stationary point's W of a vapour against the reference: W_i =
+// exp(d_i) Psat_i / P (an ideal gas).
+std::vector<double> VapourW(const FlashAt& f) {
+  std::vector<double> w(f.names.size(), 0.0);
+  for (std::size_t i = 0; i < w.size(); ++i)
+    if (std::isfinite(f.d[i])) w[i] = std::exp(f.d[i] + f.lnPsat[i] - std::log(f.p));
+  return w;
+}
+
+}  // namespace
+
+void CompleteAbsentPhases(System& system, const std::vector<std::string>& started) {
+  FlashAt f;
+  if (!ReadFlash(system, &f) || f.saturation) return;
+  const qvr::Mixture mixture(f.indices);
+  const std::size_t n = f.names.size();
+  std::vector<double> x = system.Values();
+  std::set<std::string> mine(started.begin(), started.end());
+  auto put = [&](const std::string& name, double value) {
+    if (!mine.count(name)) return;
+    for (int j = 0; j < system.Unknowns(); ++j)
+      if (system.UnknownName(j) == name) x[static_cast<std::size_t>(j)] = value;
+  };
+  for (const PhaseAt& ph : f.phases) {
+    if (ph.fraction > kPresent || ph.x_path.empty()) continue;
+    std::vector<double> w(n, 0.0);
+    if (ph.vapour) {
+      w = VapourW(f);
+    } else if (ph.freeWater) {
+      const std::size_t k = static_cast<std::size_t>(mixture.Water());
+      if (std::isfinite(f.d[k])) w[k] = std::exp(f.d[k]);
+    } else {
+      std::vector<double> lng(n);
+      mixture.LnGamma(f.t, ph.x.data(), lng.data(), nullptr, nullptr);
+      for (std::size_t i = 0; i < n; ++i)
+        if (std::isfinite(f.d[i])) w[i] = std::exp(f.d[i] - lng[i]);
+    }
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      sum += w[i];
+      put(ph.x_path.substr(f.at.size()) + "." + f.names[i], w[i]);
+    }
+    put(ph.factor_path.substr(f.at.size()), std::max(0.0, 1 - sum));
+  }
+  system.SetValues(x);
+}
+
+Verification VerifyPhases(System& system) {
+  Verification out;
+  FlashAt f;
+  if (!ReadFlash(system, &f)) return out;
+  const qvr::Mixture mixture(f.indices);
+  const std::size_t n = f.names.size();
+  const std::string& at = f.at;
+  const std::vector<std::string>& names = f.names;
+  const std::vector<PhaseAt>& phases = f.phases;
+  const std::vector<double>& d = f.d;
+  const double t = f.t;
+  const int slots = f.slots;
+
+  // How far below the plane a phase must be to count: the rigorous path
+  // to its convergence, the smooth form to its smoothing, a local path to
+  // its fits (only a phase clearly missing shows).
+  double tolerance = 100 * qvr::kTrialTolerance;
+  auto* propmode = dynamic_cast<QV_VarParam*>(system.Find(at + "PROPMODE"));
+  auto text = [](QV_VarParam* v) { return v != nullptr && v->String() != nullptr ? std::string(v->String()) : ""; };
+  if (f.smooth) tolerance = 1e-4;
+  if (propmode != nullptr && text(propmode) != "Rigorous") tolerance = 1e-2;
+  out.checked = true;
+  auto found = [&](const std::string& phase, double tm, const std::vector<double>& w, bool wrong) {
+    Instability i;
+    i.phase = phase;
+    i.distance = tm;
+    i.wrong = wrong;
+    for (std::size_t k = 0; k < n; ++k) i.composition.emplace_back(names[k], w[k]);
+    out.found.push_back(i);
+  };
+
+  // An absent vapour: ideal, so its stationary point is W_i = exp(d_i) Psat_i / P.
+  const PhaseAt& vapour = phases[0];
+  const bool incipientVapour = f.saturation && vapour.fraction == 0.0;
+  if (vapour.fraction <= f.present && !incipientVapour) {
+    std::vector<double> w = VapourW(f);
+    double sum = 0;
+    for (double v : w) sum += v;
+    if (1 - sum < -tolerance) {
+      for (double& v : w) v /= sum;
+      found("a vapour", 1 - sum, w, true);
+    }
+  }
+  // Free water where it is absent: pure water below the reference.
+  for (const PhaseAt& ph : phases)
+    if (ph.freeWater && ph.fraction <= f.present) {
+      const double dw = d[static_cast<std::size_t>(mixture.Water())];
+      if (std::isfinite(dw) && 1 - std::exp(dw) < -tolerance) found("free water", 1 - std::exp(dw), ph.x, true);
+    }
+  // Liquids: the distinct present ones (two equal liquids are one), then
+  // the trials below the reference that are none of them. A trial rich in
+  // water is free water's business where the model decants it.
+  std::vector<const PhaseAt*> liquids;
+  for (const PhaseAt& ph : phases) {
+    if (ph.vapour || ph.freeWater || ph.fraction <= f.present) continue;
+    bool same = false;
+    for (const PhaseAt* other : liquids) same = same || MaxDifference(other->x, ph.x) < 1e-4;
+    if (!same) liquids.push_back(&ph);
+  }
+  const bool freeWaterModel = phases.size() == 3 && phases[2].freeWater;
+  for (const qvr::LiquidTrial& trial : qvr::LiquidTrials(mixture, t, d, tolerance)) {
+    bool known = false;
+    for (const PhaseAt* liquid : liquids) known = known || MaxDifference(liquid->x, trial.x) < 1e-3;
+    if (known) continue;
+    if (freeWaterModel && trial.x[static_cast<std::size_t>(mixture.Water())] > 0.5) continue;
+    const bool room = static_cast<int>(liquids.size()) < slots;
+    std::string phase = liquids.empty() ? "a liquid" : room ? "a second liquid" : "a split of " + liquids[0]->name;
+    found(phase, trial.tm, trial.x, room);
+    break;  // the most negative tells
+  }
+  return out;
+}
+
+}  // namespace qvhost
