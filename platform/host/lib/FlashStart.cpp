@@ -117,10 +117,18 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     out.start.from = form;
     std::set<std::string> guessed;
     if (document.contains("guess")) Paths(document["guess"], "", &guessed);
-    bool unguessed = false;
-    for (int j = 0; j < system.Unknowns() && !unguessed; ++j) unguessed = !Given(guessed, system.UnknownName(j));
-    if (!unguessed) {
-      out.start.note = "the case gives every unknown a start value";
+    // A case that starts every phase's composition has given its start:
+    // the rest follows from them in a step, and values of another state
+    // would only disagree with them.
+    bool compositions = true;
+    for (const char* phase : {"Y", "X", "X1", "X2"}) {
+      if (system.Find(phase) == nullptr) continue;
+      bool any = false;
+      for (const std::string& path : guessed) any = any || path.rfind(std::string(phase) + ".", 0) == 0;
+      compositions = compositions && any;
+    }
+    if (compositions) {
+      out.start.note = "the case gives every phase's composition a start value";
     } else if (!solveProcedure()) {
       out.start.note = "the procedure form did not converge (" + procedure.error + "); started from the defaults";
     } else {
