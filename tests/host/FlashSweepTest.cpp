@@ -299,11 +299,14 @@ std::string Verify(const Names& comps, const Vector& z, double tC, double p, con
   std::vector<Vector> mu;
   const Phase* ref = nullptr;
   bool vapourPresent = false;
+  // The reference: a liquid, else the vapour, free water last (water
+  // alone says nothing of the others).
+  auto rank = [&](const Phase& ph) { return freeWaterOnly && &ph == &phases[2] ? 0 : ph.vapour ? 1 : 2; };
   for (const Phase& ph : phases) {
     mu.push_back(ph.vapour ? VapourPotential(comps, ph.x, t, p) : LiquidPotential(comps, ph.x, t));
     if (ph.fraction > close.present) {
       vapourPresent = vapourPresent || ph.vapour;
-      if (!ref || (ref->vapour && !ph.vapour)) ref = &ph;
+      if (!ref || rank(ph) > rank(*ref)) ref = &ph;
     }
   }
   if (!ref) return "no phase present";

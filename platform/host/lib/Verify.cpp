@@ -302,8 +302,8 @@ Verification VerifyPhases(System& system) {
       if (std::isfinite(dw) && 1 - std::exp(dw) < -tolerance) found("free water", 1 - std::exp(dw), ph.x, true);
     }
   // Liquids: the distinct present ones (two equal liquids are one), then
-  // the trials below the reference that are none of them. A trial rich in
-  // water is free water's business where the model decants it.
+  // the trials below the reference that are none of them. Where the model
+  // decants, the trial rich in water is its free water's, tested above.
   std::vector<const PhaseAt*> liquids;
   for (const PhaseAt& ph : phases) {
     if (ph.vapour || ph.freeWater || ph.fraction <= f.present) continue;
@@ -312,11 +312,12 @@ Verification VerifyPhases(System& system) {
     if (!same) liquids.push_back(&ph);
   }
   const bool freeWaterModel = phases.size() == 3 && phases[2].freeWater;
-  for (const qvr::LiquidTrial& trial : qvr::LiquidTrials(mixture, t, d, tolerance)) {
+  std::vector<bool> from(n, true);
+  if (freeWaterModel) from[static_cast<std::size_t>(mixture.Water())] = false;
+  for (const qvr::LiquidTrial& trial : qvr::LiquidTrialsFrom(mixture, t, d, from, tolerance)) {
     bool known = false;
     for (const PhaseAt* liquid : liquids) known = known || MaxDifference(liquid->x, trial.x) < 1e-3;
     if (known) continue;
-    if (freeWaterModel && trial.x[static_cast<std::size_t>(mixture.Water())] > 0.5) continue;
     const bool room = static_cast<int>(liquids.size()) < slots;
     std::string phase = liquids.empty() ? "a liquid" : room ? "a second liquid" : "a split of " + liquids[0]->name;
     found(phase, trial.tm, trial.x, room);

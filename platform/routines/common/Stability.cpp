@@ -44,9 +44,14 @@ LiquidTrial FromComponent(const Mixture& m, double T, const std::vector<double>&
 }  // namespace
 
 std::vector<LiquidTrial> LiquidTrials(const Mixture& m, double T, const std::vector<double>& d, double tolerance) {
+  return LiquidTrialsFrom(m, T, d, std::vector<bool>(d.size(), true), tolerance);
+}
+
+std::vector<LiquidTrial> LiquidTrialsFrom(const Mixture& m, double T, const std::vector<double>& d,
+                                          const std::vector<bool>& from, double tolerance) {
   std::vector<LiquidTrial> found;
   for (std::size_t k = 0; k < d.size(); ++k) {
-    if (!std::isfinite(d[k])) continue;
+    if (!std::isfinite(d[k]) || !from[k]) continue;
     LiquidTrial t = FromComponent(m, T, d, k);
     if (!(t.tm < -tolerance)) continue;
     bool same = false;

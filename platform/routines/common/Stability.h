@@ -32,6 +32,11 @@ std::vector<double> LiquidPotentials(const Mixture& m, double T, const std::vect
 std::vector<LiquidTrial> LiquidTrials(const Mixture& m, double T, const std::vector<double>& d,
                                       double tolerance = kTrialTolerance);
 
+// The same from the trials rich in the components `from` marks only: a
+// decanting flash leaves out water's, whose liquid is its free water.
+std::vector<LiquidTrial> LiquidTrialsFrom(const Mixture& m, double T, const std::vector<double>& d,
+                                          const std::vector<bool>& from, double tolerance = kTrialTolerance);
+
 // The least tangent-plane distance of liquid x among the trials (0 when no
 // trial lies below it), with the trial's composition (x itself then). With
 // `others`, among the stationary points other than x itself only, positive
