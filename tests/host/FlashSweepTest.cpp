@@ -915,6 +915,18 @@ TEST(FlashSweep, RootsThatAreNotTheStableState) {
     if (!std::isnan(k.t)) {
       EXPECT_NEAR(s.Value("T"), k.t, 0.5);
     }
+    // The equation forms start from their procedure form; the dew point,
+    // which has none, reached a root that is not the stable state and was
+    // solved again from the phase the stability test found, and says so.
+    const qvhost::CaseSolve& solve = s.LastSolve();
+    if (dew) {
+      EXPECT_EQ(solve.restartedFrom, "the stability test's phase");
+      ASSERT_FALSE(solve.warnings.empty());
+      EXPECT_NE(solve.warnings.front().find("a liquid would form"), std::string::npos) << solve.warnings.front();
+    } else {
+      EXPECT_TRUE(solve.start.used) << solve.start.note;
+      EXPECT_EQ(solve.start.from, k.c["fix"].contains("H") ? "ProcedurePH" : "Procedure");
+    }
     if (dew) {
       // The vapour at its dew point: the incipient liquid in equilibrium,
       // no other liquid below it.

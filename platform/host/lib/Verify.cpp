@@ -80,16 +80,16 @@ double MaxDifference(const std::vector<double>& a, const std::vector<double>& b)
 
 std::string Instability::Describe() const {
   char text[80];
-  std::snprintf(text, sizeof text, " would form (tangent-plane distance %.4g", distance);
+  std::snprintf(text, sizeof text, " would form: tangent-plane distance %.4g", distance);
   std::string out = phase + text;
   if (!composition.empty()) {
-    out += "; the stability test's phase:";
+    out += ", the stability test's phase";
     for (const auto& c : composition) {
       std::snprintf(text, sizeof text, " %s %.4g", c.first.c_str(), c.second);
       out += text;
     }
   }
-  return out + ")";
+  return out;
 }
 
 bool Verification::Stable() const {
