@@ -11,8 +11,10 @@ endforeach()
 # cannot run them. The flash sweeps, most of the rest's time under the
 # sanitizers and qemu, have one too, so that the entries share the cores,
 # and so has the Jacobian check of every example, over half of QvHostTest's
-# time under the sanitizers.
-set(qv_own_suites QvHostTest QvHostTest.CheckJacobianPassesOnEveryExample FlashSweep)
+# time under the sanitizers; the multiphase sweep, the longest of the flash
+# sweeps, has one of its own.
+set(qv_own_suites QvHostTest QvHostTest.CheckJacobianPassesOnEveryExample FlashSweep
+  FlashSweep.MultiphaseEquationFormsReachTheStableState)
 # The host's entries are the suite's longest: they start first.
 set(qv_cost 1000)
 # Compiled on its own: its helpers share names with the other sweep's.
