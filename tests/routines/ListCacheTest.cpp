@@ -209,8 +209,10 @@ TEST(ListCache, AStampStandsForItsNames) {
   host.ClearMessages();
 }
 
-// The routines keep their lists per thread: a thread meets the lists afresh
-// and answers as the first thread does, which keeps its own lists.
+// The routines keep their lists from call to call on each thread: threads
+// that start and end one after another (each taking what the last one left)
+// answer as the first thread does, which keeps its own lists. Nothing of a
+// thread's is left to run as it ends.
 TEST(ListCache, EachThreadKeepsItsOwnLists) {
   rt::Module gpp("gpp");
   Vec mainA, mainC;
@@ -222,18 +224,21 @@ TEST(ListCache, EachThreadKeepsItsOwnLists) {
     rt::List c(kListC);
     mainC = KUnderActiveList(gpp);
   }
-  Vec threadA, threadC;
-  std::thread other([&] {
-    {
-      rt::List c(kListC);
-      threadC = KUnderActiveList(gpp);
-    }
-    rt::List a(kListA);
-    threadA = KUnderActiveList(gpp);
-  });
-  other.join();
-  EXPECT_EQ(threadA, mainA);
-  EXPECT_EQ(threadC, mainC);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Vec threadA, threadC;
+    std::thread other([&] {
+      {
+        rt::List c(kListC);
+        threadC = KUnderActiveList(gpp);
+      }
+      rt::List a(kListA);
+      threadA = KUnderActiveList(gpp);
+    });
+    other.join();
+    EXPECT_EQ(threadA, mainA);
+    EXPECT_EQ(threadC, mainC);
+  }
   rt::List a(kListA);
   EXPECT_EQ(KUnderActiveList(gpp), mainA);
 }

@@ -123,9 +123,8 @@ bool ArrayResidual(Call& call, const EffArgs& a) {
   if (list == nullptr) return false;
   const qvr::Mixture& m = *list;
   const std::size_t nn = static_cast<std::size_t>(n);
-  // The call's arrays, zeroed, in one buffer per thread grown to the
-  // largest list met.
-  thread_local std::vector<double> scratch;
+  // The call's arrays, zeroed, in a buffer grown to the largest list met.
+  std::vector<double>& scratch = qvr::ScratchArray(qvr::Scratch::kBody);
   if (scratch.size() < nn * nn + 2 * nn) scratch.resize(nn * nn + 2 * nn);
   std::fill(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(nn * nn + 2 * nn), 0.0);
   double* lnK = scratch.data();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
+#include "Routine.h"
 #include "Table.h"
 
 namespace qvr {
@@ -20,9 +22,12 @@ double XLogX(double x) {
 double XLogXPrime(double x) { return std::log(x >= kXEps ? x : kXEps) + 1.0; }
 
 std::shared_ptr<const Mixture::Pairs> Mixture::PairsOf(const std::vector<int>& indices) {
-  // The lists met last on this thread, the latest first: a model's calls
-  // repeat one list, several systems a few.
-  thread_local std::vector<std::pair<std::vector<int>, std::shared_ptr<const Pairs>>> known;
+  // The lists met last, the latest first: a model's calls repeat one list,
+  // several systems a few. Asked only as a list is met anew, so one for all
+  // threads.
+  static std::mutex guard;
+  static std::vector<std::pair<std::vector<int>, std::shared_ptr<const Pairs>>> known;
+  std::lock_guard<std::mutex> lock(guard);
   for (std::size_t k = 0; k < known.size(); ++k)
     if (known[k].first == indices) {
       std::shared_ptr<const Pairs> p = known[k].second;
@@ -101,8 +106,7 @@ void Mixture::LnGamma(double T, const double* x, double* lng, double* dT, double
     for (std::size_t k = 0; k < nn * nn; ++k) dx[k] = 0.0;
   if (pairs_->ideal || n == 0) return;
 
-  // One scratch buffer per thread, grown to the largest list met.
-  thread_local std::vector<double> scratch;
+  std::vector<double>& scratch = ScratchArray(Scratch::kActivity);
   if (scratch.size() < 4 * nn * nn + 5 * nn) scratch.resize(4 * nn * nn + 5 * nn);
   double* tau = scratch.data();
   double* G = tau + nn * nn;

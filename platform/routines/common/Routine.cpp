@@ -1,6 +1,7 @@
 #include "Routine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -160,6 +161,77 @@ bool Call::DerivativesFinite() const {
   return true;
 }
 
+namespace {
+
+// The lists met last, the latest first, under their stamps: names with a new
+// stamp are looked up again, so a list that changed between calls (another
+// system, a reordering) is never taken for one seen before. Stamps come from
+// one counter for the whole process, so a state may serve any thread.
+struct KnownList {
+  unsigned long long stamp;
+  std::unique_ptr<const Mixture> mixture;
+};
+constexpr std::size_t kKnownLists = 16;
+
+// What a routine call leaves for the next: the lists met last and the
+// scratch arrays, grown to the largest list met.
+struct CallState {
+  std::atomic<bool> taken{false};
+  std::vector<KnownList> lists;
+  std::vector<double> scratch[2];
+};
+
+// Every state the module made. A thread holds one only while a routine runs
+// and gives it back as the routine returns, so the states number the calls
+// that ran at once, a thread that ends leaves nothing behind, and they are
+// freed as the module unloads. The threads keep plain pointers only: no
+// thread_local object has a destructor to run at thread exit, which a DLL
+// built by mingw runs after the thread's copy of the object has been freed.
+struct CallStates {
+  std::mutex adding;
+  std::vector<std::unique_ptr<CallState>> all;
+};
+
+CallStates& States() {
+  static CallStates states;
+  return states;
+}
+
+// The state this thread holds in the current routine call, and the one it
+// held last, asked for first so that a thread mostly finds its own lists.
+thread_local CallState* held = nullptr;
+thread_local CallState* lastHeld = nullptr;
+
+CallState& HeldState() {
+  if (held != nullptr) return *held;
+  if (lastHeld != nullptr && !lastHeld->taken.exchange(true, std::memory_order_acquire)) return *(held = lastHeld);
+  CallStates& states = States();
+  std::lock_guard<std::mutex> lock(states.adding);
+  for (auto& state : states.all)
+    if (!state->taken.exchange(true, std::memory_order_acquire)) return *(held = lastHeld = state.get());
+  states.all.push_back(std::make_unique<CallState>());
+  states.all.back()->taken.store(true, std::memory_order_relaxed);
+  return *(held = lastHeld = states.all.back().get());
+}
+
+// Gives the state back as the outermost routine call on the thread returns.
+class StateLease {
+ public:
+  StateLease() : outer_(held != nullptr) {}
+  ~StateLease() {
+    if (outer_ || held == nullptr) return;
+    held->taken.store(false, std::memory_order_release);
+    held = nullptr;
+  }
+  StateLease(const StateLease&) = delete;
+  StateLease& operator=(const StateLease&) = delete;
+
+ private:
+  bool outer_;
+};
+
+}  // namespace
+
 void RunRoutine(const Declaration& declaration, RoutineBody body, const RawCall& raw) {
   Hook& hook = *declaration.hook;
   const int flags = declaration.flags;
@@ -189,6 +261,7 @@ void RunRoutine(const Declaration& declaration, RoutineBody body, const RawCall&
   if (call.Derivatives())
     for (int k = 0; k < call.InputElements() * call.OutputElements(); ++k) raw.derivs[k] = 0.0;
   bool ok = false;
+  StateLease lease;
   try {
     ok = body(call);
   } catch (...) {
@@ -199,21 +272,14 @@ void RunRoutine(const Declaration& declaration, RoutineBody body, const RawCall&
 
 namespace {
 
-// The lists met last on this thread, the latest first, under their stamps:
-// names with a new stamp are looked up again, so a list that changed between
-// calls (another system, a reordering) is never taken for one seen before.
-struct KnownList {
-  unsigned long long stamp;
-  std::unique_ptr<const Mixture> mixture;
-};
-constexpr std::size_t kKnownLists = 16;
-
 void Refuse(const std::string& why) { QV_PropertyReport(why.c_str()); }
 
 }  // namespace
 
+std::vector<double>& ScratchArray(Scratch use) { return HeldState().scratch[static_cast<int>(use)]; }
+
 const Mixture* ListMixture(int n) {
-  thread_local std::vector<KnownList> known;
+  std::vector<KnownList>& known = HeldState().lists;
   const unsigned long long stamp = QV_PropertyComponentStamp();
   if (stamp != 0 && !known.empty() && known.front().stamp == stamp && known.front().mixture->Size() == n)
     return known.front().mixture.get();

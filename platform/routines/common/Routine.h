@@ -149,11 +149,17 @@ void RunRoutine(const Declaration& declaration, RoutineBody body, const RawCall&
 
 // The component list of the bracketed call as a Mixture (the components'
 // places in the data, the NRTL pairs); null, with the reason reported, when
-// there is no list, its size is not `n`, or a component is unknown. Kept per
-// thread for the lists met last under the list's stamp, so that a call on a
-// list met before compares no names and allocates nothing; the mixture stays
+// there is no list, its size is not `n`, or a component is unknown. Kept from
+// call to call for the lists met last under the list's stamp, so that a call
+// on a list met before compares no names and allocates nothing; the mixture stays
 // valid until the routine returns.
 const Mixture* ListMixture(int n);
+
+// Scratch arrays of a routine call, one per use so that a body's arrays and
+// the activity model's it calls are apart; grown by their user, and found
+// grown by the next call on the thread. Valid until the routine returns.
+enum class Scratch { kActivity, kBody };
+std::vector<double>& ScratchArray(Scratch use);
 
 // Unit conversions at the routine boundary.
 constexpr double kCToK = 273.15;
