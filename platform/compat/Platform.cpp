@@ -1,5 +1,6 @@
 #include "qvcompat/Platform.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -197,25 +198,46 @@ int StrICmp(const char* a, const char* b) {
   }
 }
 
-#if QV_WINDOWS
 namespace {
-thread_local std::string g_error;
+// Texts kept per thread are plain arrays: a thread_local object with a
+// destructor, in a DLL built by mingw, is destroyed after the thread's copy
+// of it has been freed. The last error, cut short where it is longer.
+thread_local char g_error[1024];
+void SetError(const std::string& text) {
+  const std::size_t n = std::min(text.size(), sizeof g_error - 1);
+  std::memcpy(g_error, text.data(), n);
+  g_error[n] = '\0';
 }
+// The directory ModuleDirectory answers with: "" for a longer one.
+thread_local char g_directory[4096];
+const char* KeepDirectory(const std::string& dir) {
+  const bool fits = dir.size() < sizeof g_directory;
+  std::memcpy(g_directory, dir.data(), fits ? dir.size() : 0);
+  g_directory[fits ? dir.size() : 0] = '\0';
+  return g_directory;
+}
+}  // namespace
+
+#if QV_WINDOWS
 void* OpenLibrary(const char* path) {
-  if (NamesAFile(path) && !Loadable(path, &g_error)) return nullptr;
+  std::string why;
+  if (NamesAFile(path) && !Loadable(path, &why)) {
+    SetError(why);
+    return nullptr;
+  }
   HMODULE h = ::LoadLibraryA(path);
-  if (!h) g_error = "cannot load " + std::string(path) + " (error " + std::to_string(::GetLastError()) + ")";
+  if (!h) SetError("cannot load " + std::string(path) + " (error " + std::to_string(::GetLastError()) + ")");
   return reinterpret_cast<void*>(h);
 }
 void* FindSymbol(void* library, const char* name) {
   FARPROC p = ::GetProcAddress(reinterpret_cast<HMODULE>(library), name);
-  if (!p) g_error = "no symbol " + std::string(name);
+  if (!p) SetError("no symbol " + std::string(name));
   return reinterpret_cast<void*>(p);
 }
 void CloseLibrary(void* library) {
   if (library) ::FreeLibrary(reinterpret_cast<HMODULE>(library));
 }
-const char* LastError() { return g_error.c_str(); }
+const char* LastError() { return g_error; }
 const char* ModuleSuffix() { return ".dll"; }
 void DisableThreadLibraryCalls(void* module) {
   if (module) ::DisableThreadLibraryCalls(reinterpret_cast<HMODULE>(module));
@@ -224,9 +246,8 @@ void DisableThreadLibraryCalls(void* module) {
 // block here must go back through free: malloc's alignment it is.
 void* LineAlignedAllocate(std::size_t size, std::size_t) { return std::malloc(size != 0 ? size : 1); }
 const char* ModuleDirectory(const void* address) {
-  static thread_local std::string dir;
+  std::string dir;
   HMODULE h = nullptr;
-  dir.clear();
   if (::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                            reinterpret_cast<LPCSTR>(address), &h)) {
     char buf[MAX_PATH];
@@ -237,18 +258,19 @@ const char* ModuleDirectory(const void* address) {
       dir = cut == std::string::npos ? std::string() : dir.substr(0, cut + 1);
     }
   }
-  return dir.c_str();
+  return KeepDirectory(dir);
 }
 #else
-namespace {
-thread_local std::string g_error;
-}
 void* OpenLibrary(const char* path) {
-  if (NamesAFile(path) && !Loadable(path, &g_error)) return nullptr;
+  std::string why;
+  if (NamesAFile(path) && !Loadable(path, &why)) {
+    SetError(why);
+    return nullptr;
+  }
   void* h = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
   if (!h) {
     const char* e = ::dlerror();
-    g_error = e ? e : "cannot load library";
+    SetError(e ? e : "cannot load library");
   }
   return h;
 }
@@ -257,14 +279,14 @@ void* FindSymbol(void* library, const char* name) {
   void* p = ::dlsym(library, name);
   if (!p) {
     const char* e = ::dlerror();
-    g_error = e ? e : ("no symbol " + std::string(name));
+    SetError(e ? e : ("no symbol " + std::string(name)));
   }
   return p;
 }
 void CloseLibrary(void* library) {
   if (library) ::dlclose(library);
 }
-const char* LastError() { return g_error.c_str(); }
+const char* LastError() { return g_error; }
 const char* ModuleSuffix() { return ".so"; }
 void DisableThreadLibraryCalls(void*) {}
 void* LineAlignedAllocate(std::size_t size, std::size_t line) {
@@ -272,15 +294,14 @@ void* LineAlignedAllocate(std::size_t size, std::size_t line) {
   return ::posix_memalign(&block, line, size != 0 ? size : 1) == 0 ? block : nullptr;
 }
 const char* ModuleDirectory(const void* address) {
-  static thread_local std::string dir;
+  std::string dir;
   Dl_info info;
-  dir.clear();
   if (::dladdr(address, &info) && info.dli_fname) {
     dir = info.dli_fname;
     size_t cut = dir.find_last_of('/');
     dir = cut == std::string::npos ? std::string() : dir.substr(0, cut + 1);
   }
-  return dir.c_str();
+  return KeepDirectory(dir);
 }
 #endif
 
