@@ -376,17 +376,80 @@ bool ReadRegularFile(const char* path, std::size_t limit, std::string* text, std
   return !failed;
 }
 
-bool ResolveBelow(const std::string& directory, const std::string& name, std::string* resolved, std::string* error) {
-  char base[MAX_PATH], full[MAX_PATH];
-  const std::string dir = directory.empty() ? "." : directory;
-  if (_fullpath(base, dir.c_str(), MAX_PATH) == nullptr ||
-      _fullpath(full, (dir + "\\" + name).c_str(), MAX_PATH) == nullptr) {
-    *error = "cannot resolve " + name;
+namespace {
+
+// Texts of the ANSI code page, which the narrow file functions take, and
+// back; false where a character has no equal on the other side.
+bool Widen(const std::string& text, std::wstring* wide) {
+  const int n = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.c_str(), -1, nullptr, 0);
+  if (n <= 0) return false;
+  wide->assign(static_cast<std::size_t>(n), L'\0');
+  if (::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.c_str(), -1, &(*wide)[0], n) != n) return false;
+  wide->pop_back();
+  return true;
+}
+
+bool Narrow(const std::wstring& wide, std::string* text) {
+  BOOL lossy = FALSE;
+  const int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, nullptr, 0, nullptr, &lossy);
+  if (n <= 0 || lossy) return false;
+  text->assign(static_cast<std::size_t>(n), '\0');
+  if (::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, &(*text)[0], n, nullptr, &lossy) != n ||
+      lossy)
+    return false;
+  text->pop_back();
+  return true;
+}
+
+// What `path` names, with every symbolic link and junction on the way
+// resolved: the name the system gives the handle it opens (a directory opens
+// only with backup semantics), without the prefix of long names. False, with
+// `error` set to why `what` cannot be resolved, when it cannot be opened or
+// named.
+bool FinalPath(const std::string& path, const std::string& what, std::string* out, std::string* error) {
+  std::wstring wide;
+  if (!Widen(path, &wide)) {
+    *error = "cannot resolve " + what + ": its name has characters outside the code page";
     return false;
   }
-  std::string root = base;
-  if (root.empty() || (root.back() != '\\' && root.back() != '/')) root += '\\';
-  const std::string file = full;
+  const HANDLE handle = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *error = "cannot resolve " + what + " (error " + std::to_string(::GetLastError()) + ")";
+    return false;
+  }
+  std::wstring name(MAX_PATH, L'\0');
+  DWORD n = ::GetFinalPathNameByHandleW(handle, &name[0], static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
+  if (n >= name.size()) {
+    name.assign(n, L'\0');  // n counts the terminating NUL when the name did not fit
+    n = ::GetFinalPathNameByHandleW(handle, &name[0], static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
+  }
+  const DWORD failure = ::GetLastError();
+  ::CloseHandle(handle);
+  if (n == 0 || n >= name.size()) {
+    *error = "cannot resolve " + what + " (error " + std::to_string(failure) + ")";
+    return false;
+  }
+  name.resize(n);
+  if (name.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+    name = L"\\\\" + name.substr(8);
+  else if (name.compare(0, 4, L"\\\\?\\") == 0)
+    name = name.substr(4);
+  if (!Narrow(name, out)) {
+    *error = "cannot resolve " + what + ": its final name has characters outside the code page";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ResolveBelow(const std::string& directory, const std::string& name, std::string* resolved, std::string* error) {
+  const std::string dir = directory.empty() ? "." : directory;
+  std::string root, file;
+  if (!FinalPath(dir, "the case's directory " + dir, &root, error) || !FinalPath(dir + "\\" + name, name, &file, error))
+    return false;
+  if (root.back() != '\\') root += '\\';
   if (file.size() <= root.size() || StrICmp(file.substr(0, root.size()).c_str(), root.c_str()) != 0) {
     *error = name + " leads outside the case's directory";
     return false;
