@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs and is missing (Debian packages).
 # Usage: scripts/setup.sh [native] [format] [sanitize] [fuzz] [clang-19] [i386] [qemu] [windows] [wine]
+#                        [windows64] [wine64]
 set -euo pipefail
 
 want=(cmake g++ make libgtest-dev libbenchmark-dev nlohmann-json3-dev libeigen3-dev python3)
@@ -15,6 +16,8 @@ for extra in "$@"; do
     qemu) want+=(qemu-user) ;;
     windows) want+=(g++-mingw-w64-i686-posix googletest binutils-mingw-w64-i686) ;;
     wine) want+=(wine wine32:i386) ;;
+    windows64) want+=(g++-mingw-w64-x86-64-posix googletest binutils-mingw-w64-x86-64) ;;
+    wine64) want+=(wine wine64) ;;
     *) echo "setup.sh: unknown part '$extra'" >&2; exit 2 ;;
   esac
 done
