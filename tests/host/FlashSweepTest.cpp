@@ -939,4 +939,23 @@ TEST(FlashSweep, RootsThatAreNotTheStableState) {
   }
 }
 
+// A procedure form that fails leaves the equation form its defaults, and
+// the result says why: an enthalpy no state at that pressure has.
+TEST(FlashSweep, AFailedProcedureFormLeavesTheDefaults) {
+  qvtest::ModelSystem s("PROPS_FLASH2",
+                        {{"model", "PROPS_FLASH2"},
+                         {"components", {"BENZENE", "TOLUENE"}},
+                         {"set", {{"PROPMODE", "Rigorous"}}},
+                         {"fix", {{"P", 1.0}, {"H", 50.0}, {"Z", {{"BENZENE", 0.5}, {"TOLUENE", 0.5}}}}}});
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  EXPECT_FALSE(s.Solve().converged);
+  const qvhost::FlashStart& start = s.LastSolve().start;
+  EXPECT_EQ(start.from, "ProcedurePH");
+  EXPECT_FALSE(start.used);
+  EXPECT_TRUE(start.started.empty());
+  EXPECT_NE(start.note.find("did not converge"), std::string::npos) << start.note;
+  ASSERT_FALSE(s.LastSolve().warnings.empty());
+  EXPECT_NE(s.LastSolve().warnings.front().find("did not start from the ProcedurePH form"), std::string::npos);
+}
+
 }  // namespace
