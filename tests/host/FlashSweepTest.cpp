@@ -253,8 +253,10 @@ double LiquidTrial(const Names& comps, const Vector& reference, double t, const 
     double total = 0;
     for (int it = 0; it < 300; ++it) {
       const Vector lng = LnGamma(comps, Normalised(w), t);
+      const double last = total;
       total = 0;
       for (std::size_t i = 0; i < w.size(); ++i) total += w[i] = std::exp(reference[i] - lng[i]);
+      if (std::fabs(total - last) < 1e-13 * total) break;  // settled
     }
     worst = std::max(worst, total);
   }

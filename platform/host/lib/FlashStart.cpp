@@ -1,6 +1,7 @@
 // A case solved as a user means it: a flash's equation form started from
 // its procedure form's answer, and every converged answer checked for
 // phases that would form (Verify.cpp).
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <set>
