@@ -111,5 +111,83 @@ TEST(Flash3Solve, SecondLiquidOnlyBelowSomeTemperature) {
   }
 }
 
+// Water and 1-butanol 0.8/0.2 at 25 °C and one atmosphere with the
+// stability check.
+json ButanolCase(const char* efficiency, const json& guess) {
+  const json feed = {{"WATER", 0.8}, {"1-BUTANOL", 0.2}};
+  json c = {
+      {"model", "PROPS_FLASH3"},
+      {"components", {"WATER", "1-BUTANOL"}},
+      {"set",
+       {{"FLASHBASIS", "Equation"}, {"PROPMODE", "Rigorous"}, {"LLSTABILITYCHECK", "On"}, {"EFFTYPE", efficiency}}},
+      {"fix", {{"T", 25.0}, {"P", 1.01325}, {"Z", feed}}},
+      {"guess", guess}};
+  if (std::string(efficiency) == "Murphree") c["fix"]["YIN"] = feed;
+  return c;
+}
+
+// At the root of two liquids equal to the feed (where a solve from the
+// defaults ended), the check finds two liquids and writes their split into
+// X1, X2, LF1 and LF2, liquid 2 the denser: the measured solubilities, 0.49
+// and 0.0187 of 1-butanol, in the amounts of the lever rule.
+TEST(Flash3Solve, TwoEqualLiquidsAreSplitByTheStabilityCheck) {
+  const json feed = {{"WATER", 0.8}, {"1-BUTANOL", 0.2}};
+  for (const char* efficiency : {"Vaporization", "Murphree"}) {
+    SCOPED_TRACE(efficiency);
+    qvtest::ModelSystem s(
+        "PROPS_FLASH3", ButanolCase(efficiency, {{"X1", feed}, {"X2", feed}, {"LF1", 1.0}, {"LF2", 0.0}, {"VF", 0.0}}));
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    s.Residuals();
+    EXPECT_NEAR(s.Value("X1.1-BUTANOL"), 0.488, 0.003);
+    EXPECT_NEAR(s.Value("X2.1-BUTANOL"), 0.0187, 0.0005);
+    EXPECT_NEAR(s.Value("LF1") + s.Value("LF2"), 1.0, 1e-12);
+    EXPECT_NEAR(s.Value("LF1") * s.Value("X1.WATER") + s.Value("LF2") * s.Value("X2.WATER"), 0.8, 1e-10);
+  }
+}
+
+// From the defaults the equation form reaches the two liquids of the
+// routine's flash. It needs a host that solves on from the values the check
+// writes back (tearing); the stand-in host's solver does not yet.
+TEST(Flash3Solve, DISABLED_FromTheDefaultsTheStabilityCheckReachesTwoLiquids) {
+  for (const char* efficiency : {"Vaporization", "Murphree"}) {
+    SCOPED_TRACE(efficiency);
+    const json c = ButanolCase(efficiency, {{"VF", 0.5}});
+    Solved s(c);
+    ASSERT_TRUE(s.result.converged) << s.result.message;
+    json routine = c;
+    routine["set"]["FLASHBASIS"] = "Procedure";
+    routine["set"].erase("EFFTYPE");
+    routine["fix"].erase("YIN");
+    routine.erase("guess");
+    Solved procedure(routine);
+    for (const char* v : {"LF1", "LF2", "X1.WATER", "X2.WATER"}) EXPECT_NEAR(s(v), procedure(v), 1e-7) << v;
+    EXPECT_NEAR(s("VF"), 0.0, 1e-9);
+  }
+}
+
+// The locks are the point's: the residuals at a point are the same whatever
+// points were evaluated before, and the same as those of a new system there.
+TEST(Flash3Solve, StabilityCheckResidualsAreThePointsOwn) {
+  const json c = Example("flash3-water-butanol-methanol-split");
+  Solved a(c);
+  ASSERT_TRUE(a.result.converged) << a.result.message;
+  qvtest::ModelSystem& s = a.system;
+  const std::vector<double> answer = s.Host().Values(), there = s.Residuals();
+  // Elsewhere: one liquid (the mixed state), then back.
+  Solved b(Example("flash3-water-butanol-methanol-mixed"));
+  ASSERT_EQ(b.system.Unknowns(), s.Unknowns());
+  s.Host().SetValues(b.system.Host().Values());
+  s.Residuals();
+  s.Host().SetValues(answer);
+  EXPECT_EQ(s.Residuals(), there);
+  json restart = c;
+  for (const char* v : {"LF1", "LF2", "P"}) restart["guess"][v] = s.Value(v);
+  for (const char* ph : {"X1", "X2", "Y"})
+    for (const std::string& k : a.components) restart["guess"][ph][k] = s.Value(std::string(ph) + "." + k);
+  Solved again(restart);
+  ASSERT_TRUE(again.result.converged) << again.result.message;
+  EXPECT_LE(again.result.iterations, 2);
+}
+
 }  // namespace
 }  // namespace flash3test

@@ -1,7 +1,8 @@
 // The liquid-liquid stability test behind the three-phase fit's locks: two
 // liquids where the activity model splits the liquid the model holds (both
-// locks 0), one liquid where it does not (the absent liquid locked), and a
-// decision that stays put under the small steps of forward differences.
+// locks 0), one liquid where it does not (the absent liquid locked), the
+// split written back where the model has not split its liquid, and locks
+// that are functions of the liquid alone.
 #include <algorithm>
 #include <cmath>
 
@@ -109,59 +110,61 @@ TEST_F(Stability, LocksTellOneLiquidFromTwo) {
   }
 }
 
-// Before the model splits, liquid 2's K-values are fitted at the liquid the
-// test found, near one of the two liquids of the routines' flash (whose
-// alcohol-rich liquid holds about half water, as measured).
-TEST_F(Stability, UnsplitLiquid2IsFittedWhereTheTestFoundIt) {
+// Before the model splits, the fit writes the split of the liquid it holds
+// into X1, X2, LF1 and LF2 (the liquid keeping its amount), so that a solve
+// that met two equal liquids leaves that root: the liquids of the routines'
+// three-phase flash, 0.0187 and 0.49 of 1-butanol as measured, the denser
+// liquid 2 as the flash labels it. Liquid 2's K-values are fitted there.
+TEST_F(Stability, UnsplitLiquidIsWrittenBackSplit) {
   rt::List list({"WATER", "1-BUTANOL"});
-  rt::Call fit(mod, "JT55IF_gpl3pfkc", Args(25.0, {0.8, 0.2}, {0.8, 0.2}, 0.5, 0.5), {0, 0, 0});
+  rt::Call fit(mod, "JT55IF_gpl3pfkc", Args(25.0, {0.8, 0.2}, {0.8, 0.2}, 0.3, 0.5), {0, 0, 0});
   ASSERT_EQ(fit.Run(), 0);
-  // The three-phase flash of gpp: its alcohol-rich liquid.
+  EXPECT_EQ(fit.Out(1), 0.0);
+  EXPECT_EQ(fit.Out(2), 0.0);
   rt::Call flash(gpp, "JT55IF_gpi3fh", {R(25.0), R(1.01325), A({0.8, 0.2}), S("FULL")}, {2, 2, 2, 0, 0, 0, 0, 0});
   ASSERT_EQ(flash.Run(), 0);
+  ASSERT_EQ(flash.Out(3), 0.0) << "no vapour";
   const Vec x1 = flash.OutArray(1), x2 = flash.OutArray(2);
-  EXPECT_NEAR(std::min(x1[0], x2[0]), 0.51, 0.02);
-  // The trial is a stationary point of the test, not an equilibrium liquid
-  // itself: its K-values lie near one liquid's.
-  double nearest = 1e300;
-  for (const Vec& x : {x1, x2}) {
-    rt::Call k(gpp, "JT55IF_gpid0kx", {R(25.0), R(1.01325), A(x), A(x)}, {2});
-    ASSERT_EQ(k.Run(), 0);
-    double d = 0;
-    for (int i = 0; i < 2; ++i) d = std::max(d, std::fabs(std::log(fit.InSlot(8, i) / k.Out(0, i))));
-    nearest = std::min(nearest, d);
+  EXPECT_NEAR(x1[1], 0.49, 0.005);
+  EXPECT_NEAR(x2[1], 0.0187, 0.0005);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(fit.InSlot(2, i), x1[static_cast<std::size_t>(i)], 1e-8) << i;
+    EXPECT_NEAR(fit.InSlot(3, i), x2[static_cast<std::size_t>(i)], 1e-8) << i;
   }
-  EXPECT_LT(nearest, 0.25);
-  EXPECT_GT(std::fabs(std::log(fit.InSlot(8, 1) / fit.InSlot(7, 1))), 1.0) << "liquid 2 is not liquid 1";
+  EXPECT_NEAR(fit.InSlot(5) + fit.InSlot(6), 0.8, 1e-12);
+  EXPECT_NEAR(fit.InSlot(6) / 0.8, flash.Out(4), 1e-8);
+  rt::Call k(gpp, "JT55IF_gpid0kx", {R(25.0), R(1.01325), A(x2), A(x2)}, {2});
+  ASSERT_EQ(k.Run(), 0);
+  for (int i = 0; i < 2; ++i) EXPECT_NEAR(std::log(fit.InSlot(8, i) / k.Out(0, i)), 0.0, 0.25) << i;
+  // Split liquids are left as they are.
+  rt::Call again(mod, "JT55IF_gpl3pfkc", Args(25.0, {0.52, 0.48}, {0.98, 0.02}, 0.3, 0.5), {0, 0, 0});
+  ASSERT_EQ(again.Run(), 0);
+  EXPECT_EQ(again.InSlot(2, 1), 0.48);
+  EXPECT_EQ(again.InSlot(5), 0.3);
 }
 
-// Walking a liquid across the boundary of the split flips the decision once;
-// steps of 1e-6 about the point where it flipped do not flip it back.
-TEST_F(Stability, DecisionHoldsUnderSmallSteps) {
+// The decision is the liquid's: walked across the boundary of the split
+// and back, each liquid gets the locks it got on the way there, with one
+// flip each way at the same place.
+TEST_F(Stability, DecisionIsTheLiquids) {
   rt::List list({"WATER", "1-BUTANOL"});
   auto liquid = [](double water) { return Vec{water, 1.0 - water}; };
   rt::Call fit(mod, "JT55IF_gpl3pfkc", Args(25.0, liquid(0.40), liquid(0.40), 1.0, 0.0), {0, 0, 0});
-  ASSERT_EQ(fit.Run(), 0);
-  ASSERT_EQ(fit.Out(2), 1.0) << "0.40 water in 1-butanol is one liquid";
-  double flipped = -1;
-  int flips = 0;
-  for (double water = 0.40; water <= 0.70; water += 0.002) {
+  auto two = [&](int k) {
+    const double water = 0.401 + 0.002 * k;
     fit.In(2) = A(liquid(water));
     fit.In(3) = A(liquid(water));
-    ASSERT_EQ(fit.Run(), 0);
-    const bool two = fit.Out(2) == 0.0;
-    if (two && flipped < 0) flipped = water;
-    flips += two != (flipped >= 0 && water >= flipped ? true : false);
-  }
-  ASSERT_GT(flipped, 0.45);
-  EXPECT_LT(flipped, 0.58);
-  EXPECT_EQ(flips, 0);
-  for (double step : {1e-6, -1e-6, 2e-6, -2e-6}) {
-    fit.In(2) = A(liquid(flipped + step));
-    fit.In(3) = A(liquid(flipped + step));
-    ASSERT_EQ(fit.Run(), 0);
-    EXPECT_EQ(fit.Out(2), 0.0) << step;
-  }
+    EXPECT_EQ(fit.Run(), 0);
+    return fit.Out(2) == 0.0;
+  };
+  std::vector<bool> up;
+  for (int k = 0; k <= 150; ++k) up.push_back(two(k));
+  ASSERT_FALSE(up.front()) << "0.40 water in 1-butanol is one liquid";
+  const auto flip = std::find(up.begin(), up.end(), true) - up.begin();
+  EXPECT_GT(0.401 + 0.002 * flip, 0.45);
+  EXPECT_LT(0.401 + 0.002 * flip, 0.58);
+  EXPECT_EQ(std::count(up.begin() + flip, up.end(), false), 0);
+  for (int k = 150; k >= 0; --k) EXPECT_EQ(two(k), up[static_cast<std::size_t>(k)]) << k;
 }
 
 }  // namespace
@@ -171,7 +174,7 @@ namespace {
 // In a vapour both liquids are absent; a forward difference steps one
 // fraction by 1e-6, which must not move the label of the single liquid (and
 // swap the locks, a derivative of 1e6). A liquid that clearly holds more
-// takes the label.
+// takes the label, and the label is the point's, whatever came before.
 TEST_F(Stability, VapourLabelHoldsUnderDifferenceSteps) {
   rt::List list({"METHANOL", "WATER"});
   const Vec x1 = {0.3, 0.7}, x2 = {0.6, 0.4};
@@ -183,10 +186,11 @@ TEST_F(Stability, VapourLabelHoldsUnderDifferenceSteps) {
     double lf1, lf2, lock1, lock2;
   };
   const Step steps[] = {
-      {0.0, 1e-6, 0, 1}, {1e-6, 0.0, 0, 1},       {0.0, 2e-6, 0, 1},  // difference steps
+      {0.0, 1e-6, 0, 1},       {1e-6, 0.0, 0, 1}, {0.0, 2e-6, 0, 1},  // difference steps
       {0.0, 0.3, 1, 0},                                               // liquid 2 holds more: it is the liquid
-      {1e-6, 0.3, 1, 0}, {0.3, 0.3 + 1e-6, 1, 0},                     // and keeps the label under steps
-      {0.6, 0.3, 0, 1},                                               // until liquid 1 clearly holds more
+      {1e-6, 0.3, 1, 0},                                              // under a step too
+      {0.3, 0.3 + 1e-6, 0, 1},                                        // not clearly more: liquid 1
+      {0.6, 0.3, 0, 1},        {0.0, 1e-6, 0, 1},                     // back where it began
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(std::to_string(s.lf1) + " " + std::to_string(s.lf2));

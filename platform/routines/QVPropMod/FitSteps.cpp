@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <string>
 
 #include "Stability.h"
@@ -71,42 +70,27 @@ bool Sized(Call& call, std::initializer_list<int> arrays, int n) {
 
 namespace {
 
-// The stability decision of a set flips to two liquids where the least
-// tangent-plane distance falls below kSplitOn, the flash routines' own
-// threshold, so that a second liquid the flash finds is never locked away;
-// and back to one only where the liquid is clearly stable, its least
-// stationary point other than itself kSplitOff above the tangent plane: the
-// band, on the stable side of the split's boundary, keeps the decision
-// still under the 1e-6 steps of forward differences, which would otherwise
-// see a lock jump by 1.
+// The stability decision and the single liquid's label are functions of
+// the call's inputs alone, so that the model's residuals are functions of
+// its point: the same point gives the same locks whatever the calls before
+// it. The liquid splits where its least tangent-plane distance falls below
+// the flash routines' own threshold, so that a second liquid the flash
+// finds is never locked away.
 constexpr double kSplitOn = -kTrialTolerance;
-constexpr double kSplitOff = 1e-5;
 // Liquid fractions at or below this are no liquid: with both liquids absent
 // (a vapour) the fit tests liquid 1 and locks liquid 2, whatever rounding
 // leaves in the two fractions.
 constexpr double kAbsent = 1e-10;
-// The single liquid's label moves to the other liquid only when that one
-// holds this much more of the feed: a forward difference steps a fraction
-// by 1e-6, and a label that follows the larger fraction there (both at 0
-// in a vapour) swaps the locks and gives them derivatives of 1e6.
+// The single liquid is liquid 2 only where liquid 2 holds this much more of
+// the feed than liquid 1: a forward difference steps a fraction by 1e-6,
+// and a label that followed the larger fraction there (both at 0 in a
+// vapour) would swap the locks and give them derivatives of 1e6.
 constexpr double kLabelBand = 1e-5;
 // A liquid 2 within this of liquid 1 has not split off yet.
 constexpr double kSameLiquid = 1e-3;
 // The lock of an absent liquid: its K-values doubled, so that its incipient
 // composition sums to 1/2 and its phase factor stays clear of 0.
 constexpr double kLock = 1.0;
-
-std::map<int, bool>& TwoLiquids() {
-  static std::map<int, bool> decisions;
-  return decisions;
-}
-
-// The label of the single liquid of each set that has one: true for liquid
-// 2.
-std::map<int, bool>& SingleIsLiquid2() {
-  static std::map<int, bool> labels;
-  return labels;
-}
 
 // The liquid the model holds: liquids 1 and 2 mixed by their fractions, or
 // liquid 1 while neither has any; normalised, negative parts dropped.
@@ -138,6 +122,30 @@ double KeyShare(Call& call, const Mixture& m, const std::vector<double>& x) {
   return share;
 }
 
+// The split of the model's liquid `tested` (at the phase fractions the model
+// holds, liquid `trial` below its tangent plane) into X1, X2, LF1 and LF2:
+// liquid 2 the liquid richer in the key components where the caller
+// identifies the liquids by them, else the denser, as the flash routines
+// label theirs. False, with the inputs as they were, where no split is found.
+bool WriteSplit(Call& call, const Mixture& m, double T, const std::vector<double>& tested,
+                const std::vector<double>& trial) {
+  LiquidSplit split;
+  if (!SplitLiquid(m, T, tested, trial, split)) return false;
+  const double keysA = call.String(21) == "Key components" ? KeyShare(call, m, split.a) : -1;
+  const bool bIs2 = keysA >= 0 ? KeyShare(call, m, split.b) > keysA
+                               : m.LiquidMassDensity(T, split.b.data()).v > m.LiquidMassDensity(T, split.a.data()).v;
+  const std::vector<double>& x1 = bIs2 ? split.a : split.b;
+  const std::vector<double>& x2 = bIs2 ? split.b : split.a;
+  std::copy(x1.begin(), x1.end(), call.MutableArray(2));
+  std::copy(x2.begin(), x2.end(), call.MutableArray(3));
+  // The liquid keeps its amount; each liquid takes its share of it.
+  const double liquid = std::max(0.0, call.Real(5)) + std::max(0.0, call.Real(6));
+  const double share2 = bIs2 ? split.shareB : 1.0 - split.shareB;
+  call.SetReal(5, liquid * (1.0 - share2));
+  call.SetReal(6, liquid * share2);
+  return true;
+}
+
 }  // namespace
 
 // The local model's values at the fit point into the property inputs.
@@ -163,17 +171,19 @@ bool FitThreePhases(Call& call, bool testStability) {
   if (!s || !TestedLiquid(call, n, tested)) return false;
   // Is the liquid the model holds stable?
   const LiquidTrial least = LeastTrial(m, s->T0, tested);
-  const auto known = TwoLiquids().find(s->id);
-  bool two = known != TwoLiquids().end() ? known->second : least.tm < kSplitOn;
-  if (two && !(least.tm < kSplitOn) && LeastTrial(m, s->T0, tested, true).tm > kSplitOff) two = false;
-  if (!two && least.tm < kSplitOn) two = true;
-  TwoLiquids()[s->id] = two;
-  // Two liquids where the model has not split its liquid yet: liquid 2 is
-  // fitted at the liquid the test found, so that the local model leads the
-  // model's liquid 2 there.
-  double split = 0;
-  for (int i = 0; i < n; ++i) split = std::max(split, std::fabs(x1[i] - x2[i]));
-  const double* fit2 = two && split < kSameLiquid ? least.x.data() : x2;
+  const bool two = least.tm < kSplitOn;
+  // Two liquids where the model holds liquid and has not split it yet: the
+  // split is written into its inputs X1, X2, LF1 and LF2, which the
+  // procedure writes back into the model's variables, so that the solve
+  // leaves the root of two equal liquids. In a vapour (the liquids
+  // incipient), or where no split is found, liquid 2 is fitted at the liquid
+  // the test found, so that the local model leads the model's liquid 2
+  // there.
+  double apart = 0;
+  for (int i = 0; i < n; ++i) apart = std::max(apart, std::fabs(x1[i] - x2[i]));
+  const bool liquid = std::max(call.Real(5), call.Real(6)) > kAbsent;
+  const bool unsplit = two && apart < kSameLiquid;
+  const double* fit2 = unsplit && !(liquid && WriteSplit(call, m, s->T0, tested, least.x)) ? least.x.data() : x2;
   if (!FitLiquid(*s, 0, m, x1) || !FitLiquid(*s, 1, m, fit2) || !FitK(*s, 0, m, x1) || !FitK(*s, 1, m, fit2))
     return false;
   if (two) {
@@ -181,24 +191,12 @@ bool FitThreePhases(Call& call, bool testStability) {
     call.Out(2) = 0.0;  // LOCK2
   } else {
     // One liquid: the other is locked out. By key components, the single
-    // liquid is liquid 2 when they make up most of it; otherwise it keeps the
-    // label the model gives it, liquid 1 unless the model holds more of 2;
-    // with neither liquid present, liquid 1. A label once given stays until
-    // the other liquid holds kLabelBand more.
+    // liquid is liquid 2 when they make up most of it; otherwise liquid 1,
+    // unless the model holds clearly more of liquid 2 (kLabelBand); with
+    // neither liquid present, liquid 1.
     const double keys = call.String(21) == "Key components" ? KeyShare(call, m, tested) : -1;
     const double f1 = call.Real(5), f2 = call.Real(6);
-    bool single2 = false;
-    if (keys >= 0) {
-      single2 = keys > 0.5;
-    } else {
-      // A set the caller has not taken yet starts a new solve.
-      const auto held = fresh ? SingleIsLiquid2().end() : SingleIsLiquid2().find(s->id);
-      if (held == SingleIsLiquid2().end())
-        single2 = std::max(f1, f2) > kAbsent && f2 > f1;
-      else
-        single2 = held->second ? !(f1 > f2 + kLabelBand) : f2 > f1 + kLabelBand;
-    }
-    SingleIsLiquid2()[s->id] = single2;
+    const bool single2 = keys >= 0 ? keys > 0.5 : f2 > std::max(f1, 0.0) + kLabelBand;
     call.Out(1) = single2 ? kLock : 0.0;
     call.Out(2) = single2 ? 0.0 : kLock;
   }

@@ -34,10 +34,13 @@ QVR_ROUTINE(JT55IF_gplwsp, "rr", "r", qvr::kPrecall) { return qvr::FitBaseOnly(c
 // components, the lock values LOCK1 and LOCK2), and writes the local
 // model's values at the fit point back into the property inputs (K-values,
 // enthalpies, densities, molar weights), so that the model's variables start
-// from consistent values. T, P, compositions and phase fractions are never
-// changed. The three-phase fit's locks come from a liquid-liquid stability
-// test of the liquid the model holds: 0 and 0 for two liquids, 1 on the
-// absent liquid for one. The two-liquid fit's locks are 0: its K-values
+// from consistent values. T and P are never changed, nor compositions and
+// phase fractions but in one case. The three-phase fit's locks come from a
+// liquid-liquid stability test of the liquid the model holds: 0 and 0 for
+// two liquids, 1 on the absent liquid for one; where the liquid splits while
+// the model's two liquids are still one, the fit writes the split into X1,
+// X2, LF1 and LF2 (on every call, as the caller's solve must leave that
+// root). The two-liquid fit's locks are 0: its K-values
 // follow the model's own labelling of the liquids. The damping flag is
 // accepted and not needed: every fit is exact at its point.
 //

@@ -82,4 +82,75 @@ LiquidTrial LeastTrial(const Mixture& m, double T, const std::vector<double>& x,
   return least;
 }
 
+namespace {
+
+// The share s in (0, 1) of liquid b where sum z_i (K_i - 1) / (1 + s (K_i -
+// 1)), which falls with s, is 0: Newton kept in its bracket, from s. False
+// when the root lies outside.
+bool ShareOf(const std::vector<double>& z, const std::vector<double>& k, double& s) {
+  auto g = [&](double v, double* slope) {
+    double sum = 0, d = 0;
+    for (std::size_t i = 0; i < z.size(); ++i) {
+      if (!(z[i] > 0)) continue;
+      const double c = k[i] - 1.0, t = 1.0 + v * c;
+      sum += z[i] * c / t;
+      d -= z[i] * c * c / (t * t);
+    }
+    if (slope) *slope = d;
+    return sum;
+  };
+  if (!(g(0.0, nullptr) > 0) || !(g(1.0, nullptr) < 0)) return false;
+  double lo = 0, hi = 1;
+  if (!(s > lo && s < hi)) s = 0.5;
+  for (int it = 0; it < 200; ++it) {
+    double slope = 0;
+    const double v = g(s, &slope);
+    if (v == 0) break;
+    (v > 0 ? lo : hi) = s;
+    double next = s - v / slope;
+    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+    const bool done = std::fabs(next - s) <= 1e-15;
+    s = next;
+    if (done) break;
+  }
+  return s > 0 && s < 1;
+}
+
+}  // namespace
+
+bool SplitLiquid(const Mixture& m, double T, const std::vector<double>& z, const std::vector<double>& trial,
+                 LiquidSplit& out) {
+  const std::size_t n = z.size();
+  if (trial.size() != n) return false;
+  std::vector<double> a = z, b = trial, ga(n), gb(n), k(n);
+  double s = 0.5, change = 1;
+  for (int it = 0; it < 2000 && change > 1e-12; ++it) {
+    m.LnGamma(T, a.data(), ga.data(), nullptr, nullptr);
+    m.LnGamma(T, b.data(), gb.data(), nullptr, nullptr);
+    for (std::size_t i = 0; i < n; ++i) k[i] = std::exp(std::max(-700.0, std::min(700.0, ga[i] - gb[i])));
+    if (!ShareOf(z, k, s)) return false;
+    double sa = 0, sb = 0;
+    std::vector<double> na(n, 0.0), nb(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!(z[i] > 0)) continue;
+      sa += na[i] = z[i] / (1.0 + s * (k[i] - 1.0));
+      sb += nb[i] = k[i] * na[i];
+    }
+    change = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      na[i] /= sa;
+      nb[i] /= sb;
+      change = std::max(change, std::max(std::fabs(na[i] - a[i]), std::fabs(nb[i] - b[i])));
+    }
+    a.swap(na);
+    b.swap(nb);
+    if (!std::isfinite(change)) return false;
+  }
+  double apart = 0;
+  for (std::size_t i = 0; i < n; ++i) apart = std::max(apart, std::fabs(a[i] - b[i]));
+  if (change > 1e-9 || apart < 1e-6) return false;
+  out = LiquidSplit{std::move(a), std::move(b), s};
+  return true;
+}
+
 }  // namespace qvr

@@ -44,4 +44,18 @@ std::vector<LiquidTrial> LiquidTrialsFrom(const Mixture& m, double T, const std:
 // splitting.
 LiquidTrial LeastTrial(const Mixture& m, double T, const std::vector<double>& x, bool others = false);
 
+// The two liquids a liquid splits into.
+struct LiquidSplit {
+  std::vector<double> a, b;  // compositions, normalised
+  double shareB = 0;         // the moles of b per mole of the liquid split
+};
+
+// The liquid-liquid equilibrium of liquid z at T, started from a trial
+// liquid below z's tangent plane (LiquidTrials): successive substitution on
+// the K-values b_i / a_i = gamma_i(a) / gamma_i(b), the share of b by
+// Rachford-Rice. False where it finds no split: the liquids merge, or the
+// share leaves (0, 1).
+bool SplitLiquid(const Mixture& m, double T, const std::vector<double>& z, const std::vector<double>& trial,
+                 LiquidSplit& out);
+
 }  // namespace qvr
