@@ -88,6 +88,10 @@ QV_REALVARIABLE* Coefficient(QV_KORRXNBASECFG& cf, const char* phase, const char
   QV_CSTOICHPARAM* stoichiometry = Stoichiometry(cf, phase, component, asker, asking);
   if (stoichiometry == nullptr) return nullptr;
   if (!Has(stoichiometry->ACTIVERXN, reaction)) {
+    // An ACTIVERXN not given yet sizes COEF over nothing: during the
+    // assignments, an array not sized yet (the case gives a phase's
+    // stoichiometry only once the phase is active).
+    if (asking == Asking::Assigning && stoichiometry->ACTIVERXN.fv().SetSize() == 0) return nullptr;
     ReportFault("%s: CSTOICH(%s, %s) of %s holds no coefficient of reaction %s (not in its ACTIVERXN)",
                 Label(asker.object).text, phase, component, Label(cf).text, Shown(reaction).text);
     return nullptr;

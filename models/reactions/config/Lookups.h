@@ -82,7 +82,8 @@ QVMODELS_API QV_GLHHWCLSPARAM* SubclassParameters(QV_KORRXNCFG& cf, int cls, int
 // CSTOICH(phase, component).
 QVMODELS_API QV_CSTOICHPARAM* Stoichiometry(QV_KORRXNBASECFG& cf, const char* phase, const char* component,
                                             const Asker& asker, Asking asking = Asking::Evaluating);
-// CSTOICH(phase, component).COEF(reaction).
+// CSTOICH(phase, component).COEF(reaction). During the assignments an
+// ACTIVERXN not given yet (empty) is quiet, as an array not sized yet is.
 QVMODELS_API QV_REALVARIABLE* Coefficient(QV_KORRXNBASECFG& cf, const char* phase, const char* component,
                                           const char* reaction, const Asker& asker, Asking asking = Asking::Evaluating);
 

@@ -155,7 +155,7 @@ void QV_LHHWRXNRATE::Describe(qv::Walker& w) {
       w.Eq(kSites[At::ReverseAsForward], V(*r.krev) - V(*r.k));
     } else {
       w.Eq(kSites[At::UnitReverseConstant], V(DFCREV) - 1.0);
-      qv::rxn::ReverseByEquilibrium(w, kSites[At::Reverse], r);
+      qv::rxn::ReverseByEquilibrium(w, kSites[At::Reverse], r, asker);
     }
     qv::rxn::DrivingForce(w, kSites[At::Backward], *r.dftr, &DFCREV, r, p.EXPONENTREV, p.ACTIVECOMPSREV,
                           &r.links->reverse, asker);

@@ -175,7 +175,18 @@ bool DrivingForce(Walker& w, const Site& site, QV_VarParam& term, QV_VarParam* f
   return true;
 }
 
-void ReverseByEquilibrium(Walker& w, const Site& site, const RateReaction& r) {
+void ReverseByEquilibrium(Walker& w, const Site& site, const RateReaction& r, const Asker& asker) {
+  QV_KORRXNPARAMUNION& p = *r.prx;
+  if ((r.links == nullptr || !r.links->reverse.Found()) && p.DerivesReverse()) {
+    bool known = true;
+    const JTValue& components = r.cf->Components().fv();
+    auto coefficient = [&](const char* j) {
+      if (components.Contains(j)) known = Coefficient(*r.cf, p.PHASE.fv(), j, r.Name(), asker) != nullptr && known;
+    };
+    EachText(p.REACTANTS.fv(), coefficient);
+    EachText(p.PRODUCTS.fv(), coefficient);
+    if (!known) return;
+  }
   w.Eq(site, V(*r.krev) * V(*r.keq) - V(*r.k));
 }
 
@@ -206,7 +217,7 @@ void PowerLawGroups(Walker& w, const RateReaction& r, const RateInputs& in, QV_V
   });
   w.Group(4, [&] {
     if (Holds(r.links, Option::Reversible, [&] { return "Yes" == p.REVERSIBLE; })) {
-      ReverseByEquilibrium(w, s[PowerLawAt::Reverse], r);
+      ReverseByEquilibrium(w, s[PowerLawAt::Reverse], r, asker);
       DrivingForce(w, s[PowerLawAt::Backward], *r.dftr, nullptr, r, p.EXPONENTREV, p.ACTIVECOMPSREV, reverse, asker);
     } else {
       w.Eq(s[PowerLawAt::NoBackward], V(*r.dftr));

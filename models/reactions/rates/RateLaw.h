@@ -119,7 +119,11 @@ bool DrivingForce(Walker& w, const Site& site, QV_VarParam& term, QV_VarParam* f
                   RealArray& exponents, QV_STRINGSET& components, Factors* kept, const Asker& asker);
 
 // KREV·KEQ − K: the reverse rate constant through the equilibrium constant.
-void ReverseByEquilibrium(Walker& w, const Site& site, const RateReaction& r);
+// The reverse exponents derived with it need each participant's coefficient
+// (the configuration's assignments skip one whose CSTOICH names no reaction
+// yet, as the case may give it later): a participant without one is a
+// fault, and no equation.
+void ReverseByEquilibrium(Walker& w, const Site& site, const RateReaction& r, const Asker& asker);
 
 // The rate, with the left side multiplied by `factor` where one is given:
 // 0 while the reaction is off (its STATUS, else the configuration model's
