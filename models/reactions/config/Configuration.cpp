@@ -36,21 +36,21 @@ void RefuseUnaddressableNames(const QV_KORRXNBASECFG& cf) {
   });
 }
 
-// A concentration type names a phase and a basis, of the values the
-// reactions' PHASE and the converters' CBASIS take: any other text would
-// fail only in the reaction model, as an element its arrays lack.
-void RefuseUnknownConcentrationTypes(QV_KORRXNBASECFG& cf) {
+// A concentration type names a phase first, of the values the reactions'
+// PHASE takes: another text would fail only in the reaction model, as an
+// element its arrays lack. (The basis is refused by its converter, which
+// names the nine.)
+void RefuseUnknownConcentrationPhases(QV_KORRXNBASECFG& cf) {
   const QV_RXNPHASEDEF phase(false);
-  const QV_CBASISDEF basis(false);
+  const QV_Value& valid = *phase.QV_DefaultVALID();
   qv::rxn::EachInteger(cf.CONCTYPESET.fv(), [&](int d) {
-    for (int k = 1; k <= 2; ++k) {
-      const QV_STRINGPARAMETER* given = qv::rxn::Target(cf.ACTIVECONCTYPE, d, k);
-      if (given == nullptr || *given->fv() == '\0') continue;  // not given yet
-      const QV_Value& valid = *(k == 1 ? phase.QV_DefaultVALID() : basis.QV_DefaultVALID());
-      if (!valid.Contains(given->fv()))
-        qv::ReportFault("%s: ACTIVECONCTYPE(%d, %d) is \"%s\", which is not one of the %s %s", qv::rxn::Label(cf).text,
-                        d, k, given->fv(), k == 1 ? "phases" : "concentration bases", valid.ToText());
-    }
+    const QV_STRINGPARAMETER* given = qv::rxn::Target(cf.ACTIVECONCTYPE, d, 1);
+    if (given == nullptr || *given->fv() == '\0') return;  // not given yet
+    if (!valid.Contains(given->fv()))
+      qv::ReportFault(
+          "%s: ACTIVECONCTYPE(%d, 1) is \"%s\", which is not one of the phases %s: give the phase "
+          "there and the basis in ACTIVECONCTYPE(%d, 2)",
+          qv::rxn::Label(cf).text, d, given->fv(), valid.ToText(), d);
   });
 }
 
@@ -144,7 +144,7 @@ long QV_KORRXNBASECFG::ExecuteAssignments(int level, int second) {
     };
     qv::rxn::AroundInternalSets(sets, statements);
     RefuseUnaddressableNames(*this);
-    RefuseUnknownConcentrationTypes(*this);
+    RefuseUnknownConcentrationPhases(*this);
   });
 }
 
