@@ -145,10 +145,9 @@ TEST(Flash3Solve, TwoEqualLiquidsAreSplitByTheStabilityCheck) {
   }
 }
 
-// From the defaults the equation form reaches the two liquids of the
-// routine's flash. It needs a host that solves on from the values the check
-// writes back (tearing); the stand-in host's solver does not yet.
-TEST(Flash3Solve, DISABLED_FromTheDefaultsTheStabilityCheckReachesTwoLiquids) {
+// From the defaults the case reaches the two liquids of the routine's
+// flash, not the root of two equal liquids.
+TEST(Flash3Solve, FromTheDefaultsTheStabilityCheckReachesTwoLiquids) {
   for (const char* efficiency : {"Vaporization", "Murphree"}) {
     SCOPED_TRACE(efficiency);
     const json c = ButanolCase(efficiency, {{"VF", 0.5}});
