@@ -91,7 +91,7 @@ TEST(HostDriver, SolvesWithNewton) {
     qvhost::NewtonResult result = s.Solve();
     EXPECT_TRUE(result.converged) << result.message;
     EXPECT_EQ(result.stop, "residual");
-    EXPECT_LE(result.residualNorm, 1e-10);
+    EXPECT_LE(result.residualNorm, qvhost::NewtonOptions().residualTolerance);
     EXPECT_GT(result.iterations, 0);
     EXPECT_LE(result.iterations, 10);
     for (const auto& value : c.expected) EXPECT_NEAR(s.Value(value.first), value.second, 1e-9) << value.first;

@@ -200,7 +200,7 @@ TEST_F(QvHostTest, RunSolvesTheExamples) {
     EXPECT_TRUE(result["converged"].get<bool>());
     EXPECT_EQ(result["equations"], c.equations);
     EXPECT_EQ(result["unknowns"], c.equations);
-    EXPECT_LE(result["residual_norm"].get<double>(), 1e-10);
+    EXPECT_LE(result["residual_norm"].get<double>(), qvhost::NewtonOptions().residualTolerance);
     EXPECT_GE(result["iterations"].get<int>(), 1);
     // A norm at the start and after each iteration, the last one reported.
     ASSERT_EQ(result["history"].size(), result["iterations"].get<std::size_t>() + 1);

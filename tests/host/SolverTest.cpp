@@ -4,7 +4,9 @@
 // values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,7 +114,7 @@ TEST(Solver, LocalFitsStandForThePointOfTheResiduals) {
     qvhost::System& h = s.Host();
     h.Residuals();
     const std::vector<double> f = h.Residuals();
-    EXPECT_LE(qvhost::ScaledResidualNorm(f, h.Rows(), h.Cols(), h.JacobianValues(), h.Values()),
+    EXPECT_LE(qvhost::ScaledResidualNorm(f, h.Rows(), h.Cols(), h.JacobianValues(), h.Values(), r.rowScales),
               qvhost::NewtonOptions().residualTolerance);
   }
 }
@@ -168,3 +170,55 @@ TEST(Solver, JacobianCheckStepsWithTheValue) {
 }
 
 }  // namespace
+
+// Every example, and cases whose answers once passed a test that scaled rows
+// at the current point, solved and then evaluated afresh: a new system set
+// up from the case, given the answer before its pre-call, must pass the same
+// test against the solve's fixed row scales. And where a converged answer can
+// be judged by hand, it is right.
+TEST(Solver, ConvergedAnswersHoldWhenEvaluatedAfresh) {
+  std::vector<std::pair<std::string, json>> cases;
+  for (const auto& entry : std::filesystem::directory_iterator(ExamplesDirectory()))
+    if (entry.path().extension() == ".json") cases.emplace_back(entry.path().stem().string(), json());
+  // The dew pressure of methanol/water 0.3/0.7 at 85 C from P 1 bar: the
+  // old test passed P 1e-27, where the K rows' derivatives grow without
+  // bound.
+  const json dew = {
+      {"components", {"METHANOL", "WATER"}},
+      {"fix",
+       {{"P", nullptr},
+        {"T", 85.0},
+        {"Y", {{"BENZENE", nullptr}, {"TOLUENE", nullptr}, {"N-HEXANE", nullptr}, {"METHANOL", 0.3}, {"WATER", 0.7}}}}},
+      {"guess", {{"T", nullptr}, {"X", nullptr}, {"P", 1.0}}}};
+  cases.emplace_back("dew2-hydrocarbons", dew);
+  // The shift reaction at 100 C: K / KREV passed 37% off KEQ.
+  cases.emplace_back("reaction-gas-reactor", json{{"fix", {{"IRXNMODEL", {{"T", 100.0}}}}}});
+  std::sort(cases.begin(), cases.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  int converged = 0;
+  for (const auto& [name, change] : cases) {
+    SCOPED_TRACE(name + " " + change.dump());
+    Case c(name, change);
+    qvhost::System& s = *c.system;
+    const qvhost::NewtonResult r = qvhost::SolveNewton(s);
+    if (!r.converged) continue;
+    ++converged;
+    std::vector<double> answer = s.Values();
+    Case again(name, change);
+    qvhost::System& t = *again.system;
+    ASSERT_EQ(t.Unknowns(), s.Unknowns());
+    t.SetValues(answer);
+    t.Precall();
+    const std::vector<double> f = t.Residuals();
+    const double norm = qvhost::ScaledResidualNorm(f, t.Rows(), t.Cols(), t.JacobianValues(), t.Values(), r.rowScales);
+    EXPECT_LE(norm, qvhost::NewtonOptions().residualTolerance);
+    t.Postcall();
+    auto value = [&](const char* path) { return dynamic_cast<QV_VarParam*>(s.Find(path))->Real(); };
+    if (name == "dew2-hydrocarbons" && !change.is_null()) {
+      EXPECT_NEAR(value("P"), 0.784, 0.005);
+    }
+    if (name == "reaction-gas-reactor" && !change.is_null()) {
+      EXPECT_NEAR(value("IRXNMODEL.KREV.WGS") * value("IRXNMODEL.KEQ.WGS") / value("IRXNMODEL.K.WGS"), 1.0, 1e-6);
+    }
+  }
+  EXPECT_GE(converged, static_cast<int>(cases.size()) - 2);
+}

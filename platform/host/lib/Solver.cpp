@@ -28,21 +28,62 @@ std::string Number(double x) {
 
 }  // namespace
 
-double ScaledResidualNorm(const std::vector<double>& residuals, const std::vector<int>& rows,
-                          const std::vector<int>& cols, const std::vector<double>& jacobian,
-                          const std::vector<double>& x) {
-  std::vector<double> scale(residuals.size(), 1.0);
+std::vector<double> FixedRowScales(std::size_t equations, const std::vector<int>& rows, const std::vector<int>& cols,
+                                   const std::vector<double>& jacobian, const std::vector<double>& x0,
+                                   const std::vector<double>& typical) {
+  std::vector<double> scale(equations, 0.0);
   for (std::size_t k = 0; k < rows.size() && k < jacobian.size(); ++k) {
-    if (cols[k] < 0 || static_cast<std::size_t>(rows[k]) >= scale.size()) continue;
-    double term = std::fabs(jacobian[k]) * std::max(1.0, std::fabs(x[static_cast<std::size_t>(cols[k])]));
-    scale[static_cast<std::size_t>(rows[k])] = std::max(scale[static_cast<std::size_t>(rows[k])], term);
+    if (cols[k] < 0 || static_cast<std::size_t>(rows[k]) >= equations) continue;
+    const std::size_t j = static_cast<std::size_t>(cols[k]);
+    const double size = std::max(std::fabs(x0[j]), j < typical.size() ? std::fabs(typical[j]) : 0.0);
+    const double term = std::fabs(jacobian[k]) * size;
+    if (std::isfinite(term))
+      scale[static_cast<std::size_t>(rows[k])] = std::max(scale[static_cast<std::size_t>(rows[k])], term);
   }
+  return scale;
+}
+
+namespace {
+
+// The share of a row's current terms that rounding may leave in its
+// residual, relative to the tolerance: 1e3 units of the last place against
+// a tolerance of 1e-9. It counts only for rows whose terms grew past some
+// 4,500 times their fixed scale, which are then judged as exactly as the
+// arithmetic allows.
+const double kRoundingShare = 1e3 * DBL_EPSILON / 1e-9;
+
+// The scale of each row at x: its fixed scale plus the rounding share of
+// its current terms |J(i,j) x(j)|.
+std::vector<double> JudgedScales(const std::vector<int>& rows, const std::vector<int>& cols,
+                                 const std::vector<double>& jacobian, const std::vector<double>& x,
+                                 const std::vector<double>& fixedScales) {
+  std::vector<double> terms(fixedScales.size(), 0.0);
+  for (std::size_t k = 0; k < rows.size() && k < jacobian.size(); ++k) {
+    if (cols[k] < 0 || static_cast<std::size_t>(rows[k]) >= terms.size()) continue;
+    const double term = std::fabs(jacobian[k] * x[static_cast<std::size_t>(cols[k])]);
+    if (std::isfinite(term))
+      terms[static_cast<std::size_t>(rows[k])] = std::max(terms[static_cast<std::size_t>(rows[k])], term);
+  }
+  for (std::size_t i = 0; i < terms.size(); ++i) terms[i] = fixedScales[i] + kRoundingShare * terms[i];
+  return terms;
+}
+
+double NormOver(const std::vector<double>& residuals, const std::vector<double>& scale) {
   double norm = 0.0;
   for (std::size_t i = 0; i < residuals.size(); ++i) {
-    double r = std::fabs(residuals[i]) / scale[i];
+    // A row that has had no terms yet is judged in its own units.
+    const double r = std::fabs(residuals[i]) / (scale[i] > 0.0 ? scale[i] : 1.0);
     if (!(r <= norm)) norm = r;  // a NaN wins
   }
   return norm;
+}
+
+}  // namespace
+
+double ScaledResidualNorm(const std::vector<double>& residuals, const std::vector<int>& rows,
+                          const std::vector<int>& cols, const std::vector<double>& jacobian,
+                          const std::vector<double>& x, const std::vector<double>& fixedScales) {
+  return NormOver(residuals, JudgedScales(rows, cols, jacobian, x, fixedScales));
 }
 
 namespace {
@@ -237,10 +278,11 @@ const int kDampingTries = 40;
 // Unknowns up to which the fits' movement is learnt (a dense matrix).
 const std::size_t kCorrectionLimit = 500;
 
-// max(1, max over the free columns of |J(i,j)| * max(1, |x(j)|)), as
-// ScaledResidualNorm takes it.
-std::vector<double> RowScales(std::size_t m, const std::vector<int>& rows, const std::vector<int>& cols,
-                              const std::vector<double>& jacobian, const std::vector<double>& x) {
+// The scales of the merit that steers the solve (not of the test of
+// convergence): max(1, max over the free columns of |J(i,j)| * max(1,
+// |x(j)|)) at the current point.
+std::vector<double> MeritScales(std::size_t m, const std::vector<int>& rows, const std::vector<int>& cols,
+                                const std::vector<double>& jacobian, const std::vector<double>& x) {
   std::vector<double> scale(m, 1.0);
   for (std::size_t k = 0; k < rows.size() && k < jacobian.size(); ++k) {
     if (cols[k] < 0) continue;
@@ -315,6 +357,12 @@ class Newton {
       upper_[j] = system.Unknown(static_cast<int>(j)).QV_UPPERValue();
     }
     columnScale_.assign(n_, 0.0);
+    typical_.resize(n_);
+    for (std::size_t j = 0; j < n_; ++j) {
+      const QV_Value* value = system.Unknown(static_cast<int>(j)).QV_DefaultVALUE();
+      typical_[j] = value != nullptr ? std::fabs(value->Real()) : 0.0;
+      if (!std::isfinite(typical_[j])) typical_[j] = 0.0;
+    }
     refits_ = !system.IdentifierColumns().empty();
     correcting_ = refits_ && n_ <= kCorrectionLimit;
   }
@@ -322,6 +370,122 @@ class Newton {
   void Run();
 
  private:
+  enum class Answer { Yes, No, Again, Refused };
+
+  // The rows' fixed scales from the first point where each has a
+  // derivative (FixedRowScales), and each unknown's size there.
+  void FixScales(const std::vector<double>& jacobian, const std::vector<double>& x) {
+    const std::size_t m = static_cast<std::size_t>(system_.Equations());
+    // An unknown whose start and type are both zero (an entropy, a phase
+    // factor) takes its size where it first moves off zero.
+    if (size_.empty()) size_.assign(n_, 0.0);
+    for (std::size_t j = 0; j < n_; ++j)
+      if (size_[j] == 0.0) size_[j] = std::max(std::fabs(x[j]), typical_[j]);
+    const std::vector<double> now = FixedRowScales(m, system_.Rows(), system_.Cols(), jacobian, size_, {});
+    if (result_.rowScales.empty()) result_.rowScales.assign(m, 0.0);
+    missingScales_ = false;
+    for (std::size_t i = 0; i < m; ++i) {
+      if (result_.rowScales[i] == 0.0) result_.rowScales[i] = now[i];
+      missingScales_ = missingScales_ || result_.rowScales[i] == 0.0;
+    }
+    for (double size : size_) missingScales_ = missingScales_ || size == 0.0;
+  }
+
+  // The row-scaled system A p = -r at the current point: row i of J and F
+  // divided by scale[i], with the fits' learnt movement.
+  void ScaledSystem(const std::vector<double>& jacobian, const std::vector<double>& f, const std::vector<double>& scale,
+                    SparseMatrix& a, Eigen::VectorXd& r) const {
+    const Eigen::Index n = static_cast<Eigen::Index>(n_);
+    const std::vector<int>& rows = system_.Rows();
+    const std::vector<int>& cols = system_.Cols();
+    std::vector<Eigen::Triplet<double>> entries;
+    for (std::size_t k = 0; k < rows.size(); ++k)
+      if (cols[k] >= 0) entries.emplace_back(rows[k], cols[k], jacobian[k] / scale[static_cast<std::size_t>(rows[k])]);
+    if (corrected_)
+      for (Eigen::Index i = 0; i < n; ++i)
+        for (Eigen::Index j = 0; j < n; ++j)
+          if (fitMove_(i, j) != 0.0) entries.emplace_back(i, j, fitMove_(i, j) / scale[static_cast<std::size_t>(i)]);
+    a = SparseMatrix(n, n);
+    a.setFromTriplets(entries.begin(), entries.end());
+    a.makeCompressed();
+    r.resize(n);
+    for (Eigen::Index i = 0; i < n; ++i) r[i] = f[static_cast<std::size_t>(i)] / scale[static_cast<std::size_t>(i)];
+  }
+
+  // Whether x, whose residuals pass, is the answer:
+  // - the Newton step from x moves no unknown by more than convergedStep of
+  //   its size (a root the equations leave loose, where rounding in a
+  //   residual moves an unknown far, is not one);
+  // - evaluated afresh, the routines' kept state cleared by a post-call and
+  //   a pre-call, its residuals pass too (a residual that depends on the
+  //   calls before it is no function of the point). Where they do not, the
+  //   solve goes on from the fresh residuals (Again), once; a second time
+  //   it stops (Refused).
+  Answer Converged(const std::vector<double>& jacobian, std::vector<double>& f, std::vector<double>& x) {
+    const std::size_t m = static_cast<std::size_t>(system_.Equations());
+    const std::vector<double> scale = MeritScales(m, system_.Rows(), system_.Cols(), jacobian, x);
+    SparseMatrix a;
+    Eigen::VectorXd r, d;
+    ScaledSystem(jacobian, f, scale, a, r);
+    Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> lu;
+    lu.analyzePattern(a);
+    lu.factorize(a);
+    bool solved = lu.info() == Eigen::Success;
+    if (solved) {
+      d = lu.solve(-r);
+      solved = lu.info() == Eigen::Success && d.allFinite();
+    }
+    if (!solved && !DampedStep(a, r, std::vector<char>(n_, 0), 1e-12, d)) {
+      unpinned_ = "no Newton step can be computed at the point whose residuals pass";
+      return Answer::No;
+    }
+    double worst = 0.0;
+    std::size_t at = 0;
+    for (std::size_t j = 0; j < n_; ++j) {
+      double step = d[static_cast<Eigen::Index>(j)];
+      if ((AtLower(x, j) && step < 0) || (AtUpper(x, j) && step > 0)) step = 0.0;  // the bound holds it
+      const double ratio = std::fabs(step) / (std::fabs(x[j]) + Floor(j) + DBL_MIN);
+      if (ratio > worst) worst = ratio, at = j;
+    }
+    if (worst > options_.convergedStep) {
+      unpinned_ = "where the residuals pass, the Newton step still moves " + system_.UnknownName(static_cast<int>(at)) +
+                  " from " + Number(x[at]) + " by " + Number(d[static_cast<Eigen::Index>(at)]);
+      return Answer::No;
+    }
+    unpinned_.clear();
+
+    std::vector<double> g;
+    system_.Postcall();
+    system_.Precall();
+    x = system_.Values();
+    if (!Evaluate(x, g)) {
+      result_.stop = "evaluation";
+      result_.message = "evaluated afresh, the point whose residuals passed fails: " + lastFailure_;
+      return Answer::Refused;
+    }
+    const std::vector<double> again = system_.JacobianValues();
+    const double norm = ScaledResidualNorm(g, system_.Rows(), system_.Cols(), again, x, result_.rowScales);
+    if (norm <= options_.residualTolerance) {
+      result_.residualNorm = norm;
+      result_.history.back() = norm;
+      result_.converged = true;
+      result_.stop = "residual";
+      return Answer::Yes;
+    }
+    if (++freshFailures_ >= 2) {
+      result_.residualNorm = norm;
+      result_.history.back() = norm;
+      result_.stop = "inconsistent";
+      result_.message =
+          "the residuals depend on the evaluations before them: where they passed (" + Number(result_.history.back()) +
+          "), evaluated afresh (the routines' kept state cleared) their scaled norm is " + Number(norm) + "; " +
+          LargestResiduals(g, JudgedScales(system_.Rows(), system_.Cols(), again, x, result_.rowScales));
+      return Answer::Refused;
+    }
+    f = g;
+    return Answer::Again;
+  }
+
   // The residuals at the values set. Where local models fit their
   // parameter sets at the point, a row may read a set before its fit
   // stands for the new point: one evaluation mixes the fits of this point
@@ -357,10 +521,21 @@ class Newton {
     return y;
   }
 
-  // The largest change of y from x relative to max(1, |x|).
+  // What an unknown near zero is measured against: a millionth of its
+  // size, or of its range where the range is under 1 (a fraction, a
+  // factor).
+  double Floor(std::size_t j) const {
+    const double size = j < size_.size() ? size_[j] : typical_[j];
+    return 1e-6 * std::max(size, std::min(1.0, upper_[j] - lower_[j]));
+  }
+
+  // The largest change of y from x relative to |x| and its floor: an
+  // unknown whose answer is small (a reverse rate constant of 1e-16) still
+  // moves by steps of its own size.
   double StepSize(const std::vector<double>& x, const std::vector<double>& y) const {
     double step = 0.0;
-    for (std::size_t j = 0; j < n_; ++j) step = std::max(step, std::fabs(y[j] - x[j]) / std::max(1.0, std::fabs(x[j])));
+    for (std::size_t j = 0; j < n_; ++j)
+      step = std::max(step, std::fabs(y[j] - x[j]) / (std::fabs(x[j]) + Floor(j) + DBL_MIN));
     return step;
   }
 
@@ -480,7 +655,13 @@ class Newton {
   std::size_t n_;
   std::vector<double> lower_, upper_;
   std::vector<double> columnScale_;
-  bool refits_ = false;  // the system holds local models' fits
+  // Each unknown's type's default value (its typical size) and its size
+  // at the start point: what the fixed row scales are taken with.
+  std::vector<double> typical_, size_;
+  bool missingScales_ = false;
+  int freshFailures_ = 0;
+  std::string unpinned_;  // why the last point whose residuals passed was not the answer
+  bool refits_ = false;   // the system holds local models' fits
   // What the model's Jacobian leaves out where it holds fits: how the fits
   // move with the point (each is redone there, and the model
   // differentiates with the fit held). Learnt from the steps by Broyden's
@@ -535,15 +716,11 @@ void Newton::Run() {
       f = Residuals();
     }
     const std::vector<double> jacobian = system_.JacobianValues();
-    const std::vector<double> scale = RowScales(m, rows, cols, jacobian, x);
-    result_.residualNorm = ScaledResidualNorm(f, rows, cols, jacobian, x);
+    const std::vector<double> scale = MeritScales(m, rows, cols, jacobian, x);
+    if (iteration == 0 || missingScales_) FixScales(jacobian, x);
+    result_.residualNorm = ScaledResidualNorm(f, rows, cols, jacobian, x, result_.rowScales);
     result_.history.push_back(result_.residualNorm);
-    if (result_.residualNorm <= options_.residualTolerance) {
-      result_.converged = true;
-      result_.stop = "residual";
-      return;
-    }
-    if (!std::isfinite(result_.residualNorm)) {
+    if (!std::all_of(f.begin(), f.end(), [](double v) { return std::isfinite(v); })) {
       result_.stop = "evaluation";
       result_.message = "a residual is not a finite number";
       return;
@@ -555,13 +732,28 @@ void Newton::Run() {
                           ") with respect to " + system_.UnknownName(cols[k]) + " is not a finite number";
         return;
       }
+    // The residuals pass: an answer when the equations pin the point down
+    // and a fresh evaluation there agrees (see Converged).
+    if (result_.residualNorm <= options_.residualTolerance) {
+      const Answer answer = Converged(jacobian, f, x);
+      if (answer == Answer::Yes) return;
+      if (answer == Answer::Refused) return;
+      if (answer == Answer::Again) {
+        // The fresh residuals stand for this point: not an iteration.
+        result_.history.pop_back();
+        --iteration;
+        fresh = true;
+        continue;
+      }
+    }
     if (iteration >= options_.maxIterations) {
       result_.stop = "iterations";
       result_.message = "no convergence in " + std::to_string(options_.maxIterations) + " iterations (residual norm " +
                         Number(result_.residualNorm) + ")";
       const std::string held = HeldText(x);
       if (!held.empty()) result_.message += "; " + held;
-      result_.message += "; " + LargestResiduals(f, scale);
+      result_.message += "; " + LargestResiduals(f, JudgedScales(rows, cols, jacobian, x, result_.rowScales));
+      if (!unpinned_.empty()) result_.message += "; " + unpinned_;
       return;
     }
 
@@ -569,19 +761,9 @@ void Newton::Run() {
     if (correcting_ && learn) Learn(jacobian, x, f, xLast, fLast);
     learn = false;
 
-    // The scaled system A p = -r: row i of J and F divided by its scale.
-    std::vector<Eigen::Triplet<double>> entries;
-    for (std::size_t k = 0; k < rows.size(); ++k)
-      if (cols[k] >= 0) entries.emplace_back(rows[k], cols[k], jacobian[k] / scale[static_cast<std::size_t>(rows[k])]);
-    if (corrected_)
-      for (Eigen::Index i = 0; i < n; ++i)
-        for (Eigen::Index j = 0; j < n; ++j)
-          if (fitMove_(i, j) != 0.0) entries.emplace_back(i, j, fitMove_(i, j) / scale[static_cast<std::size_t>(i)]);
-    SparseMatrix a(n, n);
-    a.setFromTriplets(entries.begin(), entries.end());
-    a.makeCompressed();
-    Eigen::VectorXd r(n);
-    for (Eigen::Index i = 0; i < n; ++i) r[i] = f[static_cast<std::size_t>(i)] / scale[static_cast<std::size_t>(i)];
+    SparseMatrix a;
+    Eigen::VectorXd r;
+    ScaledSystem(jacobian, f, scale, a, r);
     const double merit = 0.5 * r.squaredNorm();
     for (Eigen::Index j = 0; j < n; ++j) {
       const std::size_t u = static_cast<std::size_t>(j);
@@ -713,7 +895,8 @@ void Newton::Run() {
       result_.stop = "stalled";
       result_.message = "no step lowers the residuals (scaled residual norm " + Number(result_.residualNorm) + ")";
       if (!held.empty()) result_.message += "; " + held;
-      result_.message += "; " + LargestResiduals(f, scale);
+      result_.message += "; " + LargestResiduals(f, JudgedScales(rows, cols, jacobian, x, result_.rowScales));
+      if (!unpinned_.empty()) result_.message += "; " + unpinned_;
       if (!lastFailure_.empty()) result_.message += "; the last point tried failed: " + lastFailure_;
       return;
     }

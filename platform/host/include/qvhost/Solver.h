@@ -14,9 +14,12 @@ struct NewtonOptions {
   // Accepted steps; the trial points of a line search or of a damped step
   // are not counted.
   int maxIterations = 50;
-  // On the residuals scaled row by row (see ScaledResidualNorm): the only
-  // test of convergence.
-  double residualTolerance = 1e-10;
+  // On the residuals scaled row by row (see ScaledResidualNorm).
+  double residualTolerance = 1e-9;
+  // At a point whose residuals pass, the Newton step from it must move no
+  // unknown by more than this relative to its size (see Converged in
+  // Solver.cpp): a point the equations do not pin down is no answer.
+  double convergedStep = 1e-7;
   // A step this small relative to max(1, |x|) is no step: the solve stalls.
   double stepTolerance = 1e-12;
 };
@@ -29,20 +32,38 @@ struct NewtonResult {
   double residualNorm = 0.0;
   // The residual norm at the start point and after each step, in order.
   std::vector<double> history;
-  // "residual" (converged), "iterations", "singular", "stalled" or
-  // "evaluation". A stall names the unknowns held at bounds and the rows
-  // with the largest scaled residuals.
+  // Each row's scale, fixed for the solve at its start point (see
+  // FixedRowScales): what residualNorm and history are measured against.
+  std::vector<double> rowScales;
+  // "residual" (converged), "iterations", "singular", "stalled",
+  // "evaluation" or "inconsistent" (the residuals at the answer, evaluated
+  // afresh, did not pass). A stall names the unknowns held at bounds and the
+  // rows with the largest scaled residuals.
   std::string stop;
   std::string message;  // why it stopped, when it did not converge
 };
 
-// The largest residual, each divided by the size of its row's terms:
-// max(1, max over the free columns of |J(i,j)| * max(1, |x(j)|)). Rows whose
-// terms are large in their units (enthalpies in J/kmol) are judged relative to
-// those terms, not in absolute units.
+// Each row's scale for a solve, fixed at its start point x0: the largest
+// of its terms there, max over the free columns of |J(i,j)| * size(j), where
+// size(j) is the larger of |x0(j)| and the typical size of the unknown's type
+// (`typical`, the type's default value). Fixed, it cannot grow as the solve
+// goes where a derivative grows without bound (a pressure going to zero), and
+// rows whose unknowns are small in their units are judged in those units.
+// A row with no derivative at x0 gets 0: its scale is taken where it has one.
+std::vector<double> FixedRowScales(std::size_t equations, const std::vector<int>& rows, const std::vector<int>& cols,
+                                   const std::vector<double>& jacobian, const std::vector<double>& x0,
+                                   const std::vector<double>& typical);
+
+// The largest residual, each divided by its row's fixed scale plus what
+// rounding can leave in a residual whose terms are of the current sizes
+// (1e3 units of the last place of its largest term |J(i,j) x(j)| at x,
+// against the tolerance): a row whose terms grew far past its start is
+// judged by the digits its terms leave, no more. Rows whose terms are large
+// in their units (enthalpies in J/kmol) are judged relative to those terms,
+// not in absolute units.
 double ScaledResidualNorm(const std::vector<double>& residuals, const std::vector<int>& rows,
                           const std::vector<int>& cols, const std::vector<double>& jacobian,
-                          const std::vector<double>& x);
+                          const std::vector<double>& x, const std::vector<double>& fixedScales);
 
 // Why the square system's Jacobian (values in pattern order) is singular,
 // naming equations and variables: "structurally singular" when its pattern
@@ -53,6 +74,10 @@ double ScaledResidualNorm(const std::vector<double>& residuals, const std::vecto
 std::string SingularJacobian(const System& system, const std::vector<double>& jacobian);
 
 // Newton's method on the square system from the variables' current values,
+// converged only where the scaled residuals pass, the Newton step from the
+// point moves no unknown by more than convergedStep of its size, and the
+// residuals evaluated afresh there (the routines' kept state cleared) pass
+// too,
 // each unknown kept within its bounds (an unknown at a bound stays while its
 // step points outward, and the others move), a step accepted only when the
 // scaled residuals fall enough, and a damped (Levenberg-Marquardt) step where
