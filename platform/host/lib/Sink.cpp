@@ -9,6 +9,7 @@ namespace qvhost {
 struct CollectingSink::Rep {
   std::vector<std::string> lines;
   std::vector<int> severities;
+  std::vector<int> firstLines;
   int lines_in_message = 0;
 };
 
@@ -24,6 +25,7 @@ int CollectingSink::WriteLine(const char* line) {
 int CollectingSink::EndMessage(int severity) {
   rep_->severities.push_back(severity);
   int written = rep_->lines_in_message;
+  rep_->firstLines.push_back(LineCount() - written);
   rep_->lines_in_message = 0;
   return written;
 }
@@ -36,15 +38,22 @@ int CollectingSink::MessageCount() const { return static_cast<int>(rep_->severit
 int CollectingSink::MessageSeverity(int i) const {
   return i >= 0 && i < MessageCount() ? rep_->severities[static_cast<std::size_t>(i)] : 0;
 }
+int CollectingSink::MessageFirstLine(int i) const {
+  return i >= 0 && i < MessageCount() ? rep_->firstLines[static_cast<std::size_t>(i)] : LineCount();
+}
 void CollectingSink::Clear() {
   rep_->lines.clear();
   rep_->severities.clear();
+  rep_->firstLines.clear();
   rep_->lines_in_message = 0;
 }
 
 void CollectingSink::Rewind(int lines, int messages) {
   if (lines >= 0 && lines < LineCount()) rep_->lines.resize(static_cast<std::size_t>(lines));
-  if (messages >= 0 && messages < MessageCount()) rep_->severities.resize(static_cast<std::size_t>(messages));
+  if (messages >= 0 && messages < MessageCount()) {
+    rep_->severities.resize(static_cast<std::size_t>(messages));
+    rep_->firstLines.resize(static_cast<std::size_t>(messages));
+  }
   rep_->lines_in_message = 0;
 }
 

@@ -441,11 +441,36 @@ void System::Create(const std::string& name) {
   Activate();
   if (top_ != nullptr) throw HostError("the system has a model already");
   ModelFactory factory = FactoryOf(name);
-  if (factory == nullptr) throw HostError("unknown model " + name);
+  if (factory == nullptr) {
+    // The classes a case can run: the system's own and the library's models.
+    std::vector<std::string> models, exported;
+    for (const auto& own : factories_) models.push_back(own.first);
+    std::string error;
+    if (ExportedModels(library_.Path(), &exported, &error))
+      for (const std::string& model : exported)
+        if (!IsStructureClass(library_, model)) models.push_back(model);
+    throw HostError("unknown model " + name + DidYouMean(name, models) + " (qvhost list names the models)");
+  }
   QV_ModelType* model = factory();
   if (model == nullptr) throw HostError("the factory of " + name + " made no model");
+  if (model->IsStructureType()) {
+    model->Release();
+    throw HostError(name + " is a structure, not a model: give it under \"structures\" for the model that uses it");
+  }
   top_ = model;
   name_ = name;
+}
+
+bool System::IsPartClass(const std::string& name) {
+  Activate();
+  ModelFactory factory = FactoryOf(name);
+  QV_ModelType* model = factory != nullptr ? factory() : nullptr;
+  if (model == nullptr) return false;
+  bool part = false;
+  for (int i = 0; i < model->PropertyCount() && !part; ++i)
+    part = dynamic_cast<QV_ExternalBase*>(model->PropertyAt(i)) != nullptr;
+  model->Release();
+  return part;
 }
 
 QV_ModelType& System::Top() {
@@ -876,6 +901,77 @@ void System::Build() {
   built_ = true;
 }
 
+namespace {
+
+std::string Folded(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Edits (insert, delete, replace, swap two neighbours) from a to b.
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+  const std::size_t n = a.size(), m = b.size();
+  std::vector<std::vector<std::size_t>> d(n + 1, std::vector<std::size_t>(m + 1, 0));
+  for (std::size_t i = 0; i <= n; ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= m; ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= n; ++i)
+    for (std::size_t j = 1; j <= m; ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[n][m];
+}
+
+}  // namespace
+
+std::vector<std::string> NearNames(const std::string& wanted, const std::vector<std::string>& candidates,
+                                   std::size_t most) {
+  // Names past this length are no one's typing: not compared.
+  const std::size_t longest = 64;
+  const std::string w = Folded(wanted);
+  if (w.empty() || w.size() > longest) return {};
+  const std::size_t allowed = std::max<std::size_t>(1, w.size() / 4);
+  std::vector<std::pair<std::size_t, std::size_t>> near;  // (distance, index)
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
+    const std::string c = Folded(candidates[k]);
+    if (c.empty() || c.size() > longest || c == w) continue;
+    std::size_t distance = EditDistance(w, c);
+    const std::size_t shorter = std::min(w.size(), c.size());
+    // One within the other ("FLASH2" of "PROPS_FLASH2"): as near as one edit.
+    const bool within = shorter >= 3 && (c.size() < w.size() ? w.find(c) : c.find(w)) != std::string::npos;
+    if (within) distance = std::min<std::size_t>(distance, 1);
+    if (distance > allowed) continue;
+    near.emplace_back(distance, k);
+  }
+  std::stable_sort(near.begin(), near.end(),
+                   [](const std::pair<std::size_t, std::size_t>& a, const std::pair<std::size_t, std::size_t>& b) {
+                     return a.first < b.first;
+                   });
+  std::vector<std::string> out;
+  std::set<std::string> seen;
+  for (const auto& entry : near)
+    if (out.size() < most && seen.insert(Folded(candidates[entry.second])).second)
+      out.push_back(candidates[entry.second]);
+  return out;
+}
+
+std::string DidYouMean(const std::string& wanted, const std::vector<std::string>& candidates) {
+  const std::vector<std::string> near = NearNames(wanted, candidates);
+  if (near.empty()) return "";
+  std::string text = "; did you mean ";
+  for (std::size_t i = 0; i < near.size(); ++i) text += (i == 0 ? "" : i + 1 == near.size() ? " or " : ", ") + near[i];
+  return text + "?";
+}
+
+bool IsStructureClass(Loader& library, const std::string& name) {
+  if (!ValidModelName(name)) return false;
+  // The block's words: length, layout, identifier, 1 for a structure.
+  const auto* block = static_cast<const std::int32_t*>(library.Find(("_JacData" + name).c_str()));
+  return block != nullptr && block[0] >= 4 && block[3] == 1;
+}
+
 std::string NameSome(const std::vector<std::string>& names, std::size_t shown) {
   std::string text;
   for (std::size_t i = 0; i < names.size() && i < shown; ++i) text += (i ? ", " : "") + names[i];
@@ -1228,6 +1324,21 @@ void System::Postcall() {
   for (QV_ProcedureType* procedure : Procedures())
     if (procedure->Postcall(true) < 0)
       throw HostError(std::string("the post-call notification of ") + procedure->ProcedureName() + " failed");
+}
+
+std::vector<std::string> System::ModelWarnings() const {
+  std::vector<std::string> out;
+  std::set<std::string> seen;
+  for (int i = 0; i < sink_.MessageCount(); ++i) {
+    if (sink_.MessageSeverity(i) < 0) continue;
+    // A message's lines were wrapped at a blank.
+    std::string text;
+    for (int line = sink_.MessageFirstLine(i); line < sink_.MessageFirstLine(i + 1); ++line)
+      text += (text.empty() ? "" : " ") + std::string(sink_.Line(line));
+    if (text.rfind("warning: ", 0) == 0) text.erase(0, 9);
+    if (!text.empty() && seen.insert(text).second) out.push_back(text);
+  }
+  return out;
 }
 
 std::vector<std::string> System::Messages() const {

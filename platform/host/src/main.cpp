@@ -57,7 +57,8 @@ const char* const kHelp =
     "\n"
     "  info          load the model library, initialise it, list its entry points\n"
     "  demo-message  a message formatted by the library's formatter\n"
-    "  list          the models the library exports\n"
+    "  list          the models a case can run; the parts of models and the structures\n"
+    "                a case gives under \"structures\"\n"
     "  run           build the model of a case file and solve it with Newton's method;\n"
     "                --check-jacobian compares the Jacobian with differences of the\n"
     "                residuals at the case's start point instead of solving\n"
@@ -219,14 +220,26 @@ int DemoMessage(const Options& options) {
 }
 
 int List(const Options& options) {
-  std::vector<std::string> models;
+  std::vector<std::string> exported;
   std::string error;
   g_doing = "reading the library's export table";
-  if (!qvhost::ExportedModels(options.library.c_str(), &models, &error))
+  if (!qvhost::ExportedModels(options.library.c_str(), &exported, &error))
     return qvhost::Fail("cannot list the models of %s: %s", options.library.c_str(), error.c_str());
+  // A case runs a model; a structure it can only give under "structures".
+  g_doing = "loading the model library";
+  qvhost::Loader loader;
+  if (!loader.Open(options.library.c_str()))
+    return qvhost::Fail("cannot load the model library %s: %s", options.library.c_str(), loader.Error());
+  qvhost::System system(loader);
+  std::vector<std::string> models, parts, structures;
+  for (const std::string& name : exported)
+    (qvhost::IsStructureClass(loader, name) ? structures : system.IsPartClass(name) ? parts : models).push_back(name);
   nlohmann::ordered_json document;
   document["library"] = options.library;
   document["models"] = models;
+  // Models that run inside another, reaching its properties.
+  document["parts"] = parts;
+  document["structures"] = structures;
   qvhost::PrintJson(document);
   return 0;
 }
@@ -422,13 +435,19 @@ int Main(int argc, char** argv) {
     qvhost::PrintText((std::string("qvhost ") + kVersion + "\n").c_str());
     return 0;
   }
+  // A command mistyped is named as such, not by the argument after it.
+  const std::vector<std::string> commands = {"info", "demo-message", "list", "run",
+                                             "help", "--help",       "-h",   "--version"};
+  if (argc >= 2 && std::find(commands.begin(), commands.end(), argv[1]) == commands.end()) {
+    std::fprintf(stderr, "qvhost: unknown command '%s'%s\n", argv[1], qvhost::DidYouMean(argv[1], commands).c_str());
+    return Usage();
+  }
   Options options;
   if (!ParseArguments(argc, argv, &options)) return Usage();
   if (options.command == "info") return Info(options);
   if (options.command == "demo-message") return DemoMessage(options);
   if (options.command == "list") return List(options);
   if (options.command == "run") return Run(options);
-  std::fprintf(stderr, "qvhost: unknown command '%s'\n", options.command.c_str());
   return Usage();
 }
 

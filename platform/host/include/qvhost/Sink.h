@@ -22,6 +22,8 @@ class CollectingSink final : public MessageSink {
   const char* Line(int i) const;
   int MessageCount() const;
   int MessageSeverity(int i) const;
+  // The first line of message i (its lines run to the next one's first).
+  int MessageFirstLine(int i) const;
   void Clear();
   // Drops the lines from the lines-th on and the messages from the
   // messages-th on (counts taken between two messages).

@@ -65,6 +65,18 @@ void WalkTree(QV_ModelType& top, const TreeVisitor& visitor);
 // "A, B, C and 4 more": up to `shown` names of a list, enough to act on.
 std::string NameSome(const std::vector<std::string>& names, std::size_t shown);
 
+// Up to `most` of `candidates` near `wanted`, nearest first, names compared
+// ignoring case: within a quarter of its length in edits (one at least), or
+// one held within the other. A name mistyped is usually one of these.
+std::vector<std::string> NearNames(const std::string& wanted, const std::vector<std::string>& candidates,
+                                   std::size_t most = 3);
+// "; did you mean A, B or C?" over NearNames; "" when none is near.
+std::string DidYouMean(const std::string& wanted, const std::vector<std::string>& candidates);
+
+// Whether the library's class `name` is a structure (its _JacData block says
+// so): given under a case's "structures", never run as a case's model.
+bool IsStructureClass(Loader& library, const std::string& name);
+
 // The index text of an array element ("Water" of "Z(Water)").
 std::string ElementKey(const QV_Containable& element);
 
@@ -107,9 +119,14 @@ class System {
   std::vector<std::string> StandIns() const;
 
   // Creates the top model through "<name>Factory". HostError "unknown model
-  // NAME" when there is no such export.
+  // NAME" when there is no such export (naming the near ones), and when
+  // the class is a structure.
   void Create(const std::string& name);
   bool Created() const { return top_ != nullptr; }
+  // Whether class `name` reaches properties of an enclosing model (an
+  // external reference of its own): a part of another model, which a case
+  // cannot run alone.
+  bool IsPartClass(const std::string& name);
   QV_ModelType& Top();
   const std::string& ModelName() const { return name_; }
 
@@ -231,6 +248,10 @@ class System {
 
   // The library's message lines and the host's own messages, in that order.
   std::vector<std::string> Messages() const;
+  // The library's messages that are no faults (severity 0 or more), each
+  // whole and once: what a model says of a case it still solves (a
+  // constant on another basis, a water component that is not water).
+  std::vector<std::string> ModelWarnings() const;
   CollectingSink& Sink() { return sink_; }
 
  private:
