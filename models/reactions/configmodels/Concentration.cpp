@@ -329,6 +329,18 @@ void QV_CALCCONC::Describe(qv::Walker& w) {
         });
         return;
       }
+      // A type with its phase and no basis has no conversion equations.
+      QV_STRINGPARAMETER* basis = Element(cf->ACTIVECONCTYPE, Asking::Evaluating, d, 2);
+      if (basis != nullptr && *basis->fv() == '\0') {
+        w.At(qv::Walker::When::Counting, [&] {
+          qv::ReportFault(
+              "%s: concentration type %d (phase \"%s\") has no basis, ACTIVECONCTYPE(%d, 2): give it one of "
+              "\"Mole fraction\", \"Mass fraction\", \"Molarity\", \"Molality\", \"Partial pressure\", "
+              "\"Mass concentration\", \"Mole gamma\", \"Molal gamma\" or \"Fugacity\"",
+              Label(*cf).text, d, ph, d);
+        });
+        return;
+      }
       QV_DENS_MOL* phaseRho = Element(rho, Asking::Evaluating, ph);
       QV_MOLWEIGHT* phaseMw = Element(mw, Asking::Evaluating, ph);
       bool complete = phaseRho != nullptr && phaseMw != nullptr;

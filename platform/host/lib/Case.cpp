@@ -41,7 +41,7 @@ const char* const kComponentOptions[] = {"SEGMENTS"};
 
 enum class Section { Set, Fix, Guess };
 
-const char* Missing(Section section) { return section == Section::Set ? "no such property" : "no such variable"; }
+const char* NoSuch(Section section) { return section == Section::Set ? "no such property" : "no such variable"; }
 
 // Case files are read whole up to this size; nesting past this depth is no
 // case's.
@@ -243,41 +243,119 @@ void AddSection(QV_Containable& root, const json& owner, const char* name, const
   }
 }
 
+// Where the path of an entry ends short: its place up to the segment not
+// found, the object that lacks it, and a holder on the way that holds its
+// default class because the case chose none.
+struct Missing {
+  std::string place;  // "fix.IRXNMODEL.HOLDUP.Vapor"
+  QV_Containable* parent = nullptr;
+  std::string parentPath;  // "IRXNMODEL.HOLDUP"
+  std::string key;         // "Vapor"
+  bool last = false;       // the entry's last segment
+  Section section = Section::Set;
+  std::string unchosen;  // "IRXNCFGMODEL"
+  QV_VirtualBase* holder = nullptr;
+};
+
+// Why a path below a holder the case chose no class for is missing.
+std::string Unchosen(System& system, const Missing& m) {
+  if (m.holder == nullptr) return "";
+  std::string text = "\"choose\" names no class for " + m.unchosen +
+                     ", whose default class has no such property: choose its class under \"choose\"";
+  std::vector<std::string> fitting;
+  try {
+    fitting = system.ClassesFitting(*m.holder);
+  } catch (const HostError&) {
+  }
+  if (!fitting.empty()) text += " (" + NameSome(fitting, 6) + (fitting.size() == 1 ? " fits)" : " fit)");
+  return text;
+}
+
 // The target of an entry; null while a segment of its path does not exist
-// yet (`missing` then names the path up to it).
-QV_Containable* Resolve(const Entry& entry, std::string* missing) {
+// yet (`missing` then says where).
+QV_Containable* Resolve(const Entry& entry, const System& system, Missing* missing) {
   QV_Containable* at = entry.root;
-  std::string place = entry.base;
-  for (const std::string& key : entry.keys) {
+  std::string place = entry.base, path;
+  std::string unchosen;
+  QV_VirtualBase* holder = nullptr;
+  for (std::size_t k = 0; k < entry.keys.size(); ++k) {
+    const std::string& key = entry.keys[k];
     if (!at->IsAnArray() && !at->IsModel()) Fail(place, "takes a value, not an object");
-    place += "." + key;
     QV_Containable* child = FindChild(*at, key);
     if (child == nullptr) {
-      *missing = place;
+      *missing = {place + "." + key, at, path, key, k + 1 == entry.keys.size(), entry.section, unchosen, holder};
       return nullptr;
     }
+    if (!at->IsAnArray())
+      if (auto* virtualHolder = dynamic_cast<QV_VirtualBase*>(at->FindProperty(key.c_str())))
+        if (!system.Chosen(virtualHolder)) {
+          unchosen = path.empty() ? key : path + "." + key;
+          holder = virtualHolder;
+        }
+    place += "." + key;
+    path += (path.empty() ? "" : ".") + key;
     at = child;
   }
   return at;
 }
 
+// The names of the properties of a model that a path may go on with: for
+// its last segment those of the section's kind (parameters to set,
+// variables to fix or guess), else objects with properties of their own.
+std::vector<std::string> NamesBelow(QV_Containable& parent, bool last, Section section) {
+  std::vector<std::string> names;
+  for (int i = 0; i < parent.PropertyCount(); ++i) {
+    QV_Containable* property = parent.PropertyAt(i);
+    if (property == nullptr || property->Name() == nullptr) continue;
+    const bool composite = property->IsAnArray() || property->IsModel() || property->IsReference();
+    const bool variable = dynamic_cast<QV_Variable*>(property) != nullptr;
+    const bool value = dynamic_cast<QV_VarParam*>(property) != nullptr || property->IsComponentListName();
+    if (composite || (last && value && variable == (section != Section::Set))) names.emplace_back(property->Name());
+  }
+  return names;
+}
+
+// What a missing path's message adds: the elements an array has, or the
+// names near the one not found.
+std::string NotFound(const Missing& m) {
+  const std::string parent = m.parentPath.empty() ? "the model" : m.parentPath;
+  if (m.parent->IsAnArray()) {
+    auto* array = dynamic_cast<QV_Matrix*>(m.parent);
+    std::vector<std::string> keys;
+    const int n = array != nullptr ? array->ElementCount() : 0;
+    for (int i = 0; i < n; ++i)
+      if (QV_Type* element = array->ElementAt(i)) keys.push_back(ElementKey(*element));
+    if (keys.empty()) return " (" + parent + " has no elements: a setting of the case sizes it)";
+    const std::string near = DidYouMean(m.key, keys);
+    return " (" + parent + " has the elements " + NameSome(keys, 8) + (near.empty() ? ")" : ")" + near);
+  }
+  return DidYouMean(m.key, NamesBelow(*m.parent, m.last, m.section));
+}
+
+// The first path of a case that the set-up could not reach, and why.
+struct Unreached {
+  std::string place;
+  std::string what;
+  bool element = false;  // an element its array has not
+  std::string cause;     // a holder the case chose no class for
+  bool Empty() const { return place.empty(); }
+};
+
 // Applies the entries in passes, `settle` after each: an entry whose path
 // does not exist yet (an element of an array a setting sizes, an object a
 // choice brings) waits for the next pass. A pass that lands nothing ends
-// with the first missing path.
-void ApplyInPasses(std::vector<Entry> entries, const std::function<void()>& settle) {
+// the entries; the first missing path of the case is kept in `unreached`,
+// and the set-up goes on without them, so that the models can say why.
+void ApplyInPasses(std::vector<Entry> entries, const std::function<void()>& settle, System& system,
+                   Unreached* unreached) {
   while (!entries.empty()) {
     std::vector<Entry> waiting;
-    std::string firstMissing;
-    Section missingSection = Section::Set;
+    Missing first;
     for (const Entry& entry : entries) {
-      std::string missing;
-      QV_Containable* target = Resolve(entry, &missing);
+      Missing missing;
+      QV_Containable* target = Resolve(entry, system, &missing);
       if (target == nullptr) {
-        if (waiting.empty()) {
-          firstMissing = missing;
-          missingSection = entry.section;
-        }
+        if (waiting.empty()) first = missing;
         waiting.push_back(entry);
         continue;
       }
@@ -290,7 +368,12 @@ void ApplyInPasses(std::vector<Entry> entries, const std::function<void()>& sett
       if (composite) Fail(entry.place, "holds several values: give them as an object");
       ApplyValue(*target, *entry.value, entry.place, entry.section);
     }
-    if (waiting.size() == entries.size()) Fail(firstMissing, Missing(missingSection));
+    if (waiting.size() == entries.size()) {
+      if (unreached->Empty())
+        *unreached = {first.place, std::string(NoSuch(first.section)) + NotFound(first), first.parent->IsAnArray(),
+                      Unchosen(system, first)};
+      return;
+    }
     settle();
     entries.swap(waiting);
   }
@@ -543,17 +626,30 @@ std::string StructureUnderOtherName(System& system) {
 
 }  // namespace
 
-std::vector<std::string> CaseWarnings(System& system) {
-  std::vector<std::string> warnings;
+namespace {
+
+// The structures a reference made empty because the case gave none of its
+// name, or the one it gave under another name: what a path the set-up
+// cannot reach most likely comes of.
+std::vector<std::string> StructureCauses(System& system) {
+  const std::string renamed = StructureUnderOtherName(system);
+  if (!renamed.empty()) return {renamed};
+  std::vector<std::string> causes;
   for (const std::string& name : system.StandIns()) {
     std::string kind = QV_Host::Instance().FindStructure(name.c_str())->QV_DefaultDESCRIPTION();
     if (kind.rfind("Structure ", 0) == 0) kind.erase(0, 10);
-    warnings.push_back("no structure " + name + " was given: an empty " + kind +
-                       " stands in (give it under \"structures\")");
+    causes.push_back("no structure " + name + " was given: an empty " + kind +
+                     " stands in (give it under \"structures\")");
   }
-  const std::string renamed = StructureUnderOtherName(system);
-  if (!renamed.empty()) warnings.push_back(renamed);
+  return causes;
+}
+
+}  // namespace
+
+std::vector<std::string> CaseWarnings(System& system) {
+  std::vector<std::string> warnings = StructureCauses(system);
   for (std::string& warning : CompositionWarnings(system)) warnings.push_back(std::move(warning));
+  for (std::string& warning : system.ModelWarnings()) warnings.push_back(std::move(warning));
   return warnings;
 }
 
@@ -693,7 +789,7 @@ void CheckBudget(const json& document, const json& structures) {
 
 // Creates the case's structures, settles them and gives them their values,
 // in passes with a settle between.
-void SetUpStructures(System& system, const json& document, const json& structures) {
+void SetUpStructures(System& system, const json& document, const json& structures, Unreached* unreached) {
   if (structures.is_null()) return;
   std::vector<std::pair<QV_ModelType*, const json*>> made;
   for (const auto& item : structures.items()) {
@@ -719,44 +815,18 @@ void SetUpStructures(System& system, const json& document, const json& structure
     AddSection(*m.first, *m.second, "fix", prefix, Section::Fix, values);
   }
   auto settle = [&] { SettleSizes(system, document, &structures); };
-  ApplyInPasses(settings, settle);
-  ApplyInPasses(values, settle);
+  ApplyInPasses(settings, settle, system, unreached);
+  ApplyInPasses(values, settle, system, unreached);
 }
 
-}  // namespace
-
-void CheckComponentNames(const json& document) {
-  if (!document.is_object()) return;
-  auto found = document.find("components");
-  if (found == document.end()) return;
-  for (const std::string& name : Names(*found, "components")) {
-    if (qvr::FindComponent(name.c_str()) >= 0) continue;
-    std::string known;
-    for (const qvr::Component& c : qvr::Components()) known += (known.empty() ? "" : ", ") + c.name;
-    Fail("components", "unknown component " + name + "; the routines know " + known);
-  }
-}
-
-void SetUpCase(System& system, const json& document, const std::string& model, const std::string& caseDirectory) {
-  if (!document.is_object()) throw HostError("case: needs a JSON object");
-  for (const auto& item : document.items()) {
-    bool known = false;
-    for (const char* key : kKeys) known = known || item.key() == key;
-    if (!known) throw HostError("case: unknown key \"" + item.key() + "\"");
-  }
-  std::string name = model;
-  if (name.empty()) {
-    auto found = document.find("model");
-    if (found == document.end()) Fail("model", "missing");
-    if (!found->is_string()) Fail("model", "needs the model's name");
-    name = found->get<std::string>();
-  }
-
+// What SetUpCase does once the case's keys and model name are checked.
+void SetUpSteps(System& system, const json& document, const std::string& name, const std::string& caseDirectory,
+                Unreached* unreached) {
   LoadComponents(document);
   // Structures before the model: a reference finds them and makes no stand-in.
   const json structures = StructuresOf(document, caseDirectory);
   CheckBudget(document, structures);
-  SetUpStructures(system, document, structures);
+  SetUpStructures(system, document, structures, unreached);
   try {
     system.Create(ClassName(system, name));
   } catch (const HostError& error) {
@@ -792,17 +862,78 @@ void SetUpCase(System& system, const json& document, const std::string& model, c
   AddSection(system.Top(), document, "guess", "", Section::Guess, values);
   auto settle = [&] { SettleSizes(system, document, blame); };
   try {
-    ApplyInPasses(settings, settle);
-    ApplyInPasses(values, settle);
+    ApplyInPasses(settings, settle, system, unreached);
+    ApplyInPasses(values, settle, system, unreached);
     if (values.empty()) settle();
   } catch (const HostError& error) {
     // Whatever failed, a structure under the wrong name came first.
     const std::string cause = StructureUnderOtherName(system);
-    if (cause.empty()) throw;
+    if (cause.empty() || !unreached->Empty()) throw;
     std::string then = error.what();
     if (then.rfind("case: ", 0) == 0) then.erase(0, 6);
     throw HostError("case: " + cause + "; what failed then: " + then);
   }
+}
+
+}  // namespace
+
+void CheckComponentNames(const json& document) {
+  if (!document.is_object()) return;
+  auto found = document.find("components");
+  if (found == document.end()) return;
+  for (const std::string& name : Names(*found, "components")) {
+    if (qvr::FindComponent(name.c_str()) >= 0) continue;
+    std::string known;
+    for (const qvr::Component& c : qvr::Components()) known += (known.empty() ? "" : ", ") + c.name;
+    Fail("components", "unknown component " + name + "; the routines know " + known);
+  }
+}
+
+void SetUpCase(System& system, const json& document, const std::string& model, const std::string& caseDirectory) {
+  if (!document.is_object()) throw HostError("case: needs a JSON object");
+  for (const auto& item : document.items()) {
+    bool known = false;
+    for (const char* key : kKeys) known = known || item.key() == key;
+    if (!known) throw HostError("case: unknown key \"" + item.key() + "\"");
+  }
+  std::string name = model;
+  if (name.empty()) {
+    auto found = document.find("model");
+    if (found == document.end()) Fail("model", "missing");
+    if (!found->is_string()) Fail("model", "needs the model's name");
+    name = found->get<std::string>();
+  }
+
+  Unreached unreached;
+  try {
+    SetUpSteps(system, document, name, caseDirectory, &unreached);
+  } catch (const HostError& error) {
+    if (unreached.Empty()) throw;
+    // Past a path the set-up could not reach, that path is the case's first
+    // fault; a model's own failure may say why it is missing.
+    if (std::string(error.what()).rfind("case: ", 0) != 0 && unreached.cause.empty()) unreached.cause = error.what();
+  }
+  if (unreached.Empty()) return;
+  std::string cause = unreached.cause;
+  if (cause.empty()) {
+    const std::vector<std::string> structures = StructureCauses(system);
+    for (const std::string& text : structures) cause += (cause.empty() ? "" : "; ") + text;
+  }
+  // An element its array has not: the models, built as far as the case
+  // reached, may say what should have sized it.
+  if (cause.empty() && unreached.element && system.Created() && !system.Built()) {
+    try {
+      system.Build();
+    } catch (const HostError& error) {
+      cause = error.what();
+    }
+  }
+  // "SetUpEquations of M failed (result -2): why": the why.
+  const std::size_t failed = cause.find(" failed (result ");
+  const std::size_t why = failed == std::string::npos ? failed : cause.find("): ", failed);
+  if (why != std::string::npos) cause.erase(0, why + 3);
+  throw HostError("case: " + (cause.empty() ? "" : cause + "; what failed then: ") + unreached.place + ": " +
+                  unreached.what);
 }
 
 namespace {

@@ -937,6 +937,8 @@ NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
     result.converged = false;
     result.stop = "evaluation";
     result.message = error.what();
+    // No point was evaluated (a pre-call failed): no norm to report.
+    if (result.history.empty()) result.residualNorm = std::numeric_limits<double>::quiet_NaN();
   }
   try {
     system.Postcall();

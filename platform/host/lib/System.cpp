@@ -411,30 +411,57 @@ void System::Choose(const std::string& path, const std::string& className) {
     throw HostError(found == nullptr ? "no such holder" : "is not a holder whose content can be chosen");
   ModelFactory factory = FactoryOf(className);
   if (factory == nullptr) throw HostError("unknown class " + className);
-  Released standard{holder->NewDefaultVirtual()};
-  if (standard.object == nullptr) throw HostError("the holder makes no default to compare " + className + " with");
-  if (standard.object->IsAnArray()) {
-    auto* array = dynamic_cast<QV_BASE_I*>(standard.object);
-    if (array == nullptr) throw HostError("holds an array that is not indexed by integers");
-    Released element{array->NewElement()};
+  bool array = false;
+  const std::string wanted = HeldClass(*holder, &array);
+  if (array) {
     Released chosen{factory()};
-    if (element.object == nullptr || chosen.object == nullptr)
-      throw HostError("no element of " + className + " could be made");
-    const char* wanted = element.object->QV_DefaultDESCRIPTION();
-    if (!chosen.object->ContainerDerivesFrom(wanted))
+    if (chosen.object == nullptr) throw HostError("no element of " + className + " could be made");
+    if (!chosen.object->ContainerDerivesFrom(wanted.c_str()))
       throw HostError(className + " is not a " + wanted + ", which the array's elements must be");
     auto* made = new ChosenArray(factory);
     if (made == nullptr) throw HostError("no memory for the array of " + className);
     holder->SetVirtualLink(made, true);
+    chosen_.insert(holder);
     return;
   }
   QV_ModelType* chosen = factory();
   if (chosen == nullptr) throw HostError("the factory of " + className + " made nothing");
-  if (!chosen->ContainerDerivesFrom(holder->VirtualBaseType())) {
+  if (!chosen->ContainerDerivesFrom(wanted.c_str())) {
     chosen->Release();
-    throw HostError(className + " is not a " + std::string(holder->VirtualBaseType()));
+    throw HostError(className + " is not a " + wanted);
   }
   holder->SetVirtualLink(chosen, true);
+  chosen_.insert(holder);
+}
+
+std::string System::HeldClass(QV_VirtualBase& holder, bool* array) {
+  *array = false;
+  Released standard{holder.NewDefaultVirtual()};
+  if (standard.object == nullptr) throw HostError("the holder makes no default to compare a class with");
+  if (!standard.object->IsAnArray()) return holder.VirtualBaseType();
+  auto* elements = dynamic_cast<QV_BASE_I*>(standard.object);
+  if (elements == nullptr) throw HostError("holds an array that is not indexed by integers");
+  Released element{elements->NewElement()};
+  if (element.object == nullptr) throw HostError("the holder's array makes no element to compare a class with");
+  *array = true;
+  return element.object->QV_DefaultDESCRIPTION();
+}
+
+std::vector<std::string> System::ClassesFitting(QV_VirtualBase& holder) {
+  Activate();
+  std::vector<std::string> fitting, exported;
+  std::string error;
+  bool array = false;
+  const std::string wanted = HeldClass(holder, &array);
+  if (!ExportedModels(library_.Path(), &exported, &error)) return fitting;
+  for (const std::string& name : exported) {
+    ModelFactory factory = IsStructureClass(library_, name) ? nullptr : FactoryOf(name);
+    Released made{factory != nullptr ? factory() : nullptr};
+    if (made.object != nullptr && made.object->ContainerDerivesFrom(wanted.c_str()) &&
+        wanted != made.object->QV_DefaultDESCRIPTION())
+      fitting.push_back(name);
+  }
+  return fitting;
 }
 
 void System::Create(const std::string& name) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -251,12 +252,53 @@ inline double Residue(double x) { return x - x; }
 
 }  // namespace
 
+namespace {
+
+std::string Shown(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", x);
+  return text;
+}
+
+// What a failed call was given, to say why it failed: an input composition
+// (an array of mole or mass fractions) that sums to 0 or less, which no
+// routine can take, with what to do; else the first few inputs' values.
+std::string FailedOn(QV_VarParam* const* inputs, int count) {
+  std::string values;
+  int shown = 0;
+  for (int i = 0; i < count;) {
+    const QV_VarParam* v = inputs[i];
+    const QV_Containable* owner = v != nullptr ? v->Owner() : nullptr;
+    int end = i + 1;
+    while (end < count && inputs[end] != nullptr && owner != nullptr && inputs[end]->Owner() == owner) ++end;
+    if (v != nullptr && owner != nullptr && owner->IsAnArray() &&
+        (std::strcmp(v->PhysicalQuantity(), "MoleFraction") == 0 ||
+         std::strcmp(v->PhysicalQuantity(), "MassFraction") == 0)) {
+      double sum = 0.0;
+      for (int k = i; k < end; ++k) sum += inputs[k]->Real();
+      if (!(sum > 0.0))
+        return "its input " + std::string(owner->FullName()) + " is a composition that sums to " + Shown(sum) +
+               ": give it fractions that sum to 1";
+    }
+    for (int k = i; k < end; ++k, ++shown)
+      if (shown < 6 && inputs[k] != nullptr)
+        values += (values.empty() ? "" : ", ") + std::string(inputs[k]->FullName()) + " " + Shown(inputs[k]->Real());
+    i = end;
+  }
+  if (shown > 6) values += " and " + std::to_string(shown - 6) + " more";
+  return values.empty() ? "" : "its inputs " + values;
+}
+
+}  // namespace
+
 int QV_ProcedureType::JudgeCallFully(int ifail, int type, bool negateDerivatives) {
   CountRoutineCall();
   // The names are looked up for a message only: every call comes here.
   if (ifail != 0) {
-    QV_Host::Instance().Message("Routine \"%s\" of library \"%s\" failed (failure flag %d, call type %d)",
-                                ProcedureName(), DLLName(), ifail, type);
+    const int inputs = inputVarCount < ElementVariableCount() ? inputVarCount : ElementVariableCount();
+    const std::string given = elementVars != nullptr && inputs > 0 ? FailedOn(elementVars, inputs) : "";
+    QV_Host::Instance().Message("Routine \"%s\" of library \"%s\" failed (failure flag %d, call type %d)%s%s",
+                                ProcedureName(), DLLName(), ifail, type, given.empty() ? "" : ": ", given.c_str());
     lastCall_ = -2;
     return QV_PROC_ROUTINE_FAILED;
   }

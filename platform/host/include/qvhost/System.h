@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -138,6 +139,12 @@ class System {
   // whose elements that class's factory makes. HostError naming what does
   // not fit.
   void Choose(const std::string& path, const std::string& className);
+  // Whether Choose linked `holder`; one it did not holds its declared
+  // class's default (nothing else links a holder).
+  bool Chosen(const QV_Containable* holder) const { return chosen_.count(holder) != 0; }
+  // The library's models that Choose would link into `holder` (its default
+  // class aside).
+  std::vector<std::string> ClassesFitting(QV_VirtualBase& holder);
 
   // ExecuteAssignments(0, 0) and SetDims on every global structure and every
   // model of the tree, sub-objects before their owner, structures first, in
@@ -268,6 +275,9 @@ class System {
   std::string Failed(const char* operation, std::size_t slot, long result) const;
   void TakeRecordErrors(std::size_t slot, const char* operation);
   std::vector<QV_ProcedureType*> Procedures() const;
+  // The class a holder takes (a class derived from it), and whether it
+  // holds an array of them.
+  std::string HeldClass(QV_VirtualBase& holder, bool* array);
 
   Loader& library_;
   int scope_ = 0;
@@ -292,6 +302,7 @@ class System {
   std::vector<int> cols_;
   std::vector<QV_EquationType*> equationTable_;
   std::vector<const QV_ModelType*> ownStructures_;
+  std::set<const QV_Containable*> chosen_;
   SettleCheck* check_ = nullptr;
   // The buffers of the settling's two surveys, kept from one settling to the
   // next: a large tree's text is grown once, not at every settling.
