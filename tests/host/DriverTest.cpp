@@ -274,11 +274,12 @@ TEST(HostDriver, CaseErrorsNameTheirPlace) {
     const char* says;
   };
   const Case cases[] = {
-      {"NOSUCHMODEL", "{}", "case: model: unknown model NOSUCHMODEL"},
-      {"../HOSTPAIR", "{}", "case: model: unknown model ../HOSTPAIR"},
+      {"NOSUCHMODEL", "{}", "case: model: unknown model NOSUCHMODEL (qvhost list names the models)"},
+      {"../HOSTPAIR", "{}",
+       "case: model: unknown model ../HOSTPAIR; did you mean HOSTPAIR? (qvhost list names the models)"},
       {"HOSTPAIR", R"({"fixx": {}})", "case: unknown key \"fixx\""},
-      {"HOSTPAIR", R"({"fix": {"W": 1.0}})", "case: fix.W: no such variable"},
-      {"HOSTPAIR", R"({"set": {"B": 1.0}})", "case: set.B: no such property"},
+      {"HOSTPAIR", R"({"fix": {"W": 1.0}})", "case: fix.W: no such variable; did you mean X, Y or Z?"},
+      {"HOSTPAIR", R"({"set": {"B": 1.0}})", "case: set.B: no such property; did you mean A?"},
       {"HOSTPAIR", R"({"fix": {"A": 1.0}})", "case: fix.A: is not a variable"},
       {"HOSTPAIR", R"({"set": {"X": 1.0}})", "case: set.X: is a variable: give its value under fix or guess"},
       {"HOSTPAIR", R"({"set": {"A": "many"}})", "case: set.A: a value of the wrong kind: a number expected"},
@@ -286,7 +287,7 @@ TEST(HostDriver, CaseErrorsNameTheirPlace) {
       {"HOSTPAIR", R"({"fix": {"X": {"a": 1}}})", "case: fix.X: takes a value, not an object"},
       {"HOSTPAIR", R"({"fix": {"Y": 1}, "guess": {"Y": 2}})", "case: guess.Y: is fixed: give its value under fix"},
       {"HOSTTREE", R"({"set": {"N": 2.5}})", "case: set.N: a value of the wrong kind: an integer expected"},
-      {"HOSTTREE", R"({"fix": {"V": {"3": 1.0}}})", "case: fix.V.3: no such variable"},
+      {"HOSTTREE", R"({"fix": {"V": {"3": 1.0}}})", "case: fix.V.3: no such variable (V has the elements 1, 2)"},
       {"HOSTTREE", R"({"fix": {"V": 1.0}})", "case: fix.V: holds several values: give them as an object"},
       {"HOSTTREE", R"({"fix": {"P.F": -1.0}})", "case: fix.P.F: -1 lies outside the bounds [0, 1e+37]"},
       {"HOSTTREE", R"({"globals": {"NOGLOBAL": 1}})", "case: globals.NOGLOBAL: no such global parameter"},

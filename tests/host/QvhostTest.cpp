@@ -130,17 +130,31 @@ TEST_F(QvHostTest, DemoMessageGoesThroughTheSink) {
 }
 
 // The export table read from the file names exactly the library's own
-// catalogue of models.
+// catalogue of models: the structures apart, and the parts of models (which
+// reach an enclosing model's properties) apart from the models a case runs.
 TEST_F(QvHostTest, ListNamesEveryModelTheLibraryExports) {
   HostRun run = RunHost({"list"});
   ASSERT_EQ(run.status, 0) << run.err;
   nlohmann::json list = nlohmann::json::parse(run.out);
-  std::vector<std::string> expected;
-  for (int i = 0; i < qv::ModelCount(); ++i) expected.push_back(qv::ModelName(i));
+  std::vector<std::string> expected, structures;
+  for (int i = 0; i < qv::ModelCount(); ++i) {
+    expected.push_back(qv::ModelName(i));
+    if (qv::ModelIsStructure(i)) structures.push_back(qv::ModelName(i));
+  }
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(list["models"].get<std::vector<std::string>>(), expected);
-  for (const char* model : {"FENNIXFEED", "FENNIXPRODUCT", "SIGNALSELECTOR"})
-    EXPECT_NE(std::find(expected.begin(), expected.end(), model), expected.end()) << model;
+  std::sort(structures.begin(), structures.end());
+  EXPECT_EQ(list["structures"].get<std::vector<std::string>>(), structures);
+  std::vector<std::string> listed;
+  for (const char* kind : {"models", "parts", "structures"})
+    for (const std::string& name : list[kind].get<std::vector<std::string>>()) listed.push_back(name);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, expected);
+  const std::vector<std::string> models = list["models"].get<std::vector<std::string>>();
+  for (const char* model : {"FENNIXFEED", "FENNIXPRODUCT", "SIGNALSELECTOR", "PROPS_FLASH2", "KORRXNCONTAINER"})
+    EXPECT_NE(std::find(models.begin(), models.end(), model), models.end()) << model;
+  const std::vector<std::string> parts = list["parts"].get<std::vector<std::string>>();
+  for (const char* part : {"PROPS_FLASH2_EXT", "CALCCONC", "POWERLAWRXNRATE"})
+    EXPECT_NE(std::find(parts.begin(), parts.end(), part), parts.end()) << part;
 
   // A library that is no model library (no initialisation entry) is refused,
   // not listed as one without models.
@@ -280,6 +294,20 @@ TEST_F(QvHostTest, FailuresSayWhy) {
   EXPECT_NE(precall.err.find("of library \"QVPropMod\" cannot be used: the library cannot be loaded"),
             std::string::npos)
       << precall.err;
+  // No point was evaluated: no norm, and no history.
+  result = nlohmann::json::parse(precall.out);
+  EXPECT_TRUE(result["residual_norm"].is_null());
+  EXPECT_EQ(result["history"], nlohmann::json::array());
+
+  // A routine that fails on a composition of zeros says so, naming it.
+  nlohmann::json flash = nlohmann::json::parse(ReadFile(Example("flash2-hydrocarbons-tp.json")));
+  for (auto& x : flash["guess"]["X"]) x = 0.0;
+  HostRun zeros = RunHost({"run", CaseFile(flash.dump())});
+  EXPECT_EQ(zeros.status, 1);
+  EXPECT_NE(zeros.err.find("failed (failure flag 1, call type 4): its input X is a composition that sums to 0: "
+                           "give it fractions that sum to 1"),
+            std::string::npos)
+      << zeros.err;
 }
 
 // The README's indented JSON blocks: each case (a block with "model"),
@@ -378,8 +406,8 @@ TEST_F(QvHostTest, HelpAndVersion) {
 }
 
 // A fixed composition that does not sum to 1 is solved as given, with a
-// warning in the result and on standard error.
-TEST_F(QvHostTest, WarnsOfAFixedCompositionThatDoesNotSumToOne) {
+// warning in the result and on standard error; so are a model's warnings.
+TEST_F(QvHostTest, WarningsGoToTheResultAndStandardError) {
   const std::string air = R"({"model": "PROPS_VAPOR", "components": ["Nitrogen", "Oxygen"],
       "globals": {"GLOBALPROPMODE": "Rigorous"}, "fix": {"T": 25.0, "P": 1.0, "Y": {"Nitrogen": 0.79, "Oxygen": )";
   HostRun off = RunHost({"run", CaseFile(air + "0.2}}}")});
@@ -392,6 +420,18 @@ TEST_F(QvHostTest, WarnsOfAFixedCompositionThatDoesNotSumToOne) {
   ASSERT_EQ(whole.status, 0) << whole.err;
   EXPECT_EQ(nlohmann::json::parse(whole.out)["warnings"], nlohmann::json::array());
   EXPECT_EQ(whole.err, "");
+
+  // A model's own warning goes the same ways: free water named by another
+  // component still solves.
+  nlohmann::json decanter = nlohmann::json::parse(ReadFile(Example("flash2w-water-alkanes-tp.json")));
+  decanter["set"]["WATERID"] = "N-HEXANE";
+  HostRun model = RunHost({"run", CaseFile(decanter.dump())});
+  ASSERT_EQ(model.status, 0) << model.err;
+  const std::string said =
+      "Model PROPS_FLASH2W: WATERID \"N-HEXANE\" is not water; the free-water liquid holds it "
+      "with water's properties (MWW and the water routines)";
+  EXPECT_EQ(nlohmann::json::parse(model.out)["warnings"], nlohmann::json({said}));
+  EXPECT_EQ(model.err, "qvhost: warning: " + said + "\n");
 }
 
 // Each error: one line on standard error, nothing on standard output, and a
@@ -416,6 +456,20 @@ TEST_F(QvHostTest, ErrorsGiveOneLineAndAFailureStatus) {
     std::string says;
   };
   const std::string product = R"({"model": "FENNIXPRODUCT", "components": ["Water", "Methanol"])";
+  // The README's reaction case with one mistake a new user makes.
+  nlohmann::json reaction;
+  for (const ReadmeCase& r : ReadmeCases())
+    if (r.document["model"] == "KORRXNCONTAINER") reaction = r.document;
+  ASSERT_TRUE(reaction.is_object());
+  auto mistaken = [&](const char* pointer, const nlohmann::json& value) {
+    nlohmann::json c = reaction;
+    const nlohmann::json::json_pointer at(pointer);
+    if (value.is_null())
+      c[at.parent_pointer()].erase(at.back());
+    else
+      c[at] = value;
+    return CaseFile(c.dump());
+  };
   const Case cases[] = {
       {{"info", "--library", Beside("nonexistent/qvmodels.so")}, "cannot load"},
       {{"demo-message", "--library", Beside("nonexistent/qvmodels.so")}, "cannot load"},
@@ -450,6 +504,35 @@ TEST_F(QvHostTest, ErrorsGiveOneLineAndAFailureStatus) {
        "component WATERID (\"Water\") is not in the component list, so it has no equations: add water, or choose "
        "another basis; the system is not square: 15 equations, 26 unknowns"},
       {{"run", Example("signal-selector.json"), "--tolerance", "0"}, "--tolerance needs a number"},
+      // Each names the cause and what to do, before the consequence.
+      {{"runn", Example("signal-selector.json")}, "qvhost: unknown command 'runn'; did you mean run?"},
+      {{"run", CaseFile(R"({"model": "PROPS_VAPOUR"})")},
+       "case: model: unknown model PROPS_VAPOUR; did you mean PROPS_VAPOR? (qvhost list names the models)"},
+      {{"run", CaseFile(R"({"model": "ADSPARAM"})")},
+       "case: model: ADSPARAM is a structure, not a model: give it under \"structures\""},
+      {{"run", CaseFile(R"({"model": "PROPS_VAPOR", "components": ["Nitrogen", "Oxygen"],
+                           "fix": {"T": 25.0, "P": 1.0, "Z": {"Nitrogen": 0.79, "Oxygen": 0.21}}})")},
+       "case: fix.Z: no such variable; did you mean Y?"},
+      {{"run", CaseFile(product + R"(, "fix": {"PROD.TT": 1.0}})")},
+       "case: fix.PROD.TT: no such variable; did you mean T?"},
+      {{"run", CaseFile(product + R"(, "fix": {"PROD.Z.Nope": 1.0}})")},
+       "case: fix.PROD.Z.Nope: no such variable (PROD.Z has the elements Water, Methanol)"},
+      {{"run", mistaken("/structures/IRXNCFG/set/RXNLIST", {{"1", "WGS"}})},
+       "case: IRXNCFG: reaction \"MEOH\" of RXNSET is not in RXNLIST, so it has no class and no rate: list each "
+       "reaction of RXNSET once in RXNLIST (NRXN = 2 entries); what failed then: "
+       "structures.IRXNCFG.set.RXNPARAM.MEOH.LHHW.1: no such property"},
+      {{"run", mistaken("/structures", nullptr)},
+       "case: no structure IRXNCFG was given: an empty KORRXNBASECFG stands in (give it under \"structures\"); "
+       "what failed then: fix.IRXNMODEL.HOLDUP.Vapor: no such variable"},
+      {{"run", mistaken("/choose", nullptr)},
+       "case: \"choose\" names no class for IRXNCFGMODEL, whose default class has no such property: choose its "
+       "class under \"choose\" (KORRXNCFGMODEL fits); what failed then: guess.IRXNCFGMODEL.1.TOTALACT"},
+      {{"run", mistaken("/set/IMAXCFGS", nullptr)},
+       "ICFG is 1, which is not an index of IRXNCFGMODEL (0 configuration models); set the container's IMAXCFGS "
+       "and the reaction model's ICFG; what failed then: fix.IRXNCFGMODEL.1: no such variable"},
+      {{"run", mistaken("/structures/IRXNCFG/set/ACTIVECONCTYPE/1,2", nullptr)},
+       "IRXNCFG: concentration type 1 (phase \"Vapor\"), which reaction \"WGS\" takes, has no basis, "
+       "ACTIVECONCTYPE(1, 2): give it one of \"Mole fraction\","},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());

@@ -329,15 +329,23 @@ void QV_CALCCONC::Describe(qv::Walker& w) {
         });
         return;
       }
-      // A type with its phase and no basis has no conversion equations.
+      // A type with its phase and no basis has no conversion equations: a
+      // reaction on it would be left without its concentrations.
       QV_STRINGPARAMETER* basis = Element(cf->ACTIVECONCTYPE, Asking::Evaluating, d, 2);
-      if (basis != nullptr && *basis->fv() == '\0') {
+      const char* user = nullptr;
+      if (basis != nullptr && *basis->fv() == '\0')
+        qv::rxn::EachText(cf->RXNSET.fv(), [&](const char* r) {
+          QV_INTEGERPARAMETER* t = qv::rxn::Target(cf->RXNCONCTYPE, r);
+          if (user == nullptr && t != nullptr && t->fv() == d) user = r;
+        });
+      if (user != nullptr) {
         w.At(qv::Walker::When::Counting, [&] {
           qv::ReportFault(
-              "%s: concentration type %d (phase \"%s\") has no basis, ACTIVECONCTYPE(%d, 2): give it one of "
-              "\"Mole fraction\", \"Mass fraction\", \"Molarity\", \"Molality\", \"Partial pressure\", "
-              "\"Mass concentration\", \"Mole gamma\", \"Molal gamma\" or \"Fugacity\"",
-              Label(*cf).text, d, ph, d);
+              "%s: concentration type %d (phase \"%s\"), which reaction \"%s\" takes, has no basis, "
+              "ACTIVECONCTYPE(%d, 2): give it one of \"Mole fraction\", \"Mass fraction\", \"Molarity\", "
+              "\"Molality\", \"Partial pressure\", \"Mass concentration\", \"Mole gamma\", \"Molal gamma\" or "
+              "\"Fugacity\"",
+              Label(*cf).text, d, ph, user, d);
         });
         return;
       }

@@ -326,8 +326,9 @@ std::string NotFound(const Missing& m) {
     for (int i = 0; i < n; ++i)
       if (QV_Type* element = array->ElementAt(i)) keys.push_back(ElementKey(*element));
     if (keys.empty()) return " (" + parent + " has no elements: a setting of the case sizes it)";
-    const std::string near = DidYouMean(m.key, keys);
-    return " (" + parent + " has the elements " + NameSome(keys, 8) + (near.empty() ? ")" : ")" + near);
+    const std::size_t shown = 8;
+    return " (" + parent + " has the elements " + NameSome(keys, shown) + ")" +
+           (keys.size() > shown ? DidYouMean(m.key, keys) : "");
   }
   return DidYouMean(m.key, NamesBelow(*m.parent, m.last, m.section));
 }

@@ -1087,12 +1087,31 @@ GuardedCall System::CallJacobian(std::size_t slot, int group) {
 
 void System::MarkCall() {
   linesAtCall_ = sink_.LineCount();
+  messagesAtCall_ = sink_.MessageCount();
   hostMessagesAtCall_ = QV_Host::Instance().MessageCount();
 }
 
+namespace {
+
+// Message i of the sink as one text: a long line was wrapped before its
+// break character (a blank, mostly), which the continuation starts with.
+std::string MessageText(const CollectingSink& sink, int i) {
+  std::string text;
+  const int end = i + 1 < sink.MessageCount() ? sink.MessageFirstLine(i + 1) : sink.LineCount();
+  for (int line = sink.MessageFirstLine(i); line < end; ++line) {
+    const char* next = sink.Line(line);
+    const bool continues = !text.empty() && next[0] != '\0' && !std::isalnum(static_cast<unsigned char>(next[0]));
+    text += (text.empty() || continues ? "" : " ") + std::string(next);
+  }
+  return text;
+}
+
+}  // namespace
+
 std::vector<std::string> System::MessagesOfCall() const {
   std::vector<std::string> out;
-  for (int i = linesAtCall_; i < sink_.LineCount(); ++i) out.emplace_back(sink_.Line(i));
+  for (int i = messagesAtCall_; i < sink_.MessageCount(); ++i)
+    if (sink_.MessageFirstLine(i) >= linesAtCall_) out.push_back(MessageText(sink_, i));
   QV_Host& host = QV_Host::Instance();
   for (int i = hostMessagesAtCall_; i < host.MessageCount(); ++i) out.emplace_back(host.MessageAt(i));
   return out;
@@ -1358,10 +1377,7 @@ std::vector<std::string> System::ModelWarnings() const {
   std::set<std::string> seen;
   for (int i = 0; i < sink_.MessageCount(); ++i) {
     if (sink_.MessageSeverity(i) < 0) continue;
-    // A message's lines were wrapped at a blank.
-    std::string text;
-    for (int line = sink_.MessageFirstLine(i); line < sink_.MessageFirstLine(i + 1); ++line)
-      text += (text.empty() ? "" : " ") + std::string(sink_.Line(line));
+    std::string text = MessageText(sink_, i);
     if (text.rfind("warning: ", 0) == 0) text.erase(0, 9);
     if (!text.empty() && seen.insert(text).second) out.push_back(text);
   }

@@ -290,6 +290,7 @@ class System {
   bool precalled_ = false;
   bool postcalled_ = false;
   int linesAtCall_ = 0;
+  int messagesAtCall_ = 0;
   int hostMessagesAtCall_ = 0;
   std::vector<ModelSlot> slots_;
   std::vector<QV_VarParam*> unknowns_;
