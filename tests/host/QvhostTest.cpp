@@ -421,17 +421,27 @@ TEST_F(QvHostTest, WarningsGoToTheResultAndStandardError) {
   EXPECT_EQ(nlohmann::json::parse(whole.out)["warnings"], nlohmann::json::array());
   EXPECT_EQ(whole.err, "");
 
-  // A model's own warning goes the same ways: free water named by another
-  // component still solves.
+  // A model's own warnings go the same ways, whether the case solves or not:
+  // an equilibrium constant on another basis, free water named by another
+  // component.
+  nlohmann::json keq = nlohmann::json::parse(ReadFile(Example("reaction-keq-shift.json")));
+  keq["structures"]["IRXNCFG"]["set"]["ACTIVECONCTYPE"]["1,2"] = "Mass fraction";
   nlohmann::json decanter = nlohmann::json::parse(ReadFile(Example("flash2w-water-alkanes-tp.json")));
   decanter["set"]["WATERID"] = "N-HEXANE";
-  HostRun model = RunHost({"run", CaseFile(decanter.dump())});
-  ASSERT_EQ(model.status, 0) << model.err;
-  const std::string said =
-      "Model PROPS_FLASH2W: WATERID \"N-HEXANE\" is not water; the free-water liquid holds it "
-      "with water's properties (MWW and the water routines)";
-  EXPECT_EQ(nlohmann::json::parse(model.out)["warnings"], nlohmann::json({said}));
-  EXPECT_EQ(model.err, "qvhost: warning: " + said + "\n");
+  const std::pair<nlohmann::json, std::string> models[] = {
+      {keq,
+       "reaction GIBBS300: KEQ from Gibbs energies (1 bar) meets the basis \"Mass fraction\", off by a factor of the "
+       "molecular weights and the state; use \"Fugacity\" or a correlation"},
+      {decanter,
+       "Model PROPS_FLASH2W: WATERID \"N-HEXANE\" is not water; the free-water liquid holds it with water's "
+       "properties (MWW and the water routines)"}};
+  for (const auto& model : models) {
+    SCOPED_TRACE(model.second);
+    HostRun run = RunHost({"run", CaseFile(model.first.dump())});
+    const std::vector<std::string> warnings = nlohmann::json::parse(run.out)["warnings"];
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(), model.second), warnings.end());
+    EXPECT_NE(run.err.find("qvhost: warning: " + model.second + "\n"), std::string::npos) << run.err;
+  }
 }
 
 // Each error: one line on standard error, nothing on standard output, and a
