@@ -534,6 +534,10 @@ TEST_F(QvHostTest, ErrorsGiveOneLineAndAFailureStatus) {
       {{"run", mistaken("/structures", nullptr)},
        "case: no structure IRXNCFG was given: an empty KORRXNBASECFG stands in (give it under \"structures\"); "
        "what failed then: fix.IRXNMODEL.HOLDUP.Vapor: no such variable"},
+      {{"run", CaseFile(R"({"model": "KORRXNCONTAINER", "components": ["WATER", "METHANOL"],
+                           "choose": {"IRXNMODEL": "KORRXNMODEL", "IRXNCFGMODEL": "KORRXNCFGMODEL"},
+                           "set": {"IMAXCFGS": 1, "IRXNMODEL.ICFG": 1}})")},
+       "; no structure IRXNCFG was given, and an empty one stands in (give it under \"structures\")"},
       {{"run", mistaken("/choose", nullptr)},
        "case: \"choose\" names no class for IRXNCFGMODEL, whose default class has no such property: choose its "
        "class under \"choose\" (KORRXNCFGMODEL fits); what failed then: guess.IRXNCFGMODEL.1.TOTALACT"},

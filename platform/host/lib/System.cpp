@@ -819,7 +819,16 @@ void System::Build() {
     MarkCall();
     int count = slot.model->SetUpEquations();
     TakeRecordErrors(i, "SetUpEquations");
-    if (count < 0) throw HostError(Failed("SetUpEquations", i, count));
+    if (count < 0) {
+      // An empty stand-in for a structure the case did not give is the
+      // likelier cause of what the model says of it.
+      std::string standIns;
+      for (const std::string& name : StandIns()) standIns += (standIns.empty() ? "" : ", ") + name;
+      throw HostError(Failed("SetUpEquations", i, count) +
+                      (standIns.empty() ? ""
+                                        : "; no structure " + standIns +
+                                              " was given, and an empty one stands in (give it under \"structures\")"));
+    }
     int nz = slot.model->NonZeros();
     if (nz < 0) throw HostError("SetUpEquations of " + SlotName(i) + " counted " + std::to_string(nz) + " non-zeros");
     slot.equations = count;
