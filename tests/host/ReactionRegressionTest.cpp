@@ -161,7 +161,7 @@ TEST(ReactionRegression, IrreversibleLhhwOnPartialPressures) {
 // From the users' start the first Newton step moves the driving force from
 // 1 to 1.35e19, past the longest step the host's solver takes as a step
 // (1e10 times the unknown): it takes the damped step and stalls.
-TEST(ReactionRegression, DISABLED_IrreversibleLhhwFromTheUsersStart) {
+TEST(ReactionRegression, IrreversibleLhhwFromTheUsersStart) {
   ModelSystem s(qvtest::kCaseModel, MethanolCase(MethanolStart()));
   ASSERT_TRUE(s.Ok()) << s.Error();
   ASSERT_TRUE(qvtest::Newton(s)) << s.Error();

@@ -171,6 +171,18 @@ TEST(Solver, JacobianCheckStepsWithTheValue) {
 
 }  // namespace
 
+// Without their start values the reaction examples begin where a rate's
+// derivatives all vanish (a zero column): the damped step leaves the point
+// and the solve converges.
+TEST(Solver, ReactionExamplesWithoutTheirGuess) {
+  for (const char* name : {"reaction-gas-reactor", "reaction-all-classes"}) {
+    SCOPED_TRACE(name);
+    Case c(name, {{"guess", nullptr}});
+    const qvhost::NewtonResult r = qvhost::SolveNewton(*c.system);
+    EXPECT_TRUE(r.converged) << r.stop << ": " << r.message;
+  }
+}
+
 // Every example, and cases whose answers once passed a test that scaled rows
 // at the current point, solved and then evaluated afresh: a new system set
 // up from the case, given the answer before its pre-call, must pass the same

@@ -264,9 +264,10 @@ using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 // flashes from Raoult's-law starts.
 const int kWatchdog = 8;
 // A Newton step that moves an unknown by more than this times max(1, |x|)
-// comes from a Jacobian singular but for rounding (steps of 1e16 were seen
-// at Raoult's-law starts of the free-water flash, landing every unknown on
-// a bound): it is taken as singular and the damped step is taken instead.
+// mostly comes from a Jacobian singular but for rounding (steps of 1e16 were
+// seen at Raoult's-law starts of the free-water flash, landing every unknown
+// on a bound): it is kept only where it lowers the merit at once, and is
+// otherwise taken as singular and the damped step is taken instead.
 const double kLongestStep = 1e10;
 // Halvings of a Newton step before the regularised step is taken instead.
 const int kBacktracks = 8;
@@ -498,10 +499,11 @@ class Newton {
 
   // The residuals at y, the system left there; false with the reason when
   // they cannot be evaluated or one is not a number.
-  bool Evaluate(const std::vector<double>& y, std::vector<double>& f) {
+  bool Evaluate(std::vector<double>& y, std::vector<double>& f) {
     try {
       system_.SetValues(y);
       f = Residuals();
+      Torn(y, f);
     } catch (const HostError& error) {
       lastFailure_ = error.what();
       return false;
@@ -512,6 +514,16 @@ class Newton {
         return false;
       }
     return true;
+  }
+
+  // A procedure that tears its equations (the liquid-liquid stability
+  // check) writes values of its inputs back during the call: the point
+  // becomes the one it wrote, with the residuals evaluated there.
+  void Torn(std::vector<double>& y, std::vector<double>& f) {
+    std::vector<double> written = system_.Values();
+    if (written == y) return;
+    y = std::move(written);
+    f = Residuals();
   }
 
   std::vector<double> Project(const std::vector<double>& x, const Eigen::VectorXd& d, double alpha) const {
@@ -556,7 +568,11 @@ class Newton {
     SparseMatrix normal = SparseMatrix(free.transpose()) * free;
     for (Eigen::Index j = 0; j < n; ++j) {
       const std::size_t u = static_cast<std::size_t>(j);
-      normal.coeffRef(j, j) += held[u] ? 1.0 : mu * columnScale_[u] * columnScale_[u];
+      // A column with no derivative yet is damped as one of size 1: with 0
+      // the damped step from a start where a rate's derivatives all vanish
+      // could not be formed.
+      const double size = columnScale_[u] > 0.0 ? columnScale_[u] : 1.0;
+      normal.coeffRef(j, j) += held[u] ? 1.0 : mu * size * size;
     }
     normal.makeCompressed();
     Eigen::SimplicialLDLT<SparseMatrix> ldlt(normal);
@@ -714,6 +730,7 @@ void Newton::Run() {
     if (!fresh) {
       system_.SetValues(x);
       f = Residuals();
+      Torn(x, f);
     }
     const std::vector<double> jacobian = system_.JacobianValues();
     const std::vector<double> scale = MeritScales(m, rows, cols, jacobian, x);
@@ -792,12 +809,22 @@ void Newton::Run() {
     lu.analyzePattern(a);
     lu.factorize(a);
     bool singular = lu.info() != Eigen::Success;
+    // A step past kLongestStep that stays within the bounds is tried, but
+    // only as a step that lowers the merit (a partial pressure in N/m2
+    // rising by 1e19 is one); otherwise it stands for a singular Jacobian.
+    bool longStep = false;
     if (!singular) {
       Eigen::VectorXd d = lu.solve(-r);
       bool finite = lu.info() == Eigen::Success;
       for (Eigen::Index j = 0; finite && j < n; ++j) finite = std::isfinite(d[j]);
       for (std::size_t j = 0; finite && j < n_; ++j)
-        finite = std::fabs(d[static_cast<Eigen::Index>(j)]) <= kLongestStep * std::max(1.0, std::fabs(x[j]));
+        longStep =
+            longStep || std::fabs(d[static_cast<Eigen::Index>(j)]) > kLongestStep * std::max(1.0, std::fabs(x[j]));
+      // A long step that runs into a bound is the near-singular kind.
+      for (std::size_t j = 0; longStep && j < n_; ++j) {
+        const double to = x[j] + d[static_cast<Eigen::Index>(j)];
+        if (!(to >= lower_[j] && to <= upper_[j])) finite = false;
+      }
       singular = !finite;
       if (finite) {
         // Unknowns at a bound whose step points outward stay; the others
@@ -826,7 +853,7 @@ void Newton::Run() {
           if (trial <= (1.0 - 2.0 * kSufficient * alpha) * merit) {
             accepted = true;
             if (tries > 0) mayRelax = true;
-          } else if (tries == 0 && mayRelax && (!watching || relaxed < kWatchdog)) {
+          } else if (tries == 0 && !longStep && mayRelax && (!watching || relaxed < kWatchdog)) {
             if (!watching) {
               xSaved = x;
               fSaved = f;
@@ -840,6 +867,7 @@ void Newton::Run() {
         }
       }
     }
+    if (longStep && !accepted) singular = true;
     if (singular && structural < 0) structural = StructurallySingular(system_) ? 1 : 0;
     if (singular && structural == 1) {
       system_.SetValues(x);
