@@ -308,6 +308,23 @@ TEST_F(QvHostTest, FailuresSayWhy) {
                            "give it fractions that sum to 1"),
             std::string::npos)
       << zeros.err;
+
+  // A unit slip (P in Pa, an export flow of 1e15 kmol/s) is named first
+  // where the solve fails, however it fails.
+  nlohmann::json pascal = nlohmann::json::parse(ReadFile(Example("flash2-hydrocarbons-tp.json")));
+  pascal["fix"]["P"] = 101325.0;
+  nlohmann::json feed = nlohmann::json::parse(ReadFile(Example("fennix-feed.json")));
+  feed["fix"]["EXPORT"]["F"] = 1e15;
+  for (const auto& [document, named] :
+       {std::make_pair(pascal, std::string("P 1.013e+05 bar (its type's typical 1.000e+00)")),
+        std::make_pair(feed, std::string("EXPORT.F 1.000e+15 (its type's typical 1.000e+00); check their units"))}) {
+    HostRun slip = RunHost({"run", CaseFile(document.dump())});
+    EXPECT_EQ(slip.status, 1);
+    EXPECT_NE(slip.err.find("qvhost: not converged: fixed values far beyond their types' typical sizes: " + named),
+              std::string::npos)
+        << slip.err;
+    EXPECT_EQ(slip.err.find("EXPORT.P"), std::string::npos) << slip.err;
+  }
 }
 
 // The README's indented JSON blocks: each case (a block with "model"),

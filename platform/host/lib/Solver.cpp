@@ -948,6 +948,36 @@ void Newton::Run() {
 
 }  // namespace
 
+namespace {
+
+// Fixed values far beyond their types' typical sizes (a pressure given in
+// Pa where the models take bar): named first where a solve fails, since a
+// unit slip shows only as a bound reached or a singular Jacobian.
+std::string FarFixedValues(System& system) {
+  std::vector<std::string> far;
+  TreeVisitor visitor;
+  visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
+    if (dynamic_cast<QV_Variable*>(&value) == nullptr || !value.IsFixed() || value.Kind() != QV_VT_REAL) return;
+    const QV_Value* typical = value.QV_DefaultVALUE();
+    const double size = typical != nullptr ? std::fabs(typical->Real()) : 0.0;
+    const std::string unit = value.BaseUnit() != nullptr ? value.BaseUnit() : "";
+    // A value without a unit (the connectors' export side, in SI) is far
+    // only past any unit's reach.
+    const double limit = unit.empty() ? 1e12 : 1e4 * size;
+    if (!(size > 0.0) || !(std::fabs(value.Real()) > limit)) return;
+    std::string path;
+    for (const std::string& key : keys) path += (path.empty() ? "" : ".") + key;
+    far.push_back(path + " " + Number(value.Real()) + (unit.empty() ? "" : " " + unit) + " (its type's typical " +
+                  Number(size) + ")");
+  };
+  WalkTree(system.Top(), visitor);
+  if (far.empty()) return std::string();
+  return "fixed values far beyond their types' typical sizes: " + NameSome(far, 4) +
+         "; check their units: the models take C, bar, kmol/hr and GJ/kmol, the connectors' export side SI";
+}
+
+}  // namespace
+
 NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
   const std::string notSquare = system.SquareProblem();
   if (!notSquare.empty()) {
@@ -973,6 +1003,10 @@ NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
   } catch (const HostError& error) {
     if (result.message.empty()) result.message = error.what();
     result.converged = false;
+  }
+  if (!result.converged) {
+    const std::string far = FarFixedValues(system);
+    if (!far.empty()) result.message = far + (result.message.empty() ? "" : "; " + result.message);
   }
   return result;
 }
