@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,15 @@ T* FindByName(const std::vector<std::pair<std::string, T*>>& entries, const char
   for (const auto& entry : entries)
     if (orvexp_detail::SameText(entry.first.c_str(), name)) return entry.second;
   return nullptr;
+}
+
+// A name as SameText compares it: ASCII letters folded, for the hashed
+// look-ups of structures and lists (a case may give thousands).
+std::string Folded(const char* name) {
+  std::string key = name;
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  return key;
 }
 
 void ForgetStandIn(std::vector<std::string>& standIns, const char* name) {
@@ -152,9 +162,11 @@ void QV_ComponentList::PushPropertyContext() const {
 struct QV_Host::Rep {
   std::vector<std::pair<std::string, QV_Containable*>> globals;   // owned
   std::vector<std::pair<std::string, QV_ModelType*>> structures;  // owned
+  std::unordered_map<std::string, std::size_t> structureAt;       // folded name -> index
   std::vector<std::string> standIns;
   std::vector<std::pair<std::string, std::string>> fitting;  // stand-in, given
   std::vector<std::unique_ptr<QV_ComponentList>> lists;
+  std::unordered_map<std::string, QV_ComponentList*> listNamed;  // folded name -> list
   QV_ComponentList* defaultList = nullptr;
   std::vector<std::string> messages;
   long sizeRefusals = 0;
@@ -192,6 +204,7 @@ void QV_Host::Reset() {
   // Structures first: they may refer to globals.
   std::vector<std::pair<std::string, QV_ModelType*>> structures;
   structures.swap(rep_->structures);
+  rep_->structureAt.clear();
   for (auto it = structures.rbegin(); it != structures.rend(); ++it) it->second->Destroy();
   rep_->standIns.clear();
   rep_->fitting.clear();
@@ -200,6 +213,7 @@ void QV_Host::Reset() {
   for (auto it = globals.rbegin(); it != globals.rend(); ++it) it->second->Destroy();
   rep_->defaultList = nullptr;
   rep_->lists.clear();
+  rep_->listNamed.clear();
   orvexp_detail::ListLinksChanged();
   rep_->messages.clear();
   ++TheShared().generation;
@@ -314,23 +328,28 @@ QV_Containable* QV_Host::GlobalAt(int i) const {
   return rep_->globals[static_cast<std::size_t>(i)].second;
 }
 
-QV_ModelType* QV_Host::FindStructure(const char* name) const { return FindByName(rep_->structures, name); }
+QV_ModelType* QV_Host::FindStructure(const char* name) const {
+  if (name == nullptr) return nullptr;
+  auto found = rep_->structureAt.find(Folded(name));
+  return found == rep_->structureAt.end() ? nullptr : rep_->structures[found->second].second;
+}
 
 void QV_Host::AddStructure(const char* name, QV_ModelType* structure) {
   if (name == nullptr || structure == nullptr) return;
   // A structure the host keeps answers to its name.
   if (structure->Owner() == nullptr && structure->Name()[0] == '\0') structure->SetOwnerAndName(nullptr, name);
-  for (auto& entry : rep_->structures)
-    if (orvexp_detail::SameText(entry.first.c_str(), name)) {
-      if (entry.second == structure) return;
-      QV_ModelType* old = entry.second;
-      entry.second = structure;
-      ++TheShared().generation;
-      orvexp_detail::MovedForGood();
-      old->Destroy();
-      ForgetStandIn(rep_->standIns, name);
-      return;
-    }
+  auto found = rep_->structureAt.emplace(Folded(name), rep_->structures.size());
+  if (!found.second) {
+    auto& entry = rep_->structures[found.first->second];
+    if (entry.second == structure) return;
+    QV_ModelType* old = entry.second;
+    entry.second = structure;
+    ++TheShared().generation;
+    orvexp_detail::MovedForGood();
+    old->Destroy();
+    ForgetStandIn(rep_->standIns, name);
+    return;
+  }
   rep_->structures.emplace_back(name, structure);
   orvexp_detail::MovedForGood();
 }
@@ -380,15 +399,15 @@ bool QV_Host::IsStandIn(const char* name) const {
 
 QV_ComponentList* QV_Host::FindList(const char* name) const {
   if (name == nullptr) return nullptr;
-  for (const auto& list : rep_->lists)
-    if (orvexp_detail::SameText(list->Name(), name)) return list.get();
-  return nullptr;
+  auto found = rep_->listNamed.find(Folded(name));
+  return found == rep_->listNamed.end() ? nullptr : found->second;
 }
 
 QV_ComponentList* QV_Host::AddList(const char* name) {
   if (QV_ComponentList* existing = FindList(name)) return existing;
   rep_->lists.emplace_back(new QV_ComponentList(name));
   QV_ComponentList* list = rep_->lists.back().get();
+  rep_->listNamed.emplace(Folded(list->Name()), list);
   if (rep_->defaultList == nullptr) rep_->defaultList = list;
   orvexp_detail::ListLinksChanged();
   return list;
