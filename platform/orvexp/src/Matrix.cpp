@@ -164,7 +164,8 @@ bool SameKeys(QV_Set* a1, QV_Set* a2, QV_Set* b1, QV_Set* b2) {
     return true;
   };
   if (!same(ar, br)) return false;
-  return (a2 == nullptr) == (b2 == nullptr) && (a2 == nullptr || same(a2->v(), b2->v()));
+  if (a2 == nullptr || b2 == nullptr) return a2 == b2;
+  return same(a2->v(), b2->v());
 }
 }  // namespace
 
