@@ -11,8 +11,8 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <sstream>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -47,7 +47,7 @@ const char* NoSuch(Section section) { return section == Section::Set ? "no such 
 // case's.
 const std::size_t kLargestCaseFile = std::size_t(32) << 20;
 const std::size_t kDeepestNesting = 64;
-// The total of the sizes a case may ask for (CheckBudget).
+// The total of what a case may create (Budget).
 const long long kCaseSizeBudget = 1000;
 
 // A text as a message shows it: a NUL as \0.
@@ -59,6 +59,13 @@ std::string Printable(const std::string& text) {
     else
       out += c;
   }
+  return out;
+}
+
+// A name as the host compares names: ASCII letters folded.
+std::string Folded(const std::string& name) {
+  std::string out = name;
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 
@@ -271,6 +278,101 @@ std::string Unchosen(System& system, const Missing& m) {
   return text;
 }
 
+// What a case may create. Its components, the members of its component
+// lists (and the lists), its structures, and per setting the largest whole
+// number given where an integer is wanted and the longest list: the
+// elements and equations of a model grow with each, so their total bounds
+// what the case costs. The counts are taken before anything is made, a
+// setting's size as it is applied, once its path is known to exist, before
+// the settle that would make what it asks for. Per name the largest counts
+// (RXNCLS gives a class number per reaction, each component an ACTIVERXN
+// list of the same reactions).
+class Budget {
+ public:
+  // The counts the case's own sections give; the first past the limit is
+  // refused, naming the largest.
+  void CountCase(const json& document, const json& structures) {
+    struct Count {
+      const char* place;
+      const char* what;
+      long long n;
+    };
+    auto members = [](const json* section) {
+      long long n = 0;
+      if (section != nullptr && section->is_object())
+        for (const auto& item : section->items())
+          n += 1 + (item.value().is_array() ? static_cast<long long>(item.value().size()) : 0);
+      return n;
+    };
+    auto found = [&](const char* key) -> const json* {
+      auto at = document.find(key);
+      return at == document.end() ? nullptr : &*at;
+    };
+    const json* components = found("components");
+    const Count counts[] = {
+        {"components", "components",
+         components != nullptr && components->is_array() ? static_cast<long long>(components->size()) : 0},
+        {"component_options", "option members", members(found("component_options"))},
+        {"component_lists", "component lists and their members", members(found("component_lists"))},
+        {"structures", "structures", structures.is_object() ? static_cast<long long>(structures.size()) : 0},
+    };
+    const Count* largest = &counts[0];
+    for (const Count& count : counts) {
+      total_ += count.n;
+      if (count.n > largest->n) largest = &count;
+    }
+    if (total_ > kCaseSizeBudget)
+      Fail(largest->place, "holds " + std::to_string(largest->n) + " " + largest->what + ": " + Totals() +
+                               std::to_string(total_) + Past());
+  }
+
+  // A setting's value, before it is given to `target` at the path `keys`:
+  // a whole number where an integer is wanted (5000.0 as 5000; a number
+  // with a fraction is refused there), or a list's members.
+  void CountSetting(QV_Containable& target, const json& value, const std::vector<std::string>& keys,
+                    const std::string& place) {
+    const auto* property = dynamic_cast<const QV_VarParamProp*>(&target);
+    double size = 0;
+    if (value.is_array())
+      size = static_cast<double>(value.size());
+    else if (value.is_number() && property != nullptr && property->Kind() == QV_VT_INTEGER)
+      size = value.get<double>();
+    // A fraction is no integer: the property refuses it, naming it.
+    if (!(size > 0) || std::floor(size) != size) return;
+    // An array's element counts under the array's name ("RXNCLS" for "W,1").
+    std::string name;
+    for (const std::string& key : keys) {
+      const bool element =
+          !key.empty() && (std::isdigit(static_cast<unsigned char>(key[0])) || key.find(',') != std::string::npos);
+      if (name.empty() || !element) name = Folded(key);
+    }
+    double& largest = largest_[name];
+    if (size <= largest) return;
+    // Quoted as given; a size past every integer is told beside the rest.
+    const std::string asked = value.is_array() ? std::to_string(value.size()) : value.dump();
+    if (size > static_cast<double>(kCaseSizeBudget)) {
+      const long long rest = total_ - static_cast<long long>(largest);
+      Fail(place, "asks for " + asked + ": " + Totals() +
+                      (size < 1e15 ? std::to_string(rest + static_cast<long long>(size))
+                                   : asked + (rest > 0 ? " and " + std::to_string(rest) : "")) +
+                      Past());
+    }
+    total_ += static_cast<long long>(size) - static_cast<long long>(largest);
+    largest = size;
+    if (total_ > kCaseSizeBudget) Fail(place, "asks for " + asked + ": " + Totals() + std::to_string(total_) + Past());
+  }
+
+ private:
+  static std::string Totals() {
+    return "the sizes of a case (the largest integer and the longest list of each setting, its components, "
+           "component lists and their members, and its structures) total ";
+  }
+  static std::string Past() { return ", past the limit of " + std::to_string(kCaseSizeBudget) + " a case may create"; }
+
+  std::map<std::string, double> largest_;
+  long long total_ = 0;
+};
+
 // The target of an entry; null while a segment of its path does not exist
 // yet (`missing` then says where).
 QV_Containable* Resolve(const Entry& entry, const System& system, Missing* missing) {
@@ -347,7 +449,7 @@ struct Unreached {
 // choice brings) waits for the next pass. A pass that lands nothing ends
 // the entries; the first missing path of the case is kept in `unreached`,
 // and the set-up goes on without them, so that the models can say why.
-void ApplyInPasses(std::vector<Entry> entries, const std::function<void()>& settle, System& system,
+void ApplyInPasses(std::vector<Entry> entries, Budget& budget, const std::function<void()>& settle, System& system,
                    Unreached* unreached) {
   while (!entries.empty()) {
     std::vector<Entry> waiting;
@@ -367,6 +469,7 @@ void ApplyInPasses(std::vector<Entry> entries, const std::function<void()>& sett
         continue;
       }
       if (composite) Fail(entry.place, "holds several values: give them as an object");
+      if (entry.section == Section::Set) budget.CountSetting(*target, *entry.value, entry.keys, entry.place);
       ApplyValue(*target, *entry.value, entry.place, entry.section);
     }
     if (waiting.size() == entries.size()) {
@@ -380,14 +483,18 @@ void ApplyInPasses(std::vector<Entry> entries, const std::function<void()>& sett
   }
 }
 
-std::vector<std::string> Names(const json& list, const std::string& place) {
+// A list of distinct names. `check` sees each name before it is compared
+// with the earlier ones, so that a list of unknown names fails on the first.
+std::vector<std::string> Names(const json& list, const std::string& place,
+                               const std::function<void(const std::string&)>& check = nullptr) {
   if (!list.is_array()) Fail(place, "needs a list of names");
   std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
   for (const json& entry : list) {
-    if (!entry.is_string() || entry.get<std::string>().empty()) Fail(place, "needs a list of names");
-    std::string text = entry.get<std::string>();
-    for (const std::string& earlier : names)
-      if (qvcompat::StrICmp(earlier.c_str(), text.c_str()) == 0) Fail(place, text + " is given twice");
+    if (!entry.is_string() || entry.get_ref<const std::string&>().empty()) Fail(place, "needs a list of names");
+    const std::string& text = entry.get_ref<const std::string&>();
+    if (check) check(text);
+    if (!seen.insert(Folded(text)).second) Fail(place, text + " is given twice");
     names.push_back(text);
   }
   return names;
@@ -431,15 +538,14 @@ void LoadComponents(const json& document) {
   }
   if (const json* lists = SectionOf(document, "component_lists")) {
     if (!haveComponents) Fail("component_lists", "needs components");
+    std::unordered_set<std::string> known;
+    for (const std::string& name : components) known.insert(Folded(name));
     for (const auto& item : lists->items()) {
       const std::string place = "component_lists." + item.key();
       if (item.key().empty() || host.FindList(item.key().c_str()) != nullptr) Fail(place, "names a list already");
-      std::vector<std::string> members = Names(item.value(), place);
-      for (const std::string& member : members) {
-        bool known = false;
-        for (const std::string& c : components) known = known || qvcompat::StrICmp(c.c_str(), member.c_str()) == 0;
-        if (!known) Fail(place, "unknown component " + member);
-      }
+      std::vector<std::string> members = Names(item.value(), place, [&](const std::string& member) {
+        if (known.count(Folded(member)) == 0) Fail(place, "unknown component " + member);
+      });
       QV_ComponentList* list = host.AddList(item.key().c_str());
       for (const std::string& member : members) list->AddComponent(member.c_str());
     }
@@ -500,54 +606,89 @@ void ScanText(const std::string& path, const std::string& text) {
   }
 }
 
-// Called by the parser for every event: refuses a key given twice in one
-// object, and a key or a text holding a NUL (the host's names end at one).
-class KeyChecker {
+// Builds the document from the parser's events, refusing a key given twice
+// in one object and a key or a text holding a NUL (the host's names end at
+// one). Each value is placed as it comes, so that reading costs about the
+// size of the text (the parser's callback form searched an object's members
+// at the end of each member object).
+class CaseBuilder {
  public:
-  explicit KeyChecker(std::string path) : path_(std::move(path)) {}
-  bool operator()(int, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start:
-        frames_->push_back({true, {}, {}});
-        break;
-      case json::parse_event_t::array_start:
-        frames_->push_back({false, {}, {}});
-        break;
-      case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end:
-        if (!frames_->empty()) frames_->pop_back();
-        break;
-      case json::parse_event_t::key: {
-        const std::string& key = parsed.get_ref<const std::string&>();
-        Frame& frame = frames_->back();
-        frame.key = key;
-        if (key.find('\0') != std::string::npos) Refuse("a key holds a NUL character");
-        if (!frame.keys.insert(key).second) Refuse("the key is given twice");
-        break;
-      }
-      case json::parse_event_t::value:
-        if (parsed.is_string() && parsed.get_ref<const std::string&>().find('\0') != std::string::npos)
-          Refuse("the text holds a NUL character");
-        break;
-    }
+  CaseBuilder(std::string path, const std::string& text) : path_(std::move(path)), text_(text) {}
+  json Take() { return std::move(root_); }
+
+  bool null() { return Place(json()); }
+  bool boolean(bool value) { return Place(value); }
+  bool number_integer(json::number_integer_t value) { return Place(value); }
+  bool number_unsigned(json::number_unsigned_t value) { return Place(value); }
+  bool number_float(json::number_float_t value, const json::string_t&) { return Place(value); }
+  bool string(json::string_t& value) {
+    if (value.find('\0') != std::string::npos) Refuse("the text holds a NUL character");
+    return Place(std::move(value));
+  }
+  bool binary(json::binary_t&) { return Place(json()); }
+  bool start_object(std::size_t) {
+    Open(json::object());
     return true;
+  }
+  bool start_array(std::size_t) {
+    Open(json::array());
+    return true;
+  }
+  bool end_object() {
+    open_.pop_back();
+    return true;
+  }
+  bool end_array() { return end_object(); }
+  bool key(json::string_t& key) {
+    Frame& frame = open_.back();
+    frame.key = std::move(key);
+    if (frame.key.find('\0') != std::string::npos) Refuse("a key holds a NUL character");
+    if (frame.value->contains(frame.key)) Refuse("the key is given twice");
+    return true;
+  }
+  [[noreturn]] bool parse_error(std::size_t byte, const std::string&, const std::exception& error) {
+    // The parser counts bytes; a person counts lines and columns.
+    const TextPosition position = PositionOf(text_, std::min<std::size_t>(byte > 0 ? byte - 1 : 0, text_.size()));
+    std::string what = error.what();
+    // "[json.exception.parse_error.101] parse error at line 1, column 9: syntax error ...": keep the reason.
+    const std::size_t reason = what.find(": ");
+    if (reason != std::string::npos) what = what.substr(reason + 2);
+    throw HostError("case: " + path_ + " is not valid JSON: line " + std::to_string(position.line) + ", column " +
+                    std::to_string(position.column) + ": " + what);
   }
 
  private:
   struct Frame {
-    bool object;
-    std::set<std::string> keys;
-    std::string key;
+    json* value;
+    std::string key;  // an object's current key
   };
+  // The new value's place: the root, the end of the open list or the open
+  // object's current key.
+  json& Slot(json&& value) {
+    if (open_.empty()) return root_ = std::move(value);
+    Frame& frame = open_.back();
+    if (frame.value->is_array()) {
+      frame.value->push_back(std::move(value));
+      return frame.value->back();
+    }
+    return frame.value->get_ref<json::object_t&>().emplace(frame.key, std::move(value)).first->second;
+  }
+  bool Place(json&& value) {
+    Slot(std::move(value));
+    return true;
+  }
+  void Open(json&& value) { open_.push_back({&Slot(std::move(value)), {}}); }
   [[noreturn]] void Refuse(const std::string& what) const {
     std::string place;
-    for (const Frame& frame : *frames_)
-      if (frame.object) place += (place.empty() ? "" : ".") + Printable(frame.key);
+    for (const Frame& frame : open_)
+      if (frame.value->is_object()) place += (place.empty() ? "" : ".") + Printable(frame.key);
     throw HostError("case: " + path_ + ": " + (place.empty() ? "" : place + ": ") + what);
   }
+
   std::string path_;
-  // Shared: the parser copies its callback.
-  std::shared_ptr<std::vector<Frame>> frames_ = std::make_shared<std::vector<Frame>>();
+  const std::string& text_;
+  json root_;
+  std::vector<Frame> open_;
 };
 
 }  // namespace
@@ -556,20 +697,24 @@ json ReadCase(const std::string& path) {
   std::string text, error;
   if (!qvcompat::ReadRegularFile(path.c_str(), kLargestCaseFile, &text, &error)) throw HostError("case: " + error);
   ScanText(path, text);
-  try {
-    return json::parse(text, KeyChecker(path));
-  } catch (const json::parse_error& error) {
-    // The parser counts bytes; a person counts lines and columns.
-    const std::size_t at = std::min<std::size_t>(error.byte > 0 ? error.byte - 1 : 0, text.size());
-    const TextPosition position = PositionOf(text, at);
-    std::string what = error.what();
-    // "[json.exception.parse_error.101] parse error at line 1, column 9: syntax error ...": keep the reason.
-    const std::size_t reason = what.find(": ");
-    if (reason != std::string::npos) what = what.substr(reason + 2);
-    throw HostError("case: " + path + " is not valid JSON: line " + std::to_string(position.line) + ", column " +
-                    std::to_string(position.column) + ": " + what);
-  }
+  CaseBuilder builder(path, text);
+  json::sax_parse(text, &builder);
+  return builder.Take();
 }
+
+namespace {
+
+// The Z of a port the flowsheet simulator takes as a mole-fraction port (its
+// EXPORTAS): mole fractions, though its variables carry no quantity.
+bool ExportedMoleFractions(QV_Matrix& array) {
+  QV_Containable* port = array.Owner();
+  if (port == nullptr || qvcompat::StrICmp(array.QV_Containable::Name(), "Z") != 0) return false;
+  const auto* as = dynamic_cast<const QV_VarParam*>(FindChild(*port, "EXPORTAS"));
+  return as != nullptr && as->Kind() == QV_VT_TEXT && as->String() != nullptr &&
+         qvcompat::StrICmp(as->String(), "MoleFractionPort") == 0;
+}
+
+}  // namespace
 
 std::vector<std::string> CompositionWarnings(System& system) {
   // Per one-index array of mole or mass fractions: the sum, and whether every
@@ -581,21 +726,24 @@ std::vector<std::string> CompositionWarnings(System& system) {
     bool userFixed = false;
   };
   std::vector<Composition> seen;
-  std::map<const QV_Containable*, std::size_t> index;
+  const std::size_t none = std::size_t(-1);
+  std::map<const QV_Containable*, std::size_t> index;  // array -> its composition, or none
   TreeVisitor visitor;
   visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
-    auto* array = dynamic_cast<const QV_Matrix*>(value.Owner());
-    const std::string quantity = value.PhysicalQuantity() ? value.PhysicalQuantity() : "";
-    if (array == nullptr || array->Dimensions() != 1 || keys.size() < 2 ||
-        (quantity != "MoleFraction" && quantity != "MassFraction"))
-      return;
+    auto* array = dynamic_cast<QV_Matrix*>(value.Owner());
+    if (array == nullptr || array->Dimensions() != 1 || keys.size() < 2) return;
     auto found = index.find(array);
     if (found == index.end()) {
-      std::string path;
-      for (std::size_t i = 0; i + 1 < keys.size(); ++i) path += (i ? "." : "") + keys[i];
-      found = index.emplace(array, seen.size()).first;
-      seen.push_back({path});
+      const std::string quantity = value.PhysicalQuantity() ? value.PhysicalQuantity() : "";
+      const bool fractions = quantity == "MoleFraction" || quantity == "MassFraction" || ExportedMoleFractions(*array);
+      found = index.emplace(array, fractions ? seen.size() : none).first;
+      if (fractions) {
+        std::string path;
+        for (std::size_t i = 0; i + 1 < keys.size(); ++i) path += (i ? "." : "") + keys[i];
+        seen.push_back({path});
+      }
     }
+    if (found->second == none) return;
     Composition& c = seen[found->second];
     c.sum += value.Real();
     c.allFixed = c.allFixed && value.IsFixed();
@@ -725,72 +873,10 @@ json StructuresOf(const json& document, const std::string& caseDirectory) {
   return file;
 }
 
-// What a case may ask to be created. Every integer of a setting is a size
-// or an index within one, and every list a set of that many members; the
-// elements and equations of a model grow with each, so their total bounds
-// what the case costs before anything is made. Per name the largest integer
-// and the longest list count (RXNCLS gives a class number per reaction, each
-// component an ACTIVERXN list of the same reactions).
-struct SizeAsk {
-  long long size = 0;
-  std::string place;
-};
-
-void CollectSizes(const json& value, const std::string& place, const std::string& name,
-                  std::map<std::string, SizeAsk>& asks) {
-  long long size = -1;
-  if (value.is_number_integer())
-    size = value.is_number_unsigned()
-               ? static_cast<long long>(std::min<std::uint64_t>(value.get<std::uint64_t>(), 1ULL << 62))
-               : value.get<long long>();
-  else if (value.is_array())
-    size = static_cast<long long>(value.size());
-  if (value.is_object()) {
-    for (const auto& item : value.items()) {
-      const std::string& key = item.key();
-      const std::size_t dot = key.find_last_of('.');
-      std::string last = dot == std::string::npos ? key : key.substr(dot + 1);
-      for (char& c : last) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      // An array's element keeps the array's name ("RXNCLS" for "W,1").
-      const bool element =
-          !last.empty() && (std::isdigit(static_cast<unsigned char>(last[0])) || last.find(',') != std::string::npos);
-      CollectSizes(item.value(), place + "." + key, name.empty() || !element ? last : name, asks);
-    }
-    return;
-  }
-  if (size <= 0) return;
-  SizeAsk& ask = asks[name];
-  if (size > ask.size) ask = {size, place};
-}
-
-void CheckBudget(const json& document, const json& structures) {
-  std::map<std::string, SizeAsk> asks;
-  for (const char* section : {"globals", "set"}) {
-    auto found = document.find(section);
-    if (found != document.end()) CollectSizes(*found, section, "", asks);
-  }
-  if (structures.is_object())
-    for (const auto& item : structures.items()) {
-      if (!item.value().is_object()) continue;
-      auto found = item.value().find("set");
-      if (found != item.value().end()) CollectSizes(*found, "structures." + item.key() + ".set", "", asks);
-    }
-  long long total = 0;
-  const SizeAsk* largest = nullptr;
-  for (const auto& ask : asks) {
-    total += std::min<long long>(ask.second.size, 1LL << 40);
-    if (largest == nullptr || ask.second.size > largest->size) largest = &ask.second;
-  }
-  if (total <= kCaseSizeBudget) return;
-  Fail(largest->place, "asks for " + std::to_string(largest->size) +
-                           ": the sizes of a case (the largest integer and the longest list of each setting) total " +
-                           std::to_string(total) + ", past the limit of " + std::to_string(kCaseSizeBudget) +
-                           " a case may create");
-}
-
 // Creates the case's structures, settles them and gives them their values,
 // in passes with a settle between.
-void SetUpStructures(System& system, const json& document, const json& structures, Unreached* unreached) {
+void SetUpStructures(System& system, const json& document, const json& structures, Budget& budget,
+                     Unreached* unreached) {
   if (structures.is_null()) return;
   std::vector<std::pair<QV_ModelType*, const json*>> made;
   for (const auto& item : structures.items()) {
@@ -816,18 +902,19 @@ void SetUpStructures(System& system, const json& document, const json& structure
     AddSection(*m.first, *m.second, "fix", prefix, Section::Fix, values);
   }
   auto settle = [&] { SettleSizes(system, document, &structures); };
-  ApplyInPasses(settings, settle, system, unreached);
-  ApplyInPasses(values, settle, system, unreached);
+  ApplyInPasses(settings, budget, settle, system, unreached);
+  ApplyInPasses(values, budget, settle, system, unreached);
 }
 
 // What SetUpCase does once the case's keys and model name are checked.
 void SetUpSteps(System& system, const json& document, const std::string& name, const std::string& caseDirectory,
                 Unreached* unreached) {
-  LoadComponents(document);
   // Structures before the model: a reference finds them and makes no stand-in.
   const json structures = StructuresOf(document, caseDirectory);
-  CheckBudget(document, structures);
-  SetUpStructures(system, document, structures, unreached);
+  Budget budget;
+  budget.CountCase(document, structures);
+  LoadComponents(document);
+  SetUpStructures(system, document, structures, budget, unreached);
   try {
     system.Create(ClassName(system, name));
   } catch (const HostError& error) {
@@ -852,6 +939,7 @@ void SetUpSteps(System& system, const json& document, const std::string& name, c
       const std::string place = "globals." + item.key();
       QV_VarParamProp* global = system.FindGlobal(item.key());
       if (global == nullptr) Fail(place, "no such global parameter");
+      budget.CountSetting(*global, item.value(), {item.key()}, place);
       AssignUser(*global, ToValue(item.value(), place), place);
     }
   }
@@ -863,8 +951,8 @@ void SetUpSteps(System& system, const json& document, const std::string& name, c
   AddSection(system.Top(), document, "guess", "", Section::Guess, values);
   auto settle = [&] { SettleSizes(system, document, blame); };
   try {
-    ApplyInPasses(settings, settle, system, unreached);
-    ApplyInPasses(values, settle, system, unreached);
+    ApplyInPasses(settings, budget, settle, system, unreached);
+    ApplyInPasses(values, budget, settle, system, unreached);
     if (values.empty()) settle();
   } catch (const HostError& error) {
     // Whatever failed, a structure under the wrong name came first.
@@ -882,12 +970,12 @@ void CheckComponentNames(const json& document) {
   if (!document.is_object()) return;
   auto found = document.find("components");
   if (found == document.end()) return;
-  for (const std::string& name : Names(*found, "components")) {
-    if (qvr::FindComponent(name.c_str()) >= 0) continue;
+  Names(*found, "components", [](const std::string& name) {
+    if (qvr::FindComponent(name.c_str()) >= 0) return;
     std::string known;
     for (const qvr::Component& c : qvr::Components()) known += (known.empty() ? "" : ", ") + c.name;
     Fail("components", "unknown component " + name + "; the routines know " + known);
-  }
+  });
 }
 
 void SetUpCase(System& system, const json& document, const std::string& model, const std::string& caseDirectory) {

@@ -1,0 +1,235 @@
+// What a case costs follows its size: reading a case and the host's
+// look-ups of lists and structures stay linear on tens of thousands of
+// members, and what a case may create is counted before anything is made,
+// each refusal naming its cause as the case gave it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "orvexp/Host.h"
+#include "qvhost/Case.h"
+#include "qvhost/System.h"
+#include "stemvale/Stemvale.h"
+#include "support/Harness.h"
+
+namespace {
+
+using nlohmann::json;
+
+// Seconds since `start`.
+double Since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Work that grows linearly: four times the size takes well under eight
+// times as long (the square of the size would take sixteen). `work(n)`
+// returns the seconds of the part timed; the best of three counts, after a
+// run at the larger size (the memory it takes is had from the system then).
+void ExpectLinear(const std::string& what, int n, const std::function<double(int)>& work) {
+  work(4 * n);
+  auto best = [&](int size) {
+    double seconds = work(size);
+    for (int i = 0; i < 2; ++i) seconds = std::min(seconds, work(size));
+    return seconds;
+  };
+  const double small = best(n), large = best(4 * n);
+  EXPECT_LT(large, 8 * small) << what << ": " << n << " in " << small << " s, " << 4 * n << " in " << large << " s";
+}
+
+// A case file of this test's own, beside the program.
+struct CaseFile {
+  explicit CaseFile(const std::string& text) : path(std::string(QV_BINARY_DIR) + "/bin/case-size-test.json") {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  ~CaseFile() { std::remove(path.c_str()); }
+  std::string path;
+};
+
+// `n` members of an object, each itself an object: "k0": {"a": 1}, ...
+std::string ObjectMembers(int n) {
+  std::string text = R"({"model": "SIGNALSELECTOR", "fix": {)";
+  for (int i = 0; i < n; ++i) text += (i ? ", " : "") + std::string("\"k") + std::to_string(i) + "\": {\"a\": 1}";
+  return text + "}}";
+}
+
+TEST(CaseSize, ReadingAndLookUpsGrowLinearly) {
+  ExpectLinear("a case of object members", 5000, [](int n) {
+    CaseFile file(ObjectMembers(n));
+    const auto start = std::chrono::steady_clock::now();
+    const json document = qvhost::ReadCase(file.path);
+    const double seconds = Since(start);
+    EXPECT_EQ(document["fix"].size(), static_cast<std::size_t>(n));
+    return seconds;
+  });
+  // The host's lists and structures, each added and then found by a name
+  // in other letter case, in a scope of their own.
+  QV_Host& host = QV_Host::Instance();
+  auto inScope = [&](int n, const std::function<void(const std::vector<std::string>&)>& work) {
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) names.push_back("name" + std::to_string(i));
+    const int was = host.CurrentScope();
+    const int scope = host.OpenScope();
+    const auto start = std::chrono::steady_clock::now();
+    work(names);
+    const double seconds = Since(start);
+    host.CloseScope(scope);
+    host.ActivateScope(was);
+    return seconds;
+  };
+  auto upper = [](std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+  };
+  ExpectLinear("component lists", 2000, [&](int n) {
+    return inScope(n, [&](const std::vector<std::string>& names) {
+      for (const std::string& name : names) host.AddList(name.c_str());
+      for (const std::string& name : names) ASSERT_NE(host.FindList(upper(name).c_str()), nullptr);
+    });
+  });
+  ExpectLinear("structures", 2000, [&](int n) {
+    // Made before the clock starts: their making is the allocator's.
+    std::vector<QV_ModelType*> made;
+    for (int i = 0; i < n; ++i) made.push_back(new QV_GENERICSTRUCTURE(true));
+    return inScope(n, [&](const std::vector<std::string>& names) {
+      for (int i = 0; i < n; ++i) host.AddStructure(names[i].c_str(), made[i]);
+      for (const std::string& name : names) ASSERT_EQ(host.FindStructure(upper(name).c_str()), made[&name - &names[0]]);
+    });
+  });
+}
+
+// A case given as text, set up; the error, or "" when it was set up.
+std::string SetUpError(const json& document) {
+  qvhost::System system(qvtest::Library());
+  try {
+    qvhost::CheckComponentNames(document);
+    qvhost::SetUpCase(system, document);
+  } catch (const qvhost::HostError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+// `n` names: "prefix0", "prefix1", ...
+json Numbered(const std::string& prefix, int n) {
+  json names = json::array();
+  for (int i = 0; i < n; ++i) names.push_back(prefix + std::to_string(i));
+  return names;
+}
+
+json Flash() {
+  return {{"model", "PROPS_FLASH2"}, {"components", {"BENZENE", "TOLUENE"}}, {"fix", {{"T", 90.0}, {"P", 1.0}}}};
+}
+
+// The reaction example's configuration with `change` in its settings.
+json Reactions(const json& change) {
+  json document = qvhost::ReadCase(std::string(QV_SOURCE_DIR) + "/examples/reaction-gas-reactor.json");
+  document["structures"] = qvhost::ReadCase(std::string(QV_SOURCE_DIR) + "/examples/shared/methanol-reactions.json");
+  document["structures"]["IRXNCFG"]["set"].update(change);
+  return document;
+}
+
+// Sizes given as any number count as the case gave them, and what a case
+// creates (components, lists, structures) counts too: a case past the limit
+// is refused before the work, naming the setting or the count. An unknown
+// name is named as unknown before its size is looked at.
+TEST(CaseSize, EachRefusalNamesItsCause) {
+  const json selector = {{"model", "SIGNALSELECTOR"}};
+  auto with = [](json document, const json& change) {
+    document.merge_patch(change);
+    return document;
+  };
+  json lists = json::object();
+  for (int i = 0; i < 10000; ++i) lists["L" + std::to_string(i)] = {"BENZENE"};
+  json structures = json::object();
+  for (int i = 0; i < 10000; ++i) structures["S" + std::to_string(i)] = {{"class", "KORRXNCFG"}};
+  struct Row {
+    const char* what;
+    json document;
+    std::string says;
+  };
+  const Row rows[] = {
+      {"a whole-valued float", with(selector, {{"set", {{"NSIGNAL", 5000.0}}}}),
+       "case: set.NSIGNAL: asks for 5000.0, past the limit of 1000 a case may create"},
+      {"a float with a fraction", with(selector, {{"set", {{"NSIGNAL", 2.5}}}}),
+       "case: set.NSIGNAL: needs a whole number, not 2.5"},
+      {"an unsigned 64-bit size", with(selector, {{"set", {{"NSIGNAL", 18446744073709551615ULL}}}}),
+       "case: set.NSIGNAL: asks for 18446744073709551615, past the limit"},
+      {"a float past every integer", with(selector, {{"set", {{"NSIGNAL", 1e300}}}}),
+       "case: set.NSIGNAL: asks for 1e+300, past the limit"},
+      {"an unknown global", with(selector, {{"globals", {{"NOSUCH", 5000}}}}),
+       "case: globals.NOSUCH: no such global parameter"},
+      {"an unknown setting", with(selector, {{"set", {{"NOSUCH", 5000.0}}}}), "case: set.NOSUCH: no such property"},
+      {"a float size in a reaction configuration", Reactions({{"NCONCTYPE", 99999.0}}),
+       "case: structures.IRXNCFG.set.NCONCTYPE: asks for 99999.0, past the limit"},
+      {"unknown component names", with(Flash(), {{"components", Numbered("NOSUCH", 20000)}}),
+       "case: components: unknown component NOSUCH0; the routines know"},
+      {"a component twice", with(Flash(), {{"components", {"BENZENE", "TOLUENE", "benzene"}}}),
+       "case: components: benzene is given twice"},
+      {"component lists", with(Flash(), {{"component_lists", lists}}),
+       "case: component_lists: holds 20000 component lists and their members: the sizes of a case"},
+      {"structures", with(Flash(), {{"structures", structures}}),
+       "case: structures: holds 10000 structures: the sizes of a case"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string error = SetUpError(row.document);
+    EXPECT_EQ(error.rfind(row.says, 0), 0u) << error.substr(0, 300);
+  }
+  // Components are counted where their names are not checked (a host of
+  // other routines): past the limit, nothing is made.
+  qvhost::System system(qvtest::Library());
+  try {
+    qvhost::SetUpCase(system, with(Flash(), {{"components", Numbered("C", 2000)}}));
+    ADD_FAILURE() << "2000 components set up";
+  } catch (const qvhost::HostError& error) {
+    EXPECT_EQ(std::string(error.what()).rfind("case: components: holds 2000 components", 0), 0u) << error.what();
+  }
+  EXPECT_EQ(QV_Host::Instance().FindList(qvhost::kDefaultListName), nullptr);
+}
+
+// A whole-valued float is the integer it equals; a list counts its members.
+TEST(CaseSize, WholeFloatsAreTheirIntegers) {
+  auto equations = [](const json& size) {
+    qvhost::System system(qvtest::Library());
+    qvhost::SetUpCase(system, {{"model", "SIGNALSELECTOR"}, {"set", {{"NSIGNAL", size}}}});
+    system.Build();
+    return system.Equations();
+  };
+  EXPECT_EQ(equations(3.0), equations(3));
+  EXPECT_EQ(equations(1000.0), equations(1000));
+  const std::string error = SetUpError({{"model", "SIGNALSELECTOR"}, {"set", {{"NSIGNAL", 1001.0}}}});
+  EXPECT_EQ(error.rfind("case: set.NSIGNAL: asks for 1001.0", 0), 0u) << error;
+}
+
+// A fixed composition that does not sum to 1 is warned of on the export
+// side of the feed connector too, whose variables carry no quantity.
+TEST(CaseSize, WarnsOfAnExportedCompositionThatDoesNotSumToOne) {
+  auto warnings = [](double oxygen) {
+    qvhost::System system(qvtest::Library());
+    qvhost::SetUpCase(system, {{"model", "FENNIXFEED"},
+                               {"components", {"Nitrogen", "Oxygen"}},
+                               {"fix",
+                                {{"EXPORT",
+                                  {{"F", 0.5},
+                                   {"T", 273.15},
+                                   {"P", 101325.0},
+                                   {"H", -2.5e6},
+                                   {"V", 22.4},
+                                   {"Z", {{"Nitrogen", 0.4}, {"Oxygen", oxygen}}}}}}}});
+    system.Build();
+    return qvhost::CompositionWarnings(system);
+  };
+  EXPECT_EQ(warnings(0.2), std::vector<std::string>{"the fixed composition EXPORT.Z sums to 0.6, not 1"});
+  EXPECT_EQ(warnings(0.6), std::vector<std::string>{});
+}
+
+}  // namespace
