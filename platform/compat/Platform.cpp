@@ -128,6 +128,18 @@ bool ElfCovered(Header& h, const char* path, std::string* error) {
                        h.Read<std::uint16_t>(0x2C, &phnum);
   if (!wide) phoff = phoff32;
   if (!ok || phentsize < (wide ? 56 : 32)) return Truncated(path, error, "ELF header");
+  // The section headers end the file: a file cut short loses them first.
+  std::uint64_t shoff = 0;
+  std::uint32_t shoff32 = 0;
+  std::uint16_t shentsize = 0, shnum = 0;
+  ok = wide ? h.Read<std::uint64_t>(0x28, &shoff) && h.Read<std::uint16_t>(0x3A, &shentsize) &&
+                  h.Read<std::uint16_t>(0x3C, &shnum)
+            : h.Read<std::uint32_t>(0x20, &shoff32) && h.Read<std::uint16_t>(0x2E, &shentsize) &&
+                  h.Read<std::uint16_t>(0x30, &shnum);
+  if (!wide) shoff = shoff32;
+  if (!ok) return Truncated(path, error, "ELF header");
+  if (shnum > 0 && (shoff > h.Size() || std::uint64_t(shentsize) * shnum > h.Size() - shoff))
+    return Truncated(path, error, "the section headers lie past the end of the file");
   for (std::uint16_t i = 0; i < phnum; ++i) {
     const std::uint64_t at = phoff + std::uint64_t(i) * phentsize;
     std::uint32_t type = 0;
@@ -184,6 +196,12 @@ bool Loadable(const char* path, std::string* error) {
   if (std::memcmp(magic, "MZ", 2) == 0) return PeCovered(h, path, error);
   return true;  // the loader refuses what it does not know
 }
+
+}  // namespace
+
+bool LibraryFileCovered(const char* path, std::string* error) { return Loadable(path, error); }
+
+namespace {
 
 // A bare name is searched for by the loader: nothing to check here.
 bool NamesAFile(const char* path) { return std::strchr(path, '/') != nullptr || std::strchr(path, '\\') != nullptr; }

@@ -564,6 +564,10 @@ TEST_F(QvHostTest, ErrorsGiveOneLineAndAFailureStatus) {
       {{"run", mistaken("/structures/IRXNCFG/set/ACTIVECONCTYPE/1,2", nullptr)},
        "IRXNCFG: concentration type 1 (phase \"Vapor\"), which reaction \"WGS\" takes, has no basis, "
        "ACTIVECONCTYPE(1, 2): give it one of \"Mole fraction\","},
+      {{"info", "--record-version", "4294967299"}, "--record-version needs a whole number from -2147483648"},
+      {{"info", "--record-version", "99999999999"}, "--record-version needs a whole number from -2147483648"},
+      {{"info", "--library", ""}, "--library needs a value, not an empty one"},
+      {{"run", Example("signal-selector.json"), "--routines", ""}, "--routines needs a value, not an empty one"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
@@ -609,6 +613,7 @@ TEST_F(QvHostTest, HostileInputIsRefusedWithItsCause) {
   };
   const std::string selector = R"({"model": "SIGNALSELECTOR", )";
   const std::string product = R"({"model": "FENNIXPRODUCT", "components": ["Water", "Methanol"], )";
+  const std::string half = TruncatedLibrary("qvmodels", ReadFile(Library("qvmodels")).size() / 2);
   std::vector<Case> cases = {
       {"nested objects",
        {"run", CaseFile(selector + R"("fix": )" + Nested("{\"a\": ", "}", 20000) + "}")},
@@ -627,6 +632,13 @@ TEST_F(QvHostTest, HostileInputIsRefusedWithItsCause) {
       {"a truncated model library",
        {"info", "--library", TruncatedLibrary("qvmodels", 1 << 20)},
        "the file is truncated or damaged"},
+      // Cut in half, with whole load segments but not its section headers:
+      // refused alike by every command.
+      {"half a model library to load", {"info", "--library", half}, "the file is truncated or damaged"},
+      {"half a model library to run",
+       {"run", Example("signal-selector.json"), "--library", half},
+       "the file is truncated or damaged"},
+      {"half a model library to list", {"list", "--library", half}, "the file is truncated or damaged"},
       {"a truncated routine library",
        {"info", "--library", TruncatedLibrary("gpp", 100 << 10)},
        "the file is truncated or damaged"},

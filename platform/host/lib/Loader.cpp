@@ -10,6 +10,10 @@ namespace qvhost {
 
 bool ExportedModels(const char* path, std::vector<std::string>* models, std::string* error) {
   std::vector<std::string> names;
+  // The check a library passes before it is loaded comes first, so that a
+  // file cut short is refused alike by every command, for the same reason.
+  // A file that is not regular is named by the export reader.
+  if (path != nullptr && qvcompat::IsRegularFile(path) && !qvcompat::LibraryFileCovered(path, error)) return false;
   if (!qvcompat::ListExports(path, &names, error)) return false;
   const std::set<std::string> exported(names.begin(), names.end());
   // A library without the initialisation entry is no model library, though

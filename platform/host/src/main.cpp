@@ -2,6 +2,8 @@
 // hands it an initialisation record, builds and solves flowsheets from case
 // files and reports as JSON. `qvhost help` lists the commands.
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +99,11 @@ bool ParseArguments(int argc, char** argv, Options* options) {
       std::fprintf(stderr, "qvhost: %s needs a value\n", arg.c_str());
       return false;
     }
+    // An empty path would silently mean the default.
+    if ((arg == "--library" || arg == "--routines") && argv[i + 1][0] == '\0') {
+      std::fprintf(stderr, "qvhost: %s needs a value, not an empty one\n", arg.c_str());
+      return false;
+    }
     if (arg == "--library") {
       options->library = argv[++i];
     } else if (arg == "--routines") {
@@ -110,9 +117,11 @@ bool ParseArguments(int argc, char** argv, Options* options) {
       }
     } else if (arg == "--record-version") {
       char* end = nullptr;
-      long version = std::strtol(argv[++i], &end, 10);
-      if (end == argv[i] || *end != '\0') {
-        std::fprintf(stderr, "qvhost: --record-version needs a number, not '%s'\n", argv[i]);
+      errno = 0;
+      const long long version = std::strtoll(argv[++i], &end, 10);
+      if (end == argv[i] || *end != '\0' || errno == ERANGE || version < INT_MIN || version > INT_MAX) {
+        std::fprintf(stderr, "qvhost: --record-version needs a whole number from %d to %d, not '%s'\n", INT_MIN,
+                     INT_MAX, argv[i]);
         return false;
       }
       options->record_version = static_cast<int>(version);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #if defined(_WIN32)
 #define QV_WINDOWS 1
@@ -31,6 +32,10 @@ void* OpenLibrary(const char* path);
 void* FindSymbol(void* library, const char* name);
 void CloseLibrary(void* library);
 const char* LastError();
+// The check OpenLibrary makes of a file it is given by path: a regular file
+// that covers what its headers promise (ELF: its loadable segments and its
+// section headers; PE: its sections). False with `error` saying why.
+bool LibraryFileCovered(const char* path, std::string* error);
 
 // File name of a loadable module called `base` ("gpp" -> "gpp.so" / "gpp.dll").
 const char* ModuleSuffix();

@@ -8,8 +8,9 @@ namespace qvhost {
 
 // Every NAME a library file exports with all three of NAMEFactory,
 // NAMEPropertyInfo and _JacDataNAME, read from the file's export table,
-// sorted. False, with `error` set, when the table cannot be read or the
-// library is not a model library (no ZDInitialize).
+// sorted. False, with `error` set, when the file fails the check a library
+// passes before it is loaded (one cut short), the table cannot be read, or
+// the library is not a model library (no ZDInitialize).
 bool ExportedModels(const char* path, std::vector<std::string>* models, std::string* error);
 
 class Loader {
