@@ -158,18 +158,20 @@ TEST(CaseSize, EachRefusalNamesItsCause) {
   };
   const Row rows[] = {
       {"a whole-valued float", with(selector, {{"set", {{"NSIGNAL", 5000.0}}}}),
-       "case: set.NSIGNAL: asks for 5000.0, past the limit of 1000 a case may create"},
+       "case: set.NSIGNAL: asks for 5000.0: the sizes of a case"},
       {"a float with a fraction", with(selector, {{"set", {{"NSIGNAL", 2.5}}}}),
-       "case: set.NSIGNAL: needs a whole number, not 2.5"},
+       "case: set.NSIGNAL: a value of the wrong kind: an integer expected"},
       {"an unsigned 64-bit size", with(selector, {{"set", {{"NSIGNAL", 18446744073709551615ULL}}}}),
-       "case: set.NSIGNAL: asks for 18446744073709551615, past the limit"},
+       "case: set.NSIGNAL: asks for 18446744073709551615: the sizes of a case (the largest integer and the longest "
+       "list of each setting, its components, component lists and their members, and its structures) total "
+       "18446744073709551615, past the limit of 1000 a case may create"},
       {"a float past every integer", with(selector, {{"set", {{"NSIGNAL", 1e300}}}}),
-       "case: set.NSIGNAL: asks for 1e+300, past the limit"},
+       "case: set.NSIGNAL: asks for 1e+300: the sizes of a case"},
       {"an unknown global", with(selector, {{"globals", {{"NOSUCH", 5000}}}}),
        "case: globals.NOSUCH: no such global parameter"},
       {"an unknown setting", with(selector, {{"set", {{"NOSUCH", 5000.0}}}}), "case: set.NOSUCH: no such property"},
       {"a float size in a reaction configuration", Reactions({{"NCONCTYPE", 99999.0}}),
-       "case: structures.IRXNCFG.set.NCONCTYPE: asks for 99999.0, past the limit"},
+       "case: structures.IRXNCFG.set.NCONCTYPE: asks for 99999.0: the sizes of a case"},
       {"unknown component names", with(Flash(), {{"components", Numbered("NOSUCH", 20000)}}),
        "case: components: unknown component NOSUCH0; the routines know"},
       {"a component twice", with(Flash(), {{"components", {"BENZENE", "TOLUENE", "benzene"}}}),
@@ -207,7 +209,7 @@ TEST(CaseSize, WholeFloatsAreTheirIntegers) {
   EXPECT_EQ(equations(3.0), equations(3));
   EXPECT_EQ(equations(1000.0), equations(1000));
   const std::string error = SetUpError({{"model", "SIGNALSELECTOR"}, {"set", {{"NSIGNAL", 1001.0}}}});
-  EXPECT_EQ(error.rfind("case: set.NSIGNAL: asks for 1001.0", 0), 0u) << error;
+  EXPECT_EQ(error.rfind("case: set.NSIGNAL: asks for 1001.0: ", 0), 0u) << error;
 }
 
 // A fixed composition that does not sum to 1 is warned of on the export

@@ -299,7 +299,8 @@ TEST(HostDriver, CaseErrorsNameTheirPlace) {
       {"HOSTTREE", R"({"set": [1, 2]})", "case: set: needs an object"},
       {"SIGNALSELECTOR", R"({"set": {"NSIGNAL": 2000000}})",
        "case: set.NSIGNAL: asks for 2000000: the sizes of a case (the largest integer and the longest list of each "
-       "setting) total 2000000, past the limit of 1000 a case may create"},
+       "setting, its components, component lists and their members, and its structures) total 2000000, past the "
+       "limit of 1000 a case may create"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setup);
