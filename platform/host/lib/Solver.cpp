@@ -369,6 +369,8 @@ class Newton {
   }
 
   void Run();
+  // The start point, within the bounds, once Run has read it.
+  const std::vector<double>& Start() const { return start_; }
 
  private:
   enum class Answer { Yes, No, Again, Refused };
@@ -528,8 +530,13 @@ class Newton {
 
   std::vector<double> Project(const std::vector<double>& x, const Eigen::VectorXd& d, double alpha) const {
     std::vector<double> y(n_);
-    for (std::size_t j = 0; j < n_; ++j)
-      y[j] = std::min(std::max(x[j] + alpha * d[static_cast<Eigen::Index>(j)], lower_[j]), upper_[j]);
+    for (std::size_t j = 0; j < n_; ++j) {
+      double to = x[j] + alpha * d[static_cast<Eigen::Index>(j)];
+      // An unknown bounded only to stay positive (a pressure, a density)
+      // keeps a hundredth of its value, in the second try (see SolveNewton).
+      if (options_.keepPositive && lower_[j] > 0.0 && lower_[j] < 1e-20 && x[j] > 0.0) to = std::max(to, 0.01 * x[j]);
+      y[j] = std::min(std::max(to, lower_[j]), upper_[j]);
+    }
     return y;
   }
 
@@ -676,8 +683,9 @@ class Newton {
   std::vector<double> typical_, size_;
   bool missingScales_ = false;
   int freshFailures_ = 0;
-  std::string unpinned_;  // why the last point whose residuals passed was not the answer
-  bool refits_ = false;   // the system holds local models' fits
+  std::string unpinned_;
+  std::vector<double> start_;  // why the last point whose residuals passed was not the answer
+  bool refits_ = false;        // the system holds local models' fits
   // What the model's Jacobian leaves out where it holds fits: how the fits
   // move with the point (each is redone there, and the model
   // differentiates with the fit held). Learnt from the steps by Broyden's
@@ -705,6 +713,7 @@ void Newton::Run() {
     x[j] = inside;
   }
   if (moved) system_.SetValues(x);
+  start_ = x;
 
   std::vector<double> f;
   bool fresh = false;  // f holds the residuals at x, the system is there
@@ -733,8 +742,8 @@ void Newton::Run() {
       Torn(x, f);
     }
     const std::vector<double> jacobian = system_.JacobianValues();
-    const std::vector<double> scale = MeritScales(m, rows, cols, jacobian, x);
     if (iteration == 0 || missingScales_) FixScales(jacobian, x);
+    const std::vector<double> scale = MeritScales(m, rows, cols, jacobian, x);
     result_.residualNorm = ScaledResidualNorm(f, rows, cols, jacobian, x, result_.rowScales);
     result_.history.push_back(result_.residualNorm);
     if (!std::all_of(f.begin(), f.end(), [](double v) { return std::isfinite(v); })) {
@@ -988,15 +997,40 @@ NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
       if (!line.empty() && why.find(line) == std::string::npos) why += line + "; ";
     throw HostError(why + notSquare);
   }
-  NewtonResult result;
-  try {
-    Newton(system, options, result).Run();
-  } catch (const HostError& error) {
-    result.converged = false;
-    result.stop = "evaluation";
-    result.message = error.what();
-    // No point was evaluated (a pre-call failed): no norm to report.
-    if (result.history.empty()) result.residualNorm = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> start;
+  auto solve = [&system, &start](const NewtonOptions& how) {
+    NewtonResult result;
+    Newton newton(system, how, result);
+    try {
+      newton.Run();
+    } catch (const HostError& error) {
+      result.converged = false;
+      result.stop = "evaluation";
+      result.message = error.what();
+      // No point was evaluated (a pre-call failed): no norm to report.
+      if (result.history.empty()) result.residualNorm = std::numeric_limits<double>::quiet_NaN();
+    }
+    if (start.empty()) start = newton.Start();
+    return result;
+  };
+  NewtonResult result = solve(options);
+  // A second try from the start where the first failed, with the unknowns
+  // that are bounded only to stay positive kept at a hundredth of their
+  // value at least in one step: projected onto its bound, a pressure went
+  // from 1 bar to 1e-30 in one step and a dew point stalled there.
+  if (!result.converged && !options.keepPositive && !start.empty() && result.stop != "evaluation") {
+    NewtonOptions again = options;
+    again.keepPositive = true;
+    try {
+      system.SetValues(start);
+      NewtonResult second = solve(again);
+      if (second.converged) {
+        second.iterations += result.iterations;
+        result = second;
+      }
+    } catch (const HostError&) {
+      // The first try's outcome stands.
+    }
   }
   try {
     system.Postcall();

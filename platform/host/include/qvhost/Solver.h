@@ -20,7 +20,12 @@ struct NewtonOptions {
   // unknown by more than this relative to its size (see Converged in
   // Solver.cpp): a point the equations do not pin down is no answer.
   double convergedStep = 1e-7;
-  // A step this small relative to max(1, |x|) is no step: the solve stalls.
+  // Steps keep unknowns that are bounded only to stay positive (a lower
+  // bound under 1e-20) at a hundredth of their value at least: the second
+  // try of SolveNewton.
+  bool keepPositive = false;
+  // A step this small relative to |x| (and a floor for x near zero) is no
+  // step: the solve stalls.
   double stepTolerance = 1e-12;
 };
 
