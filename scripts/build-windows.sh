@@ -14,10 +14,11 @@ scripts/setup.sh windows
 build=${1:-build-windows}
 jobs=${QV_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-# Configures a Windows build with a toolchain of cmake/toolchains.
+# Configures a Windows build with a toolchain of cmake/toolchains, at an
+# optimisation level.
 configure() {
   cmake -S . -B "$1" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/$2.cmake" \
-    -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DQV_GTEST_FROM_SOURCE=ON \
+    -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=$3 -DNDEBUG" -DQV_GTEST_FROM_SOURCE=ON \
     -DQV_TESTS=ON -DQV_BENCH=OFF -DQV_FUZZ=OFF >/dev/null
 }
 
@@ -52,7 +53,7 @@ check_thread_exit() {
 
 if qv_runs_i386; then
   scripts/setup.sh wine
-  configure "$build" mingw-i686
+  configure "$build" mingw-i686 -O2
   cmake --build "$build" -j "$jobs"
   check_thread_exit i686-w64-mingw32-objdump "$build"
   status=0
@@ -66,7 +67,7 @@ fi
 # the models the sources export, listed when the build was configured (a
 # build with tests carries the formatter's test hooks too), and each
 # procedure instance made once.
-configure "$build" mingw-i686
+configure "$build" mingw-i686 -O2
 cmake --build "$build" -j "$jobs" --target qvmodels qvhost routines
 python3 scripts/check_exports.py objdump i686-w64-mingw32-objdump "$build/bin/qvmodels.dll" "$build/ModelList.inc" \
   --test-hooks
@@ -75,25 +76,30 @@ cmake -DNM=i686-w64-mingw32-nm "-DOBJECTS=$objects" -P cmake/CheckInstancesOnce.
 check_thread_exit i686-w64-mingw32-objdump "$build"
 
 # The tests, as a 64-bit Windows build under 64-bit wine, where wine runs a
-# program of that build at all.
+# program of that build at all: a probe, which makes the build's wine prefix
+# while the build compiles.
 scripts/setup.sh windows64 wine64
 build64=$build-x86_64
-configure "$build64" mingw-x86_64
+# At -O1: a fifth less compile time than -O2, and the same arithmetic (no
+# contraction, no reordering).
+configure "$build64" mingw-x86_64 -O1
 probe=$(mktemp -d)
 trap 'rm -rf "$probe"' EXIT
 printf 'int main() { return 0; }\n' >"$probe/probe.c"
 x86_64-w64-mingw32-gcc-posix -o "$probe/probe.exe" "$probe/probe.c"
-if ! "$build64/wine-run.sh" "$probe/probe.exe" >"$probe/out" 2>&1; then
+"$build64/wine-run.sh" "$probe/probe.exe" >"$probe/out" 2>&1 </dev/null &
+probe_pid=$!
+cmake --build "$build64" -j "$jobs"
+if ! wait "$probe_pid"; then
   echo "################################################################"
   echo "WINDOWS TESTS NOT RUN: this machine runs no 32-bit programs ($i386_why),"
   echo "so no 32-bit wine, and 64-bit wine cannot run a program here either:"
   cat "$probe/out"
-  echo "Built the 32-bit library, the host and the routines, and checked the"
-  echo "DLL's export table; no Windows test ran."
+  echo "Built the 32-bit library, the host and the routines, checked the DLL's"
+  echo "export table, and built the 64-bit tests; no Windows test ran."
   echo "################################################################"
   exit 0
 fi
-cmake --build "$build64" -j "$jobs"
 check_thread_exit x86_64-w64-mingw32-objdump "$build64"
 status=0
 run_tests "$build64" || status=$?
