@@ -332,13 +332,15 @@ void QV_CALCCONC::Describe(qv::Walker& w) {
       // A type with its phase and no basis has no conversion equations: a
       // reaction on it would be left without its concentrations.
       QV_STRINGPARAMETER* basis = Element(cf->ACTIVECONCTYPE, Asking::Evaluating, d, 2);
-      const char* user = nullptr;
+      // The reaction's name is copied: the text EachText hands over lasts
+      // only for its call.
+      char user[128] = "";
       if (basis != nullptr && *basis->fv() == '\0')
         qv::rxn::EachText(cf->RXNSET.fv(), [&](const char* r) {
           QV_INTEGERPARAMETER* t = qv::rxn::Target(cf->RXNCONCTYPE, r);
-          if (user == nullptr && t != nullptr && t->fv() == d) user = r;
+          if (user[0] == '\0' && t != nullptr && t->fv() == d) std::snprintf(user, sizeof user, "%s", r);
         });
-      if (user != nullptr) {
+      if (user[0] != '\0') {
         w.At(qv::Walker::When::Counting, [&] {
           qv::ReportFault(
               "%s: concentration type %d (phase \"%s\"), which reaction \"%s\" takes, has no basis, "
