@@ -179,13 +179,13 @@ TEST(Flash3Solve, StabilityCheckResidualsAreThePointsOwn) {
   s.Residuals();
   s.Host().SetValues(answer);
   EXPECT_EQ(s.Residuals(), there);
+  // Started again at the whole answer, a new system is there at once.
   json restart = c;
-  for (const char* v : {"LF1", "LF2", "P"}) restart["guess"][v] = s.Value(v);
-  for (const char* ph : {"X1", "X2", "Y"})
-    for (const std::string& k : a.components) restart["guess"][ph][k] = s.Value(std::string(ph) + "." + k);
+  restart["guess"] = json::object();
+  for (int j = 0; j < s.Host().Unknowns(); ++j) restart["guess"][s.Host().UnknownName(j)] = answer[j];
   Solved again(restart);
   ASSERT_TRUE(again.result.converged) << again.result.message;
-  EXPECT_LE(again.result.iterations, 2);
+  EXPECT_LE(again.result.iterations, 1);
 }
 
 }  // namespace
