@@ -174,6 +174,17 @@ bool PeCovered(Header& h, const char* path, std::string* error) {
     if (rawSize != 0 && (raw > h.Size() || rawSize > h.Size() - raw))
       return Truncated(path, error, "a section lies past the end of the file");
   }
+  // The COFF symbol table and the string table after it (the long section
+  // names a mingw DLL's debug sections take): a file cut there loads, and
+  // dies when they are read.
+  std::uint32_t symbols = 0, count = 0, strings = 0;
+  if (!h.Read(std::uint64_t(pe) + 12, &symbols) || !h.Read(std::uint64_t(pe) + 16, &count))
+    return Truncated(path, error, "PE header");
+  if (symbols != 0) {
+    const std::uint64_t end = std::uint64_t(symbols) + std::uint64_t(count) * 18;
+    if (end > h.Size() || !h.Read(end, &strings) || strings > h.Size() - end)
+      return Truncated(path, error, "the symbol table lies past the end of the file");
+  }
   return true;
 }
 
