@@ -3,8 +3,8 @@
 // rigorous example flashes and feeds moved about them, water with benzene
 // in place of toluene, and free water from a little to nearly all of the
 // feed. The equation form starts from the procedure's answer, which must
-// be a root of its equations: it converges in a few steps (those an absent
-// phase's composition takes) and stays there.
+// be a root of its equations, an absent phase's composition completed as
+// the host completes it: it converges in a few steps and stays there.
 #include <cmath>
 #include <string>
 
@@ -24,6 +24,12 @@ std::string Basis(const json& c) {
   return "Procedure";
 }
 
+// A phase's fraction in a solved case: a two-phase flash states only VF.
+double Fraction(Solved& s, const std::string& name) {
+  const double fraction = s(name);
+  return std::isnan(fraction) ? 1.0 - s("VF") : fraction;
+}
+
 // The values the flash determines, as a case's start values.
 const Names kScalars = {"T", "P", "VF", "LF", "LF1", "LF2"};
 const Names kPhases = {"X", "Y", "X1", "X2"};
@@ -33,8 +39,16 @@ json StartAt(json c, Solved& from) {
   json& g = c["guess"];
   for (const std::string& v : kScalars)
     if (g.contains(v)) g[v] = from(v);
-  for (const std::string& phase : kPhases) {
+  for (std::size_t p = 0; p < kPhases.size(); ++p) {
+    const std::string& phase = kPhases[p];
     if (!g.contains(phase)) continue;
+    // An absent phase's composition is a convention, which the two forms
+    // state differently: the host completes it as the equation form states
+    // it (from its own solve of the procedure form).
+    if (Fraction(from, kFractions[p]) <= 1e-9) {
+      g.erase(phase);
+      continue;
+    }
     for (const std::string& k : from.components) g[phase][k] = from(phase + "." + k);
   }
   return c;
@@ -91,9 +105,10 @@ TEST(RoutineSweep, ProcedureFormsAgreeWithTheEquationForms) {
       Solved equations(StartAt(c, procedure));
       ++cases;
       EXPECT_TRUE(equations.result.converged);
-      // Near the plait point (butanol-methanol split, water 0.65) the root is
-      // nearly double and Newton closes on it linearly, by halves: 9 steps.
-      EXPECT_LE(equations.result.iterations, 10);
+      // Two steps at most on every math library; near the plait point
+      // (butanol-methanol split, water 0.65) an absent liquid started at 0
+      // fraction and 0 factor took 9 to 34, as the last bits fell.
+      EXPECT_LE(equations.result.iterations, 5);
       double worst = 0;
       std::string where;
       auto compare = [&](const std::string& path) {
@@ -107,9 +122,7 @@ TEST(RoutineSweep, ProcedureFormsAgreeWithTheEquationForms) {
       // normalise it; the equation forms scale a locked liquid's by ½).
       for (std::size_t p = 0; p < kPhases.size(); ++p) {
         if (!c["guess"].contains(kPhases[p])) continue;
-        double fraction = procedure(kFractions[p]);
-        if (std::isnan(fraction)) fraction = 1.0 - procedure("VF");
-        if (fraction > 1e-9)
+        if (Fraction(procedure, kFractions[p]) > 1e-9)
           for (const std::string& k : procedure.components) compare(kPhases[p] + "." + k);
       }
       EXPECT_LT(worst, 1e-7) << where;

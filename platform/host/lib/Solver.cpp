@@ -269,6 +269,9 @@ const int kWatchdog = 8;
 // on a bound): it is kept only where it lowers the merit at once, and is
 // otherwise taken as singular and the damped step is taken instead.
 const double kLongestStep = 1e10;
+// A step that moves an unknown by less than this share of its size (and
+// floor) is rounding, whichever way it points.
+const double kNegligibleStep = 1e-9;
 // Halvings of a Newton step before the regularised step is taken instead.
 const int kBacktracks = 8;
 // Sufficient decrease of the merit (Armijo's constant).
@@ -560,6 +563,14 @@ class Newton {
 
   bool AtLower(const std::vector<double>& x, std::size_t j) const { return x[j] <= lower_[j]; }
   bool AtUpper(const std::vector<double>& x, std::size_t j) const { return x[j] >= upper_[j]; }
+  // Whether a step moves an unknown at a bound outward by more than
+  // rounding. Held for a step of 1e-32 out of a bound of zero, an unknown
+  // changed the step of every other: the solve's path turned on the math
+  // library's last bits.
+  bool Outward(const std::vector<double>& x, std::size_t j, double step) const {
+    const double out = AtLower(x, j) ? -step : AtUpper(x, j) ? step : 0.0;
+    return out > kNegligibleStep * (std::fabs(x[j]) + Floor(j));
+  }
 
   // Solves (A_F'A_F + mu S^2) p = -A_F'r over the free columns F (the held
   // ones do not move).
@@ -842,7 +853,7 @@ void Newton::Run() {
         bool anyHeld = false;
         for (std::size_t j = 0; j < n_; ++j) {
           const Eigen::Index k = static_cast<Eigen::Index>(j);
-          held[j] = (AtLower(x, j) && d[k] < 0) || (AtUpper(x, j) && d[k] > 0);
+          held[j] = Outward(x, j, d[k]);
           anyHeld = anyHeld || held[j];
         }
         if (anyHeld) {

@@ -33,6 +33,7 @@ struct PhaseAt {
   double fraction;
   std::vector<double> x;
   std::string x_path, factor_path;  // the model's composition and phase factor
+  std::string lock_path;            // a liquid's lock, where the model's fit sets one
 };
 
 QV_VarParam* VarAt(System& system, const std::string& path) { return dynamic_cast<QV_VarParam*>(system.Find(path)); }
@@ -156,6 +157,8 @@ bool ReadFlash(System& system, FlashAt* f) {
     phase("liquid 1", false, "LF1", "X1", "L1FACTOR");
     if (full) {
       phase("liquid 2", false, "LF2", "X2", "L2FACTOR");
+      phases[1].lock_path = at + "LOCK1";
+      phases[2].lock_path = at + "LOCK2";
       f->slots = 2;
     } else {
       if (mixture.Water() < 0) return false;
@@ -219,16 +222,34 @@ std::vector<double> VapourW(const FlashAt& f) {
 void CompleteAbsentPhases(System& system, const std::vector<std::string>& started) {
   FlashAt f;
   if (!ReadFlash(system, &f) || f.saturation) return;
+  // The locks the model's fit sets, read where it sets them: in an
+  // evaluation at the start point, whose values (a split the fit found,
+  // say) the flash is read at again.
+  bool locks = false;
+  for (const PhaseAt& ph : f.phases) locks = locks || !ph.lock_path.empty();
+  try {
+    if (locks && !system.Precalled()) system.Precall();
+    if (locks) system.Residuals();
+  } catch (const HostError&) {
+    locks = false;
+  }
+  if (locks && !ReadFlash(system, &(f = FlashAt()))) return;
   const qvr::Mixture mixture(f.indices);
   const std::size_t n = f.names.size();
   std::vector<double> x = system.Values();
+  std::vector<double> over(f.phases.size(), 1.0);
+  for (std::size_t p = 0; locks && p < f.phases.size(); ++p) {
+    const QV_VarParam* lock = f.phases[p].lock_path.empty() ? nullptr : VarAt(system, f.phases[p].lock_path);
+    if (lock != nullptr && std::isfinite(lock->Real()) && lock->Real() > 0) over[p] = 1 + lock->Real();
+  }
   std::set<std::string> mine(started.begin(), started.end());
   auto put = [&](const std::string& name, double value) {
     if (!mine.count(name)) return;
     for (int j = 0; j < system.Unknowns(); ++j)
       if (system.UnknownName(j) == name) x[static_cast<std::size_t>(j)] = value;
   };
-  for (const PhaseAt& ph : f.phases) {
+  for (std::size_t p = 0; p < f.phases.size(); ++p) {
+    const PhaseAt& ph = f.phases[p];
     if (ph.fraction > kPresent || ph.x_path.empty()) continue;
     std::vector<double> w(n, 0.0);
     if (ph.vapour) {
@@ -242,10 +263,14 @@ void CompleteAbsentPhases(System& system, const std::vector<std::string>& starte
       for (std::size_t i = 0; i < n; ++i)
         if (std::isfinite(f.d[i])) w[i] = std::exp(f.d[i] - lng[i]);
     }
+    // A locked liquid's K-values are (1 + lock) times its own: its
+    // incipient composition is the trial's over that, and its factor clear
+    // of 0. Left at the trial's, the liquid started where both its fraction
+    // and its factor are 0, and the solve took a dozen steps to leave.
     double sum = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      sum += w[i];
-      put(ph.x_path.substr(f.at.size()) + "." + f.names[i], w[i]);
+      sum += w[i] / over[p];
+      put(ph.x_path.substr(f.at.size()) + "." + f.names[i], w[i] / over[p]);
     }
     put(ph.factor_path.substr(f.at.size()), std::max(0.0, 1 - sum));
   }
