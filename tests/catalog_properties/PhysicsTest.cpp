@@ -4,6 +4,7 @@
 // outside the correlations' ranges.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -304,7 +305,10 @@ TEST_F(Physics, ByNameMatchesTheOwnRoutines) {
     Reals named = CallRoutine(gpp, "JT55IF_gpipztp", {v.name, x, 60.0, 1.5}, {-3}, comps);
     Reals own = CallRoutine(gpp, v.routine, v.inputs, {-3}, comps);
     ASSERT_EQ(named.size(), 3u) << v.name;
-    EXPECT_EQ(named, own) << v.name;
+    // To the last bits: by name, the vapour pressures are converted to bar
+    // by a factor, by their own routine by a division.
+    for (std::size_t i = 0; i < own.size(); ++i)
+      EXPECT_NEAR(named[i], own[i], 4 * DBL_EPSILON * std::fabs(own[i])) << v.name << " " << i;
   }
   Reals mw = CallRoutine(gpp, "JT55IF_gpipz", {"Mol Weight", x}, {1}, comps);
   ASSERT_EQ(mw.size(), 1u);

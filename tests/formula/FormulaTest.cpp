@@ -109,7 +109,8 @@ TEST(Formula, EveryOccurrenceCarriesItsOwnDerivative) {
 
   const double TK = 26.85 + 273.15, P = std::pow(TK, 1.5), a = 0.01 * -1e6 / (8.31433 * TK), E = std::exp(a);
   const double rate = 2.0 * P * E;
-  EXPECT_NEAR(f.Value(), 0.7 - rate, 1e-15);
+  // To rounding: the formula's power may not round as std::pow does.
+  EXPECT_NEAR(f.Value(), 0.7 - rate, 1e-14 * rate);
   const double power = -2.0 * E * 1.5 * std::pow(TK, 0.5), exponential = -rate * (-a / TK);
   ExpectEntries(v, f,
                 {{&K, 1.0},

@@ -126,9 +126,11 @@ TEST(Reactor, GenerationRatesByHand) {
   EXPECT_NEAR(s.Value("IRXNMODEL.RATE.MEOH"), hand.meoh, 1e-8 * std::fabs(hand.meoh));
   EXPECT_NEAR(s.Value("IRXNMODEL.MW.Vapor"), hand.mw, 1e-12 * hand.mw);
   const double generated[] = {-hand.wgs - hand.meoh, -hand.wgs, hand.wgs, hand.wgs - 2.0 * hand.meoh, hand.meoh};
+  // Against the rates that make them up: hydrogen's is a difference of the
+  // two, and the solve's last digits of each need not cancel as the hand's.
+  const double terms = std::fabs(hand.wgs) + 2.0 * std::fabs(hand.meoh);
   for (int i = 0; i < 5; ++i)
-    EXPECT_NEAR(s.Value("IRXNMODEL.COMPRATE.Vapor," + kSpecies[i]), kHoldup * generated[i],
-                1e-8 * std::fabs(generated[i]))
+    EXPECT_NEAR(s.Value("IRXNMODEL.COMPRATE.Vapor," + kSpecies[i]), kHoldup * generated[i], 1e-8 * kHoldup * terms)
         << kSpecies[i];
 }
 
