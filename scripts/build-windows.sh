@@ -3,9 +3,11 @@
 # Windows, the target (PE32 DLLs and programs in <build>/bin), and runs every
 # test under wine. Where the machine cannot run 32-bit programs, 32-bit wine
 # cannot either: the 32-bit library, host and routines are then built and the
-# DLL's export table checked, and the tests run as a 64-bit Windows build
-# (<build>-x86_64) under 64-bit wine, with the same C runtime and Windows
-# calls. QV_NO_I386=1 takes that path anywhere. The stage says which it ran.
+# DLL's export table checked. With QV_WINE64=1 the tests then run as a 64-bit
+# Windows build (<build>-x86_64) under 64-bit wine, with the same C runtime
+# and Windows calls: about seven more minutes on two cores, which CI's budget
+# does not hold beside the 32-bit tests under qemu. QV_NO_I386=1 takes the
+# no-32-bit path anywhere. The stage says which it ran.
 # Usage: scripts/build-windows.sh [build-dir]   (default build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -74,6 +76,16 @@ python3 scripts/check_exports.py objdump i686-w64-mingw32-objdump "$build/bin/qv
 objects=$(find "$build/CMakeFiles/qvmodels.dir" -name '*.obj' | sort | paste -sd '|')
 cmake -DNM=i686-w64-mingw32-nm "-DOBJECTS=$objects" -P cmake/CheckInstancesOnce.cmake
 check_thread_exit i686-w64-mingw32-objdump "$build"
+
+if [ "${QV_WINE64:-0}" != 1 ]; then
+  echo "################################################################"
+  echo "WINDOWS TESTS NOT RUN: this machine runs no 32-bit programs ($i386_why),"
+  echo "so no 32-bit wine. Built the 32-bit library, the host and the routines"
+  echo "and checked the DLL's export table. QV_WINE64=1 runs every test as a"
+  echo "64-bit Windows build under 64-bit wine."
+  echo "################################################################"
+  exit 0
+fi
 
 # The tests, as a 64-bit Windows build under 64-bit wine, where wine runs a
 # program of that build at all: a probe, which makes the build's wine prefix
