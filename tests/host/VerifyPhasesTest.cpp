@@ -1,8 +1,9 @@
 // The stability check of a solved flash (qvhost::VerifyPhases) at points
 // set by hand: the trivial root of two equal liquids where the feed splits,
-// a supersaturated vapour beside free water, a two-phase flash whose one
-// liquid splits (a warning: the model holds no second liquid) and the
-// stable state itself.
+// a supersaturated vapour beside free water, two near liquids of a binary
+// whose stable split is another, a two-phase flash whose one liquid splits
+// (a warning: the model holds no second liquid) and the stable state
+// itself.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,6 +60,26 @@ TEST(VerifyPhases, FindsThePhaseThatWouldFormAndOnlyThat) {
         {"Y", feed}},
        "",
        false},
+      // A root the smooth form reached at 123.8 C, under the mixture's
+      // critical solution point: two liquids a percent apart; the water-rich
+      // liquid of the stable state has no place in it, but the model holds
+      // that state (a binary has two phases at most).
+      {"two near liquids of a binary, whose split is another",
+       json{{"model", "PROPS_FLASH3"},
+            {"components", {"WATER", "1-BUTANOL"}},
+            {"set", {{"PROPMODE", "Rigorous"}, {"LLSTABILITYCHECK", "On"}, {"FLASHBASIS", "SmoothEquation"}}},
+            {"fix",
+             {{"T", 123.84117238894261},
+              {"P", 3.832545139056804},
+              {"Z", {{"WATER", 0.70086}, {"1-BUTANOL", 0.29914}}}}}},
+       {{"VF", 9.915e-07},
+        {"LF1", 0.7129735},
+        {"LF2", 0.2870255},
+        {"X1", {{"WATER", 0.6980646}, {"1-BUTANOL", 0.3019358}}},
+        {"X2", {{"WATER", 0.7078185}, {"1-BUTANOL", 0.2921814}}},
+        {"Y", {{"WATER", 0.5610702}, {"1-BUTANOL", 0.1867924}}}},
+       "a split of liquid 1",
+       true},
       {"all the toluene in a vapour over free water",
        toluene,
        {{"VF", 0.516},

@@ -344,8 +344,13 @@ Verification VerifyPhases(System& system) {
     for (const PhaseAt* liquid : liquids) known = known || MaxDifference(liquid->x, trial.x) < 1e-3;
     if (known) continue;
     const bool room = static_cast<int>(liquids.size()) < slots;
+    // At fixed T and P no more phases coexist than the feed has components:
+    // where the model holds as many liquids as that, beside a vapour, the
+    // stable state fits it whichever liquids it holds now. Two liquids of a
+    // binary a percent apart, both present, were taken for a full model.
+    const bool fits = room || static_cast<int>(n) <= slots;
     std::string phase = liquids.empty() ? "a liquid" : room ? "a second liquid" : "a split of " + liquids[0]->name;
-    found(phase, trial.tm, trial.x, room);
+    found(phase, trial.tm, trial.x, fits);
     break;  // the most negative tells
   }
   return out;
