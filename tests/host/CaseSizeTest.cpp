@@ -47,7 +47,8 @@ void ExpectLinear(const std::string& what, int n, const std::function<double(int
 
 // A case file of this test's own, beside the program.
 struct CaseFile {
-  explicit CaseFile(const std::string& text) : path(std::string(QV_BINARY_DIR) + "/bin/case-size-test.json") {
+  explicit CaseFile(const std::string& text)
+      : path(std::string(QV_BINARY_DIR) + "/bin/case-size-test-" + qvtest::ProcessTag() + ".json") {
     std::ofstream(path, std::ios::binary) << text;
   }
   ~CaseFile() { std::remove(path.c_str()); }

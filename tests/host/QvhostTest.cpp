@@ -21,6 +21,7 @@
 #include "qvcompat/Platform.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Loader.h"
+#include "support/Harness.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ std::string ReadText(const std::string& path) {
 std::string Scratch(const std::string& ending) {
   static int counter = 0;
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  return Beside(std::string("qvhost-test-") + test->test_suite_name() + "-" + test->name() + "-" +
-                std::to_string(++counter) + ending);
+  return Beside(std::string("qvhost-test-") + qvtest::ProcessTag() + "-" + test->test_suite_name() + "-" +
+                test->name() + "-" + std::to_string(++counter) + ending);
 }
 
 // Runs qvhost (beside the test program) with `arguments`.

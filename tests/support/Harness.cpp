@@ -11,7 +11,17 @@
 #include "frame/Sites.h"
 #include "orvexp/Host.h"
 
+#ifdef _WIN32
+#include <process.h>
+#define QV_PROCESS_ID _getpid
+#else
+#include <unistd.h>
+#define QV_PROCESS_ID getpid
+#endif
+
 namespace qvtest {
+
+std::string ProcessTag() { return std::to_string(static_cast<long>(QV_PROCESS_ID())); }
 
 namespace {
 

@@ -51,6 +51,10 @@ using nlohmann::json;
 // systems built afterwards find it by `name` before the library's exports.
 void RegisterModel(const std::string& name, qvhost::ModelFactory factory);
 
+// This process's id, for the names of files a test writes: a program may
+// run twice at once (its entries, and its OtherLibm entry), in one folder.
+std::string ProcessTag();
+
 // The model library beside the test program, opened once.
 qvhost::Loader& Library();
 
