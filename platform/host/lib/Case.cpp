@@ -240,8 +240,7 @@ void AddSection(QV_Containable& root, const json& owner, const char* name, const
     for (std::size_t i = first; i < out.size(); ++i) {
       std::string path;
       for (const std::string& key : out[i].keys) {
-        for (char c : key) path += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        path += '\x1f';
+        path += Folded(key) + '\x1f';
       }
       auto found = seen.emplace(path, item.key());
       if (!found.second)

@@ -694,8 +694,8 @@ class Newton {
   std::vector<double> typical_, size_;
   bool missingScales_ = false;
   int freshFailures_ = 0;
-  std::string unpinned_;
-  std::vector<double> start_;  // why the last point whose residuals passed was not the answer
+  std::string unpinned_;       // why the last point whose residuals passed was not the answer
+  std::vector<double> start_;  // the start point, within the bounds
   bool refits_ = false;        // the system holds local models' fits
   // What the model's Jacobian leaves out where it holds fits: how the fits
   // move with the point (each is redone there, and the model
@@ -965,10 +965,6 @@ void Newton::Run() {
     fresh = true;
   }
 }
-
-}  // namespace
-
-namespace {
 
 // Fixed values far beyond their types' typical sizes (a pressure given in
 // Pa where the models take bar): named first where a solve fails, since a

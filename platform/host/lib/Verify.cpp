@@ -228,8 +228,10 @@ void CompleteAbsentPhases(System& system, const std::vector<std::string>& starte
   bool locks = false;
   for (const PhaseAt& ph : f.phases) locks = locks || !ph.lock_path.empty();
   try {
-    if (locks && !system.Precalled()) system.Precall();
-    if (locks) system.Residuals();
+    if (locks) {
+      if (!system.Precalled()) system.Precall();
+      system.Residuals();
+    }
   } catch (const HostError&) {
     locks = false;
   }

@@ -49,15 +49,6 @@ T* FindByName(const std::vector<std::pair<std::string, T*>>& entries, const char
   return nullptr;
 }
 
-// A name as SameText compares it: ASCII letters folded, for the hashed
-// look-ups of structures and lists (a case may give thousands).
-std::string Folded(const char* name) {
-  std::string key = name;
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  return key;
-}
-
 void ForgetStandIn(std::vector<std::string>& standIns, const char* name) {
   for (auto it = standIns.begin(); it != standIns.end(); ++it)
     if (orvexp_detail::SameText(it->c_str(), name)) {
@@ -330,7 +321,7 @@ QV_Containable* QV_Host::GlobalAt(int i) const {
 
 QV_ModelType* QV_Host::FindStructure(const char* name) const {
   if (name == nullptr) return nullptr;
-  auto found = rep_->structureAt.find(Folded(name));
+  auto found = rep_->structureAt.find(orvexp_detail::Folded(name));
   return found == rep_->structureAt.end() ? nullptr : rep_->structures[found->second].second;
 }
 
@@ -338,7 +329,7 @@ void QV_Host::AddStructure(const char* name, QV_ModelType* structure) {
   if (name == nullptr || structure == nullptr) return;
   // A structure the host keeps answers to its name.
   if (structure->Owner() == nullptr && structure->Name()[0] == '\0') structure->SetOwnerAndName(nullptr, name);
-  auto found = rep_->structureAt.emplace(Folded(name), rep_->structures.size());
+  auto found = rep_->structureAt.emplace(orvexp_detail::Folded(name), rep_->structures.size());
   if (!found.second) {
     auto& entry = rep_->structures[found.first->second];
     if (entry.second == structure) return;
@@ -399,7 +390,7 @@ bool QV_Host::IsStandIn(const char* name) const {
 
 QV_ComponentList* QV_Host::FindList(const char* name) const {
   if (name == nullptr) return nullptr;
-  auto found = rep_->listNamed.find(Folded(name));
+  auto found = rep_->listNamed.find(orvexp_detail::Folded(name));
   return found == rep_->listNamed.end() ? nullptr : found->second;
 }
 
@@ -407,7 +398,7 @@ QV_ComponentList* QV_Host::AddList(const char* name) {
   if (QV_ComponentList* existing = FindList(name)) return existing;
   rep_->lists.emplace_back(new QV_ComponentList(name));
   QV_ComponentList* list = rep_->lists.back().get();
-  rep_->listNamed.emplace(Folded(list->Name()), list);
+  rep_->listNamed.emplace(orvexp_detail::Folded(list->Name()), list);
   if (rep_->defaultList == nullptr) rep_->defaultList = list;
   orvexp_detail::ListLinksChanged();
   return list;

@@ -99,6 +99,14 @@ inline bool IsLeaf(const QV_Containable& object) {
   return !object.IsReference() && !object.IsAnArray() && !object.IsModel();
 }
 
+// A text as SameMember folds it (ASCII letters to lower case): the key of a
+// hashed look-up that finds what SameText would.
+inline std::string Folded(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  return text;
+}
+
 // Case-insensitive text equality (null reads as ""), as SameMember folds:
 // inline, since every lookup of a property by name compares through it.
 inline bool SameText(const char* a, const char* b) { return SameMember(a ? a : "", b ? b : ""); }

@@ -31,11 +31,7 @@ int IndexIn(const QV_SetValue& set, const JTValue& index) {
 // elements are found by the lower-case form of their indices, in constant
 // time, so that an array of n elements is made and walked in about n.
 std::string FoldedKey(const std::pair<std::string, std::string>& key) {
-  std::string out = key.first;
-  out += '\0';
-  out += key.second;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+  return orvexp_detail::Folded(key.first + '\0' + key.second);
 }
 
 }  // namespace
