@@ -5,6 +5,7 @@
 // feed. The equation form starts from the procedure's answer, which must
 // be a root of its equations, an absent phase's composition completed as
 // the host completes it: it converges in a few steps and stays there.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -84,7 +85,7 @@ TEST(RoutineSweep, ProcedureFormsAgreeWithTheEquationForms) {
       {"flash3-water-toluene-boiling", {0.5}, "TOLUENE", "BENZENE", 0.5},
       {"flash2w-water-alkanes-tp", {-1, 0.05, 0.9, 0.99}},
   };
-  int cases = 0, disagree = 0;
+  int cases = 0, disagree = 0, most = 0;
   for (const Sweep& s : sweeps) {
     json base = flashtest::Example(s.example);
     if (!s.from.empty()) base = Renamed(base, s.from, s.to);
@@ -105,7 +106,9 @@ TEST(RoutineSweep, ProcedureFormsAgreeWithTheEquationForms) {
       Solved equations(StartAt(c, procedure));
       ++cases;
       EXPECT_TRUE(equations.result.converged);
-      // Two steps at most on every math library; near the plait point
+      most = std::max(most, equations.result.iterations);
+      // Two steps at most natively and under each of the other-libm seeds 0
+      // to 15: the bound of 5 leaves three. Near the plait point
       // (butanol-methanol split, water 0.65) an absent liquid started at 0
       // fraction and 0 factor took 9 to 34, as the last bits fell.
       EXPECT_LE(equations.result.iterations, 5);
@@ -129,7 +132,8 @@ TEST(RoutineSweep, ProcedureFormsAgreeWithTheEquationForms) {
       if (!(worst < 1e-7) || !equations.result.converged) ++disagree;
     }
   }
-  std::printf("procedure against equation forms: %d of %d cases disagree\n", disagree, cases);
+  std::printf("procedure against equation forms: %d of %d cases disagree; at most %d iterations\n", disagree, cases,
+              most);
 }
 
 }  // namespace
