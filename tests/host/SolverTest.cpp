@@ -234,3 +234,28 @@ TEST(Solver, ConvergedAnswersHoldWhenEvaluatedAfresh) {
   }
   EXPECT_GE(converged, static_cast<int>(cases.size()) - 2);
 }
+
+// A specification the equations leave loose is no answer: all vapour (VF 1)
+// holds at every temperature above the dew point, the liquid's factor taking
+// up the slack, and a solve started there stops anywhere on that line. It
+// stops "undetermined" and names the unknowns that move together; the dew
+// point itself, stated with VFR 1, is an answer.
+TEST(Solver, ALineOfAnswersIsUndetermined) {
+  const json vapour = {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}};
+  const json line = {
+      {"fix", {{"VF", 1.0}}},
+      {"guess",
+       {{"T", 130.0}, {"LF", 0.0}, {"Y", vapour}, {"X", {{"BENZENE", 0.3}, {"TOLUENE", 0.6}, {"N-HEXANE", 0.1}}}}}};
+  Case loose("flash2-hydrocarbons-pv", line);
+  const qvhost::NewtonResult r = qvhost::SolveNewton(*loose.system);
+  EXPECT_FALSE(r.converged);
+  EXPECT_EQ(r.stop, "undetermined") << r.message;
+  EXPECT_NE(r.message.find("T"), std::string::npos) << r.message;
+  EXPECT_NE(r.message.find("LFACTOR"), std::string::npos) << r.message;
+
+  Case dew("flash2-hydrocarbons-pv", {{"fix", {{"VF", nullptr}, {"VFR", 1.0}}}, {"guess", line["guess"]}});
+  const qvhost::NewtonResult d = qvhost::SolveNewton(*dew.system);
+  ASSERT_TRUE(d.converged) << d.message;
+  EXPECT_NEAR(dynamic_cast<QV_VarParam*>(dew.system->Find("VF"))->Real(), 1.0, 1e-9);
+  EXPECT_LT(dynamic_cast<QV_VarParam*>(dew.system->Find("T"))->Real(), 100.0);
+}

@@ -36,8 +36,9 @@ bool Given(const std::set<std::string>& paths, const std::string& name) {
 }
 
 // The procedure form of an equation form's state, as its fixed variables
-// ask: T and P, P and H, P and VF, T and VF. Empty when the model's
-// FLASHBASIS is not an equation form.
+// ask: T and P, P and H, P and VF, T and VF; a required vapour fraction
+// (VFR, a dew point at 1, a bubble point at 0) as that VF. Empty when the
+// model's FLASHBASIS is not an equation form.
 std::string ProcedureForm(System& system, const nlohmann::json& document) {
   auto* basis = dynamic_cast<QV_VarParam*>(system.Find("FLASHBASIS"));
   if (basis == nullptr || basis->Kind() != QV_VT_TEXT || basis->String() == nullptr) return "";
@@ -46,8 +47,16 @@ std::string ProcedureForm(System& system, const nlohmann::json& document) {
   std::set<std::string> fixed;
   if (document.is_object() && document.contains("fix")) Paths(document["fix"], "", &fixed);
   if (fixed.count("H")) return "ProcedurePH";
-  if (fixed.count("VF")) return fixed.count("P") ? "ProcedurePV" : "ProcedureTV";
+  if (fixed.count("VF") || fixed.count("VFR")) return fixed.count("P") ? "ProcedurePV" : "ProcedureTV";
   return "Procedure";
+}
+
+// The value a case fixes for `name` (any case of the key), or null.
+const nlohmann::json* FixedValue(const nlohmann::json& document, const char* name) {
+  if (!document.is_object() || !document.contains("fix") || !document["fix"].is_object()) return nullptr;
+  for (const auto& item : document["fix"].items())
+    if (SameName(item.key(), name)) return &item.value();
+  return nullptr;
 }
 
 // The procedure form's system, built and solved.
@@ -65,6 +74,14 @@ Procedure SolveProcedure(Loader& library, const nlohmann::json& document, const 
   for (auto it = byRoutine["set"].begin(); it != byRoutine["set"].end();)
     it = SameName(it.key(), "FLASHBASIS") ? byRoutine["set"].erase(it) : std::next(it);
   byRoutine["set"]["FLASHBASIS"] = form;
+  // The procedure forms have no VFR: the state it requires is the one at
+  // that vapour fraction.
+  const nlohmann::json* vfr = FixedValue(document, "VFR");
+  if (vfr != nullptr && FixedValue(document, "VF") == nullptr) {
+    nlohmann::json& fix = byRoutine["fix"];
+    for (auto it = fix.begin(); it != fix.end();) it = SameName(it.key(), "VFR") ? fix.erase(it) : std::next(it);
+    fix["VF"] = *vfr;
+  }
   try {
     out.system.reset(new System(library));
     SetUpCase(*out.system, byRoutine, model, directory);
@@ -91,8 +108,12 @@ bool StartFrom(System& system, Procedure& procedure, const std::set<std::string>
   for (int column : system.IdentifierColumns()) identifiers.insert(column);
   for (int j = 0; j < system.Unknowns(); ++j) {
     const std::string name = system.UnknownName(j);
-    if (identifiers.count(j) || !solved.count(name) || (skip != nullptr && Given(*skip, name))) continue;
+    if (identifiers.count(j) || (skip != nullptr && Given(*skip, name))) continue;
     auto* value = dynamic_cast<QV_VarParam*>(procedure.system->Find(name));
+    // The vapour fraction a VFR case's procedure form was given is its
+    // answer's too.
+    const bool given = SameName(name, "VF") && value != nullptr && value->IsFixed();
+    if (!solved.count(name) && !given) continue;
     if (value == nullptr || value->Kind() != QV_VT_REAL || !std::isfinite(value->Real())) continue;
     x[static_cast<std::size_t>(j)] = value->Real();
     started->push_back(name);
@@ -100,6 +121,31 @@ bool StartFrom(System& system, Procedure& procedure, const std::set<std::string>
   if (started->empty()) return false;
   system.SetValues(x);
   return true;
+}
+
+// What to fix instead where an equation form's fixed phase fraction sits
+// at a bound: all vapour (VF 1) holds at every temperature above the dew
+// point, the absent liquids' factors taking up the slack, and all liquid at
+// every one below the bubble point. The required vapour fraction states the
+// saturation point itself.
+std::string LooseSpecification(System& system) {
+  if (system.Find("VFR") == nullptr) return "";
+  auto fixedAt = [&](const char* name, double bound) {
+    auto* v = dynamic_cast<QV_VarParam*>(system.Find(name));
+    return v != nullptr && v->IsFixed() && v->Kind() == QV_VT_REAL && v->Real() == bound;
+  };
+  if (fixedAt("VF", 1.0))
+    return "; VF fixed at 1 holds at every temperature above the dew point: fix VFR 1 in place of "
+           "VF for the dew point";
+  if (fixedAt("VF", 0.0))
+    return "; VF fixed at 0 holds at every temperature below the bubble point: fix VFR 0 in "
+           "place of VF for the bubble point";
+  for (const char* lf : {"LF", "LF1", "LF2"})
+    if (fixedAt(lf, 0.0) || fixedAt(lf, 1.0))
+      return std::string("; ") + lf +
+             " fixed at a bound holds over a range of states: fix VFR 1 for the dew point, "
+             "VFR 0 for the bubble point";
+  return "";
 }
 
 }  // namespace
@@ -114,6 +160,7 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
       procedure = SolveProcedure(library, document, model, caseDirectory, form, options);
     return procedure.result.converged;
   };
+  bool caseStart = false;
   if (!form.empty()) {
     out.start.from = form;
     std::set<std::string> guessed;
@@ -129,34 +176,37 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
       compositions = compositions && any;
     }
     if (compositions) {
+      caseStart = true;
       out.start.note = "the case gives every phase's composition a start value";
     } else if (!solveProcedure()) {
       out.start.note = "the procedure form did not converge (" + procedure.error + "); started from the defaults";
+      // Often the cause itself: an enthalpy no state at that pressure has.
+      out.warnings.push_back("the equation form did not start from the " + form + " form: " + out.start.note);
     } else {
       out.start.iterations = procedure.result.iterations;
       out.start.used = StartFrom(system, procedure, &guessed, &out.start.started);
       if (out.start.used) CompleteAbsentPhases(system, out.start.started);
       if (!out.start.used) out.start.note = "the procedure form has none of the unknowns without start values";
     }
-    if (out.start.used)
-      out.warnings.push_back("the equation form started from the " + form + " form's answer (" +
-                             std::to_string(out.start.started.size()) + " unknowns)");
-    else
-      out.warnings.push_back("the equation form did not start from the " + form + " form: " + out.start.note);
+    caseStart = caseStart || !guessed.empty();
+    out.start.given = !guessed.empty();
   }
 
   out.result = SolveNewton(system, options);
   // Start values of the case's own that led nowhere: again from the
-  // procedure form's answer alone.
+  // procedure form's answer alone, as the same case without them starts.
   std::vector<std::string> all;
-  if (!out.result.converged && out.start.used &&
-      out.start.started.size() < static_cast<std::size_t>(system.Unknowns()) &&
+  if (!out.result.converged && caseStart && out.result.stop != "evaluation" && solveProcedure() &&
       StartFrom(system, procedure, nullptr, &all)) {
     CompleteAbsentPhases(system, all);
-    out.warnings.push_back("the equation form did not converge from the case's start values (" + out.result.stop +
-                           "); solved again from the " + form + " form's answer");
+    out.warnings.push_back("the case's start values led to no answer (stop \"" + out.result.stop +
+                           "\": " + out.result.message + "); solved again from the " + form + " form's answer");
+    out.start.retried = true;
+    out.start.started = all;
+    out.start.iterations = procedure.result.iterations;
     out.result = SolveNewton(system, options);
   }
+  if (out.result.stop == "undetermined") out.result.message += LooseSpecification(system);
   if (!out.result.converged) return out;
   out.verification = VerifyPhases(system);
   for (const Instability& i : out.verification.found)
@@ -202,7 +252,7 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
 
 nlohmann::ordered_json StartJson(const FlashStart& start) {
   nlohmann::ordered_json j;
-  j["from"] = start.used ? start.from : "defaults";
+  j["from"] = start.used || start.retried ? start.from : start.given ? "case" : "defaults";
   j["procedure"] = start.from;
   j["iterations"] = start.iterations;
   j["started"] = start.started;

@@ -281,6 +281,15 @@ const double kSufficient = 1e-4;
 const int kDampingTries = 40;
 // Unknowns up to which the fits' movement is learnt (a dense matrix).
 const std::size_t kCorrectionLimit = 500;
+// Free unknowns up to which an answer's columns are checked for rank (a
+// dense factorisation), and the singular value, on the convergence test's
+// scales, below which a direction is taken as one the equations leave free.
+// Exact lines of answers show about 1e-16 (rounding); the least value seen
+// at a determined answer, a binary with a trace of 1e-8 between its bubble
+// and dew points, 5e-11.
+const std::size_t kRankLimit = 2000;
+const double kLooseSingular = 1e-12;
+const double kNearlyLoose = 1e-9;
 
 // The scales of the merit that steers the solve (not of the test of
 // convergence): max(1, max over the free columns of |J(i,j)| * max(1,
@@ -474,6 +483,12 @@ class Newton {
     if (norm <= options_.residualTolerance) {
       result_.residualNorm = norm;
       result_.history.back() = norm;
+      const std::string loose = Loose(again, x);
+      if (!loose.empty()) {
+        result_.stop = "undetermined";
+        result_.message = loose;
+        return Answer::Refused;
+      }
       result_.converged = true;
       result_.stop = "residual";
       return Answer::Yes;
@@ -490,6 +505,76 @@ class Newton {
     }
     f = g;
     return Answer::Again;
+  }
+
+  // Why the point leaves unknowns loose, or nothing: the columns of the
+  // unknowns the solve may still move (those not held at a bound, and no
+  // identifier) must have full rank, each row divided by the scale the
+  // convergence test judges it by and each column taken over its unknown's
+  // size. A whole line of points passes the test where they do not (a dew
+  // point stated as VF = 1, every temperature above it all vapour, the
+  // absent liquids' factors taking up the slack), and the solve stops
+  // anywhere on it.
+  std::string Loose(const std::vector<double>& jacobian, const std::vector<double>& x) const {
+    const std::vector<int>& rows = system_.Rows();
+    const std::vector<int>& cols = system_.Cols();
+    std::set<int> identifiers;
+    for (int column : system_.IdentifierColumns()) identifiers.insert(column);
+    std::vector<Eigen::Index> place(n_, -1);
+    std::vector<std::size_t> free;
+    // An unknown within its floor of a bound is held there as far as the
+    // convergence test can tell: the absent liquids' factors at a dew point
+    // of the three-phase flash end 1e-10 off their bound, where a product of
+    // the two leaves them a singular, not a loose, answer.
+    auto held = [&](std::size_t j) { return x[j] - lower_[j] <= Floor(j) || upper_[j] - x[j] <= Floor(j); };
+    for (std::size_t j = 0; j < n_; ++j)
+      if (!identifiers.count(static_cast<int>(j)) && !held(j)) {
+        place[j] = static_cast<Eigen::Index>(free.size());
+        free.push_back(j);
+      }
+    const std::size_t m = static_cast<std::size_t>(system_.Equations());
+    if (free.empty() || free.size() > kRankLimit) return std::string();
+    const std::vector<double> judged = JudgedScales(rows, cols, jacobian, x, result_.rowScales);
+    Eigen::MatrixXd a = Eigen::MatrixXd::Zero(static_cast<Eigen::Index>(m), static_cast<Eigen::Index>(free.size()));
+    auto add = [&](std::size_t i, std::size_t j, double v) {
+      if (place[j] < 0) return;
+      a(static_cast<Eigen::Index>(i), place[j]) += v * (std::fabs(x[j]) + std::max(size_[j], Floor(j)));
+    };
+    for (std::size_t k = 0; k < rows.size() && k < jacobian.size(); ++k)
+      if (cols[k] >= 0) add(static_cast<std::size_t>(rows[k]), static_cast<std::size_t>(cols[k]), jacobian[k]);
+    if (corrected_)
+      for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t j = 0; j < n_; ++j)
+          if (fitMove_(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j)) != 0.0)
+            add(i, j, fitMove_(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j)));
+    for (std::size_t i = 0; i < m; ++i) {
+      // A row with no scale yet is judged by its own terms here.
+      const double s = judged[i] > 0.0 ? judged[i] : a.row(static_cast<Eigen::Index>(i)).cwiseAbs().maxCoeff();
+      if (s > 0.0) a.row(static_cast<Eigen::Index>(i)) /= s;
+    }
+    // Pivoted QR tells a full rank cheaply (|R(k,k)| bounds the least
+    // singular value from above); only a near-deficient one is decomposed.
+    Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(a);
+    const Eigen::VectorXd pivots = qr.matrixR().diagonal().cwiseAbs();
+    if (pivots.size() == static_cast<Eigen::Index>(free.size()) && pivots.minCoeff() > kNearlyLoose)
+      return std::string();
+    Eigen::BDCSVD<Eigen::MatrixXd> svd(a, Eigen::ComputeThinV);
+    const Eigen::VectorXd& sigma = svd.singularValues();
+    std::vector<std::string> loose;
+    std::vector<double> weight(free.size(), 0.0);
+    for (Eigen::Index k = 0; k < sigma.size(); ++k) {
+      if (sigma[k] > kLooseSingular) continue;
+      const Eigen::VectorXd v = svd.matrixV().col(k);
+      const double largest = v.cwiseAbs().maxCoeff();
+      for (Eigen::Index j = 0; j < v.size(); ++j)
+        weight[static_cast<std::size_t>(j)] = std::max(weight[static_cast<std::size_t>(j)], std::fabs(v[j]) / largest);
+    }
+    for (std::size_t j = 0; j < free.size(); ++j)
+      if (weight[j] > 1e-3) loose.push_back(system_.UnknownName(static_cast<int>(free[j])));
+    if (loose.empty()) return std::string();
+    return "the equations leave " + Some(loose) +
+           " loose: where the residuals pass, they can change together without changing any residual, so "
+           "this point is one of many";
   }
 
   // The residuals at the values set. Where local models fit their

@@ -225,8 +225,13 @@ void CompleteAbsentPhases(System& system, const std::vector<std::string>& starte
   // The locks the model's fit sets, read where it sets them: in an
   // evaluation at the start point, whose values (a split the fit found,
   // say) the flash is read at again.
+  // With the liquid-liquid check off no fit sets them: the locks are
+  // unknowns whose equations hold them at 0, and their defaults would halve
+  // the liquids' start.
+  auto* check = dynamic_cast<QV_VarParam*>(system.Find(f.at + "LLSTABILITYCHECK"));
+  const bool fitted = check != nullptr && check->String() != nullptr && std::string(check->String()) == "On";
   bool locks = false;
-  for (const PhaseAt& ph : f.phases) locks = locks || !ph.lock_path.empty();
+  for (const PhaseAt& ph : f.phases) locks = locks || (fitted && !ph.lock_path.empty());
   try {
     if (locks) {
       if (!system.Precalled()) system.Precall();
@@ -250,6 +255,10 @@ void CompleteAbsentPhases(System& system, const std::vector<std::string>& starte
     for (int j = 0; j < system.Unknowns(); ++j)
       if (system.UnknownName(j) == name) x[static_cast<std::size_t>(j)] = value;
   };
+  for (int j = 0; j < system.Unknowns(); ++j)
+    for (const PhaseAt& ph : f.phases)
+      if (!fitted && !ph.lock_path.empty() && system.UnknownName(j) == ph.lock_path.substr(f.at.size()))
+        x[static_cast<std::size_t>(j)] = 0.0;
   for (std::size_t p = 0; p < f.phases.size(); ++p) {
     const PhaseAt& ph = f.phases[p];
     if (ph.fraction > kPresent || ph.x_path.empty()) continue;

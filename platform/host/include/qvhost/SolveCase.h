@@ -24,6 +24,10 @@ struct FlashStart {
   int iterations = 0;
   std::vector<std::string> started;  // the unknowns it gave start values
   std::string note;                  // why it was not used
+  bool given = false;                // the case gave start values of its own
+  // The case's own start led to no answer, and its answer started a
+  // second solve.
+  bool retried = false;
 };
 
 // A phase that would lower the Gibbs energy at an answer.

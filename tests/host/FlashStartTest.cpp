@@ -1,0 +1,149 @@
+// How the host starts a flash's equation form: a dew or bubble point stated
+// with the required vapour fraction starts from the procedure form at that
+// vapour fraction and ends at its point; a case's own start that leads
+// nowhere is tried again from the procedure form's answer; and a fixed
+// phase fraction at a bound that leaves the answer loose says what to fix
+// instead.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "qvhost/SolveCase.h"
+#include "support/Harness.h"
+
+namespace {
+
+using nlohmann::json;
+
+const json kFive = {"WATER", "ETHANOL", "BENZENE", "TOLUENE", "N-HEPTANE"};
+const json kFiveZ = {
+    {"WATER", 1e-5}, {"ETHANOL", 0.14289}, {"BENZENE", 0.2143}, {"TOLUENE", 0.2857}, {"N-HEPTANE", 0.3571}};
+const json kAlkanes = {"WATER", "N-HEXANE", "N-HEPTANE"};
+const json kAlkanesZ = {{"WATER", 0.5}, {"N-HEXANE", 0.25}, {"N-HEPTANE", 0.25}};
+
+json FlashCase(const std::string& model, const json& components, const std::string& basis, const json& fix) {
+  return {{"model", model},
+          {"components", components},
+          {"set", {{"FLASHBASIS", basis}, {"PROPMODE", "Rigorous"}}},
+          {"fix", fix}};
+}
+
+struct Saturation {
+  const char* name;
+  const char* model;
+  json components, z;
+  const char* given;  // "P" or "T", fixed at `at`
+  double at;
+  double vfr;
+  // The smooth free-water form with free water present needs X2.WATER above
+  // its bound of 1: it stops on that bound, saying so.
+  bool smoothStops = false;
+};
+
+// Each point from VFR in both equation forms against the procedure form
+// at VF = VFR: T within 0.01 K, or P within 1e-4 of itself, where the
+// smooth form's smoothing allows.
+TEST(FlashStart, DewAndBubblePointsFromTheRequiredVapourFraction) {
+  const Saturation cases[] = {
+      {"three-phase dew point at 60 bar", "PROPS_FLASH3", kFive, kFiveZ, "P", 60.0, 1.0},
+      {"three-phase dew pressure at 321.74 C", "PROPS_FLASH3", kFive, kFiveZ, "T", 321.74, 1.0},
+      {"three-phase bubble point at 60 bar", "PROPS_FLASH3", kFive, kFiveZ, "P", 60.0, 0.0},
+      {"three-phase dew point at 1 bar", "PROPS_FLASH3", kFive, kFiveZ, "P", 1.0, 1.0},
+      {"free-water dew point, water forms first", "PROPS_FLASH2W", kAlkanes, kAlkanesZ, "P", 1.0, 1.0},
+      {"free-water bubble point", "PROPS_FLASH2W", kAlkanes, kAlkanesZ, "P", 1.0, 0.0, true},
+      {"free-water bubble pressure", "PROPS_FLASH2W", kAlkanes, kAlkanesZ, "T", 80.0, 0.0, true},
+  };
+  for (const Saturation& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string other = std::string(c.given) == "P" ? "T" : "P";
+    json fix = {{c.given, c.at}, {"Z", c.z}};
+    fix["VF"] = c.vfr;
+    qvtest::ModelSystem procedure(
+        c.model, FlashCase(c.model, c.components, std::string(c.given) == "P" ? "ProcedurePV" : "ProcedureTV", fix));
+    ASSERT_TRUE(procedure.Ok()) << procedure.Error();
+    ASSERT_TRUE(procedure.Solve().converged);
+    const double expected = procedure.Value(other);
+    fix.erase("VF");
+    fix["VFR"] = c.vfr;
+    for (const char* basis : {"Equation", "SmoothEquation"}) {
+      SCOPED_TRACE(basis);
+      qvtest::ModelSystem s(c.model, FlashCase(c.model, c.components, basis, fix));
+      ASSERT_TRUE(s.Ok()) << s.Error();
+      const qvhost::NewtonResult r = s.Solve();
+      const bool smooth = std::string(basis) == "SmoothEquation";
+      if (smooth && c.smoothStops) {
+        EXPECT_FALSE(r.converged);
+        EXPECT_NE(r.message.find("X2.WATER at its upper bound"), std::string::npos) << r.message;
+        continue;
+      }
+      ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+      EXPECT_TRUE(s.LastSolve().start.used);
+      EXPECT_EQ(s.LastSolve().start.from, std::string(c.given) == "P" ? "ProcedurePV" : "ProcedureTV");
+      EXPECT_TRUE(s.LastSolve().warnings.empty()) << s.LastSolve().warnings.front();
+      // The smooth form's phases change over a width of about the root
+      // of FLASHSMOOTHTOL (1e-6): its point lies that far inside.
+      if (other == "T")
+        EXPECT_NEAR(s.Value("T"), expected, smooth ? 0.1 : 0.01);
+      else
+        EXPECT_NEAR(s.Value("P"), expected, (smooth ? 1e-3 : 1e-4) * expected);
+      EXPECT_NEAR(s.Value("VF"), c.vfr, smooth ? 1e-3 : 1e-6);
+    }
+  }
+}
+
+// Every composition started by the case, at a point that is no answer (the
+// vapour and the liquid swapped, far from the temperature's state): the
+// solve is tried again from the procedure form's answer, as the same case
+// without the start values is solved, with a warning that names the first
+// stop.
+TEST(FlashStart, ACasesStartThatFailsIsTriedFromTheProcedureForm) {
+  json c = FlashCase("PROPS_FLASH2", {"BENZENE", "TOLUENE", "N-HEXANE"}, "Equation",
+                     {{"T", 90.0}, {"P", 1.0}, {"Z", {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}}}});
+  c["guess"] = {{"VF", 1.0},
+                {"X", {{"BENZENE", 1e-9}, {"TOLUENE", 1e-9}, {"N-HEXANE", 1.0}}},
+                {"Y", {{"BENZENE", 1e-9}, {"TOLUENE", 1.0}, {"N-HEXANE", 1e-9}}}};
+  qvtest::ModelSystem s("PROPS_FLASH2", c);
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  qvhost::NewtonOptions few;
+  few.maxIterations = 2;  // the case's own start cannot get there in two
+  const qvhost::NewtonResult r = s.Solve(few);
+  ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+  EXPECT_NEAR(s.Value("VF"), 0.529970, 1e-6);
+  const qvhost::CaseSolve& solve = s.LastSolve();
+  EXPECT_TRUE(solve.start.retried);
+  EXPECT_EQ(qvhost::StartJson(solve.start)["from"], "Procedure");
+  ASSERT_EQ(solve.warnings.size(), 1u);
+  EXPECT_NE(solve.warnings[0].find("the case's start values led to no answer (stop \"iterations\""), std::string::npos)
+      << solve.warnings[0];
+  EXPECT_NE(solve.warnings[0].find("solved again from the Procedure form's answer"), std::string::npos);
+
+  // Where they lead to the answer, the start is the case's.
+  qvtest::ModelSystem own("PROPS_FLASH2", c);
+  ASSERT_TRUE(own.Solve().converged);
+  EXPECT_FALSE(own.LastSolve().start.retried);
+  EXPECT_TRUE(own.LastSolve().warnings.empty());
+  EXPECT_EQ(qvhost::StartJson(own.LastSolve().start)["from"], "case");
+}
+
+// All vapour at a given pressure, from a start on the line of such answers
+// with no procedure form to fall back on: undetermined, and the message says
+// to state the dew point with VFR.
+TEST(FlashStart, ALooseAllVapourAnswerSaysToFixVfr) {
+  json c = FlashCase("PROPS_FLASH2", {"BENZENE", "TOLUENE", "N-HEXANE"}, "Equation",
+                     {{"P", 1.0}, {"VF", 1.0}, {"Z", {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}}}});
+  c["guess"] = {{"T", 130.0},
+                {"LF", 0.0},
+                {"Y", {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}}},
+                {"X", {{"BENZENE", 0.3}, {"TOLUENE", 0.6}, {"N-HEXANE", 0.1}}}};
+  qvtest::ModelSystem s("PROPS_FLASH2", c);
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  // No document: no procedure-form start and no second try.
+  const qvhost::CaseSolve solve = qvhost::SolveCase(qvtest::Library(), s.Host(), json());
+  EXPECT_FALSE(solve.result.converged);
+  EXPECT_EQ(solve.result.stop, "undetermined");
+  EXPECT_NE(solve.result.message.find("fix VFR 1 in place of VF for the dew point"), std::string::npos)
+      << solve.result.message;
+}
+
+}  // namespace
