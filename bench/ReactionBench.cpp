@@ -6,8 +6,9 @@
 // the temperature moves between evaluations, so that every rate is computed
 // again. The summary fits a fixed cost and a cost per reaction, and gives the
 // growth per doubling of N (at most 2 when the cost is linear in N).
-// `qvbench --linearity` is the short check the test suite runs: 20 and 80
-// reactions interleaved; it fails when 80 cost more than a linear cost allows.
+// `qvbench --linearity` times 20 and 80 reactions interleaved, and fails when
+// 80 cost more than a linear cost allows; the test suite counts the same
+// sides' instructions instead (`qvbench --count`, bench/counts.py).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -331,6 +332,42 @@ int CheckReactionLinearity() {
     std::printf("set-up: 20 reactions %.0f ns, 80 reactions %.0f ns: x%.2f (bound %.1f)\n", setUps.a, setUps.b,
                 setUps.Ratio(), setUpBound);
     return pair.Ratio() <= bound && setUps.Ratio() <= setUpBound ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::printf("%s\n", e.what());
+    return 1;
+  }
+}
+
+// One side each of 20 and 80 reactions, through Reference (20) and Measured
+// (80), for callgrind to count (bench/counts.py --linearity): an evaluation
+// of each tree ("evaluation"), or the set-up of each case ("setup"). Each
+// runs once before, so that what is made once (the routine libraries, the
+// fits) is not counted.
+int CountReactionSides(const std::string& what) {
+  try {
+    if (what == "evaluation") {
+      Tree small(20), large(80);
+      if (!small.Evaluate(1) || !large.Evaluate(1)) {
+        std::printf("the temperature does not move\n");
+        return 1;
+      }
+      Reference([&] { small.Evaluate(2); }, 1);
+      Measured([&] { large.Evaluate(2); }, 1);
+      return 0;
+    }
+    if (what == "setup") {
+      const json case20 = TreeCase(20), case80 = TreeCase(80);
+      std::unique_ptr<qvhost::System> system20, system80;
+      SetUp(system20, case20);
+      SetUp(system80, case80);
+      system20.reset();
+      system80.reset();
+      Reference([&] { SetUp(system20, case20); }, 1);
+      Measured([&] { SetUp(system80, case80); }, 1);
+      return 0;
+    }
+    std::printf("--count evaluation|setup\n");
+    return 2;
   } catch (const std::exception& e) {
     std::printf("%s\n", e.what());
     return 1;

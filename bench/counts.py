@@ -7,7 +7,13 @@ callgrind, which counts each side's instructions (qvbench::Reference and
 qvbench::Measured, inclusive). Instructions do not change with the machine's
 load, so they settle what a noisy time ratio leaves open.
 
-Usage: bench/counts.py [--qvbench PATH] [--filter REGEX] [--min-time S]
+With --linearity BOUND it counts instead the sides of `qvbench --count`
+(an evaluation of 20 reactions beside one of 80, and the set-up of each
+case) and fails when 80 reactions take more than BOUND times the
+instructions of 20: the test suite's check that the reaction model's cost
+is linear, which a loaded machine cannot fail.
+
+Usage: bench/counts.py [--qvbench PATH] [--filter REGEX] [--min-time S] [--linearity BOUND]
 """
 import argparse
 import json
@@ -51,16 +57,43 @@ def side_instructions(profile):
     return found
 
 
+def counted_sides(cmd, tmp):
+    profile = os.path.join(tmp, "callgrind.out")
+    subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + profile] +
+                   ["--toggle-collect=%s*" % s for s in SIDES] + cmd, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return side_instructions(profile)
+
+
+def linearity(qvbench, bound):
+    failed = False
+    with tempfile.TemporaryDirectory() as tmp:
+        for what in ("evaluation", "setup"):
+            sides = counted_sides([qvbench, "--count", what], tmp)
+            if len(sides) != 2 or not sides[SIDES[0]]:
+                print("counts.py: %s: callgrind found no %s" % (what, " and ".join(SIDES)), file=sys.stderr)
+                return 1
+            small, large = sides[SIDES[0]], sides[SIDES[1]]
+            ratio = large / small
+            print("%s: 20 reactions %d instructions, 80 reactions %d: x%.2f (linear: below 4; bound %.1f)" %
+                  (what, small, large, ratio, bound))
+            failed = failed or ratio > bound
+    return 1 if failed else 0
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser()
     ap.add_argument("--qvbench", default=os.path.join(here, "..", "build", "bin", "qvbench"))
     ap.add_argument("--filter", default="Flash|Residuals|Jacobian|Doubling")
     ap.add_argument("--min-time", default="0.2", help="seconds per native case")
+    ap.add_argument("--linearity", type=float, help="fail when 80 reactions take more than this times 20")
     args = ap.parse_args()
     if not shutil.which("valgrind") or not shutil.which("callgrind_annotate"):
         print("counts.py: valgrind (callgrind) is needed to count instructions", file=sys.stderr)
         return 2
+    if args.linearity is not None:
+        return linearity(args.qvbench, args.linearity)
     with tempfile.TemporaryDirectory() as tmp:
         native = run_json([args.qvbench, "--benchmark_filter=" + args.filter, "--benchmark_min_time=" + args.min_time],
                           os.path.join(tmp, "native.json"))

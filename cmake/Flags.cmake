@@ -25,6 +25,13 @@ function(qv_library_flags target)
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   if(target STREQUAL "qvmodels")
     target_compile_options(${target} PRIVATE -fcheck-new)
+    # With mingw, CMake hides inline members by -fno-keep-inline-dllexport,
+    # which drops the inline members of the container templates that the
+    # library exports one by one (QV_INLINE_API, frame/Export.h); inline
+    # members without the attribute are not exported either way.
+    if(WIN32)
+      set_target_properties(${target} PROPERTIES VISIBILITY_INLINES_HIDDEN OFF)
+    endif()
     # The procedure instances are made whole, once (procedures/thermo/
     # Declaration.h); the members that no model calls are dropped at link.
     if(NOT WIN32)

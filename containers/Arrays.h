@@ -101,17 +101,18 @@ class QV_ARRAY_S : public QV_BASE_S {
   QV_ARRAY_ELEMENT_CHECK(T, Same);
 
  public:
-  QV_ARRAY_S() {}
-  QV_ARRAY_S& operator*() { return *this; }
-  QV_ARRAY_S& v() { return *this; }
-  T& operator()(const char* index) { return qv::ElementOrPlaceholder<T>(Find(index), *this, index); }
+  QV_INLINE_API QV_ARRAY_S() {}
+  ~QV_ARRAY_S() override;
+  QV_INLINE_API QV_ARRAY_S& operator*() { return *this; }
+  QV_INLINE_API QV_ARRAY_S& v() { return *this; }
+  QV_INLINE_API T& operator()(const char* index) { return qv::ElementOrPlaceholder<T>(Find(index), *this, index); }
   // The elements of the members of `set` in its order: kept (KeptElements)
   // when `set` is the array's own index set, else looked up one by one.
-  qv::ElementsOf<T, QV_ARRAY_S> Elements(const JTValue& set) {
+  QV_INLINE_API qv::ElementsOf<T, QV_ARRAY_S> Elements(const JTValue& set) {
     if (QV_Type* const* kept = kept_.For(set)) return qv::ElementsOf<T, QV_ARRAY_S>(*this, set, kept, kept_.Count());
     return ElementsFound(set);
   }
-  void SetDim(QV_Set& set) {
+  QV_INLINE_API void SetDim(QV_Set& set) {
     QV_BASE_S::SetDim(set);
     kept_.IndexedOver(&set.v());
   }
@@ -131,10 +132,11 @@ class QV_ARRAY_I : public QV_BASE_I {
   QV_ARRAY_ELEMENT_CHECK(T, Same);
 
  public:
-  QV_ARRAY_I() {}
-  QV_ARRAY_I& operator*() { return *this; }
-  QV_ARRAY_I& v() { return *this; }
-  T& operator()(int index) { return qv::ElementOrPlaceholder<T>(Find(index), *this, index); }
+  QV_INLINE_API QV_ARRAY_I() {}
+  ~QV_ARRAY_I() override;
+  QV_INLINE_API QV_ARRAY_I& operator*() { return *this; }
+  QV_INLINE_API QV_ARRAY_I& v() { return *this; }
+  QV_INLINE_API T& operator()(int index) { return qv::ElementOrPlaceholder<T>(Find(index), *this, index); }
   QV_Type* NewElement() override;
 };
 
@@ -144,10 +146,11 @@ class QV_ARRAY_SS : public QV_BASE_SS {
   QV_ARRAY_ELEMENT_CHECK(T, Same);
 
  public:
-  QV_ARRAY_SS() {}
-  QV_ARRAY_SS& operator*() { return *this; }
-  QV_ARRAY_SS& v() { return *this; }
-  T& operator()(const char* index1, const char* index2) {
+  QV_INLINE_API QV_ARRAY_SS() {}
+  ~QV_ARRAY_SS() override;
+  QV_INLINE_API QV_ARRAY_SS& operator*() { return *this; }
+  QV_INLINE_API QV_ARRAY_SS& v() { return *this; }
+  QV_INLINE_API T& operator()(const char* index1, const char* index2) {
     return qv::ElementOrPlaceholder<T>(Find(index1, index2), *this, index1, index2);
   }
   QV_Type* NewElement() override;
@@ -159,10 +162,11 @@ class QV_ARRAY_II : public QV_BASE_II {
   QV_ARRAY_ELEMENT_CHECK(T, Same);
 
  public:
-  QV_ARRAY_II() {}
-  QV_ARRAY_II& operator*() { return *this; }
-  QV_ARRAY_II& v() { return *this; }
-  T& operator()(int index1, int index2) {
+  QV_INLINE_API QV_ARRAY_II() {}
+  ~QV_ARRAY_II() override;
+  QV_INLINE_API QV_ARRAY_II& operator*() { return *this; }
+  QV_INLINE_API QV_ARRAY_II& v() { return *this; }
+  QV_INLINE_API T& operator()(int index1, int index2) {
     return qv::ElementOrPlaceholder<T>(Find(index1, index2), *this, index1, index2);
   }
   QV_Type* NewElement() override;
@@ -174,10 +178,11 @@ class QV_ARRAY_SI : public QV_BASE_SI {
   QV_ARRAY_ELEMENT_CHECK(T, Same);
 
  public:
-  QV_ARRAY_SI() {}
-  QV_ARRAY_SI& operator*() { return *this; }
-  QV_ARRAY_SI& v() { return *this; }
-  T& operator()(const char* index1, int index2) {
+  QV_INLINE_API QV_ARRAY_SI() {}
+  ~QV_ARRAY_SI() override;
+  QV_INLINE_API QV_ARRAY_SI& operator*() { return *this; }
+  QV_INLINE_API QV_ARRAY_SI& v() { return *this; }
+  QV_INLINE_API T& operator()(const char* index1, int index2) {
     return qv::ElementOrPlaceholder<T>(Find(index1, index2), *this, index1, index2);
   }
   QV_Type* NewElement() override;
@@ -185,6 +190,8 @@ class QV_ARRAY_SI : public QV_BASE_SI {
 
 #undef QV_ARRAY_ELEMENT_CHECK
 
+template <class T, class Same>
+QV_ARRAY_S<T, Same>::~QV_ARRAY_S() = default;
 template <class T, class Same>
 QV_Type* QV_ARRAY_S<T, Same>::NewElement() {
   return qv::New<T>(true);
@@ -202,17 +209,25 @@ qv::ElementsOf<T, QV_ARRAY_S<T, Same>> QV_ARRAY_S<T, Same>::ElementsFound(const 
   return View(*this, set, items, n);
 }
 template <class T, class Same>
+QV_ARRAY_I<T, Same>::~QV_ARRAY_I() = default;
+template <class T, class Same>
 QV_Type* QV_ARRAY_I<T, Same>::NewElement() {
   return qv::New<T>(true);
 }
+template <class T, class Same>
+QV_ARRAY_SS<T, Same>::~QV_ARRAY_SS() = default;
 template <class T, class Same>
 QV_Type* QV_ARRAY_SS<T, Same>::NewElement() {
   return qv::New<T>(true);
 }
 template <class T, class Same>
+QV_ARRAY_II<T, Same>::~QV_ARRAY_II() = default;
+template <class T, class Same>
 QV_Type* QV_ARRAY_II<T, Same>::NewElement() {
   return qv::New<T>(true);
 }
+template <class T, class Same>
+QV_ARRAY_SI<T, Same>::~QV_ARRAY_SI() = default;
 template <class T, class Same>
 QV_Type* QV_ARRAY_SI<T, Same>::NewElement() {
   return qv::New<T>(true);

@@ -11,7 +11,8 @@
 template <class T>
 class QV_External : public QV_ExternalBase {
  public:
-  QV_External() : QV_ExternalBase(nullptr) {}
+  QV_INLINE_API QV_External() : QV_ExternalBase(nullptr) {}
+  ~QV_External() override;
 
   // The linked object. Unlinked, the fault is reported and the placeholder of
   // T answers, so the operation can finish and report its failure.
@@ -21,6 +22,9 @@ class QV_External : public QV_ExternalBase {
   // host root's, a port's, model's or structure's its own.
   const char* ExternalTypeName() const override;
 };
+
+template <class T>
+QV_External<T>::~QV_External() = default;
 
 template <class T>
 T& QV_External<T>::operator*() {

@@ -15,7 +15,8 @@ class QV_MULTIPORT : public QV_MULTIPORT_BaseType {
   // Always registers CONNECTION: a multiport has no unregistered form.
   QV_MULTIPORT();
 
-  QV_MULTIPORT& operator*() { return *this; }
+  ~QV_MULTIPORT() override;
+  QV_INLINE_API QV_MULTIPORT& operator*() { return *this; }
 
   // The port for a new connection `name`. The array takes the multiport's
   // direction and export setting first; then the name joins the set, which
@@ -27,7 +28,7 @@ class QV_MULTIPORT : public QV_MULTIPORT_BaseType {
   // The multiport counts itself once besides its connection ports.
   int PortCount(bool flag) override;
   QV_Type* GetPort(int& index, bool flag) override;
-  void DumpStructure() override { QV_PortType::DumpStructure(); }
+  QV_INLINE_API void DumpStructure() override { QV_PortType::DumpStructure(); }
 
   QV_ARRAY_S<P, P> CONNECTION;
 };
@@ -37,6 +38,9 @@ QV_MULTIPORT<P>::QV_MULTIPORT() {
   CONNECTION.AddProperty(this, "CONNECTION", "Active Multiport connections", 0, false);
   CONNECTION.SetDim(ConnectionNames());
 }
+
+template <class P>
+QV_MULTIPORT<P>::~QV_MULTIPORT() = default;
 
 template <class P>
 QV_PortType* QV_MULTIPORT<P>::CreateConnectionPort(const char* name, unsigned int u) {

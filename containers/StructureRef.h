@@ -10,20 +10,24 @@
 template <class T>
 class QV_GLOBALSTRUCTUREREFNAME : public QV_GlobalStructureRefBase {
  public:
-  QV_GLOBALSTRUCTUREREFNAME() : QV_GlobalStructureRefBase(nullptr) {}
+  QV_INLINE_API QV_GLOBALSTRUCTUREREFNAME() : QV_GlobalStructureRefBase(nullptr) {}
+  ~QV_GLOBALSTRUCTUREREFNAME() override;
 
   // The structure. Unresolved, the fault is reported and the placeholder of T
   // answers.
   T& operator*();
-  operator T&() { return **this; }
+  QV_INLINE_API operator T&() { return **this; }
 
   // The host's new structure when it has none of the name: a T built with the
   // registration flag, owned by the host; null when the allocation fails.
-  QV_ModelType* CreateDummyInstance() override { return qv::New<T>(true); }
+  QV_INLINE_API QV_ModelType* CreateDummyInstance() override { return qv::New<T>(true); }
 
   // Whether the candidate is a T or derives from one; no candidate is not.
   bool CheckCompatibleStructureType(QV_ModelType* candidate) override;
 };
+
+template <class T>
+QV_GLOBALSTRUCTUREREFNAME<T>::~QV_GLOBALSTRUCTUREREFNAME() = default;
 
 template <class T>
 T& QV_GLOBALSTRUCTUREREFNAME<T>::operator*() {

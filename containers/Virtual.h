@@ -13,7 +13,8 @@ class QV_Virtual : public QV_VirtualBase {
  public:
   // Initialises the holder's own string-parameter attributes every time,
   // registered or not; creates no T.
-  QV_Virtual() : QV_VirtualBase(nullptr) { InitializeSystemAttributes(); }
+  QV_INLINE_API QV_Virtual() : QV_VirtualBase(nullptr) { InitializeSystemAttributes(); }
+  ~QV_Virtual() override;
 
   // The linked instance. With none, the fault is reported and the placeholder
   // of T answers.
@@ -25,6 +26,9 @@ class QV_Virtual : public QV_VirtualBase {
 
   const char* VirtualBaseType() const override;
 };
+
+template <class T>
+QV_Virtual<T>::~QV_Virtual() = default;
 
 template <class T>
 T& QV_Virtual<T>::operator*() {

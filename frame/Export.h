@@ -10,6 +10,18 @@
 #define QVMODELS_API QV_DECL_IMPORT
 #endif
 
+// An inline member of an exported class template, exported on its own:
+// mingw's export of a class covers only the members defined out of line, so
+// that an instance's DLL would lack its inline operations, and a module that
+// calls one without inlining it (a -O0 build) would find it nowhere. Where
+// the class's attribute exports every member (ELF), and in a module that
+// imports, it adds nothing.
+#if defined(QVMODELS_BUILD) && QV_WINDOWS
+#define QV_INLINE_API QV_DECL_EXPORT
+#else
+#define QV_INLINE_API
+#endif
+
 // A plain C entry point of the library (initialisation, factories).
 #define QVMODELS_EXTERN_C extern "C" QVMODELS_API
 

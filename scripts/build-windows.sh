@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Cross-builds the library, the stand-in platform and the host for 32-bit
 # Windows, the target (PE32 DLLs and programs in <build>/bin), and runs every
-# test under wine. Where the machine cannot run 32-bit programs, 32-bit wine
-# cannot either: the 32-bit library, host and routines are then built and the
-# DLL's export table checked. With QV_WINE64=1 the tests then run as a 64-bit
-# Windows build (<build>-x86_64) under 64-bit wine, with the same C runtime
-# and Windows calls: about seven more minutes on two cores, which CI's budget
-# does not hold beside the 32-bit tests under qemu. QV_NO_I386=1 takes the
-# no-32-bit path anywhere. The stage says which it ran.
+# test under wine; builds and checks the DLL to ship as well
+# (scripts/package-windows.sh). Where the machine cannot run 32-bit programs,
+# 32-bit wine cannot either: the package (the Release library without test
+# hooks, with its runtime DLLs), the host and the routines are then built and
+# checked, and no Windows test runs unless QV_WINE64=1 asks for them as a
+# 64-bit Windows build (<build>-x86_64) under 64-bit wine, with the same C
+# runtime and Windows calls: about seven more minutes on two cores, which
+# CI's budget does not hold beside the 32-bit tests under qemu. Tests asked
+# for that cannot run fail the stage. QV_NO_I386=1 takes the no-32-bit path
+# anywhere. The stage says which it ran, and what it did not.
 # Usage: scripts/build-windows.sh [build-dir]   (default build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +18,10 @@ source scripts/machine.sh
 scripts/setup.sh windows
 build=${1:-build-windows}
 jobs=${QV_JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+# The check of the thread-exit check itself: it must fail on a DLL made to
+# fail it.
+scripts/check-thread-exit-test.sh i686-w64-mingw32-g++-posix i686-w64-mingw32-objdump
 
 # Configures a Windows build with a toolchain of cmake/toolchains, at an
 # optimisation level.
@@ -36,21 +43,15 @@ run_tests() {
   return "$status"
 }
 
-# No module of ours has a thread_local object with a destructor: in a DLL
-# (and a program) built by mingw it is destroyed after the thread's copy of
-# it has been freed, and a thread that ends can crash. Such an object
-# registers its destructor through __cxa_thread_atexit.
+# No module of ours registers a thread_local destructor
+# (scripts/check-thread-exit.sh); the compiler's runtime DLLs are not ours.
 check_thread_exit() {
-  local module found=""
+  local module modules=()
   for module in "$2"/bin/*.dll "$2"/bin/*.exe; do
     case $(basename "$module") in libgcc_s_*.dll | libstdc++-6.dll | libwinpthread-1.dll) continue ;; esac
-    if "$1" -p "$module" | grep -q __cxa_thread_atexit; then found+=" $(basename "$module")"; fi
+    modules+=("$module")
   done
-  if [ -n "$found" ]; then
-    echo "thread_local objects with destructors in:$found" >&2
-    return 1
-  fi
-  echo "no module registers a destructor to run as a thread ends"
+  scripts/check-thread-exit.sh "$1" "${modules[@]}"
 }
 
 if qv_runs_i386; then
@@ -60,19 +61,23 @@ if qv_runs_i386; then
   check_thread_exit i686-w64-mingw32-objdump "$build"
   status=0
   run_tests "$build" || status=$?
+  # The DLL to ship: another build, without the tests' hooks.
+  scripts/package-windows.sh "$build-package"
   echo "WINDOWS TESTS RAN: every test program of the 32-bit Windows build under 32-bit wine."
+  if [ "$status" = 0 ]; then
+    qv_note "every Windows test ran under 32-bit wine; DLL packaged and checked"
+  else
+    qv_note "Windows tests ran under 32-bit wine and some FAILED; DLL packaged and checked"
+  fi
   exit "$status"
 fi
 
-# The 32-bit target, built without its test programs (over half of the
-# compile time, and none could run here), and checked where no program runs:
-# the models the sources export, listed when the build was configured (a
-# build with tests carries the formatter's test hooks too), and each
-# procedure instance made once.
-configure "$build" mingw-i686 -O2
-cmake --build "$build" -j "$jobs" --target qvmodels qvhost routines
-python3 scripts/check_exports.py objdump i686-w64-mingw32-objdump "$build/bin/qvmodels.dll" "$build/ModelList.inc" \
-  --test-hooks
+# The 32-bit target where no 32-bit program runs: the package (the library
+# without test hooks, which this build is, as no test program could run
+# here), the host and the routines, checked: the exports, imports and
+# thread-exit registrations of the package, each procedure instance made
+# once, and no module of the build registering a thread-exit destructor.
+scripts/package-windows.sh "$build" qvhost routines
 objects=$(find "$build/CMakeFiles/qvmodels.dir" -name '*.obj' | sort | paste -sd '|')
 cmake -DNM=i686-w64-mingw32-nm "-DOBJECTS=$objects" -P cmake/CheckInstancesOnce.cmake
 check_thread_exit i686-w64-mingw32-objdump "$build"
@@ -80,10 +85,11 @@ check_thread_exit i686-w64-mingw32-objdump "$build"
 if [ "${QV_WINE64:-0}" != 1 ]; then
   echo "################################################################"
   echo "WINDOWS TESTS NOT RUN: this machine runs no 32-bit programs ($i386_why),"
-  echo "so no 32-bit wine. Built the 32-bit library, the host and the routines"
-  echo "and checked the DLL's export table. QV_WINE64=1 runs every test as a"
-  echo "64-bit Windows build under 64-bit wine."
+  echo "so no 32-bit wine. Built and checked the DLL to ship, the host and the"
+  echo "routines. QV_WINE64=1 runs every test as a 64-bit Windows build under"
+  echo "64-bit wine."
   echo "################################################################"
+  qv_note "DLL built, packaged and checked; Windows tests NOT RUN (no 32-bit execution; QV_WINE64=1 not set)"
   exit 0
 fi
 
@@ -104,13 +110,13 @@ probe_pid=$!
 cmake --build "$build64" -j "$jobs"
 if ! wait "$probe_pid"; then
   echo "################################################################"
-  echo "WINDOWS TESTS NOT RUN: this machine runs no 32-bit programs ($i386_why),"
-  echo "so no 32-bit wine, and 64-bit wine cannot run a program here either:"
+  echo "WINDOWS TESTS NOT RUN, THOUGH ASKED FOR (QV_WINE64=1): this machine runs"
+  echo "no 32-bit programs ($i386_why), and 64-bit wine cannot run a program"
+  echo "here either:"
   cat "$probe/out"
-  echo "Built the 32-bit library, the host and the routines, checked the DLL's"
-  echo "export table, and built the 64-bit tests; no Windows test ran."
   echo "################################################################"
-  exit 0
+  qv_note "DLL built, packaged and checked; Windows tests asked for (QV_WINE64=1) and NOT RUN: wine64 cannot run here"
+  exit 1
 fi
 check_thread_exit x86_64-w64-mingw32-objdump "$build64"
 status=0
@@ -118,7 +124,12 @@ run_tests "$build64" || status=$?
 echo "################################################################"
 echo "WINDOWS TESTS RAN AS A 64-BIT BUILD: this machine runs no 32-bit programs"
 echo "($i386_why), so no 32-bit wine. Every test program of the 64-bit"
-echo "Windows build ran under 64-bit wine; the 32-bit library, host and"
-echo "routines were built and the DLL's export table checked."
+echo "Windows build ran under 64-bit wine; the 32-bit DLL to ship, the host"
+echo "and the routines were built and checked."
 echo "################################################################"
+if [ "$status" = 0 ]; then
+  qv_note "DLL built, packaged and checked; every Windows test ran as a 64-bit build under wine64 (none as 32-bit)"
+else
+  qv_note "DLL built, packaged and checked; Windows tests ran as a 64-bit build under wine64 and some FAILED"
+fi
 exit "$status"

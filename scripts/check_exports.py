@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the model library's export table with the platform's own tool.
 
-Usage: check_exports.py nm|objdump TOOL LIBRARY MODEL_LIST [--test-hooks]
+Usage: check_exports.py nm|objdump TOOL LIBRARY MODEL_LIST [--test-hooks] [--models N]
 
 Reads the library's exports with `nm -D --defined-only` (ELF) or
 `objdump -p` (PE), and the models the library declares from the model list
@@ -9,6 +9,7 @@ Reads the library's exports with `nm -D --defined-only` (ELF) or
 the three entry points and, for every declared model, NAMEFactory,
 NAMEPropertyInfo and _JacDataNAME. The formatter's test hooks must be absent
 (a library to ship), or present with --test-hooks (a build with tests).
+With --models N the list must declare N models.
 """
 import re
 import subprocess
@@ -52,6 +53,14 @@ def main():
     args = sys.argv[1:]
     hooks_expected = "--test-hooks" in args
     args = [a for a in args if a != "--test-hooks"]
+    count = None
+    if "--models" in args:
+        at = args.index("--models")
+        if at + 1 >= len(args) or not args[at + 1].isdigit():
+            print(__doc__, file=sys.stderr)
+            return 2
+        count = int(args[at + 1])
+        del args[at:at + 2]
     if len(args) != 4 or args[0] not in ("nm", "objdump"):
         print(__doc__, file=sys.stderr)
         return 2
@@ -64,6 +73,8 @@ def main():
         missing += [n for n in (m + "Factory", m + "PropertyInfo", "_JacData" + m) if n not in table]
     if not models:
         missing.append("(no model declared in %s)" % model_list)
+    if count is not None and len(models) != count:
+        missing.append("(%s declares %d models, not %d)" % (model_list, len(models), count))
     # Names are mangled (qv::...): a hook is found by its plain name inside.
     hooks = [h for h in TEST_HOOKS if any(h in name for name in table)]
     if hooks_expected:

@@ -16,6 +16,7 @@ if [ "$san_mode" = clang-19 ]; then
     echo "FUZZING SKIPPED: the fuzz target cannot run here with clang 14"
     echo "($san_why), and clang 19 could not be installed."
     echo "################################################################"
+    qv_note "fuzzing NOT RUN (clang 19 needed here and not installable)"
     exit 0
   fi
   cc=clang-19 cxx=clang++-19

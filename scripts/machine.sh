@@ -1,5 +1,13 @@
-# Sourced by the build scripts: what this machine can run, and how the
-# sanitizer programs must run on it. Sets variables; prints nothing.
+# Sourced by the build scripts: what this machine can run, how the
+# sanitizer programs must run on it, and the stage's note for CI's closing
+# list. Sets variables; prints nothing but the notes.
+
+# A line for the closing list of CI's stages (.ci/run gives QV_STAGE_NOTE, a
+# file): what the stage ran, and plainly what it did not. Printed too.
+qv_note() {
+  echo "=== note: $*"
+  if [ -n "${QV_STAGE_NOTE:-}" ]; then echo "$*" >>"$QV_STAGE_NOTE"; fi
+}
 
 # True when the machine runs 32-bit x86 programs; otherwise sets i386_why.
 # Some kernels cannot ("Exec format error"). QV_NO_I386=1 answers no, so the

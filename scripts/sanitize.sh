@@ -16,6 +16,7 @@ if [ "$san_mode" = clang-19 ]; then
     echo "with the default compilers ($san_why), and clang 19 could not be"
     echo "installed. No test ran under the sanitizers."
     echo "################################################################"
+    qv_note "tests NOT RUN under the sanitizers (clang 19 needed here and not installable)"
     exit 0
   fi
   # clang warns where GCC does not; the native stage holds the code to

@@ -8,23 +8,10 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/frame/JtPrint.cpp TARGET_DIRECTORY qvmod
 target_compile_definitions(qvtestsupport PUBLIC QV_TEST_HOOKS)
 
 # The export table read with the platform's own tool, outside the emulator,
-# against the models the sources export: every QV_EXPORT_MODEL(NAME) and
-# QV_EXPORT_STRUCTURE(NAME) of the library's folders, gathered into a list of
-# QV_MODEL(NAME) / QV_STRUCTURE(NAME) lines when the build is configured (and
-# again whenever a source changes).
+# against the models the sources export (<build>/ModelList.inc, written by
+# cmake/ModelList.cmake).
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_FOUND)
-  file(GLOB_RECURSE qv_model_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/models/*.cpp ${CMAKE_SOURCE_DIR}/ports/*.cpp)
-  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${qv_model_sources})
-  set(qv_model_list "")
-  foreach(qv_source ${qv_model_sources})
-    file(STRINGS ${qv_source} qv_exports REGEX "^QV_EXPORT_(MODEL|STRUCTURE)\\([A-Z0-9_]+\\)")
-    foreach(qv_export ${qv_exports})
-      string(REGEX REPLACE "^QV_EXPORT_(MODEL|STRUCTURE)\\(([A-Z0-9_]+)\\).*" "QV_\\1(\\2)" qv_line "${qv_export}")
-      string(APPEND qv_model_list "${qv_line}\n")
-    endforeach()
-  endforeach()
-  file(WRITE ${CMAKE_BINARY_DIR}/ModelList.inc "${qv_model_list}")
   if(WIN32)
     # The toolchain's own, which reads its architecture's DLLs.
     if(CMAKE_OBJDUMP)

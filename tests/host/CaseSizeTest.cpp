@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -25,24 +27,33 @@ namespace {
 
 using nlohmann::json;
 
-// Seconds since `start`.
-double Since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+// Allocations made by this program's code since it started: the work of
+// building a document, which a reader that copied or rebuilt what it had
+// read would multiply. Not counted under AddressSanitizer, whose own
+// operators check what they are given.
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_COUNTS_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_COUNTS_ALLOCATIONS 0
+#endif
+#endif
+#ifndef QV_COUNTS_ALLOCATIONS
+#define QV_COUNTS_ALLOCATIONS 1
+#endif
 
-// Work that grows linearly: four times the size takes well under eight
-// times as long (the square of the size would take sixteen). `work(n)`
-// returns the seconds of the part timed. The best of `tries` counts, the
-// sizes taken in turn (a pause of the machine slows both alike), after a
-// run at the larger size (the memory it takes is had from the system then).
-void ExpectLinear(const std::string& what, int n, const std::function<double(int)>& work, int tries = 3) {
-  work(4 * n);
-  double small = work(n), large = work(4 * n);
-  for (int i = 1; i < tries; ++i) {
-    small = std::min(small, work(n));
-    large = std::min(large, work(4 * n));
-  }
-  EXPECT_LT(large, 8 * small) << what << ": " << n << " in " << small << " s, " << 4 * n << " in " << large << " s";
+#if QV_COUNTS_ALLOCATIONS
+std::atomic<unsigned long long> g_allocations{0};
+#endif
+
+// Work that grows linearly: four times the size does under 4.5 times the
+// work (the square of the size would do sixteen). `work(n)` returns the work
+// counted for size n; counts do not depend on the machine or its load.
+void ExpectLinear(const std::string& what, int n, const std::function<unsigned long long(int)>& work) {
+  const unsigned long long small = work(n), large = work(4 * n);
+  EXPECT_GE(small, static_cast<unsigned long long>(n)) << what;
+  EXPECT_LT(static_cast<double>(large), 4.5 * static_cast<double>(small))
+      << what << ": " << small << " for " << n << ", " << large << " for " << 4 * n;
 }
 
 // A case file of this test's own, beside the program.
@@ -62,60 +73,54 @@ std::string ObjectMembers(int n) {
   return text + "}}";
 }
 
-TEST(CaseSize, ReadingAndLookUpsGrowLinearly) {
+TEST(CaseSize, ReadingAllocatesLinearly) {
+#if QV_COUNTS_ALLOCATIONS
   ExpectLinear("a case of object members", 2500, [](int n) {
     CaseFile file(ObjectMembers(n));
-    const auto start = std::chrono::steady_clock::now();
+    const unsigned long long before = g_allocations.load();
     const json document = qvhost::ReadCase(file.path);
-    const double seconds = Since(start);
+    const unsigned long long made = g_allocations.load() - before;
     EXPECT_EQ(document["fix"].size(), static_cast<std::size_t>(n));
-    return seconds;
+    return made;
   });
-  // The host's lists and structures, added in a scope of their own, then
-  // each found by its name in other letter case, ten times over (a longer
-  // time to take). Only the finding is timed:
-  // the adding touches each new object, whose cost is the memory's.
+#else
+  GTEST_SKIP() << "allocations are the sanitizer's to count";
+#endif
+}
+
+// The host's lists and structures, added in a scope of their own, then each
+// found by its name in other letter case: the names the look-ups compare
+// (a hash that stopped spreading the names would compare each with those
+// added before it).
+TEST(CaseSize, LookUpsCompareAFewNamesEach) {
   QV_Host& host = QV_Host::Instance();
-  auto found = [&](int n, const std::function<void(const std::string&)>& add,
-                   const std::function<bool(const std::string&)>& find) {
-    std::vector<std::string> names, upper;
-    for (int i = 0; i < n; ++i) {
-      names.push_back("name" + std::to_string(i));
-      upper.push_back("NAME" + std::to_string(i));
-    }
+  auto compared = [&](int n, const std::function<void(const std::string&)>& add,
+                      const std::function<bool(const std::string&)>& find) {
     const int was = host.CurrentScope();
     const int scope = host.OpenScope();
-    for (const std::string& name : names) add(name);
-    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i) add("name" + std::to_string(i));
+    const unsigned long long before = QV_Host::NameComparisons();
     int missing = 0;
-    for (int pass = 0; pass < 10; ++pass)
-      for (const std::string& name : upper) missing += find(name) ? 0 : 1;
-    const double seconds = Since(start);
+    for (int i = 0; i < n; ++i) missing += find("NAME" + std::to_string(i)) ? 0 : 1;
+    const unsigned long long comparisons = QV_Host::NameComparisons() - before;
     EXPECT_EQ(missing, 0);
     host.CloseScope(scope);
     host.ActivateScope(was);
-    return seconds;
+    return comparisons;
   };
-  ExpectLinear(
-      "component lists", 500,
-      [&](int n) {
-        return found(
-            n, [&](const std::string& name) { host.AddList(name.c_str()); },
-            [&](const std::string& name) { return host.FindList(name.c_str()) != nullptr; });
-      },
-      5);
-  ExpectLinear(
-      "structures", 500,
-      [&](int n) {
-        // Made before they are added, so that the host's entries lie together.
-        std::vector<QV_ModelType*> made;
-        for (int i = 0; i < n; ++i) made.push_back(new QV_GENERICSTRUCTURE(true));
-        std::size_t next = 0;
-        return found(
-            n, [&](const std::string& name) { host.AddStructure(name.c_str(), made[next++]); },
-            [&](const std::string& name) { return host.FindStructure(name.c_str()) != nullptr; });
-      },
-      5);
+  ExpectLinear("component lists", 500, [&](int n) {
+    return compared(
+        n, [&](const std::string& name) { host.AddList(name.c_str()); },
+        [&](const std::string& name) { return host.FindList(name.c_str()) != nullptr; });
+  });
+  ExpectLinear("structures", 500, [&](int n) {
+    std::vector<QV_ModelType*> made;
+    for (int i = 0; i < n; ++i) made.push_back(new QV_GENERICSTRUCTURE(true));
+    std::size_t next = 0;
+    return compared(
+        n, [&](const std::string& name) { host.AddStructure(name.c_str(), made[next++]); },
+        [&](const std::string& name) { return host.FindStructure(name.c_str()) != nullptr; });
+  });
 }
 
 // A case given as text, set up; the error, or "" when it was set up.
@@ -247,3 +252,18 @@ TEST(CaseSize, WarnsOfAnExportedCompositionThatDoesNotSumToOne) {
 }
 
 }  // namespace
+
+#if QV_COUNTS_ALLOCATIONS
+// This program's global allocation operators count, and take their blocks
+// from malloc as the library's own do.
+void* operator new(std::size_t size) {
+  ++g_allocations;
+  if (void* block = std::malloc(size != 0 ? size : 1)) return block;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+#endif

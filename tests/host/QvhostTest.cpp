@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -59,7 +60,11 @@ std::string Scratch(const std::string& ending) {
 // Runs qvhost (beside the test program) with `arguments`.
 // Standard output goes to `outPath` when given (a device, say).
 HostRun RunHost(const std::vector<std::string>& arguments, const std::string& outPath = "") {
-  std::vector<std::string> argv = {Beside(std::string("qvhost") + qvcompat::ProgramSuffix())};
+  std::vector<std::string> argv;
+  // Under an emulator that runs only the program it is given, qvhost too.
+  const char* emulator = std::getenv("QV_TEST_EMULATOR");
+  if (emulator != nullptr && *emulator != '\0') argv.push_back(emulator);
+  argv.push_back(Beside(std::string("qvhost") + qvcompat::ProgramSuffix()));
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   const std::string out = outPath.empty() ? Scratch(".out") : outPath;
   const std::string err = Scratch(".err");

@@ -7,8 +7,8 @@ foreach(qv_case ${qv_example_cases})
   configure_file(${qv_case} ${CMAKE_BINARY_DIR}/bin/examples/${qv_case_name} COPYONLY)
 endforeach()
 # The tests that start the program qvhost have an entry of their own: they
-# take the longest, and an emulator that runs only the program it is given
-# cannot run them. The flash sweeps, most of the rest's time under the
+# take the longest (under an emulator that runs only the program it is given
+# they start qvhost through it: QV_TEST_EMULATOR). The flash sweeps, most of the rest's time under the
 # sanitizers and qemu, have one too, so that the entries share the cores,
 # and so has the Jacobian check of every example, over half of QvHostTest's
 # time under the sanitizers; the multiphase sweep, the longest of the flash

@@ -149,15 +149,33 @@ void QV_ComponentList::PushPropertyContext() const {
 
 // ---------------------------------------------------------------- QV_Host
 
+namespace orvexp_detail {
+
+// Names compared by the look-ups of structures and component lists: each
+// hashed look-up compares the names that share its hash, so a count that
+// grows faster than the look-ups shows a hash that no longer spreads them.
+unsigned long long g_nameComparisons = 0;
+
+struct CountedEqual {
+  bool operator()(const std::string& a, const std::string& b) const {
+    ++g_nameComparisons;
+    return a == b;
+  }
+};
+
+}  // namespace orvexp_detail
+
 // What one scope of the host holds (see OpenScope).
 struct QV_Host::Rep {
   std::vector<std::pair<std::string, QV_Containable*>> globals;   // owned
   std::vector<std::pair<std::string, QV_ModelType*>> structures;  // owned
-  std::unordered_map<std::string, std::size_t> structureAt;       // folded name -> index
+  std::unordered_map<std::string, std::size_t, std::hash<std::string>, orvexp_detail::CountedEqual>
+      structureAt;  // folded name -> index
   std::vector<std::string> standIns;
   std::vector<std::pair<std::string, std::string>> fitting;  // stand-in, given
   std::vector<std::unique_ptr<QV_ComponentList>> lists;
-  std::unordered_map<std::string, QV_ComponentList*> listNamed;  // folded name -> list
+  std::unordered_map<std::string, QV_ComponentList*, std::hash<std::string>, orvexp_detail::CountedEqual>
+      listNamed;  // folded name -> list
   QV_ComponentList* defaultList = nullptr;
   std::vector<std::string> messages;
   long sizeRefusals = 0;
@@ -461,3 +479,5 @@ void QV_Host::RefuseSize(long long members) {
 }
 
 long QV_Host::SizeRefusals() const { return rep_->sizeRefusals; }
+
+unsigned long long QV_Host::NameComparisons() { return orvexp_detail::g_nameComparisons; }

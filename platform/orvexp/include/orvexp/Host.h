@@ -104,6 +104,9 @@ class ORVEXP_API QV_Host {
   // each; the host program turns a new one into an error.
   void RefuseSize(long long members);
   long SizeRefusals() const;
+  // Names compared by the look-ups of structures and component lists, in
+  // every scope, since the process started: the work a look-up does.
+  static unsigned long long NameComparisons();
 
   // Changes whenever a global or structure the host owns is removed or
   // replaced, so that cached links can tell they are stale.
