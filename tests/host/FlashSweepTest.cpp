@@ -869,8 +869,9 @@ TEST(FlashSweep, MultiphaseEquationFormsReachTheStableState) {
   EXPECT_TRUE(outcomes.wrong.empty()) << outcomes.wrong.size() << " wrong answers reported as converged" << named;
   std::string stopped;
   for (const std::string& w : outcomes.stopped) stopped += "\n    " + w;
-  EXPECT_GE(outcomes.right, 0.95 * outcomes.runs)
-      << outcomes.right << " of " << outcomes.runs << " right; stopped:" << stopped;
+  // 959 right natively and 958 to 960 under the other-libm seeds 0 to 15:
+  // the floor leaves three runs below the worst seed.
+  EXPECT_GE(outcomes.right, 955) << outcomes.right << " of " << outcomes.runs << " right; stopped:" << stopped;
 }
 
 // Cases that converged to roots other than the stable state: each must now
