@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -388,6 +390,20 @@ nlohmann::json ReadmeShiftCase() {
   return nullptr;
 }
 
+// Half a unit in the last digit a number shows, as the shortest text that
+// reads back as it (a trailing zero the reader drops is not counted).
+double HalfLastDigit(double x) {
+  char text[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*e", digits - 1, x);
+    if (std::strtod(text, nullptr) == x) {
+      const int exponent = std::atoi(std::strchr(text, 'e') + 1);
+      return 0.5 * std::pow(10.0, exponent - (digits - 1)) * (1 + 1e-9);
+    }
+  }
+  return 0.0;
+}
+
 // Every value `shown` holds is in `actual`: numbers to the digits shown.
 void ExpectShown(const nlohmann::json& shown, const nlohmann::json& actual, const std::string& path) {
   if (shown.is_object()) {
@@ -397,7 +413,7 @@ void ExpectShown(const nlohmann::json& shown, const nlohmann::json& actual, cons
     }
   } else if (shown.is_number_float()) {
     ASSERT_TRUE(actual.is_number()) << path;
-    EXPECT_NEAR(actual.get<double>(), shown.get<double>(), 5e-4 * std::fabs(shown.get<double>()) + 1e-12) << path;
+    EXPECT_NEAR(actual.get<double>(), shown.get<double>(), HalfLastDigit(shown.get<double>())) << path;
   } else {
     EXPECT_EQ(actual, shown) << path;
   }
