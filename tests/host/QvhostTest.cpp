@@ -561,12 +561,15 @@ TEST_F(QvHostTest, FailedSolvesNameTheirCauseFirst) {
   for (auto& z : none["fix"]["Z"]) z = 0.0;
   nlohmann::json hot = nlohmann::json::parse(ReadFile(Example("flash2-hydrocarbons-ph.json")));
   hot["fix"]["H"] = 5.0;
+  nlohmann::json cold = hot;
+  cold["fix"]["H"] = -5.0;
   const std::pair<nlohmann::json, std::string> cases[] = {
       {twice, "qvhost: not converged: the fixed composition Z sums to 2, not 1: give fractions that sum to 1; "},
       {none, "qvhost: not converged: the fixed composition Z sums to 0, not 1: give fractions that sum to 1; "},
       {hot,
-       "qvhost: not converged: the fixed H 5 GJ/kmol is above what the model reaches (at T's upper bound 5000 C, H "
-       "is 1.24"}};
+       "qvhost: not converged: the fixed H 5 GJ/kmol is above what the model reaches (from T's lower bound -246 C to "
+       "its upper bound 5000 C, H runs from -0.0444178 to 1.24312 GJ/kmol); give an H within that range; "},
+      {cold, "qvhost: not converged: the fixed H -5 GJ/kmol is below what the model reaches (from T's lower bound "}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.second);
     HostRun run = RunHost({"run", CaseFile(c.first.dump())});
@@ -685,6 +688,10 @@ TEST_F(QvHostTest, ErrorsGiveOneLineAndAFailureStatus) {
        "case: choose.IRXNMODEL: unknown class KORRXNMODL; did you mean KORRXNMODEL?"},
       {{"run", mistaken("/structures/IRXNCFG/class", "KORRXNCF")},
        "case: structures.IRXNCFG: unknown structure class KORRXNCF; did you mean KORRXNCFG?"},
+      // A part is run inside the model that holds it.
+      {{"run", CaseFile(R"({"model": "KORRXNCFGMODEL", "components": ["WATER"]})")},
+       "the model KORRXNCFGMODEL has no equations under these options: it is a part of another model (qvhost list "
+       "names it under \"parts\"); run the model that holds it"},
       // The tolerance alone would change nothing.
       {{"run", Example("signal-selector.json"), "--tolerance", "1e-3"},
        "qvhost: --tolerance is the Jacobian check's tolerance: give it with --check-jacobian"},
@@ -746,6 +753,23 @@ TEST_F(QvHostTest, ErrorsGiveOneLineAndAFailureStatus) {
     EXPECT_EQ(run.err.find("qvhost: "), 0u) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
+}
+
+// A library named without a directory is the file of that name in the
+// working directory, checked as every library file is.
+TEST_F(QvHostTest, ABareLibraryNameIsAFileInTheWorkingDirectory) {
+  const std::string name = "qvhost-test-" + qvtest::ProcessTag() + "-bare" + qvcompat::ModuleSuffix();
+  const std::filesystem::path here = std::filesystem::current_path() / name;
+  std::filesystem::copy_file(Library("qvmodels"), here, std::filesystem::copy_options::overwrite_existing);
+  HostRun run = RunHost({"info", "--library", name});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(nlohmann::json::parse(run.out)["initialized"].get<bool>());
+  // Cut short, it is refused before it is loaded.
+  std::filesystem::resize_file(here, 4096);
+  HostRun cut = RunHost({"info", "--library", name});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.err.find("the file is truncated or damaged"), std::string::npos) << cut.err;
+  std::filesystem::remove(here);
 }
 
 // A file of `bytes` zero bytes (sparse where the system allows).

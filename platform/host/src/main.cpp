@@ -288,6 +288,17 @@ std::string CaseDirectory(const std::string& casePath) {
 std::string NoEquations(qvhost::Loader& loader, qvhost::System& system, const nlohmann::json& document,
                         const std::string& directory) {
   const std::string head = "the model " + system.ModelName() + " has no equations under these options";
+  // A part runs inside the model that holds it, not alone.
+  std::vector<std::string> exported, classes;
+  std::string error;
+  if (qvhost::ExportedModels(loader.Path(), &exported, &error))
+    for (const std::string& name : exported)
+      if (!qvhost::IsStructureClass(loader, name)) classes.push_back(name);
+  const std::vector<std::string> parts = system.PartClasses(classes);
+  if (std::find(parts.begin(), parts.end(), system.ModelName()) != parts.end())
+    return head +
+           ": it is a part of another model (qvhost list names it under \"parts\"); run the model that "
+           "holds it";
   for (const char* section : {"set", "globals"}) {
     auto settings = document.find(section);
     if (settings == document.end() || !settings->is_object()) continue;
@@ -351,14 +362,8 @@ std::string OutOfReach(qvhost::Loader& loader, qvhost::System& system, const nlo
   if (hKey.empty() || t == nullptr || t->IsFixed() || hVariable == nullptr) return "";
   const double h = (*fix)[hKey].get<double>();
   const std::string unit = hVariable->BaseUnit() != nullptr ? std::string(" ") + hVariable->BaseUnit() : "";
-  auto hAt = [&](double temperature, double* out) {
-    nlohmann::json trial = document;
-    trial["fix"].erase(hKey);
-    for (const char* section : {"fix", "guess"})
-      if (trial.contains(section) && trial[section].is_object())
-        for (auto it = trial[section].begin(); it != trial[section].end();)
-          it = qvcompat::StrICmp(it.key().c_str(), "T") == 0 ? trial[section].erase(it) : std::next(it);
-    trial["fix"]["T"] = temperature;
+  // H of the case with T fixed, solved on a system of its own.
+  auto solvedH = [&](const nlohmann::json& trial, double* out) {
     try {
       qvhost::System at(loader);
       qvhost::SetUpCase(at, trial, "", directory);
@@ -372,6 +377,24 @@ std::string OutOfReach(qvhost::Loader& loader, qvhost::System& system, const nlo
     } catch (const std::exception&) {
       return false;
     }
+  };
+  auto hAt = [&](double temperature, double* out) {
+    nlohmann::json trial = document;
+    trial["fix"].erase(hKey);
+    for (const char* section : {"fix", "guess"})
+      if (trial.contains(section) && trial[section].is_object())
+        for (auto it = trial[section].begin(); it != trial[section].end();)
+          it = qvcompat::StrICmp(it.key().c_str(), "T") == 0 ? trial[section].erase(it) : std::next(it);
+    trial["fix"]["T"] = temperature;
+    if (solvedH(trial, out)) return true;
+    // The procedure form solves a flash at T and P where an equation form
+    // may stop short (far below the data, say).
+    if (system.Find("FLASHBASIS") == nullptr) return false;
+    if (!trial["set"].is_object()) trial["set"] = nlohmann::json::object();
+    for (auto it = trial["set"].begin(); it != trial["set"].end();)
+      it = qvcompat::StrICmp(it.key().c_str(), "FLASHBASIS") == 0 ? trial["set"].erase(it) : std::next(it);
+    trial["set"]["FLASHBASIS"] = "Procedure";
+    return solvedH(trial, out);
   };
   const double lower = t->QV_LOWERValue(), upper = t->QV_UPPERValue();
   double hLower = 0.0, hUpper = 0.0;
