@@ -159,16 +159,49 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
   }
   if (!out.result.converged) return out;
   out.verification = VerifyPhases(system);
+  // Two alike liquids leave their split loose: a solve stopped there as
+  // undetermined has the one-liquid answer, found below; any other stop
+  // is reported as it is.
+  if (!out.result.converged && (out.verification.alike.empty() || !out.verification.Stable())) {
+    out.verification = Verification();
+    return out;
+  }
   for (const Instability& i : out.verification.found)
     if (!i.wrong) out.warnings.push_back(i.Describe() + "; the model holds no further liquid");
-  if (out.verification.Stable()) return out;
+  auto unstable = [&out] {
+    out.result.converged = false;
+    out.result.stop = "unstable";
+    out.result.message = "the answer is not the stable state: " + out.verification.found.front().Describe();
+  };
+  if (out.verification.Stable()) {
+    if (out.verification.alike.empty()) return out;
+    // No phase would form, and two of those present are one: the answer
+    // as that liquid alone, as a flash gives a feed that does not split.
+    const std::vector<std::string> alike = out.verification.alike;
+    out.restartedFrom = StartAgain(system, out.verification);
+    if (out.restartedFrom.empty()) return out;
+    out.warnings.push_back(alike[0] + " and " + alike[1] + " are one liquid: reported as " + alike[0] + ", with " +
+                           alike[1] + " absent");
+    out.result = SolveNewton(system, options);
+    if (!out.result.converged) {
+      out.verification = Verification();
+      return out;
+    }
+    out.verification = VerifyPhases(system);
+    if (!out.verification.Stable()) unstable();
+    return out;
+  }
 
   // A root that is not the stable state: again from the routine's state,
   // the procedure form's answer where the model has one, else the phase
-  // the stability test found as the incipient liquid.
+  // the stability test found (a liquid split's split of the feed, a
+  // bubble or dew point's incipient liquid).
   const Instability first = out.verification.found.front();
   std::vector<std::string> restarted;
-  if (!form.empty() && solveProcedure() && StartFrom(system, procedure, nullptr, &restarted)) {
+  const bool split = system.Find("VF") == nullptr && system.Find("X1") != nullptr;
+  if (split) {
+    out.restartedFrom = StartAgain(system, out.verification);
+  } else if (!form.empty() && solveProcedure() && StartFrom(system, procedure, nullptr, &restarted)) {
     CompleteAbsentPhases(system, restarted);
     out.restartedFrom = form;
   } else if (system.Find("VF") == nullptr && system.Find("X") != nullptr) {
@@ -190,9 +223,7 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     }
   }
   if (out.result.converged) {
-    out.result.converged = false;
-    out.result.stop = "unstable";
-    out.result.message = "the answer is not the stable state: " + out.verification.found.front().Describe();
+    unstable();
   } else {
     out.result.message = "the answer was not the stable state (" + wrong + ") and solving again from " +
                          out.restartedFrom + " failed: " + out.result.message;
@@ -223,9 +254,11 @@ nlohmann::ordered_json VerificationJson(const CaseSolve& solve) {
     for (const auto& c : i.composition) composition[c.first] = c.second;
     f["composition"] = composition;
     f["wrong"] = i.wrong;
+    if (!i.place.empty()) f["place"] = i.place;
     found.push_back(f);
   }
   j["found"] = found;
+  if (!solve.verification.alike.empty()) j["alike"] = solve.verification.alike;
   if (!solve.restartedFrom.empty()) j["restarted_from"] = solve.restartedFrom;
   return j;
 }
