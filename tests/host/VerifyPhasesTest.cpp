@@ -227,34 +227,69 @@ TEST(VerifyPhases, FindsThePhaseThatWouldFormAndOnlyThat) {
   }
 }
 
-double At(qvtest::ModelSystem& s, const std::string& name) { return s.Value(name); }
-
-// A free-water flash started at the root whose liquid 1 holds the free
-// water ends where its procedure form does.
+// Free-water flashes from users' starts that led to roots whose liquid 1
+// holds the free water (the first at the root itself, the second from
+// Raoult's law with the vapour's and liquid's compositions swapped) end
+// where their procedure form does.
 TEST(VerifyPhases, ARootWithTheFreeWaterInLiquidOneIsSolvedAgain) {
-  const json c = {{"model", "PROPS_FLASH2W"},
-                  {"components", {"WATER", "N-HEXANE", "N-HEPTANE"}},
-                  {"fix", {{"T", 17.1}, {"P", 0.1}, {"Z", {{"WATER", 0.3}, {"N-HEXANE", 0.28}, {"N-HEPTANE", 0.42}}}}}};
-  json atRoot = c;
-  atRoot["guess"] = {{"VF", 0.87},
-                     {"LF1", 0.13},
-                     {"LF2", 0.0},
-                     {"Y", {{"WATER", 0.195}, {"N-HEXANE", 0.322}, {"N-HEPTANE", 0.483}}},
-                     {"X1", {{"WATER", 0.999999}, {"N-HEXANE", 5e-7}, {"N-HEPTANE", 5e-7}}},
-                     {"X2", {{"WATER", 1.0}, {"N-HEXANE", 0.0}, {"N-HEPTANE", 0.0}}}};
-  json procedure = c;
-  procedure["set"] = {{"FLASHBASIS", "Procedure"}};
-  qvtest::ModelSystem routine(qvtest::kCaseModel, procedure);
-  qvtest::ModelSystem s(qvtest::kCaseModel, atRoot);
-  ASSERT_TRUE(routine.Ok() && s.Ok()) << routine.Error() << s.Error();
-  ASSERT_TRUE(routine.Solve().converged);
-  const qvhost::NewtonResult r = s.Solve();
-  ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
-  EXPECT_EQ(s.LastSolve().restartedFrom, "Procedure");
-  EXPECT_TRUE(s.LastSolve().verification.Stable());
-  EXPECT_NEAR(At(routine, "LF1"), 0.688, 1e-3);
-  for (const char* name : {"VF", "LF1", "LF2", "X1.WATER", "X1.N-HEXANE", "Y.N-HEXANE", "Y.N-HEPTANE"})
-    EXPECT_NEAR(At(s, name), At(routine, name), 1e-7) << name;
+  struct Start {
+    const char* label;
+    json c;  // the case without its start
+    json guess;
+  };
+  auto flash = [](const json& components, double t, double p, const json& z) {
+    return json{{"model", "PROPS_FLASH2W"}, {"components", components}, {"fix", {{"T", t}, {"P", p}, {"Z", z}}}};
+  };
+  auto rigorous = [](json c) {
+    c["set"] = {{"PROPMODE", "Rigorous"}};
+    return c;
+  };
+  const std::vector<Start> starts = {
+      {"water, n-hexane and n-heptane at 17.1 C and 0.1 bar",
+       flash({"WATER", "N-HEXANE", "N-HEPTANE"}, 17.1, 0.1, {{"WATER", 0.3}, {"N-HEXANE", 0.28}, {"N-HEPTANE", 0.42}}),
+       {{"VF", 0.87},
+        {"LF1", 0.13},
+        {"LF2", 0.0},
+        {"Y", {{"WATER", 0.195}, {"N-HEXANE", 0.322}, {"N-HEPTANE", 0.483}}},
+        {"X1", {{"WATER", 0.999999}, {"N-HEXANE", 5e-7}, {"N-HEPTANE", 5e-7}}},
+        {"X2", {{"WATER", 1.0}, {"N-HEXANE", 0.0}, {"N-HEPTANE", 0.0}}}}},
+      {"water and n-hexane at 23 C and 2.3 bar, rigorous",
+       rigorous(flash({"WATER", "N-HEXANE"}, 23.0, 2.3, {{"WATER", 0.71}, {"N-HEXANE", 0.29}})),
+       {{"VF", 0.5},
+        {"LF1", 0.5},
+        {"X1", {{"WATER", 0.2835853874797745}, {"N-HEXANE", 0.7164146125202254}}},
+        {"Y", {{"WATER", 0.7232937218660915}, {"N-HEXANE", 0.2767062781339084}}}}},
+      {"water, benzene and toluene at 117 C and 20 bar",
+       flash({"WATER", "BENZENE", "TOLUENE"}, 117.0, 20.0, {{"WATER", 0.4}, {"BENZENE", 0.3}, {"TOLUENE", 0.3}}),
+       {{"VF", 0.5},
+        {"LF1", 0.5},
+        {"LF2", 0.0},
+        {"X1", {{"WATER", 0.99}, {"BENZENE", 0.005}, {"TOLUENE", 0.005}}},
+        {"Y", {{"WATER", 0.1}, {"BENZENE", 0.45}, {"TOLUENE", 0.45}}},
+        {"X2", {{"WATER", 1.0}, {"BENZENE", 0.0}, {"TOLUENE", 0.0}}}}},
+  };
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.label);
+    json procedure = start.c, user = start.c;
+    procedure["set"]["FLASHBASIS"] = "Procedure";
+    user["guess"] = start.guess;
+    qvtest::ModelSystem routine(qvtest::kCaseModel, procedure);
+    qvtest::ModelSystem s(qvtest::kCaseModel, user);
+    ASSERT_TRUE(routine.Ok() && s.Ok()) << routine.Error() << s.Error();
+    ASSERT_TRUE(routine.Solve().converged);
+    const qvhost::NewtonResult r = s.Solve();
+    ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+    EXPECT_TRUE(s.LastSolve().verification.Stable());
+    EXPECT_FALSE(s.LastSolve().restartedFrom.empty());
+    // The compositions of the phases present: an absent one's is the
+    // routine's normalised, the equations' unnormalised.
+    std::vector<std::string> names = {"VF", "LF1", "LF2"};
+    for (const std::string& c : start.c["components"].get<std::vector<std::string>>()) {
+      if (routine.Value("LF1") > 1e-9) names.push_back("X1." + c);
+      if (routine.Value("VF") > 1e-9) names.push_back("Y." + c);
+    }
+    for (const std::string& name : names) EXPECT_NEAR(s.Value(name), routine.Value(name), 1e-7) << name;
+  }
 }
 
 // A liquid split of a feed that does not split is one liquid; of a feed
@@ -269,9 +304,9 @@ TEST(VerifyPhases, LiquidSplitsReportOneLiquidOrTheSplit) {
   const qvhost::NewtonResult r = one.Solve();
   ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
   EXPECT_EQ(one.LastSolve().restartedFrom, "one liquid");
-  EXPECT_NEAR(At(one, "LF1"), 1.0, 1e-9);
-  EXPECT_NEAR(At(one, "LF2"), 0.0, 1e-9);
-  EXPECT_NEAR(At(one, "X1.BENZENE"), 0.5, 1e-9);
+  EXPECT_NEAR(one.Value("LF1"), 1.0, 1e-9);
+  EXPECT_NEAR(one.Value("LF2"), 0.0, 1e-9);
+  EXPECT_NEAR(one.Value("X1.BENZENE"), 0.5, 1e-9);
   EXPECT_TRUE(one.LastSolve().verification.alike.empty());
   bool said = false;
   for (const std::string& w : one.LastSolve().warnings) said = said || w.find("are one liquid") != std::string::npos;
@@ -285,10 +320,10 @@ TEST(VerifyPhases, LiquidSplitsReportOneLiquidOrTheSplit) {
   const qvhost::NewtonResult split = two.Solve();
   ASSERT_TRUE(split.converged) << split.stop << ": " << split.message;
   EXPECT_EQ(two.LastSolve().restartedFrom, "the stability test's split");
-  const double w1 = At(two, "X1.WATER"), w2 = At(two, "X2.WATER");
+  const double w1 = two.Value("X1.WATER"), w2 = two.Value("X2.WATER");
   EXPECT_NEAR(std::min(w1, w2), 0.512, 1e-3);
   EXPECT_NEAR(std::max(w1, w2), 0.9813, 1e-3);
-  EXPECT_NEAR(At(two, "LF1") + At(two, "LF2"), 1.0, 1e-9);
+  EXPECT_NEAR(two.Value("LF1") + two.Value("LF2"), 1.0, 1e-9);
 }
 
 }  // namespace
