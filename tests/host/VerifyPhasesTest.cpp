@@ -312,6 +312,19 @@ TEST(VerifyPhases, LiquidSplitsReportOneLiquidOrTheSplit) {
   for (const std::string& w : one.LastSolve().warnings) said = said || w.find("are one liquid") != std::string::npos;
   EXPECT_TRUE(said);
 
+  // The smooth form's phase existence has no root with one of two equal
+  // liquids absent: its answer keeps both, said to be one.
+  json smooth = aromatics;
+  smooth["set"]["FLASHBASIS"] = "SmoothEquation";
+  qvtest::ModelSystem halves(qvtest::kCaseModel, smooth);
+  ASSERT_TRUE(halves.Ok()) << halves.Error();
+  ASSERT_TRUE(halves.Solve().converged);
+  EXPECT_EQ(halves.LastSolve().verification.alike, (std::vector<std::string>{"liquid 1", "liquid 2"}));
+  said = false;
+  for (const std::string& w : halves.LastSolve().warnings)
+    said = said || w.find("are one liquid: the feed does not split") != std::string::npos;
+  EXPECT_TRUE(said);
+
   json butanol = aromatics;
   butanol["components"] = {"WATER", "1-BUTANOL"};
   butanol["fix"] = {{"T", 25.0}, {"P", 1.01325}, {"Z", {{"WATER", 0.8}, {"1-BUTANOL", 0.2}}}};

@@ -159,10 +159,10 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
   }
   if (!out.result.converged) return out;
   out.verification = VerifyPhases(system);
-  // Two alike liquids leave their split loose: a solve stopped there as
-  // undetermined has the one-liquid answer, found below; any other stop
-  // is reported as it is.
-  if (!out.result.converged && (out.verification.alike.empty() || !out.verification.Stable())) {
+  // A solve that stopped on two alike liquids, whose split the equations
+  // leave loose, goes on below as a converged one does; any other stop is
+  // reported as it is.
+  if (!out.result.converged && out.verification.alike.empty()) {
     out.verification = Verification();
     return out;
   }
@@ -177,18 +177,30 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     if (out.verification.alike.empty()) return out;
     // No phase would form, and two of those present are one: the answer
     // as that liquid alone, as a flash gives a feed that does not split.
+    // The smooth form's phase existence has no such root (two equal
+    // liquids keep half each): there it stays, said to be one liquid.
     const std::vector<std::string> alike = out.verification.alike;
-    out.restartedFrom = StartAgain(system, out.verification);
-    if (out.restartedFrom.empty()) return out;
-    out.warnings.push_back(alike[0] + " and " + alike[1] + " are one liquid: reported as " + alike[0] + ", with " +
-                           alike[1] + " absent");
-    out.result = SolveNewton(system, options);
-    if (!out.result.converged) {
-      out.verification = Verification();
-      return out;
+    const std::string one = alike[0] + " and " + alike[1] + " are one liquid";
+    const std::vector<double> reached = system.Values();
+    const std::string from = StartAgain(system, out.verification);
+    if (!from.empty()) {
+      const NewtonResult again = SolveNewton(system, options);
+      const Verification single = again.converged ? VerifyPhases(system) : Verification();
+      if (again.converged && single.Stable() && single.alike.empty()) {
+        out.result = again;
+        out.verification = single;
+        out.restartedFrom = from;
+        out.warnings.push_back(one + ": reported as " + alike[0] + ", with " + alike[1] + " absent");
+        return out;
+      }
+      system.SetValues(reached);
     }
-    out.verification = VerifyPhases(system);
-    if (!out.verification.Stable()) unstable();
+    if (out.result.converged) {
+      out.warnings.push_back(one + ": the feed does not split");
+    } else {
+      out.result.message += "; " + one + " there: the feed does not split";
+      out.verification = Verification();
+    }
     return out;
   }
 
@@ -197,6 +209,8 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
   // the stability test found (a liquid split's split of the feed, a
   // bubble or dew point's incipient liquid).
   const Instability first = out.verification.found.front();
+  const std::string reached =
+      out.result.converged ? "reached a root that is not the stable state" : "stopped on two alike liquids";
   std::vector<std::string> restarted;
   const bool split = system.Find("VF") == nullptr && system.Find("X1") != nullptr;
   if (split) {
@@ -214,8 +228,8 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
   }
   const std::string wrong = first.Describe();
   if (!out.restartedFrom.empty()) {
-    out.warnings.push_back("the solve reached a root that is not the stable state (" + wrong +
-                           "): the start values led there; solved again from " + out.restartedFrom);
+    out.warnings.push_back("the solve " + reached + " (" + wrong + "): the start values led there; solved again from " +
+                           out.restartedFrom);
     out.result = SolveNewton(system, options);
     if (out.result.converged) {
       out.verification = VerifyPhases(system);
@@ -224,9 +238,11 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
   }
   if (out.result.converged) {
     unstable();
-  } else {
+  } else if (!out.restartedFrom.empty()) {
     out.result.message = "the answer was not the stable state (" + wrong + ") and solving again from " +
                          out.restartedFrom + " failed: " + out.result.message;
+  } else {
+    out.verification = Verification();
   }
   return out;
 }
