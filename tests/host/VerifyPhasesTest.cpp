@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -337,6 +338,26 @@ TEST(VerifyPhases, LiquidSplitsReportOneLiquidOrTheSplit) {
   EXPECT_NEAR(std::min(w1, w2), 0.512, 1e-3);
   EXPECT_NEAR(std::max(w1, w2), 0.9813, 1e-3);
   EXPECT_NEAR(two.Value("LF1") + two.Value("LF2"), 1.0, 1e-9);
+
+  // From the defaults' equal liquids, where the solve stops singular (the
+  // split loose): the split of a feed that splits, one liquid of another.
+  json hexane = aromatics;
+  hexane["components"] = {"WATER", "N-HEXANE"};
+  hexane["fix"]["Z"] = {{"WATER", 0.5}, {"N-HEXANE", 0.5}};
+  json lean = aromatics;
+  lean["fix"]["Z"] = {{"BENZENE", 0.1}, {"TOLUENE", 0.9}};
+  for (const json& c : {hexane, lean}) {
+    qvtest::ModelSystem s(qvtest::kCaseModel, c);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    const qvhost::NewtonResult solved = s.Solve();
+    ASSERT_TRUE(solved.converged) << solved.stop << ": " << solved.message;
+    const bool splits = c["components"][0] == "WATER";
+    EXPECT_EQ(s.LastSolve().restartedFrom, splits ? "the stability test's split" : "one liquid");
+    if (splits)  // water and n-hexane hardly mix
+      EXPECT_NEAR(std::fabs(s.Value("X1.WATER") - s.Value("X2.WATER")), 1.0, 1e-3);
+    else
+      EXPECT_NEAR(s.Value("LF2"), 0.0, 1e-9);
+  }
 }
 
 }  // namespace

@@ -157,7 +157,6 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
                            "); solved again from the " + form + " form's answer");
     out.result = SolveNewton(system, options);
   }
-  if (!out.result.converged) return out;
   out.verification = VerifyPhases(system);
   // A solve that stopped on two alike liquids, whose split the equations
   // leave loose, goes on below as a converged one does; any other stop is
