@@ -266,10 +266,18 @@ void CompleteAbsentPhases(System& system, const std::vector<std::string>& starte
     for (int j = 0; j < system.Unknowns(); ++j)
       if (system.UnknownName(j) == name) x[static_cast<std::size_t>(j)] = value;
   };
+  // Unfitted, liquid 1's lock starts at the 0 its equation gives, so that
+  // an incipient liquid starts where it forms; liquid 2 keeps its default
+  // lock of 1 and starts at half liquid 1's trial, consistent with it: two
+  // equal absent liquids make columns alike, and the local path stopped
+  // singular on them.
   for (int j = 0; j < system.Unknowns(); ++j)
-    for (const PhaseAt& ph : f.phases)
-      if (!fitted && !ph.lock_path.empty() && system.UnknownName(j) == ph.lock_path.substr(f.at.size()))
-        x[static_cast<std::size_t>(j)] = 0.0;
+    if (!fitted && !f.phases[1].lock_path.empty() && system.UnknownName(j) == f.phases[1].lock_path.substr(f.at.size()))
+      x[static_cast<std::size_t>(j)] = 0.0;
+  if (!fitted && f.phases.size() > 2 && !f.phases[2].lock_path.empty()) {
+    const QV_VarParam* lock = VarAt(system, f.phases[2].lock_path);
+    if (lock != nullptr && std::isfinite(lock->Real()) && lock->Real() > 0) over[2] = 1 + lock->Real();
+  }
   for (std::size_t p = 0; p < f.phases.size(); ++p) {
     const PhaseAt& ph = f.phases[p];
     if (ph.fraction > kPresent || ph.x_path.empty()) continue;
