@@ -115,8 +115,8 @@ def main(argv):
             verdict = "passed" if check["passed"] else "FAILED"
             differenced = sum(1 for row in check["rows"] if row.get("forward_differences"))
             print(f"    Jacobian check at the start point: {verdict} (worst relative error "
-                  f"{check['worst_error']:.1e} over {len(check['rows'])} equations, "
-                  f"{differenced} from forward differences)")
+                  f"{check['worst_error']:.1e}, allowance {check['allowance']:.1e}, over "
+                  f"{len(check['rows'])} equations, {differenced} from forward differences)")
         for line in (result.get("messages") or []):
             print(f"    message: {line}")
         if status != 0 or not converged or check_status != 0 or check is None or not check["passed"]:

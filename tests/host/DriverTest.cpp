@@ -168,7 +168,7 @@ TEST(HostDriver, CountsTheFreeVariablesTheEquationsUse) {
   ModelSystem loose("PROPS_VAPOR", under);
   ASSERT_TRUE(loose.Ok()) << loose.Error();
   EXPECT_EQ(loose.Host().SquareProblem(),
-            "the system is not square: 3 equations, 4 unknowns; it is under-specified: fix 1 of its free "
+            "the system is not square: 3 equations, 4 unknowns; it is under-specified: fix 1 of its 4 free "
             "variables (T, H, RHO, MW)");
 
   json over = air;
@@ -277,7 +277,7 @@ TEST(HostDriver, CaseErrorsNameTheirPlace) {
       {"NOSUCHMODEL", "{}", "case: model: unknown model NOSUCHMODEL (qvhost list names the models)"},
       {"../HOSTPAIR", "{}",
        "case: model: unknown model ../HOSTPAIR; did you mean HOSTPAIR? (qvhost list names the models)"},
-      {"HOSTPAIR", R"({"fixx": {}})", "case: unknown key \"fixx\""},
+      {"HOSTPAIR", R"({"fixx": {}})", "case: unknown key \"fixx\"; did you mean fix?"},
       {"HOSTPAIR", R"({"fix": {"W": 1.0}})", "case: fix.W: no such variable; did you mean X, Y or Z?"},
       {"HOSTPAIR", R"({"set": {"B": 1.0}})", "case: set.B: no such property; did you mean A?"},
       {"HOSTPAIR", R"({"fix": {"A": 1.0}})", "case: fix.A: is not a variable"},
@@ -349,6 +349,8 @@ TEST(HostDriver, JacobianCheckComparesEveryEntry) {
   EXPECT_FALSE(failed.rows[0].passed);
   EXPECT_TRUE(failed.rows[1].passed);
   EXPECT_NEAR(failed.rows[0].worstError, 0.5, 1e-5);
+  EXPECT_GT(failed.rows[0].worstError, 1e3 * failed.rows[0].allowance);
+  EXPECT_EQ(failed.worstRow, 0);
 }
 
 // After the solve the system evaluates again at the solution; the untaken

@@ -80,7 +80,10 @@ TEST(FlashStart, DewAndBubblePointsFromTheRequiredVapourFraction) {
       ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
       EXPECT_TRUE(s.LastSolve().start.used);
       EXPECT_EQ(s.LastSolve().start.from, std::string(c.given) == "P" ? "ProcedurePV" : "ProcedureTV");
-      EXPECT_TRUE(s.LastSolve().warnings.empty()) << s.LastSolve().warnings.front();
+      // The smooth form keeps a liquid that does not split as two alike at
+      // half each, and says so.
+      for (const std::string& w : s.LastSolve().warnings)
+        EXPECT_TRUE(smooth && w == "liquid 1 and liquid 2 are one liquid: the feed does not split") << w;
       // The smooth form's phases change over a width of about the root
       // of FLASHSMOOTHTOL (1e-6): its point lies that far inside.
       if (other == "T")

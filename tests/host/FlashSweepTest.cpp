@@ -869,9 +869,12 @@ TEST(FlashSweep, MultiphaseEquationFormsReachTheStableState) {
   EXPECT_TRUE(outcomes.wrong.empty()) << outcomes.wrong.size() << " wrong answers reported as converged" << named;
   std::string stopped;
   for (const std::string& w : outcomes.stopped) stopped += "\n    " + w;
-  // 959 right natively and 958 to 960 under the other-libm seeds 0 to 15:
-  // the floor leaves three runs below the worst seed.
-  EXPECT_GE(outcomes.right, 955) << outcomes.right << " of " << outcomes.runs << " right; stopped:" << stopped;
+  // Six runs of the smooth free-water form from Raoult's law reached a root
+  // with the free water in liquid 1, which this judge takes for right; the
+  // host now solves them again, and there, with free water present, that
+  // form stops (X2.WATER would pass its bound 1).
+  EXPECT_GE(outcomes.right, 0.945 * outcomes.runs)
+      << outcomes.right << " of " << outcomes.runs << " right; stopped:" << stopped;
 }
 
 // Cases that converged to roots other than the stable state: each must now

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -159,8 +160,13 @@ TEST_F(QvHostTest, ListNamesEveryModelTheLibraryExports) {
   for (const char* model : {"FENNIXFEED", "FENNIXPRODUCT", "SIGNALSELECTOR", "PROPS_FLASH2", "KORRXNCONTAINER"})
     EXPECT_NE(std::find(models.begin(), models.end(), model), models.end()) << model;
   const std::vector<std::string> parts = list["parts"].get<std::vector<std::string>>();
-  for (const char* part : {"PROPS_FLASH2_EXT", "CALCCONC", "POWERLAWRXNRATE"})
+  // Parts: those that reach an enclosing model, and the classes "choose"
+  // links into one, which alone have no equations.
+  for (const char* part : {"PROPS_FLASH2_EXT", "CALCCONC", "POWERLAWRXNRATE", "KORRXNMODEL", "KORRXNBASEMODEL",
+                           "KORRXNCFGMODEL", "KORRXNBASECFGMODEL"}) {
     EXPECT_NE(std::find(parts.begin(), parts.end(), part), parts.end()) << part;
+    EXPECT_EQ(std::find(models.begin(), models.end(), part), models.end()) << part;
+  }
 
   // A library that is no model library (no initialisation entry) is refused,
   // not listed as one without models.
@@ -253,7 +259,7 @@ TEST_F(QvHostTest, CheckJacobianPassesOnEveryExample) {
     ASSERT_EQ(run.status, 0) << run.err;
     nlohmann::json check = nlohmann::json::parse(run.out);
     EXPECT_TRUE(check["passed"].get<bool>());
-    EXPECT_LE(check["worst_error"].get<double>(), 1e-6);
+    EXPECT_LE(check["worst_error"].get<double>(), std::max(1e-6, check["allowance"].get<double>()));
     EXPECT_EQ(check["tolerance"], 1e-6);
     EXPECT_EQ(check["checked"].get<std::string>().find("the Jacobian at the case's start point, not solved"), 0u);
     EXPECT_EQ(check.count("converged"), 0u);
@@ -269,6 +275,22 @@ TEST_F(QvHostTest, CheckJacobianPassesOnEveryExample) {
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0]["name"], "QV_Eqn1|QV_Eqn2");
   EXPECT_EQ(rows[3]["name"], "QV_Eqn3");
+
+  // The raw difference is shown beside its allowance, never netted: at any
+  // tolerance a row passes only within one of them.
+  for (const char* file : {"signal-selector.json", "flash2-hydrocarbons-tp-local.json"}) {
+    SCOPED_TRACE(file);
+    HostRun tight = RunHost({"run", Example(file), "--check-jacobian", "--tolerance", "1e-30"});
+    nlohmann::json check = nlohmann::json::parse(tight.out);
+    bool shown = false;
+    for (const nlohmann::json& row : check["rows"]) {
+      const double error = row["worst_error"].get<double>(), allowance = row["allowance"].get<double>();
+      EXPECT_EQ(row["passed"].get<bool>(), error <= std::max(1e-30, allowance)) << row.dump();
+      shown = shown || error > 0;
+    }
+    EXPECT_TRUE(shown) << "a difference of rounding shows";
+    EXPECT_EQ(tight.status, check["passed"].get<bool>() ? 0 : 1);
+  }
 }
 
 // A failure says why on standard error: an unknown component when the case
@@ -372,6 +394,20 @@ nlohmann::json ReadmeShiftCase() {
   return nullptr;
 }
 
+// Half a unit in the last digit a number shows, as the shortest text that
+// reads back as it (a trailing zero the reader drops is not counted).
+double HalfLastDigit(double x) {
+  char text[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*e", digits - 1, x);
+    if (std::strtod(text, nullptr) == x) {
+      const int exponent = std::atoi(std::strchr(text, 'e') + 1);
+      return 0.5 * std::pow(10.0, exponent - (digits - 1)) * (1 + 1e-9);
+    }
+  }
+  return 0.0;
+}
+
 // Every value `shown` holds is in `actual`: numbers to the digits shown.
 void ExpectShown(const nlohmann::json& shown, const nlohmann::json& actual, const std::string& path) {
   if (shown.is_object()) {
@@ -381,7 +417,7 @@ void ExpectShown(const nlohmann::json& shown, const nlohmann::json& actual, cons
     }
   } else if (shown.is_number_float()) {
     ASSERT_TRUE(actual.is_number()) << path;
-    EXPECT_NEAR(actual.get<double>(), shown.get<double>(), 5e-4 * std::fabs(shown.get<double>()) + 1e-12) << path;
+    EXPECT_NEAR(actual.get<double>(), shown.get<double>(), HalfLastDigit(shown.get<double>())) << path;
   } else {
     EXPECT_EQ(actual, shown) << path;
   }
@@ -467,6 +503,87 @@ TEST_F(QvHostTest, WarningsGoToTheResultAndStandardError) {
   }
 }
 
+// A converged answer warns of the case's values that make it mean little:
+// a rate left 0 by a default, a value far beyond its type's size, a
+// temperature beyond the routines' data.
+TEST_F(QvHostTest, ConvergedAnswersWarnOfValuesThatMakeThemMeanLittle) {
+  nlohmann::json reaction;
+  for (const ReadmeCase& r : ReadmeCases())
+    if (reaction.is_null() && r.document["model"] == "KORRXNCONTAINER") reaction = r.document;
+  ASSERT_TRUE(reaction.is_object());
+  nlohmann::json noRateConstant = reaction, noCoefficients = reaction, joules = reaction;
+  noRateConstant["structures"]["IRXNCFG"]["fix"]["RXNPARAM"]["MEOH"].erase("PRE_EXP");
+  noCoefficients["structures"]["IRXNCFG"]["fix"].erase("CSTOICH");
+  joules["structures"]["IRXNCFG"]["fix"]["RXNPARAM"]["MEOH"]["ACT_ENERGY"] = 70000.0;
+  nlohmann::json hot = nlohmann::json::parse(ReadFile(Example("props_lwe_water_aromatics.json")));
+  hot["fix"]["T"] = 5000.0;
+  const std::pair<nlohmann::json, std::string> cases[] = {
+      {noRateConstant,
+       "reaction MEOH: PRE_EXP was left at its default 0, so its rate constant and its RATE are 0: fix "
+       "IRXNCFG.RXNPARAM.MEOH.PRE_EXP"},
+      {noCoefficients,
+       "reaction MEOH: every coefficient CSTOICH(phase, component).COEF(MEOH) was left at its default 0, so it "
+       "changes no species' rate (COMPRATE): fix them under the configuration's \"fix\""},
+      {joules,
+       "fixed values far beyond their types' typical sizes: IRXNCFG.RXNPARAM.MEOH.ACT_ENERGY 7.000e+04 GJ/kmol (its "
+       "type's typical 1.000e+00); check their units"},
+      {hot,
+       "fixed temperatures outside the routines' data for these components (-223.15 to 726.85 C), where their "
+       "properties are extrapolated: T 5000 C"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second);
+    HostRun run = RunHost({"run", CaseFile(c.first.dump())});
+    ASSERT_EQ(run.status, 0) << run.err;
+    nlohmann::json result = nlohmann::json::parse(run.out);
+    EXPECT_TRUE(result["converged"].get<bool>());
+    bool warned = false;
+    for (const std::string warning : result["warnings"]) warned = warned || warning.find(c.second) == 0;
+    EXPECT_TRUE(warned) << result["warnings"].dump();
+    EXPECT_NE(run.err.find("qvhost: warning: " + c.second), std::string::npos) << run.err;
+  }
+  // The case as the README gives it warns of nothing; its variables are the
+  // solve's and the case's, the defaults no equation uses only named.
+  HostRun plain = RunHost({"run", CaseFile(reaction.dump())});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.err, "");
+  nlohmann::json vapour;
+  for (const ReadmeCase& r : ReadmeCases())
+    if (vapour.is_null() && r.document["model"] == "PROPS_VAPOR") vapour = r.document;
+  HostRun air = RunHost({"run", CaseFile(vapour.dump())});
+  nlohmann::json result = nlohmann::json::parse(air.out);
+  EXPECT_EQ(result["unused"], nlohmann::json({"DSID", "ZMOMC", "SMOMC"}));
+  EXPECT_FALSE(result["variables"].contains("DSID"));
+  EXPECT_TRUE(result["variables"].contains("RHO"));
+}
+
+// A failed solve's last line names the case's own fault before what the
+// solve made of it.
+TEST_F(QvHostTest, FailedSolvesNameTheirCauseFirst) {
+  nlohmann::json twice = nlohmann::json::parse(ReadFile(Example("flash2-hydrocarbons-tp.json")));
+  nlohmann::json none = twice;
+  for (auto& z : twice["fix"]["Z"]) z = 2 * z.get<double>();
+  for (auto& z : none["fix"]["Z"]) z = 0.0;
+  nlohmann::json hot = nlohmann::json::parse(ReadFile(Example("flash2-hydrocarbons-ph.json")));
+  hot["fix"]["H"] = 5.0;
+  nlohmann::json cold = hot;
+  cold["fix"]["H"] = -5.0;
+  const std::pair<nlohmann::json, std::string> cases[] = {
+      {twice, "qvhost: not converged: the fixed composition Z sums to 2, not 1: give fractions that sum to 1; "},
+      {none, "qvhost: not converged: the fixed composition Z sums to 0, not 1: give fractions that sum to 1; "},
+      {hot,
+       "qvhost: not converged: the fixed H 5 GJ/kmol is above what the model reaches (from T's lower bound -246 C to "
+       "its upper bound 5000 C, H runs from -0.0444178 to 1.24312 GJ/kmol); give an H within that range; "},
+      {cold, "qvhost: not converged: the fixed H -5 GJ/kmol is below what the model reaches (from T's lower bound "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second);
+    HostRun run = RunHost({"run", CaseFile(c.first.dump())});
+    EXPECT_EQ(run.status, 1);
+    const std::size_t last = run.err.rfind("qvhost: ");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(run.err.find(c.second, last), last) << run.err;
+  }
+}
+
 // Each error: one line on standard error, nothing on standard output, and a
 // non-zero status.
 // One reaction on a water-based basis with no water among the components.
@@ -503,6 +620,25 @@ TEST_F(QvHostTest, ErrorsGiveOneLineAndAFailureStatus) {
       c[at] = value;
     return CaseFile(c.dump());
   };
+  // The README's first reaction without the reaction model's class (and
+  // without any "choose").
+  auto firstReaction = [&](bool noChoice) {
+    nlohmann::json c;
+    for (const ReadmeCase& r : ReadmeCases())
+      if (c.is_null() && r.document["model"] == "KORRXNCONTAINER") c = r.document;
+    if (noChoice)
+      c.erase("choose");
+    else
+      c["choose"].erase("IRXNMODEL");
+    return CaseFile(c.dump());
+  };
+#if defined(_WIN32)
+  const char* const kSystemLibrary = "kernel32.dll";
+#else
+  const char* const kSystemLibrary = "libm.so.6";
+#endif
+  nlohmann::json murphreeLoose = nlohmann::json::parse(ReadFile(Example("flash2-hydrocarbons-murphree.json")));
+  murphreeLoose["fix"].erase("YIN");
   const Case cases[] = {
       {{"info", "--library", Beside("nonexistent/qvmodels.so")}, "cannot load"},
       {{"demo-message", "--library", Beside("nonexistent/qvmodels.so")}, "cannot load"},
@@ -529,8 +665,44 @@ TEST_F(QvHostTest, ErrorsGiveOneLineAndAFailureStatus) {
       {{"run", CaseFile(product + R"(, "set": {"FLASHTYPE": "Sideways"}})")},
        "case: set.FLASHTYPE: \"Sideways\" is not one of the valid values"},
       {{"run", CaseFile(product + "}")},
-       "the system is not square: 7 equations, 14 unknowns; it is under-specified: fix 7 of its free variables "
+       "the system is not square: 7 equations, 14 unknowns; it is under-specified: fix 7 of its 14 free variables "
        "(PROD.F, PROD.Z.Water"},
+      // Every free variable named, the model's own first: a Murphree stage's
+      // entering vapour was hidden past the twelfth.
+      {{"run", CaseFile(murphreeLoose.dump())},
+       "fix 3 of its 23 free variables (X.BENZENE, X.TOLUENE, X.N-HEXANE, Y.BENZENE, Y.TOLUENE, Y.N-HEXANE, LF, VF, "
+       "VFR, H, HL, HV, RHOL, RHOV, MWL, MWV, YIN.BENZENE, YIN.TOLUENE, YIN.N-HEXANE, RHOML, VFACTOR, LFACTOR, "
+       "ZFACTOR)"},
+      // A placed model the case chose no class for: the slot and the entry.
+      {{"run", firstReaction(false)},
+       "qvhost: IRXNMODEL holds the default class KORRXNBASEMODEL, which has no equations: \"choose\" names no class "
+       "for it; choose one, as \"choose\": {\"IRXNMODEL\": \"KORRXNMODEL\"}\n"},
+      {{"run", firstReaction(true)},
+       "qvhost: IRXNCFGMODEL holds elements of the default class KORRXNBASECFGMODEL, which has no equations: "
+       "\"choose\" names no class for it; choose one, as \"choose\": {\"IRXNCFGMODEL\": \"KORRXNCFGMODEL\"}; "
+       "IRXNMODEL holds the default class KORRXNBASEMODEL"},
+      // A mistyped name of any kind is answered with the nearest names, or
+      // with what there is.
+      {{"run", Example("flash2-hydrocarbons-tpp.json")}, "; did you mean flash2-hydrocarbons-tp.json"},
+      {{"run", CaseFile(R"({"model": "PROPS_VAPOR", "components": ["WATER"], "fixed": {}})")},
+       "case: unknown key \"fixed\"; did you mean fix?"},
+      {{"run", CaseFile(R"({"model": "PROPS_VAPOR", "components": ["WATER"], "fix": {"TEMP": 1.0}})")},
+       "case: fix.TEMP: no such variable (the model has GLOBALPROPMODE, T, P, Y, H"},
+      {{"run", mistaken("/choose/IRXNMODEL", "KORRXNMODL")},
+       "case: choose.IRXNMODEL: unknown class KORRXNMODL; did you mean KORRXNMODEL?"},
+      {{"run", mistaken("/structures/IRXNCFG/class", "KORRXNCF")},
+       "case: structures.IRXNCFG: unknown structure class KORRXNCF; did you mean KORRXNCFG?"},
+      // A part is run inside the model that holds it.
+      {{"run", CaseFile(R"({"model": "KORRXNCFGMODEL", "components": ["WATER"]})")},
+       "the model KORRXNCFGMODEL has no equations under these options: it is a part of another model (qvhost list "
+       "names it under \"parts\"); run the model that holds it"},
+      // The tolerance alone would change nothing.
+      {{"run", Example("signal-selector.json"), "--tolerance", "1e-3"},
+       "qvhost: --tolerance is the Jacobian check's tolerance: give it with --check-jacobian"},
+      // A bare library name is a file here, not a search of the system's.
+      {{"info", "--library", kSystemLibrary}, std::string(QV_WINDOWS ? ".\\" : "./") + kSystemLibrary},
+      {{}, "qvhost: no command given (qvhost help shows the usage)\n"},
+      {{"info", "--frobnicate"}, "qvhost: unknown argument '--frobnicate' (qvhost help shows the usage)\n"},
       // A model that left its equations out says why before the count.
       {{"run", CaseFile(kMolalityWithoutWater)},
        "IRXNMODEL.DRVFORCE(1): the concentration basis \"Molality\" is per kilogram of water, and the water "
@@ -576,14 +748,32 @@ TEST_F(QvHostTest, ErrorsGiveOneLineAndAFailureStatus) {
       {{"run", Example("signal-selector.json"), "--routines", ""}, "--routines needs a value, not an empty one"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.back());
+    SCOPED_TRACE(c.arguments.empty() ? std::string("no arguments") : c.arguments.back());
     HostRun run = RunHost(c.arguments);
     EXPECT_GT(run.status, 0);
     EXPECT_LT(run.status, 128) << "killed by a signal";
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("qvhost: "), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
+}
+
+// A library named without a directory is the file of that name in the
+// working directory, checked as every library file is.
+TEST_F(QvHostTest, ABareLibraryNameIsAFileInTheWorkingDirectory) {
+  const std::string name = "qvhost-test-" + qvtest::ProcessTag() + "-bare" + qvcompat::ModuleSuffix();
+  const std::filesystem::path here = std::filesystem::current_path() / name;
+  std::filesystem::copy_file(Library("qvmodels"), here, std::filesystem::copy_options::overwrite_existing);
+  HostRun run = RunHost({"info", "--library", name});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(nlohmann::json::parse(run.out)["initialized"].get<bool>());
+  // Cut short, it is refused before it is loaded.
+  std::filesystem::resize_file(here, 4096);
+  HostRun cut = RunHost({"info", "--library", name});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.err.find("the file is truncated or damaged"), std::string::npos) << cut.err;
+  std::filesystem::remove(here);
 }
 
 // A file of `bytes` zero bytes (sparse where the system allows).

@@ -127,7 +127,7 @@ TEST(Solver, LocalFitsMovementIsLearntFromTheSteps) {
   const std::vector<std::pair<const char*, int>> table = {
       {"flash3-water-butanol-local", 4},
       {"flash3-water-toluene-boiling-local", 6},
-      {"props_lwe_water_aromatics_local", 6},
+      {"props_lwe_water_aromatics-local", 6},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.first);

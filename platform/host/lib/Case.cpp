@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -431,7 +432,11 @@ std::string NotFound(const Missing& m) {
     return " (" + parent + " has the elements " + NameSome(keys, shown) + ")" +
            (keys.size() > shown ? DidYouMean(m.key, keys) : "");
   }
-  return DidYouMean(m.key, NamesBelow(*m.parent, m.last, m.section));
+  const std::vector<std::string> names = NamesBelow(*m.parent, m.last, m.section);
+  const std::string near = DidYouMean(m.key, names);
+  // Nothing near (TEMP for T): what there is, so that the name is found.
+  if (near.empty() && !names.empty() && m.last) return " (" + parent + " has " + NameSome(names, 16) + ")";
+  return near;
 }
 
 // The first path of a case that the set-up could not reach, and why.
@@ -694,7 +699,18 @@ class CaseBuilder {
 
 json ReadCase(const std::string& path) {
   std::string text, error;
-  if (!qvcompat::ReadRegularFile(path.c_str(), kLargestCaseFile, &text, &error)) throw HostError("case: " + error);
+  if (!qvcompat::ReadRegularFile(path.c_str(), kLargestCaseFile, &text, &error)) {
+    // A file name mistyped: the case files near it in its directory.
+    std::vector<std::string> files;
+    std::error_code failed;
+    const std::filesystem::path given(path);
+    const std::filesystem::path directory = given.has_parent_path() ? given.parent_path() : ".";
+    if (!std::filesystem::exists(given, failed))
+      for (std::filesystem::directory_iterator it(directory, failed), end; !failed && it != end; it.increment(failed))
+        if (it->path().extension() == ".json") files.push_back(it->path().filename().string());
+    std::sort(files.begin(), files.end());
+    throw HostError("case: " + error + DidYouMean(given.filename().string(), files));
+  }
   ScanText(path, text);
   CaseBuilder builder(path, text);
   json::sax_parse(text, &builder);
@@ -801,6 +817,63 @@ std::vector<std::string> CaseWarnings(System& system) {
   return warnings;
 }
 
+std::vector<std::string> ZeroRateWarnings(System& system) {
+  system.Activate();
+  // The rate constants and rates the solve gave, by reaction: K(r) and
+  // RATE(r) anywhere in the tree. A reaction without K (held at
+  // equilibrium) takes no PRE_EXP.
+  std::map<std::string, double> constants, rates;
+  TreeVisitor models;
+  models.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
+    if (keys.size() < 2 || value.Kind() != QV_VT_REAL) return;
+    const std::string array = Folded(keys[keys.size() - 2]);
+    if (array == "rate") rates[Folded(keys.back())] = value.Real();
+    if (array == "k") constants[Folded(keys.back())] = value.Real();
+  };
+  WalkTree(system.Top(), models);
+  // The configuration's rate constants and coefficients that the case left
+  // at their defaults (0): a rate constant of 0 makes the rate 0, and with
+  // every coefficient 0 the reaction changes no species.
+  std::vector<std::string> warnings;
+  std::map<std::string, bool> coefficients;  // reaction -> some coefficient given or not 0
+  std::vector<std::string> order;
+  QV_Host& host = QV_Host::Instance();
+  for (int i = 0; i < host.StructureCount(); ++i) {
+    const std::string structure = host.StructureName(i);
+    TreeVisitor visitor;
+    visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
+      if (keys.size() < 3 || value.Kind() != QV_VT_REAL) return;
+      const bool left = value.Source() != QV_SOURCE_USER && value.Real() == 0.0;
+      const std::string name = Folded(keys.back());
+      if (name == "pre_exp" && Folded(keys[keys.size() - 3]) == "rxnparam") {
+        const std::string reaction = keys[keys.size() - 2];
+        auto rate = rates.find(Folded(reaction));
+        auto constant = constants.find(Folded(reaction));
+        if (left && rate != rates.end() && rate->second == 0.0 && constant != constants.end() &&
+            constant->second == 0.0)
+          warnings.push_back("reaction " + reaction +
+                             ": PRE_EXP was left at its default 0, so its rate constant and "
+                             "its RATE are 0: fix " +
+                             structure + ".RXNPARAM." + reaction + ".PRE_EXP");
+      } else if (Folded(keys[keys.size() - 2]) == "coef" && keys.size() >= 4 &&
+                 Folded(keys[keys.size() - 4]) == "cstoich") {
+        const std::string reaction = keys.back();
+        if (coefficients.emplace(reaction, !left).second)
+          order.push_back(reaction);
+        else
+          coefficients[reaction] = coefficients[reaction] || !left;
+      }
+    };
+    WalkTree(*host.StructureAt(i), visitor);
+  }
+  for (const std::string& reaction : order)
+    if (!coefficients[reaction])
+      warnings.push_back("reaction " + reaction + ": every coefficient CSTOICH(phase, component).COEF(" + reaction +
+                         ") was left at its default 0, so it changes no species' rate (COMPRATE): fix them under "
+                         "the configuration's \"fix\"");
+  return warnings;
+}
+
 namespace {
 
 // The first integer of the case's settings past `limit`, with its place.
@@ -884,7 +957,7 @@ void SetUpStructures(System& system, const json& document, const json& structure
     if (!spec.is_object()) Fail(place, "needs an object with its class");
     for (const auto& key : spec.items())
       if (key.key() != "class" && key.key() != "set" && key.key() != "fix")
-        Fail(place, "unknown key \"" + key.key() + "\"");
+        Fail(place, "unknown key \"" + key.key() + "\"" + DidYouMean(key.key(), {"class", "set", "fix"}));
     auto cls = spec.find("class");
     if (cls == spec.end() || !cls->is_string()) Fail(place + ".class", "needs the structure's class");
     try {
@@ -982,7 +1055,9 @@ void SetUpCase(System& system, const json& document, const std::string& model, c
   for (const auto& item : document.items()) {
     bool known = false;
     for (const char* key : kKeys) known = known || item.key() == key;
-    if (!known) throw HostError("case: unknown key \"" + item.key() + "\"");
+    if (!known)
+      throw HostError("case: unknown key \"" + item.key() + "\"" +
+                      DidYouMean(item.key(), std::vector<std::string>(std::begin(kKeys), std::end(kKeys))));
   }
   std::string name = model;
   if (name.empty()) {
@@ -1063,8 +1138,13 @@ class PathTree {
 nlohmann::ordered_json VariablesJson(System& system) {
   PathTree tree;
   TreeVisitor visitor;
+  const bool built = system.Built();
   visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
     if (dynamic_cast<QV_Variable*>(&value) == nullptr || keys.empty()) return;
+    // A free variable no equation uses holds what neither the case gave nor
+    // the solve determined: it is named under "unused", not shown as an
+    // answer.
+    if (built && value.IsSolverVariable() && value.Column() < 0 && value.Source() != QV_SOURCE_USER) return;
     double x = value.Real();
     tree.Leaf(keys) = std::isfinite(x) ? nlohmann::ordered_json(x) : nlohmann::ordered_json();
   };

@@ -207,18 +207,64 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     out.result = SolveNewton(system, options);
   }
   if (out.result.stop == "undetermined") out.result.message += LooseSpecification(system);
-  if (!out.result.converged) return out;
   out.verification = VerifyPhases(system);
+  // A solve that stopped on two alike liquids, whose split the equations
+  // leave loose, goes on below as a converged one does; any other stop is
+  // reported as it is.
+  if (!out.result.converged && out.verification.alike.empty()) {
+    out.verification = Verification();
+    return out;
+  }
   for (const Instability& i : out.verification.found)
     if (!i.wrong) out.warnings.push_back(i.Describe() + "; the model holds no further liquid");
-  if (out.verification.Stable()) return out;
+  auto unstable = [&out] {
+    out.result.converged = false;
+    out.result.stop = "unstable";
+    out.result.message = "the answer is not the stable state: " + out.verification.found.front().Describe();
+  };
+  if (out.verification.Stable()) {
+    if (out.verification.alike.empty()) return out;
+    // No phase would form, and two of those present are one: the answer
+    // as that liquid alone, as a flash gives a feed that does not split.
+    // The smooth form's phase existence has no such root (two equal
+    // liquids keep half each): there it stays, said to be one liquid.
+    const std::vector<std::string> alike = out.verification.alike;
+    const std::string one = alike[0] + " and " + alike[1] + " are one liquid";
+    const std::vector<double> reached = system.Values();
+    const std::string from = StartAgain(system, out.verification);
+    if (!from.empty()) {
+      const NewtonResult again = SolveNewton(system, options);
+      const Verification single = again.converged ? VerifyPhases(system) : Verification();
+      if (again.converged && single.Stable() && single.alike.empty()) {
+        out.result = again;
+        out.verification = single;
+        out.restartedFrom = from;
+        out.warnings.push_back(one + ": reported as " + alike[0] + ", with " + alike[1] + " absent");
+        return out;
+      }
+      system.SetValues(reached);
+    }
+    if (out.result.converged) {
+      out.warnings.push_back(one + ": the feed does not split");
+    } else {
+      out.result.message += "; " + one + " there: the feed does not split";
+      out.verification = Verification();
+    }
+    return out;
+  }
 
   // A root that is not the stable state: again from the routine's state,
   // the procedure form's answer where the model has one, else the phase
-  // the stability test found as the incipient liquid.
+  // the stability test found (a liquid split's split of the feed, a
+  // bubble or dew point's incipient liquid).
   const Instability first = out.verification.found.front();
+  const std::string reached =
+      out.result.converged ? "reached a root that is not the stable state" : "stopped on two alike liquids";
   std::vector<std::string> restarted;
-  if (!form.empty() && solveProcedure() && StartFrom(system, procedure, nullptr, &restarted)) {
+  const bool split = system.Find("VF") == nullptr && system.Find("X1") != nullptr;
+  if (split) {
+    out.restartedFrom = StartAgain(system, out.verification);
+  } else if (!form.empty() && solveProcedure() && StartFrom(system, procedure, nullptr, &restarted)) {
     CompleteAbsentPhases(system, restarted);
     out.restartedFrom = form;
   } else if (system.Find("VF") == nullptr && system.Find("X") != nullptr) {
@@ -231,8 +277,8 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
   }
   const std::string wrong = first.Describe();
   if (!out.restartedFrom.empty()) {
-    out.warnings.push_back("the solve reached a root that is not the stable state (" + wrong +
-                           "): the start values led there; solved again from " + out.restartedFrom);
+    out.warnings.push_back("the solve " + reached + " (" + wrong + "): the start values led there; solved again from " +
+                           out.restartedFrom);
     out.result = SolveNewton(system, options);
     if (out.result.converged) {
       out.verification = VerifyPhases(system);
@@ -240,12 +286,12 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     }
   }
   if (out.result.converged) {
-    out.result.converged = false;
-    out.result.stop = "unstable";
-    out.result.message = "the answer is not the stable state: " + out.verification.found.front().Describe();
-  } else {
+    unstable();
+  } else if (!out.restartedFrom.empty()) {
     out.result.message = "the answer was not the stable state (" + wrong + ") and solving again from " +
                          out.restartedFrom + " failed: " + out.result.message;
+  } else {
+    out.verification = Verification();
   }
   return out;
 }
@@ -273,9 +319,11 @@ nlohmann::ordered_json VerificationJson(const CaseSolve& solve) {
     for (const auto& c : i.composition) composition[c.first] = c.second;
     f["composition"] = composition;
     f["wrong"] = i.wrong;
+    if (!i.place.empty()) f["place"] = i.place;
     found.push_back(f);
   }
   j["found"] = found;
+  if (!solve.verification.alike.empty()) j["alike"] = solve.verification.alike;
   if (!solve.restartedFrom.empty()) j["restarted_from"] = solve.restartedFrom;
   return j;
 }

@@ -55,6 +55,11 @@ bool Loader::Open(const char* path) {
     rep_->error = "no library path given";
     return false;
   }
+  // A bare name is a file in the working directory, as every other path the
+  // host takes: given to the loader as it is, it would search the system's
+  // libraries (and could load another of that name) and skip the checks a
+  // file gets.
+  if (rep_->path.find_first_of("/\\:") == std::string::npos) rep_->path = (QV_WINDOWS ? ".\\" : "./") + rep_->path;
   rep_->handle = qvcompat::OpenLibrary(rep_->path.c_str());
   if (rep_->handle == nullptr) {
     rep_->error = qvcompat::LastError();

@@ -12,6 +12,9 @@
 #include <map>
 #include <set>
 
+#include "Components.h"
+#include "qvhost/Case.h"
+
 namespace qvhost {
 
 namespace {
@@ -1051,33 +1054,70 @@ void Newton::Run() {
   }
 }
 
-// Fixed values far beyond their types' typical sizes (a pressure given in
-// Pa where the models take bar): named first where a solve fails, since a
-// unit slip shows only as a bound reached or a singular Jacobian.
+// A temperature as a user writes it.
+std::string Celsius(double x) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.6g", x);
+  return text;
+}
+
+}  // namespace
+
 std::string FarFixedValues(System& system) {
-  std::vector<std::string> far;
+  system.Activate();
+  // The temperatures the routines' data reach for the case's components: the
+  // widest range of any of their correlations.
+  double lowest = HUGE_VAL, highest = -HUGE_VAL;
+  QV_Host& host = QV_Host::Instance();
+  if (const QV_ComponentList* list = host.FindList(kDefaultListName)) {
+    const QV_SetValue& members = list->Components();
+    for (int i = 0; i < members.SetSize(); ++i) {
+      const int index = qvr::FindComponent(members.String(i));
+      if (index < 0) continue;
+      const qvr::Component& c = qvr::Components()[static_cast<std::size_t>(index)];
+      lowest = std::min({lowest, c.psatTmin, c.cpTmin});
+      highest = std::max({highest, c.psatTmax, c.cpTmax});
+    }
+  }
+  std::vector<std::string> far, beyondData;
   TreeVisitor visitor;
+  std::string prefix;
   visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
     if (dynamic_cast<QV_Variable*>(&value) == nullptr || !value.IsFixed() || value.Kind() != QV_VT_REAL) return;
     const QV_Value* typical = value.QV_DefaultVALUE();
     const double size = typical != nullptr ? std::fabs(typical->Real()) : 0.0;
     const std::string unit = value.BaseUnit() != nullptr ? value.BaseUnit() : "";
+    std::string path = prefix;
+    for (const std::string& key : keys) path += (path.empty() ? "" : ".") + key;
+    // A temperature outside every correlation of the data: the routines
+    // extrapolate, and their answer means little.
+    const double kelvin = value.Real() + 273.15;
+    if (unit == "C" && lowest <= highest && (kelvin < lowest || kelvin > highest)) {
+      beyondData.push_back(path + " " + Celsius(value.Real()) + " C");
+      return;
+    }
     // A value without a unit (the connectors' export side, in SI) is far
     // only past any unit's reach.
     const double limit = unit.empty() ? 1e12 : 1e4 * size;
     if (!(size > 0.0) || !(std::fabs(value.Real()) > limit)) return;
-    std::string path;
-    for (const std::string& key : keys) path += (path.empty() ? "" : ".") + key;
     far.push_back(path + " " + Number(value.Real()) + (unit.empty() ? "" : " " + unit) + " (its type's typical " +
                   Number(size) + ")");
   };
   WalkTree(system.Top(), visitor);
-  if (far.empty()) return std::string();
-  return "fixed values far beyond their types' typical sizes: " + NameSome(far, 4) +
-         "; check their units: the models take C, bar, kmol/hr and GJ/kmol, the connectors' export side SI";
+  for (int i = 0; i < host.StructureCount(); ++i) {
+    prefix = host.StructureName(i);
+    WalkTree(*host.StructureAt(i), visitor);
+  }
+  std::string text;
+  if (!far.empty())
+    text = "fixed values far beyond their types' typical sizes: " + NameSome(far, 4) +
+           "; check their units: the models take C, bar, kmol/hr and GJ/kmol, the connectors' export side SI";
+  if (!beyondData.empty())
+    text += (text.empty() ? "" : "; ") + std::string("fixed temperatures outside the routines' data for these ") +
+            "components (" + Celsius(lowest - 273.15) + " to " + Celsius(highest - 273.15) +
+            " C), where their properties are extrapolated: " + NameSome(beyondData, 4);
+  return text;
 }
-
-}  // namespace
 
 NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
   const std::string notSquare = system.SquareProblem();
@@ -1265,12 +1305,18 @@ JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options)
         const double noise =
             kNoiseFactor * DBL_EPSILON * std::max({std::fabs(fA[i]), std::fabs(fB[i]), terms[i]}) / width;
         const double truncation = check.rows[i].forwardDifferences ? 2 * std::fabs(one[i] - d[i]) : 0.0;
-        double error = std::max(0.0, std::fabs(a - d[i]) - noise - truncation) /
-                       std::max({std::fabs(a), std::fabs(d[i]), options.floor});
+        const double scale = std::max({std::fabs(a), std::fabs(d[i]), options.floor});
+        // The raw difference and the allowance are kept apart: netted, a
+        // difference within the allowance showed as 0 at any tolerance.
+        double error = std::fabs(a - d[i]) / scale;
         if (!std::isfinite(error)) error = HUGE_VAL;
+        const double allowance = (noise + truncation) / scale;
+        // The entry nearest failing (or furthest past) stands for the row.
+        const double margin = error - std::max(options.tolerance, allowance);
         JacobianRowCheck& row = check.rows[i];
-        if (row.worstColumn < 0 || error > row.worstError) {
+        if (row.worstColumn < 0 || margin > row.worstError - std::max(options.tolerance, row.allowance)) {
           row.worstError = error;
+          row.allowance = allowance;
           row.worstColumn = j;
           row.analytic = a;
           row.difference = d[i];
@@ -1284,10 +1330,18 @@ JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options)
   }
   system.HoldFits(false);
   system.SetValues(x0);
+  const JacobianRowCheck* worst = nullptr;
   for (JacobianRowCheck& row : check.rows) {
-    row.passed = row.worstError <= options.tolerance;
+    row.passed = row.worstError <= std::max(options.tolerance, row.allowance);
     check.passed = check.passed && row.passed;
-    check.worstError = std::max(check.worstError, row.worstError);
+    if (worst == nullptr || row.worstError - std::max(options.tolerance, row.allowance) >
+                                worst->worstError - std::max(options.tolerance, worst->allowance))
+      worst = &row;
+  }
+  if (worst != nullptr) {
+    check.worstError = worst->worstError;
+    check.allowance = worst->allowance;
+    check.worstRow = worst->row;
   }
   return check;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -344,13 +345,23 @@ ModelFactory System::FactoryOf(const std::string& name) const {
   return library_.FindAs<ModelFactory>((name + "Factory").c_str());
 }
 
+std::vector<std::string> System::Exported(bool structures) {
+  std::vector<std::string> exported, out;
+  std::string error;
+  if (ExportedModels(library_.Path(), &exported, &error))
+    for (const std::string& name : exported)
+      if (IsStructureClass(library_, name) == structures) out.push_back(name);
+  return out;
+}
+
 QV_ModelType& System::CreateStructure(const std::string& name, const std::string& className) {
   Activate();
   QV_Host& host = QV_Host::Instance();
   if (name.empty()) throw HostError("a structure needs a name");
   if (host.FindStructure(name.c_str()) != nullptr) throw HostError("a structure " + name + " exists already");
   ModelFactory factory = FactoryOf(className);
-  if (factory == nullptr) throw HostError("unknown structure class " + className);
+  if (factory == nullptr)
+    throw HostError("unknown structure class " + className + DidYouMean(className, Exported(true)));
   QV_ModelType* structure = factory();
   if (structure == nullptr) throw HostError("the factory of " + className + " made no structure");
   if (!structure->IsStructureType()) {
@@ -410,7 +421,7 @@ void System::Choose(const std::string& path, const std::string& className) {
   if (holder == nullptr)
     throw HostError(found == nullptr ? "no such holder" : "is not a holder whose content can be chosen");
   ModelFactory factory = FactoryOf(className);
-  if (factory == nullptr) throw HostError("unknown class " + className);
+  if (factory == nullptr) throw HostError("unknown class " + className + DidYouMean(className, Exported(false)));
   bool array = false;
   const std::string wanted = HeldClass(*holder, &array);
   if (array) {
@@ -445,6 +456,45 @@ std::string System::HeldClass(QV_VirtualBase& holder, bool* array) {
   if (element.object == nullptr) throw HostError("the holder's array makes no element to compare a class with");
   *array = true;
   return element.object->QV_DefaultDESCRIPTION();
+}
+
+std::string System::UnchosenEmptyModel() {
+  Activate();
+  if (!built_) return "";
+  // The holders of the tree by path: a holder's object has the holder's path.
+  std::map<std::string, QV_VirtualBase*> holders;
+  TreeVisitor visitor;
+  visitor.reference = [&](QV_Containable& reference, const std::vector<std::string>& keys) {
+    if (auto* holder = dynamic_cast<QV_VirtualBase*>(&reference)) holders[Join(keys)] = holder;
+  };
+  WalkTree(Top(), visitor);
+  std::string text;
+  std::set<std::string> named;
+  for (const ModelSlot& slot : slots_) {
+    if (slot.equations != 0 || slot.path.empty()) continue;
+    // A model of its own, or an element of an array its holder makes.
+    std::string path = slot.path;
+    auto found = holders.find(path);
+    if (found == holders.end()) {
+      const std::size_t dot = path.rfind('.');
+      if (dot == std::string::npos) continue;
+      path.erase(dot);
+      found = holders.find(path);
+      if (found == holders.end()) continue;
+    }
+    if (Chosen(found->second)) continue;
+    const std::vector<std::string> fitting = ClassesFitting(*found->second);
+    if (fitting.empty()) continue;
+    if (!named.insert(path).second) continue;
+    bool array = false;
+    std::string held = HeldClass(*found->second, &array);
+    if (held.rfind("Model ", 0) == 0) held.erase(0, 6);
+    text += (text.empty() ? "" : "; ") + path + " holds " + (array ? "elements of " : "") + "the default class " +
+            held + ", which has no equations: \"choose\" names no class for it; choose one, as \"choose\": {\"" + path +
+            "\": \"" + fitting.front() + "\"}" +
+            (fitting.size() > 1 ? " (or " + NameSome({fitting.begin() + 1, fitting.end()}, 4) + ")" : "");
+  }
+  return text;
 }
 
 std::vector<std::string> System::ClassesFitting(QV_VirtualBase& holder) {
@@ -498,6 +548,45 @@ bool System::IsPartClass(const std::string& name) {
     part = dynamic_cast<QV_ExternalBase*>(model->PropertyAt(i)) != nullptr;
   model->Release();
   return part;
+}
+
+std::vector<std::string> System::PartClasses(const std::vector<std::string>& classes) {
+  Activate();
+  // The classes the holders of the others declare: what a choice links
+  // into a model, never a model of its own.
+  std::set<std::string> held;
+  std::vector<std::string> parts;
+  for (const std::string& name : classes) {
+    ModelFactory factory = FactoryOf(name);
+    QV_ModelType* model = factory != nullptr ? factory() : nullptr;
+    if (model == nullptr) continue;
+    bool external = false;
+    for (int i = 0; i < model->PropertyCount(); ++i) {
+      QV_Containable* property = model->PropertyAt(i);
+      external = external || dynamic_cast<QV_ExternalBase*>(property) != nullptr;
+      if (auto* holder = dynamic_cast<QV_VirtualBase*>(property)) {
+        bool array = false;
+        try {
+          held.insert(HeldClass(*holder, &array));
+        } catch (const HostError&) {
+          // A holder that makes no default declares nothing to compare.
+        }
+      }
+    }
+    model->Release();
+    if (external) parts.push_back(name);
+  }
+  for (const std::string& name : classes) {
+    if (std::find(parts.begin(), parts.end(), name) != parts.end()) continue;
+    ModelFactory factory = FactoryOf(name);
+    QV_ModelType* model = factory != nullptr ? factory() : nullptr;
+    if (model == nullptr) continue;
+    bool part = false;
+    for (const std::string& base : held) part = part || model->ContainerDerivesFrom(base.c_str());
+    model->Release();
+    if (part) parts.push_back(name);
+  }
+  return parts;
 }
 
 QV_ModelType& System::Top() {
@@ -908,6 +997,7 @@ void System::Build() {
   std::vector<int> renumbered(static_cast<std::size_t>(columns), -1);
   unknowns_.clear();
   unknownNames_.clear();
+  ownUnknown_.clear();
   unusedNames_.clear();
   fixedInEquations_.clear();
   // The used free variables are the unknowns; the others keep their values
@@ -921,6 +1011,10 @@ void System::Build() {
     renumbered[j] = static_cast<int>(unknowns_.size());
     unknowns_.push_back(free[j]);
     unknownNames_.push_back(freeNames[j]);
+    // The top model's own, or an element of an array of its own.
+    const QV_Containable* owner = free[j]->Owner();
+    if (owner != nullptr && owner != &top && owner->IsAnArray()) owner = owner->Owner();
+    ownUnknown_.push_back(owner == &top);
     free[j]->SetColumn(renumbered[j]);
   }
   for (std::size_t j = 0; j < fixed.size(); ++j) {
@@ -1021,8 +1115,14 @@ std::string System::SquareProblem() const {
   std::string text =
       "the system is not square: " + std::to_string(m) + " equations, " + std::to_string(n) + " unknowns; ";
   if (n > m) {
-    text += "it is under-specified: fix " + std::to_string(n - m) + " of its free variables (" +
-            NameSome(std::vector<std::string>(unknownNames_.begin(), unknownNames_.begin() + n), 12) + ")";
+    // The model's own first: what a user fixes is usually there, and a long
+    // list of a port's or a sub-model's variables hid it.
+    std::vector<std::string> names;
+    for (int pass = 0; pass < 2; ++pass)
+      for (std::size_t j = 0; j < unknownNames_.size(); ++j)
+        if (ownUnknown_[j] == (pass == 0)) names.push_back(unknownNames_[j]);
+    text += "it is under-specified: fix " + std::to_string(n - m) + " of its " + std::to_string(n) +
+            " free variables (" + NameSome(names, 40) + ")";
   } else if (fixedInEquations_.empty()) {
     text += "it is over-specified, with no fixed variable in its equations to free";
   } else {

@@ -1,6 +1,7 @@
-// The stability check of a solved flash: the routines' tangent-plane test
-// (Stability.h, over their Mixture) against the potentials of a present
-// phase, for each absent phase and each present or incipient liquid.
+// The stability check of a solved flash or liquid split: the routines'
+// tangent-plane test (Stability.h, over their Mixture) against the
+// potentials of a present phase, for each absent phase and each present or
+// incipient liquid, judged by the places the model has for them.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +24,10 @@ namespace {
 // phases a share of their fraction, FLASHSMOOTHTOL over their factor.
 constexpr double kPresent = 1e-5;
 constexpr double kPresentSmooth = 1e-3;
+// Present liquids closer than this are one liquid.
+constexpr double kAlike = 1e-4;
+// A liquid of water this close to pure is the free water's.
+constexpr double kFreeWaterAlike = 1e-2;
 
 struct PhaseAt {
   PhaseAt(std::string n, bool v, bool w, double f, std::vector<double> c)
@@ -33,17 +38,18 @@ struct PhaseAt {
   double fraction;
   std::vector<double> x;
   std::string x_path, factor_path;  // the model's composition and phase factor
-  std::string lock_path;            // a liquid's lock, where the model's fit sets one
+  std::string fraction_path;
+  std::string lock_path;  // a liquid's lock, where the model's fit sets one
 };
 
 QV_VarParam* VarAt(System& system, const std::string& path) { return dynamic_cast<QV_VarParam*>(system.Find(path)); }
 
 // The flash's composition arrays and their components: the first array
-// named Y in the tree, and where it is.
-bool FindStream(System& system, std::string* prefix, std::vector<std::string>* components) {
+// named `array` in the tree, and where it is.
+bool FindStream(System& system, const char* array, std::string* prefix, std::vector<std::string>* components) {
   TreeVisitor visitor;
   visitor.variable = [&](QV_VarParam&, const std::vector<std::string>& keys) {
-    if (keys.size() < 2 || keys[keys.size() - 2] != "Y") return;
+    if (keys.size() < 2 || keys[keys.size() - 2] != array) return;
     std::string at;
     for (std::size_t i = 0; i + 2 < keys.size(); ++i) at += keys[i] + ".";
     if (components->empty()) *prefix = at;
@@ -90,6 +96,7 @@ std::string Instability::Describe() const {
       out += text;
     }
   }
+  if (!place.empty()) out += ", which could stand in " + place + " (the answer fills it with a duplicate)";
   return out;
 }
 
@@ -111,6 +118,7 @@ struct FlashAt {
   std::vector<PhaseAt> phases;
   int slots = 1;  // liquids the model can hold besides free water
   bool saturation = false;
+  bool split = false;  // a liquid split: no vapour
   bool smooth = false;
   double present = kPresent;
   std::vector<double> lnPsat;
@@ -121,7 +129,8 @@ struct FlashAt {
 // False when the model's phases are not recognised or the routines' data
 // lack a component.
 bool ReadFlash(System& system, FlashAt* f) {
-  if (!FindStream(system, &f->at, &f->names)) return false;
+  // A liquid split has no vapour: its stream is its liquids'.
+  if (!FindStream(system, "Y", &f->at, &f->names) && !FindStream(system, "X1", &f->at, &f->names)) return false;
   const std::string& at = f->at;
   const std::vector<std::string>& names = f->names;
   for (const std::string& c : names) {
@@ -148,25 +157,27 @@ bool ReadFlash(System& system, FlashAt* f) {
   QV_VarParam* vf = VarAt(system, at + "VF");
   auto phase = [&](const char* name, bool vapour, const std::string& fraction, const char* x, const char* factor) {
     PhaseAt ph{name, vapour, false, VarAt(system, at + fraction)->Real(), Composition(system, at + x, names, &ok)};
-    ph.x_path = at + x, ph.factor_path = at + factor;
+    ph.x_path = at + x, ph.factor_path = at + factor, ph.fraction_path = at + fraction;
     phases.push_back(ph);
   };
-  if (vf != nullptr && VarAt(system, at + "LF1") != nullptr && VarAt(system, at + "LF2") != nullptr) {
+  const bool split = vf == nullptr && system.Find(at + "Y") == nullptr && system.Find(at + "X1") != nullptr;
+  if ((vf != nullptr || split) && VarAt(system, at + "LF1") != nullptr && VarAt(system, at + "LF2") != nullptr) {
     const bool full = system.Find(at + "LLSTABILITYCHECK") != nullptr;
-    phase("the vapour", true, "VF", "Y", "VFACTOR");
+    if (!split) phase("the vapour", true, "VF", "Y", "VFACTOR");
     phase("liquid 1", false, "LF1", "X1", "L1FACTOR");
     if (full) {
       phase("liquid 2", false, "LF2", "X2", "L2FACTOR");
-      phases[1].lock_path = at + "LOCK1";
-      phases[2].lock_path = at + "LOCK2";
+      phases[phases.size() - 2].lock_path = at + "LOCK1";
+      phases.back().lock_path = at + "LOCK2";
       f->slots = 2;
     } else {
       if (mixture.Water() < 0) return false;
       PhaseAt second{"free water", false, true, VarAt(system, at + "LF2")->Real(), std::vector<double>(n, 0.0)};
       second.x[static_cast<std::size_t>(mixture.Water())] = 1.0;
-      second.x_path = at + "X2", second.factor_path = at + "L2FACTOR";
+      second.x_path = at + "X2", second.factor_path = at + "L2FACTOR", second.fraction_path = at + "LF2";
       phases.push_back(second);
     }
+    f->split = split;
   } else if (vf != nullptr && VarAt(system, at + "LF") != nullptr) {
     phase("the vapour", true, "VF", "Y", "VFACTOR");
     phase("the liquid", false, "LF", "X", "LFACTOR");
@@ -255,10 +266,18 @@ void CompleteAbsentPhases(System& system, const std::vector<std::string>& starte
     for (int j = 0; j < system.Unknowns(); ++j)
       if (system.UnknownName(j) == name) x[static_cast<std::size_t>(j)] = value;
   };
+  // Unfitted, liquid 1's lock starts at the 0 its equation gives, so that
+  // an incipient liquid starts where it forms; liquid 2 keeps its default
+  // lock of 1 and starts at half liquid 1's trial, consistent with it: two
+  // equal absent liquids make columns alike, and the local path stopped
+  // singular on them.
   for (int j = 0; j < system.Unknowns(); ++j)
-    for (const PhaseAt& ph : f.phases)
-      if (!fitted && !ph.lock_path.empty() && system.UnknownName(j) == ph.lock_path.substr(f.at.size()))
-        x[static_cast<std::size_t>(j)] = 0.0;
+    if (!fitted && !f.phases[1].lock_path.empty() && system.UnknownName(j) == f.phases[1].lock_path.substr(f.at.size()))
+      x[static_cast<std::size_t>(j)] = 0.0;
+  if (!fitted && f.phases.size() > 2 && !f.phases[2].lock_path.empty()) {
+    const QV_VarParam* lock = VarAt(system, f.phases[2].lock_path);
+    if (lock != nullptr && std::isfinite(lock->Real()) && lock->Real() > 0) over[2] = 1 + lock->Real();
+  }
   for (std::size_t p = 0; p < f.phases.size(); ++p) {
     const PhaseAt& ph = f.phases[p];
     if (ph.fraction > kPresent || ph.x_path.empty()) continue;
@@ -320,9 +339,10 @@ Verification VerifyPhases(System& system) {
   };
 
   // An absent vapour: ideal, so its stationary point is W_i = exp(d_i) Psat_i / P.
-  const PhaseAt& vapour = phases[0];
-  const bool incipientVapour = f.saturation && vapour.fraction == 0.0;
-  if (vapour.fraction <= f.present && !incipientVapour) {
+  // A liquid split states no vapour: its answer is the liquids at T and P.
+  const PhaseAt* vapour = phases[0].vapour ? &phases[0] : nullptr;
+  const bool incipientVapour = f.saturation && vapour != nullptr && vapour->fraction == 0.0;
+  if (vapour != nullptr && vapour->fraction <= f.present && !incipientVapour) {
     std::vector<double> w = VapourW(f);
     double sum = 0;
     for (double v : w) sum += v;
@@ -332,39 +352,126 @@ Verification VerifyPhases(System& system) {
     }
   }
   // Free water where it is absent: pure water below the reference.
+  const PhaseAt* freeWater = nullptr;
   for (const PhaseAt& ph : phases)
-    if (ph.freeWater && ph.fraction <= f.present) {
-      const double dw = d[static_cast<std::size_t>(mixture.Water())];
-      if (std::isfinite(dw) && 1 - std::exp(dw) < -tolerance) found("free water", 1 - std::exp(dw), ph.x, true);
-    }
-  // Liquids: the distinct present ones (two equal liquids are one), then
-  // the trials below the reference that are none of them. Where the model
-  // decants, the trial rich in water is its free water's, tested above.
+    if (ph.freeWater) freeWater = &ph;
+  if (freeWater != nullptr && freeWater->fraction <= f.present) {
+    const double dw = d[static_cast<std::size_t>(mixture.Water())];
+    if (std::isfinite(dw) && 1 - std::exp(dw) < -tolerance) found("free water", 1 - std::exp(dw), freeWater->x, true);
+  }
+  // Liquids: the distinct present ones (two equal liquids are one, and a
+  // liquid equal to the free water is the free water), then the trials
+  // below the reference that are none of them. Where the model decants,
+  // the trial rich in water is its free water's, tested above.
   std::vector<const PhaseAt*> liquids;
+  const bool waterPresent = freeWater != nullptr && freeWater->fraction > f.present;
   for (const PhaseAt& ph : phases) {
     if (ph.vapour || ph.freeWater || ph.fraction <= f.present) continue;
-    bool same = false;
-    for (const PhaseAt* other : liquids) same = same || MaxDifference(other->x, ph.x) < 1e-4;
-    if (!same) liquids.push_back(&ph);
+    const PhaseAt* same = waterPresent && MaxDifference(freeWater->x, ph.x) < kAlike ? freeWater : nullptr;
+    for (const PhaseAt* other : liquids)
+      if (same == nullptr && MaxDifference(other->x, ph.x) < kAlike) same = other;
+    if (same == nullptr) {
+      liquids.push_back(&ph);
+    } else if (out.alike.empty()) {
+      out.alike = {same->name, ph.name};
+    }
   }
-  const bool freeWaterModel = phases.size() == 3 && phases[2].freeWater;
   std::vector<bool> from(n, true);
-  if (freeWaterModel) from[static_cast<std::size_t>(mixture.Water())] = false;
+  if (freeWater != nullptr) from[static_cast<std::size_t>(mixture.Water())] = false;
   for (const qvr::LiquidTrial& trial : qvr::LiquidTrialsFrom(mixture, t, d, from, tolerance)) {
     bool known = false;
     for (const PhaseAt* liquid : liquids) known = known || MaxDifference(liquid->x, trial.x) < 1e-3;
     if (known) continue;
-    const bool room = static_cast<int>(liquids.size()) < slots;
+    // A liquid that splits into the trial and a liquid alike to the free
+    // water is the free water's kind in the place of another: the trial
+    // belongs there, and the rest of the liquid in the free water's. A
+    // vapour over a liquid 1 of nearly pure water, with the alkanes above
+    // their vapour pressures, was reported stable for want of a place. An
+    // aqueous liquid whose split keeps a few percent of an alcohol is no
+    // free water: the model cannot hold both of its liquids.
+    std::vector<const PhaseAt*> held;
+    std::string place;
+    for (const PhaseAt* liquid : liquids) {
+      qvr::LiquidSplit split;
+      const bool water =
+          freeWater != nullptr && qvr::SplitLiquid(mixture, t, liquid->x, trial.x, split) &&
+          std::min(MaxDifference(split.a, freeWater->x), MaxDifference(split.b, freeWater->x)) < kFreeWaterAlike;
+      if (water)
+        place = liquid->name;
+      else
+        held.push_back(liquid);
+    }
+    const bool room = static_cast<int>(held.size()) < slots;
     // At fixed T and P no more phases coexist than the feed has components:
     // where the model holds as many liquids as that, beside a vapour, the
     // stable state fits it whichever liquids it holds now. Two liquids of a
     // binary a percent apart, both present, were taken for a full model.
     const bool fits = room || static_cast<int>(n) <= slots;
-    std::string phase = liquids.empty() ? "a liquid" : room ? "a second liquid" : "a split of " + liquids[0]->name;
+    std::string phase = held.empty() ? "a liquid" : room ? "a second liquid" : "a split of " + held[0]->name;
     found(phase, trial.tm, trial.x, fits);
+    out.found.back().place = place.empty() && !out.alike.empty() ? out.alike[1] : place;
     break;  // the most negative tells
   }
   return out;
+}
+
+std::string StartAgain(System& system, const Verification& verification) {
+  FlashAt f;
+  if (!ReadFlash(system, &f)) return "";
+  std::vector<double> x = system.Values();
+  bool any = false;
+  auto put = [&](const std::string& path, double value) {
+    for (int j = 0; j < system.Unknowns(); ++j)
+      if (system.UnknownName(j) == path) {
+        x[static_cast<std::size_t>(j)] = value;
+        any = true;
+      }
+  };
+  auto named = [&](const std::string& name) -> const PhaseAt* {
+    for (const PhaseAt& ph : f.phases)
+      if (ph.name == name) return &ph;
+    return nullptr;
+  };
+  std::string from;
+  const Instability* wrong = nullptr;
+  for (const Instability& i : verification.found)
+    if (i.wrong && wrong == nullptr) wrong = &i;
+  if (wrong != nullptr) {
+    // Two liquids the model states alike: its procedure form is the same
+    // equations, which end where these did. The routines' split of the
+    // feed from the trial liquid starts them apart.
+    if (!f.split || f.slots != 2 || wrong->phase == "free water") return "";
+    bool ok = true;
+    const std::vector<double> z = Composition(system, f.at + "Z", f.names, &ok);
+    std::vector<double> trial;
+    for (const auto& c : wrong->composition) trial.push_back(c.second);
+    qvr::LiquidSplit split;
+    if (!ok || !qvr::SplitLiquid(qvr::Mixture(f.indices), f.t, z, trial, split)) return "";
+    const PhaseAt& one = f.phases[0];
+    const PhaseAt& two = f.phases[1];
+    for (std::size_t i = 0; i < f.names.size(); ++i) {
+      put(one.x_path + "." + f.names[i], split.a[i]);
+      put(two.x_path + "." + f.names[i], split.b[i]);
+    }
+    put(one.fraction_path, 1 - split.shareB);
+    put(two.fraction_path, split.shareB);
+    put(one.factor_path, 0.0);
+    put(two.factor_path, 0.0);
+    from = "the stability test's split";
+  } else if (verification.alike.size() == 2) {
+    // One liquid: the duplicate absent, its composition (the kept one's)
+    // the incipient liquid's, on the plane.
+    const PhaseAt* kept = named(verification.alike[0]);
+    const PhaseAt* duplicate = named(verification.alike[1]);
+    if (kept == nullptr || duplicate == nullptr || kept->fraction_path.empty() || duplicate->fraction_path.empty())
+      return "";
+    put(kept->fraction_path, kept->fraction + duplicate->fraction);
+    put(duplicate->fraction_path, 0.0);
+    from = "one liquid";
+  }
+  if (!any) return "";
+  system.SetValues(x);
+  return from;
 }
 
 }  // namespace qvhost

@@ -65,19 +65,21 @@ const char* const kHelp =
     "                --check-jacobian compares the Jacobian with differences of the\n"
     "                residuals at the case's start point instead of solving\n"
     "\n"
-    "  --library PATH     the model library (default: beside qvhost)\n"
+    "  --library PATH     the model library (default: beside qvhost); a bare name is a\n"
+    "                     file in the working directory\n"
     "  --routines DIR     where the routine libraries are (default: beside qvhost)\n"
-    "  --tolerance X      the Jacobian check's relative tolerance (default 1e-6)\n"
+    "  --tolerance X      the Jacobian check's relative tolerance (default 1e-6); only\n"
+    "                     with --check-jacobian\n"
     "  --record-version N the initialisation record's version for info (default 3)\n"
     "\n"
     "Case files give temperatures in C, pressures in bar, flows in kmol/hr and\n"
     "enthalpies in GJ/kmol (see the README); output is JSON on standard output,\n"
     "an error one line on standard error.\n";
 
-int Usage() {
-  std::fputs(kUsage, stderr);
-  return 2;
-}
+// A usage error: one line, with where the usage is.
+const char* const kSeeHelp = " (qvhost help shows the usage)";
+
+int Usage() { return 2; }
 
 bool ParseNumber(const char* text, double* out) {
   char* end = nullptr;
@@ -89,19 +91,23 @@ bool ParseNumber(const char* text, double* out) {
 
 // False with a message on standard error when the arguments do not parse.
 bool ParseArguments(int argc, char** argv, Options* options) {
-  if (argc < 2) return false;
+  if (argc < 2) {
+    std::fprintf(stderr, "qvhost: no command given%s\n", kSeeHelp);
+    return false;
+  }
   options->command = argv[1];
+  bool toleranceGiven = false;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
     const bool takesValue =
         arg == "--library" || arg == "--routines" || arg == "--tolerance" || arg == "--record-version";
     if (takesValue && (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0)) {
-      std::fprintf(stderr, "qvhost: %s needs a value\n", arg.c_str());
+      std::fprintf(stderr, "qvhost: %s needs a value%s\n", arg.c_str(), kSeeHelp);
       return false;
     }
     // An empty path would silently mean the default.
     if ((arg == "--library" || arg == "--routines") && argv[i + 1][0] == '\0') {
-      std::fprintf(stderr, "qvhost: %s needs a value, not an empty one\n", arg.c_str());
+      std::fprintf(stderr, "qvhost: %s needs a value, not an empty one%s\n", arg.c_str(), kSeeHelp);
       return false;
     }
     if (arg == "--library") {
@@ -111,8 +117,10 @@ bool ParseArguments(int argc, char** argv, Options* options) {
     } else if (arg == "--check-jacobian") {
       options->check_jacobian = true;
     } else if (arg == "--tolerance") {
+      toleranceGiven = true;
       if (!ParseNumber(argv[++i], &options->tolerance)) {
-        std::fprintf(stderr, "qvhost: --tolerance needs a number above 0 and at most 1, not '%s'\n", argv[i]);
+        std::fprintf(stderr, "qvhost: --tolerance needs a number above 0 and at most 1, not '%s'%s\n", argv[i],
+                     kSeeHelp);
         return false;
       }
     } else if (arg == "--record-version") {
@@ -120,20 +128,26 @@ bool ParseArguments(int argc, char** argv, Options* options) {
       errno = 0;
       const long long version = std::strtoll(argv[++i], &end, 10);
       if (end == argv[i] || *end != '\0' || errno == ERANGE || version < INT_MIN || version > INT_MAX) {
-        std::fprintf(stderr, "qvhost: --record-version needs a whole number from %d to %d, not '%s'\n", INT_MIN,
-                     INT_MAX, argv[i]);
+        std::fprintf(stderr, "qvhost: --record-version needs a whole number from %d to %d, not '%s'%s\n", INT_MIN,
+                     INT_MAX, argv[i], kSeeHelp);
         return false;
       }
       options->record_version = static_cast<int>(version);
     } else if (options->command == "run" && options->casePath.empty() && arg.rfind("--", 0) != 0) {
       options->casePath = arg;
     } else {
-      std::fprintf(stderr, "qvhost: unknown argument '%s'\n", arg.c_str());
+      std::fprintf(stderr, "qvhost: unknown argument '%s'%s\n", arg.c_str(), kSeeHelp);
       return false;
     }
   }
+  // The tolerance is the Jacobian check's: alone it would change nothing.
+  if (toleranceGiven && !options->check_jacobian) {
+    std::fprintf(stderr, "qvhost: --tolerance is the Jacobian check's tolerance: give it with --check-jacobian%s\n",
+                 kSeeHelp);
+    return false;
+  }
   if (options->command == "run" && options->casePath.empty()) {
-    std::fputs("qvhost: run needs a case file\n", stderr);
+    std::fprintf(stderr, "qvhost: run needs a case file%s\n", kSeeHelp);
     return false;
   }
   if (options->library.empty()) options->library = qvhost::Loader::DefaultLibraryPath();
@@ -240,9 +254,12 @@ int List(const Options& options) {
   if (!loader.Open(options.library.c_str()))
     return qvhost::Fail("cannot load the model library %s: %s", options.library.c_str(), loader.Error());
   qvhost::System system(loader);
-  std::vector<std::string> models, parts, structures;
+  std::vector<std::string> models, parts, structures, classes;
   for (const std::string& name : exported)
-    (qvhost::IsStructureClass(loader, name) ? structures : system.IsPartClass(name) ? parts : models).push_back(name);
+    (qvhost::IsStructureClass(loader, name) ? structures : classes).push_back(name);
+  const std::vector<std::string> partClasses = system.PartClasses(classes);
+  for (const std::string& name : classes)
+    (std::find(partClasses.begin(), partClasses.end(), name) != partClasses.end() ? parts : models).push_back(name);
   nlohmann::ordered_json document;
   document["library"] = options.library;
   document["models"] = models;
@@ -271,6 +288,17 @@ std::string CaseDirectory(const std::string& casePath) {
 std::string NoEquations(qvhost::Loader& loader, qvhost::System& system, const nlohmann::json& document,
                         const std::string& directory) {
   const std::string head = "the model " + system.ModelName() + " has no equations under these options";
+  // A part runs inside the model that holds it, not alone.
+  std::vector<std::string> exported, classes;
+  std::string error;
+  if (qvhost::ExportedModels(loader.Path(), &exported, &error))
+    for (const std::string& name : exported)
+      if (!qvhost::IsStructureClass(loader, name)) classes.push_back(name);
+  const std::vector<std::string> parts = system.PartClasses(classes);
+  if (std::find(parts.begin(), parts.end(), system.ModelName()) != parts.end())
+    return head +
+           ": it is a part of another model (qvhost list names it under \"parts\"); run the model that "
+           "holds it";
   for (const char* section : {"set", "globals"}) {
     auto settings = document.find(section);
     if (settings == document.end() || !settings->is_object()) continue;
@@ -312,6 +340,79 @@ std::string NoEquations(qvhost::Loader& loader, qvhost::System& system, const nl
   return head + " (" + qvhost::NameSome(texts, 6) + "); give them values under \"set\" that select equations";
 }
 
+std::string Shown(double x) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.6g", x);
+  return text;
+}
+
+// Why a solve with H fixed failed, where the cause is an H the model cannot
+// reach: the H the case's model gives at T's bounds (each solved on a system
+// of its own), the fixed H beyond one of them. Empty when H is not fixed, T
+// is not free, or the H given lies within what is known.
+std::string OutOfReach(qvhost::Loader& loader, qvhost::System& system, const nlohmann::json& document,
+                       const std::string& directory) {
+  auto fix = document.find("fix");
+  if (fix == document.end() || !fix->is_object()) return "";
+  std::string hKey;
+  for (const auto& item : fix->items())
+    if (qvcompat::StrICmp(item.key().c_str(), "H") == 0 && item.value().is_number()) hKey = item.key();
+  auto* t = dynamic_cast<QV_VarParam*>(system.Find("T"));
+  auto* hVariable = dynamic_cast<QV_VarParam*>(system.Find("H"));
+  if (hKey.empty() || t == nullptr || t->IsFixed() || hVariable == nullptr) return "";
+  const double h = (*fix)[hKey].get<double>();
+  const std::string unit = hVariable->BaseUnit() != nullptr ? std::string(" ") + hVariable->BaseUnit() : "";
+  // H of the case with T fixed, solved on a system of its own.
+  auto solvedH = [&](const nlohmann::json& trial, double* out) {
+    try {
+      qvhost::System at(loader);
+      qvhost::SetUpCase(at, trial, "", directory);
+      at.Build();
+      if (!at.SquareProblem().empty()) return false;
+      const qvhost::CaseSolve solved = qvhost::SolveCase(loader, at, trial, "", directory);
+      auto* value = dynamic_cast<QV_VarParam*>(at.Find("H"));
+      if (!solved.result.converged || value == nullptr || !std::isfinite(value->Real())) return false;
+      *out = value->Real();
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  auto hAt = [&](double temperature, double* out) {
+    nlohmann::json trial = document;
+    trial["fix"].erase(hKey);
+    for (const char* section : {"fix", "guess"})
+      if (trial.contains(section) && trial[section].is_object())
+        for (auto it = trial[section].begin(); it != trial[section].end();)
+          it = qvcompat::StrICmp(it.key().c_str(), "T") == 0 ? trial[section].erase(it) : std::next(it);
+    trial["fix"]["T"] = temperature;
+    if (solvedH(trial, out)) return true;
+    // The procedure form solves a flash at T and P where an equation form
+    // may stop short (far below the data, say).
+    if (system.Find("FLASHBASIS") == nullptr) return false;
+    if (!trial["set"].is_object()) trial["set"] = nlohmann::json::object();
+    for (auto it = trial["set"].begin(); it != trial["set"].end();)
+      it = qvcompat::StrICmp(it.key().c_str(), "FLASHBASIS") == 0 ? trial["set"].erase(it) : std::next(it);
+    trial["set"]["FLASHBASIS"] = "Procedure";
+    return solvedH(trial, out);
+  };
+  const double lower = t->QV_LOWERValue(), upper = t->QV_UPPERValue();
+  double hLower = 0.0, hUpper = 0.0;
+  const bool knownLower = hAt(lower, &hLower), knownUpper = hAt(upper, &hUpper);
+  const bool above = knownUpper && h > hUpper, below = knownLower && h < hLower;
+  if (!above && !below) return "";
+  std::string range;
+  if (knownLower && knownUpper)
+    range = "from T's lower bound " + Shown(lower) + " C to its upper bound " + Shown(upper) + " C, H runs from " +
+            Shown(hLower) + " to " + Shown(hUpper) + unit;
+  else if (above)
+    range = "at T's upper bound " + Shown(upper) + " C, H is " + Shown(hUpper) + unit;
+  else
+    range = "at T's lower bound " + Shown(lower) + " C, H is " + Shown(hLower) + unit;
+  return "the fixed H " + Shown(h) + unit + " is " + (above ? "above" : "below") + " what the model reaches (" + range +
+         "); give an H within that range";
+}
+
 int Run(const Options& options) {
   qvhost::Loader loader;
   if (!loader.Open(options.library.c_str()))
@@ -327,11 +428,18 @@ int Run(const Options& options) {
     qvhost::SetUpCase(system, document, "", CaseDirectory(options.casePath));
     g_doing = "building the system of equations";
     system.Build();
+    // A placed model the case chose no class for has none of its equations,
+    // and its variables would show defaults as answers.
+    const std::string unchosen = system.UnchosenEmptyModel();
+    if (!unchosen.empty()) return qvhost::Fail("%s", unchosen.c_str());
     // Nothing to solve is no success: some option left the model empty.
     if (system.Equations() == 0)
       return qvhost::Fail("%s", NoEquations(loader, system, document, CaseDirectory(options.casePath)).c_str());
     const std::vector<std::string> warnings = qvhost::CaseWarnings(system);
-    for (const std::string& warning : warnings) std::fprintf(stderr, "qvhost: warning: %s\n", warning.c_str());
+    // A system that is not square is refused with the models' messages
+    // first: the same lines as warnings before it would say it twice.
+    if (system.SquareProblem().empty())
+      for (const std::string& warning : warnings) std::fprintf(stderr, "qvhost: warning: %s\n", warning.c_str());
 
     nlohmann::ordered_json out;
     out["model"] = system.ModelName();
@@ -349,12 +457,12 @@ int Run(const Options& options) {
       system.Postcall();
       nlohmann::ordered_json rows = nlohmann::ordered_json::array();
       int failed = 0;
-      const qvhost::JacobianRowCheck* worst = nullptr;
       for (const qvhost::JacobianRowCheck& row : check.rows) {
         nlohmann::ordered_json entry;
         entry["row"] = row.row;
         entry["name"] = row.name;
         entry["worst_error"] = row.worstError;
+        entry["allowance"] = row.allowance;
         entry["variable"] = system.UnknownName(row.worstColumn);
         entry["analytic"] = row.analytic;
         entry["difference"] = row.difference;
@@ -362,21 +470,25 @@ int Run(const Options& options) {
         entry["passed"] = row.passed;
         rows.push_back(entry);
         if (!row.passed) ++failed;
-        if (worst == nullptr || row.worstError > worst->worstError) worst = &row;
       }
       out["checked"] =
           "the Jacobian at the case's start point, not solved, against central differences of the residuals; "
-          "rows from forward differences are allowed their truncation error";
+          "an entry fails when its relative error exceeds both the tolerance and its allowance (rounding, and "
+          "the truncation error of rows from forward differences)";
       out["passed"] = check.passed;
       out["tolerance"] = options.tolerance;
       out["worst_error"] = check.worstError;
+      out["allowance"] = check.allowance;
       out["rows"] = rows;
       out["skipped"] = check.skipped;
       out["messages"] = MessagesJson(system);
       qvhost::PrintJson(out);
       if (!check.passed)
-        return qvhost::Fail("Jacobian check at the start point failed: %d of %d equations over %g (worst %.3e in %s)",
-                            failed, system.Equations(), options.tolerance, worst->worstError, worst->name.c_str());
+        return qvhost::Fail(
+            "Jacobian check at the start point failed: %d of %d equations over the tolerance %g and their allowance "
+            "(worst %.3e, allowance %.3e, in %s)",
+            failed, system.Equations(), options.tolerance, check.worstError, check.allowance,
+            check.rows[static_cast<std::size_t>(check.worstRow)].name.c_str());
       return 0;
     }
 
@@ -384,10 +496,26 @@ int Run(const Options& options) {
     // A flash's equation form starts from its procedure form; the answer
     // is checked for phases that would form.
     const qvhost::CaseSolve solve = qvhost::SolveCase(loader, system, document, "", CaseDirectory(options.casePath));
-    const qvhost::NewtonResult& result = solve.result;
-    for (const std::string& warning : solve.warnings) std::fprintf(stderr, "qvhost: warning: %s\n", warning.c_str());
+    qvhost::NewtonResult result = solve.result;
+    std::vector<std::string> solveWarnings = solve.warnings;
+    if (result.converged) {
+      // What a converged answer does not show by itself: values of the
+      // case that make it mean little.
+      const std::string far = qvhost::FarFixedValues(system);
+      if (!far.empty()) solveWarnings.push_back(far);
+      for (std::string& warning : qvhost::ZeroRateWarnings(system)) solveWarnings.push_back(std::move(warning));
+    } else {
+      // The case's own fault comes before what the solve made of it.
+      std::string causes;
+      for (const std::string& warning : qvhost::CompositionWarnings(system))
+        causes += warning + ": give fractions that sum to 1; ";
+      const std::string reach = OutOfReach(loader, system, document, CaseDirectory(options.casePath));
+      if (!reach.empty()) causes += reach + "; ";
+      result.message = causes + result.message;
+    }
+    for (const std::string& warning : solveWarnings) std::fprintf(stderr, "qvhost: warning: %s\n", warning.c_str());
     g_doing = "writing the result";
-    for (const std::string& warning : solve.warnings) out["warnings"].push_back(warning);
+    for (const std::string& warning : solveWarnings) out["warnings"].push_back(warning);
     if (!solve.start.from.empty()) out["start"] = qvhost::StartJson(solve.start);
     if (solve.verification.checked || !solve.restartedFrom.empty()) out["verified"] = qvhost::VerificationJson(solve);
     out["converged"] = result.converged;
@@ -448,7 +576,8 @@ int Main(int argc, char** argv) {
   const std::vector<std::string> commands = {"info", "demo-message", "list", "run",
                                              "help", "--help",       "-h",   "--version"};
   if (argc >= 2 && std::find(commands.begin(), commands.end(), argv[1]) == commands.end()) {
-    std::fprintf(stderr, "qvhost: unknown command '%s'%s\n", argv[1], qvhost::DidYouMean(argv[1], commands).c_str());
+    const std::string near = qvhost::DidYouMean(argv[1], commands);
+    std::fprintf(stderr, "qvhost: unknown command '%s'%s\n", argv[1], near.empty() ? kSeeHelp : near.c_str());
     return Usage();
   }
   Options options;
@@ -457,6 +586,7 @@ int Main(int argc, char** argv) {
   if (options.command == "demo-message") return DemoMessage(options);
   if (options.command == "list") return List(options);
   if (options.command == "run") return Run(options);
+  std::fprintf(stderr, "qvhost: %s takes no arguments%s\n", options.command.c_str(), kSeeHelp);
   return Usage();
 }
 

@@ -57,8 +57,15 @@ std::vector<std::string> CompositionWarnings(System& system);
 // the case gave none of that name, then CompositionWarnings.
 std::vector<std::string> CaseWarnings(System& system);
 
+// Warnings about a solved reaction case: a reaction whose RATE is 0 because
+// the case left its rate constant PRE_EXP at its default 0, and one whose
+// stoichiometric coefficients the case left at their default 0 (every one).
+std::vector<std::string> ZeroRateWarnings(System& system);
+
 // Every variable of the model tree, nested as the tree (sub-models and ports
-// as objects, arrays as objects keyed by their indices), in walk order.
+// as objects, arrays as objects keyed by their indices), in walk order; of a
+// built system, the free variables no equation uses only where the case gave
+// their values.
 nlohmann::ordered_json VariablesJson(System& system);
 
 // The unit of every variable whose type gives one ("C", "bar", "GJ/kmol"),

@@ -20,7 +20,9 @@ class Loader {
   Loader(const Loader&) = delete;
   Loader& operator=(const Loader&) = delete;
 
-  // False when the library cannot be opened; Error() then says why.
+  // False when the library cannot be opened; Error() then says why. A bare
+  // name is a file in the working directory (never a search of the
+  // system's libraries), checked as every library file is.
   bool Open(const char* path);
   bool IsOpen() const;
   const char* Path() const;

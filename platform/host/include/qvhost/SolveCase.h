@@ -38,20 +38,28 @@ struct Instability {
   // The model has room for that phase: the answer is not the stable state.
   // Otherwise (a split of the one liquid of a two-phase model) a warning.
   bool wrong = true;
+  // The model's place that phase could take, where the answer holds a
+  // duplicate (liquid 1 alike to the free water, or the second of two alike
+  // liquids); empty when the place was free or there is none.
+  std::string place;
   std::string Describe() const;
 };
 
 struct Verification {
   bool checked = false;  // the model's phases were recognised and tested
   std::vector<Instability> found;
+  // Two present phases that are one liquid: the one to keep, then its
+  // duplicate ("liquid 1", "liquid 2"); empty when there are none.
+  std::vector<std::string> alike;
   bool Stable() const;
 };
 
-// The phases of a solved flash, bubble or dew point tested by the routines'
-// tangent-plane test against a present phase: an absent vapour, liquid or
-// free water, and the split of a present or incipient liquid. Unchecked
-// for a model whose phases are not recognised or whose components the
-// routines' data lack.
+// The phases of a solved flash, bubble or dew point or liquid split tested
+// by the routines' tangent-plane test against a present phase: an absent
+// vapour (not of a liquid split, which states none), liquid or free water,
+// and the split of a present or incipient liquid. Unchecked for a model
+// whose phases are not recognised or whose components the routines' data
+// lack.
 Verification VerifyPhases(System& system);
 
 // A flash's equation form started from a procedure form's answer: its
@@ -60,6 +68,13 @@ Verification VerifyPhases(System& system);
 // stationary point's unnormalised W and 1 - sum W), where the procedure
 // reports normalised incipient compositions.
 void CompleteAbsentPhases(System& system, const std::vector<std::string>& started);
+
+// Start values for solving again where the answer is not the model's state
+// and the model has no procedure form of another calculation: a liquid
+// split's two liquids from the stability test's phase (the routines' split
+// of the feed), or two alike liquids as one (the duplicate's fraction moved
+// to the one kept). Says what it started from; empty when it set nothing.
+std::string StartAgain(System& system, const Verification& verification);
 
 struct CaseSolve {
   NewtonResult result;

@@ -78,6 +78,15 @@ double ScaledResidualNorm(const std::vector<double>& residuals, const std::vecto
 // on each other).
 std::string SingularJacobian(const System& system, const std::vector<double>& jacobian);
 
+// What a case's fixed values say of its units and data, for a failed solve
+// (named first, since a unit slip shows only as a bound reached or a
+// singular Jacobian) and a converged one (a warning): values far beyond
+// their types' typical sizes (a pressure in Pa where the models take bar),
+// and temperatures outside every correlation of the routines' data for the
+// case's components. Over the model tree and the case's structures; empty
+// when there is nothing to say.
+std::string FarFixedValues(System& system);
+
 // Newton's method on the square system from the variables' current values,
 // converged only where the scaled residuals pass, the Newton step from the
 // point moves no unknown by more than convergedStep of its size, and the
@@ -106,7 +115,12 @@ struct JacobianRowCheck {
   // The row's entries come from the model's forward differences (a
   // procedure without derivatives of its own), not from formulas.
   bool forwardDifferences = false;
+  // The entry nearest failing: its relative error |analytic - difference|
+  // over max(|analytic|, |difference|, floor), and what rounding (and a
+  // model's forward differences) can explain, on the same scale. The row
+  // fails when the error exceeds both the tolerance and the allowance.
   double worstError = 0.0;
+  double allowance = 0.0;
   int worstColumn = -1;
   double analytic = 0.0;
   double difference = 0.0;
@@ -115,7 +129,10 @@ struct JacobianRowCheck {
 
 struct JacobianCheck {
   bool passed = true;
+  // Of the row nearest failing (or furthest past).
   double worstError = 0.0;
+  double allowance = 0.0;
+  int worstRow = -1;
   std::vector<JacobianRowCheck> rows;
   // Columns not judged, with the reason: identifiers, bounds leaving no room
   // to step, a perturbed point the model cannot evaluate.
@@ -125,9 +142,10 @@ struct JacobianCheck {
 // Compares every Jacobian entry with central differences of the residuals at
 // the variables' current values (perturbed as calculated values, restored
 // afterwards): the start point, nothing is solved. The error of an entry is
-// |analytic - difference|, less what rounding of the row's residuals and
-// terms can explain over the step, divided by max(|analytic|, |difference|,
-// floor). The step is relative to the value (with a floor), so that small
+// |analytic - difference| divided by max(|analytic|, |difference|, floor);
+// its allowance, on the same scale, what rounding of the row's residuals and
+// terms can explain over the step. An entry fails when its error exceeds
+// both the tolerance and its allowance. The step is relative to the value (with a floor), so that small
 // values such as concentrations are not stepped across a large share of
 // themselves. An entry the model forms by forward differences is also
 // allowed their truncation error, h |f''| / 2 for the step h such a model

@@ -128,6 +128,10 @@ class System {
   // external reference of its own): a part of another model, which a case
   // cannot run alone.
   bool IsPartClass(const std::string& name);
+  // Those of `classes` that are parts: a class that reaches an enclosing
+  // model's properties, or one that derives from the class a holder of
+  // another of them declares (what "choose" links into a model).
+  std::vector<std::string> PartClasses(const std::vector<std::string>& classes);
   QV_ModelType& Top();
   const std::string& ModelName() const { return name_; }
 
@@ -145,6 +149,10 @@ class System {
   // The library's models that Choose would link into `holder` (its default
   // class aside).
   std::vector<std::string> ClassesFitting(QV_VirtualBase& holder);
+  // After Build: a model of the tree that holds its holder's default class
+  // because the case chose none, and has no equations, named with the
+  // "choose" entry that fills it; empty when there is none.
+  std::string UnchosenEmptyModel();
 
   // ExecuteAssignments(0, 0) and SetDims on every global structure and every
   // model of the tree, sub-objects before their owner, structures first, in
@@ -278,6 +286,8 @@ class System {
   // The class a holder takes (a class derived from it), and whether it
   // holds an array of them.
   std::string HeldClass(QV_VirtualBase& holder, bool* array);
+  // The library's exported structure classes, or its other classes.
+  std::vector<std::string> Exported(bool structures);
 
   Loader& library_;
   int scope_ = 0;
@@ -295,6 +305,9 @@ class System {
   std::vector<ModelSlot> slots_;
   std::vector<QV_VarParam*> unknowns_;
   std::vector<std::string> unknownNames_;
+  // By column: the unknown is the top model's own (not a port's or a
+  // sub-model's).
+  std::vector<bool> ownUnknown_;
   std::vector<std::string> unusedNames_;
   std::vector<std::string> fixedInEquations_;
   int equations_ = 0;
