@@ -872,9 +872,10 @@ TEST(FlashSweep, MultiphaseEquationFormsReachTheStableState) {
   // Six runs of the smooth free-water form from Raoult's law reached a root
   // with the free water in liquid 1, which this judge takes for right; the
   // host now solves them again, and there, with free water present, that
-  // form stops (X2.WATER would pass its bound 1).
-  EXPECT_GE(outcomes.right, 0.945 * outcomes.runs)
-      << outcomes.right << " of " << outcomes.runs << " right; stopped:" << stopped;
+  // form stops (X2.WATER would pass its bound 1). 955 right natively and 954
+  // to 956 under the other-libm seeds 0 to 15: the floor leaves three runs
+  // below the worst seed.
+  EXPECT_GE(outcomes.right, 951) << outcomes.right << " of " << outcomes.runs << " right; stopped:" << stopped;
 }
 
 // Cases that converged to roots other than the stable state: each must now
