@@ -56,6 +56,7 @@ void ExpectLinear(const std::string& what, int n, const std::function<unsigned l
       << what << ": " << small << " for " << n << ", " << large << " for " << 4 * n;
 }
 
+#if QV_COUNTS_ALLOCATIONS
 // A case file of this test's own, beside the program.
 struct CaseFile {
   explicit CaseFile(const std::string& text)
@@ -72,6 +73,8 @@ std::string ObjectMembers(int n) {
   for (int i = 0; i < n; ++i) text += (i ? ", " : "") + std::string("\"k") + std::to_string(i) + "\": {\"a\": 1}";
   return text + "}}";
 }
+
+#endif
 
 TEST(CaseSize, ReadingAllocatesLinearly) {
 #if QV_COUNTS_ALLOCATIONS
