@@ -81,6 +81,11 @@ Procedure SolveProcedure(Loader& library, const nlohmann::json& document, const 
     nlohmann::json& fix = byRoutine["fix"];
     for (auto it = fix.begin(); it != fix.end();) it = SameName(it.key(), "VFR") ? fix.erase(it) : std::next(it);
     fix["VF"] = *vfr;
+    // A guess of the VF it now fixes would be refused.
+    if (byRoutine.contains("guess") && byRoutine["guess"].is_object()) {
+      nlohmann::json& guess = byRoutine["guess"];
+      for (auto it = guess.begin(); it != guess.end();) it = SameName(it.key(), "VF") ? guess.erase(it) : std::next(it);
+    }
   }
   try {
     out.system.reset(new System(library));

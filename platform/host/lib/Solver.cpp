@@ -525,13 +525,8 @@ class Newton {
     for (int column : system_.IdentifierColumns()) identifiers.insert(column);
     std::vector<Eigen::Index> place(n_, -1);
     std::vector<std::size_t> free;
-    // An unknown within its floor of a bound is held there as far as the
-    // convergence test can tell: the absent liquids' factors at a dew point
-    // of the three-phase flash end 1e-10 off their bound, where a product of
-    // the two leaves them a singular, not a loose, answer.
-    auto held = [&](std::size_t j) { return x[j] - lower_[j] <= Floor(j) || upper_[j] - x[j] <= Floor(j); };
     for (std::size_t j = 0; j < n_; ++j)
-      if (!identifiers.count(static_cast<int>(j)) && !held(j)) {
+      if (!identifiers.count(static_cast<int>(j)) && !AtLower(x, j) && !AtUpper(x, j)) {
         place[j] = static_cast<Eigen::Index>(free.size());
         free.push_back(j);
       }
@@ -572,9 +567,18 @@ class Newton {
       for (Eigen::Index j = 0; j < v.size(); ++j)
         weight[static_cast<std::size_t>(j)] = std::max(weight[static_cast<std::size_t>(j)], std::fabs(v[j]) / largest);
     }
-    for (std::size_t j = 0; j < free.size(); ++j)
-      if (weight[j] > 1e-3) loose.push_back(system_.UnknownName(static_cast<int>(free[j])));
-    if (loose.empty()) return std::string();
+    // Directions among unknowns within their floor of a bound only are the
+    // bound's, not a line of answers: the absent liquids' factors at a dew
+    // point of the three-phase flash end 1e-10 off their bound, where their
+    // product leaves the point singular, not loose.
+    bool offBounds = false;
+    for (std::size_t j = 0; j < free.size(); ++j) {
+      if (weight[j] <= 1e-3) continue;
+      loose.push_back(system_.UnknownName(static_cast<int>(free[j])));
+      const std::size_t u = free[j];
+      offBounds = offBounds || (x[u] - lower_[u] > Floor(u) && upper_[u] - x[u] > Floor(u));
+    }
+    if (loose.empty() || !offBounds) return std::string();
     return "the equations leave " + Some(loose) +
            " loose: where the residuals pass, they can change together without changing any residual, so "
            "this point is one of many";
