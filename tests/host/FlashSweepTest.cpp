@@ -1418,6 +1418,10 @@ TEST(FlashSweep, CasesOnceReportedAsConverged) {
   const Family alkanes{{"WATER", "N-HEXANE", "N-HEPTANE"}, {0.3, 0.28, 0.42}};
   const Family hexane{{"WATER", "N-HEXANE"}, {0.71, 0.29}};
   const Family aromatics{{"WATER", "BENZENE", "TOLUENE"}, {0.4, 0.3, 0.3}};
+  // An aqueous liquid 1 with its ethanol, the organic liquid left to form:
+  // no place for it, so once only a warning, where the procedure form puts
+  // it in liquid 1 and the water in its own place.
+  const Family aqueous{five, Normalised({0.496, 0.072, 0.108, 0.144, 0.18})};
   auto procedure = [](const std::string& model, const Family& f, const json& fix, const char* basis) {
     json at = fix;
     at["Z"] = Each(f.comps, f.z);
@@ -1470,6 +1474,7 @@ TEST(FlashSweep, CasesOnceReportedAsConverged) {
        kTP,
        {{"T", 117.0}, {"P", 20.0}},
        kSwapped},
+      {"five components from phases rotated", "PROPS_FLASH2W", &aqueous, kTP, {{"T", 76.52}, {"P", 1.071}}, kRotated},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.label);

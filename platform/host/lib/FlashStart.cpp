@@ -1,6 +1,7 @@
 // A case solved as a user means it: a flash's equation form started from
 // its procedure form's answer, and every converged answer checked for
 // phases that would form (Verify.cpp).
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <memory>
@@ -153,6 +154,17 @@ std::string LooseSpecification(System& system) {
   return "";
 }
 
+// Whether the answer's phase fractions differ from the procedure form's.
+bool FractionsDiffer(System& system, Procedure& procedure) {
+  for (const char* name : {"VF", "LF", "LF1", "LF2"}) {
+    auto* mine = dynamic_cast<QV_VarParam*>(system.Find(name));
+    auto* theirs = dynamic_cast<QV_VarParam*>(procedure.system->Find(name));
+    if (mine == nullptr || theirs == nullptr || mine->Kind() != QV_VT_REAL || theirs->Kind() != QV_VT_REAL) continue;
+    if (std::fabs(mine->Real() - theirs->Real()) > 1e-4) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& document, const std::string& model,
@@ -219,6 +231,36 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
   if (!out.result.converged && out.verification.alike.empty()) {
     out.verification = Verification();
     return out;
+  }
+  // A phase the model holds no place for would form: where the procedure
+  // form splits the feed otherwise, that split is the model's answer (an
+  // aqueous liquid 1 beside an organic liquid that would form, where the
+  // procedure form puts the organic liquid in liquid 1 and the water in
+  // its own place), and the solve goes again from it.
+  if (out.result.converged && out.verification.Stable() && !out.verification.found.empty() && !form.empty() &&
+      solveProcedure() && FractionsDiffer(system, procedure)) {
+    const std::vector<double> reached = system.Values();
+    std::vector<std::string> restarted;
+    if (StartFrom(system, procedure, nullptr, &restarted)) {
+      CompleteAbsentPhases(system, restarted);
+      const NewtonResult again = SolveNewton(system, options);
+      const Verification checked = again.converged ? VerifyPhases(system) : Verification();
+      // Taken where what would form lies nearer the tangent plane.
+      auto deepest = [](const Verification& v) {
+        double d = 0.0;
+        for (const Instability& i : v.found) d = std::min(d, i.distance);
+        return d;
+      };
+      if (again.converged && checked.Stable() && deepest(checked) > deepest(out.verification)) {
+        out.warnings.push_back("the solve reached a root where " + out.verification.found.front().Describe() +
+                               ", which the " + form + " form does not split so: solved again from its answer");
+        out.result = again;
+        out.verification = checked;
+        out.restartedFrom = form;
+      } else {
+        system.SetValues(reached);
+      }
+    }
   }
   for (const Instability& i : out.verification.found)
     if (!i.wrong) out.warnings.push_back(i.Describe() + "; the model holds no further liquid");
