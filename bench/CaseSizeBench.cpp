@@ -38,13 +38,7 @@ struct BenchFile {
 
 // N against 4N, interleaved; x_size is the ratio of the best batches.
 void Sizes(benchmark::State& state, const std::function<void()>& a, const std::function<void()>& b) {
-  const int batch = std::max(1, qvbench::BatchFor(a, 2e6));
-  qvbench::Pair pair;
-  int round = 0;
-  for (auto _ : state) qvbench::Round(pair, a, b, batch, round++);
-  state.counters["x_size"] = pair.Ratio();
-  state.counters["small_ns"] = pair.a;
-  state.counters["large_ns"] = pair.b;
+  qvbench::Interleaved(state, a, b, "x_size");
 }
 
 void BM_CaseReading(benchmark::State& state) {

@@ -14,6 +14,9 @@
 // ("calls") are that side's instructions per call (Reference alike).
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -64,6 +67,19 @@ inline int BatchFor(const std::function<void()>& body, double target = 2e5) {
   if (once <= 0.0) return 1000;
   const double n = target / once;
   return n < 1.0 ? 1 : (n > 100000.0 ? 100000 : static_cast<int>(n));
+}
+
+// Rounds of `a` and `b` interleaved over a benchmark's iterations, a batch
+// of calls each: `ratio` is the ratio of their best batches.
+inline void Interleaved(benchmark::State& state, const std::function<void()>& a, const std::function<void()>& b,
+                        const char* ratio) {
+  const int batch = std::max(1, BatchFor(a, 2e6));
+  Pair pair;
+  int round = 0;
+  for (auto _ : state) Round(pair, a, b, batch, round++);
+  state.counters[ratio] = pair.Ratio();
+  state.counters["small_ns"] = pair.a;
+  state.counters["large_ns"] = pair.b;
 }
 
 }  // namespace qvbench

@@ -196,13 +196,7 @@ BENCHMARK(BM_ReactionModelEvaluation)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Arg(20)-
 // Rounds of `a` (N reactions) and `b` (2N) interleaved, and the growth per
 // doubling.
 void Doubling(benchmark::State& state, const std::function<void()>& a, const std::function<void()>& b) {
-  const int batch = std::max(1, qvbench::BatchFor(a, 2e6));
-  qvbench::Pair pair;
-  int round = 0;
-  for (auto _ : state) qvbench::Round(pair, a, b, batch, round++);
-  state.counters["x_doubling"] = pair.Ratio();
-  state.counters["small_ns"] = pair.a;
-  state.counters["large_ns"] = pair.b;
+  qvbench::Interleaved(state, a, b, "x_doubling");
 }
 
 // N and 2N reactions interleaved (Interleave.h): the growth per doubling with
