@@ -52,6 +52,12 @@ std::string ProcedureForm(System& system, const nlohmann::json& document) {
   return "Procedure";
 }
 
+// Removes `name` (any case of the key) from an object.
+void EraseKey(nlohmann::json& object, const char* name) {
+  if (!object.is_object()) return;
+  for (auto it = object.begin(); it != object.end();) it = SameName(it.key(), name) ? object.erase(it) : std::next(it);
+}
+
 // The value a case fixes for `name` (any case of the key), or null.
 const nlohmann::json* FixedValue(const nlohmann::json& document, const char* name) {
   if (!document.is_object() || !document.contains("fix") || !document["fix"].is_object()) return nullptr;
@@ -72,21 +78,16 @@ Procedure SolveProcedure(Loader& library, const nlohmann::json& document, const 
   Procedure out;
   nlohmann::json byRoutine = document;
   if (!byRoutine["set"].is_object()) byRoutine["set"] = nlohmann::json::object();
-  for (auto it = byRoutine["set"].begin(); it != byRoutine["set"].end();)
-    it = SameName(it.key(), "FLASHBASIS") ? byRoutine["set"].erase(it) : std::next(it);
+  EraseKey(byRoutine["set"], "FLASHBASIS");
   byRoutine["set"]["FLASHBASIS"] = form;
   // The procedure forms have no VFR: the state it requires is the one at
   // that vapour fraction.
   const nlohmann::json* vfr = FixedValue(document, "VFR");
   if (vfr != nullptr && FixedValue(document, "VF") == nullptr) {
-    nlohmann::json& fix = byRoutine["fix"];
-    for (auto it = fix.begin(); it != fix.end();) it = SameName(it.key(), "VFR") ? fix.erase(it) : std::next(it);
-    fix["VF"] = *vfr;
+    EraseKey(byRoutine["fix"], "VFR");
+    byRoutine["fix"]["VF"] = *vfr;
     // A guess of the VF it now fixes would be refused.
-    if (byRoutine.contains("guess") && byRoutine["guess"].is_object()) {
-      nlohmann::json& guess = byRoutine["guess"];
-      for (auto it = guess.begin(); it != guess.end();) it = SameName(it.key(), "VF") ? guess.erase(it) : std::next(it);
-    }
+    if (byRoutine.contains("guess")) EraseKey(byRoutine["guess"], "VF");
   }
   try {
     out.system.reset(new System(library));
