@@ -237,8 +237,7 @@ void CompleteAbsentPhases(System& system, const std::vector<std::string>& starte
   // evaluation at the start point, whose values (a split the fit found,
   // say) the flash is read at again.
   // With the liquid-liquid check off no fit sets them: the locks are
-  // unknowns whose equations hold them at 0, and their defaults would halve
-  // the liquids' start.
+  // unknowns whose equations hold them at 0 (their start below).
   auto* check = dynamic_cast<QV_VarParam*>(system.Find(f.at + "LLSTABILITYCHECK"));
   const bool fitted = check != nullptr && check->String() != nullptr && std::string(check->String()) == "On";
   bool locks = false;
