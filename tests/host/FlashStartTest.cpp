@@ -149,4 +149,20 @@ TEST(FlashStart, ALooseAllVapourAnswerSaysToFixVfr) {
       << solve.result.message;
 }
 
+// The procedure forms state a dew or bubble point by VF itself: where one
+// leaves the absent vapour's factor loose (VF fixed at 0, started off the
+// factor's bound), the message names it and gives no advice for VFR.
+TEST(FlashStart, AProcedureFormIsNotToldToFixVfr) {
+  json c = FlashCase(
+      "PROPS_FLASH3", {"WATER", "BENZENE", "TOLUENE"}, "ProcedureTV",
+      {{"T", 162.6149}, {"VF", 0.0}, {"Z", {{"WATER", 0.7940906}, {"BENZENE", 0.1029547}, {"TOLUENE", 0.1029547}}}});
+  c["guess"] = {{"P", 12.07}, {"LF1", 0.0}, {"LF2", 0.794}};
+  qvtest::ModelSystem s("PROPS_FLASH3", c);
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  const qvhost::NewtonResult result = s.Solve();
+  if (result.converged) return;
+  EXPECT_EQ(result.stop, "undetermined") << result.message;
+  EXPECT_EQ(result.message.find("fix VFR"), std::string::npos) << result.message;
+}
+
 }  // namespace

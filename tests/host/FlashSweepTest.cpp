@@ -1422,6 +1422,14 @@ TEST(FlashSweep, CasesOnceReportedAsConverged) {
   // no place for it, so once only a warning, where the procedure form puts
   // it in liquid 1 and the water in its own place.
   const Family aqueous{five, Normalised({0.496, 0.072, 0.108, 0.144, 0.18})};
+  // Mostly water, the aromatics' liquid forming first at the bubble point:
+  // the procedure form from the swapped start's fractions left VFACTOR
+  // loose and there was no second try.
+  const Family wetAromatics{{"WATER", "BENZENE", "TOLUENE"}, Normalised({0.7940906, 0.1029547, 0.1029547})};
+  // An aqueous liquid 1 with its methanol at 41.4 C where the procedure
+  // form has the same fractions at 76.3 C.
+  const Family methanol{{"WATER", "METHANOL", "BENZENE", "TOLUENE", "N-HEXANE", "N-HEPTANE"},
+                        Normalised({0.1766623, 0.1176197, 0.1764295, 0.1764295, 0.1764295, 0.1764295})};
   auto procedure = [](const std::string& model, const Family& f, const json& fix, const char* basis) {
     json at = fix;
     at["Z"] = Each(f.comps, f.z);
@@ -1475,6 +1483,18 @@ TEST(FlashSweep, CasesOnceReportedAsConverged) {
        {{"T", 117.0}, {"P", 20.0}},
        kSwapped},
       {"five components from phases rotated", "PROPS_FLASH2W", &aqueous, kTP, {{"T", 76.52}, {"P", 1.071}}, kRotated},
+      {"bubble pressure by VFR 0 from phases swapped",
+       "PROPS_FLASH3",
+       &wetAromatics,
+       kBubbleP,
+       {{"T", 162.6149}, {"VFR", 0.0}},
+       kSwapped},
+      {"P-VF from phases swapped",
+       "PROPS_FLASH2W",
+       &methanol,
+       kVapourFraction,
+       {{"P", 0.9479513}, {"VF", 0.8378573}},
+       kSwapped},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.label);

@@ -36,15 +36,20 @@ bool Given(const std::set<std::string>& paths, const std::string& name) {
   return paths.count(upper) > 0;
 }
 
+// Whether the model's FLASHBASIS is an equation form.
+bool EquationForm(System& system) {
+  auto* basis = dynamic_cast<QV_VarParam*>(system.Find("FLASHBASIS"));
+  if (basis == nullptr || basis->Kind() != QV_VT_TEXT || basis->String() == nullptr) return false;
+  const std::string text = basis->String();
+  return text == "Equation" || text == "SmoothEquation";
+}
+
 // The procedure form of an equation form's state, as its fixed variables
 // ask: T and P, P and H, P and VF, T and VF; a required vapour fraction
 // (VFR, a dew point at 1, a bubble point at 0) as that VF. Empty when the
 // model's FLASHBASIS is not an equation form.
 std::string ProcedureForm(System& system, const nlohmann::json& document) {
-  auto* basis = dynamic_cast<QV_VarParam*>(system.Find("FLASHBASIS"));
-  if (basis == nullptr || basis->Kind() != QV_VT_TEXT || basis->String() == nullptr) return "";
-  const std::string text = basis->String();
-  if (text != "Equation" && text != "SmoothEquation") return "";
+  if (!EquationForm(system)) return "";
   std::set<std::string> fixed;
   if (document.is_object() && document.contains("fix")) Paths(document["fix"], "", &fixed);
   if (fixed.count("H")) return "ProcedurePH";
@@ -155,13 +160,17 @@ std::string LooseSpecification(System& system) {
   return "";
 }
 
-// Whether the answer's phase fractions differ from the procedure form's.
-bool FractionsDiffer(System& system, Procedure& procedure) {
-  for (const char* name : {"VF", "LF", "LF1", "LF2"}) {
+// Whether the answer's state differs from the procedure form's: a phase
+// fraction, or T or P where the case leaves them free (a P-VF answer can
+// split alike at another temperature).
+bool StateDiffers(System& system, Procedure& procedure) {
+  for (const char* name : {"VF", "LF", "LF1", "LF2", "T", "P"}) {
     auto* mine = dynamic_cast<QV_VarParam*>(system.Find(name));
     auto* theirs = dynamic_cast<QV_VarParam*>(procedure.system->Find(name));
     if (mine == nullptr || theirs == nullptr || mine->Kind() != QV_VT_REAL || theirs->Kind() != QV_VT_REAL) continue;
-    if (std::fabs(mine->Real() - theirs->Real()) > 1e-4) return true;
+    const double apart = std::fabs(mine->Real() - theirs->Real());
+    if (name[0] == 'T' ? apart > 1e-2 : name[0] == 'P' ? apart > 1e-4 * std::fabs(theirs->Real()) : apart > 1e-4)
+      return true;
   }
   return false;
 }
@@ -173,10 +182,23 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
   CaseSolve out;
   Procedure procedure;
   const std::string form = document.is_object() ? ProcedureForm(system, document) : "";
+  // The procedure form's answer is a start: where its residuals pass but a
+  // factor of a phase at a fixed fraction of 0 or 1 is left loose (its
+  // only equation holds anywhere off its bound), the equation form fixes
+  // that factor. Where the case's start values lead its procedure form
+  // nowhere, the procedure form goes again without them.
   auto solveProcedure = [&] {
-    if (procedure.system == nullptr && procedure.error.empty())
+    auto usable = [&] { return procedure.result.converged || procedure.result.stop == "undetermined"; };
+    if (procedure.system == nullptr && procedure.error.empty()) {
       procedure = SolveProcedure(library, document, model, caseDirectory, form, options);
-    return procedure.result.converged;
+      if (!usable() && document.contains("guess")) {
+        nlohmann::json bare = document;
+        bare.erase("guess");
+        Procedure again = SolveProcedure(library, bare, model, caseDirectory, form, options);
+        if (again.result.converged || again.result.stop == "undetermined") procedure = std::move(again);
+      }
+    }
+    return usable();
   };
   bool caseStart = false;
   if (!form.empty()) {
@@ -224,7 +246,8 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     out.start.iterations = procedure.result.iterations;
     out.result = SolveNewton(system, options);
   }
-  if (out.result.stop == "undetermined") out.result.message += LooseSpecification(system);
+  // The procedure forms state the point by VF itself.
+  if (out.result.stop == "undetermined" && EquationForm(system)) out.result.message += LooseSpecification(system);
   out.verification = VerifyPhases(system);
   // A solve that stopped on two alike liquids, whose split the equations
   // leave loose, goes on below as a converged one does; any other stop is
@@ -239,7 +262,7 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
   // procedure form puts the organic liquid in liquid 1 and the water in
   // its own place), and the solve goes again from it.
   if (out.result.converged && out.verification.Stable() && !out.verification.found.empty() && !form.empty() &&
-      solveProcedure() && FractionsDiffer(system, procedure)) {
+      solveProcedure() && StateDiffers(system, procedure)) {
     const std::vector<double> reached = system.Values();
     std::vector<std::string> restarted;
     if (StartFrom(system, procedure, nullptr, &restarted)) {
