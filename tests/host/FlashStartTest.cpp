@@ -149,6 +149,32 @@ TEST(FlashStart, ALooseAllVapourAnswerSaysToFixVfr) {
       << solve.result.message;
 }
 
+// All liquid at a given temperature, started far along the line of such
+// answers (some 7000 bar over a bubble pressure of 1.3), where the
+// equations flatten and the rank check alone once took the point for
+// determined: undetermined, and the message says where the answer lies.
+TEST(FlashStart, AnAllLiquidAnswerFarAlongItsLineIsUndetermined) {
+  const json z = {{"WATER", 1e-5},        {"METHANOL", 0.1428557}, {"BENZENE", 0.2142836},
+                  {"TOLUENE", 0.2142836}, {"N-HEXANE", 0.2142836}, {"N-HEPTANE", 0.2142836}};
+  json c = FlashCase("PROPS_FLASH2W", {"WATER", "METHANOL", "BENZENE", "TOLUENE", "N-HEXANE", "N-HEPTANE"}, "Equation",
+                     {{"T", 65.71054}, {"VF", 0.0}, {"Z", z}});
+  c["guess"] = {{"P", 7043.6},
+                {"LF1", 1.0},
+                {"LF2", 0.0},
+                {"VFACTOR", 0.9998},
+                {"L2FACTOR", 0.9992},
+                {"X1", z},
+                {"X2", {{"WATER", 8.1e-4}}}};
+  qvtest::ModelSystem s("PROPS_FLASH2W", c);
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  // No document: no procedure-form start and no second try.
+  const qvhost::CaseSolve solve = qvhost::SolveCase(qvtest::Library(), s.Host(), json());
+  EXPECT_FALSE(solve.result.converged) << "converged at " << s.Value("P") << " bar";
+  EXPECT_EQ(solve.result.stop, "undetermined");
+  EXPECT_NE(solve.result.message.find("fix VFR 0 in place of VF for the bubble point"), std::string::npos)
+      << solve.result.message;
+}
+
 // The procedure forms state a dew or bubble point by VF itself: where one
 // leaves the absent vapour's factor loose (VF fixed at 0, started off the
 // factor's bound), the message names it and gives no advice for VFR.

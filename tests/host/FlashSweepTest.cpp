@@ -1236,8 +1236,8 @@ json StartOf(int kind, const Family& f, const Vector& z, double tC, double p, co
 // equilibrium and against the procedure form's (ProcedurePV or ProcedureTV
 // at the same state, also judged); the runs are counted right, wrong
 // (converged elsewhere) or stopped. The Equation form must report no wrong
-// answer as converged, and from the users' own starts reach 95% of the dew
-// and bubble points. SmoothEquation is counted, not held to these: its
+// answer as converged, and from every start reach 95% of the dew and
+// bubble points. SmoothEquation is counted, not held to these: its
 // VFR row is met inside the two-phase region (an absent liquid's factor
 // near 1 times the other's, scaled by 1000, stands in for the smoothed
 // fraction), and it may split one liquid into two alike.
@@ -1381,23 +1381,13 @@ TEST(FlashSweep, MultiphaseSpecificationsAndStarts) {
       SCOPED_TRACE(label);
       std::string named;
       for (const std::string& w : n.wrong) named += "\n    " + w;
+      EXPECT_TRUE(n.wrong.empty()) << n.wrong.size() << " wrong answers reported as converged" << named;
+      EXPECT_GE(n.saturationRight, 0.95 * n.saturation) << "stopped:" << stopped;
+      // From phases exchanged a run by VF at its bound may also stop on
+      // the way, with its cause.
       if (!exchanged) {
-        EXPECT_TRUE(n.wrong.empty()) << n.wrong.size() << " wrong answers reported as converged" << named;
-        EXPECT_GE(n.saturationRight, 0.95 * n.saturation) << "stopped:" << stopped;
         EXPECT_EQ(n.undetermined + n.atThePoint, n.loose) << "stopped:" << stopped;
-        continue;
       }
-      // From phases exchanged the host does not yet meet the targets. A
-      // VFR case whose start gives VF, or one whose start gives the
-      // fractions of a state at VF 0 or 1, gets no procedure-form answer to
-      // try again from (that form is refused or stops "undetermined"): 15 to
-      // 18 of 30 dew and bubble points are right natively and under the
-      // other-libm seeds 0 to 15. Under six of those seeds a bubble pressure
-      // by VF 0 from a rotated start converges at thousands of bar, a point
-      // of the line the rank check takes for determined there: up to 2 of 72
-      // runs wrong.
-      EXPECT_LE(static_cast<double>(n.wrong.size()), 0.03 * n.runs) << named;
-      EXPECT_GE(n.saturationRight, 0.4 * n.saturation) << "stopped:" << stopped;
     }
   EXPECT_TRUE(uncaused.empty()) << uncaused.front();
   std::string named;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -160,6 +161,40 @@ std::string LooseSpecification(System& system) {
   return "";
 }
 
+// An equation-form answer with VF fixed at 0 whose vapour's factor is off 0
+// lies below the bubble point, on the line of all-liquid answers (every
+// pressure above it, or temperature below it, solves the equations); with
+// VF at 1 and every liquid's factor off 0 it lies above the dew point. Far
+// along that line the phases' equations flatten and the rank check can
+// take the point for determined. Empty where the answer is no such point.
+std::string OnTheLine(System& system) {
+  auto value = [&](const char* name, double* out) {
+    auto* v = dynamic_cast<QV_VarParam*>(system.Find(name));
+    if (v == nullptr || v->Kind() != QV_VT_REAL) return false;
+    *out = v->Real();
+    return true;
+  };
+  auto* vf = dynamic_cast<QV_VarParam*>(system.Find("VF"));
+  if (!EquationForm(system) || vf == nullptr || !vf->IsFixed() || vf->Kind() != QV_VT_REAL) return "";
+  const double kOff = 1e-7;  // the point's own factor ends within rounding of 0
+  double factor = 0.0;
+  if (vf->Real() == 0.0) {
+    if (!value("VFACTOR", &factor) || !(factor > kOff)) return "";
+    char text[120];
+    std::snprintf(text, sizeof text, "the answer lies below the bubble point (VFACTOR %.4g)", factor);
+    return std::string(text) + ", one of a line of all-liquid answers";
+  }
+  if (vf->Real() != 1.0) return "";
+  bool any = false;
+  for (const char* name : {"LFACTOR", "L1FACTOR", "L2FACTOR"}) {
+    if (!value(name, &factor)) continue;
+    if (!(factor > kOff)) return "";
+    any = true;
+  }
+  return any ? "the answer lies above the dew point (every liquid's factor off 0), one of a line of all-vapour answers"
+             : "";
+}
+
 // Whether the answer's state differs from the procedure form's: a phase
 // fraction, or T or P where the case leaves them free (a P-VF answer can
 // split alike at another temperature).
@@ -200,6 +235,17 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     }
     return usable();
   };
+  // Newton's method, and an answer on a line of answers refused.
+  auto solve = [&] {
+    NewtonResult result = SolveNewton(system, options);
+    const std::string line = result.converged ? OnTheLine(system) : "";
+    if (!line.empty()) {
+      result.converged = false;
+      result.stop = "undetermined";
+      result.message = line;
+    }
+    return result;
+  };
   bool caseStart = false;
   if (!form.empty()) {
     out.start.from = form;
@@ -232,7 +278,7 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     out.start.given = !guessed.empty();
   }
 
-  out.result = SolveNewton(system, options);
+  out.result = solve();
   // Start values of the case's own that led nowhere: again from the
   // procedure form's answer alone, as the same case without them starts.
   std::vector<std::string> all;
@@ -244,7 +290,7 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     out.start.retried = true;
     out.start.started = all;
     out.start.iterations = procedure.result.iterations;
-    out.result = SolveNewton(system, options);
+    out.result = solve();
   }
   // The procedure forms state the point by VF itself.
   if (out.result.stop == "undetermined" && EquationForm(system)) out.result.message += LooseSpecification(system);
@@ -267,7 +313,7 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     std::vector<std::string> restarted;
     if (StartFrom(system, procedure, nullptr, &restarted)) {
       CompleteAbsentPhases(system, restarted);
-      const NewtonResult again = SolveNewton(system, options);
+      const NewtonResult again = solve();
       const Verification checked = again.converged ? VerifyPhases(system) : Verification();
       // Taken where what would form lies nearer the tangent plane.
       auto deepest = [](const Verification& v) {
@@ -304,7 +350,7 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     const std::vector<double> reached = system.Values();
     const std::string from = StartAgain(system, out.verification);
     if (!from.empty()) {
-      const NewtonResult again = SolveNewton(system, options);
+      const NewtonResult again = solve();
       const Verification single = again.converged ? VerifyPhases(system) : Verification();
       if (again.converged && single.Stable() && single.alike.empty()) {
         out.result = again;
@@ -350,7 +396,7 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
   if (!out.restartedFrom.empty()) {
     out.warnings.push_back("the solve " + reached + " (" + wrong + "): the start values led there; solved again from " +
                            out.restartedFrom);
-    out.result = SolveNewton(system, options);
+    out.result = solve();
     if (out.result.converged) {
       out.verification = VerifyPhases(system);
       if (out.verification.Stable()) return out;
