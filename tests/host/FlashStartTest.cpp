@@ -77,15 +77,20 @@ TEST(FlashStart, DewAndBubblePointsFromTheRequiredVapourFraction) {
         EXPECT_NE(r.message.find("X2.WATER at its upper bound"), std::string::npos) << r.message;
         continue;
       }
+      // The smooth form holds a liquid that does not split as two alike
+      // at half each: the run stops, saying so.
+      if (smooth && r.stop == "alike") {
+        EXPECT_NE(r.message.find("the feed does not split"), std::string::npos) << r.message;
+        continue;
+      }
       ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
       EXPECT_TRUE(s.LastSolve().start.used);
       EXPECT_EQ(s.LastSolve().start.from, std::string(c.given) == "P" ? "ProcedurePV" : "ProcedureTV");
-      // The smooth form keeps a liquid that does not split as two alike at
-      // half each, and says so.
-      for (const std::string& w : s.LastSolve().warnings)
-        EXPECT_TRUE(smooth && w == "liquid 1 and liquid 2 are one liquid: the feed does not split") << w;
       // The smooth form's phases change over a width of about the root
-      // of FLASHSMOOTHTOL (1e-6): its point lies that far inside.
+      // of FLASHSMOOTHTOL (1e-6): its point lies that far inside, and a
+      // warning says so where it is off by more than 0.01 K.
+      for (const std::string& w : s.LastSolve().warnings)
+        EXPECT_TRUE(smooth && w.rfind("the SmoothEquation form's ", 0) == 0) << w;
       if (other == "T")
         EXPECT_NEAR(s.Value("T"), expected, smooth ? 0.1 : 0.01);
       else

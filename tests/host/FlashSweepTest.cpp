@@ -762,13 +762,13 @@ TEST(FlashSweep, FreeWaterAndThreePhaseForms) {
 // Runs by group: right (converged to the stable state), wrong (converged
 // elsewhere) or stopped, printed per form and start.
 struct Outcomes {
-  std::map<std::string, std::array<int, 3>> groups;
+  std::map<std::string, std::array<int, 4>> groups;
   std::vector<std::string> wrong, stopped;
   int runs = 0, right = 0;
   void Add(const std::string& group, bool converged, const std::string& problem, const std::string& run) {
     Count(group, !converged ? 2 : problem.empty() ? 0 : 1, run + (converged && !problem.empty() ? ":" + problem : ""));
   }
-  // k: 0 right, 1 wrong, 2 stopped.
+  // k: 0 right, 1 wrong, 2 stopped, 3 off the point and saying so.
   void Count(const std::string& group, int k, const std::string& run) {
     ++groups[group][static_cast<std::size_t>(k)];
     ++runs;
@@ -777,9 +777,9 @@ struct Outcomes {
     if (k == 2) stopped.push_back(run);
   }
   void Print() const {
-    std::printf("  %-58s right wrong stopped\n", "");
+    std::printf("  %-58s right wrong stopped said\n", "");
     for (const auto& g : groups)
-      std::printf("  %-58s %5d %5d %7d\n", g.first.c_str(), g.second[0], g.second[1], g.second[2]);
+      std::printf("  %-58s %5d %5d %7d %4d\n", g.first.c_str(), g.second[0], g.second[1], g.second[2], g.second[3]);
   }
 };
 
@@ -870,13 +870,17 @@ TEST(FlashSweep, MultiphaseEquationFormsReachTheStableState) {
   EXPECT_TRUE(outcomes.wrong.empty()) << outcomes.wrong.size() << " wrong answers reported as converged" << named;
   std::string stopped;
   for (const std::string& w : outcomes.stopped) stopped += "\n    " + w;
-  // Six runs of the smooth free-water form from Raoult's law reached a root
-  // with the free water in liquid 1, which this judge takes for right; the
-  // host now solves them again, and there, with free water present, that
-  // form stops (X2.WATER would pass its bound 1). 955 right natively and 954
-  // to 956 under the other-libm seeds 0 to 15: the floor leaves three runs
-  // below the worst seed.
-  EXPECT_GE(outcomes.right, 951) << outcomes.right << " of " << outcomes.runs << " right; stopped:" << stopped;
+  // Runs this judge takes for right that are no answer now stop, saying
+  // why: six of the smooth free-water form from Raoult's law that reached a
+  // root with the free water in liquid 1 (solved again, with free water
+  // present, that form stops: X2.WATER would pass its bound 1); 18 of the
+  // smooth three-phase form without the liquid-liquid check that held one
+  // liquid as two equal halves (stop "alike"); four of the smooth
+  // free-water form with an aqueous liquid 1 where a toluene liquid would
+  // form and the procedure form has that liquid in liquid 1 (stop
+  // "unstable"). 933 right natively and 932 to 934 under the other-libm
+  // seeds 0 to 15: the floor leaves two runs below the worst seed.
+  EXPECT_GE(outcomes.right, 930) << outcomes.right << " of " << outcomes.runs << " right; stopped:" << stopped;
 }
 
 // Cases that converged to roots other than the stable state: each must now
@@ -918,7 +922,7 @@ TEST(FlashSweep, RootsThatAreNotTheStableState) {
       {"smooth form near all vapour, water/toluene 212 C 20 bar",
        {{"model", "PROPS_FLASH3"},
         {"components", {"WATER", "TOLUENE"}},
-        {"set", {{"PROPMODE", "Rigorous"}, {"FLASHBASIS", "SmoothEquation"}}},
+        {"set", {{"PROPMODE", "Rigorous"}, {"FLASHBASIS", "SmoothEquation"}, {"LLSTABILITYCHECK", "On"}}},
         {"fix", {{"T", 212.0}, {"P", 20.0}, {"Z", {{"WATER", 0.37}, {"TOLUENE", 0.63}}}}}},
        nan},
       {"dew point of n-hexane/water",
@@ -1125,9 +1129,13 @@ std::string OrganicLiquidMissing(const Names& comps, double tC, const std::vecto
 // procedure form's answer, T within 0.01 K, P within 1e-4 of itself, the
 // phase fractions within 1e-5. SmoothEquation's phases change over a width
 // of about the root of FLASHSMOOTHTOL: its point lies that far inside (T
-// within 0.1 K, P within 1e-3, fractions within 1e-3).
+// within 0.1 K, P within 1e-3, fractions within 1e-3). `offSaid`: a
+// smooth form's dew or bubble point the host says lies off the procedure
+// form's, judged as its smoothing leaves it (the forming phase's fraction
+// about the root of 250 FLASHSMOOTHTOL: T within 2 K, P within 2e-2,
+// fractions within 3e-2).
 std::string JudgeSpecification(qvtest::ModelSystem& s, const Names& comps, const Vector& z, bool freeWater, bool smooth,
-                               int spec, const Routine& ref) {
+                               int spec, const Routine& ref, bool offSaid = false) {
   const std::vector<Phase> phases = PhasesOf(s, comps, freeWater);
   std::string problem = CheckMultiphase(s, comps, z, freeWater, true, smooth);
   const double tC = s.Value("T"), p = s.Value("P");
@@ -1136,7 +1144,7 @@ std::string JudgeSpecification(qvtest::ModelSystem& s, const Names& comps, const
   if (SaturationSpec(spec)) {
     const bool dew = DewSpec(spec);
     const double sum = SaturationSum(comps, tC, p, phases, dew, freeWater);
-    if (!(std::fabs(sum - 1) <= (smooth ? 1e-2 : 3e-4))) {
+    if (!(std::fabs(sum - 1) <= (offSaid ? 5e-2 : smooth ? 1e-2 : 3e-4))) {
       std::snprintf(text, sizeof text, " not a %s point (%.6f);", dew ? "dew" : "bubble", sum);
       problem += text;
     }
@@ -1144,8 +1152,9 @@ std::string JudgeSpecification(qvtest::ModelSystem& s, const Names& comps, const
   if (!ref.solved || !ref.problem.empty()) return problem;
   // With free water, a first liquid of nearly pure water where no organic
   // liquid forms stands for the free water, and the reverse: the water's
-  // dissolved traces then move the point by up to some 0.02 K and the
-  // fractions (VF, the liquids' sum) by up to 2e-3.
+  // dissolved traces then move the point (by some 0.02 K at 1 bar, 0.17 K
+  // with 0.18% of aromatics at 263 C) and the fractions (VF, the liquids'
+  // sum) by up to 2e-3.
   const double lf1 = s.Value("LF1"), lf2 = s.Value("LF2");
   const double r1 = ref.value.at("LF1"), r2 = ref.value.at("LF2");
   std::size_t w = 0;
@@ -1153,19 +1162,23 @@ std::string JudgeSpecification(qvtest::ModelSystem& s, const Names& comps, const
   const bool waterFirst = freeWater && ((lf1 > 1e-6 && phases[1].x[w] > 0.99) ||
                                         (ref.phases[1].x[w] > 0.99 && (r1 > 1e-6 || SaturationSpec(spec))));
   if (spec == kDewP || spec == kBubbleP) {
-    const double tolerance = waterFirst ? 5e-4 : smooth ? 1e-3 : 1e-4;
+    const double tolerance = offSaid ? 2e-2 : waterFirst ? 5e-4 : smooth ? 1e-3 : 1e-4;
     if (!(std::fabs(p - ref.value.at("P")) <= tolerance * ref.value.at("P"))) {
       std::snprintf(text, sizeof text, " P %.8g, not %.8g;", p, ref.value.at("P"));
       problem += text;
     }
-  } else if (!(std::fabs(tC - ref.value.at("T")) <= (waterFirst ? 0.05 : smooth ? 0.1 : 0.01))) {
+  } else if (!(std::fabs(tC - ref.value.at("T")) <=
+               (offSaid      ? 2.0
+                : waterFirst ? std::max(0.05, 200 * (1 - std::min(phases[1].x[w], ref.phases[1].x[w])))
+                : smooth     ? 0.1
+                             : 0.01))) {
     std::snprintf(text, sizeof text, " T %.6f, not %.6f;", tC, ref.value.at("T"));
     problem += text;
   }
   // The three-phase flash's two liquids are alike: either may hold either.
   const bool exchanged =
       !freeWater && std::fabs(lf1 - r2) + std::fabs(lf2 - r1) < std::fabs(lf1 - r1) + std::fabs(lf2 - r2);
-  double tolerance = smooth ? 1e-3 : 1e-5;
+  double tolerance = offSaid ? 3e-2 : smooth ? 1e-3 : 1e-5;
   std::vector<std::pair<std::string, std::pair<double, double>>> fractions = {
       {"VF", {s.Value("VF"), ref.value.at("VF")}}};
   if (waterFirst) {
@@ -1182,14 +1195,20 @@ std::string JudgeSpecification(qvtest::ModelSystem& s, const Names& comps, const
       apart += text;
     }
   // Where the test's equilibrium finds both answers stable (free water, or
-  // a first liquid of nearly pure water), the lower Gibbs energy decides.
+  // a first liquid of nearly pure water; a binary's three phases, whose
+  // amounts at its three-phase point are a line; a nearly pure feed at its
+  // boiling point), the lower Gibbs energy decides. The smooth form's
+  // phase existence raises it by about FLASHSMOOTHTOL/4 a phase.
   if (!apart.empty() && problem.empty() && std::fabs(tC - ref.value.at("T")) <= 1e-6 &&
       std::fabs(p - ref.value.at("P")) <= 1e-9 * p &&
-      Gibbs(comps, tC, p, phases) <= Gibbs(comps, tC, p, ref.phases) + 1e-9)
+      Gibbs(comps, tC, p, phases) <= Gibbs(comps, tC, p, ref.phases) + (smooth ? 1e-6 : 1e-9))
     apart.clear();
   problem += apart;
-  // Two liquids alike: the one liquid split anyhow between them.
-  if (!freeWater && lf1 > 1e-6 && lf2 > 1e-6) {
+  // Two liquids alike: the one liquid split anyhow between them. The
+  // smooth form leaves an absent liquid a share (its fraction times its
+  // factor is FLASHSMOOTHTOL/4): there a liquid under 1e-3 is absent.
+  const double present = smooth ? 1e-3 : 1e-6;
+  if (!freeWater && lf1 > present && lf2 > present) {
     double distance = 0;
     for (std::size_t i = 0; i < comps.size(); ++i)
       distance = std::max(distance, std::fabs(phases[1].x[i] - phases[2].x[i]));
@@ -1237,10 +1256,11 @@ json StartOf(int kind, const Family& f, const Vector& z, double tC, double p, co
 // at the same state, also judged); the runs are counted right, wrong
 // (converged elsewhere) or stopped. The Equation form must report no wrong
 // answer as converged, and from every start reach 95% of the dew and
-// bubble points. SmoothEquation is counted, not held to these: its
-// VFR row is met inside the two-phase region (an absent liquid's factor
-// near 1 times the other's, scaled by 1000, stands in for the smoothed
-// fraction), and it may split one liquid into two alike.
+// bubble points. SmoothEquation must report no wrong answer either, but
+// its VFR row is met inside the two-phase region (an absent liquid's
+// factor times the other's, scaled by 1000, stands in for the smoothed
+// fraction): where that lies off the procedure form's point the host says
+// so, and the run counts as "said" when the smoothing accounts for it.
 // QV_FLASH_SWEEP_RUNS sets the number of runs (288: each form,
 // specification and start twice, over the six systems).
 TEST(FlashSweep, MultiphaseSpecificationsAndStarts) {
@@ -1252,7 +1272,7 @@ TEST(FlashSweep, MultiphaseSpecificationsAndStarts) {
   // right, those by VF at its bound and how they ended, the wrong answers
   // reported as converged.
   struct Counts {
-    int runs = 0, saturation = 0, saturationRight = 0, loose = 0, undetermined = 0, atThePoint = 0;
+    int runs = 0, saturation = 0, saturationRight = 0, saturationSaid = 0, loose = 0, undetermined = 0, atThePoint = 0;
     std::vector<std::string> wrong;
   } counts[2][2];
   std::vector<std::string> uncaused;
@@ -1354,12 +1374,22 @@ TEST(FlashSweep, MultiphaseSpecificationsAndStarts) {
       continue;
     }
     const std::string problem = ok ? JudgeSpecification(s, f.comps, z, freeWater, smooth, spec, ref) : "";
-    outcomes.Add(group, ok, problem, std::string(run) + (ok ? "" : ": " + why));
+    // The smooth form's dew or bubble point off the procedure form's, as
+    // the host says, where the smoothing leaves it.
+    bool said = false;
+    for (const std::string& w : s.LastSolve().warnings) said = said || w.rfind("the SmoothEquation form's ", 0) == 0;
+    said =
+        said && ok && !problem.empty() && JudgeSpecification(s, f.comps, z, freeWater, smooth, spec, ref, true).empty();
+    if (said)
+      outcomes.Count(group, 3, run);
+    else
+      outcomes.Add(group, ok, problem, std::string(run) + (ok ? "" : ": " + why));
     Counts& n = counts[smooth][start >= kSwapped];
-    if (ok && !problem.empty()) n.wrong.push_back(std::string(run) + ":" + problem);
+    if (ok && !problem.empty() && !said) n.wrong.push_back(std::string(run) + ":" + problem);
     if (SaturationSpec(spec)) {
       ++n.saturation;
       n.saturationRight += ok && problem.empty();
+      n.saturationSaid += said;
     }
   }
   std::printf("  the procedure forms' answers (the states)\n");
@@ -1374,14 +1404,23 @@ TEST(FlashSweep, MultiphaseSpecificationsAndStarts) {
       const std::string label =
           std::string(smooth ? "SmoothEquation" : "Equation") + (exchanged ? " from phases exchanged" : "");
       std::printf(
-          "  %s: dew and bubble points by VFR %d of %d right; by VF at its bound %d of %d stop undetermined, "
-          "%d end at the point; %zu wrong\n",
-          label.c_str(), n.saturationRight, n.saturation, n.undetermined, n.loose, n.atThePoint, n.wrong.size());
-      if (smooth) continue;
+          "  %s: dew and bubble points by VFR %d of %d right, %d off and said; by VF at its bound %d of %d stop "
+          "undetermined, %d end at the point; %zu wrong\n",
+          label.c_str(), n.saturationRight, n.saturation, n.saturationSaid, n.undetermined, n.loose, n.atThePoint,
+          n.wrong.size());
       SCOPED_TRACE(label);
       std::string named;
       for (const std::string& w : n.wrong) named += "\n    " + w;
       EXPECT_TRUE(n.wrong.empty()) << n.wrong.size() << " wrong answers reported as converged" << named;
+      if (smooth) {
+        // Its points lie where its smoothing puts them, said where that is
+        // off the procedure form's; where it holds one liquid as two alike
+        // or cannot hold the free water it stops, saying so. 25 and 28 of
+        // 32 natively and under the other-libm seeds 0 to 15 (81% to 84% of
+        // the full sweep's): the floor leaves a run below.
+        EXPECT_GE(n.saturationRight + n.saturationSaid, 0.75 * n.saturation) << "stopped:" << stopped;
+        continue;
+      }
       EXPECT_GE(n.saturationRight, 0.95 * n.saturation) << "stopped:" << stopped;
       // From phases exchanged a run by VF at its bound may also stop on
       // the way, with its cause.
@@ -1529,6 +1568,67 @@ TEST(FlashSweep, CasesOnceReportedAsConverged) {
   } else {
     EXPECT_FALSE(lle.LastSolve().result.message.empty());
   }
+}
+
+// What the SmoothEquation forms cannot hold, said: one liquid the
+// three-phase form holds as two equal halves without its liquid-liquid
+// check stops "alike" and names the check that keeps liquid 2 apart; a
+// root with an aqueous liquid 1 where the procedure form has the organic
+// liquid there, which the free-water form cannot reach (its free water
+// present), stops "unstable"; a dew point its smoothing moves is said to
+// lie off the procedure form's.
+TEST(FlashSweep, SmoothFormsSayWhatTheyCannotHold) {
+  const Family butanol{{"WATER", "1-BUTANOL"}, {0.05, 0.95}};
+  json c = {{"model", "PROPS_FLASH3"},
+            {"components", butanol.comps},
+            {"set", Set("SmoothEquation", true)},
+            {"fix", {{"T", 94.44}, {"P", 11.603}, {"Z", Each(butanol.comps, butanol.z)}}}};
+  std::string why;
+  qvtest::ModelSystem halves("PROPS_FLASH3", c);
+  EXPECT_FALSE(SolveCase(halves, why));
+  EXPECT_EQ(halves.LastSolve().result.stop, "alike") << why;
+  EXPECT_NE(why.find("the feed does not split"), std::string::npos) << why;
+  EXPECT_NE(why.find("LLSTABILITYCHECK On"), std::string::npos) << why;
+  c["set"]["LLSTABILITYCHECK"] = "On";
+  qvtest::ModelSystem checked("PROPS_FLASH3", c);
+  ASSERT_TRUE(SolveCase(checked, why)) << why;
+  EXPECT_LT(std::min(checked.Value("LF1"), checked.Value("LF2")), 1e-5);
+  EXPECT_EQ(CheckMultiphase(checked, butanol.comps, butanol.z, false, true, true), "");
+
+  const Family methanol{{"WATER", "METHANOL", "BENZENE", "TOLUENE", "N-HEXANE", "N-HEPTANE"},
+                        Normalised({0.5891859, 0.0586877, 0.0880316, 0.0880316, 0.0880316, 0.0880316})};
+  const json at = {{"P", 0.6892343}, {"VF", 0.4125904}, {"Z", Each(methanol.comps, methanol.z)}};
+  const Routine state = ByProcedure("PROPS_FLASH2W", methanol.comps, methanol.z, at, "ProcedurePV");
+  ASSERT_TRUE(state.solved) << state.why;
+  qvtest::ModelSystem rotated(
+      "PROPS_FLASH2W", {{"model", "PROPS_FLASH2W"},
+                        {"components", methanol.comps},
+                        {"set", Set("SmoothEquation", true)},
+                        {"fix", at},
+                        {"guess", StartOf(kRotated, methanol, methanol.z, state.value.at("T"), 0.6892343, state, at)}});
+  if (SolveCase(rotated, why)) {
+    EXPECT_EQ(JudgeSpecification(rotated, methanol.comps, methanol.z, true, true, kVapourFraction, state), "");
+  } else {
+    EXPECT_EQ(rotated.LastSolve().result.stop, "unstable") << why;
+    EXPECT_NE(why.find("form splits the feed otherwise"), std::string::npos) << why;
+  }
+
+  const Family dry{{"WATER", "ETHANOL", "BENZENE", "TOLUENE", "N-HEPTANE"},
+                   Normalised({1e-5, 0.1429, 0.2143, 0.2857, 0.3571})};
+  const json dewAt = {{"P", 0.3}, {"VF", 1.0}, {"Z", Each(dry.comps, dry.z)}};
+  const Routine dew = ByProcedure("PROPS_FLASH3", dry.comps, dry.z, dewAt, "ProcedurePV");
+  ASSERT_TRUE(dew.solved) << dew.why;
+  qvtest::ModelSystem smooth("PROPS_FLASH3", {{"model", "PROPS_FLASH3"},
+                                              {"components", dry.comps},
+                                              {"set", Set("SmoothEquation", true)},
+                                              {"fix", {{"P", 0.3}, {"VFR", 1.0}, {"Z", dewAt["Z"]}}}});
+  ASSERT_TRUE(SolveCase(smooth, why)) << why;
+  bool said = false;
+  for (const std::string& w : smooth.LastSolve().warnings)
+    said = said || w.rfind("the SmoothEquation form's dew point lies at T ", 0) == 0;
+  EXPECT_EQ(said, std::fabs(smooth.Value("T") - dew.value.at("T")) > 0.01 || std::fabs(smooth.Value("VF") - 1) > 1e-3)
+      << smooth.Value("T") << " against " << dew.value.at("T");
+  EXPECT_EQ(JudgeSpecification(smooth, dry.comps, dry.z, false, true, kDewT, dew, said), "");
 }
 
 }  // namespace

@@ -314,17 +314,18 @@ TEST(VerifyPhases, LiquidSplitsReportOneLiquidOrTheSplit) {
   EXPECT_TRUE(said);
 
   // The smooth form's phase existence has no root with one of two equal
-  // liquids absent: its answer keeps both, said to be one.
+  // liquids absent: the run stops, saying that the feed does not split.
   json smooth = aromatics;
   smooth["set"]["FLASHBASIS"] = "SmoothEquation";
   qvtest::ModelSystem halves(qvtest::kCaseModel, smooth);
   ASSERT_TRUE(halves.Ok()) << halves.Error();
-  ASSERT_TRUE(halves.Solve().converged);
+  const qvhost::NewtonResult stopped = halves.Solve();
+  EXPECT_FALSE(stopped.converged);
+  EXPECT_EQ(stopped.stop, "alike");
+  EXPECT_NE(stopped.message.find("liquid 1 and liquid 2 are one liquid: the feed does not split"), std::string::npos)
+      << stopped.message;
+  EXPECT_NE(stopped.message.find("the Equation form gives it as one liquid"), std::string::npos) << stopped.message;
   EXPECT_EQ(halves.LastSolve().verification.alike, (std::vector<std::string>{"liquid 1", "liquid 2"}));
-  said = false;
-  for (const std::string& w : halves.LastSolve().warnings)
-    said = said || w.find("are one liquid: the feed does not split") != std::string::npos;
-  EXPECT_TRUE(said);
 
   json butanol = aromatics;
   butanol["components"] = {"WATER", "1-BUTANOL"};

@@ -37,11 +37,16 @@ bool Given(const std::set<std::string>& paths, const std::string& name) {
   return paths.count(upper) > 0;
 }
 
+// The model's FLASHBASIS, empty where it has none.
+std::string Basis(System& system) {
+  auto* basis = dynamic_cast<QV_VarParam*>(system.Find("FLASHBASIS"));
+  if (basis == nullptr || basis->Kind() != QV_VT_TEXT || basis->String() == nullptr) return "";
+  return basis->String();
+}
+
 // Whether the model's FLASHBASIS is an equation form.
 bool EquationForm(System& system) {
-  auto* basis = dynamic_cast<QV_VarParam*>(system.Find("FLASHBASIS"));
-  if (basis == nullptr || basis->Kind() != QV_VT_TEXT || basis->String() == nullptr) return false;
-  const std::string text = basis->String();
+  const std::string text = Basis(system);
   return text == "Equation" || text == "SmoothEquation";
 }
 
@@ -195,6 +200,40 @@ std::string OnTheLine(System& system) {
              : "";
 }
 
+// Where the SmoothEquation form's answer to a fixed VFR lies off the
+// procedure form's point: its smoothed phase existence keeps each phase's
+// fraction times its factor at FLASHSMOOTHTOL/4, so VFR is met with some
+// of the incipient phase present. Empty where it lies on the point.
+std::string SmoothPointOff(System& system, System& procedure) {
+  auto* vfr = dynamic_cast<QV_VarParam*>(system.Find("VFR"));
+  if (Basis(system) != "SmoothEquation" || vfr == nullptr || !vfr->IsFixed() || vfr->Kind() != QV_VT_REAL) return "";
+  const std::string point = vfr->Real() == 1.0 ? "dew point" : vfr->Real() == 0.0 ? "bubble point" : "point";
+  auto* vf = dynamic_cast<QV_VarParam*>(system.Find("VF"));
+  auto* theirVf = dynamic_cast<QV_VarParam*>(procedure.Find("VF"));
+  // Where T or P lies on the point, the phases may not.
+  const bool fractionOff = vf != nullptr && theirVf != nullptr && vf->Kind() == QV_VT_REAL &&
+                           theirVf->Kind() == QV_VT_REAL && std::fabs(vf->Real() - theirVf->Real()) > 1e-3;
+  for (const char* name : {"T", "P"}) {
+    auto* mine = dynamic_cast<QV_VarParam*>(system.Find(name));
+    auto* theirs = dynamic_cast<QV_VarParam*>(procedure.Find(name));
+    if (mine == nullptr || theirs == nullptr || mine->IsFixed() || mine->Kind() != QV_VT_REAL ||
+        theirs->Kind() != QV_VT_REAL)
+      continue;
+    const double a = mine->Real(), b = theirs->Real();
+    if (!fractionOff && (name[0] == 'T' ? std::fabs(a - b) <= 1e-2 : std::fabs(a - b) <= 1e-4 * std::fabs(b)))
+      return "";
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "the SmoothEquation form's %s lies at %s %.6g where the procedure form's is at %.6g, with VF %.4g: "
+                  "its smoothed phase existence meets VFR %g with some of the forming phase present; a smaller "
+                  "FLASHSMOOTHTOL, or the Equation form, comes nearer",
+                  point.c_str(), name, a, b, vf != nullptr && vf->Kind() == QV_VT_REAL ? vf->Real() : vfr->Real(),
+                  vfr->Real());
+    return text;
+  }
+  return "";
+}
+
 // Whether the answer's state differs from the procedure form's: a phase
 // fraction, or T or P where the case leaves them free (a P-VF answer can
 // split alike at another temperature).
@@ -329,6 +368,19 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
         out.restartedFrom = form;
       } else {
         system.SetValues(reached);
+        // Not solved from the procedure form's answer, which is stable
+        // and nearer the tangent plane: the root reached is the wrong one.
+        const Verification theirs = again.converged ? Verification() : VerifyPhases(*procedure.system);
+        if (!again.converged && theirs.checked && theirs.Stable() && deepest(theirs) > deepest(out.verification)) {
+          out.result.converged = false;
+          out.result.stop = "unstable";
+          out.result.message = "the answer is not the stable state: " + out.verification.found.front().Describe() +
+                               ", where the " + form +
+                               " form splits the feed otherwise; solved again from its answer, "
+                               "the solve stopped (\"" +
+                               again.stop + "\": " + again.message + ")";
+          return out;
+        }
       }
     }
   }
@@ -339,12 +391,19 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     out.result.stop = "unstable";
     out.result.message = "the answer is not the stable state: " + out.verification.found.front().Describe();
   };
-  if (out.verification.Stable()) {
-    if (out.verification.alike.empty()) return out;
+  // A stable answer, as it is reported: two alike liquids made one (or the
+  // run stopped, saying so); the smooth form's VFR point said to lie off.
+  auto settle = [&]() -> CaseSolve& {
+    if (out.verification.alike.empty()) {
+      const std::string off = !form.empty() && solveProcedure() ? SmoothPointOff(system, *procedure.system) : "";
+      if (!off.empty()) out.warnings.push_back(off);
+      return out;
+    }
     // No phase would form, and two of those present are one: the answer
     // as that liquid alone, as a flash gives a feed that does not split.
     // The smooth form's phase existence has no such root (two equal
-    // liquids keep half each): there it stays, said to be one liquid.
+    // liquids keep half each): there the run stops, saying so, as it does
+    // where no solve from one liquid converges.
     const std::vector<std::string> alike = out.verification.alike;
     const std::string one = alike[0] + " and " + alike[1] + " are one liquid";
     const std::vector<double> reached = system.Values();
@@ -362,13 +421,27 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
       system.SetValues(reached);
     }
     if (out.result.converged) {
-      out.warnings.push_back(one + ": the feed does not split");
+      out.result.converged = false;
+      out.result.stop = "alike";
+      out.result.message = one + ": the feed does not split";
+      if (Basis(system) == "SmoothEquation") {
+        out.result.message +=
+            "; the SmoothEquation form holds one liquid as two equal halves (each liquid's fraction times its "
+            "factor stays at FLASHSMOOTHTOL/4), with no answer where either is absent: the Equation form gives it as "
+            "one liquid";
+        // The three-phase flash's liquid-liquid fit keeps liquid 2 apart.
+        auto* check = dynamic_cast<QV_VarParam*>(system.Find("LLSTABILITYCHECK"));
+        if (check != nullptr && check->Kind() == QV_VT_TEXT && check->String() != nullptr &&
+            std::string(check->String()) != "On")
+          out.result.message += ", and so does this form with LLSTABILITYCHECK On";
+      }
     } else {
       out.result.message += "; " + one + " there: the feed does not split";
       out.verification = Verification();
     }
     return out;
-  }
+  };
+  if (out.verification.Stable()) return settle();
 
   // A root that is not the stable state: again from the routine's state,
   // the procedure form's answer where the model has one, else the phase
@@ -399,7 +472,7 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     out.result = solve();
     if (out.result.converged) {
       out.verification = VerifyPhases(system);
-      if (out.verification.Stable()) return out;
+      if (out.verification.Stable()) return settle();
     }
   }
   if (out.result.converged) {
