@@ -426,7 +426,7 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
       out.result.message = one + ": the feed does not split";
       if (Basis(system) == "SmoothEquation") {
         out.result.message +=
-            "; the SmoothEquation form holds one liquid as two equal halves (each liquid's fraction times its "
+            "; the SmoothEquation form holds one liquid as two (each liquid's fraction times its "
             "factor stays at FLASHSMOOTHTOL/4), with no answer where either is absent: the Equation form gives it as "
             "one liquid";
         // The three-phase flash's liquid-liquid fit keeps liquid 2 apart.
