@@ -556,7 +556,7 @@ class Newton {
     const Eigen::VectorXd pivots = qr.matrixR().diagonal().cwiseAbs();
     if (pivots.size() == static_cast<Eigen::Index>(free.size()) && pivots.minCoeff() > kNearlyLoose)
       return std::string();
-    Eigen::BDCSVD<Eigen::MatrixXd> svd(a, Eigen::ComputeThinV);
+    Eigen::JacobiSVD<Eigen::MatrixXd> svd(a, Eigen::ComputeThinV);
     const Eigen::VectorXd& sigma = svd.singularValues();
     std::vector<std::string> loose;
     std::vector<double> weight(free.size(), 0.0);
