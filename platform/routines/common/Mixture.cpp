@@ -124,9 +124,14 @@ void Mixture::LnGamma(double T, const double* x, double* lng, double* dT, double
   for (std::size_t k = 0; k < nn * nn; ++k) {
     tau[k] = a[k] / rt;
     G[k] = a[k] == 0.0 ? 1.0 : std::exp(-alpha[k] * tau[k]);
-    taup[k] = -tau[k] / T;
-    Gp[k] = -alpha[k] * G[k] * taup[k];
   }
+  // The temperature derivatives only where asked: the stability tests call
+  // this most, without them.
+  if (dT)
+    for (std::size_t k = 0; k < nn * nn; ++k) {
+      taup[k] = -tau[k] / T;
+      Gp[k] = -alpha[k] * G[k] * taup[k];
+    }
   auto at = [n](int i, int j) { return static_cast<std::size_t>(i) * n + j; };
   for (std::size_t k = 0; k < nn; ++k) B[k] = C[k] = Bp[k] = Cp[k] = 0.0;
   for (int i = 0; i < n; ++i) {
@@ -134,24 +139,29 @@ void Mixture::LnGamma(double T, const double* x, double* lng, double* dT, double
     for (int k = 0; k < n; ++k) {
       b += xs[k] * G[at(k, i)];
       a += xs[k] * tau[at(k, i)] * G[at(k, i)];
-      bp += xs[k] * Gp[at(k, i)];
-      ap += xs[k] * (taup[at(k, i)] * G[at(k, i)] + tau[at(k, i)] * Gp[at(k, i)]);
     }
     if (!(b > 0.0)) return;  // no positive mole fraction: ideal
     B[i] = b;
     C[i] = a / b;
+    if (!dT) continue;
+    for (int k = 0; k < n; ++k) {
+      bp += xs[k] * Gp[at(k, i)];
+      ap += xs[k] * (taup[at(k, i)] * G[at(k, i)] + tau[at(k, i)] * Gp[at(k, i)]);
+    }
     Bp[i] = bp;
     Cp[i] = (ap - C[i] * bp) / b;
   }
   for (int i = 0; i < n; ++i) {
-    double s = C[i], sp = Cp[i];
+    double s = C[i];
+    for (int j = 0; j < n; ++j) s += xs[j] * G[at(i, j)] * (tau[at(i, j)] - C[j]) / B[j];
+    lng[i] = s;
+    if (!dT) continue;
+    double sp = Cp[i];
     for (int j = 0; j < n; ++j) {
       double g = G[at(i, j)], d = tau[at(i, j)] - C[j];
-      s += xs[j] * g * d / B[j];
       sp += xs[j] * ((Gp[at(i, j)] * B[j] - g * Bp[j]) / (B[j] * B[j]) * d + g / B[j] * (taup[at(i, j)] - Cp[j]));
     }
-    lng[i] = s;
-    if (dT) dT[i] = sp;
+    dT[i] = sp;
   }
   if (!dx) return;
   for (int i = 0; i < n; ++i)
