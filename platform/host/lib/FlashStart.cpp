@@ -204,9 +204,14 @@ std::string OnTheLine(System& system) {
 // procedure form's point: its smoothed phase existence keeps each phase's
 // fraction times its factor at FLASHSMOOTHTOL/4, so VFR is met with some
 // of the incipient phase present. Empty where it lies on the point.
+bool SmoothVfr(System& system) {
+  auto* vfr = dynamic_cast<QV_VarParam*>(system.Find("VFR"));
+  return Basis(system) == "SmoothEquation" && vfr != nullptr && vfr->IsFixed() && vfr->Kind() == QV_VT_REAL;
+}
+
 std::string SmoothPointOff(System& system, System& procedure) {
   auto* vfr = dynamic_cast<QV_VarParam*>(system.Find("VFR"));
-  if (Basis(system) != "SmoothEquation" || vfr == nullptr || !vfr->IsFixed() || vfr->Kind() != QV_VT_REAL) return "";
+  if (!SmoothVfr(system)) return "";
   const std::string point = vfr->Real() == 1.0 ? "dew point" : vfr->Real() == 0.0 ? "bubble point" : "point";
   auto* vf = dynamic_cast<QV_VarParam*>(system.Find("VF"));
   auto* theirVf = dynamic_cast<QV_VarParam*>(procedure.Find("VF"));
@@ -395,7 +400,8 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
   // run stopped, saying so); the smooth form's VFR point said to lie off.
   auto settle = [&]() -> CaseSolve& {
     if (out.verification.alike.empty()) {
-      const std::string off = !form.empty() && solveProcedure() ? SmoothPointOff(system, *procedure.system) : "";
+      const std::string off =
+          !form.empty() && SmoothVfr(system) && solveProcedure() ? SmoothPointOff(system, *procedure.system) : "";
       if (!off.empty()) out.warnings.push_back(off);
       return out;
     }
