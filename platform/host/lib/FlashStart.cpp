@@ -50,6 +50,20 @@ bool EquationForm(System& system) {
   return text == "Equation" || text == "SmoothEquation";
 }
 
+// The real variable or parameter `name` of `system`, null where it has none.
+QV_VarParam* RealOf(System& system, const char* name) {
+  auto* v = dynamic_cast<QV_VarParam*>(system.Find(name));
+  return v != nullptr && v->Kind() == QV_VT_REAL ? v : nullptr;
+}
+
+// Whether two values of T, P or a phase fraction differ beyond what the
+// answers' own closeness leaves: 0.01 K, 1e-4 of P, 1e-4 of a fraction.
+bool Apart(const char* name, double a, double b) {
+  const double apart = std::fabs(a - b);
+  const std::string n = name;
+  return n == "T" ? apart > 1e-2 : n == "P" ? apart > 1e-4 * std::fabs(b) : apart > 1e-4;
+}
+
 // The procedure form of an equation form's state, as its fixed variables
 // ask: T and P, P and H, P and VF, T and VF; a required vapour fraction
 // (VFR, a dew point at 1, a bubble point at 0) as that VF. Empty when the
@@ -127,12 +141,12 @@ bool StartFrom(System& system, Procedure& procedure, const std::set<std::string>
   for (int j = 0; j < system.Unknowns(); ++j) {
     const std::string name = system.UnknownName(j);
     if (identifiers.count(j) || (skip != nullptr && Given(*skip, name))) continue;
-    auto* value = dynamic_cast<QV_VarParam*>(procedure.system->Find(name));
+    const QV_VarParam* value = RealOf(*procedure.system, name.c_str());
     // The vapour fraction a VFR case's procedure form was given is its
     // answer's too.
     const bool given = SameName(name, "VF") && value != nullptr && value->IsFixed();
     if (!solved.count(name) && !given) continue;
-    if (value == nullptr || value->Kind() != QV_VT_REAL || !std::isfinite(value->Real())) continue;
+    if (value == nullptr || !std::isfinite(value->Real())) continue;
     x[static_cast<std::size_t>(j)] = value->Real();
     started->push_back(name);
   }
@@ -149,8 +163,8 @@ bool StartFrom(System& system, Procedure& procedure, const std::set<std::string>
 std::string LooseSpecification(System& system) {
   if (system.Find("VFR") == nullptr) return "";
   auto fixedAt = [&](const char* name, double bound) {
-    auto* v = dynamic_cast<QV_VarParam*>(system.Find(name));
-    return v != nullptr && v->IsFixed() && v->Kind() == QV_VT_REAL && v->Real() == bound;
+    const QV_VarParam* v = RealOf(system, name);
+    return v != nullptr && v->IsFixed() && v->Real() == bound;
   };
   if (fixedAt("VF", 1.0))
     return "; VF fixed at 1 holds at every temperature above the dew point: fix VFR 1 in place of "
@@ -173,67 +187,58 @@ std::string LooseSpecification(System& system) {
 // along that line the phases' equations flatten and the rank check can
 // take the point for determined. Empty where the answer is no such point.
 std::string OnTheLine(System& system) {
-  auto value = [&](const char* name, double* out) {
-    auto* v = dynamic_cast<QV_VarParam*>(system.Find(name));
-    if (v == nullptr || v->Kind() != QV_VT_REAL) return false;
-    *out = v->Real();
-    return true;
-  };
-  auto* vf = dynamic_cast<QV_VarParam*>(system.Find("VF"));
-  if (!EquationForm(system) || vf == nullptr || !vf->IsFixed() || vf->Kind() != QV_VT_REAL) return "";
+  const QV_VarParam* vf = RealOf(system, "VF");
+  if (!EquationForm(system) || vf == nullptr || !vf->IsFixed()) return "";
   const double kOff = 1e-7;  // the point's own factor ends within rounding of 0
-  double factor = 0.0;
   if (vf->Real() == 0.0) {
-    if (!value("VFACTOR", &factor) || !(factor > kOff)) return "";
+    const QV_VarParam* factor = RealOf(system, "VFACTOR");
+    if (factor == nullptr || !(factor->Real() > kOff)) return "";
     char text[120];
-    std::snprintf(text, sizeof text, "the answer lies below the bubble point (VFACTOR %.4g)", factor);
+    std::snprintf(text, sizeof text, "the answer lies below the bubble point (VFACTOR %.4g)", factor->Real());
     return std::string(text) + ", one of a line of all-liquid answers";
   }
   if (vf->Real() != 1.0) return "";
   bool any = false;
   for (const char* name : {"LFACTOR", "L1FACTOR", "L2FACTOR"}) {
-    if (!value(name, &factor)) continue;
-    if (!(factor > kOff)) return "";
+    const QV_VarParam* factor = RealOf(system, name);
+    if (factor == nullptr) continue;
+    if (!(factor->Real() > kOff)) return "";
     any = true;
   }
   return any ? "the answer lies above the dew point (every liquid's factor off 0), one of a line of all-vapour answers"
              : "";
 }
 
+// Whether the case is the SmoothEquation form's dew or bubble point by VFR.
+bool SmoothVfr(System& system) {
+  const QV_VarParam* vfr = RealOf(system, "VFR");
+  return Basis(system) == "SmoothEquation" && vfr != nullptr && vfr->IsFixed();
+}
+
 // Where the SmoothEquation form's answer to a fixed VFR lies off the
 // procedure form's point: its smoothed phase existence keeps each phase's
 // fraction times its factor at FLASHSMOOTHTOL/4, so VFR is met with some
 // of the incipient phase present. Empty where it lies on the point.
-bool SmoothVfr(System& system) {
-  auto* vfr = dynamic_cast<QV_VarParam*>(system.Find("VFR"));
-  return Basis(system) == "SmoothEquation" && vfr != nullptr && vfr->IsFixed() && vfr->Kind() == QV_VT_REAL;
-}
-
 std::string SmoothPointOff(System& system, System& procedure) {
-  auto* vfr = dynamic_cast<QV_VarParam*>(system.Find("VFR"));
   if (!SmoothVfr(system)) return "";
+  const QV_VarParam* vfr = RealOf(system, "VFR");
   const std::string point = vfr->Real() == 1.0 ? "dew point" : vfr->Real() == 0.0 ? "bubble point" : "point";
-  auto* vf = dynamic_cast<QV_VarParam*>(system.Find("VF"));
-  auto* theirVf = dynamic_cast<QV_VarParam*>(procedure.Find("VF"));
+  const QV_VarParam* vf = RealOf(system, "VF");
+  const QV_VarParam* theirVf = RealOf(procedure, "VF");
   // Where T or P lies on the point, the phases may not.
-  const bool fractionOff = vf != nullptr && theirVf != nullptr && vf->Kind() == QV_VT_REAL &&
-                           theirVf->Kind() == QV_VT_REAL && std::fabs(vf->Real() - theirVf->Real()) > 1e-3;
+  const bool fractionOff = vf != nullptr && theirVf != nullptr && std::fabs(vf->Real() - theirVf->Real()) > 1e-3;
   for (const char* name : {"T", "P"}) {
-    auto* mine = dynamic_cast<QV_VarParam*>(system.Find(name));
-    auto* theirs = dynamic_cast<QV_VarParam*>(procedure.Find(name));
-    if (mine == nullptr || theirs == nullptr || mine->IsFixed() || mine->Kind() != QV_VT_REAL ||
-        theirs->Kind() != QV_VT_REAL)
-      continue;
+    const QV_VarParam* mine = RealOf(system, name);
+    const QV_VarParam* theirs = RealOf(procedure, name);
+    if (mine == nullptr || theirs == nullptr || mine->IsFixed()) continue;
     const double a = mine->Real(), b = theirs->Real();
-    if (!fractionOff && (name[0] == 'T' ? std::fabs(a - b) <= 1e-2 : std::fabs(a - b) <= 1e-4 * std::fabs(b)))
-      return "";
+    if (!fractionOff && !Apart(name, a, b)) return "";
     char text[320];
     std::snprintf(text, sizeof text,
                   "the SmoothEquation form's %s lies at %s %.6g where the procedure form's is at %.6g, with VF %.4g: "
                   "its smoothed phase existence meets VFR %g with some of the forming phase present; a smaller "
                   "FLASHSMOOTHTOL, or the Equation form, comes nearer",
-                  point.c_str(), name, a, b, vf != nullptr && vf->Kind() == QV_VT_REAL ? vf->Real() : vfr->Real(),
-                  vfr->Real());
+                  point.c_str(), name, a, b, vf != nullptr ? vf->Real() : vfr->Real(), vfr->Real());
     return text;
   }
   return "";
@@ -244,12 +249,9 @@ std::string SmoothPointOff(System& system, System& procedure) {
 // split alike at another temperature).
 bool StateDiffers(System& system, Procedure& procedure) {
   for (const char* name : {"VF", "LF", "LF1", "LF2", "T", "P"}) {
-    auto* mine = dynamic_cast<QV_VarParam*>(system.Find(name));
-    auto* theirs = dynamic_cast<QV_VarParam*>(procedure.system->Find(name));
-    if (mine == nullptr || theirs == nullptr || mine->Kind() != QV_VT_REAL || theirs->Kind() != QV_VT_REAL) continue;
-    const double apart = std::fabs(mine->Real() - theirs->Real());
-    if (name[0] == 'T' ? apart > 1e-2 : name[0] == 'P' ? apart > 1e-4 * std::fabs(theirs->Real()) : apart > 1e-4)
-      return true;
+    const QV_VarParam* mine = RealOf(system, name);
+    const QV_VarParam* theirs = RealOf(*procedure.system, name);
+    if (mine != nullptr && theirs != nullptr && Apart(name, mine->Real(), theirs->Real())) return true;
   }
   return false;
 }
@@ -266,18 +268,18 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
   // only equation holds anywhere off its bound), the equation form fixes
   // that factor. Where the case's start values lead its procedure form
   // nowhere, the procedure form goes again without them.
+  auto usable = [](const Procedure& p) { return p.result.converged || p.result.stop == "undetermined"; };
   auto solveProcedure = [&] {
-    auto usable = [&] { return procedure.result.converged || procedure.result.stop == "undetermined"; };
     if (procedure.system == nullptr && procedure.error.empty()) {
       procedure = SolveProcedure(library, document, model, caseDirectory, form, options);
-      if (!usable() && document.contains("guess")) {
+      if (!usable(procedure) && document.contains("guess")) {
         nlohmann::json bare = document;
         bare.erase("guess");
         Procedure again = SolveProcedure(library, bare, model, caseDirectory, form, options);
-        if (again.result.converged || again.result.stop == "undetermined") procedure = std::move(again);
+        if (usable(again)) procedure = std::move(again);
       }
     }
-    return usable();
+    return usable(procedure);
   };
   // Newton's method, and an answer on a line of answers refused.
   auto solve = [&] {
