@@ -1246,6 +1246,21 @@ json StartOf(int kind, const Family& f, const Vector& z, double tC, double p, co
   return g;
 }
 
+// Water with ethanol, aromatics and n-heptane, water a trace: the issue's
+// five-component dew and bubble points.
+const Family& DryFive() {
+  static const Family f{{"WATER", "ETHANOL", "BENZENE", "TOLUENE", "N-HEPTANE"},
+                        Normalised({1e-5, 0.1429, 0.2143, 0.2857, 0.3571})};
+  return f;
+}
+
+// Whether the last solve of `s` warned with a text that begins `prefix`.
+bool Warned(const qvtest::ModelSystem& s, const std::string& prefix) {
+  for (const std::string& w : s.LastSolve().warnings)
+    if (w.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
 // PROPS_FLASH2W and PROPS_FLASH3, both equation forms, rigorous, over water
 // with one to five other components, 0.05 to 60 bar, water from a trace to
 // 96% of the feed: dew and bubble points by VFR, the same by VF at its
@@ -1376,10 +1391,8 @@ TEST(FlashSweep, MultiphaseSpecificationsAndStarts) {
     const std::string problem = ok ? JudgeSpecification(s, f.comps, z, freeWater, smooth, spec, ref) : "";
     // The smooth form's dew or bubble point off the procedure form's, as
     // the host says, where the smoothing leaves it.
-    bool said = false;
-    for (const std::string& w : s.LastSolve().warnings) said = said || w.rfind("the SmoothEquation form's ", 0) == 0;
-    said =
-        said && ok && !problem.empty() && JudgeSpecification(s, f.comps, z, freeWater, smooth, spec, ref, true).empty();
+    const bool said = ok && !problem.empty() && Warned(s, "the SmoothEquation form's ") &&
+                      JudgeSpecification(s, f.comps, z, freeWater, smooth, spec, ref, true).empty();
     if (said)
       outcomes.Count(group, 3, run);
     else
@@ -1441,8 +1454,8 @@ TEST(FlashSweep, MultiphaseSpecificationsAndStarts) {
 // start must end at the stable state; a liquid split that does not split
 // must not report two identical liquids.
 TEST(FlashSweep, CasesOnceReportedAsConverged) {
-  const Names five = {"WATER", "ETHANOL", "BENZENE", "TOLUENE", "N-HEPTANE"};
-  const Family dry{five, Normalised({1e-5, 0.1429, 0.2143, 0.2857, 0.3571})};
+  const Family& dry = DryFive();
+  const Names& five = dry.comps;
   const Family wet{five, {0.5, 0.0714, 0.1071, 0.1429, 0.1786}};
   const Family alkanes{{"WATER", "N-HEXANE", "N-HEPTANE"}, {0.3, 0.28, 0.42}};
   const Family hexane{{"WATER", "N-HEXANE"}, {0.71, 0.29}};
@@ -1613,8 +1626,7 @@ TEST(FlashSweep, SmoothFormsSayWhatTheyCannotHold) {
     EXPECT_NE(why.find("form splits the feed otherwise"), std::string::npos) << why;
   }
 
-  const Family dry{{"WATER", "ETHANOL", "BENZENE", "TOLUENE", "N-HEPTANE"},
-                   Normalised({1e-5, 0.1429, 0.2143, 0.2857, 0.3571})};
+  const Family& dry = DryFive();
   const json dewAt = {{"P", 0.3}, {"VF", 1.0}, {"Z", Each(dry.comps, dry.z)}};
   const Routine dew = ByProcedure("PROPS_FLASH3", dry.comps, dry.z, dewAt, "ProcedurePV");
   ASSERT_TRUE(dew.solved) << dew.why;
@@ -1623,9 +1635,7 @@ TEST(FlashSweep, SmoothFormsSayWhatTheyCannotHold) {
                                               {"set", Set("SmoothEquation", true)},
                                               {"fix", {{"P", 0.3}, {"VFR", 1.0}, {"Z", dewAt["Z"]}}}});
   ASSERT_TRUE(SolveCase(smooth, why)) << why;
-  bool said = false;
-  for (const std::string& w : smooth.LastSolve().warnings)
-    said = said || w.rfind("the SmoothEquation form's dew point lies at T ", 0) == 0;
+  const bool said = Warned(smooth, "the SmoothEquation form's dew point lies at T ");
   EXPECT_EQ(said, std::fabs(smooth.Value("T") - dew.value.at("T")) > 0.01 || std::fabs(smooth.Value("VF") - 1) > 1e-3)
       << smooth.Value("T") << " against " << dew.value.at("T");
   EXPECT_EQ(JudgeSpecification(smooth, dry.comps, dry.z, false, true, kDewT, dew, said), "");
