@@ -15,6 +15,7 @@
 #include "frame/Protocol.h"
 #include "frame/ValueHelpers.h"
 #include "models/common/Arguments.h"
+#include "models/common/Composition.h"
 
 namespace qv {
 namespace props {
@@ -154,6 +155,13 @@ void SplitBalances(Walker& w, int group, const BalanceSites& sites, M& m) {
   w.Group(group, [&] { ComponentBalance(w, sites.components, m.ComponentList().fv(), m.Z, m.LF1, m.X1, m.LF2, m.X2); });
   w.Group(group + 1, [&] { EnthalpyBalance(w, sites.enthalpy, m.H, m.LF1, m.HL1, m.LF2, m.HL2); });
   w.Group(group + 2, [&] { PhaseFractions(w, sites.fractions, m.LF1, m.LF2); });
+}
+
+// A split's feed Z sums to 1 where the case fixes it whole: false, and the
+// operation failed naming Z and its sum, otherwise (Composition.h).
+template <class M>
+bool SplitFeedSumsToOne(Walker& w, M& m) {
+  return FixedCompositionSumsToOne(w, m.ComponentList().fv(), m.Z, m, m.QV_ContainerId());
 }
 
 }  // namespace props

@@ -1,6 +1,7 @@
 #include "models/flash/PropsDewBub.h"
 
 #include "identity/ModelExports.h"
+#include "models/common/Composition.h"
 #include "procedures/equilibrium/EquilibriumProcedures.h"
 #include "procedures/thermo/ThermoProcedures.h"
 
@@ -106,13 +107,16 @@ long Statements(M& m, int level, int second) {
 }
 
 // Y(i) = K(i)·X(i) for each component, `summed` closing to 1, and the
-// properties of both phases.
+// properties of both phases. The phase `given` (the dew point's vapour, the
+// bubble point's liquid) must sum to 1 where the case fixes it whole.
 template <class M>
-void Saturation(qv::Walker& w, M& m, const qv::Sites<At>& s, qv::props::MoleFractions& summed) {
+void Saturation(qv::Walker& w, M& m, const qv::Sites<At>& s, qv::props::MoleFractions& summed,
+                qv::props::MoleFractions& given) {
   using namespace qv::props;
   using qv::formula::V;
   QV_COMPONENTLISTNAME* list = &m.ComponentList();
   const JTValue& components = list->fv();
+  if (!FixedCompositionSumsToOne(w, components, given, m, m.QV_ContainerId())) return;
   const Phase vapour{list, m.T, m.P, m.Y}, liquid{list, m.T, m.P, m.X};
   w.Group(3, [&] { qv::flash::KEquilibrium(w, s[At::Equilibrium], components, m.Y, m.K, m.X); });
   w.Group(4, [&] { w.Eq(s[At::Closure], SumOf(components, summed) - 1.0); });
@@ -155,7 +159,7 @@ void QV_PROPS_DEW2::Construct() { dew_bub::RegisterMembers(*this); }
 void QV_PROPS_DEW2::SetDims() { dew_bub::SizeMembers(*this); }
 long QV_PROPS_DEW2::ExecuteAssignments(int level, int second) { return dew_bub::Statements(*this, level, second); }
 double QV_PROPS_DEW2::Sigma123327864() { return qv::props::SumOf(ComponentList().fv(), X).Value(); }
-void QV_PROPS_DEW2::Describe(qv::Walker& w) { dew_bub::Saturation(w, *this, dew_bub::kDewSites, X); }
+void QV_PROPS_DEW2::Describe(qv::Walker& w) { dew_bub::Saturation(w, *this, dew_bub::kDewSites, X, Y); }
 QV_EXPORT_MODEL(PROPS_DEW2)
 
 QV_PROPS_BUB2::QV_PROPS_BUB2(bool reg) : QV_SATURATION_INIT {
@@ -166,5 +170,5 @@ void QV_PROPS_BUB2::Construct() { dew_bub::RegisterMembers(*this); }
 void QV_PROPS_BUB2::SetDims() { dew_bub::SizeMembers(*this); }
 long QV_PROPS_BUB2::ExecuteAssignments(int level, int second) { return dew_bub::Statements(*this, level, second); }
 double QV_PROPS_BUB2::Sigma123302152() { return qv::props::SumOf(ComponentList().fv(), Y).Value(); }
-void QV_PROPS_BUB2::Describe(qv::Walker& w) { dew_bub::Saturation(w, *this, dew_bub::kBubbleSites, Y); }
+void QV_PROPS_BUB2::Describe(qv::Walker& w) { dew_bub::Saturation(w, *this, dew_bub::kBubbleSites, Y, X); }
 QV_EXPORT_MODEL(PROPS_BUB2)

@@ -467,7 +467,8 @@ void DescribeTwoPhase(Walker& w, const Flash& f, const RoleList<TwoPhaseRole>& l
   if (!TableIsSound(w, list.problem, model, containerId)) return;
   const Now now = NowOf(f);
   WalkTable(
-      w, list, now, firstGroup, [&] { return FlashIsReady(w, f, now, model, containerId); },
+      w, list, now, firstGroup,
+      [&] { return FlashIsReady(w, f, now, model, containerId) && FeedSumsToOne(w, f, model, containerId); },
       [&](R role, const Site& site) {
         const Performer& p = kPerformers[static_cast<std::size_t>(role)];
         PerformRow(w, p.oneCall, site, [&] { p.perform(w, f, site); });

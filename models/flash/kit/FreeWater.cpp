@@ -384,10 +384,13 @@ void DescribeFreeWater(Walker& w, const FreeWater& f, const RoleList<FreeWaterRo
   const auto ready = [&] {
     if (!WaterWeightIsPositive(w, f, model, containerId) || !FlashIsReady(w, f.flash, now, model, containerId))
       return false;
-    if (now.procedure) return WaterIsListed(w, f, model, containerId);
-    if (!WaterIsComponent(w, f, model, containerId)) return false;
-    WarnIfWaterIdIsNotWater(w, f, model, containerId);
-    return true;
+    if (now.procedure) {
+      if (!WaterIsListed(w, f, model, containerId)) return false;
+    } else {
+      if (!WaterIsComponent(w, f, model, containerId)) return false;
+      WarnIfWaterIdIsNotWater(w, f, model, containerId);
+    }
+    return FeedSumsToOne(w, f.flash, model, containerId);
   };
   WalkTable(w, list, now, firstGroup, ready, [&](FreeWaterRole role, const Site& site) {
     PerformRow(w, IsOneCall(role), site, [&] { Perform(w, f, role, site); });

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "models/common/Composition.h"
 #include "models/common/Messages.h"
 
 namespace qv {
@@ -108,6 +109,10 @@ bool FlashIsReady(Walker& w, const Flash& f, const Now& now, const QV_Containabl
     return false;
   if (now.form == Form::None) ReportNoFlashCall(w, f, model, containerId);
   return true;
+}
+
+bool FeedSumsToOne(Walker& w, const Flash& f, const QV_Containable& model, const char* containerId) {
+  return props::FixedCompositionSumsToOne(w, f.Components(), f.Z, model, containerId);
 }
 
 bool RefuseTable(Walker& w, TableProblem problem, const QV_Containable& model, const char* containerId) {

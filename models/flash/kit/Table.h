@@ -453,6 +453,11 @@ QV_HOT_INLINE void PerformRow(Walker& w, bool oneCall, const Site& site, Perform
 // FLASHBASIS that names no flash call is said, not refused.
 bool FlashIsReady(Walker& w, const Flash& f, const Now& now, const QV_Containable& model, const char* containerId);
 
+// A feed Z the case fixes whole sums to 1 within rounding: every
+// formulation's last check before its rows, so that what is wrong with the
+// model's list or options is named before what is wrong with its values.
+bool FeedSumsToOne(Walker& w, const Flash& f, const QV_Containable& model, const char* containerId);
+
 // A table built at run time that failed its checks: refuses it by name.
 bool RefuseTable(Walker& w, TableProblem problem, const QV_Containable& model, const char* containerId);
 inline bool TableIsSound(Walker& w, TableProblem problem, const QV_Containable& model, const char* containerId) {

@@ -195,13 +195,14 @@ class ThreePhaseWalk {
   const Phase &V_, &L1_, &L2_;
 };
 
-// What a branch needs before any of its rows: the checks of every flash, and
-// the key components the fit indexes KEYCOMPSA with.
+// What a branch needs before any of its rows: the checks of every flash, the
+// key components the fit indexes KEYCOMPSA with, and then the feed's sum.
 bool ThreePhaseWalk::Checked() {
   const Now& n = now_;
   if (!FlashIsReady(w_, f_, n, model_, id_)) return false;
   const bool fit = (n.rigorous && n.stability) || n.local;
-  return !fit || MembersAreComponents(w_, f_, *f_.keycomps, "KEYCOMPS", model_, id_);
+  if (fit && !MembersAreComponents(w_, f_, *f_.keycomps, "KEYCOMPS", model_, id_)) return false;
+  return FeedSumsToOne(w_, f_, model_, id_);
 }
 
 void ThreePhaseWalk::Fit(const Site& site, int damping) {
