@@ -568,8 +568,12 @@ TEST_F(QvHostTest, FailedSolvesNameTheirCauseFirst) {
   nlohmann::json cold = hot;
   cold["fix"]["H"] = -5.0;
   const std::pair<nlohmann::json, std::string> cases[] = {
-      {twice, "qvhost: not converged: the fixed composition Z sums to 2, not 1: give fractions that sum to 1; "},
-      {none, "qvhost: not converged: the fixed composition Z sums to 0, not 1: give fractions that sum to 1; "},
+      {twice,
+       "qvhost: SetUpEquations of PROPS_FLASH2 failed (result -2): Model PROPS_FLASH2: the fixed composition Z sums "
+       "to 2, not 1; give fractions that sum to 1"},
+      {none,
+       "qvhost: SetUpEquations of PROPS_FLASH2 failed (result -2): Model PROPS_FLASH2: the fixed composition Z sums "
+       "to 0, not 1; give fractions that sum to 1"},
       {hot,
        "qvhost: not converged: the fixed H 5 GJ/kmol is above what the model reaches (from T's lower bound -246 C to "
        "its upper bound 5000 C, H runs from -0.0444178 to 1.24312 GJ/kmol); give an H within that range; "},
