@@ -219,13 +219,15 @@ BENCHMARK(BM_JacobianForwardDifferences);
 }  // namespace
 
 namespace qvbench {
-int CheckReactionLinearity();                     // ReactionBench.cpp
-int CountReactionSides(const std::string& what);  // ReactionBench.cpp
+int CheckReactionLinearity();                         // ReactionBench.cpp
+int CountReactionSides(const std::string& what);      // ReactionBench.cpp
+int PrintReactionCase(const std::string& reactions);  // ReactionBench.cpp
 }  // namespace qvbench
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--linearity") return qvbench::CheckReactionLinearity();
   if (argc == 3 && std::string(argv[1]) == "--count") return qvbench::CountReactionSides(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "--case") return qvbench::PrintReactionCase(argv[2]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <map>
@@ -34,7 +35,14 @@ using nlohmann::json;
 
 constexpr int kComponents = 10;
 
-std::string Component(int i) { return "C" + std::to_string(i % kComponents + 1); }
+// The case file qvhost runs needs components the routines know; the benchmark's
+// own trees take any names.
+bool g_knownNames = false;
+std::string Component(int i) {
+  static const char* const known[kComponents] = {"WATER",   "METHANOL", "ETHANOL",  "1-BUTANOL", "ACETONE",
+                                                 "BENZENE", "TOLUENE",  "N-HEXANE", "N-HEPTANE", "METHANE"};
+  return g_knownNames ? known[i % kComponents] : "C" + std::to_string(i % kComponents + 1);
+}
 std::string Reaction(int r) { return "R" + std::to_string(r + 1); }
 
 qvhost::Loader& ReactionLibrary() {
@@ -366,6 +374,20 @@ int CountReactionSides(const std::string& what) {
     std::printf("%s\n", e.what());
     return 1;
   }
+}
+
+// The case of N reactions as a case file, for qvhost to solve (counted by
+// bench/counts.py --solve).
+int PrintReactionCase(const std::string& reactions) {
+  char* end = nullptr;
+  const long n = std::strtol(reactions.c_str(), &end, 10);
+  if (end == reactions.c_str() || *end != '\0' || n < 1 || n > 100000) {
+    std::printf("--case N: N reactions, 1 to 100000\n");
+    return 2;
+  }
+  g_knownNames = true;
+  std::printf("%s\n", TreeCase(static_cast<int>(n)).dump(1).c_str());
+  return 0;
 }
 
 }  // namespace qvbench

@@ -13,10 +13,19 @@ case) and fails when 80 reactions take more than BOUND times the
 instructions of 20: the test suite's check that the reaction model's cost
 is linear, which a loaded machine cannot fail.
 
+With --solve N,M,... it counts whole runs instead: for each number of
+reactions, qvhost solving the reaction case that `qvbench --case N` writes
+(set-up, solve, determinacy check, verification and output), and the growth
+from each size to the next; with --bound B it fails when a step that
+multiplies the reactions by k takes more than B ** log4(k) times the
+instructions (B for each fourfold step).
+
 Usage: bench/counts.py [--qvbench PATH] [--filter REGEX] [--min-time S] [--linearity BOUND]
+       bench/counts.py --solve 40,160 [--qvhost PATH] [--bound B]
 """
 import argparse
 import json
+import math
 import os
 import re
 import shutil
@@ -81,6 +90,55 @@ def linearity(qvbench, bound):
     return 1 if failed else 0
 
 
+def program_total(profile):
+    """The instructions of a whole callgrind profile."""
+    with open(profile) as f:
+        for line in f:
+            if line.startswith(("summary:", "totals:")):
+                return int(line.split()[1])
+    return None
+
+
+def solve_growth(qvbench, qvhost, sizes, bound):
+    rows = []
+    with tempfile.TemporaryDirectory() as tmp:
+        for n in sizes:
+            case = os.path.join(tmp, "reactions-%d.json" % n)
+            with open(case, "w") as f:
+                subprocess.run([qvbench, "--case", str(n)], check=True, stdout=f)
+            profile = os.path.join(tmp, "callgrind-%d.out" % n)
+            done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + profile, qvhost, "run",
+                                   case], capture_output=True, text=True)
+            try:
+                result = json.loads(done.stdout)
+            except json.JSONDecodeError:
+                result = None
+            if done.returncode != 0 or result is None or not result.get("converged"):
+                why = done.stderr.strip().splitlines()
+                print("counts.py: %d reactions: qvhost did not solve the case (exit %d)%s" %
+                      (n, done.returncode, ": " + why[-1] if why else ""), file=sys.stderr)
+                return 1
+            total = program_total(profile)
+            if total is None:
+                print("counts.py: %d reactions: no total in the profile" % n, file=sys.stderr)
+                return 1
+            rows.append((n, result.get("equations"), result.get("iterations"), total))
+    failed = False
+    print("%10s %10s %10s %16s %10s %12s" % ("reactions", "equations", "iterations", "instructions", "growth",
+                                              "per 4-fold"))
+    for k, (n, equations, iterations, total) in enumerate(rows):
+        growth = per4 = ""
+        if k > 0:
+            ratio = total / rows[k - 1][3]
+            fourfold = ratio ** (math.log(4) / math.log(n / rows[k - 1][0]))
+            growth, per4 = "x%.2f" % ratio, "x%.2f" % fourfold
+            failed = failed or (bound is not None and fourfold > bound)
+        print("%10d %10s %10s %16d %10s %12s" % (n, equations, iterations, total, growth, per4))
+    if bound is not None:
+        print("bound: x%.2f per fourfold step of the reactions" % bound)
+    return 1 if failed else 0
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser()
@@ -88,12 +146,21 @@ def main():
     ap.add_argument("--filter", default="Flash|Residuals|Jacobian|Doubling")
     ap.add_argument("--min-time", default="0.2", help="seconds per native case")
     ap.add_argument("--linearity", type=float, help="fail when 80 reactions take more than this times 20")
+    ap.add_argument("--solve", help="count qvhost's whole runs of these numbers of reactions (comma-separated)")
+    ap.add_argument("--qvhost", default=os.path.join(here, "..", "build", "bin", "qvhost"))
+    ap.add_argument("--bound", type=float, help="with --solve: fail past this growth per fourfold step")
     args = ap.parse_args()
     if not shutil.which("valgrind") or not shutil.which("callgrind_annotate"):
         print("counts.py: valgrind (callgrind) is needed to count instructions", file=sys.stderr)
         return 2
     if args.linearity is not None:
         return linearity(args.qvbench, args.linearity)
+    if args.solve:
+        sizes = [int(n) for n in args.solve.split(",")]
+        if len(sizes) < 1 or any(n < 1 for n in sizes) or sizes != sorted(set(sizes)):
+            print("counts.py: --solve takes increasing numbers of reactions", file=sys.stderr)
+            return 2
+        return solve_growth(args.qvbench, args.qvhost, sizes, args.bound)
     with tempfile.TemporaryDirectory() as tmp:
         native = run_json([args.qvbench, "--benchmark_filter=" + args.filter, "--benchmark_min_time=" + args.min_time],
                           os.path.join(tmp, "native.json"))

@@ -259,3 +259,95 @@ TEST(Solver, ALineOfAnswersIsUndetermined) {
   EXPECT_NEAR(dynamic_cast<QV_VarParam*>(dew.system->Find("VF"))->Real(), 1.0, 1e-9);
   EXPECT_LT(dynamic_cast<QV_VarParam*>(dew.system->Find("T"))->Real(), 100.0);
 }
+
+namespace {
+
+// A matrix as LooseColumns takes it: rows, columns and triplets.
+struct LooseMatrix {
+  int rows = 0, columns = 0;
+  std::vector<int> rowOf, colOf;
+  std::vector<double> values;
+  void Add(int i, int j, double v) {
+    rowOf.push_back(i);
+    colOf.push_back(j);
+    values.push_back(v);
+  }
+  std::vector<int> Loose(std::size_t denseBlock) const {
+    return qvhost::LooseColumns(rows, columns, rowOf, colOf, values, denseBlock);
+  }
+};
+
+// n columns, column j holding 1 in row j and 0.5 in row j + 1 (full rank,
+// well conditioned), but for column `d` (when given), which is the sum of
+// columns a and b plus `off` in row d: off 0 makes d depend on a and b.
+LooseMatrix Chain(int n, int d = -1, int a = 0, int b = 0, double off = 0.0) {
+  LooseMatrix m;
+  m.rows = m.columns = n;
+  auto column = [&](int j, int at) {
+    m.Add(j, at, 1.0);
+    if (j + 1 < n) m.Add(j + 1, at, 0.5);
+  };
+  for (int j = 0; j < n; ++j) {
+    if (j != d) {
+      column(j, j);
+      continue;
+    }
+    column(a, j);
+    column(b, j);
+    if (off != 0.0) m.Add(j, j, off);
+  }
+  return m;
+}
+
+}  // namespace
+
+// The determinacy test finds the columns of the directions the matrix
+// leaves free, whatever the size (the dense check stopped at 2,000 columns),
+// alike where the columns it touches are decomposed densely (the default),
+// where every candidate is judged by itself (denseBlock 0) and, for small
+// matrices, where the whole matrix is decomposed.
+TEST(Solver, LooseColumnsAtAnySize) {
+  struct Row {
+    const char* what;
+    LooseMatrix matrix;
+    std::vector<int> loose;
+  };
+  const LooseMatrix chain = Chain(60);
+  LooseMatrix empty;  // column 7: no entry
+  empty.rows = empty.columns = 60;
+  for (std::size_t k = 0; k < chain.values.size(); ++k)
+    if (chain.colOf[k] != 7) empty.Add(chain.rowOf[k], chain.colOf[k], chain.values[k]);
+  LooseMatrix wide;  // two equations, three unknowns: x0 + x2, x1 + x2
+  wide.rows = 2;
+  wide.columns = 3;
+  wide.Add(0, 0, 1.0);
+  wide.Add(0, 2, 1.0);
+  wide.Add(1, 1, 1.0);
+  wide.Add(1, 2, 1.0);
+  LooseMatrix twice = Chain(2100, 2099, 10, 2000);  // and column 1500 as twice column 40
+  for (std::size_t k = 0; k < twice.colOf.size(); ++k)
+    if (twice.colOf[k] == 1500) twice.values[k] = 0.0;
+  twice.Add(40, 1500, 2.0);
+  twice.Add(41, 1500, 1.0);
+  const std::vector<Row> table = {
+      {"a chain past 2,000 columns", Chain(2100), {}},
+      {"a column the sum of two others, past 2,000 columns", Chain(2100, 2099, 10, 2000), {10, 2000, 2099}},
+      {"the same, the sum first in the order", Chain(2100, 5, 700, 2050), {5, 700, 2050}},
+      {"off the sum by rounding", Chain(2100, 2099, 10, 2000, 1e-17), {10, 2000, 2099}},
+      {"off the sum by 1e-10: nearly loose, determined", Chain(2100, 2099, 10, 2000, 1e-10), {}},
+      {"off the sum by 1e-4", Chain(2100, 2099, 10, 2000, 1e-4), {}},
+      {"two lines", twice, {10, 40, 1500, 2000, 2099}},
+      {"a small matrix", Chain(50, 30, 3, 20), {3, 20, 30}},
+      {"a small matrix nearly loose", Chain(50, 30, 3, 20, 1e-10), {}},
+      {"a column with no entry", empty, {7}},
+      {"fewer equations than unknowns", wide, {0, 1, 2}},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.matrix.Loose(400), row.loose);
+    EXPECT_EQ(row.matrix.Loose(0), row.loose);
+    if (row.matrix.columns <= 100) {
+      EXPECT_EQ(row.matrix.Loose(1000), row.loose);
+    }
+  }
+}

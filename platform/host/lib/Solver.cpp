@@ -260,6 +260,208 @@ namespace {
 
 using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 
+// The singular value, on the convergence test's scales, below which a
+// direction is taken as one the equations leave free. Exact lines of answers
+// show about 1e-16 (rounding); the least value seen at a determined answer,
+// a binary with a trace of 1e-8 between its bubble and dew points, 5e-11.
+// Directions under kNearlyLoose are looked at closely.
+const double kLooseSingular = 1e-12;
+const double kNearlyLoose = 1e-9;
+// Inverse iterations for the least singular value of the triangle: a
+// direction at 1e-12 beside one at 1e-9 gains 1e6 a step on the others.
+const int kInverseSteps = 3;
+
+// A start for inverse iteration that no direction is orthogonal to but by
+// chance: spread values of both signs, from integers alone (no library
+// function whose last bits differ between C runtimes).
+Eigen::VectorXd SpreadVector(Eigen::Index n) {
+  Eigen::VectorXd w(n);
+  for (Eigen::Index i = 0; i < n; ++i) {
+    const unsigned long long h = (static_cast<unsigned long long>(i) + 1) * 2654435761ULL % 1000ULL;
+    w[i] = (i % 2 ? -1.0 : 1.0) * (0.5 + static_cast<double>(h) / 1000.0);
+  }
+  return w / w.norm();
+}
+
+// The direction of the least singular value of the upper triangle r (a few
+// steps of inverse iteration on r'r), and that value's estimate |r w| (an
+// upper bound, as for any unit w). False where a solve overflows: the
+// triangle is too near singular to say.
+bool LeastDirection(const SparseMatrix& r, Eigen::VectorXd& w, double& estimate) {
+  w = SpreadVector(r.cols());
+  for (int step = 0; step < kInverseSteps; ++step) {
+    Eigen::VectorXd y = r.transpose().triangularView<Eigen::Lower>().solve(w);
+    double norm = y.norm();
+    if (!std::isfinite(norm) || norm == 0.0) return false;
+    y /= norm;
+    Eigen::VectorXd z = r.triangularView<Eigen::Upper>().solve(y);
+    norm = z.norm();
+    if (!std::isfinite(norm) || norm == 0.0) return false;
+    w = z / norm;
+  }
+  estimate = (r * w).norm();
+  return std::isfinite(estimate);
+}
+
+}  // namespace
+
+std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
+                              const std::vector<double>& values, std::size_t denseBlock) {
+  const std::size_t p = static_cast<std::size_t>(std::max(columns, 0));
+  if (p == 0) return {};
+  // Rows without an entry tell nothing of the columns (and the sparse QR
+  // takes none).
+  std::vector<int> rowPlace(static_cast<std::size_t>(std::max(rows, 0)), -1);
+  int used = 0;
+  std::vector<Eigen::Triplet<double>> entries;
+  entries.reserve(values.size());
+  for (std::size_t k = 0; k < values.size() && k < rowOf.size() && k < colOf.size(); ++k) {
+    int& place = rowPlace[static_cast<std::size_t>(rowOf[k])];
+    if (place < 0) place = used++;
+    entries.emplace_back(place, colOf[k], values[k]);
+  }
+  SparseMatrix a(used, static_cast<Eigen::Index>(p));
+  a.setFromTriplets(entries.begin(), entries.end());
+  a.makeCompressed();
+
+  // A square matrix, as where no unknown is held at a bound: its sparse LU
+  // (the fill of the Newton step's own) and inverse iteration with it say
+  // cheaply that the least singular value is well clear of the loose ones.
+  // A QR factorisation fills in far more where a row holds many columns (a
+  // component's rate over every reaction), and is kept for what this leaves.
+  if (static_cast<std::size_t>(used) == p) {
+    Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> lu;
+    lu.compute(a);
+    if (lu.info() == Eigen::Success) {
+      Eigen::VectorXd w = SpreadVector(static_cast<Eigen::Index>(p));
+      bool finite = true;
+      for (int step = 0; step < kInverseSteps && finite; ++step) {
+        Eigen::VectorXd y = lu.transpose().solve(w);
+        const double norm = y.norm();
+        finite = std::isfinite(norm) && norm > 0.0;
+        if (!finite) break;
+        Eigen::VectorXd z = lu.solve(y / norm);
+        const double size = z.norm();
+        finite = std::isfinite(size) && size > 0.0;
+        if (finite) w = z / size;
+      }
+      if (finite && (a * w).norm() > kNearlyLoose) return {};
+    }
+  }
+
+  // Candidate directions: each column the factorisation set aside, with
+  // the combination of the others that it follows, and the triangle's
+  // least direction where that is small.
+  std::vector<Eigen::VectorXd> candidates;
+  bool suspect = static_cast<std::size_t>(used) < p;
+  if (used > 0) {
+    Eigen::SparseQR<SparseMatrix, Eigen::COLAMDOrdering<int>> qr;
+    qr.setPivotThreshold(kNearlyLoose);
+    qr.compute(a);
+    if (qr.info() != Eigen::Success) {
+      suspect = true;
+    } else {
+      const Eigen::Index rank = qr.rank();
+      const Eigen::VectorXi& order = qr.colsPermutation().indices();
+      const SparseMatrix r11 = qr.matrixR().topLeftCorner(rank, rank);
+      auto original = [&](const Eigen::VectorXd& y) {
+        Eigen::VectorXd v = Eigen::VectorXd::Zero(static_cast<Eigen::Index>(p));
+        for (Eigen::Index k = 0; k < y.size(); ++k) v[order[k]] = y[k];
+        return v;
+      };
+      for (Eigen::Index d = rank; d < static_cast<Eigen::Index>(p); ++d) {
+        Eigen::VectorXd y = Eigen::VectorXd::Zero(static_cast<Eigen::Index>(p));
+        if (rank > 0) {
+          const Eigen::VectorXd b = qr.matrixR().col(d).head(rank);
+          y.head(rank) = r11.triangularView<Eigen::Upper>().solve(b);
+        }
+        y[d] = -1.0;
+        candidates.push_back(original(y));
+        suspect = true;
+      }
+      if (rank > 0) {
+        Eigen::VectorXd w;
+        double estimate = 0.0;
+        if (!LeastDirection(r11, w, estimate)) {
+          suspect = true;
+        } else if (estimate <= kNearlyLoose) {
+          Eigen::VectorXd y = Eigen::VectorXd::Zero(static_cast<Eigen::Index>(p));
+          y.head(rank) = w;
+          candidates.push_back(original(y));
+          suspect = true;
+        }
+      }
+    }
+  }
+  if (!suspect) return {};
+
+  // The block to decompose: every column where the matrix is small, else
+  // the columns the candidates touch beyond rounding.
+  std::vector<int> block;
+  if (p <= denseBlock) {
+    for (std::size_t j = 0; j < p; ++j) block.push_back(static_cast<int>(j));
+  } else {
+    std::vector<char> in(p, 0);
+    for (const Eigen::VectorXd& v : candidates) {
+      const double largest = v.cwiseAbs().maxCoeff();
+      for (std::size_t j = 0; j < p; ++j)
+        if (std::fabs(v[static_cast<Eigen::Index>(j)]) > 1e-14 * largest) in[j] = 1;
+    }
+    for (std::size_t j = 0; j < p; ++j)
+      if (in[j]) block.push_back(static_cast<int>(j));
+  }
+  std::vector<double> weight(p, 0.0);
+  auto weigh = [&](const Eigen::VectorXd& v, const std::vector<int>& at) {
+    const double largest = v.cwiseAbs().maxCoeff();
+    if (!(largest > 0.0)) return;
+    for (Eigen::Index k = 0; k < v.size(); ++k) {
+      const std::size_t j = static_cast<std::size_t>(at[static_cast<std::size_t>(k)]);
+      weight[j] = std::max(weight[j], std::fabs(v[k]) / largest);
+    }
+  };
+  if (!block.empty() && block.size() <= denseBlock) {
+    // The block's rows: those with an entry in its columns.
+    std::vector<Eigen::Index> blockPlace(p, -1);
+    for (std::size_t k = 0; k < block.size(); ++k)
+      blockPlace[static_cast<std::size_t>(block[k])] = static_cast<Eigen::Index>(k);
+    std::vector<Eigen::Index> rowIn(static_cast<std::size_t>(used), -1);
+    Eigen::Index held = 0;
+    for (int col : block)
+      for (SparseMatrix::InnerIterator it(a, col); it; ++it)
+        if (rowIn[static_cast<std::size_t>(it.row())] < 0) rowIn[static_cast<std::size_t>(it.row())] = held++;
+    const Eigen::Index width = static_cast<Eigen::Index>(block.size());
+    Eigen::MatrixXd dense = Eigen::MatrixXd::Zero(std::max<Eigen::Index>(held, 1), width);
+    for (int col : block)
+      for (SparseMatrix::InnerIterator it(a, col); it; ++it)
+        dense(rowIn[static_cast<std::size_t>(it.row())], blockPlace[static_cast<std::size_t>(col)]) += it.value();
+    // Fewer rows than columns: the directions past the rows' count are
+    // null, and only the full V holds them.
+    const bool wide = dense.rows() < width;
+    Eigen::JacobiSVD<Eigen::MatrixXd> svd(dense, wide ? Eigen::ComputeFullV : Eigen::ComputeThinV);
+    const Eigen::VectorXd& sigma = svd.singularValues();
+    for (Eigen::Index k = 0; k < svd.matrixV().cols(); ++k) {
+      const double value = k < sigma.size() ? sigma[k] : 0.0;
+      if (value > kLooseSingular) continue;
+      weigh(svd.matrixV().col(k), block);
+    }
+  } else {
+    // Too wide a block to decompose densely: each candidate is judged by
+    // how little the matrix moves it.
+    std::vector<int> all(p);
+    for (std::size_t j = 0; j < p; ++j) all[j] = static_cast<int>(j);
+    for (const Eigen::VectorXd& v : candidates) {
+      const double norm = v.norm();
+      if (norm > 0.0 && (a * v).norm() <= kLooseSingular * norm) weigh(v, all);
+    }
+  }
+  std::vector<int> loose;
+  for (std::size_t j = 0; j < p; ++j)
+    if (weight[j] > 1e-3) loose.push_back(static_cast<int>(j));
+  return loose;
+}
+
+namespace {
+
 // Full Newton steps taken without a decrease of the merit before the solve
 // goes back to where they began (the watchdog): far from a solution a
 // Newton step often raises the merit on its way there. With the merits
@@ -284,15 +486,6 @@ const double kSufficient = 1e-4;
 const int kDampingTries = 40;
 // Unknowns up to which the fits' movement is learnt (a dense matrix).
 const std::size_t kCorrectionLimit = 500;
-// Free unknowns up to which an answer's columns are checked for rank (a
-// dense factorisation), and the singular value, on the convergence test's
-// scales, below which a direction is taken as one the equations leave free.
-// Exact lines of answers show about 1e-16 (rounding); the least value seen
-// at a determined answer, a binary with a trace of 1e-8 between its bubble
-// and dew points, 5e-11.
-const std::size_t kRankLimit = 2000;
-const double kLooseSingular = 1e-12;
-const double kNearlyLoose = 1e-9;
 
 // The scales of the merit that steers the solve (not of the test of
 // convergence): max(1, max over the free columns of |J(i,j)| * max(1,
@@ -439,19 +632,16 @@ class Newton {
   //   calls before it is no function of the point). Where they do not, the
   //   solve goes on from the fresh residuals (Again), once; a second time
   //   it stops (Refused).
-  Answer Converged(const std::vector<double>& jacobian, std::vector<double>& f, std::vector<double>& x) {
-    const std::size_t m = static_cast<std::size_t>(system_.Equations());
-    const std::vector<double> scale = MeritScales(m, system_.Rows(), system_.Cols(), jacobian, x);
-    SparseMatrix a;
-    Eigen::VectorXd r, d;
-    ScaledSystem(jacobian, f, scale, a, r);
-    Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> lu;
-    lu.analyzePattern(a);
-    lu.factorize(a);
-    bool solved = lu.info() == Eigen::Success;
+  // a and r are the iteration's scaled system at x, factored in lu_ when
+  // `factored`: the Newton step from x, where the point is no answer, is
+  // taken with the same factorisation.
+  Answer Converged(const std::vector<double>& jacobian, const SparseMatrix& a, const Eigen::VectorXd& r, bool factored,
+                   std::vector<double>& f, std::vector<double>& x) {
+    Eigen::VectorXd d;
+    bool solved = factored;
     if (solved) {
-      d = lu.solve(-r);
-      solved = lu.info() == Eigen::Success && d.allFinite();
+      d = lu_.solve(-r);
+      solved = lu_.info() == Eigen::Success && d.allFinite();
     }
     if (!solved && !DampedStep(a, r, std::vector<char>(n_, 0), 1e-12, d)) {
       unpinned_ = "no Newton step can be computed at the point whose residuals pass";
@@ -473,6 +663,7 @@ class Newton {
     unpinned_.clear();
 
     std::vector<double> g;
+    const std::vector<double> passed = x;
     system_.Postcall();
     system_.Precall();
     x = system_.Values();
@@ -481,7 +672,9 @@ class Newton {
       result_.message = "evaluated afresh, the point whose residuals passed fails: " + lastFailure_;
       return Answer::Refused;
     }
-    const std::vector<double> again = system_.JacobianValues();
+    // The same point with the same residuals, to the last bit: the
+    // iteration's Jacobian there stands for it.
+    const std::vector<double> again = x == passed && g == f ? jacobian : system_.JacobianValues();
     const double norm = ScaledResidualNorm(g, system_.Rows(), system_.Cols(), again, x, result_.rowScales);
     if (norm <= options_.residualTolerance) {
       result_.residualNorm = norm;
@@ -531,12 +724,14 @@ class Newton {
         free.push_back(j);
       }
     const std::size_t m = static_cast<std::size_t>(system_.Equations());
-    if (free.empty() || free.size() > kRankLimit) return std::string();
+    if (free.empty()) return std::string();
     const std::vector<double> judged = JudgedScales(rows, cols, jacobian, x, result_.rowScales);
-    Eigen::MatrixXd a = Eigen::MatrixXd::Zero(static_cast<Eigen::Index>(m), static_cast<Eigen::Index>(free.size()));
+    std::vector<Eigen::Triplet<double>> entries;
+    entries.reserve(rows.size());
     auto add = [&](std::size_t i, std::size_t j, double v) {
       if (place[j] < 0) return;
-      a(static_cast<Eigen::Index>(i), place[j]) += v * (std::fabs(x[j]) + std::max(size_[j], Floor(j)));
+      entries.emplace_back(static_cast<int>(i), static_cast<int>(place[j]),
+                           v * (std::fabs(x[j]) + std::max(size_[j], Floor(j))));
     };
     for (std::size_t k = 0; k < rows.size() && k < jacobian.size(); ++k)
       if (cols[k] >= 0) add(static_cast<std::size_t>(rows[k]), static_cast<std::size_t>(cols[k]), jacobian[k]);
@@ -545,37 +740,41 @@ class Newton {
         for (std::size_t j = 0; j < n_; ++j)
           if (fitMove_(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j)) != 0.0)
             add(i, j, fitMove_(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j)));
-    for (std::size_t i = 0; i < m; ++i) {
-      // A row with no scale yet is judged by its own terms here.
-      const double s = judged[i] > 0.0 ? judged[i] : a.row(static_cast<Eigen::Index>(i)).cwiseAbs().maxCoeff();
-      if (s > 0.0) a.row(static_cast<Eigen::Index>(i)) /= s;
-    }
-    // Pivoted QR tells a full rank cheaply (|R(k,k)| bounds the least
-    // singular value from above); only a near-deficient one is decomposed.
-    Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(a);
-    const Eigen::VectorXd pivots = qr.matrixR().diagonal().cwiseAbs();
-    if (pivots.size() == static_cast<Eigen::Index>(free.size()) && pivots.minCoeff() > kNearlyLoose)
-      return std::string();
-    Eigen::JacobiSVD<Eigen::MatrixXd> svd(a, Eigen::ComputeThinV);
-    const Eigen::VectorXd& sigma = svd.singularValues();
+    SparseMatrix a(static_cast<Eigen::Index>(m), static_cast<Eigen::Index>(free.size()));
+    a.setFromTriplets(entries.begin(), entries.end());
+    a.makeCompressed();
+    // A row with no scale yet is judged by its own terms here.
+    std::vector<double> rowScale(m, 0.0);
+    for (Eigen::Index j = 0; j < a.outerSize(); ++j)
+      for (SparseMatrix::InnerIterator it(a, j); it; ++it) {
+        double& s = rowScale[static_cast<std::size_t>(it.row())];
+        s = std::max(s, std::fabs(it.value()));
+      }
+    for (std::size_t i = 0; i < m; ++i)
+      if (judged[i] > 0.0) rowScale[i] = judged[i];
+    std::vector<int> rowOf, colOf;
+    std::vector<double> values;
+    rowOf.reserve(static_cast<std::size_t>(a.nonZeros()));
+    colOf.reserve(static_cast<std::size_t>(a.nonZeros()));
+    values.reserve(static_cast<std::size_t>(a.nonZeros()));
+    for (Eigen::Index j = 0; j < a.outerSize(); ++j)
+      for (SparseMatrix::InnerIterator it(a, j); it; ++it) {
+        const double s = rowScale[static_cast<std::size_t>(it.row())];
+        rowOf.push_back(static_cast<int>(it.row()));
+        colOf.push_back(static_cast<int>(j));
+        values.push_back(s > 0.0 ? it.value() / s : it.value());
+      }
+    const std::vector<int> looseColumns =
+        LooseColumns(static_cast<int>(m), static_cast<int>(free.size()), rowOf, colOf, values);
     std::vector<std::string> loose;
-    std::vector<double> weight(free.size(), 0.0);
-    for (Eigen::Index k = 0; k < sigma.size(); ++k) {
-      if (sigma[k] > kLooseSingular) continue;
-      const Eigen::VectorXd v = svd.matrixV().col(k);
-      const double largest = v.cwiseAbs().maxCoeff();
-      for (Eigen::Index j = 0; j < v.size(); ++j)
-        weight[static_cast<std::size_t>(j)] = std::max(weight[static_cast<std::size_t>(j)], std::fabs(v[j]) / largest);
-    }
     // Directions among unknowns within their floor of a bound only are the
     // bound's, not a line of answers: the absent liquids' factors at a dew
     // point of the three-phase flash end 1e-10 off their bound, where their
     // product leaves the point singular, not loose.
     bool offBounds = false;
-    for (std::size_t j = 0; j < free.size(); ++j) {
-      if (weight[j] <= 1e-3) continue;
-      loose.push_back(system_.UnknownName(static_cast<int>(free[j])));
-      const std::size_t u = free[j];
+    for (int j : looseColumns) {
+      const std::size_t u = free[static_cast<std::size_t>(j)];
+      loose.push_back(system_.UnknownName(static_cast<int>(u)));
       offBounds = offBounds || (x[u] - lower_[u] > Floor(u) && upper_[u] - x[u] > Floor(u));
     }
     if (loose.empty() || !offBounds) return std::string();
@@ -662,6 +861,25 @@ class Newton {
   bool Outward(const std::vector<double>& x, std::size_t j, double step) const {
     const double out = AtLower(x, j) ? -step : AtUpper(x, j) ? step : 0.0;
     return out > kNegligibleStep * (std::fabs(x[j]) + Floor(j));
+  }
+
+  // Factors a in lu_, analysing its pattern only where it differs from the
+  // last one analysed: the pattern is the system's, fixed for the solve, but
+  // for the fits' learnt movement.
+  bool Factor(const SparseMatrix& a) {
+    const Eigen::Index outer = a.outerSize() + 1;
+    const bool same = analysed_ && static_cast<Eigen::Index>(luOuter_.size()) == outer &&
+                      std::equal(luOuter_.begin(), luOuter_.end(), a.outerIndexPtr()) &&
+                      static_cast<Eigen::Index>(luInner_.size()) == a.nonZeros() &&
+                      std::equal(luInner_.begin(), luInner_.end(), a.innerIndexPtr());
+    if (!same) {
+      lu_.analyzePattern(a);
+      luOuter_.assign(a.outerIndexPtr(), a.outerIndexPtr() + outer);
+      luInner_.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
+      analysed_ = true;
+    }
+    lu_.factorize(a);
+    return lu_.info() == Eigen::Success;
   }
 
   // Solves (A_F'A_F + mu S^2) p = -A_F'r over the free columns F (the held
@@ -797,6 +1015,10 @@ class Newton {
   Eigen::MatrixXd fitMove_;
   std::vector<char> fitRow_;
   std::string lastFailure_;
+  // The sparse LU of the scaled system and the pattern it last analysed.
+  Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> lu_;
+  std::vector<int> luOuter_, luInner_;
+  bool analysed_ = false;
 };
 
 void Newton::Run() {
@@ -861,10 +1083,28 @@ void Newton::Run() {
                           ") with respect to " + system_.UnknownName(cols[k]) + " is not a finite number";
         return;
       }
+    // The scaled system at x and its factorisation, made once for the
+    // convergence test and the step.
+    SparseMatrix a;
+    Eigen::VectorXd r;
+    bool built = false, tried = false, factored = false;
+    auto prepare = [&](bool factor) {
+      if (!built) {
+        ScaledSystem(jacobian, f, scale, a, r);
+        built = true;
+        tried = false;
+      }
+      if (factor && !tried) {
+        factored = Factor(a);
+        tried = true;
+      }
+    };
+
     // The residuals pass: an answer when the equations pin the point down
     // and a fresh evaluation there agrees (see Converged).
     if (result_.residualNorm <= options_.residualTolerance) {
-      const Answer answer = Converged(jacobian, f, x);
+      prepare(true);
+      const Answer answer = Converged(jacobian, a, r, factored, f, x);
       if (answer == Answer::Yes) return;
       if (answer == Answer::Refused) return;
       if (answer == Answer::Again) {
@@ -887,12 +1127,13 @@ void Newton::Run() {
     }
 
     if (correcting_ && fitRow_.empty()) FindFitRows(jacobian);
-    if (correcting_ && learn) Learn(jacobian, x, f, xLast, fLast);
+    if (correcting_ && learn) {
+      Learn(jacobian, x, f, xLast, fLast);
+      built = false;  // the learnt movement is part of the system
+    }
     learn = false;
 
-    SparseMatrix a;
-    Eigen::VectorXd r;
-    ScaledSystem(jacobian, f, scale, a, r);
+    prepare(false);
     const double merit = 0.5 * r.squaredNorm();
     for (Eigen::Index j = 0; j < n; ++j) {
       const std::size_t u = static_cast<std::size_t>(j);
@@ -917,17 +1158,15 @@ void Newton::Run() {
     bool accepted = false;
 
     // The Newton step.
-    Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> lu;
-    lu.analyzePattern(a);
-    lu.factorize(a);
-    bool singular = lu.info() != Eigen::Success;
+    prepare(true);
+    bool singular = !factored;
     // A step past kLongestStep that stays within the bounds is tried, but
     // only as a step that lowers the merit (a partial pressure in N/m2
     // rising by 1e19 is one); otherwise it stands for a singular Jacobian.
     bool longStep = false;
     if (!singular) {
-      Eigen::VectorXd d = lu.solve(-r);
-      bool finite = lu.info() == Eigen::Success;
+      Eigen::VectorXd d = lu_.solve(-r);
+      bool finite = lu_.info() == Eigen::Success;
       for (Eigen::Index j = 0; finite && j < n; ++j) finite = std::isfinite(d[j]);
       for (std::size_t j = 0; finite && j < n_; ++j)
         longStep =

@@ -78,6 +78,21 @@ double ScaledResidualNorm(const std::vector<double>& residuals, const std::vecto
 // on each other).
 std::string SingularJacobian(const System& system, const std::vector<double>& jacobian);
 
+// The determinacy test of an answer, on its matrix already scaled as the
+// convergence test judges (rows by their scales, columns by their unknowns'
+// sizes): the columns of the directions v with |A v| <= 1e-12 |v|, each
+// column named where it carries at least 1e-3 of such a direction's largest
+// entry; empty where A has full column rank on that scale. `rows` x
+// `columns`, the entries as triplets (duplicates add up). A sparse QR
+// factorisation (fill-reducing order; a column whose rest falls under 1e-9
+// set aside as dependent) and inverse iteration on its triangle find the
+// candidate directions, at a cost that follows the matrix's nonzeros; the
+// columns those directions touch are then decomposed densely where they are
+// at most `denseBlock` (the whole matrix where it is that small), and
+// otherwise judged by the directions themselves. No size is left unchecked.
+std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
+                              const std::vector<double>& values, std::size_t denseBlock = 400);
+
 // What a case's fixed values say of its units and data, for a failed solve
 // (named first, since a unit slip shows only as a bound reached or a
 // singular Jacobian) and a converged one (a warning): values far beyond
