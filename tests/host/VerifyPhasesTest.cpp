@@ -362,3 +362,84 @@ TEST(VerifyPhases, LiquidSplitsReportOneLiquidOrTheSplit) {
 }
 
 }  // namespace
+
+namespace {
+
+using nlohmann::json;
+
+// Free-water flashes whose users' own starts (every phase's composition
+// given) once ended on another root, reported converged and stable: a
+// vapour alone where an organic liquid lay 0.0064 below the tangent plane
+// (the local path's looser bound let it pass); free water where an aqueous
+// liquid holding acetone is the stable state; and VF 0 beside an organic
+// liquid the model cannot hold, where the procedure form's state, at a
+// lower Gibbs energy, has a vapour. Each ends at its procedure form's
+// answer.
+TEST(VerifyPhases, UsersStartsEndAtTheStableState) {
+  struct Start {
+    const char* label;
+    json c;      // the Equation form with the user's start
+    json fixed;  // the procedure form's: T and P
+  };
+  const json toluene = {"WATER", "TOLUENE"};
+  const json acetone = {"WATER", "ACETONE", "BENZENE", "TOLUENE"};
+  const json acetate = {"WATER", "ETHYL-ACETATE", "ETHANOL", "N-HEPTANE"};
+  const json acetoneZ = {{"WATER", 0.65}, {"ACETONE", 0.1661}, {"BENZENE", 0.0575}, {"TOLUENE", 0.1264}};
+  const json acetateZ = {{"WATER", 0.65 / 1.0001},
+                         {"ETHYL-ACETATE", 0.0953 / 1.0001},
+                         {"ETHANOL", 0.1511 / 1.0001},
+                         {"N-HEPTANE", 0.1037 / 1.0001}};
+  auto pure = [](const json& components) {
+    json x;
+    for (const auto& c : components) x[c.get<std::string>()] = c == "WATER" ? 1.0 : 0.0;
+    return x;
+  };
+  const std::vector<Start> starts = {
+      {"water and toluene at 30 bar by P-H, local",
+       {{"model", "PROPS_FLASH2W"},
+        {"components", toluene},
+        {"set", {{"FLASHBASIS", "Equation"}}},
+        {"fix", {{"P", 30.0}, {"H", -0.0766409350703965}, {"Z", {{"WATER", 0.5}, {"TOLUENE", 0.5}}}}},
+        {"guess",
+         {{"T", 247.69},
+          {"VF", 1.0},
+          {"LF1", 0.0},
+          {"LF2", 0.0},
+          {"Y", {{"WATER", 0.0}, {"TOLUENE", 1.0}}},
+          {"X1", {{"WATER", 0.702}, {"TOLUENE", 0.298}}},
+          {"X2", pure(toluene)}}}},
+       {{"P", 30.0}, {"H", -0.0766409350703965}}},
+      {"water, acetone and aromatics at 0.5 bar by P-H, rigorous",
+       {{"model", "PROPS_FLASH2W"},
+        {"components", acetone},
+        {"set", {{"FLASHBASIS", "Equation"}, {"PROPMODE", "Rigorous"}}},
+        {"fix", {{"P", 0.5}, {"H", -0.20035208337513538}, {"Z", acetoneZ}}},
+        {"guess", {{"VF", 1.0}, {"LF1", 0.0}, {"LF2", 0.0}, {"Y", acetoneZ}, {"X1", acetoneZ}, {"X2", pure(acetone)}}}},
+       {{"P", 0.5}, {"H", -0.20035208337513538}}},
+      {"water, ethyl acetate, ethanol and n-heptane at 25 bar, rigorous",
+       {{"model", "PROPS_FLASH2W"},
+        {"components", acetate},
+        {"set", {{"FLASHBASIS", "Equation"}, {"PROPMODE", "Rigorous"}}},
+        {"fix", {{"T", 168.903}, {"P", 25.0}, {"Z", acetateZ}}},
+        {"guess", {{"VF", 0.0}, {"LF1", 0.5}, {"LF2", 0.5}, {"Y", acetateZ}, {"X1", acetateZ}, {"X2", acetateZ}}}},
+       {{"T", 168.903}, {"P", 25.0}}},
+  };
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.label);
+    json procedure = start.c;
+    procedure.erase("guess");
+    procedure["set"]["FLASHBASIS"] = start.fixed.contains("H") ? "ProcedurePH" : "Procedure";
+    qvtest::ModelSystem routine(qvtest::kCaseModel, procedure);
+    qvtest::ModelSystem s(qvtest::kCaseModel, start.c);
+    ASSERT_TRUE(routine.Ok() && s.Ok()) << routine.Error() << s.Error();
+    ASSERT_TRUE(routine.Solve().converged);
+    const qvhost::NewtonResult r = s.Solve();
+    ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+    EXPECT_TRUE(s.LastSolve().verification.Stable());
+    EXPECT_FALSE(s.LastSolve().restartedFrom.empty());
+    EXPECT_NEAR(s.Value("T"), routine.Value("T"), 1e-6);
+    for (const char* name : {"VF", "LF1", "LF2"}) EXPECT_NEAR(s.Value(name), routine.Value(name), 1e-7) << name;
+  }
+}
+
+}  // namespace

@@ -312,21 +312,19 @@ Verification VerifyPhases(System& system) {
   if (!ReadFlash(system, &f)) return out;
   const qvr::Mixture mixture(f.indices);
   const std::size_t n = f.names.size();
-  const std::string& at = f.at;
   const std::vector<std::string>& names = f.names;
   const std::vector<PhaseAt>& phases = f.phases;
   const std::vector<double>& d = f.d;
   const double t = f.t;
   const int slots = f.slots;
 
-  // How far below the plane a phase must be to count: the rigorous path
-  // to its convergence, the smooth form to its smoothing, a local path to
-  // its fits (only a phase clearly missing shows).
-  double tolerance = 100 * qvr::kTrialTolerance;
-  auto* propmode = dynamic_cast<QV_VarParam*>(system.Find(at + "PROPMODE"));
-  auto text = [](QV_VarParam* v) { return v != nullptr && v->String() != nullptr ? std::string(v->String()) : ""; };
-  if (f.smooth) tolerance = 1e-4;
-  if (propmode != nullptr && text(propmode) != "Rigorous") tolerance = 1e-2;
+  // How far below the plane a phase must be to count: the answer's
+  // convergence, or the smooth form's smoothing. A local path's answer is
+  // held to the same: its fits are made afresh at the answer, where they
+  // equal the rigorous properties, so that it is a root of the rigorous
+  // equations too. A looser bound there let a vapour stand alone where an
+  // organic liquid lay 0.0064 below the plane.
+  const double tolerance = f.smooth ? 1e-4 : 100 * qvr::kTrialTolerance;
   out.checked = true;
   auto found = [&](const std::string& phase, double tm, const std::vector<double>& w, bool wrong) {
     Instability i;
@@ -412,6 +410,30 @@ Verification VerifyPhases(System& system) {
     break;  // the most negative tells
   }
   return out;
+}
+
+double GibbsEnergy(System& system, double tC, double pBar) {
+  FlashAt f;
+  if (!ReadFlash(system, &f) || f.saturation) return std::nan("");
+  const double t = std::isnan(tC) ? f.t : tC + 273.15, p = std::isnan(pBar) ? f.p : pBar * 1e5;
+  if (!(t > 0) || !(p > 0)) return std::nan("");
+  const qvr::Mixture mixture(f.indices);
+  const std::size_t n = f.names.size();
+  std::vector<double> lng(n);
+  double g = 0;
+  for (const PhaseAt& ph : f.phases) {
+    if (!(ph.fraction > 0)) continue;
+    if (!ph.vapour) mixture.LnGamma(t, ph.x.data(), lng.data(), nullptr, nullptr);
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!(ph.x[i] > 0)) continue;
+      const double mu = ph.vapour ? std::log(ph.x[i] * p) - qvr::LnPsat(mixture.Comp(static_cast<int>(i)), t).v
+                                  : std::log(ph.x[i]) + lng[i];
+      sum += ph.x[i] * mu;
+    }
+    g += ph.fraction * sum;
+  }
+  return g;
 }
 
 std::string StartAgain(System& system, const Verification& verification) {

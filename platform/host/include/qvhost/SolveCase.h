@@ -28,6 +28,9 @@ struct FlashStart {
   // The case's own start led to no answer, and its answer started a
   // second solve.
   bool retried = false;
+  // The case's own start led to a root of higher Gibbs energy than its
+  // answer, which started a second solve.
+  bool lowered = false;
 };
 
 // A phase that would lower the Gibbs energy at an answer.
@@ -61,6 +64,13 @@ struct Verification {
 // whose phases are not recognised or whose components the routines' data
 // lack.
 Verification VerifyPhases(System& system);
+
+// G/RT per mole of feed of a solved flash's or liquid split's phases at
+// `tC` (Celsius) and `pBar` (its own T and P where they are NaN), the pure
+// liquids the standard state, as the routines' stability test sees them;
+// NaN where its phases are not recognised. Two answers' phases are splits
+// of one feed: at one T and P the lower energy is nearer the stable state.
+double GibbsEnergy(System& system, double tC, double pBar);
 
 // A flash's equation form started from a procedure form's answer: its
 // absent phases (the `started` unknowns among theirs) given the
