@@ -294,7 +294,8 @@ TEST(VerifyPhases, ARootWithTheFreeWaterInLiquidOneIsSolvedAgain) {
 }
 
 // A liquid split of a feed that does not split is one liquid; of a feed
-// that splits, from the trivial root, the split.
+// that splits, the split: both started from the routines' split of the
+// feed, with no warning.
 TEST(VerifyPhases, LiquidSplitsReportOneLiquidOrTheSplit) {
   const json aromatics = {{"model", "PROPS_LLE"},
                           {"components", {"BENZENE", "TOLUENE"}},
@@ -304,14 +305,12 @@ TEST(VerifyPhases, LiquidSplitsReportOneLiquidOrTheSplit) {
   ASSERT_TRUE(one.Ok()) << one.Error();
   const qvhost::NewtonResult r = one.Solve();
   ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
-  EXPECT_EQ(one.LastSolve().restartedFrom, "one liquid");
+  EXPECT_EQ(one.LastSolve().start.from, "one liquid");
   EXPECT_NEAR(one.Value("LF1"), 1.0, 1e-9);
   EXPECT_NEAR(one.Value("LF2"), 0.0, 1e-9);
   EXPECT_NEAR(one.Value("X1.BENZENE"), 0.5, 1e-9);
   EXPECT_TRUE(one.LastSolve().verification.alike.empty());
-  bool said = false;
-  for (const std::string& w : one.LastSolve().warnings) said = said || w.find("are one liquid") != std::string::npos;
-  EXPECT_TRUE(said);
+  EXPECT_TRUE(one.LastSolve().warnings.empty());
 
   // The smooth form's phase existence has no root with one of two equal
   // liquids absent: the run stops, saying that the feed does not split.
@@ -334,7 +333,7 @@ TEST(VerifyPhases, LiquidSplitsReportOneLiquidOrTheSplit) {
   ASSERT_TRUE(two.Ok()) << two.Error();
   const qvhost::NewtonResult split = two.Solve();
   ASSERT_TRUE(split.converged) << split.stop << ": " << split.message;
-  EXPECT_EQ(two.LastSolve().restartedFrom, "the stability test's split");
+  EXPECT_EQ(two.LastSolve().start.from, "the stability test's split");
   const double w1 = two.Value("X1.WATER"), w2 = two.Value("X2.WATER");
   EXPECT_NEAR(std::min(w1, w2), 0.512, 1e-3);
   EXPECT_NEAR(std::max(w1, w2), 0.9813, 1e-3);
@@ -353,7 +352,7 @@ TEST(VerifyPhases, LiquidSplitsReportOneLiquidOrTheSplit) {
     const qvhost::NewtonResult solved = s.Solve();
     ASSERT_TRUE(solved.converged) << solved.stop << ": " << solved.message;
     const bool splits = c["components"][0] == "WATER";
-    EXPECT_EQ(s.LastSolve().restartedFrom, splits ? "the stability test's split" : "one liquid");
+    EXPECT_EQ(s.LastSolve().start.from, splits ? "the stability test's split" : "one liquid");
     if (splits)  // water and n-hexane hardly mix
       EXPECT_NEAR(std::fabs(s.Value("X1.WATER") - s.Value("X2.WATER")), 1.0, 1e-3);
     else

@@ -91,6 +91,12 @@ const nlohmann::json* FixedValue(const nlohmann::json& document, const char* nam
   return nullptr;
 }
 
+// Whether the model is a liquid split: two liquids, no vapour.
+bool SplitModel(System& system) {
+  return system.Find("VF") == nullptr && system.Find("Y") == nullptr && system.Find("X1") != nullptr &&
+         system.Find("X2") != nullptr;
+}
+
 // The procedure form's system, built and solved.
 struct Procedure {
   std::unique_ptr<System> system;
@@ -118,6 +124,12 @@ Procedure SolveProcedure(Loader& library, const nlohmann::json& document, const 
     out.system.reset(new System(library));
     SetUpCase(*out.system, byRoutine, model, directory);
     out.system->Build();
+    if (SplitModel(*out.system)) {
+      std::set<std::string> guessed;
+      if (byRoutine.contains("guess")) Paths(byRoutine["guess"], "", &guessed);
+      std::vector<std::string> started;
+      StartSplit(*out.system, guessed, &started);
+    }
     out.result = SolveNewton(*out.system, options);
     if (!out.result.converged) out.error = out.result.stop + ": " + out.result.message;
   } catch (const std::exception& e) {
@@ -333,7 +345,8 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     return result;
   };
   bool caseStart = false;
-  if (!form.empty()) {
+  const bool split = document.is_object() && SplitModel(system);
+  if (!form.empty() || split) {
     out.start.from = form;
     std::set<std::string> guessed;
     if (document.contains("guess")) Paths(document["guess"], "", &guessed);
@@ -350,6 +363,13 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     if (compositions) {
       caseStart = true;
       out.start.note = "the case gives every phase's composition a start value";
+    } else if (split) {
+      // A liquid split's procedure form is its own equations: both start
+      // from the routines' split of the feed, where two alike liquids
+      // would leave the split loose.
+      const std::string from = StartSplit(system, guessed, &out.start.started);
+      out.start.used = !from.empty();
+      if (out.start.used) out.start.from = from;
     } else if (!solveProcedure()) {
       out.start.note = "the procedure form did not converge (" + procedure.error + "); started from the defaults";
       // Often the cause itself: an enthalpy no state at that pressure has.
@@ -541,7 +561,6 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
   const std::string reached =
       out.result.converged ? "reached a root that is not the stable state" : "stopped on two alike liquids";
   std::vector<std::string> restarted;
-  const bool split = system.Find("VF") == nullptr && system.Find("X1") != nullptr;
   if (split) {
     out.restartedFrom = StartAgain(system, out.verification);
   } else if (!form.empty() && solveProcedure() && StartFrom(system, procedure, nullptr, &restarted)) {
@@ -579,7 +598,7 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
 nlohmann::ordered_json StartJson(const FlashStart& start) {
   nlohmann::ordered_json j;
   j["from"] = start.used || start.retried || start.lowered ? start.from : start.given ? "case" : "defaults";
-  j["procedure"] = start.from;
+  if (start.from.rfind("Procedure", 0) == 0) j["procedure"] = start.from;
   j["iterations"] = start.iterations;
   j["started"] = start.started;
   if (!start.note.empty()) j["note"] = start.note;

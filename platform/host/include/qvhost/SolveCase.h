@@ -7,6 +7,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,6 +86,14 @@ void CompleteAbsentPhases(System& system, const std::vector<std::string>& starte
 // of the feed), or two alike liquids as one (the duplicate's fraction moved
 // to the one kept). Says what it started from; empty when it set nothing.
 std::string StartAgain(System& system, const Verification& verification);
+
+// Start values of a liquid split (PROPS_LLE, PROPS_LWE) from its feed, as
+// the routines' stability test splits it: two liquids the feed splits
+// into, or the organic liquid beside free water; where it does not split,
+// the feed as liquid 1 and liquid 2 absent at its stationary point. The
+// unknowns of `given` (upper-case paths) keep the case's start; `started`
+// gets those set. Says what it started from; empty when it set nothing.
+std::string StartSplit(System& system, const std::set<std::string>& given, std::vector<std::string>* started);
 
 struct CaseSolve {
   NewtonResult result;
