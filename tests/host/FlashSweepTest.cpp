@@ -1447,6 +1447,79 @@ TEST(FlashSweep, MultiphaseSpecificationsAndStarts) {
   EXPECT_TRUE(references.wrong.empty()) << named;
 }
 
+// Users' own starts of the free-water and three-phase Equation forms, by
+// T-P and P-H, on both paths: every phase's composition given, from
+// Raoult's law (the vapour and liquid 1, liquid 2 pure water) or from the
+// answer with its phases exchanged (the vapour and liquid 1 swapped; every
+// phase moved on by one), over water with one to five others (acetone and
+// ethyl acetate among them), 0.05 to 60 bar. A start may lead to another
+// root, which the host must not report as converged: each answer is judged
+// by the test's own equilibrium and against the procedure form's.
+// QV_FLASH_USER_STARTS_RUNS sets the number of runs (72: each combination
+// three times).
+TEST(FlashSweep, UsersStartsReachTheStableState) {
+  const char* given = std::getenv("QV_FLASH_USER_STARTS_RUNS");
+  const int runs = given != nullptr ? std::atoi(given) : 72;
+  std::vector<Family> systems = SpecificationSystems();
+  systems.push_back({{"WATER", "ACETONE", "BENZENE", "TOLUENE"}, {0.65, 0.1661, 0.0575, 0.1264}});
+  systems.push_back({{"WATER", "ETHYL-ACETATE", "ETHANOL", "N-HEPTANE"}, Normalised({0.65, 0.0953, 0.1511, 0.1037})});
+  const int starts[] = {kRaoult, kSwapped, kRotated};
+  Outcomes outcomes;
+  unsigned long long seed = 58;
+  auto draw = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0;
+  };
+  for (int k = 0; k < runs; ++k) {
+    const int start = starts[k % 3];
+    const int spec = (k / 3) % 2 == 0 ? kTP : kEnthalpy;
+    const bool rigorous = (k / 6) % 2 == 0;
+    const bool freeWater = (k / 12) % 2 == 0;
+    const Family& f = systems[static_cast<std::size_t>(k + k / 24) % systems.size()];
+    const double p = 0.05 * std::exp(std::log(1200.0) * draw());
+    const double water = 0.04 + 0.92 * draw();
+    const double vf = 0.05 + 0.9 * draw();
+    const std::string model = freeWater ? "PROPS_FLASH2W" : "PROPS_FLASH3";
+    Vector z = f.z;
+    for (std::size_t i = 1; i < z.size(); ++i) z[i] *= (1 - water) / (1 - f.z[0]);
+    z[0] = water;
+    const Routine state =
+        ByProcedure(model, f.comps, z, {{"P", p}, {"VF", vf}, {"Z", Each(f.comps, z)}}, "ProcedurePV");
+    if (!state.solved || !state.problem.empty()) continue;  // no state to judge the run by
+    const double tC = state.value.at("T");
+    json fix = {{"Z", Each(f.comps, z)}, {"P", p}};
+    if (spec == kTP)
+      fix["T"] = tC;
+    else
+      fix["H"] = state.value.at("H");
+    json guess = StartOf(start, f, z, tC, p, state, fix);
+    if (start == kRaoult) {
+      Vector pure(f.comps.size(), 0.0);
+      pure[0] = 1.0;
+      guess["X2"] = Each(f.comps, pure);
+      guess["VF"] = 0.5;
+      if (spec == kEnthalpy) guess["T"] = tC + 5.0;
+    }
+    const json c = {
+        {"model", model}, {"components", f.comps}, {"set", Set("Equation", rigorous)}, {"fix", fix}, {"guess", guess}};
+    char run[200];
+    std::snprintf(run, sizeof run, "%s %s %s from %s, %s.. water %.3g, %.6g bar, %.4f C", model.c_str(),
+                  rigorous ? "rigorous" : "local", kSpecNames[spec], kStartNames[start], f.comps[1].c_str(), water, p,
+                  tC);
+    qvtest::ModelSystem s(model, c);
+    std::string why;
+    const bool ok = SolveCase(s, why);
+    const std::string problem = ok ? JudgeSpecification(s, f.comps, z, freeWater, false, spec, state) : "";
+    outcomes.Add(model + (rigorous ? " rigorous " : " local ") + kSpecNames[spec] + " from " + kStartNames[start], ok,
+                 problem, std::string(run) + (ok ? "" : ": " + why));
+  }
+  outcomes.Print();
+  std::string named;
+  for (const std::string& w : outcomes.wrong) named += "\n    " + w;
+  EXPECT_TRUE(outcomes.wrong.empty()) << outcomes.wrong.size() << " wrong answers reported as converged" << named;
+  EXPECT_GT(outcomes.runs, runs / 2);
+}
+
 // Cases once reported as converged where they were no answer: dew and
 // bubble points by VF at its bound (a line of solutions) must stop
 // "undetermined" and name VFR; the same points by VFR reach the procedure

@@ -294,7 +294,8 @@ TEST(VerifyPhases, ARootWithTheFreeWaterInLiquidOneIsSolvedAgain) {
 }
 
 // A liquid split of a feed that does not split is one liquid; of a feed
-// that splits, from the trivial root, the split.
+// that splits, the split: both started from the routines' split of the
+// feed, with no warning.
 TEST(VerifyPhases, LiquidSplitsReportOneLiquidOrTheSplit) {
   const json aromatics = {{"model", "PROPS_LLE"},
                           {"components", {"BENZENE", "TOLUENE"}},
@@ -304,14 +305,12 @@ TEST(VerifyPhases, LiquidSplitsReportOneLiquidOrTheSplit) {
   ASSERT_TRUE(one.Ok()) << one.Error();
   const qvhost::NewtonResult r = one.Solve();
   ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
-  EXPECT_EQ(one.LastSolve().restartedFrom, "one liquid");
+  EXPECT_EQ(one.LastSolve().start.from, "one liquid");
   EXPECT_NEAR(one.Value("LF1"), 1.0, 1e-9);
   EXPECT_NEAR(one.Value("LF2"), 0.0, 1e-9);
   EXPECT_NEAR(one.Value("X1.BENZENE"), 0.5, 1e-9);
   EXPECT_TRUE(one.LastSolve().verification.alike.empty());
-  bool said = false;
-  for (const std::string& w : one.LastSolve().warnings) said = said || w.find("are one liquid") != std::string::npos;
-  EXPECT_TRUE(said);
+  EXPECT_TRUE(one.LastSolve().warnings.empty());
 
   // The smooth form's phase existence has no root with one of two equal
   // liquids absent: the run stops, saying that the feed does not split.
@@ -334,7 +333,7 @@ TEST(VerifyPhases, LiquidSplitsReportOneLiquidOrTheSplit) {
   ASSERT_TRUE(two.Ok()) << two.Error();
   const qvhost::NewtonResult split = two.Solve();
   ASSERT_TRUE(split.converged) << split.stop << ": " << split.message;
-  EXPECT_EQ(two.LastSolve().restartedFrom, "the stability test's split");
+  EXPECT_EQ(two.LastSolve().start.from, "the stability test's split");
   const double w1 = two.Value("X1.WATER"), w2 = two.Value("X2.WATER");
   EXPECT_NEAR(std::min(w1, w2), 0.512, 1e-3);
   EXPECT_NEAR(std::max(w1, w2), 0.9813, 1e-3);
@@ -353,11 +352,92 @@ TEST(VerifyPhases, LiquidSplitsReportOneLiquidOrTheSplit) {
     const qvhost::NewtonResult solved = s.Solve();
     ASSERT_TRUE(solved.converged) << solved.stop << ": " << solved.message;
     const bool splits = c["components"][0] == "WATER";
-    EXPECT_EQ(s.LastSolve().restartedFrom, splits ? "the stability test's split" : "one liquid");
+    EXPECT_EQ(s.LastSolve().start.from, splits ? "the stability test's split" : "one liquid");
     if (splits)  // water and n-hexane hardly mix
       EXPECT_NEAR(std::fabs(s.Value("X1.WATER") - s.Value("X2.WATER")), 1.0, 1e-3);
     else
       EXPECT_NEAR(s.Value("LF2"), 0.0, 1e-9);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using nlohmann::json;
+
+// Free-water flashes whose users' own starts (every phase's composition
+// given) once ended on another root, reported converged and stable: a
+// vapour alone where an organic liquid lay 0.0064 below the tangent plane
+// (the local path's looser bound let it pass); free water where an aqueous
+// liquid holding acetone is the stable state; and VF 0 beside an organic
+// liquid the model cannot hold, where the procedure form's state, at a
+// lower Gibbs energy, has a vapour. Each ends at its procedure form's
+// answer.
+TEST(VerifyPhases, UsersStartsEndAtTheStableState) {
+  struct Start {
+    const char* label;
+    json c;      // the Equation form with the user's start
+    json fixed;  // the procedure form's: T and P
+  };
+  const json toluene = {"WATER", "TOLUENE"};
+  const json acetone = {"WATER", "ACETONE", "BENZENE", "TOLUENE"};
+  const json acetate = {"WATER", "ETHYL-ACETATE", "ETHANOL", "N-HEPTANE"};
+  const json acetoneZ = {{"WATER", 0.65}, {"ACETONE", 0.1661}, {"BENZENE", 0.0575}, {"TOLUENE", 0.1264}};
+  const json acetateZ = {{"WATER", 0.65 / 1.0001},
+                         {"ETHYL-ACETATE", 0.0953 / 1.0001},
+                         {"ETHANOL", 0.1511 / 1.0001},
+                         {"N-HEPTANE", 0.1037 / 1.0001}};
+  auto pure = [](const json& components) {
+    json x;
+    for (const auto& c : components) x[c.get<std::string>()] = c == "WATER" ? 1.0 : 0.0;
+    return x;
+  };
+  const std::vector<Start> starts = {
+      {"water and toluene at 30 bar by P-H, local",
+       {{"model", "PROPS_FLASH2W"},
+        {"components", toluene},
+        {"set", {{"FLASHBASIS", "Equation"}}},
+        {"fix", {{"P", 30.0}, {"H", -0.0766409350703965}, {"Z", {{"WATER", 0.5}, {"TOLUENE", 0.5}}}}},
+        {"guess",
+         {{"T", 247.69},
+          {"VF", 1.0},
+          {"LF1", 0.0},
+          {"LF2", 0.0},
+          {"Y", {{"WATER", 0.0}, {"TOLUENE", 1.0}}},
+          {"X1", {{"WATER", 0.702}, {"TOLUENE", 0.298}}},
+          {"X2", pure(toluene)}}}},
+       {{"P", 30.0}, {"H", -0.0766409350703965}}},
+      {"water, acetone and aromatics at 0.5 bar by P-H, rigorous",
+       {{"model", "PROPS_FLASH2W"},
+        {"components", acetone},
+        {"set", {{"FLASHBASIS", "Equation"}, {"PROPMODE", "Rigorous"}}},
+        {"fix", {{"P", 0.5}, {"H", -0.20035208337513538}, {"Z", acetoneZ}}},
+        {"guess", {{"VF", 1.0}, {"LF1", 0.0}, {"LF2", 0.0}, {"Y", acetoneZ}, {"X1", acetoneZ}, {"X2", pure(acetone)}}}},
+       {{"P", 0.5}, {"H", -0.20035208337513538}}},
+      {"water, ethyl acetate, ethanol and n-heptane at 25 bar, rigorous",
+       {{"model", "PROPS_FLASH2W"},
+        {"components", acetate},
+        {"set", {{"FLASHBASIS", "Equation"}, {"PROPMODE", "Rigorous"}}},
+        {"fix", {{"T", 168.903}, {"P", 25.0}, {"Z", acetateZ}}},
+        {"guess", {{"VF", 0.0}, {"LF1", 0.5}, {"LF2", 0.5}, {"Y", acetateZ}, {"X1", acetateZ}, {"X2", acetateZ}}}},
+       {{"T", 168.903}, {"P", 25.0}}},
+  };
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.label);
+    json procedure = start.c;
+    procedure.erase("guess");
+    procedure["set"]["FLASHBASIS"] = start.fixed.contains("H") ? "ProcedurePH" : "Procedure";
+    qvtest::ModelSystem routine(qvtest::kCaseModel, procedure);
+    qvtest::ModelSystem s(qvtest::kCaseModel, start.c);
+    ASSERT_TRUE(routine.Ok() && s.Ok()) << routine.Error() << s.Error();
+    ASSERT_TRUE(routine.Solve().converged);
+    const qvhost::NewtonResult r = s.Solve();
+    ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+    EXPECT_TRUE(s.LastSolve().verification.Stable());
+    EXPECT_FALSE(s.LastSolve().restartedFrom.empty());
+    EXPECT_NEAR(s.Value("T"), routine.Value("T"), 1e-6);
+    for (const char* name : {"VF", "LF1", "LF2"}) EXPECT_NEAR(s.Value(name), routine.Value(name), 1e-7) << name;
   }
 }
 

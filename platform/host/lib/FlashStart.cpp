@@ -91,6 +91,12 @@ const nlohmann::json* FixedValue(const nlohmann::json& document, const char* nam
   return nullptr;
 }
 
+// Whether the model is a liquid split: two liquids, no vapour.
+bool SplitModel(System& system) {
+  return system.Find("VF") == nullptr && system.Find("Y") == nullptr && system.Find("X1") != nullptr &&
+         system.Find("X2") != nullptr;
+}
+
 // The procedure form's system, built and solved.
 struct Procedure {
   std::unique_ptr<System> system;
@@ -118,6 +124,12 @@ Procedure SolveProcedure(Loader& library, const nlohmann::json& document, const 
     out.system.reset(new System(library));
     SetUpCase(*out.system, byRoutine, model, directory);
     out.system->Build();
+    if (SplitModel(*out.system)) {
+      std::set<std::string> guessed;
+      if (byRoutine.contains("guess")) Paths(byRoutine["guess"], "", &guessed);
+      std::vector<std::string> started;
+      StartSplit(*out.system, guessed, &started);
+    }
     out.result = SolveNewton(*out.system, options);
     if (!out.result.converged) out.error = out.result.stop + ": " + out.result.message;
   } catch (const std::exception& e) {
@@ -256,6 +268,46 @@ bool StateDiffers(System& system, Procedure& procedure) {
   return false;
 }
 
+// How much lower a Gibbs energy must be to tell two answers apart: their
+// convergence, or the smooth form's smoothing (each phase's fraction times
+// its factor held at FLASHSMOOTHTOL/4 raises it).
+double GibbsMargin(System& system) { return Basis(system) == "SmoothEquation" ? 1e-5 : 1e-8; }
+
+// Whether the model's equations state equilibrium: no Murphree form and
+// every efficiency (EFF, EFF1, EFF2, per component or not) at 1. Off it an
+// answer is no minimum of the Gibbs energy, nor meant to be.
+bool AtEquilibrium(System& system) {
+  auto* type = dynamic_cast<QV_VarParam*>(system.Find("EFFTYPE"));
+  if (type != nullptr && type->Kind() == QV_VT_TEXT && type->String() != nullptr &&
+      std::string(type->String()) == "Murphree")
+    return false;
+  bool all = true;
+  TreeVisitor visitor;
+  visitor.variable = [&all](QV_VarParam& v, const std::vector<std::string>& keys) {
+    for (const std::string& key : keys)
+      if (key.rfind("EFF", 0) == 0 && key != "EFFTYPE" && v.Kind() == QV_VT_REAL && v.Real() != 1.0) all = false;
+  };
+  WalkTree(system.Top(), visitor);
+  return all;
+}
+
+// Whether the procedure form's answer, solved where it was not and stable,
+// is another state than the answer's with a lower Gibbs energy at the
+// answer's T and P.
+template <class Solve>
+bool LowerGibbs(System& system, Procedure& procedure, Solve& solveProcedure) {
+  if (!AtEquilibrium(system) || !solveProcedure() || !procedure.result.converged || !StateDiffers(system, procedure))
+    return false;
+  const QV_VarParam* t = RealOf(system, "T");
+  const QV_VarParam* p = RealOf(system, "P");
+  if (t == nullptr || p == nullptr) return false;
+  const double mine = GibbsEnergy(system, t->Real(), p->Real());
+  const double theirs = GibbsEnergy(*procedure.system, t->Real(), p->Real());
+  if (!(theirs < mine - GibbsMargin(system))) return false;
+  const Verification verified = VerifyPhases(*procedure.system);
+  return verified.checked && verified.Stable();
+}
+
 }  // namespace
 
 CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& document, const std::string& model,
@@ -293,7 +345,8 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     return result;
   };
   bool caseStart = false;
-  if (!form.empty()) {
+  const bool split = document.is_object() && SplitModel(system);
+  if (!form.empty() || split) {
     out.start.from = form;
     std::set<std::string> guessed;
     if (document.contains("guess")) Paths(document["guess"], "", &guessed);
@@ -310,6 +363,13 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     if (compositions) {
       caseStart = true;
       out.start.note = "the case gives every phase's composition a start value";
+    } else if (split) {
+      // A liquid split's procedure form is its own equations: both start
+      // from the routines' split of the feed, where two alike liquids
+      // would leave the split loose.
+      const std::string from = StartSplit(system, guessed, &out.start.started);
+      out.start.used = !from.empty();
+      if (out.start.used) out.start.from = from;
     } else if (!solveProcedure()) {
       out.start.note = "the procedure form did not converge (" + procedure.error + "); started from the defaults";
       // Often the cause itself: an enthalpy no state at that pressure has.
@@ -347,6 +407,48 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
   if (!out.result.converged && out.verification.alike.empty()) {
     out.verification = Verification();
     return out;
+  }
+  // A case's own start may reach a root where no phase the model can hold
+  // would form, and which still is not the stable state: the procedure
+  // form's answer, a split of the same feed, has a lower Gibbs energy at
+  // the answer's T and P. The lower one wins: the solve goes again from it.
+  if (caseStart && out.result.converged && out.verification.Stable() && out.verification.alike.empty() &&
+      LowerGibbs(system, procedure, solveProcedure)) {
+    const std::vector<double> reached = system.Values();
+    const double tC = RealOf(system, "T")->Real(), pBar = RealOf(system, "P")->Real();
+    const double mine = GibbsEnergy(system, tC, pBar);
+    std::vector<std::string> restarted;
+    NewtonResult again;
+    Verification checked;
+    if (StartFrom(system, procedure, nullptr, &restarted)) {
+      CompleteAbsentPhases(system, restarted);
+      again = solve();
+      if (again.converged) checked = VerifyPhases(system);
+    }
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "the case's start values led to a root where the %s form splits the feed otherwise, at a lower "
+                  "Gibbs energy (G/RT %.8g against %.8g at the answer's T and P)",
+                  form.c_str(), GibbsEnergy(*procedure.system, tC, pBar), mine);
+    if (again.converged && checked.Stable() && checked.alike.empty() &&
+        GibbsEnergy(system, tC, pBar) < mine - GibbsMargin(system)) {
+      out.warnings.push_back(std::string(text) + ": solved again from its answer");
+      out.result = again;
+      out.verification = checked;
+      out.restartedFrom = form;
+      out.start.lowered = true;
+      out.start.note = text;
+      out.start.started = restarted;
+      out.start.iterations = procedure.result.iterations;
+    } else {
+      system.SetValues(reached);
+      out.result.converged = false;
+      out.result.stop = "unstable";
+      out.result.message =
+          "the answer is not the stable state: " + std::string(text) + "; solved again from its answer, the solve " +
+          (again.converged ? "reached no lower root" : "stopped (\"" + again.stop + "\": " + again.message + ")");
+      return out;
+    }
   }
   // A phase the model holds no place for would form: where the procedure
   // form splits the feed otherwise, that split is the model's answer (an
@@ -459,7 +561,6 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
   const std::string reached =
       out.result.converged ? "reached a root that is not the stable state" : "stopped on two alike liquids";
   std::vector<std::string> restarted;
-  const bool split = system.Find("VF") == nullptr && system.Find("X1") != nullptr;
   if (split) {
     out.restartedFrom = StartAgain(system, out.verification);
   } else if (!form.empty() && solveProcedure() && StartFrom(system, procedure, nullptr, &restarted)) {
@@ -496,8 +597,8 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
 
 nlohmann::ordered_json StartJson(const FlashStart& start) {
   nlohmann::ordered_json j;
-  j["from"] = start.used || start.retried ? start.from : start.given ? "case" : "defaults";
-  j["procedure"] = start.from;
+  j["from"] = start.used || start.retried || start.lowered ? start.from : start.given ? "case" : "defaults";
+  if (start.from.rfind("Procedure", 0) == 0) j["procedure"] = start.from;
   j["iterations"] = start.iterations;
   j["started"] = start.started;
   if (!start.note.empty()) j["note"] = start.note;

@@ -3,6 +3,7 @@
 // potentials of a present phase, for each absent phase and each present or
 // incipient liquid, judged by the places the model has for them.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -312,21 +313,19 @@ Verification VerifyPhases(System& system) {
   if (!ReadFlash(system, &f)) return out;
   const qvr::Mixture mixture(f.indices);
   const std::size_t n = f.names.size();
-  const std::string& at = f.at;
   const std::vector<std::string>& names = f.names;
   const std::vector<PhaseAt>& phases = f.phases;
   const std::vector<double>& d = f.d;
   const double t = f.t;
   const int slots = f.slots;
 
-  // How far below the plane a phase must be to count: the rigorous path
-  // to its convergence, the smooth form to its smoothing, a local path to
-  // its fits (only a phase clearly missing shows).
-  double tolerance = 100 * qvr::kTrialTolerance;
-  auto* propmode = dynamic_cast<QV_VarParam*>(system.Find(at + "PROPMODE"));
-  auto text = [](QV_VarParam* v) { return v != nullptr && v->String() != nullptr ? std::string(v->String()) : ""; };
-  if (f.smooth) tolerance = 1e-4;
-  if (propmode != nullptr && text(propmode) != "Rigorous") tolerance = 1e-2;
+  // How far below the plane a phase must be to count: the answer's
+  // convergence, or the smooth form's smoothing. A local path's answer is
+  // held to the same: its fits are made afresh at the answer, where they
+  // equal the rigorous properties, so that it is a root of the rigorous
+  // equations too. A looser bound there let a vapour stand alone where an
+  // organic liquid lay 0.0064 below the plane.
+  const double tolerance = f.smooth ? 1e-4 : 100 * qvr::kTrialTolerance;
   out.checked = true;
   auto found = [&](const std::string& phase, double tm, const std::vector<double>& w, bool wrong) {
     Instability i;
@@ -412,6 +411,123 @@ Verification VerifyPhases(System& system) {
     break;  // the most negative tells
   }
   return out;
+}
+
+double GibbsEnergy(System& system, double tC, double pBar) {
+  FlashAt f;
+  if (!ReadFlash(system, &f) || f.saturation) return std::nan("");
+  const double t = std::isnan(tC) ? f.t : tC + 273.15, p = std::isnan(pBar) ? f.p : pBar * 1e5;
+  if (!(t > 0) || !(p > 0)) return std::nan("");
+  const qvr::Mixture mixture(f.indices);
+  const std::size_t n = f.names.size();
+  std::vector<double> lng(n);
+  double g = 0;
+  for (const PhaseAt& ph : f.phases) {
+    if (!(ph.fraction > 0)) continue;
+    if (!ph.vapour) mixture.LnGamma(t, ph.x.data(), lng.data(), nullptr, nullptr);
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!(ph.x[i] > 0)) continue;
+      const double mu = ph.vapour ? std::log(ph.x[i] * p) - qvr::LnPsat(mixture.Comp(static_cast<int>(i)), t).v
+                                  : std::log(ph.x[i]) + lng[i];
+      sum += ph.x[i] * mu;
+    }
+    g += ph.fraction * sum;
+  }
+  return g;
+}
+
+std::string StartSplit(System& system, const std::set<std::string>& given, std::vector<std::string>* started) {
+  std::string at;
+  std::vector<std::string> names;
+  if (system.Find("VF") != nullptr || system.Find("Y") != nullptr || !FindStream(system, "X1", &at, &names)) return "";
+  std::vector<int> indices;
+  for (const std::string& c : names) {
+    const int index = qvr::FindComponent(c.c_str());
+    if (index < 0) return "";
+    indices.push_back(index);
+  }
+  QV_VarParam* tVar = VarAt(system, at + "T");
+  if (tVar == nullptr || !std::isfinite(tVar->Real()) || !(tVar->Real() + 273.15 > 0)) return "";
+  const double t = tVar->Real() + 273.15;
+  bool ok = true;
+  const std::vector<double> z = Composition(system, at + "Z", names, &ok);
+  if (!ok) return "";
+  const qvr::Mixture mixture(indices);
+  const std::size_t n = names.size();
+  std::vector<double> x = system.Values();
+  auto put = [&](const std::string& name, double value) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (given.count(upper) || !std::isfinite(value)) return;
+    for (int j = 0; j < system.Unknowns(); ++j)
+      if (system.UnknownName(j) == name) {
+        x[static_cast<std::size_t>(j)] = value;
+        started->push_back(name);
+      }
+  };
+  auto putAll = [&](const char* array, const std::vector<double>& v) {
+    for (std::size_t i = 0; i < n; ++i) put(std::string(array) + "." + names[i], v[i]);
+  };
+  std::vector<double> x1 = z, x2(n, 0.0), g1(n), g2(n);
+  double lf2 = 0, factor1 = 0, factor2 = 0;
+  if (system.Find(at + "LLSTABILITYCHECK") == nullptr) {
+    // Liquid 2 is free water: the organic liquid whose water is at unit
+    // activity, the others all in it, where that leaves water to decant.
+    const int w = mixture.Water();
+    if (w < 0) return "";
+    const std::size_t k = static_cast<std::size_t>(w);
+    std::vector<double> organic = z;
+    bool converged = false;
+    for (int it = 0; it < 200 && z[k] < 1 && !converged; ++it) {
+      mixture.LnGamma(t, organic.data(), g1.data(), nullptr, nullptr);
+      const double water = std::min(1.0, std::exp(-g1[k]));
+      converged = std::fabs(water - organic[k]) < 1e-12;
+      for (std::size_t i = 0; i < n; ++i) organic[i] = i == k ? water : z[i] * (1 - water) / (1 - z[k]);
+    }
+    if (converged && organic[k] < z[k]) {
+      x1 = organic;
+      lf2 = 1 - (1 - z[k]) / (1 - organic[k]);
+    }
+    mixture.LnGamma(t, x1.data(), g1.data(), nullptr, nullptr);
+    x2[k] = std::exp(g1[k]) * x1[k];
+    if (lf2 == 0) factor2 = std::max(0.0, 1 - x2[k]);
+    x2[k] = std::min(x2[k], 1.0);
+    put("KLW", std::exp(g1[k]));
+  } else {
+    // Two liquids alike: the routines' split of the feed from the trial
+    // below its tangent plane, or, where it does not split, the feed as
+    // liquid 1 and liquid 2 the nearest other stationary point, absent.
+    const std::vector<double> d = qvr::LiquidPotentials(mixture, t, z);
+    const std::vector<qvr::LiquidTrial> trials = qvr::LiquidTrials(mixture, t, d);
+    qvr::LiquidSplit split;
+    if (!trials.empty() && qvr::SplitLiquid(mixture, t, z, trials.front().x, split)) {
+      x1 = split.a, x2 = split.b, lf2 = split.shareB;
+    } else {
+      // Where the feed is the only stationary point, liquid 2 is the
+      // feed's own, absent.
+      const qvr::LiquidTrial other = qvr::LeastTrial(mixture, t, z, true);
+      const bool apart = std::isfinite(other.tm);
+      for (std::size_t i = 0; i < n; ++i) x2[i] = apart ? other.x[i] * (1 - other.tm) : z[i];
+      factor2 = apart ? std::max(0.0, other.tm) : 0.0;
+    }
+    mixture.LnGamma(t, x1.data(), g1.data(), nullptr, nullptr);
+    mixture.LnGamma(t, x2.data(), g2.data(), nullptr, nullptr);
+    std::vector<double> k(n);
+    for (std::size_t i = 0; i < n; ++i) k[i] = std::exp(g1[i] - g2[i]);
+    putAll("K", k);
+    put("LOCK1", 0.0);
+    put("LOCK2", 0.0);
+  }
+  putAll("X1", x1);
+  putAll("X2", x2);
+  put("LF1", 1 - lf2);
+  put("LF2", lf2);
+  put("L1FACTOR", factor1);
+  put("L2FACTOR", factor2);
+  if (started->empty()) return "";
+  system.SetValues(x);
+  return lf2 > 0 ? "the stability test's split" : "one liquid";
 }
 
 std::string StartAgain(System& system, const Verification& verification) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,9 @@ struct FlashStart {
   // The case's own start led to no answer, and its answer started a
   // second solve.
   bool retried = false;
+  // The case's own start led to a root of higher Gibbs energy than its
+  // answer, which started a second solve.
+  bool lowered = false;
 };
 
 // A phase that would lower the Gibbs energy at an answer.
@@ -62,6 +66,13 @@ struct Verification {
 // lack.
 Verification VerifyPhases(System& system);
 
+// G/RT per mole of feed of a solved flash's or liquid split's phases at
+// `tC` (Celsius) and `pBar` (its own T and P where they are NaN), the pure
+// liquids the standard state, as the routines' stability test sees them;
+// NaN where its phases are not recognised. Two answers' phases are splits
+// of one feed: at one T and P the lower energy is nearer the stable state.
+double GibbsEnergy(System& system, double tC, double pBar);
+
 // A flash's equation form started from a procedure form's answer: its
 // absent phases (the `started` unknowns among theirs) given the
 // compositions and phase factors its equations state for them (the
@@ -75,6 +86,14 @@ void CompleteAbsentPhases(System& system, const std::vector<std::string>& starte
 // of the feed), or two alike liquids as one (the duplicate's fraction moved
 // to the one kept). Says what it started from; empty when it set nothing.
 std::string StartAgain(System& system, const Verification& verification);
+
+// Start values of a liquid split (PROPS_LLE, PROPS_LWE) from its feed, as
+// the routines' stability test splits it: two liquids the feed splits
+// into, or the organic liquid beside free water; where it does not split,
+// the feed as liquid 1 and liquid 2 absent at its stationary point. The
+// unknowns of `given` (upper-case paths) keep the case's start; `started`
+// gets those set. Says what it started from; empty when it set nothing.
+std::string StartSplit(System& system, const std::set<std::string>& given, std::vector<std::string>* started);
 
 struct CaseSolve {
   NewtonResult result;

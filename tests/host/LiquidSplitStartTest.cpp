@@ -1,0 +1,103 @@
+// The liquid splits from T, P and Z alone, as the models' table gives
+// them: PROPS_LLE and PROPS_LWE on both paths and in both forms start from
+// the routines' split of the feed and solve with no warning but where a
+// liquid would form that the model has no place for; one liquid where the
+// feed does not split (liquid 2 absent).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/Harness.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct SplitState {
+  json components;
+  std::vector<double> z;
+  double t;
+};
+
+// Three systems, each from water-lean to water-rich, at 25, 50 and 80 C:
+// water with toluene and n-heptane splits at every feed; water with
+// 1-butanol only in the middle; water with ethanol and benzene where the
+// benzene exceeds what the ethanol carries into the water.
+std::vector<SplitState> SplitStates() {
+  const std::vector<std::pair<json, std::vector<std::vector<double>>>> systems = {
+      {{"WATER", "TOLUENE", "N-HEPTANE"}, {{0.1, 0.45, 0.45}, {0.5, 0.25, 0.25}, {0.9, 0.05, 0.05}}},
+      {{"WATER", "1-BUTANOL"}, {{0.3, 0.7}, {0.8, 0.2}, {0.995, 0.005}}},
+      {{"WATER", "ETHANOL", "BENZENE"}, {{0.2, 0.4, 0.4}, {0.5, 0.3, 0.2}, {0.8, 0.15, 0.05}}},
+  };
+  std::vector<SplitState> states;
+  for (const auto& system : systems)
+    for (const std::vector<double>& z : system.second)
+      for (double t : {25.0, 50.0, 80.0}) states.push_back({system.first, z, t});
+  return states;
+}
+
+// Every state in both models, paths and forms agrees with the rigorous
+// Equation form of its model: converged, stable, no warning, the same
+// liquid fractions. QV_SPLIT_TABLE=full runs every state; by default every
+// third, which still holds each system, feed and temperature.
+TEST(LiquidSplitStart, FromTemperaturePressureAndFeedAlone) {
+  const char* full = std::getenv("QV_SPLIT_TABLE");
+  const bool all = full != nullptr && std::string(full) == "full";
+  const std::vector<SplitState> states = SplitStates();
+  int split = 0, one = 0;
+  for (std::size_t k = 0; k < states.size(); ++k) {
+    if (!all && k % 3 != (k / 9) % 3) continue;
+    const SplitState& st = states[k];
+    json z;
+    for (std::size_t i = 0; i < st.z.size(); ++i) z[st.components[i].get<std::string>()] = st.z[i];
+    for (const char* model : {"PROPS_LLE", "PROPS_LWE"}) {
+      double reference[2] = {0, 0};
+      bool first = true;
+      for (bool rigorous : {true, false})
+        for (const char* basis : {"Equation", "Procedure"}) {
+          char label[160];
+          std::snprintf(label, sizeof label, "%s %s %s, %s at %g C, water %g", model, rigorous ? "rigorous" : "local",
+                        basis, st.components[1].get<std::string>().c_str(), st.t, st.z[0]);
+          SCOPED_TRACE(label);
+          json set = {{"FLASHBASIS", basis}};
+          if (rigorous) set["PROPMODE"] = "Rigorous";
+          qvtest::ModelSystem s(qvtest::kCaseModel, {{"model", model},
+                                                     {"components", st.components},
+                                                     {"set", set},
+                                                     {"fix", {{"T", st.t}, {"P", 1.0}, {"Z", z}}}});
+          ASSERT_TRUE(s.Ok()) << s.Error();
+          const qvhost::NewtonResult r = s.Solve();
+          ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+          // The only warning is a liquid the model has no place for (an
+          // aqueous liquid holding ethanol beside free water), said so.
+          for (const std::string& w : s.LastSolve().warnings)
+            EXPECT_NE(w.find("the model holds no further liquid"), std::string::npos) << w;
+          EXPECT_TRUE(s.LastSolve().verification.checked);
+          EXPECT_TRUE(s.LastSolve().verification.Stable());
+          if (std::string(model) == "PROPS_LLE") {
+            EXPECT_TRUE(s.LastSolve().warnings.empty());
+          }
+          const double lf1 = s.Value("LF1"), lf2 = s.Value("LF2");
+          // An absent free water says so by its factor.
+          if (lf2 < 1e-9 && std::string(model) == "PROPS_LWE") {
+            EXPECT_GT(s.Value("L2FACTOR"), 1e-6);
+          }
+          if (first) {
+            reference[0] = lf1, reference[1] = lf2, first = false;
+            (lf2 > 1e-9 ? split : one) += 1;
+            continue;
+          }
+          EXPECT_NEAR(lf1, reference[0], 1e-6);
+          EXPECT_NEAR(lf2, reference[1], 1e-6);
+        }
+    }
+  }
+  // The table holds states of both kinds.
+  EXPECT_GT(split, 0);
+  EXPECT_GT(one, 0);
+}
+
+}  // namespace
