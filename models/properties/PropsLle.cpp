@@ -250,6 +250,7 @@ void QV_PROPS_LLE::Describe(qv::Walker& w) {
   const JTValue& components = list->fv();
   const Phase liquid1{list, T, P, X1}, liquid2{list, T, P, X2};
   const PolymerInputs polymer{ZMOMC, SFLOWC, SEGMENTS, SMOMC};
+  if (!SplitFeedSumsToOne(w, *this)) return;
 
   // The stability check and local fit: the key components come from {"0"}
   // and KEYCOMPS as they stand now.

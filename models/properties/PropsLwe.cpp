@@ -169,6 +169,7 @@ void QV_PROPS_LWE::Describe(qv::Walker& w) {
            Label(*this, QV_ContainerId()).text, water != nullptr ? water : "");
     return;
   }
+  if (!SplitFeedSumsToOne(w, *this)) return;
   const Phase liquid1{list, T, P, X1};
   const PolymerInputs polymer{ZMOMC, SFLOWC, SEGMENTS, SMOMC};
 

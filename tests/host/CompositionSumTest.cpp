@@ -230,10 +230,8 @@ TEST(CompositionSum, AFlashInsideAModelNamesItsCompositionsPath) {
   EXPECT_TRUE(s.HasMessage("FLASH: the fixed composition FLASH.Z sums to 0.6, not 1")) << s.Error();
 }
 
-// The liquid splits take the same check once they call it (one line in each
-// model's Describe); until then their cases converge with the host's warning.
+// The liquid splits refuse their fixed feed as the flashes do.
 TEST(CompositionSum, LiquidSplitsRefuseAFixedFeedOffOne) {
-  GTEST_SKIP() << "the liquid-split models do not call the check yet";
   for (const char* example : {"props_lle_water_aromatics", "props_lwe_water_aromatics",
                               "props_lwe_water_aromatics-local"}) {
     for (const double sum : {0.6, 1.5}) {
