@@ -135,8 +135,8 @@ TEST(CompositionSum, EveryFlashAndSaturationPointRefusesAFixedCompositionOffOne)
   for (const Variant& v : kVariants) {
     for (const double sum : {0.6, 1.5}) {
       json c = CaseOf(v);
-      SCOPED_TRACE(std::string(c["model"]) + " " + v.example + (v.basis ? std::string(" ") + v.basis : "") +
-                   " sum " + std::to_string(sum));
+      SCOPED_TRACE(std::string(c["model"]) + " " + v.example + (v.basis ? std::string(" ") + v.basis : "") + " sum " +
+                   std::to_string(sum));
       c["fix"][v.composition] = Summing(c["fix"][v.composition], sum);
       ExpectRefused(c, v.composition, sum < 1.0 ? "0.6" : "1.5");
     }
@@ -232,8 +232,8 @@ TEST(CompositionSum, AFlashInsideAModelNamesItsCompositionsPath) {
 
 // The liquid splits refuse their fixed feed as the flashes do.
 TEST(CompositionSum, LiquidSplitsRefuseAFixedFeedOffOne) {
-  for (const char* example : {"props_lle_water_aromatics", "props_lwe_water_aromatics",
-                              "props_lwe_water_aromatics-local"}) {
+  for (const char* example :
+       {"props_lle_water_aromatics", "props_lwe_water_aromatics", "props_lwe_water_aromatics-local"}) {
     for (const double sum : {0.6, 1.5}) {
       SCOPED_TRACE(std::string(example) + " sum " + std::to_string(sum));
       json c = Example(example);
