@@ -8,12 +8,6 @@
 
 namespace qv {
 
-namespace {
-SiteObserver g_observer = nullptr;
-}
-
-void ObserveSites(SiteObserver observer) { g_observer = observer; }
-
 // A table built at run time (never the models' own, which the compiler
 // checks) reports what the compiler would have refused.
 void SiteTableRowsAreNotInOrder() { ReportFault("a site table's rows are not in the order of their ordinals"); }
@@ -139,10 +133,6 @@ const SiteRow* Walker::NotACall(const Site& site) {
   else
     Fail(kFaultResult, "site %d is an explicit equation, not a procedure call", row->ordinal);
   return nullptr;
-}
-
-void Walker::Observe(const Site& site) {
-  if (g_observer != nullptr && site.List() != nullptr) g_observer(*model_, *site.List(), site.Row()->ordinal);
 }
 
 bool Walker::CountEquation(const Site& site) {

@@ -172,8 +172,11 @@ class Sites : public SiteList {
 
 // Sees every site a model registers while its pattern is built: how the
 // tests find the rows that none of their option settings reaches. Null (the
-// default) for none.
+// default) for none. A test hook: only a build with tests (QV_TEST_HOOKS)
+// has it, so that a shipped library does not export it.
+#if defined(QV_TEST_HOOKS)
 using SiteObserver = void (*)(const QV_ModelType& model, const SiteList& list, int ordinal);
 QVMODELS_API void ObserveSites(SiteObserver observer);
+#endif
 
 }  // namespace qv

@@ -7,8 +7,9 @@ Reads the library's exports with `nm -D --defined-only` (ELF) or
 `objdump -p` (PE), and the models the library declares from the model list
 (QV_MODEL(NAME) / QV_STRUCTURE(NAME) lines), and fails unless the table holds
 the three entry points and, for every declared model, NAMEFactory,
-NAMEPropertyInfo and _JacDataNAME. The formatter's test hooks must be absent
-(a library to ship), or present with --test-hooks (a build with tests).
+NAMEPropertyInfo and _JacDataNAME. The test hooks (the formatter's two and
+the walker's site observer) must be absent (a library to ship), or present
+with --test-hooks (a build with tests).
 With --models N the list must declare N models.
 """
 import re
@@ -46,7 +47,8 @@ def declared(model_list):
     return re.findall(r"^\s*QV_(?:MODEL|STRUCTURE)\((\w+)\)", text, re.M)
 
 
-TEST_HOOKS = ("JtPrintFailNextConversion", "JtPrintBufferCapacity")
+# The formatter's hooks and the walker's site observer.
+TEST_HOOKS = ("JtPrintFailNextConversion", "JtPrintBufferCapacity", "ObserveSites")
 
 
 def main():

@@ -7,7 +7,8 @@ scripts/setup.sh native
 build=${1:-build}
 jobs=${QV_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # Builds only what it runs, and leaves the directory's test and benchmark
-# settings as they are for scripts/test.sh.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# settings as they are for scripts/test.sh, with test.sh's flags: either one
+# reuses what the other compiled.
+scripts/configure-native.sh "$build"
 cmake --build "$build" -j "$jobs" --target qvhost qvmodels routines
 python3 scripts/demo.py "$build/bin/qvhost" examples

@@ -16,6 +16,7 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
@@ -77,6 +78,11 @@ HostRun RunHost(const std::vector<std::string>& arguments, const std::string& ou
   }
   run.err = ReadText(err);
   std::remove(err.c_str());
+  // No status is no answer of qvhost's: a failure says so, and how much it
+  // wrote (none: it never ran), rather than showing an empty standard error.
+  if (run.status == -1)
+    run.err += "(no exit status: qvhost could not be started, or its status not read; standard output held " +
+               std::to_string(run.out.size()) + " bytes)";
   return run;
 }
 
@@ -914,6 +920,49 @@ TEST_F(QvHostTest, LostOutputIsAnError) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "qvhost: cannot write to standard output: No space left on device\n");
   }
+}
+
+// A file-size limit that refuses the answer is a failed write like any other
+// (not the signal that would end qvhost without a word), and the answer is
+// written whole or not at all: a cut one may end just short of its last line
+// end and look whole.
+TEST_F(QvHostTest, FileSizeLimitRefusesTheWholeAnswer) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "no file-size limit on Windows";
+#else
+  struct rlimit before;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct Limited {
+    std::vector<std::string> arguments;
+    long cut;  // bytes below the whole answer's size the limit stands (0: it fits exactly)
+  };
+  const std::vector<std::string> run = {"run", Example("signal-selector.json")};
+  const Limited cases[] = {{run, 0}, {run, 1}, {{"--help"}, 1}, {{"list"}, 200}};
+  for (const Limited& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " cut by " + std::to_string(c.cut));
+    HostRun whole = RunHost(c.arguments);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const rlim_t size = static_cast<rlim_t>(whole.out.size());
+    ASSERT_GT(size, static_cast<rlim_t>(c.cut));
+    if (before.rlim_max != RLIM_INFINITY && before.rlim_max < size) GTEST_SKIP() << "the hard limit is lower";
+    const std::string out = Scratch(".out");
+    struct rlimit limited = before;
+    limited.rlim_cur = size - static_cast<rlim_t>(c.cut);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    HostRun cut = RunHost(c.arguments, out);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+    const std::string written = ReadText(out);
+    std::remove(out.c_str());
+    if (c.cut == 0) {
+      EXPECT_EQ(cut.status, 0) << cut.err;
+      EXPECT_EQ(written, whole.out);
+    } else {
+      EXPECT_EQ(cut.status, 1);
+      EXPECT_EQ(cut.err, "qvhost: cannot write to standard output: File too large\n");
+      EXPECT_EQ(written, "");
+    }
+  }
+#endif
 }
 
 // A structures file is read only below the case's directory, every link

@@ -86,6 +86,7 @@ TEST(RoutineSweep, ProcedureFormsAgreeWithTheEquationForms) {
       {"flash2w-water-alkanes-tp", {-1, 0.05, 0.9, 0.99}},
   };
   int cases = 0, disagree = 0, most = 0;
+  std::string unsolved;
   for (const Sweep& s : sweeps) {
     json base = flashtest::Example(s.example);
     if (!s.from.empty()) base = Renamed(base, s.from, s.to);
@@ -102,7 +103,11 @@ TEST(RoutineSweep, ProcedureFormsAgreeWithTheEquationForms) {
         for (std::size_t i = 1; i < names.size(); ++i) z[names[i]] = z[names[i]].get<double>() * (1 - first) / rest;
       }
       Solved procedure(flashtest::ByRoutine(c, Basis(c)));
-      if (!procedure.system.Ok() || !procedure.result.converged) continue;
+      if (!procedure.system.Ok() || !procedure.result.converged) {
+        unsolved +=
+            "\n    " + std::string(s.example) + (s.from.empty() ? "" : " with " + s.to) + " " + std::to_string(first);
+        continue;
+      }
       Solved equations(StartAt(c, procedure));
       ++cases;
       EXPECT_TRUE(equations.result.converged);
@@ -134,6 +139,10 @@ TEST(RoutineSweep, ProcedureFormsAgreeWithTheEquationForms) {
   }
   std::printf("procedure against equation forms: %d of %d cases disagree; at most %d iterations\n", disagree, cases,
               most);
+  // A case whose procedure form does not converge is not compared: a sweep
+  // that compared none would pass. All 22 procedure forms converge natively
+  // and under each of the other-libm seeds 0 to 15: the floor leaves two.
+  EXPECT_GE(cases, 20) << "procedure forms that did not converge:" << unsolved;
 }
 
 }  // namespace

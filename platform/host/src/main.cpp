@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -564,8 +565,8 @@ int Run(const Options& options) {
 int Main(int argc, char** argv) {
   if (argc == 2 &&
       (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    qvhost::PrintText(kUsage);
-    qvhost::PrintText(kHelp);
+    // One text: written whole or not at all.
+    qvhost::PrintText((std::string(kUsage) + kHelp).c_str());
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -593,6 +594,11 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past a file-size limit then fails (EFBIG) and is reported as any
+  // other failed write is, rather than ending the program without a word.
+#if defined(SIGXFSZ)
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   int status;
   try {
     status = Main(argc, argv);
