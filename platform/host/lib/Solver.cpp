@@ -363,7 +363,12 @@ std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& row
     } else {
       const Eigen::Index rank = qr.rank();
       const Eigen::VectorXi& order = qr.colsPermutation().indices();
-      const SparseMatrix r11 = qr.matrixR().topLeftCorner(rank, rank);
+      // The factorisation leaves each column's rows of R out of order, which
+      // a block of it cannot be taken from: transposing twice sorts them.
+      const SparseMatrix unsorted = qr.matrixR();
+      const SparseMatrix rows = unsorted.transpose();
+      const SparseMatrix sorted = rows.transpose();
+      const SparseMatrix r11 = sorted.topLeftCorner(rank, rank);
       auto original = [&](const Eigen::VectorXd& y) {
         Eigen::VectorXd v = Eigen::VectorXd::Zero(static_cast<Eigen::Index>(p));
         for (Eigen::Index k = 0; k < y.size(); ++k) v[order[k]] = y[k];
@@ -372,7 +377,7 @@ std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& row
       for (Eigen::Index d = rank; d < static_cast<Eigen::Index>(p); ++d) {
         Eigen::VectorXd y = Eigen::VectorXd::Zero(static_cast<Eigen::Index>(p));
         if (rank > 0) {
-          const Eigen::VectorXd b = qr.matrixR().col(d).head(rank);
+          const Eigen::VectorXd b = Eigen::VectorXd(sorted.col(d)).head(rank);
           y.head(rank) = r11.triangularView<Eigen::Upper>().solve(b);
         }
         y[d] = -1.0;
