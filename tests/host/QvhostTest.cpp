@@ -858,7 +858,10 @@ TEST_F(QvHostTest, HostileInputIsRefusedWithItsCause) {
       {"a model without equations",
        {"run",
         CaseFile(R"({"model": "PROPS_ENTR", "components": ["WATER"], "set": {"VALIDPHASES": "Vapour-Liquid"}})")},
-       "the model PROPS_ENTR has no equations under these options (set.VALIDPHASES \"Vapour-Liquid\""},
+       "the model PROPS_ENTR has no equations under these options (set.VALIDPHASES \"Vapour-Liquid\", PROPMODE "
+       "\"Local\"); give them values under \"set\" that select equations; Model PROPS_ENTR: VALIDPHASES "
+       "\"Vapour-Liquid\" is none of \"Vapor-Only\", \"Liquid-Only\", \"Vapor-Liquid\", \"Vapor-Liquid-FreeWater\" "
+       "and \"Vapor-Liquid-Liquid\""},
       {"an unknown component option",
        {"run", CaseFile(product + R"("component_options": {"SEGMENT": []}})")},
        "case: component_options.SEGMENT: no such option of a component list (the options read are SEGMENTS)"},

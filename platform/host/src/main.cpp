@@ -337,8 +337,11 @@ std::string NoEquations(qvhost::Loader& loader, qvhost::System& system, const nl
   };
   qvhost::WalkTree(system.Top(), visitor);
   texts.insert(texts.end(), defaults.begin(), defaults.end());
-  if (texts.empty()) return head + "; give it options under \"set\" that select equations";
-  return head + " (" + qvhost::NameSome(texts, 6) + "); give them values under \"set\" that select equations";
+  // What the model said of them: the values an option takes.
+  std::string said;
+  for (const std::string& line : system.Messages()) said += "; " + line;
+  if (texts.empty()) return head + "; give it options under \"set\" that select equations" + said;
+  return head + " (" + qvhost::NameSome(texts, 6) + "); give them values under \"set\" that select equations" + said;
 }
 
 std::string Shown(double x) {
