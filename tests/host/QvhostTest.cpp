@@ -429,6 +429,35 @@ void ExpectShown(const nlohmann::json& shown, const nlohmann::json& actual, cons
   }
 }
 
+// The README's account of a state in one phase on the local path: nitrogen
+// and oxygen at 25 C stall with the absent liquid's density at its bound;
+// the rigorous path converges at once from the procedure form's answer.
+TEST_F(QvHostTest, OnePhaseSupercriticalStallsOnlyOnTheLocalPath) {
+  nlohmann::json c = {{"model", "PROPS_FLASH2"},
+                      {"components", {"NITROGEN", "OXYGEN"}},
+                      {"fix", {{"T", 25.0}, {"P", 1.0}, {"Z", {{"NITROGEN", 0.5}, {"OXYGEN", 0.5}}}}}};
+  HostRun local = RunHost({"run", CaseFile(c.dump())});
+  EXPECT_EQ(local.status, 1);
+  nlohmann::json stalled = nlohmann::json::parse(local.out);
+  EXPECT_EQ(stalled["stop"], "stalled");
+  // Where a stall comes turns on the math library's last bits: the count
+  // the README gives is this build's own.
+#if defined(__linux__) && defined(__x86_64__)
+  if (std::getenv("QV_LASTBIT") == nullptr) {
+    EXPECT_EQ(stalled["iterations"], 28);
+  }
+#endif
+  EXPECT_LT(stalled["iterations"].get<int>(), 50);
+  EXPECT_NE(stalled["error"].get<std::string>().find("RHOL at its upper bound"), std::string::npos);
+  c["set"] = {{"PROPMODE", "Rigorous"}};
+  HostRun rigorous = RunHost({"run", CaseFile(c.dump())});
+  ASSERT_EQ(rigorous.status, 0) << rigorous.err;
+  nlohmann::json solved = nlohmann::json::parse(rigorous.out);
+  EXPECT_TRUE(solved["converged"].get<bool>());
+  EXPECT_EQ(solved["iterations"], 1);
+  EXPECT_EQ(solved["start"]["from"], "Procedure");
+}
+
 TEST_F(QvHostTest, EveryCaseOfTheReadmeSolvesAsShown) {
   const std::vector<ReadmeCase> cases = ReadmeCases();
   ASSERT_FALSE(cases.empty());
