@@ -1148,6 +1148,14 @@ void SetUpSteps(System& system, const json& document, const std::string& name, c
   SettleSizes(system, document, blame);
 
   if (const json* globals = SectionOf(document, "globals")) {
+    // A global given twice in other letter case would keep only one.
+    std::map<std::string, std::string> seen;  // folded name -> the key that gave it
+    for (const auto& item : globals->items()) {
+      auto found = seen.emplace(Folded(item.key()), item.key());
+      if (!found.second)
+        Fail("globals." + item.key(),
+             "is given twice (under \"" + found.first->second + "\" and under \"" + item.key() + "\")");
+    }
     for (const auto& item : globals->items()) {
       const std::string place = "globals." + item.key();
       QV_VarParamProp* global = system.FindGlobal(item.key());
@@ -1178,6 +1186,21 @@ void SetUpSteps(System& system, const json& document, const std::string& name, c
 }
 
 }  // namespace
+
+std::string CaseDirectoryOf(const std::string& casePath) {
+  const std::size_t slash = casePath.find_last_of("/\\");
+  const std::string given = slash == std::string::npos ? std::string() : casePath.substr(0, slash == 0 ? 1 : slash);
+  // A case run through a link takes its structures from beside the file the
+  // link names; where that cannot be found, from beside the name given.
+  try {
+    std::error_code failed;
+    const std::filesystem::path real = std::filesystem::canonical(std::filesystem::path(casePath), failed);
+    if (failed || !real.has_parent_path()) return given;
+    return real.parent_path().string();
+  } catch (const std::exception&) {
+    return given;
+  }
+}
 
 void CheckComponentNames(const json& document) {
   if (!document.is_object()) return;

@@ -33,6 +33,11 @@ extern const char* const kDefaultListName;
 // directory as such, and a syntax error by line and column).
 nlohmann::json ReadCase(const std::string& path);
 
+// The directory a case's structures file is taken below: that of the file
+// `casePath` names, every link followed (that of the path as given where it
+// cannot be resolved).
+std::string CaseDirectoryOf(const std::string& casePath);
+
 // The case's components are ones the routine libraries know (their data,
 // names compared as the routines compare them). HostError naming the first
 // unknown one otherwise.
