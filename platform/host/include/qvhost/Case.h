@@ -63,8 +63,13 @@ std::vector<std::string> CompositionWarnings(System& system);
 std::vector<std::string> CaseWarnings(System& system);
 
 // Warnings about a solved reaction case: a reaction whose RATE is 0 because
-// the case left its rate constant PRE_EXP at its default 0, and one whose
-// stoichiometric coefficients the case left at their default 0 (every one).
+// the case left its rate constant PRE_EXP at its default 0; one whose
+// stoichiometric coefficients the case left at their default 0 (every one);
+// one whose rate constant K is 0 (or subnormal) because exp(-ACT_ENERGY/(R T))
+// underflowed; one whose equilibrium constant is 1 from a correlation whose
+// coefficients KEQCOEF were all left at their default 0; and a kinetic one
+// with a rate constant whose rate has no EXPONENT (ACTIVECOMPS empty), so of
+// zero order.
 std::vector<std::string> ZeroRateWarnings(System& system);
 
 // Every variable of the model tree, nested as the tree (sub-models and ports
