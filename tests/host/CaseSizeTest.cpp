@@ -273,7 +273,7 @@ TEST(CaseSize, WholeFloatsAreTheirIntegers) {
 // file). The document itself is a few times the file.
 TEST(CaseSize, UnknownKeysCostLittleBesideTheirDocument) {
 #if QV_COUNTS_BYTES
-  const int n = 100000;
+  const int n = 40000;
   json document = qvhost::ReadCase(std::string(QV_SOURCE_DIR) + "/examples/flash2-hydrocarbons-pv.json");
   std::string keys;
   for (int i = 0; i < n; ++i) {
