@@ -6,7 +6,9 @@
 // defaults or units made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -302,10 +304,16 @@ TEST(ReactionCase, ConvergedAnswersWarnOfWhatDefaultsAndUnitsMade) {
 // The reaction examples, solved, warn of nothing of their rates (their
 // structures file read in place of its name).
 TEST(ReactionCase, TheExamplesDrawNoRateWarning) {
-  for (const char* name : {"reaction-all-classes.json", "reaction-concentrations.json", "reaction-gas-reactor.json",
-                           "reaction-keq-shift.json", "reaction-liquid-equilibrium.json"}) {
+  const std::string examples = std::string(QV_SOURCE_DIR) + "/examples/";
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("reaction-", 0) == 0 && entry.path().extension() == ".json") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_GE(names.size(), 5u);
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    const std::string examples = std::string(QV_SOURCE_DIR) + "/examples/";
     json c = qvhost::ReadCase(examples + name);
     if (c["structures"].is_string()) c["structures"] = qvhost::ReadCase(examples + c["structures"].get<std::string>());
     ModelSystem s(qvtest::kCaseModel, c);
