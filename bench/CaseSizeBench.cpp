@@ -1,8 +1,10 @@
 // What a case's size costs in time: reading a case of N and 4N object
-// members, and finding N and 4N component lists and structures by name,
+// members, reading and setting up (until refused) a case of N and 4N unknown
+// keys, and finding N and 4N component lists and structures by name,
 // interleaved (Interleave.h). The tests count the same work
-// (CaseSize.ReadingAllocatesLinearly, CaseSize.LookUpsCompareAFewNamesEach);
-// the times here are for a run of their own, x_size near 4 when linear.
+// (CaseSize.ReadingAllocatesLinearly, CaseSize.UnknownKeysCostLittleBesideTheirDocument,
+// CaseSize.LookUpsCompareAFewNamesEach); the times here are for a run of
+// their own, x_size near 4 when linear.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +19,8 @@
 #include "Interleave.h"
 #include "orvexp/Host.h"
 #include "qvhost/Case.h"
+#include "qvhost/Loader.h"
+#include "qvhost/System.h"
 #include "stemvale/Stemvale.h"
 
 namespace {
@@ -50,6 +54,37 @@ void BM_CaseReading(benchmark::State& state) {
       [&] { benchmark::DoNotOptimize(qvhost::ReadCase(large.path)); });
 }
 BENCHMARK(BM_CaseReading)->Arg(2500);
+
+// `n` keys to fix that the model has not: "k0": 0, ...
+std::string CaseOfUnknownKeys(int n) {
+  std::string text = R"({"model": "SIGNALSELECTOR", "fix": {)";
+  for (int i = 0; i < n; ++i) text += (i ? ", " : "") + std::string("\"k") + std::to_string(i) + "\": 0";
+  return text + "}}";
+}
+
+qvhost::Loader& SelectorLibrary() {
+  static qvhost::Loader loader;
+  if (!loader.IsOpen()) loader.Open(qvhost::Loader::DefaultLibraryPath());
+  return loader;
+}
+
+// Read and set up until the first unknown key is refused.
+void SetUpRefused(const std::string& path) {
+  qvhost::System system(SelectorLibrary());
+  try {
+    qvhost::SetUpCase(system, qvhost::ReadCase(path));
+  } catch (const qvhost::HostError&) {
+  }
+}
+
+void BM_CaseUnknownKeys(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const BenchFile small("case-size-bench-unknown-small.json", CaseOfUnknownKeys(n));
+  const BenchFile large("case-size-bench-unknown-large.json", CaseOfUnknownKeys(4 * n));
+  Sizes(
+      state, [&] { SetUpRefused(small.path); }, [&] { SetUpRefused(large.path); });
+}
+BENCHMARK(BM_CaseUnknownKeys)->Arg(25000);
 
 // Lists and structures added in a scope of their own, then all found by
 // their names in other letter case.

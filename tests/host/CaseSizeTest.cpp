@@ -13,6 +13,11 @@
 #include <functional>
 #include <memory>
 #include <new>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#elif defined(_WIN32)
+#include <malloc.h>
+#endif
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -44,6 +49,35 @@ using nlohmann::json;
 
 #if QV_COUNTS_ALLOCATIONS
 std::atomic<unsigned long long> g_allocations{0};
+// The bytes of the blocks alive, and their most since the last reset, where
+// the C library tells a block's size.
+#if defined(__GLIBC__) || defined(_WIN32)
+#define QV_COUNTS_BYTES 1
+std::atomic<long long> g_live{0}, g_peak{0};
+std::size_t BlockSize(void* block) {
+#if defined(_WIN32)
+  return _msize(block);
+#else
+  return malloc_usable_size(block);
+#endif
+}
+void Track(long long bytes) {
+  const long long live = g_live += bytes;
+  long long peak = g_peak.load();
+  while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
+  }
+}
+// The most bytes alive during `work`, above those alive before it.
+long long PeakGrowth(const std::function<void()>& work) {
+  const long long before = g_live.load();
+  g_peak = before;
+  work();
+  return g_peak.load() - before;
+}
+#endif
+#endif
+#ifndef QV_COUNTS_BYTES
+#define QV_COUNTS_BYTES 0
 #endif
 
 // Work that grows linearly: four times the size does under 4.5 times the
@@ -232,6 +266,39 @@ TEST(CaseSize, WholeFloatsAreTheirIntegers) {
   EXPECT_EQ(error.rfind("case: set.NSIGNAL: asks for 1001.0: ", 0), 0u) << error;
 }
 
+// A case of many unknown keys (the flash example with keys under guess.X) is
+// refused naming the first, and what its set-up holds at once stays within
+// twice the file's size (a few bytes a value): the values are read where the
+// document holds them, not copied out one by one (which took 45 times the
+// file). The document itself is a few times the file.
+TEST(CaseSize, UnknownKeysCostLittleBesideTheirDocument) {
+#if QV_COUNTS_BYTES
+  const int n = 40000;
+  json document = qvhost::ReadCase(std::string(QV_SOURCE_DIR) + "/examples/flash2-hydrocarbons-pv.json");
+  std::string keys;
+  for (int i = 0; i < n; ++i) {
+    char key[32];
+    std::snprintf(key, sizeof key, "\"key%07d\": 0, ", i);
+    keys += key;
+  }
+  std::string text = document.dump();
+  const std::size_t at = text.find("\"X\":{");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + 5, keys);
+  CaseFile file(text);
+  json read;
+  const long long reading = PeakGrowth([&] { read = qvhost::ReadCase(file.path); });
+  std::string error;
+  const long long setUp = PeakGrowth([&] { error = SetUpError(read); });
+  EXPECT_EQ(error, "case: guess.X.key0000000: no such variable (X has the elements BENZENE, TOLUENE, N-HEXANE)");
+  const long long size = static_cast<long long>(text.size());
+  EXPECT_LT(setUp, 2 * size) << "set-up for " << n << " keys in " << size << " bytes";
+  EXPECT_LT(reading, 16 * size) << "reading " << n << " keys in " << size << " bytes";
+#else
+  GTEST_SKIP() << "block sizes are not known here";
+#endif
+}
+
 // A fixed composition that does not sum to 1 is warned of on the export
 // side of the feed connector too, whose variables carry no quantity.
 TEST(CaseSize, WarnsOfAnExportedCompositionThatDoesNotSumToOne) {
@@ -261,12 +328,22 @@ TEST(CaseSize, WarnsOfAnExportedCompositionThatDoesNotSumToOne) {
 // from malloc as the library's own do.
 void* operator new(std::size_t size) {
   ++g_allocations;
-  if (void* block = std::malloc(size != 0 ? size : 1)) return block;
+  if (void* block = std::malloc(size != 0 ? size : 1)) {
+#if QV_COUNTS_BYTES
+    Track(static_cast<long long>(BlockSize(block)));
+#endif
+    return block;
+  }
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block) noexcept {
+#if QV_COUNTS_BYTES
+  if (block != nullptr) Track(-static_cast<long long>(BlockSize(block)));
+#endif
+  std::free(block);
+}
+void operator delete[](void* block) noexcept { operator delete(block); }
+void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
+void operator delete[](void* block, std::size_t) noexcept { operator delete(block); }
 #endif

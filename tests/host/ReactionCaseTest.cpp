@@ -2,10 +2,13 @@
 // under "structures", the container's holders chosen) settled over several
 // rounds and solved to the rates worked by hand; the refusals of the case
 // format, each naming its place; stand-in structures reported; a reaction
-// named like a reactor variable.
+// named like a reactor variable; the warnings of a converged answer that
+// defaults or units made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -229,6 +232,94 @@ TEST(ReactionCase, MessagesNameTheCause) {
         EXPECT_EQ(error.find(words, at + 1), std::string::npos) << "said twice: " << error;
       }
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The README case changed as a user might, solved as qvhost run solves it:
+// a converged answer that the defaults or the units made warns of it,
+// naming the reaction and what to give; the user's own values, even where
+// they give what the defaults would, draw nothing.
+TEST(ReactionCase, ConvergedAnswersWarnOfWhatDefaultsAndUnitsMade) {
+  auto param = [](json& c, const char* section, const char* reaction) -> json& {
+    return c["structures"]["IRXNCFG"][section]["RXNPARAM"][reaction];
+  };
+  struct Row {
+    const char* what;
+    std::function<void(json&)> change;
+    std::vector<std::string> warnings;
+  };
+  const std::vector<Row> rows = {
+      {"an activation energy in kJ/mol",
+       [&](json& c) { param(c, "fix", "MEOH")["ACT_ENERGY"] = 70.0; },
+       {"reaction MEOH: its rate constant K is 0 and its RATE 0, as exp(-ACT_ENERGY/(R T)) underflows at "
+        "ACT_ENERGY 70 GJ/kmol (activation energies are in GJ/kmol: 70 kJ/mol is 0.07): check "
+        "IRXNCFG.RXNPARAM.MEOH.ACT_ENERGY"}},
+      {"an activation energy in kJ/mol, the rate constant left 0 too",
+       [&](json& c) {
+         param(c, "fix", "MEOH")["ACT_ENERGY"] = 70.0;
+         param(c, "fix", "MEOH").erase("PRE_EXP");
+       },
+       {"reaction MEOH: PRE_EXP was left at its default 0, so its rate constant and its RATE are 0: fix "
+        "IRXNCFG.RXNPARAM.MEOH.PRE_EXP"}},
+      {"a reversible reaction without its equilibrium data",
+       [&](json& c) { param(c, "fix", "WGS").erase("KEQCOEF"); },
+       {"reaction WGS: its equilibrium constant KEQ is 1, from the correlation with every coefficient KEQCOEF left "
+        "at its default 0: fix IRXNCFG.RXNPARAM.WGS.KEQCOEF, or set KEQMETHOD \"Rigorous\""}},
+      {"KEQ 1 given as such",
+       [&](json& c) {
+         param(c, "fix", "WGS")["KEQCOEF"] = {{"1,1", 0.0}, {"1,2", 0.0}};
+       },
+       {}},
+      {"KEQ from Gibbs energies",
+       [&](json& c) {
+         param(c, "fix", "WGS").erase("KEQCOEF");
+         param(c, "set", "WGS")["KEQMETHOD"] = "Rigorous";
+       },
+       {}},
+      {"no component drives the rate",
+       [&](json& c) { param(c, "set", "WGS").erase("ACTIVECOMPS"); },
+       {"reaction WGS: no EXPONENT was given, as ACTIVECOMPS names no component, so its rate is of zero order (K "
+        "alone): set IRXNCFG.RXNPARAM.WGS.ACTIVECOMPS and fix their EXPONENT"}},
+      {"zero order given as such",
+       [&](json& c) {
+         param(c, "fix", "WGS")["EXPONENT"] = {{"CARBON-MONOXIDE", 0.0}, {"WATER", 0.0}};
+       },
+       {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    json c = ReadmeCase();
+    row.change(c);
+    ModelSystem s(qvtest::kCaseModel, c);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    ASSERT_TRUE(s.Solve().converged);
+    EXPECT_EQ(qvhost::ZeroRateWarnings(s.Host()), row.warnings);
+  }
+}
+
+// The reaction examples, solved, warn of nothing of their rates (their
+// structures file read in place of its name).
+TEST(ReactionCase, TheExamplesDrawNoRateWarning) {
+  const std::string examples = std::string(QV_SOURCE_DIR) + "/examples/";
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("reaction-", 0) == 0 && entry.path().extension() == ".json") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_GE(names.size(), 5u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    json c = qvhost::ReadCase(examples + name);
+    if (c["structures"].is_string()) c["structures"] = qvhost::ReadCase(examples + c["structures"].get<std::string>());
+    ModelSystem s(qvtest::kCaseModel, c);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    ASSERT_TRUE(s.Solve().converged);
+    EXPECT_EQ(qvhost::ZeroRateWarnings(s.Host()), std::vector<std::string>());
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -188,66 +189,91 @@ const json* SectionOf(const json& document, const char* name, const std::string&
   return &*found;
 }
 
-// One value of a section at the path `keys` below `root`.
-struct Entry {
+// One section's values: its object in the case, the model or structure its
+// paths start at, and its place ("fix", "structures.IRXNCFG.set"). Values
+// are read where the case holds them, never copied out one by one: a case of
+// millions of values then costs little beside its document.
+struct SectionValues {
   QV_Containable* root;
-  std::string base;   // the section's place: "fix", "structures.IRXNCFG.set"
-  std::string place;  // "fix.PROD.Z.Water", for messages
-  std::vector<std::string> keys;
-  const json* value;
+  std::string place;
+  const json* values;
   Section section;
+  std::size_t count;  // of values, an empty object counting as one
 };
 
-// A key is a dotted path of one or more segments ("PROD.F").
-void AppendSegments(const std::string& key, std::vector<std::string>& keys) {
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t dot = key.find('.', start);
-    keys.push_back(key.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
-    if (dot == std::string::npos) return;
-    start = dot + 1;
+// A path's hash as the host compares names: each segment of its keys folded
+// and followed by a separator (FNV-1a).
+const std::uint64_t kPathHashBasis = 14695981039346656037ULL;
+std::uint64_t MixKey(std::uint64_t hash, const std::string& key) {
+  for (char c : key) {
+    const unsigned char byte =
+        c == '.' ? 0x1f : static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
+    hash = (hash ^ byte) * 1099511628211ULL;
   }
+  return (hash ^ 0x1fU) * 1099511628211ULL;
 }
 
-// The leaves of a section's object: the values under their paths.
-void Leaves(QV_Containable& root, const std::string& base, const json& value, const std::string& place,
-            std::vector<std::string>& keys, Section section, std::vector<Entry>& out) {
-  if (value.is_object() && !value.empty()) {
-    for (const auto& item : value.items()) {
-      const std::size_t depth = keys.size();
-      AppendSegments(item.key(), keys);
-      Leaves(root, base, item.value(), place + "." + item.key(), keys, section, out);
-      keys.resize(depth);
-    }
-    return;
+// The values of a section's object in the case's order (an empty object is
+// one): `f(value, place, hash, top)` with the value's place
+// ("fix.PROD.Z.Water"), its path's hash and the section's key it stands
+// under.
+template <typename F>
+void ForEachValue(const json& object, std::string& place, std::uint64_t hash, const std::string* top, const F& f) {
+  for (const auto& member : object.get_ref<const json::object_t&>()) {
+    const std::size_t length = place.size();
+    place += '.';
+    place += member.first;
+    const std::uint64_t path = MixKey(hash, member.first);
+    const std::string& under = top != nullptr ? *top : member.first;
+    if (member.second.is_object() && !member.second.empty())
+      ForEachValue(member.second, place, path, &under, f);
+    else
+      f(member.second, place, path, under);
+    place.resize(length);
   }
-  out.push_back({&root, base, place, keys, &value, section});
 }
 
 void AddSection(QV_Containable& root, const json& owner, const char* name, const std::string& prefix, Section section,
-                std::vector<Entry>& out) {
+                std::vector<SectionValues>& out) {
   const std::string place = prefix + name;
-  const json* entries = SectionOf(owner, name, place);
-  if (entries == nullptr) return;
-  std::vector<std::string> keys;
+  const json* values = SectionOf(owner, name, place);
+  if (values == nullptr) return;
   // One value per path: "Z.BENZENE" beside "Z": {"BENZENE": ...} would keep
-  // only the later one. Names are matched as the host matches them.
-  std::map<std::string, std::string> seen;  // path -> the section's key that gave it
-  for (const auto& item : entries->items()) {
-    keys.clear();
-    AppendSegments(item.key(), keys);
-    const std::size_t first = out.size();
-    Leaves(root, place, item.value(), place + "." + item.key(), keys, section, out);
-    for (std::size_t i = first; i < out.size(); ++i) {
-      std::string path;
-      for (const std::string& key : out[i].keys) {
-        path += Folded(key) + '\x1f';
-      }
-      auto found = seen.emplace(path, item.key());
-      if (!found.second)
-        Fail(out[i].place, "is given twice (under \"" + found.first->second + "\" and under \"" + item.key() + "\")");
-    }
+  // only the later one. Names are matched as the host matches them. The
+  // paths' hashes are compared first, the paths themselves only where two
+  // hashes meet.
+  std::string at = place;
+  std::vector<std::uint64_t> hashes;
+  ForEachValue(
+      *values, at, kPathHashBasis, nullptr,
+      [&](const json&, const std::string&, std::uint64_t hash, const std::string&) { hashes.push_back(hash); });
+  const std::size_t count = hashes.size();
+  std::sort(hashes.begin(), hashes.end());
+  std::vector<std::uint64_t> met;  // the hashes of more than one value
+  for (std::size_t i = 1; i < hashes.size(); ++i)
+    if (hashes[i] == hashes[i - 1] && (met.empty() || met.back() != hashes[i])) met.push_back(hashes[i]);
+  std::vector<std::uint64_t>().swap(hashes);
+  if (!met.empty()) {
+    std::map<std::string, std::string> seen;  // path -> the section's key that gave it
+    ForEachValue(*values, at, kPathHashBasis, nullptr,
+                 [&](const json&, const std::string& leaf, std::uint64_t hash, const std::string& top) {
+                   if (!std::binary_search(met.begin(), met.end(), hash)) return;
+                   std::string path = Folded(leaf.substr(place.size() + 1));
+                   std::replace(path.begin(), path.end(), '.', '\x1f');
+                   path += '\x1f';
+                   auto found = seen.emplace(path, top);
+                   if (!found.second)
+                     Fail(leaf, "is given twice (under \"" + found.first->second + "\" and under \"" + top + "\")");
+                 });
   }
+  out.push_back({&root, place, values, section, count});
+}
+
+// How many values the sections hold.
+std::size_t CountValues(const std::vector<SectionValues>& sections) {
+  std::size_t n = 0;
+  for (const SectionValues& s : sections) n += s.count;
+  return n;
 }
 
 // Where the path of an entry ends short: its place up to the segment not
@@ -373,34 +399,6 @@ class Budget {
   long long total_ = 0;
 };
 
-// The target of an entry; null while a segment of its path does not exist
-// yet (`missing` then says where).
-QV_Containable* Resolve(const Entry& entry, const System& system, Missing* missing) {
-  QV_Containable* at = entry.root;
-  std::string place = entry.base, path;
-  std::string unchosen;
-  QV_VirtualBase* holder = nullptr;
-  for (std::size_t k = 0; k < entry.keys.size(); ++k) {
-    const std::string& key = entry.keys[k];
-    if (!at->IsAnArray() && !at->IsModel()) Fail(place, "takes a value, not an object");
-    QV_Containable* child = FindChild(*at, key);
-    if (child == nullptr) {
-      *missing = {place + "." + key, at, path, key, k + 1 == entry.keys.size(), entry.section, unchosen, holder};
-      return nullptr;
-    }
-    if (!at->IsAnArray())
-      if (auto* virtualHolder = dynamic_cast<QV_VirtualBase*>(at->FindProperty(key.c_str())))
-        if (!system.Chosen(virtualHolder)) {
-          unchosen = path.empty() ? key : path + "." + key;
-          holder = virtualHolder;
-        }
-    place += "." + key;
-    path += (path.empty() ? "" : ".") + key;
-    at = child;
-  }
-  return at;
-}
-
 // The names of the properties of a model that a path may go on with: for
 // its last segment those of the section's kind (parameters to set,
 // variables to fix or guess), else objects with properties of their own.
@@ -448,43 +446,182 @@ struct Unreached {
   bool Empty() const { return place.empty(); }
 };
 
-// Applies the entries in passes, `settle` after each: an entry whose path
-// does not exist yet (an element of an array a setting sizes, an object a
-// choice brings) waits for the next pass. A pass that lands nothing ends
-// the entries; the first missing path of the case is kept in `unreached`,
-// and the set-up goes on without them, so that the models can say why.
-void ApplyInPasses(std::vector<Entry> entries, Budget& budget, const std::function<void()>& settle, System& system,
-                   Unreached* unreached) {
-  while (!entries.empty()) {
-    std::vector<Entry> waiting;
-    Missing first;
-    for (const Entry& entry : entries) {
-      Missing missing;
-      QV_Containable* target = Resolve(entry, system, &missing);
-      if (target == nullptr) {
-        if (waiting.empty()) first = missing;
-        waiting.push_back(entry);
-        continue;
+// Gives the values of the sections in passes, `settle` after each: a value
+// whose path does not exist yet (an element of an array a setting sizes, an
+// object a choice brings) waits for the next pass. A pass that lands nothing
+// ends them; the first missing path of the case is kept in `unreached`, and
+// the set-up goes on without them, so that the models can say why. A pass
+// walks the case's objects in order and resolves a path once for all the
+// values below it; what waits is a bit per value.
+class ValuePasses {
+ public:
+  ValuePasses(const std::vector<SectionValues>& sections, Budget& budget, System& system)
+      : sections_(sections), budget_(budget), system_(system) {}
+
+  void Run(const std::function<void()>& settle, Unreached* unreached) {
+    std::size_t remaining = CountValues(sections_);
+    done_.assign(remaining, false);
+    while (remaining > 0) {
+      landed_ = 0;
+      ordinal_ = 0;
+      haveFirst_ = false;
+      for (const SectionValues& s : sections_) {
+        section_ = &s;
+        place_ = s.place;
+        path_.clear();
+        keys_.clear();
+        levels_.clear();
+        chain_.clear();
+        Walk(*s.values);
       }
-      const bool composite = target->IsAnArray() || target->IsModel();
-      if (entry.value->is_object()) {
-        // An empty object: nothing to give.
-        if (!composite) Fail(entry.place, "takes a value, not an object");
-        continue;
+      if (landed_ == 0) {
+        if (unreached->Empty())
+          *unreached = {first_.place, std::string(NoSuch(first_.section)) + NotFound(first_),
+                        first_.parent->IsAnArray(), Unchosen(system_, first_)};
+        return;
       }
-      if (composite) Fail(entry.place, "holds several values: give them as an object");
-      if (entry.section == Section::Set) budget.CountSetting(*target, *entry.value, entry.keys, entry.place);
-      ApplyValue(*target, *entry.value, entry.place, entry.section);
+      settle();
+      remaining -= landed_;
     }
-    if (waiting.size() == entries.size()) {
-      if (unreached->Empty())
-        *unreached = {first.place, std::string(NoSuch(first.section)) + NotFound(first), first.parent->IsAnArray(),
-                      Unchosen(system, first)};
+  }
+
+ private:
+  // The path resolved through one key of the case: where it leads (null
+  // where a segment is missing), the lengths of the place, path and
+  // segments after it, and a holder on the way that holds its default class
+  // because the case chose none.
+  struct Level {
+    QV_Containable* at;
+    std::size_t place, path, keys;
+    std::string unchosen;
+    QV_VirtualBase* holder;
+  };
+
+  void Walk(const json& object) {
+    for (const auto& member : object.get_ref<const json::object_t&>()) {
+      chain_.push_back(&member.first);
+      if (member.second.is_object() && !member.second.empty())
+        Walk(member.second);
+      else
+        Value(member.second);
+      chain_.pop_back();
+      if (levels_.size() > chain_.size()) Truncate(chain_.size());
+    }
+  }
+
+  void Truncate(std::size_t n) {
+    levels_.resize(n);
+    if (n == 0) {
+      place_.resize(section_->place.size());
+      path_.clear();
+      keys_.clear();
+    } else {
+      place_.resize(levels_.back().place);
+      path_.resize(levels_.back().path);
+      keys_.resize(levels_.back().keys);
+    }
+  }
+
+  // Resolves the next key of the chain, segment by segment.
+  void ResolveKey(const std::string& key) {
+    QV_Containable* at = levels_.empty() ? section_->root : levels_.back().at;
+    std::string unchosen = levels_.empty() ? std::string() : levels_.back().unchosen;
+    QV_VirtualBase* holder = levels_.empty() ? nullptr : levels_.back().holder;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t dot = key.find('.', start);
+      segment_.assign(key, start, dot == std::string::npos ? std::string::npos : dot - start);
+      if (!at->IsAnArray() && !at->IsModel()) Fail(place_, "takes a value, not an object");
+      QV_Containable* child = FindChild(*at, segment_);
+      if (child == nullptr) {
+        missingParent_ = at;
+        missingSegment_ = segment_;
+        missingLastSegment_ = dot == std::string::npos;
+        levels_.push_back({nullptr, place_.size(), path_.size(), keys_.size(), std::move(unchosen), holder});
+        return;
+      }
+      if (!at->IsAnArray())
+        if (auto* virtualHolder = dynamic_cast<QV_VirtualBase*>(at->FindProperty(segment_.c_str())))
+          if (!system_.Chosen(virtualHolder)) {
+            unchosen = path_.empty() ? segment_ : path_ + "." + segment_;
+            holder = virtualHolder;
+          }
+      place_ += '.';
+      place_ += segment_;
+      if (!path_.empty()) path_ += '.';
+      path_ += segment_;
+      keys_.push_back(segment_);
+      at = child;
+      if (dot == std::string::npos) break;
+      start = dot + 1;
+    }
+    levels_.push_back({at, place_.size(), path_.size(), keys_.size(), std::move(unchosen), holder});
+  }
+
+  // The target of the value the chain leads to; null while a segment of its
+  // path does not exist yet.
+  QV_Containable* Resolve() {
+    while (levels_.size() < chain_.size() && (levels_.empty() || levels_.back().at != nullptr))
+      ResolveKey(*chain_[levels_.size()]);
+    return levels_.back().at;
+  }
+
+  void Value(const json& value) {
+    const std::size_t ordinal = ordinal_++;
+    if (done_[ordinal]) return;
+    QV_Containable* target = Resolve();
+    if (target == nullptr) {
+      if (!haveFirst_) {
+        const Level& missing = levels_.back();
+        const bool last = missingLastSegment_ && levels_.size() == chain_.size();
+        first_ = {place_ + "." + missingSegment_,
+                  missingParent_,
+                  path_,
+                  missingSegment_,
+                  last,
+                  section_->section,
+                  missing.unchosen,
+                  missing.holder};
+        haveFirst_ = true;
+      }
       return;
     }
-    settle();
-    entries.swap(waiting);
+    const bool composite = target->IsAnArray() || target->IsModel();
+    if (value.is_object()) {
+      // An empty object: nothing to give.
+      if (!composite) Fail(place_, "takes a value, not an object");
+    } else {
+      if (composite) Fail(place_, "holds several values: give them as an object");
+      if (section_->section == Section::Set) budget_.CountSetting(*target, value, keys_, place_);
+      ApplyValue(*target, value, place_, section_->section);
+    }
+    done_[ordinal] = true;
+    ++landed_;
   }
+
+  const std::vector<SectionValues>& sections_;
+  Budget& budget_;
+  System& system_;
+  std::vector<bool> done_;  // per value, in the case's order
+  std::size_t landed_ = 0, ordinal_ = 0;
+  bool haveFirst_ = false;
+  Missing first_;  // the pass's first value whose path is missing
+  // The walk: the section, the case's keys to the value, the levels of
+  // them resolved, and the place, path and segments so far.
+  const SectionValues* section_ = nullptr;
+  std::vector<const std::string*> chain_;
+  std::vector<Level> levels_;
+  std::string place_, path_, segment_;
+  std::vector<std::string> keys_;
+  // Where the last level went missing.
+  QV_Containable* missingParent_ = nullptr;
+  std::string missingSegment_;
+  bool missingLastSegment_ = false;
+};
+
+void ApplyInPasses(const std::vector<SectionValues>& sections, Budget& budget, const std::function<void()>& settle,
+                   System& system, Unreached* unreached) {
+  ValuePasses(sections, budget, system).Run(settle, unreached);
 }
 
 // A list of distinct names. `check` sees each name before it is compared
@@ -647,7 +784,11 @@ class CaseBuilder {
     Frame& frame = open_.back();
     frame.key = std::move(key);
     if (frame.key.find('\0') != std::string::npos) Refuse("a key holds a NUL character");
-    if (frame.value->contains(frame.key)) Refuse("the key is given twice");
+    // The member is made here, its value placed when it comes: one search
+    // of the object per key.
+    auto made = frame.value->get_ref<json::object_t&>().emplace(frame.key, nullptr);
+    if (!made.second) Refuse("the key is given twice");
+    frame.member = &made.first->second;
     return true;
   }
   [[noreturn]] bool parse_error(std::size_t byte, const std::string&, const std::exception& error) {
@@ -664,7 +805,8 @@ class CaseBuilder {
  private:
   struct Frame {
     json* value;
-    std::string key;  // an object's current key
+    std::string key;         // an object's current key
+    json* member = nullptr;  // and its member
   };
   // The new value's place: the root, the end of the open list or the open
   // object's current key.
@@ -675,13 +817,13 @@ class CaseBuilder {
       frame.value->push_back(std::move(value));
       return frame.value->back();
     }
-    return frame.value->get_ref<json::object_t&>().emplace(frame.key, std::move(value)).first->second;
+    return *frame.member = std::move(value);
   }
   bool Place(json&& value) {
     Slot(std::move(value));
     return true;
   }
-  void Open(json&& value) { open_.push_back({&Slot(std::move(value)), {}}); }
+  void Open(json&& value) { open_.push_back({&Slot(std::move(value)), {}, nullptr}); }
   [[noreturn]] void Refuse(const std::string& what) const {
     std::string place;
     for (const Frame& frame : open_)
@@ -837,16 +979,45 @@ std::vector<std::string> ZeroRateWarnings(System& system) {
   std::vector<std::string> warnings;
   std::map<std::string, bool> coefficients;  // reaction -> some coefficient given or not 0
   std::vector<std::string> order;
+  // What the configuration holds of each reaction under RXNPARAM(r), by its
+  // folded name, in the order met.
+  struct Reaction {
+    std::string name, structure;
+    double preExp = 0.0, actEnergy = 0.0;
+    std::map<std::string, std::string> texts;  // folded parameter -> value
+    int keqCoefficients = 0, exponents = 0;
+    bool keqGiven = false;
+  };
+  std::map<std::string, Reaction> reactions;
+  std::vector<std::string> reactionOrder;
   QV_Host& host = QV_Host::Instance();
   for (int i = 0; i < host.StructureCount(); ++i) {
     const std::string structure = host.StructureName(i);
     TreeVisitor visitor;
     visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
-      if (keys.size() < 3 || value.Kind() != QV_VT_REAL) return;
+      const std::size_t n = keys.size();
+      // The reaction whose RXNPARAM(r) holds the value `depth` keys up.
+      auto reactionAt = [&](std::size_t depth) -> Reaction* {
+        if (n < depth || Folded(keys[n - depth]) != "rxnparam") return nullptr;
+        const std::string& name = keys[n - depth + 1];
+        auto made = reactions.emplace(Folded(name), Reaction());
+        if (made.second) {
+          made.first->second.name = name;
+          made.first->second.structure = structure;
+          reactionOrder.push_back(made.first->first);
+        }
+        return &made.first->second;
+      };
+      if (n >= 3 && value.Kind() == QV_VT_TEXT) {
+        if (Reaction* r = reactionAt(3)) r->texts[Folded(keys.back())] = value.String() ? value.String() : "";
+        return;
+      }
+      if (n < 3 || value.Kind() != QV_VT_REAL) return;
       const bool left = value.Source() != QV_SOURCE_USER && value.Real() == 0.0;
       const std::string name = Folded(keys.back());
-      if (name == "pre_exp" && Folded(keys[keys.size() - 3]) == "rxnparam") {
-        const std::string reaction = keys[keys.size() - 2];
+      if (name == "pre_exp" && Folded(keys[n - 3]) == "rxnparam") {
+        const std::string reaction = keys[n - 2];
+        reactionAt(3)->preExp = value.Real();
         auto rate = rates.find(Folded(reaction));
         auto constant = constants.find(Folded(reaction));
         if (left && rate != rates.end() && rate->second == 0.0 && constant != constants.end() &&
@@ -855,13 +1026,21 @@ std::vector<std::string> ZeroRateWarnings(System& system) {
                              ": PRE_EXP was left at its default 0, so its rate constant and "
                              "its RATE are 0: fix " +
                              structure + ".RXNPARAM." + reaction + ".PRE_EXP");
-      } else if (Folded(keys[keys.size() - 2]) == "coef" && keys.size() >= 4 &&
-                 Folded(keys[keys.size() - 4]) == "cstoich") {
+      } else if (name == "act_energy") {
+        if (Reaction* r = reactionAt(3)) r->actEnergy = value.Real();
+      } else if (Folded(keys[n - 2]) == "coef" && n >= 4 && Folded(keys[n - 4]) == "cstoich") {
         const std::string reaction = keys.back();
         if (coefficients.emplace(reaction, !left).second)
           order.push_back(reaction);
         else
           coefficients[reaction] = coefficients[reaction] || !left;
+      } else if (Folded(keys[n - 2]) == "keqcoef") {
+        if (Reaction* r = reactionAt(4)) {
+          ++r->keqCoefficients;
+          r->keqGiven = r->keqGiven || value.Source() == QV_SOURCE_USER;
+        }
+      } else if (Folded(keys[n - 2]) == "exponent") {
+        if (Reaction* r = reactionAt(4)) ++r->exponents;
       }
     };
     WalkTree(*host.StructureAt(i), visitor);
@@ -871,6 +1050,41 @@ std::vector<std::string> ZeroRateWarnings(System& system) {
       warnings.push_back("reaction " + reaction + ": every coefficient CSTOICH(phase, component).COEF(" + reaction +
                          ") was left at its default 0, so it changes no species' rate (COMPRATE): fix them under "
                          "the configuration's \"fix\"");
+  // Answers the defaults or the units made: a rate constant whose
+  // exponential underflowed (an activation energy in kJ/mol where GJ/kmol is
+  // meant), an equilibrium constant of 1 from a correlation with no
+  // coefficients, a rate of zero order because no component drives it.
+  for (const std::string& key : reactionOrder) {
+    const Reaction& r = reactions[key];
+    auto is = [&](const char* parameter, const char* text) {
+      auto found = r.texts.find(parameter);
+      return found != r.texts.end() && qvcompat::StrICmp(found->second.c_str(), text) == 0;
+    };
+    const std::string at = r.structure + ".RXNPARAM." + r.name;
+    auto constant = constants.find(key);
+    if (constant != constants.end() && std::fabs(constant->second) < DBL_MIN && r.preExp != 0.0 && r.actEnergy > 0.0) {
+      auto rate = rates.find(key);
+      const bool noRate = rate != rates.end() && rate->second == 0.0;
+      warnings.push_back("reaction " + r.name + ": its rate constant K is " + Number(constant->second) +
+                         (noRate ? " and its RATE 0" : "") + ", as exp(-ACT_ENERGY/(R T)) underflows at ACT_ENERGY " +
+                         Number(r.actEnergy) + " GJ/kmol (activation energies are in GJ/kmol: " + Number(r.actEnergy) +
+                         " kJ/mol is " + Number(r.actEnergy / 1000.0) + "): check " + at + ".ACT_ENERGY");
+    }
+    const bool ownConstant = (is("reversible", "Yes") && is("revparamcalc", "Automatic")) || is("rxnclass", "Equil");
+    if (ownConstant && is("keqmethod", "Correlation") && r.keqCoefficients > 0 && !r.keqGiven)
+      warnings.push_back("reaction " + r.name +
+                         ": its equilibrium constant KEQ is 1, from the correlation with every coefficient KEQCOEF "
+                         "left at its default 0: fix " +
+                         at + ".KEQCOEF, or set KEQMETHOD \"Rigorous\"");
+    const bool kinetic = is("rxnclass", "PowerLaw") || is("rxnclass", "LHHW") || is("rxnclass", "GLHHW");
+    // Without a rate constant the order does not show.
+    const bool rated = constant != constants.end() && constant->second != 0.0;
+    if (kinetic && rated && r.exponents == 0)
+      warnings.push_back("reaction " + r.name +
+                         ": no EXPONENT was given, as ACTIVECOMPS names no component, so its rate is of zero order "
+                         "(K alone): set " +
+                         at + ".ACTIVECOMPS and fix their EXPONENT");
+  }
   return warnings;
 }
 
@@ -967,7 +1181,7 @@ void SetUpStructures(System& system, const json& document, const json& structure
     }
   }
   SettleSizes(system, document, &structures);
-  std::vector<Entry> settings, values;
+  std::vector<SectionValues> settings, values;
   for (const auto& m : made) {
     const std::string prefix = "structures." + std::string(m.first->Name()) + ".";
     AddSection(*m.first, *m.second, "set", prefix, Section::Set, settings);
@@ -1007,6 +1221,14 @@ void SetUpSteps(System& system, const json& document, const std::string& name, c
   SettleSizes(system, document, blame);
 
   if (const json* globals = SectionOf(document, "globals")) {
+    // A global given twice in other letter case would keep only one.
+    std::map<std::string, std::string> seen;  // folded name -> the key that gave it
+    for (const auto& item : globals->items()) {
+      auto found = seen.emplace(Folded(item.key()), item.key());
+      if (!found.second)
+        Fail("globals." + item.key(),
+             "is given twice (under \"" + found.first->second + "\" and under \"" + item.key() + "\")");
+    }
     for (const auto& item : globals->items()) {
       const std::string place = "globals." + item.key();
       QV_VarParamProp* global = system.FindGlobal(item.key());
@@ -1017,7 +1239,7 @@ void SetUpSteps(System& system, const json& document, const std::string& name, c
   }
   // The settings first, settled, since they decide sizes and bounds; then
   // the values.
-  std::vector<Entry> settings, values;
+  std::vector<SectionValues> settings, values;
   AddSection(system.Top(), document, "set", "", Section::Set, settings);
   AddSection(system.Top(), document, "fix", "", Section::Fix, values);
   AddSection(system.Top(), document, "guess", "", Section::Guess, values);
@@ -1025,7 +1247,7 @@ void SetUpSteps(System& system, const json& document, const std::string& name, c
   try {
     ApplyInPasses(settings, budget, settle, system, unreached);
     ApplyInPasses(values, budget, settle, system, unreached);
-    if (values.empty()) settle();
+    if (CountValues(values) == 0) settle();
   } catch (const HostError& error) {
     // Whatever failed, a structure under the wrong name came first.
     const std::string cause = StructureUnderOtherName(system);
@@ -1037,6 +1259,21 @@ void SetUpSteps(System& system, const json& document, const std::string& name, c
 }
 
 }  // namespace
+
+std::string CaseDirectoryOf(const std::string& casePath) {
+  const std::size_t slash = casePath.find_last_of("/\\");
+  const std::string given = slash == std::string::npos ? std::string() : casePath.substr(0, slash == 0 ? 1 : slash);
+  // A case run through a link takes its structures from beside the file the
+  // link names; where that cannot be found, from beside the name given.
+  try {
+    std::error_code failed;
+    const std::filesystem::path real = std::filesystem::canonical(std::filesystem::path(casePath), failed);
+    if (failed || !real.has_parent_path()) return given;
+    return real.parent_path().string();
+  } catch (const std::exception&) {
+    return given;
+  }
+}
 
 void CheckComponentNames(const json& document) {
   if (!document.is_object()) return;

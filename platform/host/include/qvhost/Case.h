@@ -33,6 +33,11 @@ extern const char* const kDefaultListName;
 // directory as such, and a syntax error by line and column).
 nlohmann::json ReadCase(const std::string& path);
 
+// The directory a case's structures file is taken below: that of the file
+// `casePath` names, every link followed (that of the path as given where it
+// cannot be resolved).
+std::string CaseDirectoryOf(const std::string& casePath);
+
 // The case's components are ones the routine libraries know (their data,
 // names compared as the routines compare them). HostError naming the first
 // unknown one otherwise.
@@ -58,8 +63,13 @@ std::vector<std::string> CompositionWarnings(System& system);
 std::vector<std::string> CaseWarnings(System& system);
 
 // Warnings about a solved reaction case: a reaction whose RATE is 0 because
-// the case left its rate constant PRE_EXP at its default 0, and one whose
-// stoichiometric coefficients the case left at their default 0 (every one).
+// the case left its rate constant PRE_EXP at its default 0; one whose
+// stoichiometric coefficients the case left at their default 0 (every one);
+// one whose rate constant K is 0 (or subnormal) because exp(-ACT_ENERGY/(R T))
+// underflowed; one whose equilibrium constant is 1 from a correlation whose
+// coefficients KEQCOEF were all left at their default 0; and a kinetic one
+// with a rate constant whose rate has no EXPONENT (ACTIVECOMPS empty), so of
+// zero order.
 std::vector<std::string> ZeroRateWarnings(System& system);
 
 // Every variable of the model tree, nested as the tree (sub-models and ports

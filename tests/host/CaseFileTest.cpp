@@ -1,0 +1,142 @@
+// The case file as the host finds and reads it: a key given twice in any
+// letter case is refused in every section, and a case's structures file is
+// taken from beside the file the case's path names, every link followed,
+// never from outside that file's directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <system_error>
+
+#include "qvhost/Case.h"
+#include "qvhost/System.h"
+#include "support/Harness.h"
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// A case set up as the host sets it up; the error, or "" when it was set up.
+std::string CaseFileError(const json& document, const std::string& directory = "") {
+  qvhost::System system(qvtest::Library());
+  try {
+    qvhost::CheckComponentNames(document);
+    qvhost::SetUpCase(system, document, "", directory);
+  } catch (const qvhost::HostError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+json ExampleCase(const std::string& name) { return qvhost::ReadCase(std::string(QV_SOURCE_DIR) + "/examples/" + name); }
+
+// A name matched as the host matches names counts once, whichever section
+// gives it twice; the later key is named beside the one before it.
+TEST(CaseFile, AKeyTwiceInOtherLetterCaseIsRefused) {
+  const json flash = ExampleCase("flash2-hydrocarbons-pv.json");
+  struct Row {
+    const char* what;
+    json change;
+    const char* says;
+  };
+  const Row rows[] = {
+      {"a global",
+       {{"globals", {{"GLOBALFLASHBASIS", "Procedure"}, {"globalflashbasis", "Equation"}}}},
+       "case: globals.globalflashbasis: is given twice (under \"GLOBALFLASHBASIS\" and under \"globalflashbasis\")"},
+      {"a setting",
+       {{"set", {{"PROPMODE", "Rigorous"}, {"propmode", "Local"}}}},
+       "case: set.propmode: is given twice (under \"PROPMODE\" and under \"propmode\")"},
+      {"a fixed value",
+       {{"fix", {{"P", 1.0}, {"p", 2.0}}}},
+       "case: fix.p: is given twice (under \"P\" and under \"p\")"},
+      {"a start, by path and by object",
+       {{"guess", {{"X.benzene", 0.3}}}},
+       "case: guess.X.benzene: is given twice (under \"X\" and under \"X.benzene\")"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    json document = flash;
+    document.merge_patch(row.change);
+    EXPECT_EQ(CaseFileError(document), row.says);
+  }
+  // Each alone is taken.
+  json once = flash;
+  once["globals"] = {{"globalflashbasis", "Equation"}};
+  EXPECT_EQ(CaseFileError(once), "");
+}
+
+// A scratch tree of this test's own, removed after it.
+struct ScratchTree {
+  ScratchTree() : root(fs::temp_directory_path() / ("qv-case-file-" + qvtest::ProcessTag())) {
+    fs::remove_all(root);
+    fs::create_directories(root);
+  }
+  ~ScratchTree() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+  void Write(const std::string& name, const std::string& text) const {
+    fs::create_directories((root / name).parent_path());
+    std::ofstream(root / name, std::ios::binary) << text;
+  }
+  // False where links cannot be made (Windows without the right).
+  bool Link(const std::string& name, const std::string& target) const {
+    std::error_code failed;
+    fs::create_symlink(target, root / name, failed);
+    return !failed;
+  }
+  std::string Path(const std::string& name) const { return (root / name).string(); }
+  fs::path root;
+};
+
+// The reaction example lives in real/ with its structures file below it; a
+// link to it from another folder finds that file, and the folder the link
+// sits in gives none. A structures file that resolves outside the real
+// case's folder is refused, through a link or not, even where a file of its
+// name sits beside the link.
+TEST(CaseFile, AStructuresFileIsTakenFromBesideTheRealCase) {
+  ScratchTree s;
+  json gas = ExampleCase("reaction-gas-reactor.json");
+  const std::string reactions = ExampleCase("shared/methanol-reactions.json").dump();
+  s.Write("real/case.json", gas.dump());
+  s.Write("real/shared/methanol-reactions.json", reactions);
+  json outside = gas;
+  outside["structures"] = "out.json";
+  s.Write("real/escape.json", outside.dump());
+  s.Write("elsewhere/out.json", reactions);
+  s.Write("other/out.json", reactions);
+  if (!s.Link("other/case.json", "../real/case.json") || !s.Link("other/escape.json", "../real/escape.json") ||
+      !s.Link("real/out.json", "../elsewhere/out.json"))
+    GTEST_SKIP() << "no symbolic links here";
+
+  struct Row {
+    const char* what;
+    std::string path;
+    std::string says;  // "" where the case is set up
+  };
+  const Row rows[] = {
+      {"the case itself", s.Path("real/case.json"), ""},
+      {"the case through a link", s.Path("other/case.json"), ""},
+      {"a structures file leading out", s.Path("real/escape.json"),
+       "case: structures (out.json): out.json leads outside the case's directory"},
+      {"a structures file leading out, through a link", s.Path("other/escape.json"),
+       "case: structures (out.json): out.json leads outside the case's directory"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string directory = qvhost::CaseDirectoryOf(row.path);
+    EXPECT_TRUE(fs::equivalent(directory, s.root / "real")) << directory;
+    EXPECT_EQ(CaseFileError(qvhost::ReadCase(row.path), directory), row.says);
+  }
+  // The folder the link sits in holds no structures file of the case's.
+  EXPECT_EQ(CaseFileError(qvhost::ReadCase(s.Path("other/case.json")), s.Path("other")),
+            "case: structures (shared/methanol-reactions.json): is not a file beside the case");
+  // A path that names no file keeps the directory it gives.
+  EXPECT_EQ(qvhost::CaseDirectoryOf("nosuch/case.json"), "nosuch");
+  EXPECT_EQ(qvhost::CaseDirectoryOf("case-nowhere.json"), "");
+}
+
+}  // namespace
