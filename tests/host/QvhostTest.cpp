@@ -473,6 +473,32 @@ TEST_F(QvHostTest, EveryCaseOfTheReadmeSolvesAsShown) {
 
 // Two cases share one configuration: "structures" names a file beside the
 // case, and each solves to the rates of the README's case.
+#if !defined(_WIN32)
+// A case run through a link from another folder takes its structures file
+// from beside the real case, and not from beside the link.
+TEST_F(QvHostTest, ACaseThroughALinkFindsItsStructuresBesideItself) {
+  nlohmann::json c = ReadmeShiftCase();
+  ASSERT_TRUE(c.is_object());
+  const std::string shared = CaseFile(c["structures"].dump());
+  c["structures"] = shared.substr(shared.find_last_of("/\\") + 1);
+  const std::string real = CaseFile(c.dump());
+  const std::filesystem::path elsewhere = std::filesystem::path(Scratch(".d"));
+  std::filesystem::create_directory(elsewhere);
+  const std::filesystem::path link = elsewhere / "case.json";
+  std::error_code failed;
+  std::filesystem::create_symlink(std::filesystem::absolute(real), link, failed);
+  if (failed) {
+    std::filesystem::remove_all(elsewhere);
+    GTEST_SKIP() << "no symbolic link here: " << failed.message();
+  }
+  HostRun run = RunHost({"run", link.string()});
+  std::filesystem::remove_all(elsewhere);
+  ASSERT_EQ(run.status, 0) << run.err;
+  nlohmann::json result = nlohmann::json::parse(run.out);
+  EXPECT_NEAR(result["variables"]["IRXNMODEL"]["RATE"]["WGS"].get<double>(), 0.0116910228541575, 1e-12);
+}
+#endif
+
 TEST_F(QvHostTest, CasesShareAConfigurationFile) {
   nlohmann::json c = ReadmeShiftCase();
   ASSERT_TRUE(c.is_object());

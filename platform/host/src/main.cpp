@@ -277,11 +277,8 @@ nlohmann::ordered_json MessagesJson(const qvhost::System& system) {
   return messages;
 }
 
-// The directory of a case file ("" for one in the current directory).
-std::string CaseDirectory(const std::string& casePath) {
-  const std::size_t slash = casePath.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : casePath.substr(0, slash == 0 ? 1 : slash);
-}
+// The directory of a case file: that of the real file, through any link.
+std::string CaseDirectory(const std::string& casePath) { return qvhost::CaseDirectoryOf(casePath); }
 
 // Why a case's model has no equations: the first setting of "set" or
 // "globals" without which it has some, tried one by one on a system of its
