@@ -917,6 +917,15 @@ TEST_F(QvHostTest, HostileInputIsRefusedWithItsCause) {
        "\"Local\"); give them values under \"set\" that select equations; Model PROPS_ENTR: VALIDPHASES "
        "\"Vapour-Liquid\" is none of \"Vapor-Only\", \"Liquid-Only\", \"Vapor-Liquid\", \"Vapor-Liquid-FreeWater\" "
        "and \"Vapor-Liquid-Liquid\""},
+      {"a mistyped global",
+       {"run", CaseFile(R"({"model": "PROPS_FLASH2", "components": ["BENZENE", "TOLUENE"],
+                           "globals": {"GLOBALFLASHBASE": "Procedure"}})")},
+       "case: globals.GLOBALFLASHBASE: no such global parameter; did you mean GLOBALFLASHBASIS?"},
+      {"a global nothing near",
+       {"run", CaseFile(R"({"model": "PROPS_FLASH2", "components": ["BENZENE", "TOLUENE"],
+                           "globals": {"XYZ": 1}})")},
+       "case: globals.XYZ: no such global parameter (the models' globals are GLOBALFLASHBASIS, "
+       "GLOBALFLASHSMOOTHTOL, GLOBALPROPDAMPING, GLOBALPROPMODE"},
       {"an unknown component option",
        {"run", CaseFile(product + R"("component_options": {"SEGMENT": []}})")},
        "case: component_options.SEGMENT: no such option of a component list (the options read are SEGMENTS)"},

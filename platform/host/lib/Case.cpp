@@ -1232,7 +1232,14 @@ void SetUpSteps(System& system, const json& document, const std::string& name, c
     for (const auto& item : globals->items()) {
       const std::string place = "globals." + item.key();
       QV_VarParamProp* global = system.FindGlobal(item.key());
-      if (global == nullptr) Fail(place, "no such global parameter");
+      if (global == nullptr) {
+        // The names near, else (TEMP for T) the globals there are.
+        const std::vector<std::string> names = system.GlobalNames();
+        const std::string near = DidYouMean(item.key(), names);
+        Fail(place,
+             "no such global parameter" +
+                 (near.empty() && !names.empty() ? " (the models' globals are " + NameSome(names, 16) + ")" : near));
+      }
       budget.CountSetting(*global, item.value(), {item.key()}, place);
       AssignUser(*global, ToValue(item.value(), place), place);
     }

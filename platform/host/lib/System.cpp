@@ -847,6 +847,19 @@ QV_VarParamProp* System::FindGlobal(const std::string& name) {
   return dynamic_cast<QV_VarParamProp*>(global);
 }
 
+std::vector<std::string> System::GlobalNames() {
+  Activate();
+  std::set<std::string> names;
+  TreeVisitor visitor;
+  visitor.enterModel = [&](QV_ModelType& model, const std::vector<std::string>&) {
+    for (int i = 0; i < model.PropertyCount(); ++i)
+      if (auto* reference = dynamic_cast<QV_GlobalBase*>(model.PropertyAt(i)))
+        if (reference->Name() != nullptr) names.insert(reference->Name());
+  };
+  WalkTree(Top(), visitor);
+  return std::vector<std::string>(names.begin(), names.end());
+}
+
 std::string System::SlotName(std::size_t slot) const {
   if (slot >= slots_.size() || slots_[slot].path.empty()) return name_;
   return name_ + "." + slots_[slot].path;

@@ -189,6 +189,8 @@ class System {
   // A global parameter by name: the host's, else the one a model of the tree
   // references (linked, and so created, now). Null when neither exists.
   QV_VarParamProp* FindGlobal(const std::string& name);
+  // The globals the models refer to, by name, sorted, each once.
+  std::vector<std::string> GlobalNames();
 
   // Columns for the free variables, counts, rows, the pattern, and the checks
   // that they agree. HostError naming the model on a protocol fault.
