@@ -36,6 +36,8 @@ const double kKelvin = 273.15;
 
 struct Pure {
   double c1, c2, c3, c4, c5, tmin, tmax;
+  double hvapTc, hvap[4];  // DIPPR 106, J/mol
+  double cp[5];            // the ideal gas's Cp/R, a polynomial in T
 };
 struct Pair {
   double a12, a21, alpha;
@@ -88,8 +90,16 @@ class Thermo {
   Thermo() {
     for (auto& row : ReadTable("components.tsv")) {
       auto d = [&](const char* k) { return std::stod(row.at(k)); };
-      pure_[row.at("name")] = {d("psat_c1"), d("psat_c2"),   d("psat_c3"),  d("psat_c4"),
-                               d("psat_c5"), d("psat_tmin"), d("psat_tmax")};
+      pure_[row.at("name")] = {d("psat_c1"),
+                               d("psat_c2"),
+                               d("psat_c3"),
+                               d("psat_c4"),
+                               d("psat_c5"),
+                               d("psat_tmin"),
+                               d("psat_tmax"),
+                               d("hvap_tc"),
+                               {d("hvap_c1"), d("hvap_c2"), d("hvap_c3"), d("hvap_c4")},
+                               {d("cpig_a0"), d("cpig_a1"), d("cpig_a2"), d("cpig_a3"), d("cpig_a4")}};
     }
     for (auto& row : ReadTable("nrtl.tsv"))
       pairs_[{row.at("comp1"), row.at("comp2")}] = {std::stod(row.at("a12_cal_per_mol")),
@@ -1051,6 +1061,31 @@ double Gibbs(const Names& comps, double tC, double p, const std::vector<Phase>& 
   return g;
 }
 
+// S/R of an answer's phases per mole of feed, up to a constant of the feed:
+// S = (H - G) / T with the routines' enthalpies (the pure liquids mixed
+// ideally, the vapour an ideal gas, the pure liquid the vapour less its
+// heat of vaporisation) and G as the K-values state it. At one P and H the
+// stable state has the highest, whatever its temperature.
+double Entropy(const Names& comps, double tC, double p, const std::vector<Phase>& phases) {
+  const double t = tC + kKelvin;
+  double s = -Gibbs(comps, tC, p, phases);
+  for (const Phase& ph : phases) {
+    if (!(ph.fraction > 0)) continue;
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+      const Pure& c = Thermo::Get().Component(comps[i]);
+      const double tr = t / c.hvapTc;
+      const double hvap =
+          tr < 1 ? c.hvap[0] * std::pow(1 - tr, c.hvap[1] + tr * (c.hvap[2] + tr * c.hvap[3])) / (kGas * t) : 0.0;
+      // The ideal gas's S/R from Cp/R over T, the saturated liquid's at
+      // its vapour pressure less the heat of vaporisation.
+      const double gas = c.cp[0] * std::log(t) + t * (c.cp[1] + t * (c.cp[2] / 2 + t * (c.cp[3] / 3 + t * c.cp[4] / 4)));
+      const double liquid = gas - LnPsat(comps[i], t) - hvap;
+      s += ph.fraction * ph.x[i] * (liquid + (ph.vapour ? hvap : 0.0));
+    }
+  }
+  return s;
+}
+
 double SaturationSum(const Names& comps, double tC, double p, const std::vector<Phase>& phases, bool dew,
                      bool freeWater);
 std::string OrganicLiquidMissing(const Names& comps, double tC, const std::vector<Phase>& phases);
@@ -1150,6 +1185,13 @@ std::string JudgeSpecification(qvtest::ModelSystem& s, const Names& comps, const
     }
   }
   if (!ref.solved || !ref.problem.empty()) return problem;
+  // At one P and H, an answer that holds by the test's own equilibrium at
+  // an entropy no lower than the procedure form's is the nearer to the
+  // stable state: a free-water flash has roots with the aqueous or the
+  // organic liquid in liquid 1, and the procedure form may end on the one
+  // of lower entropy, another temperature.
+  const bool higher = spec == kEnthalpy && problem.empty() &&
+                      Entropy(comps, tC, p, phases) >= Entropy(comps, ref.value.at("T"), p, ref.phases) - 1e-9;
   // With free water, a first liquid of nearly pure water where no organic
   // liquid forms stands for the free water, and the reverse: the water's
   // dissolved traces then move the point (by some 0.02 K at 1 bar, 0.17 K
@@ -1167,7 +1209,7 @@ std::string JudgeSpecification(qvtest::ModelSystem& s, const Names& comps, const
       std::snprintf(text, sizeof text, " P %.8g, not %.8g;", p, ref.value.at("P"));
       problem += text;
     }
-  } else if (!(std::fabs(tC - ref.value.at("T")) <=
+  } else if (!higher && !(std::fabs(tC - ref.value.at("T")) <=
                (offSaid      ? 2.0
                 : waterFirst ? std::max(0.05, 200 * (1 - std::min(phases[1].x[w], ref.phases[1].x[w])))
                 : smooth     ? 0.1
@@ -1203,6 +1245,7 @@ std::string JudgeSpecification(qvtest::ModelSystem& s, const Names& comps, const
       std::fabs(p - ref.value.at("P")) <= 1e-9 * p &&
       Gibbs(comps, tC, p, phases) <= Gibbs(comps, tC, p, ref.phases) + (smooth ? 1e-6 : 1e-9))
     apart.clear();
+  if (higher) apart.clear();
   problem += apart;
   // Two liquids alike: the one liquid split anyhow between them. The
   // smooth form leaves an absent liquid a share (its fraction times its
@@ -1463,29 +1506,18 @@ TEST(FlashSweep, UsersStartsReachTheStableState) {
   std::vector<Family> systems = SpecificationSystems();
   systems.push_back({{"WATER", "ACETONE", "BENZENE", "TOLUENE"}, {0.65, 0.1661, 0.0575, 0.1264}});
   systems.push_back({{"WATER", "ETHYL-ACETATE", "ETHANOL", "N-HEPTANE"}, Normalised({0.65, 0.0953, 0.1511, 0.1037})});
-  const int starts[] = {kRaoult, kSwapped, kRotated};
   Outcomes outcomes;
-  unsigned long long seed = 58;
-  auto draw = [&seed] {
-    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<double>(seed >> 11) / 9007199254740992.0;
-  };
-  for (int k = 0; k < runs; ++k) {
-    const int start = starts[k % 3];
-    const int spec = (k / 3) % 2 == 0 ? kTP : kEnthalpy;
-    const bool rigorous = (k / 6) % 2 == 0;
-    const bool freeWater = (k / 12) % 2 == 0;
-    const Family& f = systems[static_cast<std::size_t>(k + k / 24) % systems.size()];
-    const double p = 0.05 * std::exp(std::log(1200.0) * draw());
-    const double water = 0.04 + 0.92 * draw();
-    const double vf = 0.05 + 0.9 * draw();
+  // A run: the state the procedure form gives the feed at P and a vapour
+  // fraction, solved again by T-P or P-H from a start of the user's.
+  auto run = [&](int start, int spec, bool rigorous, bool freeWater, const Family& f, double p, double water,
+                 double vf) {
     const std::string model = freeWater ? "PROPS_FLASH2W" : "PROPS_FLASH3";
     Vector z = f.z;
     for (std::size_t i = 1; i < z.size(); ++i) z[i] *= (1 - water) / (1 - f.z[0]);
     z[0] = water;
     const Routine state =
         ByProcedure(model, f.comps, z, {{"P", p}, {"VF", vf}, {"Z", Each(f.comps, z)}}, "ProcedurePV");
-    if (!state.solved || !state.problem.empty()) continue;  // no state to judge the run by
+    if (!state.solved || !state.problem.empty()) return false;  // no state to judge the run by
     const double tC = state.value.at("T");
     json fix = {{"Z", Each(f.comps, z)}, {"P", p}};
     if (spec == kTP)
@@ -1502,8 +1534,8 @@ TEST(FlashSweep, UsersStartsReachTheStableState) {
     }
     const json c = {
         {"model", model}, {"components", f.comps}, {"set", Set("Equation", rigorous)}, {"fix", fix}, {"guess", guess}};
-    char run[200];
-    std::snprintf(run, sizeof run, "%s %s %s from %s, %s.. water %.3g, %.6g bar, %.4f C", model.c_str(),
+    char text[200];
+    std::snprintf(text, sizeof text, "%s %s %s from %s, %s.. water %.3g, %.6g bar, %.4f C", model.c_str(),
                   rigorous ? "rigorous" : "local", kSpecNames[spec], kStartNames[start], f.comps[1].c_str(), water, p,
                   tC);
     qvtest::ModelSystem s(model, c);
@@ -1511,8 +1543,45 @@ TEST(FlashSweep, UsersStartsReachTheStableState) {
     const bool ok = SolveCase(s, why);
     const std::string problem = ok ? JudgeSpecification(s, f.comps, z, freeWater, false, spec, state) : "";
     outcomes.Add(model + (rigorous ? " rigorous " : " local ") + kSpecNames[spec] + " from " + kStartNames[start], ok,
-                 problem, std::string(run) + (ok ? "" : ": " + why));
+                 problem, std::string(text) + (ok ? "" : ": " + why));
+    return true;
+  };
+  const int starts[] = {kRaoult, kSwapped, kRotated};
+  unsigned long long seed = 58;
+  auto draw = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0;
+  };
+  for (int k = 0; k < runs; ++k) {
+    const int start = starts[k % 3];
+    const int spec = (k / 3) % 2 == 0 ? kTP : kEnthalpy;
+    const bool rigorous = (k / 6) % 2 == 0;
+    const bool freeWater = (k / 12) % 2 == 0;
+    const Family& f = systems[static_cast<std::size_t>(k + k / 24) % systems.size()];
+    const double p = 0.05 * std::exp(std::log(1200.0) * draw());
+    const double water = 0.04 + 0.92 * draw();
+    const double vf = 0.05 + 0.9 * draw();
+    run(start, spec, rigorous, freeWater, f, p, water, vf);
   }
+  // States once wrong in the large run. A free-water flash whose liquid 1
+  // can be the aqueous or the organic liquid has a root of each: by T-P
+  // the answer kept the procedure form's mixed liquid beside free water,
+  // at a higher Gibbs energy than the vapour over the aqueous liquid that
+  // the start reached; by P-H the aqueous root, 1.4 K below the procedure
+  // form's ProcedurePV state, has the higher entropy.
+  struct Fixed {
+    int start, spec;
+    bool rigorous;
+    std::size_t system;
+    double p, water, vf;
+  };
+  const Fixed fixed[] = {
+      {kRotated, kTP, true, 7, 7.5334350273718726, 0.50856370630312475, 0.44272668115269864},
+      {kSwapped, kEnthalpy, false, 4, 10.27089666220164, 0.70499208113036183, 0.57210730406823396},
+  };
+  for (const Fixed& x : fixed)
+    EXPECT_TRUE(run(x.start, x.spec, x.rigorous, true, systems[x.system], x.p, x.water, x.vf)) << "no state at "
+                                                                                               << x.p << " bar";
   outcomes.Print();
   std::string named;
   for (const std::string& w : outcomes.wrong) named += "\n    " + w;

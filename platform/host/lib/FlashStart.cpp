@@ -291,18 +291,59 @@ bool AtEquilibrium(System& system) {
   return all;
 }
 
+// Whether the case fixes P and H: its answers then have one enthalpy, and
+// the stable state is the one of highest entropy, whatever its
+// temperature. Gibbs energies at one T and P say nothing of two answers at
+// different temperatures.
+bool EnthalpyFixed(System& system) {
+  const QV_VarParam* h = RealOf(system, "H");
+  const QV_VarParam* p = RealOf(system, "P");
+  return h != nullptr && p != nullptr && h->IsFixed() && p->IsFixed();
+}
+
+// Whether the case fixes T and P.
+bool TemperatureFixed(System& system) {
+  const QV_VarParam* t = RealOf(system, "T");
+  const QV_VarParam* p = RealOf(system, "P");
+  return t != nullptr && p != nullptr && t->IsFixed() && p->IsFixed();
+}
+
+// What the stable state makes least, of an answer of the case: -S/R where
+// it fixes P and H, else G/RT at `tC` and `pBar` (at one T and P, the lower
+// is nearer the stable state).
+double Potential(System& answer, double tC, double pBar) {
+  return EnthalpyFixed(answer) ? -Entropy(answer) : GibbsEnergy(answer, tC, pBar);
+}
+
+// The same at the T and P of `at`'s answer.
+double Potential(System& answer, System& at) {
+  const QV_VarParam* t = RealOf(at, "T");
+  const QV_VarParam* p = RealOf(at, "P");
+  if (t == nullptr || p == nullptr) return std::nan("");
+  return Potential(answer, t->Real(), p->Real());
+}
+
+// The comparison as the warnings state it.
+std::string Compared(System& system, double theirs, double mine) {
+  char text[160];
+  if (EnthalpyFixed(system))
+    std::snprintf(text, sizeof text, "a higher entropy (S/R %.8g against %.8g at the case's P and H)", -theirs, -mine);
+  else
+    std::snprintf(text, sizeof text, "a lower Gibbs energy (G/RT %.8g against %.8g at the answer's T and P)", theirs,
+                  mine);
+  return text;
+}
+
 // Whether the procedure form's answer, solved where it was not and stable,
-// is another state than the answer's with a lower Gibbs energy at the
+// is another state than the answer's and nearer the stable state: a higher
+// entropy where the case fixes P and H, else a lower Gibbs energy at the
 // answer's T and P.
 template <class Solve>
 bool LowerGibbs(System& system, Procedure& procedure, Solve& solveProcedure) {
   if (!AtEquilibrium(system) || !solveProcedure() || !procedure.result.converged || !StateDiffers(system, procedure))
     return false;
-  const QV_VarParam* t = RealOf(system, "T");
-  const QV_VarParam* p = RealOf(system, "P");
-  if (t == nullptr || p == nullptr) return false;
-  const double mine = GibbsEnergy(system, t->Real(), p->Real());
-  const double theirs = GibbsEnergy(*procedure.system, t->Real(), p->Real());
+  const double mine = Potential(system, system);
+  const double theirs = Potential(*procedure.system, system);
   if (!(theirs < mine - GibbsMargin(system))) return false;
   const Verification verified = VerifyPhases(*procedure.system);
   return verified.checked && verified.Stable();
@@ -416,7 +457,8 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
       LowerGibbs(system, procedure, solveProcedure)) {
     const std::vector<double> reached = system.Values();
     const double tC = RealOf(system, "T")->Real(), pBar = RealOf(system, "P")->Real();
-    const double mine = GibbsEnergy(system, tC, pBar);
+    const double mine = Potential(system, tC, pBar);
+    const std::string compared = Compared(system, Potential(*procedure.system, tC, pBar), mine);
     std::vector<std::string> restarted;
     NewtonResult again;
     Verification checked;
@@ -425,14 +467,11 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
       again = solve();
       if (again.converged) checked = VerifyPhases(system);
     }
-    char text[240];
-    std::snprintf(text, sizeof text,
-                  "the case's start values led to a root where the %s form splits the feed otherwise, at a lower "
-                  "Gibbs energy (G/RT %.8g against %.8g at the answer's T and P)",
-                  form.c_str(), GibbsEnergy(*procedure.system, tC, pBar), mine);
+    const std::string text =
+        "the case's start values led to a root where the " + form + " form splits the feed otherwise, at " + compared;
     if (again.converged && checked.Stable() && checked.alike.empty() &&
-        GibbsEnergy(system, tC, pBar) < mine - GibbsMargin(system)) {
-      out.warnings.push_back(std::string(text) + ": solved again from its answer");
+        Potential(system, tC, pBar) < mine - GibbsMargin(system)) {
+      out.warnings.push_back(text + ": solved again from its answer");
       out.result = again;
       out.verification = checked;
       out.restartedFrom = form;
@@ -445,7 +484,7 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
       out.result.converged = false;
       out.result.stop = "unstable";
       out.result.message =
-          "the answer is not the stable state: " + std::string(text) + "; solved again from its answer, the solve " +
+          "the answer is not the stable state: " + text + "; solved again from its answer, the solve " +
           (again.converged ? "reached no lower root" : "stopped (\"" + again.stop + "\": " + again.message + ")");
       return out;
     }
@@ -455,21 +494,37 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
   // aqueous liquid 1 beside an organic liquid that would form, where the
   // procedure form puts the organic liquid in liquid 1 and the water in
   // its own place), and the solve goes again from it.
+  // Where the case fixes T and P, or P and H, the split nearer the stable
+  // state is the one of lower Gibbs energy, or higher entropy: a
+  // free-water flash whose liquid 1 could be the aqueous or the organic
+  // liquid has a root of each, and the one with the phase nearer the
+  // tangent plane may lie higher. The answer kept a mixed liquid beside free
+  // water where the vapour over the aqueous liquid lay lower.
+  const bool fixedState = out.result.converged && RealOf(system, "T") != nullptr && AtEquilibrium(system) &&
+                          (TemperatureFixed(system) || EnthalpyFixed(system));
+  const double tC = fixedState ? RealOf(system, "T")->Real() : 0.0;
+  const double pBar = fixedState ? RealOf(system, "P")->Real() : 0.0;
+  const double mine = fixedState ? Potential(system, tC, pBar) : std::nan("");
+  const bool measured = std::isfinite(mine);
+  auto nearer = [&](System& other) { return Potential(other, tC, pBar) < mine - GibbsMargin(system); };
   if (out.result.converged && out.verification.Stable() && !out.verification.found.empty() && !form.empty() &&
-      solveProcedure() && StateDiffers(system, procedure)) {
+      solveProcedure() && StateDiffers(system, procedure) && (!measured || nearer(*procedure.system))) {
     const std::vector<double> reached = system.Values();
     std::vector<std::string> restarted;
     if (StartFrom(system, procedure, nullptr, &restarted)) {
       CompleteAbsentPhases(system, restarted);
       const NewtonResult again = solve();
       const Verification checked = again.converged ? VerifyPhases(system) : Verification();
-      // Taken where what would form lies nearer the tangent plane.
+      // Taken where it lies lower, or without that measure (a vapour
+      // fraction fixed, an efficiency off 1) where what would form lies
+      // nearer the tangent plane.
       auto deepest = [](const Verification& v) {
         double d = 0.0;
         for (const Instability& i : v.found) d = std::min(d, i.distance);
         return d;
       };
-      if (again.converged && checked.Stable() && deepest(checked) > deepest(out.verification)) {
+      if (again.converged && checked.Stable() &&
+          (measured ? nearer(system) : deepest(checked) > deepest(out.verification))) {
         out.warnings.push_back("the solve reached a root where " + out.verification.found.front().Describe() +
                                ", which the " + form + " form does not split so: solved again from its answer");
         out.result = again;
@@ -478,9 +533,11 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
       } else {
         system.SetValues(reached);
         // Not solved from the procedure form's answer, which is stable
-        // and nearer the tangent plane: the root reached is the wrong one.
+        // and lower (or nearer the tangent plane): the root reached is the
+        // wrong one.
         const Verification theirs = again.converged ? Verification() : VerifyPhases(*procedure.system);
-        if (!again.converged && theirs.checked && theirs.Stable() && deepest(theirs) > deepest(out.verification)) {
+        if (!again.converged && theirs.checked && theirs.Stable() &&
+            (measured || deepest(theirs) > deepest(out.verification))) {
           out.result.converged = false;
           out.result.stop = "unstable";
           out.result.message = "the answer is not the stable state: " + out.verification.found.front().Describe() +

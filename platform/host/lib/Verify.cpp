@@ -437,6 +437,30 @@ double GibbsEnergy(System& system, double tC, double pBar) {
   return g;
 }
 
+double Entropy(System& system) {
+  FlashAt f;
+  const double g = GibbsEnergy(system, std::nan(""), std::nan(""));
+  if (std::isnan(g) || !ReadFlash(system, &f)) return std::nan("");
+  const qvr::Mixture mixture(f.indices);
+  const std::size_t n = f.names.size();
+  // S = (H - G) / T with the routines' H (the liquids' ideal mixing of the
+  // pure liquids' enthalpies, the vapour the ideal gas's) and G as the
+  // K-values state it: the pure liquids' entropy, the vapour's heat of
+  // vaporisation over T, less R times G/RT against the pure liquids.
+  double s = 0;
+  for (const PhaseAt& ph : f.phases) {
+    if (!(ph.fraction > 0)) continue;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!(ph.x[i] > 0)) continue;
+      const qvr::Component& c = mixture.Comp(static_cast<int>(i));
+      double si = qvr::LiquidEntropy(c, f.t).v / qvr::kR;
+      if (ph.vapour) si += qvr::Hvap(c, f.t).v / (qvr::kR * f.t);
+      s += ph.fraction * ph.x[i] * si;
+    }
+  }
+  return s - g;
+}
+
 std::string StartSplit(System& system, const std::set<std::string>& given, std::vector<std::string>* started) {
   std::string at;
   std::vector<std::string> names;

@@ -73,6 +73,13 @@ Verification VerifyPhases(System& system);
 // of one feed: at one T and P the lower energy is nearer the stable state.
 double GibbsEnergy(System& system, double tC, double pBar);
 
+// S/R per mole of feed of a solved flash's or liquid split's phases at
+// its own T and P, consistent with GibbsEnergy and the routines' enthalpy
+// (S = (H - G) / T); NaN where its phases are not recognised. Two answers
+// at one P and H are splits of one feed with the same enthalpy: the higher
+// entropy is nearer the stable state, whatever their temperatures.
+double Entropy(System& system);
+
 // A flash's equation form started from a procedure form's answer: its
 // absent phases (the `started` unknowns among theirs) given the
 // compositions and phase factors its equations state for them (the
