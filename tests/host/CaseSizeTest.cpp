@@ -202,23 +202,23 @@ TEST(CaseSize, EachRefusalNamesItsCause) {
     return document;
   };
   json lists = json::object();
-  for (int i = 0; i < 5000; ++i) lists["L" + std::to_string(i)] = {"BENZENE"};
+  for (int i = 0; i < 50000; ++i) lists["L" + std::to_string(i)] = {"BENZENE"};
   json structures = json::object();
-  for (int i = 0; i < 5000; ++i) structures["S" + std::to_string(i)] = {{"class", "KORRXNCFG"}};
+  for (int i = 0; i < 50000; ++i) structures["S" + std::to_string(i)] = {{"class", "KORRXNCFG"}};
   struct Row {
     const char* what;
     json document;
     std::string says;
   };
   const Row rows[] = {
-      {"a whole-valued float", with(selector, {{"set", {{"NSIGNAL", 5000.0}}}}),
-       "case: set.NSIGNAL: asks for 5000.0: the sizes of a case"},
+      {"a whole-valued float", with(selector, {{"set", {{"NSIGNAL", 50000.0}}}}),
+       "case: set.NSIGNAL: asks for 50000.0: the sizes of a case"},
       {"a float with a fraction", with(selector, {{"set", {{"NSIGNAL", 2.5}}}}),
        "case: set.NSIGNAL: a value of the wrong kind: an integer expected"},
       {"an unsigned 64-bit size", with(selector, {{"set", {{"NSIGNAL", 18446744073709551615ULL}}}}),
        "case: set.NSIGNAL: asks for 18446744073709551615: the sizes of a case (the largest integer and the longest "
        "list of each setting, its components, component lists and their members, and its structures) total "
-       "18446744073709551615, past the limit of 1000 a case may create"},
+       "18446744073709551615, past the limit of 10000 a case may create"},
       {"a float past every integer", with(selector, {{"set", {{"NSIGNAL", 1e300}}}}),
        "case: set.NSIGNAL: asks for 1e+300: the sizes of a case"},
       {"an unknown global", with(selector, {{"globals", {{"NOSUCH", 5000}}}}),
@@ -231,9 +231,9 @@ TEST(CaseSize, EachRefusalNamesItsCause) {
       {"a component twice", with(Flash(), {{"components", {"BENZENE", "TOLUENE", "benzene"}}}),
        "case: components: benzene is given twice"},
       {"component lists", with(Flash(), {{"component_lists", lists}}),
-       "case: component_lists: holds 10000 component lists and their members: the sizes of a case"},
+       "case: component_lists: holds 100000 component lists and their members: the sizes of a case"},
       {"structures", with(Flash(), {{"structures", structures}}),
-       "case: structures: holds 5000 structures: the sizes of a case"},
+       "case: structures: holds 50000 structures: the sizes of a case"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -244,10 +244,10 @@ TEST(CaseSize, EachRefusalNamesItsCause) {
   // other routines): past the limit, nothing is made.
   qvhost::System system(qvtest::Library());
   try {
-    qvhost::SetUpCase(system, with(Flash(), {{"components", Numbered("C", 2000)}}));
-    ADD_FAILURE() << "2000 components set up";
+    qvhost::SetUpCase(system, with(Flash(), {{"components", Numbered("C", 20000)}}));
+    ADD_FAILURE() << "20000 components set up";
   } catch (const qvhost::HostError& error) {
-    EXPECT_EQ(std::string(error.what()).rfind("case: components: holds 2000 components", 0), 0u) << error.what();
+    EXPECT_EQ(std::string(error.what()).rfind("case: components: holds 20000 components", 0), 0u) << error.what();
   }
   EXPECT_EQ(QV_Host::Instance().FindList(qvhost::kDefaultListName), nullptr);
 }
@@ -262,8 +262,8 @@ TEST(CaseSize, WholeFloatsAreTheirIntegers) {
   };
   EXPECT_EQ(equations(3.0), equations(3));
   EXPECT_EQ(equations(1000.0), equations(1000));
-  const std::string error = SetUpError({{"model", "SIGNALSELECTOR"}, {"set", {{"NSIGNAL", 1001.0}}}});
-  EXPECT_EQ(error.rfind("case: set.NSIGNAL: asks for 1001.0: ", 0), 0u) << error;
+  const std::string error = SetUpError({{"model", "SIGNALSELECTOR"}, {"set", {{"NSIGNAL", 10001.0}}}});
+  EXPECT_EQ(error.rfind("case: set.NSIGNAL: asks for 10001.0: ", 0), 0u) << error;
 }
 
 // A case of many unknown keys (the flash example with keys under guess.X) is

@@ -301,7 +301,7 @@ TEST(HostDriver, CaseErrorsNameTheirPlace) {
       {"SIGNALSELECTOR", R"({"set": {"NSIGNAL": 2000000}})",
        "case: set.NSIGNAL: asks for 2000000: the sizes of a case (the largest integer and the longest list of each "
        "setting, its components, component lists and their members, and its structures) total 2000000, past the "
-       "limit of 1000 a case may create"},
+       "limit of 10000 a case may create"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setup);
@@ -311,8 +311,8 @@ TEST(HostDriver, CaseErrorsNameTheirPlace) {
   // The size budget: at its limit the case is made, one past it refused.
   ModelSystem within("SIGNALSELECTOR", R"({"set": {"NSIGNAL": 1000}})"_json);
   EXPECT_TRUE(within.Ok()) << within.Error();
-  ModelSystem past("SIGNALSELECTOR", R"({"set": {"NSIGNAL": 1001}})"_json);
-  EXPECT_EQ(past.Error().find("case: set.NSIGNAL: asks for 1001: "), 0u) << past.Error();
+  ModelSystem past("SIGNALSELECTOR", R"({"set": {"NSIGNAL": 10001}})"_json);
+  EXPECT_EQ(past.Error().find("case: set.NSIGNAL: asks for 10001: "), 0u) << past.Error();
 }
 
 TEST(HostDriver, ComponentListsReachThePorts) {

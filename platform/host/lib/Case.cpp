@@ -50,7 +50,7 @@ const char* NoSuch(Section section) { return section == Section::Set ? "no such 
 const std::size_t kLargestCaseFile = std::size_t(32) << 20;
 const std::size_t kDeepestNesting = 64;
 // The total of what a case may create (Budget).
-const long long kCaseSizeBudget = 1000;
+const long long kCaseSizeBudget = 10000;
 
 // A text as a message shows it: a NUL as \0.
 std::string Printable(const std::string& text) {
