@@ -1078,7 +1078,8 @@ double Entropy(const Names& comps, double tC, double p, const std::vector<Phase>
           tr < 1 ? c.hvap[0] * std::pow(1 - tr, c.hvap[1] + tr * (c.hvap[2] + tr * c.hvap[3])) / (kGas * t) : 0.0;
       // The ideal gas's S/R from Cp/R over T, the saturated liquid's at
       // its vapour pressure less the heat of vaporisation.
-      const double gas = c.cp[0] * std::log(t) + t * (c.cp[1] + t * (c.cp[2] / 2 + t * (c.cp[3] / 3 + t * c.cp[4] / 4)));
+      const double gas =
+          c.cp[0] * std::log(t) + t * (c.cp[1] + t * (c.cp[2] / 2 + t * (c.cp[3] / 3 + t * c.cp[4] / 4)));
       const double liquid = gas - LnPsat(comps[i], t) - hvap;
       s += ph.fraction * ph.x[i] * (liquid + (ph.vapour ? hvap : 0.0));
     }
@@ -1210,10 +1211,10 @@ std::string JudgeSpecification(qvtest::ModelSystem& s, const Names& comps, const
       problem += text;
     }
   } else if (!higher && !(std::fabs(tC - ref.value.at("T")) <=
-               (offSaid      ? 2.0
-                : waterFirst ? std::max(0.05, 200 * (1 - std::min(phases[1].x[w], ref.phases[1].x[w])))
-                : smooth     ? 0.1
-                             : 0.01))) {
+                          (offSaid      ? 2.0
+                           : waterFirst ? std::max(0.05, 200 * (1 - std::min(phases[1].x[w], ref.phases[1].x[w])))
+                           : smooth     ? 0.1
+                                        : 0.01))) {
     std::snprintf(text, sizeof text, " T %.6f, not %.6f;", tC, ref.value.at("T"));
     problem += text;
   }
@@ -1580,8 +1581,8 @@ TEST(FlashSweep, UsersStartsReachTheStableState) {
       {kSwapped, kEnthalpy, false, 4, 10.27089666220164, 0.70499208113036183, 0.57210730406823396},
   };
   for (const Fixed& x : fixed)
-    EXPECT_TRUE(run(x.start, x.spec, x.rigorous, true, systems[x.system], x.p, x.water, x.vf)) << "no state at "
-                                                                                               << x.p << " bar";
+    EXPECT_TRUE(run(x.start, x.spec, x.rigorous, true, systems[x.system], x.p, x.water, x.vf))
+        << "no state at " << x.p << " bar";
   outcomes.Print();
   std::string named;
   for (const std::string& w : outcomes.wrong) named += "\n    " + w;
