@@ -40,6 +40,17 @@ void Set(qvtest::ModelSystem& s, const json& values, const std::string& at = "")
   }
 }
 
+// The procedure form's answer and the case's from its own start: both
+// converge, the case's stable after a restart.
+void ExpectRestartedToTheStableState(qvtest::ModelSystem& routine, qvtest::ModelSystem& s) {
+  ASSERT_TRUE(routine.Ok() && s.Ok()) << routine.Error() << s.Error();
+  ASSERT_TRUE(routine.Solve().converged);
+  const qvhost::NewtonResult r = s.Solve();
+  ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+  EXPECT_TRUE(s.LastSolve().verification.Stable());
+  EXPECT_FALSE(s.LastSolve().restartedFrom.empty());
+}
+
 TEST(VerifyPhases, FindsThePhaseThatWouldFormAndOnlyThat) {
   const json butanol = {{"model", "PROPS_FLASH3"},
                         {"components", {"WATER", "1-BUTANOL"}},
@@ -276,12 +287,7 @@ TEST(VerifyPhases, ARootWithTheFreeWaterInLiquidOneIsSolvedAgain) {
     user["guess"] = start.guess;
     qvtest::ModelSystem routine(qvtest::kCaseModel, procedure);
     qvtest::ModelSystem s(qvtest::kCaseModel, user);
-    ASSERT_TRUE(routine.Ok() && s.Ok()) << routine.Error() << s.Error();
-    ASSERT_TRUE(routine.Solve().converged);
-    const qvhost::NewtonResult r = s.Solve();
-    ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
-    EXPECT_TRUE(s.LastSolve().verification.Stable());
-    EXPECT_FALSE(s.LastSolve().restartedFrom.empty());
+    ASSERT_NO_FATAL_FAILURE(ExpectRestartedToTheStableState(routine, s));
     // The compositions of the phases present: an absent one's is the
     // routine's normalised, the equations' unnormalised.
     std::vector<std::string> names = {"VF", "LF1", "LF2"};
@@ -430,12 +436,7 @@ TEST(VerifyPhases, UsersStartsEndAtTheStableState) {
     procedure["set"]["FLASHBASIS"] = start.fixed.contains("H") ? "ProcedurePH" : "Procedure";
     qvtest::ModelSystem routine(qvtest::kCaseModel, procedure);
     qvtest::ModelSystem s(qvtest::kCaseModel, start.c);
-    ASSERT_TRUE(routine.Ok() && s.Ok()) << routine.Error() << s.Error();
-    ASSERT_TRUE(routine.Solve().converged);
-    const qvhost::NewtonResult r = s.Solve();
-    ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
-    EXPECT_TRUE(s.LastSolve().verification.Stable());
-    EXPECT_FALSE(s.LastSolve().restartedFrom.empty());
+    ASSERT_NO_FATAL_FAILURE(ExpectRestartedToTheStableState(routine, s));
     EXPECT_NEAR(s.Value("T"), routine.Value("T"), 1e-6);
     for (const char* name : {"VF", "LF1", "LF2"}) EXPECT_NEAR(s.Value(name), routine.Value(name), 1e-7) << name;
   }
