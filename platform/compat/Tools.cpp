@@ -229,6 +229,14 @@ std::string Quote(const std::string& arg) {
   return out;
 }
 
+// Why the last run gave no status: a plain static, as a thread_local with a
+// destructor would run after a DLL's storage is gone.
+std::string runFailure;
+
+void RunFailed(const char* step) {
+  runFailure = std::string(step) + " failed (error " + std::to_string(::GetLastError()) + ")";
+}
+
 HANDLE OpenForChild(const std::string& path, bool write) {
   SECURITY_ATTRIBUTES inherit = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   return ::CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
@@ -243,9 +251,13 @@ int RunProcess(const std::vector<std::string>& argv, const std::string& outPath,
   if (argv.empty()) return -1;
   std::string line;
   for (const std::string& arg : argv) line += (line.empty() ? "" : " ") + Quote(arg);
+  runFailure.clear();
   HANDLE out = OpenForChild(outPath, true);
+  if (out == INVALID_HANDLE_VALUE) RunFailed("opening the standard output file");
   HANDLE err = OpenForChild(errPath, true);
+  if (err == INVALID_HANDLE_VALUE) RunFailed("opening the standard error file");
   HANDLE in = OpenForChild("NUL", false);
+  if (in == INVALID_HANDLE_VALUE) RunFailed("opening NUL");
   int status = -1;
   if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE && in != INVALID_HANDLE_VALUE) {
     STARTUPINFOA startup = {};
@@ -259,11 +271,16 @@ int RunProcess(const std::vector<std::string>& argv, const std::string& outPath,
     buffer.push_back('\0');
     if (::CreateProcessA(argv[0].c_str(), buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                          &process)) {
-      ::WaitForSingleObject(process.hProcess, INFINITE);
+      if (::WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0) RunFailed("waiting for the program");
       DWORD code = 0;
-      if (::GetExitCodeProcess(process.hProcess, &code)) status = static_cast<int>(code);
+      if (::GetExitCodeProcess(process.hProcess, &code))
+        status = static_cast<int>(code);
+      else
+        RunFailed("reading the exit code");
       ::CloseHandle(process.hThread);
       ::CloseHandle(process.hProcess);
+    } else {
+      RunFailed("starting the program");
     }
   }
   for (HANDLE h : {out, err, in})
@@ -271,17 +288,29 @@ int RunProcess(const std::vector<std::string>& argv, const std::string& outPath,
   return status;
 }
 
+std::string RunProcessFailure() { return runFailure; }
+
 #else
 
 const char* ProgramSuffix() { return ""; }
 
+namespace {
+std::string runFailure;
+}  // namespace
+
+std::string RunProcessFailure() { return runFailure; }
+
 int RunProcess(const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath) {
+  runFailure.clear();
   if (argv.empty()) return -1;
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   pid_t child = ::fork();
-  if (child < 0) return -1;
+  if (child < 0) {
+    runFailure = "fork failed: " + ErrorText(errno);
+    return -1;
+  }
   if (child == 0) {
     int in = ::open("/dev/null", O_RDONLY);
     int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -292,7 +321,10 @@ int RunProcess(const std::vector<std::string>& argv, const std::string& outPath,
   }
   int raw = 0;
   while (::waitpid(child, &raw, 0) < 0)
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) {
+      runFailure = "waiting for the program failed: " + ErrorText(errno);
+      return -1;
+    }
   if (WIFEXITED(raw)) return WEXITSTATUS(raw);
   if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
   return -1;

@@ -81,7 +81,7 @@ HostRun RunHost(const std::vector<std::string>& arguments, const std::string& ou
   // No status is no answer of qvhost's: a failure says so, and how much it
   // wrote (none: it never ran), rather than showing an empty standard error.
   if (run.status == -1)
-    run.err += "(no exit status: qvhost could not be started, or its status not read; standard output held " +
+    run.err += "(no exit status: " + qvcompat::RunProcessFailure() + "; standard output held " +
                std::to_string(run.out.size()) + " bytes)";
   return run;
 }

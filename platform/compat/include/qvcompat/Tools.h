@@ -20,6 +20,9 @@ bool ListExports(const char* path, std::vector<std::string>* names, std::string*
 // The exit status, 128 + the signal for a program killed by one, or -1 when
 // it could not be started.
 int RunProcess(const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath);
+// Why the last RunProcess returned -1 (the step and the system's error
+// number), empty after one that gave a status.
+std::string RunProcessFailure();
 
 // True when `path` names a directory.
 bool IsDirectory(const char* path);
