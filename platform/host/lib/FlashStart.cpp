@@ -337,14 +337,14 @@ std::string Compared(System& system, double theirs, double mine) {
 // Whether the procedure form's answer, solved where it was not and stable,
 // is another state than the answer's and nearer the stable state: a higher
 // entropy where the case fixes P and H, else a lower Gibbs energy at the
-// answer's T and P.
+// answer's T and P. `mine` and `theirs` get the two Potentials.
 template <class Solve>
-bool LowerGibbs(System& system, Procedure& procedure, Solve& solveProcedure) {
+bool ProcedureNearer(System& system, Procedure& procedure, Solve& solveProcedure, double* mine, double* theirs) {
   if (!AtEquilibrium(system) || !solveProcedure() || !procedure.result.converged || !StateDiffers(system, procedure))
     return false;
-  const double mine = Potential(system, system);
-  const double theirs = Potential(*procedure.system, system);
-  if (!(theirs < mine - GibbsMargin(system))) return false;
+  *mine = Potential(system, system);
+  *theirs = Potential(*procedure.system, system);
+  if (!(*theirs < *mine - GibbsMargin(system))) return false;
   const Verification verified = VerifyPhases(*procedure.system);
   return verified.checked && verified.Stable();
 }
@@ -384,6 +384,15 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
       result.message = line;
     }
     return result;
+  };
+  // Again from the procedure form's answer: the solve, and its check where
+  // it converged; false where that answer starts none of the unknowns.
+  auto againFromProcedure = [&](std::vector<std::string>& restarted, NewtonResult& again, Verification& checked) {
+    if (!StartFrom(system, procedure, nullptr, &restarted)) return false;
+    CompleteAbsentPhases(system, restarted);
+    again = solve();
+    checked = again.converged ? VerifyPhases(system) : Verification();
+    return true;
   };
   bool caseStart = false;
   const bool split = document.is_object() && SplitModel(system);
@@ -452,25 +461,22 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
   // A case's own start may reach a root where no phase the model can hold
   // would form, and which still is not the stable state: the procedure
   // form's answer, a split of the same feed, has a lower Gibbs energy at
-  // the answer's T and P. The lower one wins: the solve goes again from it.
+  // the answer's T and P (a higher entropy where P and H are fixed). The
+  // nearer one wins: the solve goes again from it.
+  double reachedPotential = 0.0, procedurePotential = 0.0;
   if (caseStart && out.result.converged && out.verification.Stable() && out.verification.alike.empty() &&
-      LowerGibbs(system, procedure, solveProcedure)) {
+      ProcedureNearer(system, procedure, solveProcedure, &reachedPotential, &procedurePotential)) {
     const std::vector<double> reached = system.Values();
     const double tC = RealOf(system, "T")->Real(), pBar = RealOf(system, "P")->Real();
-    const double mine = Potential(system, tC, pBar);
-    const std::string compared = Compared(system, Potential(*procedure.system, tC, pBar), mine);
+    const std::string compared = Compared(system, procedurePotential, reachedPotential);
     std::vector<std::string> restarted;
     NewtonResult again;
     Verification checked;
-    if (StartFrom(system, procedure, nullptr, &restarted)) {
-      CompleteAbsentPhases(system, restarted);
-      again = solve();
-      if (again.converged) checked = VerifyPhases(system);
-    }
+    againFromProcedure(restarted, again, checked);
     const std::string text =
         "the case's start values led to a root where the " + form + " form splits the feed otherwise, at " + compared;
     if (again.converged && checked.Stable() && checked.alike.empty() &&
-        Potential(system, tC, pBar) < mine - GibbsMargin(system)) {
+        Potential(system, tC, pBar) < reachedPotential - GibbsMargin(system)) {
       out.warnings.push_back(text + ": solved again from its answer");
       out.result = again;
       out.verification = checked;
@@ -511,10 +517,9 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
       solveProcedure() && StateDiffers(system, procedure) && (!measured || nearer(*procedure.system))) {
     const std::vector<double> reached = system.Values();
     std::vector<std::string> restarted;
-    if (StartFrom(system, procedure, nullptr, &restarted)) {
-      CompleteAbsentPhases(system, restarted);
-      const NewtonResult again = solve();
-      const Verification checked = again.converged ? VerifyPhases(system) : Verification();
+    NewtonResult again;
+    Verification checked;
+    if (againFromProcedure(restarted, again, checked)) {
       // Taken where it lies lower, or without that measure (a vapour
       // fraction fixed, an efficiency off 1) where what would form lies
       // nearer the tangent plane.

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -413,11 +414,11 @@ Verification VerifyPhases(System& system) {
   return out;
 }
 
-double GibbsEnergy(System& system, double tC, double pBar) {
-  FlashAt f;
-  if (!ReadFlash(system, &f) || f.saturation) return std::nan("");
-  const double t = std::isnan(tC) ? f.t : tC + 273.15, p = std::isnan(pBar) ? f.p : pBar * 1e5;
-  if (!(t > 0) || !(p > 0)) return std::nan("");
+namespace {
+
+// G/RT per mole of feed of the phases `f` read, at t (K) and p (Pa).
+double GibbsOf(const FlashAt& f, double t, double p) {
+  if (f.saturation || !(t > 0) || !(p > 0)) return std::nan("");
   const qvr::Mixture mixture(f.indices);
   const std::size_t n = f.names.size();
   std::vector<double> lng(n);
@@ -437,10 +438,19 @@ double GibbsEnergy(System& system, double tC, double pBar) {
   return g;
 }
 
+}  // namespace
+
+double GibbsEnergy(System& system, double tC, double pBar) {
+  FlashAt f;
+  if (!ReadFlash(system, &f)) return std::nan("");
+  return GibbsOf(f, std::isnan(tC) ? f.t : tC + 273.15, std::isnan(pBar) ? f.p : pBar * 1e5);
+}
+
 double Entropy(System& system) {
   FlashAt f;
-  const double g = GibbsEnergy(system, std::nan(""), std::nan(""));
-  if (std::isnan(g) || !ReadFlash(system, &f)) return std::nan("");
+  if (!ReadFlash(system, &f)) return std::nan("");
+  const double g = GibbsOf(f, f.t, f.p);
+  if (std::isnan(g)) return std::nan("");
   const qvr::Mixture mixture(f.indices);
   const std::size_t n = f.names.size();
   // S = (H - G) / T with the routines' H (the liquids' ideal mixing of the
@@ -480,15 +490,17 @@ std::string StartSplit(System& system, const std::set<std::string>& given, std::
   const qvr::Mixture mixture(indices);
   const std::size_t n = names.size();
   std::vector<double> x = system.Values();
+  // The unknowns by name, looked up once.
+  std::map<std::string, std::size_t> column;
+  for (int j = 0; j < system.Unknowns(); ++j) column.emplace(system.UnknownName(j), static_cast<std::size_t>(j));
   auto put = [&](const std::string& name, double value) {
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (given.count(upper) || !std::isfinite(value)) return;
-    for (int j = 0; j < system.Unknowns(); ++j)
-      if (system.UnknownName(j) == name) {
-        x[static_cast<std::size_t>(j)] = value;
-        started->push_back(name);
-      }
+    const auto found = column.find(name);
+    if (found == column.end()) return;
+    x[found->second] = value;
+    started->push_back(name);
   };
   auto putAll = [&](const char* array, const std::vector<double>& v) {
     for (std::size_t i = 0; i < n; ++i) put(std::string(array) + "." + names[i], v[i]);
