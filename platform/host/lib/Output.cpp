@@ -5,15 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "qvcompat/Platform.h"
 #include "qvcompat/Tools.h"
-
-#if !QV_WINDOWS
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace qvhost {
 
@@ -27,35 +19,15 @@ void Check(bool written) {
   if (!written && g_writeError == 0) g_writeError = errno != 0 ? errno : EIO;
 }
 
-// Whether `size` more bytes fit under the process's file-size limit where
-// standard output is a regular file. A write past the limit stores what fits
-// and fails: the answer would be left cut, perhaps just before its last line
-// end, where it looks whole.
-bool Fits(std::size_t size) {
-#if QV_WINDOWS
-  (void)size;
-  return true;
-#else
-  struct rlimit limit;
-  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
-  // The position below must count what the stream still holds.
-  if (std::fflush(stdout) != 0) return true;
-  struct stat file;
-  if (::fstat(STDOUT_FILENO, &file) != 0 || !S_ISREG(file.st_mode)) return true;
-  const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-  const off_t at = flags >= 0 && (flags & O_APPEND) != 0 ? file.st_size : ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
-  if (at < 0) return true;
-  return static_cast<unsigned long long>(at) + size <= static_cast<unsigned long long>(limit.rlim_cur);
-#endif
-}
-
 // Each command's answer is written whole in one piece, or not at all: after a
 // write that failed nothing more is written, and an answer the file-size
 // limit would cut is not begun.
 void Write(const std::string& text) {
   if (g_closed || g_writeError != 0) return;
   errno = 0;
-  if (!Fits(text.size())) {
+  // A write past the limit stores what fits and fails: the answer would be
+  // left cut, perhaps just before its last line end, where it looks whole.
+  if (!qvcompat::StandardOutputFits(text.size())) {
     g_writeError = EFBIG;
     return;
   }

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -596,9 +595,7 @@ int Main(int argc, char** argv) {
 int main(int argc, char** argv) {
   // A write past a file-size limit then fails (EFBIG) and is reported as any
   // other failed write is, rather than ending the program without a word.
-#if defined(SIGXFSZ)
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
+  qvcompat::FailWritesPastTheSizeLimit();
   int status;
   try {
     status = Main(argc, argv);
