@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "CaseBudget.h"
 #include "Components.h"
 #include "qvcompat/Platform.h"
 #include "qvcompat/Tools.h"
@@ -49,8 +50,6 @@ const char* NoSuch(Section section) { return section == Section::Set ? "no such 
 // case's.
 const std::size_t kLargestCaseFile = std::size_t(32) << 20;
 const std::size_t kDeepestNesting = 64;
-// The total of what a case may create (Budget).
-const long long kCaseSizeBudget = 10000;
 
 // A text as a message shows it: a NUL as \0.
 std::string Printable(const std::string& text) {
@@ -303,101 +302,6 @@ std::string Unchosen(System& system, const Missing& m) {
   if (!fitting.empty()) text += " (" + NameSome(fitting, 6) + (fitting.size() == 1 ? " fits)" : " fit)");
   return text;
 }
-
-// What a case may create. Its components, the members of its component
-// lists (and the lists), its structures, and per setting the largest whole
-// number given where an integer is wanted and the longest list: the
-// elements and equations of a model grow with each, so their total bounds
-// what the case costs. The counts are taken before anything is made, a
-// setting's size as it is applied, once its path is known to exist, before
-// the settle that would make what it asks for. Per name the largest counts
-// (RXNCLS gives a class number per reaction, each component an ACTIVERXN
-// list of the same reactions).
-class Budget {
- public:
-  // The counts the case's own sections give; the first past the limit is
-  // refused, naming the largest.
-  void CountCase(const json& document, const json& structures) {
-    struct Count {
-      const char* place;
-      const char* what;
-      long long n;
-    };
-    auto members = [](const json* section) {
-      long long n = 0;
-      if (section != nullptr && section->is_object())
-        for (const auto& item : section->items())
-          n += 1 + (item.value().is_array() ? static_cast<long long>(item.value().size()) : 0);
-      return n;
-    };
-    auto found = [&](const char* key) -> const json* {
-      auto at = document.find(key);
-      return at == document.end() ? nullptr : &*at;
-    };
-    const json* components = found("components");
-    const Count counts[] = {
-        {"components", "components",
-         components != nullptr && components->is_array() ? static_cast<long long>(components->size()) : 0},
-        {"component_options", "option members", members(found("component_options"))},
-        {"component_lists", "component lists and their members", members(found("component_lists"))},
-        {"structures", "structures", structures.is_object() ? static_cast<long long>(structures.size()) : 0},
-    };
-    const Count* largest = &counts[0];
-    for (const Count& count : counts) {
-      total_ += count.n;
-      if (count.n > largest->n) largest = &count;
-    }
-    if (total_ > kCaseSizeBudget)
-      Fail(largest->place, "holds " + std::to_string(largest->n) + " " + largest->what + ": " + Totals() +
-                               std::to_string(total_) + Past());
-  }
-
-  // A setting's value, before it is given to `target` at the path `keys`:
-  // a whole number where an integer is wanted (5000.0 as 5000; a number
-  // with a fraction is refused there), or a list's members.
-  void CountSetting(QV_Containable& target, const json& value, const std::vector<std::string>& keys,
-                    const std::string& place) {
-    const auto* property = dynamic_cast<const QV_VarParamProp*>(&target);
-    double size = 0;
-    if (value.is_array())
-      size = static_cast<double>(value.size());
-    else if (value.is_number() && property != nullptr && property->Kind() == QV_VT_INTEGER)
-      size = value.get<double>();
-    // A fraction is no integer: the property refuses it, naming it.
-    if (!(size > 0) || std::floor(size) != size) return;
-    // An array's element counts under the array's name ("RXNCLS" for "W,1").
-    std::string name;
-    for (const std::string& key : keys) {
-      const bool element =
-          !key.empty() && (std::isdigit(static_cast<unsigned char>(key[0])) || key.find(',') != std::string::npos);
-      if (name.empty() || !element) name = Folded(key);
-    }
-    double& largest = largest_[name];
-    if (size <= largest) return;
-    // Quoted as given; a size past every integer is told beside the rest.
-    const std::string asked = value.is_array() ? std::to_string(value.size()) : value.dump();
-    if (size > static_cast<double>(kCaseSizeBudget)) {
-      const long long rest = total_ - static_cast<long long>(largest);
-      Fail(place, "asks for " + asked + ": " + Totals() +
-                      (size < 1e15 ? std::to_string(rest + static_cast<long long>(size))
-                                   : asked + (rest > 0 ? " and " + std::to_string(rest) : "")) +
-                      Past());
-    }
-    total_ += static_cast<long long>(size) - static_cast<long long>(largest);
-    largest = size;
-    if (total_ > kCaseSizeBudget) Fail(place, "asks for " + asked + ": " + Totals() + std::to_string(total_) + Past());
-  }
-
- private:
-  static std::string Totals() {
-    return "the sizes of a case (the largest integer and the longest list of each setting, its components, "
-           "component lists and their members, and its structures) total ";
-  }
-  static std::string Past() { return ", past the limit of " + std::to_string(kCaseSizeBudget) + " a case may create"; }
-
-  std::map<std::string, double> largest_;
-  long long total_ = 0;
-};
 
 // The names of the properties of a model that a path may go on with: for
 // its last segment those of the section's kind (parameters to set,

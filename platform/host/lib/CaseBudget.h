@@ -1,0 +1,46 @@
+// What a case may create, counted as it is read (Case.cpp).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+class QV_Containable;
+
+namespace qvhost {
+
+// The total of what a case may create.
+extern const long long kCaseSizeBudget;
+
+// What a case may create. Its components, the members of its component
+// lists (and the lists), its structures, and per setting the largest whole
+// number given where an integer is wanted and the longest list: the
+// elements and equations of a model grow with each, so their total bounds
+// what the case costs. The counts are taken before anything is made, a
+// setting's size as it is applied, once its path is known to exist, before
+// the settle that would make what it asks for. Per name the largest counts
+// (RXNCLS gives a class number per reaction, each component an ACTIVERXN
+// list of the same reactions).
+class Budget {
+ public:
+  // The counts the case's own sections give; the first past the limit is
+  // refused, naming the largest.
+  void CountCase(const nlohmann::json& document, const nlohmann::json& structures);
+
+  // A setting's value, before it is given to `target` at the path `keys`:
+  // a whole number where an integer is wanted (5000.0 as 5000; a number
+  // with a fraction is refused there), or a list's members.
+  void CountSetting(QV_Containable& target, const nlohmann::json& value, const std::vector<std::string>& keys,
+                    const std::string& place);
+
+ private:
+  static std::string Totals();
+  static std::string Past();
+
+  std::map<std::string, double> largest_;
+  long long total_ = 0;
+};
+
+}  // namespace qvhost
