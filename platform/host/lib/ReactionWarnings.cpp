@@ -159,4 +159,6 @@ std::vector<std::string> ZeroRateWarnings(System& system) {
   return warnings;
 }
 
+std::vector<std::string> ReactionStopCauses(System&) { return {}; }
+
 }  // namespace qvhost

@@ -509,6 +509,7 @@ int Run(const Options& options) {
       std::string causes;
       for (const std::string& warning : qvhost::CompositionWarnings(system))
         causes += warning + ": give fractions that sum to 1; ";
+      for (const std::string& cause : qvhost::ReactionStopCauses(system)) causes += cause + "; ";
       const std::string reach = OutOfReach(loader, system, document, CaseDirectory(options.casePath));
       if (!reach.empty()) causes += reach + "; ";
       result.message = causes + result.message;

@@ -72,6 +72,10 @@ std::vector<std::string> CaseWarnings(System& system);
 // zero order.
 std::vector<std::string> ZeroRateWarnings(System& system);
 
+// What a reaction case left unsaid when its solve stops: the causes in its
+// settings that the stop itself does not name. Empty when there are none.
+std::vector<std::string> ReactionStopCauses(System& system);
+
 // Every variable of the model tree, nested as the tree (sub-models and ports
 // as objects, arrays as objects keyed by their indices), in walk order; of a
 // built system, the free variables no equation uses only where the case gave
