@@ -14,38 +14,11 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <csignal>
 #endif
 
 namespace qvcompat {
-
-#if QV_WINDOWS
-
-bool StandardOutputFits(std::size_t) { return true; }
-void FailWritesPastTheSizeLimit() {}
-
-#else
-
-bool StandardOutputFits(std::size_t size) {
-  struct rlimit limit;
-  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
-  // The position below must count what the stream still holds.
-  if (std::fflush(stdout) != 0) return true;
-  struct stat file;
-  if (::fstat(STDOUT_FILENO, &file) != 0 || !S_ISREG(file.st_mode)) return true;
-  const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-  const off_t at = flags >= 0 && (flags & O_APPEND) != 0 ? file.st_size : ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
-  if (at < 0) return true;
-  return static_cast<unsigned long long>(at) + size <= static_cast<unsigned long long>(limit.rlim_cur);
-}
-
-void FailWritesPastTheSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
-
-#endif
 
 namespace {
 

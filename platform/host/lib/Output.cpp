@@ -1,10 +1,13 @@
 #include "qvhost/Output.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "qvcompat/StandardOutput.h"
 #include "qvcompat/Tools.h"
 
 namespace qvhost {
@@ -19,20 +22,21 @@ void Check(bool written) {
   if (!written && g_writeError == 0) g_writeError = errno != 0 ? errno : EIO;
 }
 
-// Each command's answer is written whole in one piece, or not at all: after a
-// write that failed nothing more is written, and an answer the file-size
-// limit would cut is not begun.
+// A test's hook: QV_HOST_TEST_SIGNAL=<number> raises that signal once the
+// first piece of an answer is written, as one sent by another process
+// while the answer is written would be taken there.
+void BetweenPieces() {
+  static const char* const number = std::getenv("QV_HOST_TEST_SIGNAL");
+  if (number != nullptr && *number != '\0') std::raise(std::atoi(number));
+}
+
+// Each command's answer is written whole, or where standard output can be
+// put back (a regular file), not at all; after a write that failed nothing
+// more is written.
 void Write(const std::string& text) {
   if (g_closed || g_writeError != 0) return;
-  errno = 0;
-  // A write past the limit stores what fits and fails: the answer would be
-  // left cut, perhaps just before its last line end, where it looks whole.
-  if (!qvcompat::StandardOutputFits(text.size())) {
-    g_writeError = EFBIG;
-    return;
-  }
-  Check(std::fwrite(text.data(), 1, text.size(), stdout) == text.size());
-  Check(std::fflush(stdout) == 0);
+  const int error = qvcompat::WriteAnswer(text.data(), text.size(), BetweenPieces);
+  if (error != 0) g_writeError = error;
 }
 
 // Texts the library wrote are not always UTF-8; such bytes print replaced.

@@ -15,6 +15,7 @@
 
 #include "orvexp/Initialization.h"
 #include "qvcompat/Platform.h"
+#include "qvcompat/StandardOutput.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
 #include "qvhost/Loader.h"
@@ -594,9 +595,10 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A write past a file-size limit then fails (EFBIG) and is reported as any
-  // other failed write is, rather than ending the program without a word.
-  qvcompat::FailWritesPastTheSizeLimit();
+  // A write past a file-size limit (EFBIG), or to a pipe whose reader has
+  // gone (EPIPE), then fails and is reported as any other failed write is,
+  // rather than ending the program without a word.
+  qvcompat::ReportFailedWrites();
   int status;
   try {
     status = Main(argc, argv);

@@ -24,14 +24,6 @@ int RunProcess(const std::vector<std::string>& argv, const std::string& outPath,
 // number), empty after one that gave a status.
 std::string RunProcessFailure();
 
-// Whether `size` more bytes fit under the process's file-size limit where
-// standard output is a regular file (always, elsewhere and on Windows).
-bool StandardOutputFits(std::size_t size);
-
-// Makes a write past the file-size limit fail (EFBIG) rather than end the
-// process with a signal; nothing where there is no such signal.
-void FailWritesPastTheSizeLimit();
-
 // True when `path` names a directory.
 bool IsDirectory(const char* path);
 // True when `path` names a regular file (after links).

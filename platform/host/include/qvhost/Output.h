@@ -11,9 +11,11 @@ namespace qvhost {
 // `message` with each word past 200 characters cut to its start and its length.
 std::string CutLongWords(const std::string& message);
 
-// Writes to standard output, each text whole or not at all (nothing after a
-// write that failed, nothing that a file-size limit would cut); a failed or
-// refused write is remembered for FinishOutput.
+// Writes to standard output, each text whole or, where standard output is a
+// regular file, not at all: a write that fails, or SIGTERM, SIGINT or SIGHUP
+// before the text is whole, leaves the file as the text found it (a pipe's
+// reader may have had a first part). Nothing is written after a write that
+// failed, which is remembered for FinishOutput.
 void PrintJson(const nlohmann::json& document);
 void PrintJson(const nlohmann::ordered_json& document);
 void PrintText(const char* text);
@@ -21,7 +23,8 @@ void PrintText(const char* text);
 // Flushes and closes standard output at the end of a command. When some
 // write failed (a full disk, a closed or read-only descriptor), says so on
 // standard error and returns 1 in place of a status of 0; otherwise returns
-// `status`. A write refused by a file-size limit is such a failure.
+// `status`. A write refused by a file-size limit, or to a pipe whose reader
+// has gone, is such a failure.
 int FinishOutput(int status);
 
 // Writes "qvhost: <message>" to standard error; returns the exit status 1.

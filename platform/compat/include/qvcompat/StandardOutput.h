@@ -1,0 +1,31 @@
+// Writing the host's answers to standard output, each whole or, where it can
+// be taken back, not at all. Only the host program and the tests use this;
+// the model library never includes this header.
+#pragma once
+
+#include <cstddef>
+
+namespace qvcompat {
+
+// Makes a write that cannot be done fail with an error number rather than
+// end the process with a signal: one past the file-size limit (EFBIG), or
+// one to a pipe whose reader has gone (EPIPE). Call once, at the start.
+void ReportFailedWrites();
+
+// Writes `size` bytes to standard output as one answer (the C stream is
+// flushed first). Returns 0, or the error number of the write that failed.
+//
+// Where standard output is a regular file, a write that fails, or SIGTERM,
+// SIGINT or SIGHUP arriving before the answer is whole, puts the file back
+// as it was when the answer began: its size, the bytes the answer wrote over
+// (when the file is open for reading too) and the position; the signal then
+// ends the process as it would have. A pipe or a device cannot be taken
+// back: its reader may have had any first part of the answer.
+//
+// `betweenPieces`, when given, is called after each piece of the answer but
+// the last (pieces of kAnswerPiece bytes): a test's moment to send a signal.
+int WriteAnswer(const char* data, std::size_t size, void (*betweenPieces)() = nullptr);
+
+constexpr std::size_t kAnswerPiece = std::size_t(1) << 14;
+
+}  // namespace qvcompat
