@@ -11,16 +11,21 @@ namespace props {
 namespace {
 namespace composition {
 
-// Once the sum is off: only where every element is fixed. Within typing of 1
-// the fractions are scaled to sum to 1, else refused.
+// Once the sum is off: only where every element is fixed. Typed fractions
+// within typing of 1 are scaled to sum to 1, else refused. Values a model
+// gave are its own to keep: taken within the rounding of its arithmetic.
 QV_RARE bool Settle(Walker& w, const JTValue& members, MoleFractions& z, double sum, int given,
                     const QV_Containable& model, const char* containerId) {
   const auto elements = z.Elements(members);
   const int n = elements.Count();
-  for (int k = 0; k < n; ++k)
+  bool typed = true;
+  for (int k = 0; k < n; ++k) {
     if (!elements[k].IsFixed()) return true;
+    typed = typed && elements[k].Source() == QV_SOURCE_USER;
+  }
+  if (!typed && std::fabs(sum - 1.0) <= kCompositionRounding) return true;
   const ShownName label = Label(model, containerId);
-  if (std::fabs(sum - 1.0) <= kCompositionTyping * given) {
+  if (typed && std::fabs(sum - 1.0) <= kCompositionTyping * given) {
     bool taken = true;
     for (int k = 0; k < n && taken; ++k) {
       JTValue scaled;

@@ -19,6 +19,9 @@ namespace props {
 // Round-off of summing fractions typed in decimal, per element other than 0:
 // a sum within it is 1, and left exactly as given.
 constexpr double kCompositionRoundOff = 1e-15;
+// Fractions a model gave (not typed): the rounding of its arithmetic, as
+// they were always taken, unscaled.
+constexpr double kCompositionRounding = 1e-6;
 // Typing to 4 decimals, per element other than 0: each typed fraction lies
 // within a unit of its last place of what was meant, rounded or cut short
 // (0.3333 x 3 is 1e-4 short, within 3e-4; 0.6666 and 0.3333 within 2e-4;
@@ -26,9 +29,10 @@ constexpr double kCompositionRoundOff = 1e-15;
 constexpr double kCompositionTyping = 1e-4;
 
 // True where `z` over `members` may be solved: some element is free (fed by
-// a port, solved), the sum lies within round-off of 1, or within typing of
-// 1, when every element is divided by the sum (the user's value, once, with
-// a warning naming the sum). Otherwise the operation fails with "<model>:
+// a port, solved), the sum lies within round-off of 1, or, typed, within
+// typing of 1, when every element is divided by the sum (the user's value,
+// once, with a warning naming the sum); given by a model, within its
+// rounding. Otherwise the operation fails with "<model>:
 // the fixed composition <path> sums to <s>, not 1". Checked when the
 // structure is counted and at every evaluation (a value changed since); the
 // other passes take it as sound.
