@@ -25,5 +25,24 @@ inline void ReportUnmatchedOption(const QV_Containable& model, const char* conta
   JtPrint(0, "%s", text);
 }
 
+// The routines know water by its databank name, compared as they compare
+// names (any case).
+inline bool IsWater(const char* component) {
+  QV_StrSetValue water(static_cast<const char*>(nullptr));
+  water += "WATER";
+  return component != nullptr && water.Contains(component);
+}
+
+// "<model>: WATERID "<id>" is not water; <consequence>", once, at severity
+// 0, where WATERID names another component.
+inline void ReportWaterIdNotWater(const QV_Containable& model, const char* containerId, const char* id,
+                                  const char* consequence) {
+  if (id == nullptr || IsWater(id)) return;
+  char text[512];
+  std::snprintf(text, sizeof text, "%s: WATERID \"%s\" is not water; %s", Label(model, containerId).text, id,
+                consequence);
+  JtPrint(0, "%s", text);
+}
+
 }  // namespace props
 }  // namespace qv

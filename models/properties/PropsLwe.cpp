@@ -169,6 +169,12 @@ void QV_PROPS_LWE::Describe(qv::Walker& w) {
            Label(*this, QV_ContainerId()).text, water != nullptr ? water : "");
     return;
   }
+  // Liquid 2 takes water's properties (MWW, the water routines) whatever
+  // WATERID names.
+  w.At(qv::Walker::When::Counting, [&] {
+    ReportWaterIdNotWater(*this, QV_ContainerId(), water,
+                          "liquid 2 holds it with water's properties (MWW and the water routines)");
+  });
   if (!SplitFeedSumsToOne(w, *this)) return;
   const Phase liquid1{list, T, P, X1};
   const PolymerInputs polymer{ZMOMC, SFLOWC, SEGMENTS, SMOMC};

@@ -105,6 +105,15 @@ TEST(FlashCauses, MessagesNameTheCause) {
                  {"the enthalpy 1000 GJ/kmol is outside what the flash reaches at 1 bar"},
                  true},
            Cause{"PROPS_FLASH2W", [&] { return waterId("BENZENE"); }, false, {"WATERID \"BENZENE\" is not water"}},
+           Cause{"PROPS_FLASH2W",
+                 [&] {
+                   json c = waterId("BENZENE");
+                   c["set"]["FLASHBASIS"] = "Procedure";
+                   return c;
+                 },
+                 false,
+                 {"WATERID \"BENZENE\" is not water; the procedure forms' flash routines form the free-water liquid "
+                  "from WATER"}},
            Cause{"PROPS_FLASH2W", [&] { return waterId("water"); }, false, {}},
        }) {
     const json c = k.make();

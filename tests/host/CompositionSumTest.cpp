@@ -1,10 +1,12 @@
 // A composition the case fixes whole (a flash's Z, a bubble point's X, a dew
 // point's Y) that does not sum to 1 is refused by the model before anything
-// is solved, in every form, naming the composition and its sum; within
-// rounding of 1 the case runs, and a composition the solve gives an element
-// of is not checked.
+// is solved, in every form, naming the composition and its sum; within what
+// typed rounding explains it is scaled to 1, with a warning, and a
+// composition the solve gives an element of is not checked. The host warns
+// of every other fixed composition off 1.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +17,7 @@
 
 #include "models/flash/PropsFlash2Ext.h"
 #include "qvcompat/Tools.h"
+#include "qvhost/Case.h"
 #include "qvhost/Loader.h"
 #include "support/FlashCases.h"
 #include "support/Harness.h"
@@ -133,12 +136,12 @@ void ExpectRefused(const json& c, const std::string& composition, const char* su
 
 TEST(CompositionSum, EveryFlashAndSaturationPointRefusesAFixedCompositionOffOne) {
   for (const Variant& v : kVariants) {
-    for (const double sum : {0.6, 1.5}) {
+    for (const double sum : {0.6, 0.99, 1.5}) {
       json c = CaseOf(v);
       SCOPED_TRACE(std::string(c["model"]) + " " + v.example + (v.basis ? std::string(" ") + v.basis : "") + " sum " +
                    std::to_string(sum));
       c["fix"][v.composition] = Summing(c["fix"][v.composition], sum);
-      ExpectRefused(c, v.composition, sum < 1.0 ? "0.6" : "1.5");
+      ExpectRefused(c, v.composition, sum == 0.6 ? "0.6" : sum == 0.99 ? "0.99" : "1.5");
     }
   }
 }
@@ -156,6 +159,148 @@ TEST(CompositionSum, WithinRoundingOfOneSolves) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(json::parse(run.out)["converged"].get<bool>());
   }
+}
+
+// The numbers of two answers' variables agree to the solve's precision.
+void ExpectNear(const json& got, const json& want, const std::string& at) {
+  if (want.is_number()) {
+    const double w = want.get<double>();
+    EXPECT_NEAR(got.get<double>(), w, 1e-7 * std::fabs(w) + 1e-9) << at;
+  } else if (want.is_object()) {
+    for (const auto& item : want.items()) ExpectNear(got.at(item.key()), item.value(), at + "." + item.key());
+  }
+}
+
+bool HasWarning(const json& answer, const std::string& text) {
+  for (const auto& w : answer["warnings"])
+    if (w.get<std::string>().find(text) != std::string::npos) return true;
+  return false;
+}
+
+// Sums that typing explains are scaled to 1 before the solve: thirds typed
+// to 6 and to 4 decimals, two thirds cut short, a dew point's vapour 1e-6
+// short (which stopped "unstable" as given) and an all-vapour flash's feed
+// 5e-7 over (which stopped "undetermined"). The answer is the scaled
+// fractions' own, bit for bit, and the exact fractions' to the solve's
+// precision; a warning names the sum as typed.
+TEST(CompositionSum, TypedRoundingIsScaledToOne) {
+  struct Typed {
+    const char* example;
+    std::vector<double> typed;  // in the order of the case's components
+    std::vector<double> exact;
+    const char* sum;
+    double vf = -1.0;  // VF fixed instead of the example's where not negative
+  };
+  const std::vector<double> sixths{0.333333, 0.333333, 0.333333}, fourths{0.3333, 0.3333, 0.3333},
+      thirds{1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0};
+  const std::vector<double> twoThirds{0.6666, 0.3333}, exactTwoThirds{2.0 / 3.0, 1.0 / 3.0};
+  for (const Typed& t : {
+           Typed{"flash2-hydrocarbons-tp", sixths, thirds, "0.999999"},
+           Typed{"flash2-hydrocarbons-tp", fourths, thirds, "0.9999"},
+           Typed{"flash2-hydrocarbons-procedure", fourths, thirds, "0.9999"},
+           Typed{"flash2w-water-alkanes-tp", fourths, thirds, "0.9999"},
+           Typed{"flash3-water-toluene-boiling", twoThirds, exactTwoThirds, "0.9999"},
+           Typed{"flash3-water-toluene-boiling-procedure", twoThirds, exactTwoThirds, "0.9999"},
+           Typed{"props_lwe_water_aromatics", fourths, thirds, "0.9999"},
+           Typed{"bub2-hydrocarbons", sixths, thirds, "0.999999"},
+           Typed{"dew2-hydrocarbons", {0.4 * 0.999999, 0.4 * 0.999999, 0.2 * 0.999999}, {0.4, 0.4, 0.2}, "0.999999"},
+           Typed{"flash2-hydrocarbons-pv",
+                 {0.4 * 1.0000005, 0.4 * 1.0000005, 0.2 * 1.0000005},
+                 {0.4, 0.4, 0.2},
+                 "1.0000005",
+                 1.0},
+       }) {
+    SCOPED_TRACE(std::string(t.example) + " sum " + t.sum);
+    const json example = Example(t.example);
+    const char* key = example["fix"].contains("Z") ? "Z" : example["fix"].contains("X") ? "X" : "Y";
+    const auto given = [&](const std::vector<double>& z) {
+      json c = example;
+      if (t.vf >= 0.0) c["fix"]["VF"] = t.vf;
+      for (std::size_t i = 0; i < z.size(); ++i) c["fix"][key][c["components"][i].get<std::string>()] = z[i];
+      return c;
+    };
+    double sum = 0.0;
+    for (const double x : t.typed) sum += x;
+    std::vector<double> scaled;
+    for (const double x : t.typed) scaled.push_back(x / sum);
+
+    const HostRun typed = RunCase(given(t.typed));
+    ASSERT_EQ(typed.status, 0) << typed.err;
+    const json answer = json::parse(typed.out);
+    EXPECT_TRUE(answer["converged"].get<bool>()) << typed.out;
+    EXPECT_TRUE(HasWarning(answer, std::string("the fixed composition ") + key + " sums to " + t.sum +
+                                       "; taken as typed rounding and scaled to sum to 1"))
+        << answer["warnings"].dump();
+
+    const HostRun asScaled = RunCase(given(scaled));
+    ASSERT_EQ(asScaled.status, 0) << asScaled.err;
+    const json scaledAnswer = json::parse(asScaled.out);
+    EXPECT_EQ(answer["variables"], scaledAnswer["variables"]);
+    EXPECT_EQ(answer["iterations"], scaledAnswer["iterations"]);
+    EXPECT_FALSE(HasWarning(scaledAnswer, "sums to")) << scaledAnswer["warnings"].dump();
+
+    const HostRun exact = RunCase(given(t.exact));
+    ASSERT_EQ(exact.status, 0) << exact.err;
+    ExpectNear(answer["variables"], json::parse(exact.out)["variables"], "");
+  }
+}
+
+// Every other composition fixed whole and off 1 beyond round-off draws the
+// host's warning, naming it and its sum: each phase's row of the reactor's
+// two-index Z, a vapour's Y the property model takes as given, and a feed's
+// Z left at its defaults of 1 each.
+TEST(CompositionSum, TheHostWarnsOfEveryOtherCompositionOffOne) {
+  struct Off {
+    const char* example;
+    void (*change)(json&);
+    const char* warning;
+  };
+  for (const Off& k : {
+           Off{"reaction-gas-reactor",
+               [](json& c) {
+                 for (auto& x : c["fix"]["IRXNMODEL"]["Z"].items())
+                   if (x.key().rfind("Vapor,", 0) == 0) x.value() = x.value().get<double>() * 2.0;
+               },
+               "the fixed composition IRXNMODEL.Z of Vapor sums to 2, not 1"},
+           Off{"reaction-gas-reactor", [](json& c) { c["fix"]["IRXNMODEL"]["Z"]["Liquid,WATER"] = 0.25; },
+               "the fixed composition IRXNMODEL.Z of Liquid sums to 1.2, not 1"},
+           Off{"props_vapor_air",
+               [](json& c) {
+                 for (auto& x : c["fix"]["Y"]) x = x.get<double>() * (1.0 + 1e-9);
+               },
+               "the fixed composition Y sums to 1.000000001, not 1"},
+           Off{"fennix-feed", [](json& c) { c["fix"]["EXPORT"].erase("Z"); },
+               "the composition EXPORT.Z was left at its defaults, which sum to 2, not 1"},
+       }) {
+    SCOPED_TRACE(std::string(k.example) + ": " + k.warning);
+    json example = Example(k.example);
+    // The reactor's configuration, in the case: its file lies beside the example.
+    if (example.contains("structures"))
+      example["structures"] = json::parse(Read(Beside("examples/" + example["structures"].get<std::string>())));
+    const HostRun given = RunCase(example);
+    ASSERT_EQ(given.status, 0) << given.err;
+    EXPECT_EQ(json::parse(given.out)["warnings"], json::array());
+    json c = example;
+    k.change(c);
+    const HostRun run = RunCase(c);
+    EXPECT_NE(run.err.find(std::string("qvhost: warning: ") + k.warning + "\n"), std::string::npos) << run.err;
+  }
+}
+
+// A stream's pressure fixed by its model and given no value is the type's
+// 1 Pa, which no one meant.
+TEST(CompositionSum, AStreamsPressureLeftAtItsDefaultIsNamed) {
+  json c = Example("fennix-feed");
+  {
+    qvtest::ModelSystem s("FENNIXFEED", c);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    EXPECT_EQ(qvhost::StreamDefaultWarnings(s.Host()), std::vector<std::string>());
+  }
+  c["fix"]["EXPORT"].erase("P");
+  qvtest::ModelSystem s("FENNIXFEED", c);
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  EXPECT_EQ(qvhost::StreamDefaultWarnings(s.Host()),
+            std::vector<std::string>{"the stream EXPORT's P was left at its default 1 Pa"});
 }
 
 // A composition with an element the solve gives is no fixed composition: the

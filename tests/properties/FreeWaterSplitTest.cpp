@@ -144,6 +144,23 @@ TEST(FreeWaterSplit, WaterIdOutsideTheListFailsWithAMessage) {
   EXPECT_TRUE(run.HasMessage("WATERID \"H2O\"")) << ::testing::PrintToString(run.Messages());
 }
 
+// WATERID naming another component of the list: liquid 2 holds it, with
+// water's properties, and the model says so on either path; water itself,
+// in any case, draws nothing.
+TEST(FreeWaterSplit, WaterIdThatIsNotWaterIsNamed) {
+  for (const json& set : {json{{"PROPMODE", "Rigorous"}}, json::object()})
+    for (const char* id : {"TOLUENE", "water"}) {
+      SCOPED_TRACE(set.dump() + " " + id);
+      json c = SplitCase(set, false);
+      c["globals"] = {{"WATERID", id}};
+      ModelSystem run(qvtest::kCaseModel, c);
+      EXPECT_TRUE(run.Ok()) << run.Error();
+      EXPECT_EQ(run.HasMessage("WATERID \"TOLUENE\" is not water; liquid 2 holds it with water's properties"),
+                std::string(id) == "TOLUENE")
+          << ::testing::PrintToString(run.Messages());
+    }
+}
+
 // Assignments: the globals first, the options from them, MWL2 from MWW, EFF
 // fixed at 1, compositions 1/N.
 TEST(FreeWaterSplit, Assignments) {

@@ -333,12 +333,6 @@ bool WaterIsComponent(Walker& w, const FreeWater& f, const QV_Containable& model
 // water from it whatever WATERID names.
 constexpr const char* kWater = "WATER";
 
-bool IsWater(const char* component) {
-  QV_StrSetValue water(static_cast<const char*>(nullptr));
-  water += kWater;
-  return component != nullptr && water.Contains(component);
-}
-
 // The procedure forms hand the list to the flash routines, which have no
 // free water to form without water in it.
 bool WaterIsListed(Walker& w, const FreeWater& f, const QV_Containable& model, const char* containerId) {
@@ -350,17 +344,18 @@ bool WaterIsListed(Walker& w, const FreeWater& f, const QV_Containable& model, c
   return false;
 }
 
-// The free water takes water's properties (MWW, the water routines) whatever
-// WATERID names: another component solves, but not as itself. Said once per
-// structure.
-void WarnIfWaterIdIsNotWater(Walker& w, const FreeWater& f, const QV_Containable& model, const char* containerId) {
-  const char* id = f.WATERID.fv();
-  if (id == nullptr || IsWater(id)) return;
+// The equation forms give the free water water's properties (MWW, the water
+// routines) whatever WATERID names: another component solves, but not as
+// itself. The procedure forms' routines form it from water alone. Said once
+// per structure.
+void WarnIfWaterIdIsNotWater(Walker& w, const FreeWater& f, bool procedure, const QV_Containable& model,
+                             const char* containerId) {
   w.At(Walker::When::Counting, [&] {
-    JtPrint(0,
-            "%s: WATERID \"%s\" is not water; the free-water liquid holds it with water's properties (MWW and "
-            "the water routines)",
-            props::Label(model, containerId).text, id);
+    props::ReportWaterIdNotWater(
+        model, containerId, f.WATERID.fv(),
+        procedure ? "the procedure forms' flash routines form the free-water liquid from WATER whatever WATERID "
+                    "names"
+                  : "the free-water liquid holds it with water's properties (MWW and the water routines)");
   });
 }
 
@@ -388,8 +383,8 @@ void DescribeFreeWater(Walker& w, const FreeWater& f, const RoleList<FreeWaterRo
       if (!WaterIsListed(w, f, model, containerId)) return false;
     } else {
       if (!WaterIsComponent(w, f, model, containerId)) return false;
-      WarnIfWaterIdIsNotWater(w, f, model, containerId);
     }
+    WarnIfWaterIdIsNotWater(w, f, now.procedure, model, containerId);
     return FeedSumsToOne(w, f.flash, model, containerId);
   };
   WalkTable(w, list, now, firstGroup, ready, [&](FreeWaterRole role, const Site& site) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "orvexp/Host.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
 
@@ -18,10 +19,6 @@ std::string Number(double x) {
   return text;
 }
 
-}  // namespace
-
-namespace {
-
 // The Z of a port the flowsheet simulator takes as a mole-fraction port (its
 // EXPORTAS): mole fractions, though its variables carry no quantity.
 bool ExportedMoleFractions(QV_Matrix& array) {
@@ -32,48 +29,114 @@ bool ExportedMoleFractions(QV_Matrix& array) {
          qvcompat::StrICmp(as->String(), "MoleFractionPort") == 0;
 }
 
+bool Fractions(QV_VarParam& value, QV_Matrix& array) {
+  const std::string quantity = value.PhysicalQuantity() ? value.PhysicalQuantity() : "";
+  return quantity == "MoleFraction" || quantity == "MassFraction" || ExportedMoleFractions(array);
+}
+
+// Where a value came from: never given (the type's default), a model's
+// statement, or the user.
+QV_AssignSource ValueSource(const QV_VarParam& value) { return value.Source(); }
+
+bool IsComponent(const std::string& name) {
+  const QV_ComponentList* list = QV_Host::Instance().DefaultList();
+  return list != nullptr && list->Components().Contains(name.c_str());
+}
+
 }  // namespace
 
 std::vector<std::string> CompositionWarnings(System& system) {
-  // Per one-index array of mole or mass fractions: the sum, and whether every
-  // element is fixed.
+  // Per composition (a one-index array of mole or mass fractions, or one row
+  // of a two-index one over phases and components): the sum, and who fixed
+  // and gave its elements.
   struct Composition {
     std::string path;
     double sum = 0.0;
+    int given = 0;  // elements other than 0
     bool allFixed = true;
     bool userFixed = false;
+    bool stream = false;   // a port's
+    bool defaults = true;  // every value the type's default
   };
   std::vector<Composition> seen;
-  const std::size_t none = std::size_t(-1);
-  std::map<const QV_Containable*, std::size_t> index;  // array -> its composition, or none
+  std::map<std::string, std::size_t> index;  // path -> its composition
   TreeVisitor visitor;
   visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
     auto* array = dynamic_cast<QV_Matrix*>(value.Owner());
-    if (array == nullptr || array->Dimensions() != 1 || keys.size() < 2) return;
-    auto found = index.find(array);
-    if (found == index.end()) {
-      const std::string quantity = value.PhysicalQuantity() ? value.PhysicalQuantity() : "";
-      const bool fractions = quantity == "MoleFraction" || quantity == "MassFraction" || ExportedMoleFractions(*array);
-      found = index.emplace(array, fractions ? seen.size() : none).first;
-      if (fractions) {
-        std::string path;
-        for (std::size_t i = 0; i + 1 < keys.size(); ++i) path += (i ? "." : "") + keys[i];
-        seen.push_back({path});
-      }
+    if (array == nullptr || keys.size() < 2 || !Fractions(value, *array)) return;
+    std::string path;
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) path += (i ? "." : "") + keys[i];
+    if (array->Dimensions() == 2) {
+      // Each phase's fractions are a composition of their own: the index
+      // that is not the components names it.
+      const std::string& key = keys.back();
+      const std::string::size_type comma = key.find(',');
+      if (comma == std::string::npos) return;
+      const std::string first = key.substr(0, comma), second = key.substr(comma + 1);
+      if (IsComponent(second))
+        path += " of " + first;
+      else if (IsComponent(first))
+        path += " of " + second;
+      else
+        return;
+    } else if (array->Dimensions() != 1) {
+      return;
     }
-    if (found->second == none) return;
+    auto found = index.find(path);
+    if (found == index.end()) {
+      found = index.emplace(path, seen.size()).first;
+      seen.push_back({path});
+      seen.back().stream = array->Owner() != nullptr && array->Owner()->IsAPort();
+    }
     Composition& c = seen[found->second];
     c.sum += value.Real();
+    if (value.Real() != 0.0) ++c.given;
     c.allFixed = c.allFixed && value.IsFixed();
-    // A composition the models fix is theirs, not the user's mistake.
+    // A composition the models fix is theirs, not the user's mistake, unless
+    // it is a stream's that no one gave a value at all.
     auto* variable = dynamic_cast<QV_Variable*>(&value);
     c.userFixed = c.userFixed || (variable != nullptr && variable->SPEC().Source() == QV_SOURCE_USER);
+    c.defaults = c.defaults && ValueSource(value) <= QV_SOURCE_TYPE;
   };
   WalkTree(system.Top(), visitor);
   std::vector<std::string> warnings;
-  for (const Composition& c : seen)
-    if (c.allFixed && c.userFixed && std::fabs(c.sum - 1.0) > 1e-6)
+  for (const Composition& c : seen) {
+    // Off by more than the round-off of summing typed decimals in binary:
+    // the same bound as the models' (models/common/Composition.h).
+    if (!c.allFixed || !(std::fabs(c.sum - 1.0) > 1e-15 * (c.given > 1 ? c.given : 1))) continue;
+    if (c.userFixed)
       warnings.push_back("the fixed composition " + c.path + " sums to " + Number(c.sum) + ", not 1");
+    else if (c.defaults && c.stream)
+      warnings.push_back("the composition " + c.path + " was left at its defaults, which sum to " + Number(c.sum) +
+                         ", not 1");
+  }
+  return warnings;
+}
+
+std::vector<std::string> StreamDefaultWarnings(System& system) {
+  std::vector<std::string> warnings;
+  TreeVisitor visitor;
+  visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
+    // A stream's fixed pressure that no one gave: the type's 1 Pa is no
+    // pressure anyone meant. An exported port's variables carry no quantity
+    // nor unit: the flowsheet simulator's are SI.
+    QV_Containable* port = value.Owner();
+    if (keys.size() < 2 || port == nullptr || !port->IsAPort() || qvcompat::StrICmp(keys.back().c_str(), "P") != 0 ||
+        !value.IsFixed() || ValueSource(value) > QV_SOURCE_TYPE)
+      return;
+    const std::string quantity = value.PhysicalQuantity() ? value.PhysicalQuantity() : "";
+    std::string unit = value.BaseUnit() ? value.BaseUnit() : "";
+    const auto* exported = dynamic_cast<const QV_VarParam*>(FindChild(*port, "EXPORTAS"));
+    if (quantity.empty() && exported != nullptr)
+      unit = "Pa";
+    else if (quantity != "Pressure")
+      return;
+    std::string path;
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) path += (i ? "." : "") + keys[i];
+    warnings.push_back("the stream " + path + "'s " + keys.back() + " was left at its default " + Number(value.Real()) +
+                       (unit.empty() ? "" : " " + unit));
+  };
+  WalkTree(system.Top(), visitor);
   return warnings;
 }
 

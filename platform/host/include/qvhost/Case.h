@@ -55,9 +55,13 @@ void SetUpCase(System& system, const nlohmann::json& document, const std::string
                const std::string& caseDirectory = "");
 
 // Warnings about the set-up system: a composition (a one-index array of mole
-// or mass fractions) whose elements are all fixed, some by the user, and do
-// not sum to 1.
+// or mass fractions, or each phase's row of a two-index one) whose elements
+// are all fixed, some by the user or none given a value, and do not sum to 1
+// beyond round-off.
 std::vector<std::string> CompositionWarnings(System& system);
+// Warnings about the set-up system: a stream's fixed pressure left at its
+// type's default.
+std::vector<std::string> StreamDefaultWarnings(System& system);
 // Every warning of a set-up system: the structures a reference made because
 // the case gave none of that name, then CompositionWarnings.
 std::vector<std::string> CaseWarnings(System& system);
