@@ -301,6 +301,10 @@ TEST(CompositionSum, AStreamsPressureLeftAtItsDefaultIsNamed) {
   ASSERT_TRUE(s.Ok()) << s.Error();
   EXPECT_EQ(qvhost::StreamDefaultWarnings(s.Host()),
             std::vector<std::string>{"the stream EXPORT's P was left at its default 1 Pa"});
+  // The host's answer says it too.
+  const HostRun run = RunCase(c);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(json::parse(run.out)["warnings"], json::array({"the stream EXPORT's P was left at its default 1 Pa"}));
 }
 
 // A composition with an element the solve gives is no fixed composition: the

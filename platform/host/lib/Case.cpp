@@ -802,6 +802,7 @@ std::vector<std::string> StructureCauses(System& system) {
 std::vector<std::string> CaseWarnings(System& system) {
   std::vector<std::string> warnings = StructureCauses(system);
   for (std::string& warning : CompositionWarnings(system)) warnings.push_back(std::move(warning));
+  for (std::string& warning : StreamDefaultWarnings(system)) warnings.push_back(std::move(warning));
   for (std::string& warning : system.ModelWarnings()) warnings.push_back(std::move(warning));
   return warnings;
 }
