@@ -170,13 +170,11 @@ TEST(CaseMessages, AStructuresFileThatIsNoFileSaysWhatItIs) {
     c["structures"] = structures;
     s.Write("real/" + name, c.dump());
   };
-  caseNaming("loop.json", "loop");
   caseNaming("dangling.json", "dangling");
   caseNaming("folder.json", "folder");
   caseNaming("missing.json", "absent.json");
   fs::create_directories(s.root / "real/folder");
-  if (!s.Link("real/loop", "loop") || !s.Link("real/dangling", "nothere.json") ||
-      !s.Link("other/missing.json", "../real/missing.json"))
+  if (!s.Link("real/dangling", "nothere.json") || !s.Link("other/missing.json", "../real/missing.json"))
     GTEST_SKIP() << "no symbolic links here";
   struct FileRow {
     const char* what;
@@ -185,9 +183,6 @@ TEST(CaseMessages, AStructuresFileThatIsNoFileSaysWhatItIs) {
   };
   const std::string head = "case: structures (";
   std::vector<FileRow> rows = {
-      {"a loop of links", "real/loop.json",
-       head + "loop): is not a file beside the case: cannot read " + s.Path("real/loop") + ": " +
-           qvcompat::ErrorText(ELOOP)},
       {"a link to nothing", "real/dangling.json",
        head + "dangling): is not a file beside the case: " + s.Path("real/dangling") +
            " is a link to nothere.json, which does not exist"},
@@ -199,6 +194,12 @@ TEST(CaseMessages, AStructuresFileThatIsNoFileSaysWhatItIs) {
            qvcompat::ErrorText(ENOENT)},
   };
 #if !QV_WINDOWS
+  // Where the system's own reasons (and devices and FIFOs) are POSIX ones.
+  caseNaming("loop.json", "loop");
+  ASSERT_TRUE(s.Link("real/loop", "loop"));
+  rows.push_back({"a loop of links", "real/loop.json",
+                  head + "loop): is not a file beside the case: cannot read " + s.Path("real/loop") + ": " +
+                      qvcompat::ErrorText(ELOOP)});
   caseNaming("device.json", "device");
   ASSERT_TRUE(s.Link("real/device", "/dev/null"));
   rows.push_back(

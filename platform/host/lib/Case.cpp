@@ -978,7 +978,9 @@ class PartHolders {
     std::vector<const Slot*> direct;
     for (const Slot& slot : slots_)
       if (Holds(slot, name)) direct.push_back(&slot);
-    if (direct.empty()) return text + ": no model of the library holds it (qvhost list names the models)";
+    if (direct.empty())
+      return text + (listed_ ? ": no model of the library holds it" : ": run the model that holds it") +
+             " (qvhost list names the models)";
     std::vector<std::string> shown;
     for (const Slot* slot : direct) shown.push_back(slot->owner + " as " + slot->property);
     text += ": " + NameSome(shown, 4) + (direct.size() == 1 ? " holds it" : " hold it");
@@ -1028,6 +1030,8 @@ class PartHolders {
         !ExportedModels((directory + "qvmodels" + qvcompat::ModuleSuffix()).c_str(), &exported, &error) ||
         std::find(exported.begin(), exported.end(), name) == exported.end())
       exported = {name};
+    else
+      listed_ = true;
     for (const std::string& c : exported) {
       QV_ModelType* model = Made(c);
       if (model != nullptr && !model->IsStructureType()) classes_.push_back(c);
@@ -1086,6 +1090,7 @@ class PartHolders {
 
   System& system_;
   bool read_ = false;
+  bool listed_ = false;  // the library's classes were read, not only the part's
   std::vector<std::string> classes_;
   std::map<std::string, QV_ModelType*> made_;
   std::vector<Slot> slots_;
