@@ -4,12 +4,14 @@
 // never from outside that file's directory.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
 
+#include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
 #include "qvhost/System.h"
 #include "support/Harness.h"
@@ -131,9 +133,12 @@ TEST(CaseFile, AStructuresFileIsTakenFromBesideTheRealCase) {
     EXPECT_TRUE(fs::equivalent(directory, s.root / "real")) << directory;
     EXPECT_EQ(CaseFileError(qvhost::ReadCase(row.path), directory), row.says);
   }
-  // The folder the link sits in holds no structures file of the case's.
+  // The folder the link sits in holds no structures file of the case's; the
+  // message names the path searched.
   EXPECT_EQ(CaseFileError(qvhost::ReadCase(s.Path("other/case.json")), s.Path("other")),
-            "case: structures (shared/methanol-reactions.json): is not a file beside the case");
+            "case: structures (shared/methanol-reactions.json): is not a file beside the case: cannot read " +
+                (s.root / "other/shared/methanol-reactions.json").lexically_normal().string() + ": " +
+                qvcompat::ErrorText(ENOENT));
   // A path that names no file keeps the directory it gives.
   EXPECT_EQ(qvhost::CaseDirectoryOf("nosuch/case.json"), "nosuch");
   EXPECT_EQ(qvhost::CaseDirectoryOf("case-nowhere.json"), "");

@@ -336,8 +336,11 @@ std::string NotFound(const Missing& m) {
   }
   const std::vector<std::string> names = NamesBelow(*m.parent, m.last, m.section);
   const std::string near = DidYouMean(m.key, names);
-  // Nothing near (TEMP for T): what there is, so that the name is found.
-  if (near.empty() && !names.empty() && m.last) return " (" + parent + " has " + NameSome(names, 16) + ")";
+  // Nothing near (TEMP for T): what there is, so that the name is found. On
+  // the way to a value, the objects a path may go through.
+  if (near.empty() && !names.empty())
+    return " (" + parent + (m.last ? " has " : " holds the objects ") + NameSome(names, 16) + ")";
+  if (near.empty() && !m.last) return " (" + parent + " holds no objects a path goes through)";
   return near;
 }
 
@@ -535,9 +538,21 @@ std::vector<std::string> Names(const json& list, const std::string& place,
   if (!list.is_array()) Fail(place, "needs a list of names");
   std::vector<std::string> names;
   std::unordered_set<std::string> seen;
+  // One species under two names ("BENZENE" and "C6H6", "N-HEXANE" and
+  // "N_HEXANE") would be two components of one substance, each with its own
+  // fractions: the species the routines know, by the name that gave it.
+  std::map<int, std::string> species;
   for (const json& entry : list) {
     if (!entry.is_string() || entry.get_ref<const std::string&>().empty()) Fail(place, "needs a list of names");
     const std::string& text = entry.get_ref<const std::string&>();
+    const int known = qvr::FindComponent(text.c_str());
+    if (known >= 0) {
+      auto found = species.emplace(known, text);
+      const std::string& before = found.first->second;
+      if (!found.second && Folded(before) != Folded(text))
+        Fail(place,
+             before + " and " + text + " name one species (" + qvr::Components()[known].name + "): give it once");
+    }
     if (check) check(text);
     if (!seen.insert(Folded(text)).second) Fail(place, text + " is given twice");
     names.push_back(text);
@@ -847,6 +862,29 @@ void SettleSizes(System& system, const json& document, const json* structures) {
   }
 }
 
+// Why the structures file `name` below `directory` is no regular file, as
+// the case file's own read says it (a loop of links, a FIFO, a directory),
+// naming the directory searched: through a link to the case, that of the
+// file the link names. A link to nothing names what it points at.
+std::string NotAFile(const std::string& directory, const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code failed;
+  fs::path where = directory.empty() ? fs::current_path(failed) : fs::path(directory);
+  const std::string path = (where / fs::path(name)).lexically_normal().string();
+  const fs::file_status link = fs::symlink_status(path, failed);
+  if (!failed && fs::is_symlink(link)) {
+    const fs::file_status target = fs::status(path, failed);
+    if (failed == std::errc::no_such_file_or_directory || (!failed && !fs::exists(target))) {
+      std::error_code unread;
+      const fs::path points = fs::read_symlink(path, unread);
+      return path + " is a link to " + (unread ? std::string("a file") : points.string()) + ", which does not exist";
+    }
+  }
+  std::string text, error;
+  if (qvcompat::ReadRegularFile(path.c_str(), kLargestCaseFile, &text, &error)) return path + " changed while read";
+  return error;
+}
+
 // The "structures" section: an object, or the name of a file beside the case
 // that holds one. The name stays below the case's directory: no absolute
 // path, no "..", a regular file.
@@ -870,7 +908,8 @@ json StructuresOf(const json& document, const std::string& caseDirectory) {
   // Every link of every component resolved, and the file it ends at still
   // below the case's directory.
   const std::string given = caseDirectory.empty() ? name : caseDirectory + "/" + name;
-  if (!qvcompat::IsRegularFile(given.c_str())) Fail(place, "is not a file beside the case");
+  if (!qvcompat::IsRegularFile(given.c_str()))
+    Fail(place, "is not a file beside the case: " + NotAFile(caseDirectory, name));
   std::string path, error;
   if (!qvcompat::ResolveBelow(caseDirectory, name, &path, &error)) Fail(place, error);
   json file = ReadCase(path);
@@ -910,6 +949,153 @@ void SetUpStructures(System& system, const json& document, const json& structure
   ApplyInPasses(settings, budget, settle, system, unreached);
   ApplyInPasses(values, budget, settle, system, unreached);
 }
+
+// A part of another model named as a case's model: what it reaches of the
+// model that holds it, and which models hold it (a sub-model, an array of
+// them, a holder "choose" fills), so that the case runs one of those.
+class PartHolders {
+ public:
+  explicit PartHolders(System& system) : system_(system) {}
+  PartHolders(const PartHolders&) = delete;
+  PartHolders& operator=(const PartHolders&) = delete;
+  ~PartHolders() {
+    for (auto& made : made_) made.second->Release();
+  }
+
+  // Empty unless `name` reaches an enclosing model's properties, which
+  // asks only the class itself: the library's other classes are read only
+  // for a part.
+  std::string Cause(const std::string& name) {
+    if (!system_.IsPartClass(name)) return "";
+    ReadClasses(name);
+    std::string text = name + " is a part of another model, not one a case runs by itself";
+    QV_ModelType* part = Made(name);
+    std::vector<std::string> reached;
+    for (int i = 0; part != nullptr && i < part->PropertyCount(); ++i)
+      if (auto* external = dynamic_cast<QV_ExternalBase*>(part->PropertyAt(i)))
+        if (external->Name() != nullptr) reached.emplace_back(external->Name());
+    if (!reached.empty()) text += " (it reaches " + NameSome(reached, 6) + " of the model that holds it)";
+    FindSlots();
+    std::vector<const Slot*> direct;
+    for (const Slot& slot : slots_)
+      if (Holds(slot, name)) direct.push_back(&slot);
+    if (direct.empty())
+      return text + (listed_ ? ": no model of the library holds it" : ": run the model that holds it") +
+             " (qvhost list names the models)";
+    std::vector<std::string> shown;
+    for (const Slot* slot : direct) shown.push_back(slot->owner + " as " + slot->property);
+    text += ": " + NameSome(shown, 4) + (direct.size() == 1 ? " holds it" : " hold it");
+    // The models a case can run that hold it, through other parts.
+    const std::vector<std::string> parts = system_.PartClasses(classes_);
+    auto isPart = [&](const std::string& c) { return std::find(parts.begin(), parts.end(), c) != parts.end(); };
+    std::vector<std::string> runnable, frontier{name}, seen{name};
+    while (!frontier.empty()) {
+      std::vector<std::string> next;
+      for (const std::string& held : frontier)
+        for (const Slot& slot : slots_) {
+          if (!Holds(slot, held) || std::find(seen.begin(), seen.end(), slot.owner) != seen.end()) continue;
+          seen.push_back(slot.owner);
+          (isPart(slot.owner) ? next : runnable).push_back(slot.owner);
+        }
+      frontier.swap(next);
+    }
+    if (runnable.empty()) return text + ", and no model a case runs holds that";
+    if (direct.size() == 1 && direct.front()->chosen && !isPart(direct.front()->owner))
+      return text + "; run " + direct.front()->owner + " with \"choose\": {\"" + direct.front()->property + "\": \"" +
+             name + "\"}";
+    return text + "; run " + NameSome(runnable, 4) + (runnable.size() == 1 ? ", which holds" : ", which hold") +
+           " it further in";
+  }
+
+ private:
+  // A property of class `owner` that holds a model of class `held` or of
+  // one derived from it; `chosen` where "choose" decides which.
+  struct Slot {
+    std::string owner, property, held;
+    bool chosen;
+  };
+
+  // The library's classes. The system keeps its library's path to itself:
+  // the export table read is that of the model library in the directory of
+  // the file that holds the model's factory, taken where it exports that
+  // model.
+  void ReadClasses(const std::string& name) {
+    if (read_) return;
+    read_ = true;
+    const ModelFactory factory = system_.FactoryOf(name);
+    if (factory == nullptr) return;
+    const std::string directory = qvcompat::ModuleDirectory(reinterpret_cast<const void*>(factory));
+    std::vector<std::string> exported;
+    std::string error;
+    if (directory.empty() ||
+        !ExportedModels((directory + "qvmodels" + qvcompat::ModuleSuffix()).c_str(), &exported, &error) ||
+        std::find(exported.begin(), exported.end(), name) == exported.end())
+      exported = {name};
+    else
+      listed_ = true;
+    for (const std::string& c : exported) {
+      QV_ModelType* model = Made(c);
+      if (model != nullptr && !model->IsStructureType()) classes_.push_back(c);
+    }
+  }
+
+  QV_ModelType* Made(const std::string& name) {
+    auto found = made_.find(name);
+    if (found != made_.end()) return found->second;
+    const ModelFactory factory = system_.FactoryOf(name);
+    QV_ModelType* model = factory != nullptr ? factory() : nullptr;
+    if (model != nullptr) made_.emplace(name, model);
+    return model;
+  }
+
+  // The class an array of models makes its elements of; "" for other arrays.
+  static std::string ElementClass(QV_Containable& array) {
+    auto* matrix = dynamic_cast<QV_Matrix*>(&array);
+    QV_Type* element = matrix != nullptr ? matrix->NewElement() : nullptr;
+    if (element == nullptr) return "";
+    const std::string held = element->IsModel() ? element->QV_DefaultDESCRIPTION() : "";
+    element->Destroy();
+    return held;
+  }
+
+  void FindSlots() {
+    for (const std::string& owner : classes_) {
+      QV_ModelType* model = Made(owner);
+      for (int i = 0; model != nullptr && i < model->PropertyCount(); ++i) {
+        QV_Containable* property = model->PropertyAt(i);
+        if (property == nullptr || property->Name() == nullptr) continue;
+        std::string held;
+        bool chosen = false;
+        if (auto* holder = dynamic_cast<QV_VirtualBase*>(property)) {
+          chosen = true;
+          QV_Type* standard = holder->NewDefaultVirtual();
+          if (standard == nullptr) continue;
+          held = standard->IsAnArray() ? ElementClass(*standard) : holder->VirtualBaseType();
+          standard->Destroy();
+        } else if (dynamic_cast<QV_ExternalBase*>(property) != nullptr || property->IsReference()) {
+          continue;
+        } else if (property->IsModel()) {
+          if (auto* type = dynamic_cast<QV_Type*>(property)) held = type->QV_DefaultDESCRIPTION();
+        } else if (property->IsAnArray()) {
+          held = ElementClass(*property);
+        }
+        if (!held.empty()) slots_.push_back({owner, property->Name(), held, chosen});
+      }
+    }
+  }
+
+  bool Holds(const Slot& slot, const std::string& name) {
+    QV_ModelType* model = Made(name);
+    return model != nullptr && slot.owner != name && model->ContainerDerivesFrom(slot.held.c_str());
+  }
+
+  System& system_;
+  bool read_ = false;
+  bool listed_ = false;  // the library's classes were read, not only the part's
+  std::vector<std::string> classes_;
+  std::map<std::string, QV_ModelType*> made_;
+  std::vector<Slot> slots_;
+};
 
 // What SetUpCase does once the case's keys and model name are checked.
 void SetUpSteps(System& system, const json& document, const std::string& name, const std::string& caseDirectory,
@@ -1013,14 +1199,30 @@ void CheckComponentNames(const json& document) {
   });
 }
 
+namespace {
+// Sets the system up from the case for the model `name`.
+void SetUpModel(System& system, const json& document, const std::string& name, const std::string& caseDirectory);
+}  // namespace
+
 void SetUpCase(System& system, const json& document, const std::string& model, const std::string& caseDirectory) {
   if (!document.is_object()) throw HostError("case: needs a JSON object");
   for (const auto& item : document.items()) {
     bool known = false;
-    for (const char* key : kKeys) known = known || item.key() == key;
-    if (!known)
-      throw HostError("case: unknown key \"" + item.key() + "\"" +
-                      DidYouMean(item.key(), std::vector<std::string>(std::begin(kKeys), std::end(kKeys))));
+    const char* otherCase = nullptr;
+    for (const char* key : kKeys) {
+      known = known || item.key() == key;
+      if (qvcompat::StrICmp(item.key().c_str(), key) == 0) otherCase = key;
+    }
+    if (known) continue;
+    // The keys, unlike the names of the models' properties, are compared as
+    // written: one in other letters is named as such.
+    if (otherCase != nullptr)
+      throw HostError("case: unknown key \"" + item.key() +
+                      "\": the case's keys are written in lower case; did you mean " + otherCase + "?");
+    const std::vector<std::string> keys(std::begin(kKeys), std::end(kKeys));
+    const std::string near = DidYouMean(item.key(), keys);
+    throw HostError("case: unknown key \"" + item.key() + "\"" +
+                    (near.empty() ? " (a case's keys are " + NameSome(keys, keys.size()) + ")" : near));
   }
   std::string name = model;
   if (name.empty()) {
@@ -1030,6 +1232,19 @@ void SetUpCase(System& system, const json& document, const std::string& model, c
     name = found->get<std::string>();
   }
 
+  // A part that reaches an enclosing model's properties, named as the
+  // case's model, could never find them: refused before anything else. A
+  // name the caller gives (a test's model inside its own) is taken as given.
+  if (model.empty()) {
+    const std::string part = PartHolders(system).Cause(ClassName(system, name));
+    if (!part.empty()) Fail("model", part);
+  }
+  SetUpModel(system, document, name, caseDirectory);
+}
+
+namespace {
+
+void SetUpModel(System& system, const json& document, const std::string& name, const std::string& caseDirectory) {
   Unreached unreached;
   try {
     SetUpSteps(system, document, name, caseDirectory, &unreached);
@@ -1061,6 +1276,8 @@ void SetUpCase(System& system, const json& document, const std::string& model, c
   throw HostError("case: " + (cause.empty() ? "" : cause + "; what failed then: ") + unreached.place + ": " +
                   unreached.what);
 }
+
+}  // namespace
 
 namespace {
 

@@ -1,0 +1,222 @@
+// What a case that cannot be set up is told: the cause, in the case's own
+// terms, and what to do. Each case is set up as qvhost sets it up (the
+// component check, then the case from the directory of the real file).
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <system_error>
+
+#include "qvcompat/Platform.h"
+#include "qvcompat/Tools.h"
+#include "qvhost/Case.h"
+#include "qvhost/System.h"
+#include "support/Harness.h"
+
+#if !QV_WINDOWS
+#include <sys/stat.h>
+#endif
+
+namespace casemessages {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+std::string SetUpMessage(const json& document, const std::string& directory = "", const std::string& model = "") {
+  qvhost::System system(qvtest::Library());
+  try {
+    qvhost::CheckComponentNames(document);
+    qvhost::SetUpCase(system, document, model, directory);
+  } catch (const qvhost::HostError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+json Example(const std::string& name) { return qvhost::ReadCase(std::string(QV_SOURCE_DIR) + "/examples/" + name); }
+
+struct Row {
+  const char* what;
+  json document;
+  std::string says;  // the whole message; "" where the case is set up
+};
+
+void ExpectMessages(const std::vector<Row>& rows) {
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(SetUpMessage(row.document), row.says);
+  }
+}
+
+json With(json document, const json& patch) {
+  document.merge_patch(patch);
+  return document;
+}
+
+// A key of the case in other letters is named as such; one near no key, and
+// a path whose first step is no object of the model, get the names there
+// are. A name near one keeps its nearest names.
+TEST(CaseMessages, KeysAndPathsNameWhatThereIs) {
+  const json vapour = Example("props_vapor_air.json");
+  const std::string keys =
+      "(a case's keys are model, components, component_options, component_lists, structures, choose, globals, set, "
+      "fix, guess)";
+  ExpectMessages({
+      {"Fix", With(vapour, {{"Fix", {{"T", 25.0}}}}),
+       "case: unknown key \"Fix\": the case's keys are written in lower case; did you mean fix?"},
+      {"FIX", With(vapour, {{"FIX", json::object()}}),
+       "case: unknown key \"FIX\": the case's keys are written in lower case; did you mean fix?"},
+      {"Guess", With(vapour, {{"Guess", json::object()}}),
+       "case: unknown key \"Guess\": the case's keys are written in lower case; did you mean guess?"},
+      {"SET", With(vapour, {{"SET", json::object()}}),
+       "case: unknown key \"SET\": the case's keys are written in lower case; did you mean set?"},
+      {"xyz", With(vapour, {{"xyz", 1}}), "case: unknown key \"xyz\" " + keys},
+      {"fixed", With(vapour, {{"fixed", json::object()}}), "case: unknown key \"fixed\"; did you mean fix?"},
+      {"an unknown first step", With(vapour, {{"fix", {{"FOO.BAR", 1.0}}}}),
+       "case: fix.FOO: no such variable (the model holds the objects GLOBALPROPMODE, Y, SFLOWC)"},
+      {"a near first step", With(vapour, {{"fix", {{"YY.BAR", 1.0}}}}),
+       "case: fix.YY: no such variable; did you mean Y?"},
+      {"a step below an object", With(vapour, {{"fix", {{"Y.NOPE", 1.0}}}}),
+       "case: fix.Y.NOPE: no such variable (Y has the elements NITROGEN, OXYGEN, CARBON-DIOXIDE)"},
+  });
+}
+
+// A part of another model named as the case's model is named a part, with
+// the models of the library that hold it and what to run instead.
+TEST(CaseMessages, APartNamedAsTheModelNamesItsHolders) {
+  const std::string flash2 =
+      "case: model: PROPS_FLASH2_EXT is a part of another model, not one a case runs by itself (it reaches EFFTYPE, "
+      "HL, HV, LF, MWV, P and 5 more of the model that holds it): no model of the library holds it (qvhost list "
+      "names the models)";
+  ExpectMessages({
+      {"a flash of an enclosing model's stream",
+       With(Example("flash2-hydrocarbons-tp.json"), {{"model", "PROPS_FLASH2_EXT"}}), flash2},
+      {"in other letters", With(Example("flash2-hydrocarbons-tp.json"), {{"model", "props_flash2_ext"}}), flash2},
+      {"the reaction model a holder takes",
+       {{"model", "KORRXNMODEL"}, {"components", {"WATER"}}, {"choose", {{"IRXNCFGMODEL", "KORRXNCFGMODEL"}}}},
+       "case: model: KORRXNMODEL is a part of another model, not one a case runs by itself (it reaches "
+       "IRXNCFGMODEL of the model that holds it): KORRXNCONTAINER as IRXNMODEL holds it; run KORRXNCONTAINER with "
+       "\"choose\": {\"IRXNMODEL\": \"KORRXNMODEL\"}"},
+      {"a rate held by another part",
+       {{"model", "POWERLAWRXNRATE"}, {"components", {"WATER"}}},
+       "case: model: POWERLAWRXNRATE is a part of another model, not one a case runs by itself (it reaches CATEFF, "
+       "CLSDIST, DRVFORCE, DRVFORCETERM, DRVFORCETERMREV, HOLDUP and 16 more of the model that holds it): "
+       "KORRXNDISTUNION as POWERLAW holds it; run KORRXNCONTAINER, which holds it further in"},
+  });
+  // A model the caller names (a test's stage around the flash) is taken as
+  // given: what fails is what the set-up meets.
+  const std::string given = SetUpMessage(Example("flash2-hydrocarbons-tp.json"), "", "PROPS_FLASH2_EXT");
+  EXPECT_EQ(given.find("is a part of another model"), std::string::npos) << given;
+}
+
+// One species under two of the names the routines know it by (its name in
+// other spellings, its formula, its CAS number) would be two components with
+// fractions of their own: refused, naming both, in the case's components
+// and in every component list. The same name twice keeps its message.
+TEST(CaseMessages, OneSpeciesUnderTwoNamesIsRefused) {
+  const json flash = Example("flash2-hydrocarbons-tp.json");
+  auto components = [&](const json& names) { return With(flash, {{"components", names}}); };
+  ExpectMessages({
+      {"by formula", components({"BENZENE", "C6H6", "TOLUENE", "N-HEXANE"}),
+       "case: components: BENZENE and C6H6 name one species (BENZENE): give it once"},
+      {"hyphen and underscore", components({"BENZENE", "N-HEXANE", "TOLUENE", "N_HEXANE"}),
+       "case: components: N-HEXANE and N_HEXANE name one species (N-HEXANE): give it once"},
+      {"by CAS number", components({"71-43-2", "TOLUENE", "BENZENE"}),
+       "case: components: 71-43-2 and BENZENE name one species (BENZENE): give it once"},
+      {"in other letters", components({"BENZENE", "benzene"}), "case: components: benzene is given twice"},
+      {"in a component list", With(flash, {{"component_lists", {{"L1", {"N-HEXANE", "n hexane"}}}}}),
+       "case: component_lists.L1: N-HEXANE and n hexane name one species (N-HEXANE): give it once"},
+      {"a list of distinct species", With(flash, {{"component_lists", {{"L1", {"N-HEXANE", "benzene"}}}}}), ""},
+  });
+}
+
+// A scratch folder of this test's own, removed after it.
+struct Scratch {
+  Scratch() : root(fs::temp_directory_path() / ("qv-case-messages-" + qvtest::ProcessTag())) {
+    fs::remove_all(root);
+    fs::create_directories(root);
+    root = fs::canonical(root);  // as the case's directory is found
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+  void Write(const std::string& name, const std::string& text) const {
+    fs::create_directories((root / name).parent_path());
+    std::ofstream(root / name, std::ios::binary) << text;
+  }
+  bool Link(const std::string& name, const std::string& target) const {
+    std::error_code failed;
+    fs::create_directories((root / name).parent_path(), failed);
+    fs::create_symlink(target, root / name, failed);
+    return !failed;
+  }
+  std::string Path(const std::string& name) const { return (root / name).lexically_normal().string(); }
+  fs::path root;
+};
+
+// A structures file that is no regular file says what it is, as the case
+// file does, with the path searched: through a link to the case, beside
+// the file the link names.
+TEST(CaseMessages, AStructuresFileThatIsNoFileSaysWhatItIs) {
+  Scratch s;
+  json gas = Example("reaction-gas-reactor.json");
+  auto caseNaming = [&](const std::string& name, const std::string& structures) {
+    json c = gas;
+    c["structures"] = structures;
+    s.Write("real/" + name, c.dump());
+  };
+  caseNaming("dangling.json", "dangling");
+  caseNaming("folder.json", "folder");
+  caseNaming("missing.json", "absent.json");
+  fs::create_directories(s.root / "real/folder");
+  if (!s.Link("real/dangling", "nothere.json") || !s.Link("other/missing.json", "../real/missing.json"))
+    GTEST_SKIP() << "no symbolic links here";
+  struct FileRow {
+    const char* what;
+    std::string casePath;
+    std::string says;
+  };
+  const std::string head = "case: structures (";
+  std::vector<FileRow> rows = {
+      {"a link to nothing", "real/dangling.json",
+       head + "dangling): is not a file beside the case: " + s.Path("real/dangling") +
+           " is a link to nothere.json, which does not exist"},
+      {"a directory", "real/folder.json",
+       head + "folder): is not a file beside the case: " + s.Path("real/folder") +
+           " is a directory, not a regular file"},
+      {"no file, through a link to the case", "other/missing.json",
+       head + "absent.json): is not a file beside the case: cannot read " + s.Path("real/absent.json") + ": " +
+           qvcompat::ErrorText(ENOENT)},
+  };
+#if !QV_WINDOWS
+  // Where the system's own reasons (and devices and FIFOs) are POSIX ones.
+  caseNaming("loop.json", "loop");
+  ASSERT_TRUE(s.Link("real/loop", "loop"));
+  rows.push_back({"a loop of links", "real/loop.json",
+                  head + "loop): is not a file beside the case: cannot read " + s.Path("real/loop") + ": " +
+                      qvcompat::ErrorText(ELOOP)});
+  caseNaming("device.json", "device");
+  ASSERT_TRUE(s.Link("real/device", "/dev/null"));
+  rows.push_back(
+      {"a device", "real/device.json",
+       head + "device): is not a file beside the case: " + s.Path("real/device") + " is a device, not a regular file"});
+  caseNaming("fifo.json", "fifo");
+  ASSERT_EQ(::mkfifo(s.Path("real/fifo").c_str(), 0600), 0);
+  rows.push_back(
+      {"a FIFO", "real/fifo.json",
+       head + "fifo): is not a file beside the case: " + s.Path("real/fifo") + " is a FIFO, not a regular file"});
+#endif
+  for (const FileRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string path = s.Path(row.casePath);
+    EXPECT_EQ(SetUpMessage(qvhost::ReadCase(path), qvhost::CaseDirectoryOf(path)), row.says);
+  }
+}
+
+}  // namespace
+}  // namespace casemessages
