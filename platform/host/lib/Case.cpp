@@ -1022,14 +1022,8 @@ class PartHolders {
   void ReadClasses(const std::string& name) {
     if (read_) return;
     read_ = true;
-    const ModelFactory factory = system_.FactoryOf(name);
-    if (factory == nullptr) return;
-    const std::string directory = qvcompat::ModuleDirectory(reinterpret_cast<const void*>(factory));
-    std::vector<std::string> exported;
-    std::string error;
-    if (directory.empty() ||
-        !ExportedModels((directory + "qvmodels" + qvcompat::ModuleSuffix()).c_str(), &exported, &error) ||
-        std::find(exported.begin(), exported.end(), name) == exported.end())
+    std::vector<std::string> exported = system_.Exported(false);
+    if (std::find(exported.begin(), exported.end(), name) == exported.end())
       exported = {name};
     else
       listed_ = true;

@@ -110,6 +110,8 @@ class System {
   // The factory of a class: the system's own, else the library's
   // "<name>Factory"; null when there is none.
   ModelFactory FactoryOf(const std::string& name) const;
+  // The library's exported structure classes, or its other classes.
+  std::vector<std::string> Exported(bool structures);
 
   // A global structure of class `className` made by its factory and kept by
   // the host under `name`, for every reference of that name. HostError when
@@ -288,9 +290,6 @@ class System {
   // The class a holder takes (a class derived from it), and whether it
   // holds an array of them.
   std::string HeldClass(QV_VirtualBase& holder, bool* array);
-  // The library's exported structure classes, or its other classes.
-  std::vector<std::string> Exported(bool structures);
-
   Loader& library_;
   int scope_ = 0;
   CollectingSink sink_;
