@@ -3,11 +3,13 @@
 // rounds and solved to the rates worked by hand; the refusals of the case
 // format, each naming its place; stand-in structures reported; a reaction
 // named like a reactor variable; the warnings of a converged answer that
-// defaults or units made.
+// defaults or units made, and what qvhost says when such settings stop it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
+#include "qvhost/Loader.h"
 #include "support/Harness.h"
 
 namespace {
@@ -320,6 +324,134 @@ TEST(ReactionCase, TheExamplesDrawNoRateWarning) {
     ASSERT_TRUE(s.Ok()) << s.Error();
     ASSERT_TRUE(s.Solve().converged);
     EXPECT_EQ(qvhost::ZeroRateWarnings(s.Host()), std::vector<std::string>());
+    EXPECT_EQ(qvhost::ReactionStopCauses(s.Host()), std::vector<std::string>());
+  }
+}
+
+// A reaction example with its structures file read in place of its name.
+json ReactionExample(const std::string& name) {
+  const std::string examples = std::string(QV_SOURCE_DIR) + "/examples/";
+  json c = qvhost::ReadCase(examples + name);
+  if (c["structures"].is_string()) c["structures"] = qvhost::ReadCase(examples + c["structures"].get<std::string>());
+  return c;
+}
+
+// qvhost run on a case written beside the program: its exit status and
+// standard error (Windows line ends taken out).
+struct ReactionRun {
+  int status = -1;
+  std::string err;
+};
+ReactionRun RunReactionCase(const json& c) {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  static int counter = 0;
+  const std::string base = std::string(qvhost::Loader::ProgramDirectory()) + "reaction-test-" + qvtest::ProcessTag() +
+                           "-" + test->name() + "-" + std::to_string(++counter);
+  std::ofstream(base + ".json", std::ios::binary) << c.dump();
+  std::vector<std::string> argv;
+  const char* emulator = std::getenv("QV_TEST_EMULATOR");
+  if (emulator != nullptr && *emulator != '\0') argv.push_back(emulator);
+  argv.push_back(std::string(qvhost::Loader::ProgramDirectory()) + "qvhost" + qvcompat::ProgramSuffix());
+  argv.insert(argv.end(), {"run", base + ".json"});
+  ReactionRun run;
+  run.status = qvcompat::RunProcess(argv, base + ".out", base + ".err");
+  std::ifstream in(base + ".err", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  run.err = text.str();
+  run.err.erase(std::remove(run.err.begin(), run.err.end(), '\r'), run.err.end());
+  if (run.status == -1) run.err += "(no exit status: " + qvcompat::RunProcessFailure() + ")";
+  for (const char* ending : {".json", ".out", ".err"}) std::remove((base + ending).c_str());
+  return run;
+}
+
+// Settings that leave a reaction case without meaning stop qvhost with a
+// message that names the setting and what to do, before what the solve
+// made of it: the equilibrium example with its whole state fixed, with its
+// equilibrium constant left at the correlation's 1, both at once (freeing T
+// would not help then), and the gas reactor with a negative PRE_EXP.
+TEST(ReactionCase, MeaninglessSettingsStopNamingTheSetting) {
+  auto stateFixed = [](json& c) {
+    c["fix"]["IRXNMODEL"]["T"] = 250.0;
+    c["guess"]["IRXNMODEL"].erase("T");
+    c["fix"]["IRXNMODEL"].erase("RATE");
+  };
+  auto keqLeft = [](json& c) { c["structures"]["IRXNCFG"]["fix"]["RXNPARAM"]["LIQMEOH"].erase("KEQCOEF"); };
+  const std::string equilibrium =
+      "reaction LIQMEOH is held at equilibrium (RXNCLASS \"Equil\"): its equation ties the state of its phase, not "
+      "its rate, and with that state fixed no equation is left for IRXNMODEL.RATE.LIQMEOH: fix "
+      "IRXNMODEL.RATE.LIQMEOH and free ";
+  const std::string keqOne =
+      "reaction LIQMEOH: its equilibrium constant KEQ is 1, from the correlation with every coefficient KEQCOEF left "
+      "at its default 0, so its equilibrium does not depend on the temperature: fix "
+      "IRXNCFG.RXNPARAM.LIQMEOH.KEQCOEF, or set KEQMETHOD \"Rigorous\"";
+  struct Row {
+    const char* what;
+    const char* example;
+    std::function<void(json&)> change;
+    std::string error;  // what qvhost's last line says first
+    const char* after;  // and the stop it comes before (null: none)
+  };
+  const std::vector<Row> rows = {
+      {"the equilibrium's whole state fixed", "reaction-liquid-equilibrium.json", stateFixed,
+       "qvhost: not converged: " + equilibrium +
+           "IRXNMODEL.T (or one of IRXNMODEL.Z.Liquid,CARBON-MONOXIDE, IRXNMODEL.Z.Liquid,HYDROGEN, "
+           "IRXNMODEL.Z.Liquid,METHANOL), which the equilibrium then gives; ",
+       "the Jacobian is structurally singular"},
+      {"KEQ left at 1", "reaction-liquid-equilibrium.json", keqLeft, "qvhost: not converged: " + keqOne + "; ",
+       nullptr},
+      {"KEQ left at 1 and the state fixed", "reaction-liquid-equilibrium.json",
+       [&](json& c) {
+         stateFixed(c);
+         keqLeft(c);
+       },
+       "qvhost: not converged: " + keqOne + "; " + equilibrium +
+           "IRXNMODEL.Z.Liquid,CARBON-MONOXIDE (or one of IRXNMODEL.Z.Liquid,HYDROGEN, IRXNMODEL.Z.Liquid,METHANOL), "
+           "which the equilibrium then gives; ",
+       "the Jacobian is structurally singular"},
+      {"a negative PRE_EXP", "reaction-gas-reactor.json",
+       [](json& c) { c["structures"]["IRXNCFG"]["fix"]["RXNPARAM"]["MEOH"]["PRE_EXP"] = -5e-4; },
+       "qvhost: SetUpEquations of KORRXNCONTAINER.IRXNMODEL.RXNDIST.MEOH.LHHW.1 failed (result -2): "
+       "IRXNMODEL.RXNDIST(MEOH).LHHW(1): reaction MEOH has PRE_EXP -0.0005, below 0, which would make its rate "
+       "constant K negative, and K cannot fall below 0: fix IRXNCFG.RXNPARAM.MEOH.PRE_EXP at 0 or above",
+       nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    json c = ReactionExample(row.example);
+    row.change(c);
+    const ReactionRun run = RunReactionCase(c);
+    EXPECT_NE(run.status, 0);
+    const std::size_t last = run.err.rfind("qvhost: ");
+    ASSERT_NE(last, std::string::npos) << run.err;
+    const std::string error = run.err.substr(last);
+    EXPECT_EQ(error.substr(0, row.error.size()), row.error) << error;
+    if (row.after != nullptr) {
+      EXPECT_EQ(error.find(row.after), row.error.size()) << error;
+    }
+  }
+}
+
+// A stop's causes are said only where they hold: an equilibrium reaction
+// switched off, or one whose rate is fixed and temperature free, draws none.
+TEST(ReactionCase, StopCausesOnlyWhereTheyHold) {
+  struct Row {
+    const char* what;
+    const char* example;
+    std::function<void(json&)> change;
+  };
+  const std::vector<Row> rows = {
+      {"an equilibrium reaction switched off keeps its KEQ of 1", "reaction-gas-reactor.json",
+       [](json& c) { c["structures"]["IRXNCFG"]["fix"]["RXNPARAM"]["LIQMEOH"].erase("KEQCOEF"); }},
+      {"its rate fixed, its temperature free", "reaction-liquid-equilibrium.json", [](json&) {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    json c = ReactionExample(row.example);
+    row.change(c);
+    ModelSystem s(qvtest::kCaseModel, c);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    EXPECT_EQ(qvhost::ReactionStopCauses(s.Host()), std::vector<std::string>());
   }
 }
 

@@ -134,8 +134,8 @@ void QV_LHHWRXNRATE::Describe(qv::Walker& w) {
   qv::rxn::Adsorption(w, {kSites[At::LnKads], kSites[At::Kads], kSites[At::Expression]}, qv::rxn::AdsorptionOf(*lp),
                       ModelSide(*this), *r.conc, asker);
   w.Group(4, [&] {
-    qv::rxn::RateConstant(w, {kSites[At::Standard], kSites[At::Reference], kSites[At::OtherMethod]}, r, *T, *C_TO_K,
-                          *R);
+    qv::rxn::RateConstant(w, {kSites[At::Standard], kSites[At::Reference], kSites[At::OtherMethod]}, r, *T, *C_TO_K, *R,
+                          asker);
   });
   w.Group(5, [&] { DrivingConstant(w, kSites[At::ForwardConstant], DFC, lp->AF, lp->BF, lp->CF, lp->DF, *this); });
   w.Group(6, [&] {

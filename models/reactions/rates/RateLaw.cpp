@@ -96,17 +96,41 @@ double ProductWithout(QV_BASE_S* conc, RealArray& exponents, const JTValue& comp
   return DrivingProduct(*conc, exponents, components).Without(skip);
 }
 
+namespace {
+namespace rate_law {
+
+// K cannot fall below 0 (its lower bound): a negative PRE_EXP would hold it
+// there and stall the solve far from any answer, with nothing naming why.
+QV_RARE bool RefuseNegativePreExp(Walker& w, const RateReaction& r, const Asker& asker) {
+  QV_NOTYPE& preExp = r.prx->PRE_EXP;
+  if (!preExp.IsFixed()) return true;
+  w.Fail(kFaultResult,
+         "%s: reaction %s has PRE_EXP %g, below 0, which would make its rate constant K negative, and K cannot fall "
+         "below 0: fix %s.RXNPARAM.%s.PRE_EXP at 0 or above (a reaction runs the other way by the signs of its "
+         "coefficients COEF, not by its rate constant)",
+         Label(asker.object).text, r.Name(), preExp.Real(), Label(*r.cf).text, r.Name());
+  return false;
+}
+
+}  // namespace rate_law
+}  // namespace
+
 void RateConstant(Walker& w, const RateConstantSites& sites, const RateReaction& r, QV_VarParam& t, QV_VarParam& cToK,
-                  QV_VarParam& gasConstant) {
+                  QV_VarParam& gasConstant, const Asker& asker) {
   using formula::Exp;
   using formula::Pow;
   QV_KORRXNPARAMUNION& p = *r.prx;
   const auto tk = Kelvin(t, cToK);
+  const bool standard = Holds(r.links, Option::Standard, [&] { return "Standard" == p.KMETHOD; });
+  const bool reference = !standard && Holds(r.links, Option::Reference, [&] { return "Reference" == p.KMETHOD; });
+  // Checked in every pass, so that a value fixed after the structure was
+  // set up is refused too.
+  if ((standard || reference) && p.PRE_EXP.Real() < 0.0 && !rate_law::RefuseNegativePreExp(w, r, asker)) return;
   // ACT_ENERGY is in GJ/kmol and R in kJ/kmol/K: 1e6 converts GJ to kJ.
-  if (Holds(r.links, Option::Standard, [&] { return "Standard" == p.KMETHOD; })) {
+  if (standard) {
     w.Eq(sites.standard,
          V(*r.k) - (V(p.PRE_EXP) * Pow(tk, V(p.TEMP_EXP))) * Exp((V(p.ACT_ENERGY) * -1e6) / (V(gasConstant) * tk)));
-  } else if (Holds(r.links, Option::Reference, [&] { return "Reference" == p.KMETHOD; })) {
+  } else if (reference) {
     const auto trefk = Kelvin(p.TREF, cToK);
     w.Eq(sites.reference, V(*r.k) - (V(p.PRE_EXP) * Pow(tk / trefk, V(p.TEMP_EXP))) *
                                         Exp(-(((V(p.ACT_ENERGY) * 1e6) / V(gasConstant)) * (1.0 / tk - 1.0 / trefk))));
@@ -208,7 +232,7 @@ void PowerLawGroups(Walker& w, const RateReaction& r, const RateInputs& in, QV_V
   QV_KORRXNPARAMUNION& p = *r.prx;
   w.Group(2, [&] {
     RateConstant(w, {s[PowerLawAt::Standard], s[PowerLawAt::Reference], s[PowerLawAt::OtherMethod]}, r, t, cToK,
-                 gasConstant);
+                 gasConstant, asker);
   });
   Factors* forward = r.links != nullptr ? &r.links->forward : nullptr;
   Factors* reverse = r.links != nullptr ? &r.links->reverse : nullptr;

@@ -105,12 +105,13 @@ void AssignUnits(const Assigner& a, M& m) {
   props::AssignGlobals(a, 1, m.C_TO_K, m.HR_TO_S, m.R);
 }
 
-// "RateConstant" by KMETHOD: Standard, Reference, or K = 0.
+// "RateConstant" by KMETHOD: Standard, Reference, or K = 0. A fixed PRE_EXP
+// below 0 ends the operation with a message naming it and the reaction.
 struct RateConstantSites {
   Site standard, reference, other;
 };
 void RateConstant(Walker& w, const RateConstantSites& sites, const RateReaction& r, QV_VarParam& t, QV_VarParam& cToK,
-                  QV_VarParam& gasConstant);
+                  QV_VarParam& gasConstant, const Asker& asker);
 
 // TERM − [factor ·] Π_j Max(C_j, 1e-35)^e_j over `components` ("DFTerm",
 // "DFTermrev"), its factors kept in `kept` where one is given; false, with

@@ -1,9 +1,11 @@
-// The warnings of a solved reaction case: what the case left at a default
-// that makes a rate or an equilibrium mean nothing.
+// The warnings of a solved reaction case (what the case left at a default
+// that makes a rate or an equilibrium mean nothing) and the causes of a
+// failed one that its stop does not name.
 #include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +30,106 @@ std::string Folded(const std::string& name) {
   return out;
 }
 
+// What the configurations hold of each reaction under RXNPARAM(r), by its
+// folded name, in the order met.
+struct Reaction {
+  std::string name, structure;
+  double preExp = 0.0, actEnergy = 0.0;
+  std::map<std::string, std::string> texts;  // folded parameter -> value
+  std::vector<std::string> participants;     // REACTANTS, then PRODUCTS
+  int keqCoefficients = 0, exponents = 0;
+  bool keqGiven = false;
+
+  bool Is(const char* parameter, const char* text) const {
+    auto found = texts.find(parameter);
+    return found != texts.end() && qvcompat::StrICmp(found->second.c_str(), text) == 0;
+  }
+  std::string At() const { return structure + ".RXNPARAM." + name; }
+  // KEQ is 1 whatever the temperature: the correlation with every
+  // coefficient left at its default 0.
+  bool KeqLeftAtOne() const { return Is("keqmethod", "Correlation") && keqCoefficients > 0 && !keqGiven; }
+};
+
+// A PRE_EXP met in a configuration, in walk order.
+struct PreExp {
+  std::string reaction, structure;
+  bool left = false;  // at its default 0
+};
+
+struct Configurations {
+  std::map<std::string, Reaction> reactions;
+  std::vector<std::string> order;            // folded names, as met
+  std::map<std::string, bool> coefficients;  // reaction -> some coefficient given or not 0
+  std::vector<std::string> coefficientOrder;
+  std::vector<PreExp> preExps;
+};
+
+Configurations ReadConfigurations() {
+  Configurations out;
+  QV_Host& host = QV_Host::Instance();
+  for (int i = 0; i < host.StructureCount(); ++i) {
+    const std::string structure = host.StructureName(i);
+    TreeVisitor visitor;
+    visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
+      const std::size_t n = keys.size();
+      // The reaction whose RXNPARAM(r) holds the value `depth` keys up.
+      auto reactionAt = [&](std::size_t depth) -> Reaction* {
+        if (n < depth || Folded(keys[n - depth]) != "rxnparam") return nullptr;
+        const std::string& name = keys[n - depth + 1];
+        auto made = out.reactions.emplace(Folded(name), Reaction());
+        if (made.second) {
+          made.first->second.name = name;
+          made.first->second.structure = structure;
+          out.order.push_back(made.first->first);
+        }
+        return &made.first->second;
+      };
+      if (n >= 3 && value.Kind() == QV_VT_TEXT) {
+        if (Reaction* r = reactionAt(3)) r->texts[Folded(keys.back())] = value.String() ? value.String() : "";
+        return;
+      }
+      if (n >= 3 && value.Kind() == QV_VT_STRSET) {
+        const std::string name = Folded(keys.back());
+        if (name != "reactants" && name != "products") return;
+        if (Reaction* r = reactionAt(3))
+          for (int k = 0; k < value.Value().SetSize(); ++k) r->participants.push_back(value.Value().String(k));
+        return;
+      }
+      if (n < 3 || value.Kind() != QV_VT_REAL) return;
+      const bool left = value.Source() != QV_SOURCE_USER && value.Real() == 0.0;
+      const std::string name = Folded(keys.back());
+      if (name == "pre_exp" && Folded(keys[n - 3]) == "rxnparam") {
+        reactionAt(3)->preExp = value.Real();
+        out.preExps.push_back({keys[n - 2], structure, left});
+      } else if (name == "act_energy") {
+        if (Reaction* r = reactionAt(3)) r->actEnergy = value.Real();
+      } else if (Folded(keys[n - 2]) == "coef" && n >= 4 && Folded(keys[n - 4]) == "cstoich") {
+        const std::string reaction = keys.back();
+        if (out.coefficients.emplace(reaction, !left).second)
+          out.coefficientOrder.push_back(reaction);
+        else
+          out.coefficients[reaction] = out.coefficients[reaction] || !left;
+      } else if (Folded(keys[n - 2]) == "keqcoef") {
+        if (Reaction* r = reactionAt(4)) {
+          ++r->keqCoefficients;
+          r->keqGiven = r->keqGiven || value.Source() == QV_SOURCE_USER;
+        }
+      } else if (Folded(keys[n - 2]) == "exponent") {
+        if (Reaction* r = reactionAt(4)) ++r->exponents;
+      }
+    };
+    WalkTree(*host.StructureAt(i), visitor);
+  }
+  return out;
+}
+
+// A path as the host prints it.
+std::string Dotted(const std::vector<std::string>& keys, std::size_t count) {
+  std::string out;
+  for (std::size_t k = 0; k < count && k < keys.size(); ++k) out += (k == 0 ? "" : ".") + keys[k];
+  return out;
+}
+
 }  // namespace
 
 std::vector<std::string> ZeroRateWarnings(System& system) {
@@ -47,77 +149,19 @@ std::vector<std::string> ZeroRateWarnings(System& system) {
   // The configuration's rate constants and coefficients that the case left
   // at their defaults (0): a rate constant of 0 makes the rate 0, and with
   // every coefficient 0 the reaction changes no species.
+  Configurations c = ReadConfigurations();
   std::vector<std::string> warnings;
-  std::map<std::string, bool> coefficients;  // reaction -> some coefficient given or not 0
-  std::vector<std::string> order;
-  // What the configuration holds of each reaction under RXNPARAM(r), by its
-  // folded name, in the order met.
-  struct Reaction {
-    std::string name, structure;
-    double preExp = 0.0, actEnergy = 0.0;
-    std::map<std::string, std::string> texts;  // folded parameter -> value
-    int keqCoefficients = 0, exponents = 0;
-    bool keqGiven = false;
-  };
-  std::map<std::string, Reaction> reactions;
-  std::vector<std::string> reactionOrder;
-  QV_Host& host = QV_Host::Instance();
-  for (int i = 0; i < host.StructureCount(); ++i) {
-    const std::string structure = host.StructureName(i);
-    TreeVisitor visitor;
-    visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
-      const std::size_t n = keys.size();
-      // The reaction whose RXNPARAM(r) holds the value `depth` keys up.
-      auto reactionAt = [&](std::size_t depth) -> Reaction* {
-        if (n < depth || Folded(keys[n - depth]) != "rxnparam") return nullptr;
-        const std::string& name = keys[n - depth + 1];
-        auto made = reactions.emplace(Folded(name), Reaction());
-        if (made.second) {
-          made.first->second.name = name;
-          made.first->second.structure = structure;
-          reactionOrder.push_back(made.first->first);
-        }
-        return &made.first->second;
-      };
-      if (n >= 3 && value.Kind() == QV_VT_TEXT) {
-        if (Reaction* r = reactionAt(3)) r->texts[Folded(keys.back())] = value.String() ? value.String() : "";
-        return;
-      }
-      if (n < 3 || value.Kind() != QV_VT_REAL) return;
-      const bool left = value.Source() != QV_SOURCE_USER && value.Real() == 0.0;
-      const std::string name = Folded(keys.back());
-      if (name == "pre_exp" && Folded(keys[n - 3]) == "rxnparam") {
-        const std::string reaction = keys[n - 2];
-        reactionAt(3)->preExp = value.Real();
-        auto rate = rates.find(Folded(reaction));
-        auto constant = constants.find(Folded(reaction));
-        if (left && rate != rates.end() && rate->second == 0.0 && constant != constants.end() &&
-            constant->second == 0.0)
-          warnings.push_back("reaction " + reaction +
-                             ": PRE_EXP was left at its default 0, so its rate constant and "
-                             "its RATE are 0: fix " +
-                             structure + ".RXNPARAM." + reaction + ".PRE_EXP");
-      } else if (name == "act_energy") {
-        if (Reaction* r = reactionAt(3)) r->actEnergy = value.Real();
-      } else if (Folded(keys[n - 2]) == "coef" && n >= 4 && Folded(keys[n - 4]) == "cstoich") {
-        const std::string reaction = keys.back();
-        if (coefficients.emplace(reaction, !left).second)
-          order.push_back(reaction);
-        else
-          coefficients[reaction] = coefficients[reaction] || !left;
-      } else if (Folded(keys[n - 2]) == "keqcoef") {
-        if (Reaction* r = reactionAt(4)) {
-          ++r->keqCoefficients;
-          r->keqGiven = r->keqGiven || value.Source() == QV_SOURCE_USER;
-        }
-      } else if (Folded(keys[n - 2]) == "exponent") {
-        if (Reaction* r = reactionAt(4)) ++r->exponents;
-      }
-    };
-    WalkTree(*host.StructureAt(i), visitor);
+  for (const PreExp& p : c.preExps) {
+    auto rate = rates.find(Folded(p.reaction));
+    auto constant = constants.find(Folded(p.reaction));
+    if (p.left && rate != rates.end() && rate->second == 0.0 && constant != constants.end() && constant->second == 0.0)
+      warnings.push_back("reaction " + p.reaction +
+                         ": PRE_EXP was left at its default 0, so its rate constant and "
+                         "its RATE are 0: fix " +
+                         p.structure + ".RXNPARAM." + p.reaction + ".PRE_EXP");
   }
-  for (const std::string& reaction : order)
-    if (!coefficients[reaction])
+  for (const std::string& reaction : c.coefficientOrder)
+    if (!c.coefficients[reaction])
       warnings.push_back("reaction " + reaction + ": every coefficient CSTOICH(phase, component).COEF(" + reaction +
                          ") was left at its default 0, so it changes no species' rate (COMPRATE): fix them under "
                          "the configuration's \"fix\"");
@@ -125,13 +169,9 @@ std::vector<std::string> ZeroRateWarnings(System& system) {
   // exponential underflowed (an activation energy in kJ/mol where GJ/kmol is
   // meant), an equilibrium constant of 1 from a correlation with no
   // coefficients, a rate of zero order because no component drives it.
-  for (const std::string& key : reactionOrder) {
-    const Reaction& r = reactions[key];
-    auto is = [&](const char* parameter, const char* text) {
-      auto found = r.texts.find(parameter);
-      return found != r.texts.end() && qvcompat::StrICmp(found->second.c_str(), text) == 0;
-    };
-    const std::string at = r.structure + ".RXNPARAM." + r.name;
+  for (const std::string& key : c.order) {
+    const Reaction& r = c.reactions[key];
+    const std::string at = r.At();
     auto constant = constants.find(key);
     if (constant != constants.end() && std::fabs(constant->second) < DBL_MIN && r.preExp != 0.0 && r.actEnergy > 0.0) {
       auto rate = rates.find(key);
@@ -141,13 +181,14 @@ std::vector<std::string> ZeroRateWarnings(System& system) {
                          Number(r.actEnergy) + " GJ/kmol (activation energies are in GJ/kmol: " + Number(r.actEnergy) +
                          " kJ/mol is " + Number(r.actEnergy / 1000.0) + "): check " + at + ".ACT_ENERGY");
     }
-    const bool ownConstant = (is("reversible", "Yes") && is("revparamcalc", "Automatic")) || is("rxnclass", "Equil");
-    if (ownConstant && is("keqmethod", "Correlation") && r.keqCoefficients > 0 && !r.keqGiven)
+    const bool ownConstant =
+        (r.Is("reversible", "Yes") && r.Is("revparamcalc", "Automatic")) || r.Is("rxnclass", "Equil");
+    if (ownConstant && r.KeqLeftAtOne())
       warnings.push_back("reaction " + r.name +
                          ": its equilibrium constant KEQ is 1, from the correlation with every coefficient KEQCOEF "
                          "left at its default 0: fix " +
                          at + ".KEQCOEF, or set KEQMETHOD \"Rigorous\"");
-    const bool kinetic = is("rxnclass", "PowerLaw") || is("rxnclass", "LHHW") || is("rxnclass", "GLHHW");
+    const bool kinetic = r.Is("rxnclass", "PowerLaw") || r.Is("rxnclass", "LHHW") || r.Is("rxnclass", "GLHHW");
     // Without a rate constant the order does not show.
     const bool rated = constant != constants.end() && constant->second != 0.0;
     if (kinetic && rated && r.exponents == 0)
@@ -159,6 +200,151 @@ std::vector<std::string> ZeroRateWarnings(System& system) {
   return warnings;
 }
 
-std::vector<std::string> ReactionStopCauses(System&) { return {}; }
+namespace {
+
+// The unknowns that some maximum matching of equations to unknowns leaves
+// without an equation: those reached from an unmatched unknown by
+// alternating paths (an equation it appears in, the unknown matched to
+// that equation, and on). Empty where the pattern is structurally regular.
+std::vector<char> Undetermined(const System& system) {
+  const int m = system.Equations(), n = system.Unknowns();
+  const std::vector<int>& rows = system.Rows();
+  const std::vector<int>& cols = system.Cols();
+  std::vector<std::vector<int>> columnsOfRow(static_cast<std::size_t>(m)), rowsOfColumn(static_cast<std::size_t>(n));
+  for (std::size_t k = 0; k < rows.size() && k < cols.size(); ++k) {
+    if (cols[k] < 0 || cols[k] >= n || rows[k] < 0 || rows[k] >= m) continue;
+    columnsOfRow[static_cast<std::size_t>(rows[k])].push_back(cols[k]);
+    rowsOfColumn[static_cast<std::size_t>(cols[k])].push_back(rows[k]);
+  }
+  // A maximum matching by augmenting paths, each searched without recursion.
+  std::vector<int> rowOfColumn(static_cast<std::size_t>(n), -1), columnOfRow(static_cast<std::size_t>(m), -1);
+  std::vector<int> visited(static_cast<std::size_t>(n), -1);
+  struct Step {
+    int row;
+    std::size_t next;
+  };
+  for (int start = 0; start < m; ++start) {
+    std::vector<Step> path = {{start, 0}};
+    std::vector<int> via;
+    bool found = false;
+    while (!path.empty() && !found) {
+      Step& top = path.back();
+      const std::vector<int>& candidates = columnsOfRow[static_cast<std::size_t>(top.row)];
+      if (top.next == candidates.size()) {
+        path.pop_back();
+        if (!via.empty()) via.pop_back();
+        continue;
+      }
+      const int col = candidates[top.next++];
+      if (visited[static_cast<std::size_t>(col)] == start) continue;
+      visited[static_cast<std::size_t>(col)] = start;
+      via.push_back(col);
+      const int owner = rowOfColumn[static_cast<std::size_t>(col)];
+      if (owner < 0)
+        found = true;
+      else
+        path.push_back({owner, 0});
+    }
+    if (found)
+      for (std::size_t k = 0; k < via.size(); ++k) {
+        rowOfColumn[static_cast<std::size_t>(via[k])] = path[k].row;
+        columnOfRow[static_cast<std::size_t>(path[k].row)] = via[k];
+      }
+  }
+  std::vector<char> loose(static_cast<std::size_t>(n), 0);
+  std::deque<int> queue;
+  for (int j = 0; j < n; ++j)
+    if (rowOfColumn[static_cast<std::size_t>(j)] < 0) {
+      loose[static_cast<std::size_t>(j)] = 1;
+      queue.push_back(j);
+    }
+  while (!queue.empty()) {
+    const int j = queue.front();
+    queue.pop_front();
+    for (int row : rowsOfColumn[static_cast<std::size_t>(j)]) {
+      const int next = columnOfRow[static_cast<std::size_t>(row)];
+      if (next >= 0 && !loose[static_cast<std::size_t>(next)]) {
+        loose[static_cast<std::size_t>(next)] = 1;
+        queue.push_back(next);
+      }
+    }
+  }
+  return loose;
+}
+
+}  // namespace
+
+std::vector<std::string> ReactionStopCauses(System& system) {
+  system.Activate();
+  Configurations c = ReadConfigurations();
+  // What the model tree holds of each reaction: its RATE element, the
+  // reaction model's T and compositions, and the configuration models'
+  // switches that turn it off.
+  struct Rate {
+    QV_VarParam* value = nullptr;
+    std::string path, model;  // RATE(r) and the model that holds it
+  };
+  std::map<std::string, Rate> rates;
+  std::map<std::string, QV_VarParam*> fixed;  // fixed variables of the tree by path
+  std::map<std::string, bool> off;
+  TreeVisitor models;
+  models.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
+    const std::size_t n = keys.size();
+    if (n < 2) return;
+    const std::string array = Folded(keys[n - 2]);
+    if (value.Kind() == QV_VT_TEXT) {
+      if (array == "rxnstatus" && value.String() != nullptr && qvcompat::StrICmp(value.String(), "Off") == 0)
+        off[Folded(keys.back())] = true;
+      return;
+    }
+    if (value.Kind() != QV_VT_REAL) return;
+    if (value.IsFixed()) fixed[Folded(Dotted(keys, n))] = &value;
+    if (array == "rate") rates[Folded(keys.back())] = {&value, Dotted(keys, n), Dotted(keys, n - 2)};
+  };
+  WalkTree(system.Top(), models);
+
+  const std::vector<char> loose = system.Built() ? Undetermined(system) : std::vector<char>();
+  std::vector<std::string> causes;
+  for (const std::string& key : c.order) {
+    const Reaction& r = c.reactions[key];
+    if (!r.Is("rxnclass", "Equil") || r.Is("status", "Off") || off.count(key) != 0) continue;
+    const bool keqOne = r.KeqLeftAtOne();
+    if (keqOne)
+      causes.push_back("reaction " + r.name +
+                       ": its equilibrium constant KEQ is 1, from the correlation with every coefficient KEQCOEF left "
+                       "at its default 0, so its equilibrium does not depend on the temperature: fix " +
+                       r.At() + ".KEQCOEF, or set KEQMETHOD \"Rigorous\"");
+    // An equilibrium states how the state must stand, not what the rate
+    // is: with that state fixed, its RATE is left to no equation.
+    auto rate = rates.find(key);
+    if (rate == rates.end()) continue;
+    const int column = rate->second.value->Column();
+    if (column < 0 || static_cast<std::size_t>(column) >= loose.size() || !loose[static_cast<std::size_t>(column)])
+      continue;
+    const std::string& model = rate->second.model;
+    const std::string prefix = model.empty() ? "" : model + ".";
+    std::vector<std::string> free;
+    auto t = fixed.find(Folded(prefix + "T"));
+    if (!keqOne && t != fixed.end()) free.push_back(prefix + "T");
+    auto phase = r.texts.find("phase");
+    if (phase != r.texts.end())
+      for (const std::string& j : r.participants)
+        if (fixed.count(Folded(prefix + "Z." + phase->second + "," + j)) != 0)
+          free.push_back(prefix + "Z." + phase->second + "," + j);
+    std::string what = "free ";
+    if (free.empty())
+      what += "a variable of the state its equilibrium reads";
+    else if (free.size() == 1)
+      what += free.front();
+    else
+      what += free.front() + " (or one of " + NameSome(std::vector<std::string>(free.begin() + 1, free.end()), 3) + ")";
+    causes.push_back("reaction " + r.name +
+                     " is held at equilibrium (RXNCLASS \"Equil\"): its equation ties the state of its phase, not its "
+                     "rate, and with that state fixed no equation is left for " +
+                     rate->second.path + ": fix " + rate->second.path + " and " + what +
+                     ", which the equilibrium then gives");
+  }
+  return causes;
+}
 
 }  // namespace qvhost
