@@ -76,8 +76,12 @@ std::vector<std::string> CaseWarnings(System& system);
 // zero order.
 std::vector<std::string> ZeroRateWarnings(System& system);
 
-// What a reaction case left unsaid when its solve stops: the causes in its
-// settings that the stop itself does not name. Empty when there are none.
+// What a reaction case left unsaid when its solve stops: an equilibrium
+// reaction ("Equil", on) whose KEQ is 1 from a correlation whose KEQCOEF
+// were all left at their default 0, and one whose RATE is left to no
+// equation (some maximum matching of the pattern leaves it unmatched)
+// because the state its equilibrium ties is fixed, naming RATE to fix and
+// T or a participant's fraction to free. Empty when there are none.
 std::vector<std::string> ReactionStopCauses(System& system);
 
 // Every variable of the model tree, nested as the tree (sub-models and ports
