@@ -307,6 +307,19 @@ TEST(CompositionSum, AStreamsPressureLeftAtItsDefaultIsNamed) {
   EXPECT_EQ(json::parse(run.out)["warnings"], json::array({"the stream EXPORT's P was left at its default 1 Pa"}));
 }
 
+// A stop of a free-water model whose WATERID names no water says so first:
+// the stop's own words (a liquid would form) do not point to the setting.
+TEST(StopCauses, AWaterIdThatIsNotWaterLeadsTheStop) {
+  json c = Example("props_lwe_water_aromatics");
+  c["globals"] = {{"WATERID", "TOLUENE"}};
+  const HostRun run = RunCase(c);
+  ASSERT_NE(run.status, 0) << run.out;
+  const json answer = json::parse(run.out);
+  ASSERT_FALSE(answer["converged"].get<bool>());
+  EXPECT_EQ(answer["error"].get<std::string>().rfind("Model PROPS_LWE: WATERID \"TOLUENE\" is not water", 0), 0u)
+      << answer["error"];
+}
+
 // A composition with an element the solve gives is no fixed composition: the
 // tp flash with hexane's share free and VF fixed at the example's answer
 // gives back the example's hexane.

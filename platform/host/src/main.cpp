@@ -511,6 +511,10 @@ int Run(const Options& options) {
       for (const std::string& warning : qvhost::CompositionWarnings(system))
         causes += warning + ": give fractions that sum to 1; ";
       for (const std::string& cause : qvhost::ReactionStopCauses(system)) causes += cause + "; ";
+      // A WATERID that names no water makes any stop of a free-water model
+      // mean little; the model's warning says why.
+      for (const std::string& warning : system.ModelWarnings())
+        if (warning.find("WATERID") != std::string::npos) causes += warning + "; ";
       const std::string reach = OutOfReach(loader, system, document, CaseDirectory(options.casePath));
       if (!reach.empty()) causes += reach + "; ";
       result.message = causes + result.message;
