@@ -13,6 +13,10 @@ namespace qvhost {
 
 // The total of what a case may create.
 extern const long long kCaseSizeBudget;
+// The most elements (unknowns, equations and Jacobian entries, bounded from
+// above) a case may create: what the largest reaction chain the sizes allow
+// creates, so that no product of sizes costs more than that chain.
+extern const long long kCaseElementsBudget;
 
 // What a case may create. Its components, the members of its component
 // lists (and the lists), its structures, and per setting the largest whole
@@ -26,7 +30,9 @@ extern const long long kCaseSizeBudget;
 class Budget {
  public:
   // The counts the case's own sections give; the first past the limit is
-  // refused, naming the largest.
+  // refused, naming the largest. Then the elements the case would create
+  // (Elements), refused past kCaseElementsBudget naming the setting that
+  // contributes most.
   void CountCase(const nlohmann::json& document, const nlohmann::json& structures);
 
   // A setting's value, before it is given to `target` at the path `keys`:
@@ -36,10 +42,17 @@ class Budget {
                     const std::string& place);
 
  private:
+  // Where a name's largest size was given, and what it says of it ("asks
+  // for 5000", "holds 20 components").
+  struct Given {
+    double size = 0;
+    std::string place, says;
+  };
+  [[noreturn]] void Refuse() const;
   static std::string Totals();
   static std::string Past();
 
-  std::map<std::string, double> largest_;
+  std::map<std::string, Given> largest_;
   long long total_ = 0;
 };
 
