@@ -132,13 +132,14 @@ Elements CountElements(const json& document, const json& structures) {
   // No place of its own: the configuration models count with the reactions.
   const double perConfiguration = 4 * reactions + 2 * classes + 2 * components;
   Elements elements;
-  elements.Add({reactionsAt, "RXNSET of " + Whole(reactions) + " reactions",
-                reactions * (20 + 2 * components) + (configurationsAt.empty() ? configurations * perConfiguration : 0)});
+  elements.Add(
+      {reactionsAt, "RXNSET of " + Whole(reactions) + " reactions",
+       reactions * (20 + 2 * components) + (configurationsAt.empty() ? configurations * perConfiguration : 0)});
   if (!configurationsAt.empty())
-    elements.Add({configurationsAt,
-                  "IMAXCFGS of " + Whole(configurations) + " configuration models over " + Whole(reactions) +
-                      " reactions",
-                  configurations * perConfiguration});
+    elements.Add(
+        {configurationsAt,
+         "IMAXCFGS of " + Whole(configurations) + " configuration models over " + Whole(reactions) + " reactions",
+         configurations * perConfiguration});
   if (expressions > 0)
     elements.Add({termsAt,
                   "NADSTERM of " + Whole(terms) + " adsorption terms in " + Whole(expressions) + " expressions (" +
