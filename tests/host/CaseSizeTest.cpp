@@ -311,6 +311,12 @@ TEST(CaseSize, ProductsOfSizesAreRefusedNamingTheLargest) {
     document["set"]["IMAXCFGS"] = models;
     return document;
   };
+  auto subclasses = [](int n) {
+    json document = ReactionChain(10);
+    document["structures"]["IRXNCFG"]["set"]["ACTIVECLS"]["1"] = "GLHHW";
+    document["structures"]["IRXNCFG"]["set"]["CLSPARAM"]["1"]["NSUBCLS"] = n;
+    return document;
+  };
   struct Row {
     const char* what;
     json document;
@@ -331,6 +337,8 @@ TEST(CaseSize, ProductsOfSizesAreRefusedNamingTheLargest) {
        "case: structures.IRXNCFG.set.RXNPARAM.R1.LHHW.1.NADSTERM: NADSTERM of 20000 adsorption terms"},
       {"10 reactions, NADSTERM 9900", AdsorbingChain(10, 9900),
        "case: structures.IRXNCFG.set.RXNPARAM.R1.LHHW.1.NADSTERM: NADSTERM of 99000 adsorption terms"},
+      {"GLHHW subclasses of one class", subclasses(9000),
+       "case: structures.IRXNCFG.set.CLSPARAM.1.NSUBCLS: NSUBCLS of 9000 subclasses"},
       {"a chain of 5000 reactions", ReactionChain(5000),
        "case: structures.IRXNCFG.set.RXNSET: RXNSET of 5000 reactions (200000 elements) contributes most"},
   };

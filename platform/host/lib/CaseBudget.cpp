@@ -87,11 +87,12 @@ struct Elements {
 // The elements a case would create, from the sizes it gives, before
 // anything is made; each term bounds what the models make of a size, and
 // sizes that multiply are multiplied:
-// - per reaction of RXNSET (the largest of the configurations), its rate
-//   model and parameters: 20 + 2 per component;
+// - per reaction of RXNSET (of every configuration), its rate model and
+//   parameters, and per subclass of NSUBCLS (of every class), its adsorption
+//   block: 20 + 2 per component;
 // - per configuration model (IMAXCFGS, 1 when not given), its totals over
-//   the reactions and activity classes: 4 per reaction, 2 per activity
-//   class of RXNACTDEF, 2 per component;
+//   the reactions (of the largest RXNSET) and activity classes: 4 per
+//   reaction, 2 per activity class of RXNACTDEF, 2 per component;
 // - per adsorption term (NADSTERM, of every expression that gives one):
 //   10 + 1 per component, and per expression the square of its terms,
 //   which the solver's damped step couples pairwise.
@@ -100,14 +101,24 @@ Elements CountElements(const json& document, const json& structures) {
   double components = 0;
   auto found = document.find("components");
   if (found != document.end() && found->is_array()) components = static_cast<double>(found->size());
-  double reactions = 0, classes = 1, configurations = 1, terms = 0, squares = 0, expressions = 0, mostTerms = -1;
-  std::string reactionsAt, configurationsAt, termsAt;
+  double reactions = 0, allReactions = 0, classes = 1, configurations = 1, terms = 0, squares = 0, expressions = 0,
+         mostTerms = -1, subclasses = 0, mostSubclasses = -1;
+  std::string reactionsAt, configurationsAt, termsAt, subclassesAt;
   auto visit = [&](const std::string& name, const std::string& place, const json& value) {
     const double n = SizeOf(value);
     if (n < 0) return;
-    if (name == "rxnset" && value.is_array() && n > reactions) {
-      reactions = n;
-      reactionsAt = place;
+    if (name == "rxnset" && value.is_array()) {
+      allReactions += n;
+      if (n > reactions) {
+        reactions = n;
+        reactionsAt = place;
+      }
+    } else if (name == "nsubcls" && value.is_number()) {
+      subclasses += n;
+      if (n > mostSubclasses) {
+        mostSubclasses = n;
+        subclassesAt = place;
+      }
     } else if (name == "rxnactdef" && value.is_array()) {
       classes = std::max(classes, n);
     } else if (name == "nadsterm" && value.is_number()) {
@@ -133,8 +144,8 @@ Elements CountElements(const json& document, const json& structures) {
   const double perConfiguration = 4 * reactions + 2 * classes + 2 * components;
   Elements elements;
   elements.Add(
-      {reactionsAt, "RXNSET of " + Whole(reactions) + " reactions",
-       reactions * (20 + 2 * components) + (configurationsAt.empty() ? configurations * perConfiguration : 0)});
+      {reactionsAt, "RXNSET of " + Whole(allReactions) + " reactions",
+       allReactions * (20 + 2 * components) + (configurationsAt.empty() ? configurations * perConfiguration : 0)});
   if (!configurationsAt.empty())
     elements.Add(
         {configurationsAt,
@@ -145,6 +156,8 @@ Elements CountElements(const json& document, const json& structures) {
                   "NADSTERM of " + Whole(terms) + " adsorption terms in " + Whole(expressions) + " expressions (" +
                       Whole(mostTerms) + " the most)",
                   terms * (10 + components) + squares});
+  if (!subclassesAt.empty())
+    elements.Add({subclassesAt, "NSUBCLS of " + Whole(subclasses) + " subclasses", subclasses * (20 + 2 * components)});
   return elements;
 }
 
