@@ -355,6 +355,9 @@ TEST(CaseSize, ProductsOfSizesAreRefusedNamingTheLargest) {
     // Refused before the configuration was made.
     EXPECT_EQ(QV_Host::Instance().FindStructure("IRXNCFG"), nullptr);
   }
+  // Another model's IMAXCFGS is named as unknown, not counted.
+  const std::string unknown = SetUpError({{"model", "SIGNALSELECTOR"}, {"set", {{"IMAXCFGS", 1000000}}}});
+  EXPECT_EQ(unknown.rfind("case: set.IMAXCFGS: no such property", 0), 0u) << unknown;
   // One expression of many terms counts the pairs of its terms as well.
   const std::string many = SetUpError(AdsorbingChain(1, 440));
   EXPECT_EQ(many.rfind("case: structures.IRXNCFG.set.RXNPARAM.R1.LHHW.1.NADSTERM: NADSTERM of 440 ", 0), 0u) << many;

@@ -104,6 +104,10 @@ Elements CountElements(const json& document, const json& structures) {
   double reactions = 0, allReactions = 0, classes = 1, configurations = 1, terms = 0, squares = 0, expressions = 0,
          mostTerms = -1, subclasses = 0, mostSubclasses = -1;
   std::string reactionsAt, configurationsAt, termsAt, subclassesAt;
+  // Another model's IMAXCFGS is no setting of it, and is named as unknown.
+  auto model = document.find("model");
+  const bool container =
+      model != document.end() && model->is_string() && Folded(model->get<std::string>()) == "korrxncontainer";
   auto visit = [&](const std::string& name, const std::string& place, const json& value) {
     const double n = SizeOf(value);
     if (n < 0) return;
@@ -129,7 +133,7 @@ Elements CountElements(const json& document, const json& structures) {
         mostTerms = n;
         termsAt = place;
       }
-    } else if (name == "imaxcfgs" && value.is_number() && place.rfind("set.", 0) == 0 &&
+    } else if (name == "imaxcfgs" && value.is_number() && container && place.rfind("set.", 0) == 0 &&
                place.find('.', 4) == std::string::npos) {
       configurations = n;
       configurationsAt = place;
