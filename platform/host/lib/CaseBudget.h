@@ -26,7 +26,8 @@ extern const long long kCaseElementsBudget;
 // setting's size as it is applied, once its path is known to exist, before
 // the settle that would make what it asks for. Per name the largest counts
 // (RXNCLS gives a class number per reaction, each component an ACTIVERXN
-// list of the same reactions).
+// list of the same reactions). Past the limit the largest is named, not the
+// size that crossed it.
 class Budget {
  public:
   // The counts the case's own sections give; the first past the limit is
