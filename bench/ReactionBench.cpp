@@ -27,6 +27,7 @@
 #include "Interleave.h"
 #include "qvhost/Case.h"
 #include "qvhost/Loader.h"
+#include "qvhost/Solver.h"
 #include "qvhost/System.h"
 
 namespace {
@@ -98,6 +99,31 @@ json TreeCase(int reactions) {
        {{"IRXNMODEL", {{"T", 150.0}, {"P", 5.0}, {"Z", z}, {"RHO", {{"Vapor", 0.5}}}, {"HOLDUP", {{"Vapor", 1.0}}}}},
         {"IRXNCFGMODEL", {{"1", {{"MWS", mws}}}}}}}};
 }
+
+// The chain of N reactions, each an LHHW reaction whose adsorption
+// expression has `terms` terms, term i adsorbing one component with a
+// constant of its own.
+json AdsorptionCase(int reactions, int terms) {
+  json c = TreeCase(reactions);
+  json& set = c["structures"]["IRXNCFG"]["set"];
+  json& fix = c["structures"]["IRXNCFG"]["fix"];
+  set["ACTIVECLS"]["1"] = "LHHW";
+  for (int r = 0; r < reactions; ++r) {
+    json kinds = json::object(), exponents = json::object(), coefficients = json::object();
+    for (int i = 1; i <= terms; ++i) {
+      const std::string term = std::to_string(i);
+      kinds[term] = {{"ACTIVECOMPS", {Component(i)}}};
+      exponents[term] = {{"EXPONENT", {{Component(i), 1.0}}}};
+      coefficients[term + ",1"] = -2.0 - 0.001 * i;
+      coefficients[term + ",2"] = 100.0;
+    }
+    set["RXNPARAM"][Reaction(r)]["LHHW"] = {{"1", {{"NADSTERM", terms}, {"ADSPARAM", kinds}}}};
+    fix["RXNPARAM"][Reaction(r)]["LHHW"] = {
+        {"1", {{"ADS_POWER", 1.0}, {"KADSCOEF", coefficients}, {"ADSPARAM", exponents}}}};
+  }
+  return c;
+}
+constexpr int kAdsorbingReactions = 1;
 
 // The case set up and built into a new system. The caller frees the system
 // before outside its timing: replaced here, it would be freed inside.
@@ -292,6 +318,69 @@ void BM_ReactionCaseSetUpDoubling(benchmark::State& state) {
 }
 BENCHMARK(BM_ReactionCaseSetUpDoubling)->Arg(20)->Arg(40)->Arg(80);
 
+// What a case of adsorption terms costs the model: set-up and build, then
+// one residual and one Jacobian evaluation, for N and 2N terms in one reaction
+// reactions, interleaved: linear when twice the terms cost about twice.
+void SetUpAndEvaluate(std::unique_ptr<qvhost::System>& system, const json& c) {
+  SetUp(system, c);
+  benchmark::DoNotOptimize(system->Residuals());
+  benchmark::DoNotOptimize(system->JacobianValues());
+}
+
+void BM_AdsorptionTermsDoubling(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  try {
+    const json small = AdsorptionCase(kAdsorbingReactions, n), large = AdsorptionCase(kAdsorbingReactions, 2 * n);
+    std::unique_ptr<qvhost::System> smallSystem, largeSystem;
+    qvbench::Pair pair;
+    int round = 0;
+    for (auto _ : state) {
+      qvbench::Round(
+          pair, [&] { SetUpAndEvaluate(smallSystem, small); }, [&] { SetUpAndEvaluate(largeSystem, large); }, 1,
+          round++);
+      smallSystem.reset();
+      largeSystem.reset();
+    }
+    state.counters["x_doubling"] = pair.Ratio();
+    state.counters["small_ns"] = pair.a;
+    state.counters["large_ns"] = pair.b;
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_AdsorptionTermsDoubling)->Arg(100)->Arg(200);
+
+// The whole solve of the same cases (Newton's method from the case's start),
+// N against 2N terms: the solver's damped step forms the normal equations,
+// where the one row of an expression couples its terms pairwise.
+void BM_AdsorptionSolveDoubling(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  try {
+    const json small = AdsorptionCase(kAdsorbingReactions, n), large = AdsorptionCase(kAdsorbingReactions, 2 * n);
+    std::unique_ptr<qvhost::System> smallSystem, largeSystem;
+    bool converged = true;
+    auto solve = [&](std::unique_ptr<qvhost::System>& system, const json& c) {
+      SetUp(system, c);
+      converged = qvhost::SolveNewton(*system).converged && converged;
+    };
+    qvbench::Pair pair;
+    int round = 0;
+    for (auto _ : state) {
+      qvbench::Round(
+          pair, [&] { solve(smallSystem, small); }, [&] { solve(largeSystem, large); }, 1, round++);
+      smallSystem.reset();
+      largeSystem.reset();
+    }
+    if (!converged) state.SkipWithError("a case did not solve");
+    state.counters["x_doubling"] = pair.Ratio();
+    state.counters["small_ns"] = pair.a;
+    state.counters["large_ns"] = pair.b;
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_AdsorptionSolveDoubling)->Arg(100)->Arg(200)->Iterations(2);
+
 }  // namespace
 
 namespace qvbench {
@@ -368,7 +457,18 @@ int CountReactionSides(const std::string& what) {
       Measured([&] { SetUp(system80, case80); }, 1);
       return 0;
     }
-    std::printf("--count evaluation|setup\n");
+    if (what == "adsorption") {
+      // Set-up, build and one evaluation of 100 terms against 400 in one
+      // reaction.
+      const json case100 = AdsorptionCase(kAdsorbingReactions, 100), case400 = AdsorptionCase(kAdsorbingReactions, 400);
+      std::unique_ptr<qvhost::System> system100, system400;
+      SetUpAndEvaluate(system100, case100);
+      system100.reset();
+      Reference([&] { SetUpAndEvaluate(system100, case100); }, 1);
+      Measured([&] { SetUpAndEvaluate(system400, case400); }, 1);
+      return 0;
+    }
+    std::printf("--count evaluation|setup|adsorption\n");
     return 2;
   } catch (const std::exception& e) {
     std::printf("%s\n", e.what());

@@ -252,6 +252,126 @@ TEST(CaseSize, EachRefusalNamesItsCause) {
   EXPECT_EQ(QV_Host::Instance().FindList(qvhost::kDefaultListName), nullptr);
 }
 
+// A chain of `n` reactions as the reaction benchmark writes it: each turns
+// one of ten components into the next, on the vapour's molarity.
+json ReactionChain(int n) {
+  const char* const names[] = {"WATER",   "METHANOL", "ETHANOL",  "1-BUTANOL", "ACETONE",
+                               "BENZENE", "TOLUENE",  "N-HEXANE", "N-HEPTANE", "METHANE"};
+  auto component = [&](int i) { return std::string(names[i % 10]); };
+  json set = {{"NCLS", 1},
+              {"NCONCTYPE", 1},
+              {"ACTIVECLS", {{"1", "PowerLaw"}}},
+              {"ACTIVECONCTYPE", {{"1,1", "Vapor"}, {"1,2", "Molarity"}}},
+              {"CLSCONCTYPE", {{"1", 1}}}};
+  json reactions = json::array();
+  for (int r = 0; r < n; ++r) {
+    const std::string name = "R" + std::to_string(r + 1);
+    reactions.push_back(name);
+    set["RXNLIST"][std::to_string(r + 1)] = name;
+    set["RXNCLS"][name + ",1"] = 1;
+    set["RXNCLS"][name + ",2"] = 1;
+    set["RXNCONCTYPE"][name] = 1;
+    set["RXNPARAM"][name] = {
+        {"ACTIVECOMPS", {component(r)}}, {"REACTANTS", {component(r)}}, {"PRODUCTS", {component(r + 1)}}};
+  }
+  set["RXNSET"] = reactions;
+  for (int j = 0; j < 10; ++j) {
+    json taking = json::array();
+    for (int r = 0; r < n; ++r)
+      if (r % 10 == j || (r + 1) % 10 == j) taking.push_back(reactions[static_cast<std::size_t>(r)]);
+    set["CSTOICH"]["Vapor," + component(j)]["ACTIVERXN"] = taking;
+  }
+  json components = json::array();
+  for (int j = 0; j < 10; ++j) components.push_back(component(j));
+  return {{"model", "KORRXNCONTAINER"},
+          {"components", components},
+          {"structures", {{"IRXNCFG", {{"class", "KORRXNCFG"}, {"set", set}}}}},
+          {"choose", {{"IRXNMODEL", "KORRXNMODEL"}, {"IRXNCFGMODEL", "KORRXNCFGMODEL"}}},
+          {"set", {{"IMAXCFGS", 1}, {"IRXNMODEL.ICFG", 1}}}};
+}
+
+// `reactions` of the chain, each an LHHW reaction whose adsorption
+// expression has `terms` terms.
+json AdsorbingChain(int reactions, int terms) {
+  json document = ReactionChain(reactions);
+  json& set = document["structures"]["IRXNCFG"]["set"];
+  set["ACTIVECLS"]["1"] = "LHHW";
+  for (auto& reaction : set["RXNPARAM"].items()) reaction.value()["LHHW"] = {{"1", {{"NADSTERM", terms}}}};
+  return document;
+}
+
+// Sizes that multiply (configuration models over reactions, adsorption
+// terms in each reaction) are counted as products before anything is made,
+// and a case past the limit is refused naming the setting that contributes
+// most, not the one that crossed the line: refused this way, the cases that
+// took from 20 s and 1.3 GB to past 3 GB cost nothing.
+TEST(CaseSize, ProductsOfSizesAreRefusedNamingTheLargest) {
+  auto configurations = [](int reactions, int models) {
+    json document = ReactionChain(reactions);
+    document["set"]["IMAXCFGS"] = models;
+    return document;
+  };
+  auto subclasses = [](int n) {
+    json document = ReactionChain(10);
+    document["structures"]["IRXNCFG"]["set"]["ACTIVECLS"]["1"] = "GLHHW";
+    document["structures"]["IRXNCFG"]["set"]["CLSPARAM"]["1"]["NSUBCLS"] = n;
+    return document;
+  };
+  struct Row {
+    const char* what;
+    json document;
+    std::string says;
+  };
+  const Row rows[] = {
+      {"640 reactions, IMAXCFGS 1000", configurations(640, 1000),
+       "case: set.IMAXCFGS: IMAXCFGS of 1000 configuration models over 640 reactions (2582000 elements) contributes "
+       "most of the 2607600 elements (unknowns, equations and Jacobian entries, at most) the case would create, past "
+       "the limit of 200000"},
+      {"2560 reactions, IMAXCFGS 4000", configurations(2560, 4000),
+       "case: set.IMAXCFGS: IMAXCFGS of 4000 configuration models over 2560 reactions"},
+      {"IMAXCFGS as a whole float", configurations(640, 1000.0), "case: set.IMAXCFGS: IMAXCFGS of 1000 "},
+      {"160 reactions, NADSTERM 400", AdsorbingChain(160, 400),
+       "case: structures.IRXNCFG.set.RXNPARAM.R1.LHHW.1.NADSTERM: NADSTERM of 64000 adsorption terms in 160 "
+       "expressions (400 the most)"},
+      {"10 reactions, NADSTERM 2000", AdsorbingChain(10, 2000),
+       "case: structures.IRXNCFG.set.RXNPARAM.R1.LHHW.1.NADSTERM: NADSTERM of 20000 adsorption terms"},
+      {"10 reactions, NADSTERM 9900", AdsorbingChain(10, 9900),
+       "case: structures.IRXNCFG.set.RXNPARAM.R1.LHHW.1.NADSTERM: NADSTERM of 99000 adsorption terms"},
+      {"GLHHW subclasses of one class", subclasses(9000),
+       "case: structures.IRXNCFG.set.CLSPARAM.1.NSUBCLS: NSUBCLS of 9000 subclasses"},
+      {"a chain of 5000 reactions", ReactionChain(5000),
+       "case: structures.IRXNCFG.set.RXNSET: RXNSET of 5000 reactions (200000 elements) contributes most"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    qvhost::System system(qvtest::Library());
+    std::string error;
+    try {
+      qvhost::SetUpCase(system, row.document);
+    } catch (const qvhost::HostError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error.rfind(row.says, 0), 0u) << error.substr(0, 400);
+    // Refused before the configuration was made.
+    EXPECT_EQ(QV_Host::Instance().FindStructure("IRXNCFG"), nullptr);
+  }
+  // Another model's IMAXCFGS is named as unknown, not counted.
+  const std::string unknown = SetUpError({{"model", "SIGNALSELECTOR"}, {"set", {{"IMAXCFGS", 1000000}}}});
+  EXPECT_EQ(unknown.rfind("case: set.IMAXCFGS: no such property", 0), 0u) << unknown;
+  // One expression of many terms counts the pairs of its terms as well.
+  const std::string many = SetUpError(AdsorbingChain(1, 440));
+  EXPECT_EQ(many.rfind("case: structures.IRXNCFG.set.RXNPARAM.R1.LHHW.1.NADSTERM: NADSTERM of 440 ", 0), 0u) << many;
+}
+
+// A chain near the largest the sizes allow is still set up, and the sizes' own
+// limit names the largest size (RXNSET), not the reaction's setting that
+// crossed it.
+TEST(CaseSize, TheLargestChainStaysAcceptedAndTheNextNamesRxnset) {
+  EXPECT_EQ(SetUpError(ReactionChain(4500)), "");
+  const std::string error = SetUpError(ReactionChain(4540));
+  EXPECT_EQ(error.rfind("case: structures.IRXNCFG.set.RXNSET: asks for 4540: the sizes of a case", 0), 0u) << error;
+}
+
 // A whole-valued float is the integer it equals; a list counts its members.
 TEST(CaseSize, WholeFloatsAreTheirIntegers) {
   auto equations = [](const json& size) {

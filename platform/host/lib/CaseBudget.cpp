@@ -1,7 +1,10 @@
 #include "CaseBudget.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 
 #include "orvexp/VarParam.h"
 #include "qvhost/System.h"
@@ -9,6 +12,7 @@
 namespace qvhost {
 
 const long long kCaseSizeBudget = 10000;
+const long long kCaseElementsBudget = 200000;
 
 namespace {
 
@@ -23,6 +27,142 @@ std::string Folded(const std::string& name) {
   std::string out = name;
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
+}
+
+// A count as a whole number ("2600000"); one past every integer in
+// exponent form.
+std::string Whole(double n) {
+  if (n < 1e15) return std::to_string(static_cast<long long>(n));
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", n);
+  return text;
+}
+
+// A size the case gives: a list's members, or a whole number not below 0;
+// -1 for anything else (which the property itself refuses, naming it).
+double SizeOf(const json& value) {
+  if (value.is_array()) return static_cast<double>(value.size());
+  if (!value.is_number()) return -1;
+  const double n = value.get<double>();
+  return n >= 0 && std::floor(n) == n ? n : -1;
+}
+
+// Each value of a "set" section with its place and its name (the last
+// segment of its key, folded), through nested objects and dotted keys.
+void EachSetting(const json& section, const std::string& place,
+                 const std::function<void(const std::string&, const std::string&, const json&)>& visit) {
+  if (!section.is_object()) return;
+  for (const auto& item : section.items()) {
+    const std::string at = place + "." + item.key();
+    if (item.value().is_object()) {
+      EachSetting(item.value(), at, visit);
+      continue;
+    }
+    const std::size_t dot = item.key().rfind('.');
+    visit(Folded(dot == std::string::npos ? item.key() : item.key().substr(dot + 1)), at, item.value());
+  }
+}
+
+// What a setting adds to the elements of a case.
+struct Contribution {
+  std::string place, what;
+  double elements = 0;
+};
+
+struct Elements {
+  std::vector<Contribution> parts;
+  double total = 0;
+  void Add(Contribution part) {
+    total += part.elements;
+    parts.push_back(std::move(part));
+  }
+  const Contribution& Largest() const {
+    const Contribution* most = &parts.front();
+    for (const Contribution& part : parts)
+      if (part.elements > most->elements) most = &part;
+    return *most;
+  }
+};
+
+// The elements a case would create, from the sizes it gives, before
+// anything is made; each term bounds what the models make of a size, and
+// sizes that multiply are multiplied:
+// - per reaction of RXNSET (of every configuration), its rate model and
+//   parameters, and per subclass of NSUBCLS (of every class), its adsorption
+//   block: 20 + 2 per component;
+// - per configuration model (IMAXCFGS, 1 when not given), its totals over
+//   the reactions (of the largest RXNSET) and activity classes: 4 per
+//   reaction, 2 per activity class of RXNACTDEF, 2 per component;
+// - per adsorption term (NADSTERM, of every expression that gives one):
+//   10 + 1 per component, and per expression the square of its terms,
+//   which the solver's damped step couples pairwise.
+// The components, lists and structures are the sizes' own count (CountCase).
+Elements CountElements(const json& document, const json& structures) {
+  double components = 0;
+  auto found = document.find("components");
+  if (found != document.end() && found->is_array()) components = static_cast<double>(found->size());
+  double reactions = 0, allReactions = 0, classes = 1, configurations = 1, terms = 0, squares = 0, expressions = 0,
+         mostTerms = -1, subclasses = 0, mostSubclasses = -1;
+  std::string reactionsAt, configurationsAt, termsAt, subclassesAt;
+  // Another model's IMAXCFGS is no setting of it, and is named as unknown.
+  auto model = document.find("model");
+  const bool container =
+      model != document.end() && model->is_string() && Folded(model->get<std::string>()) == "korrxncontainer";
+  auto visit = [&](const std::string& name, const std::string& place, const json& value) {
+    const double n = SizeOf(value);
+    if (n < 0) return;
+    if (name == "rxnset" && value.is_array()) {
+      allReactions += n;
+      if (n > reactions) {
+        reactions = n;
+        reactionsAt = place;
+      }
+    } else if (name == "nsubcls" && value.is_number()) {
+      subclasses += n;
+      if (n > mostSubclasses) {
+        mostSubclasses = n;
+        subclassesAt = place;
+      }
+    } else if (name == "rxnactdef" && value.is_array()) {
+      classes = std::max(classes, n);
+    } else if (name == "nadsterm" && value.is_number()) {
+      terms += n;
+      squares += n * n;
+      ++expressions;
+      if (n > mostTerms) {
+        mostTerms = n;
+        termsAt = place;
+      }
+    } else if (name == "imaxcfgs" && value.is_number() && container && place.rfind("set.", 0) == 0 &&
+               place.find('.', 4) == std::string::npos) {
+      configurations = n;
+      configurationsAt = place;
+    }
+  };
+  if (structures.is_object())
+    for (const auto& item : structures.items())
+      if (item.value().is_object() && item.value().contains("set"))
+        EachSetting(item.value()["set"], "structures." + item.key() + ".set", visit);
+  if (found = document.find("set"); found != document.end()) EachSetting(*found, "set", visit);
+  // No place of its own: the configuration models count with the reactions.
+  const double perConfiguration = 4 * reactions + 2 * classes + 2 * components;
+  Elements elements;
+  elements.Add(
+      {reactionsAt, "RXNSET of " + Whole(allReactions) + " reactions",
+       allReactions * (20 + 2 * components) + (configurationsAt.empty() ? configurations * perConfiguration : 0)});
+  if (!configurationsAt.empty())
+    elements.Add(
+        {configurationsAt,
+         "IMAXCFGS of " + Whole(configurations) + " configuration models over " + Whole(reactions) + " reactions",
+         configurations * perConfiguration});
+  if (expressions > 0)
+    elements.Add({termsAt,
+                  "NADSTERM of " + Whole(terms) + " adsorption terms in " + Whole(expressions) + " expressions (" +
+                      Whole(mostTerms) + " the most)",
+                  terms * (10 + components) + squares});
+  if (!subclassesAt.empty())
+    elements.Add({subclassesAt, "NSUBCLS of " + Whole(subclasses) + " subclasses", subclasses * (20 + 2 * components)});
+  return elements;
 }
 
 }  // namespace
@@ -56,10 +196,20 @@ void Budget::CountCase(const json& document, const json& structures) {
   for (const Count& count : counts) {
     total_ += count.n;
     if (count.n > largest->n) largest = &count;
+    if (count.n > 0)
+      largest_[std::string(" ") + count.place] = {static_cast<double>(count.n), count.place,
+                                                  "holds " + std::to_string(count.n) + " " + count.what};
   }
   if (total_ > kCaseSizeBudget)
     Fail(largest->place, "holds " + std::to_string(largest->n) + " " + largest->what + ": " + Totals() +
                              std::to_string(total_) + Past());
+  const Elements elements = CountElements(document, structures);
+  if (elements.total > static_cast<double>(kCaseElementsBudget)) {
+    const Contribution& most = elements.Largest();
+    Fail(most.place, most.what + " (" + Whole(most.elements) + " elements) contributes most of the " +
+                         Whole(elements.total) + " elements (unknowns, equations and Jacobian entries, at most) " +
+                         "the case would create, past the limit of " + std::to_string(kCaseElementsBudget));
+  }
 }
 
 void Budget::CountSetting(QV_Containable& target, const json& value, const std::vector<std::string>& keys,
@@ -79,20 +229,29 @@ void Budget::CountSetting(QV_Containable& target, const json& value, const std::
         !key.empty() && (std::isdigit(static_cast<unsigned char>(key[0])) || key.find(',') != std::string::npos);
     if (name.empty() || !element) name = Folded(key);
   }
-  double& largest = largest_[name];
-  if (size <= largest) return;
+  Given& largest = largest_[name];
+  if (size <= largest.size) return;
   // Quoted as given; a size past every integer is told beside the rest.
   const std::string asked = value.is_array() ? std::to_string(value.size()) : value.dump();
   if (size > static_cast<double>(kCaseSizeBudget)) {
-    const long long rest = total_ - static_cast<long long>(largest);
+    const long long rest = total_ - static_cast<long long>(largest.size);
     Fail(place, "asks for " + asked + ": " + Totals() +
                     (size < 1e15 ? std::to_string(rest + static_cast<long long>(size))
                                  : asked + (rest > 0 ? " and " + std::to_string(rest) : "")) +
                     Past());
   }
-  total_ += static_cast<long long>(size) - static_cast<long long>(largest);
-  largest = size;
-  if (total_ > kCaseSizeBudget) Fail(place, "asks for " + asked + ": " + Totals() + std::to_string(total_) + Past());
+  total_ += static_cast<long long>(size) - static_cast<long long>(largest.size);
+  largest = {size, place, "asks for " + asked};
+  if (total_ > kCaseSizeBudget) Refuse();
+}
+
+// Past the limit: the largest size is named, not the one that crossed it
+// (a chain of reactions is its RXNSET, not the last reaction's setting).
+void Budget::Refuse() const {
+  const Given* most = nullptr;
+  for (const auto& entry : largest_)
+    if (most == nullptr || entry.second.size > most->size) most = &entry.second;
+  Fail(most->place, most->says + ": " + Totals() + std::to_string(total_) + Past());
 }
 
 std::string Budget::Totals() {

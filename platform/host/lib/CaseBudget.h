@@ -13,6 +13,10 @@ namespace qvhost {
 
 // The total of what a case may create.
 extern const long long kCaseSizeBudget;
+// The most elements (unknowns, equations and Jacobian entries, bounded from
+// above) a case may create: what the largest reaction chain the sizes allow
+// creates, so that no product of sizes costs more than that chain.
+extern const long long kCaseElementsBudget;
 
 // What a case may create. Its components, the members of its component
 // lists (and the lists), its structures, and per setting the largest whole
@@ -22,11 +26,14 @@ extern const long long kCaseSizeBudget;
 // setting's size as it is applied, once its path is known to exist, before
 // the settle that would make what it asks for. Per name the largest counts
 // (RXNCLS gives a class number per reaction, each component an ACTIVERXN
-// list of the same reactions).
+// list of the same reactions). Past the limit the largest is named, not the
+// size that crossed it.
 class Budget {
  public:
   // The counts the case's own sections give; the first past the limit is
-  // refused, naming the largest.
+  // refused, naming the largest. Then the elements the case would create
+  // (Elements), refused past kCaseElementsBudget naming the setting that
+  // contributes most.
   void CountCase(const nlohmann::json& document, const nlohmann::json& structures);
 
   // A setting's value, before it is given to `target` at the path `keys`:
@@ -36,10 +43,17 @@ class Budget {
                     const std::string& place);
 
  private:
+  // Where a name's largest size was given, and what it says of it ("asks
+  // for 5000", "holds 20 components").
+  struct Given {
+    double size = 0;
+    std::string place, says;
+  };
+  [[noreturn]] void Refuse() const;
   static std::string Totals();
   static std::string Past();
 
-  std::map<std::string, double> largest_;
+  std::map<std::string, Given> largest_;
   long long total_ = 0;
 };
 
