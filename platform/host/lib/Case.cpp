@@ -19,21 +19,22 @@
 #include <vector>
 
 #include "CaseBudget.h"
+#include "CaseText.h"
 #include "Components.h"
 #include "qvcompat/Platform.h"
 #include "qvcompat/Tools.h"
 
 namespace qvhost {
 
+using casetext::Fail;
+using casetext::Folded;
+using casetext::Number;
+
 const char* const kDefaultListName = "GLOBAL";
 
 namespace {
 
 using nlohmann::json;
-
-[[noreturn]] void Fail(const std::string& place, const std::string& what) {
-  throw HostError("case: " + place + ": " + what);
-}
 
 const char* const kKeys[] = {"model",      "components", "component_options", "component_lists",
                              "structures", "choose",     "globals",           "set",
@@ -61,19 +62,6 @@ std::string Printable(const std::string& text) {
       out += c;
   }
   return out;
-}
-
-// A name as the host compares names: ASCII letters folded.
-std::string Folded(const std::string& name) {
-  std::string out = name;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string Number(double x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.10g", x);
-  return text;
 }
 
 // A JSON value as a host value: numbers, texts, true/false, and lists of

@@ -6,10 +6,14 @@
 #include <cstdio>
 #include <functional>
 
+#include "CaseText.h"
 #include "orvexp/VarParam.h"
 #include "qvhost/System.h"
 
 namespace qvhost {
+
+using casetext::Fail;
+using casetext::Folded;
 
 const long long kCaseSizeBudget = 10000;
 const long long kCaseElementsBudget = 200000;
@@ -17,17 +21,6 @@ const long long kCaseElementsBudget = 200000;
 namespace {
 
 using nlohmann::json;
-
-[[noreturn]] void Fail(const std::string& place, const std::string& what) {
-  throw HostError("case: " + place + ": " + what);
-}
-
-// A name as the host compares names: ASCII letters folded.
-std::string Folded(const std::string& name) {
-  std::string out = name;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // A count as a whole number ("2600000"); one past every integer in
 // exponent form.

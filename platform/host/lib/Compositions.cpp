@@ -5,19 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "CaseText.h"
 #include "orvexp/Host.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
 
 namespace qvhost {
 
-namespace {
+using casetext::Number;
 
-std::string Number(double x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.10g", x);
-  return text;
-}
+namespace {
 
 // The Z of a port the flowsheet simulator takes as a mole-fraction port (its
 // EXPORTAS): mole fractions, though its variables carry no quantity.

@@ -10,25 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "CaseText.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
 
 namespace qvhost {
 
+using casetext::Folded;
+using casetext::Number;
+
 namespace {
-
-std::string Number(double x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.10g", x);
-  return text;
-}
-
-// A name as the host compares names: ASCII letters folded.
-std::string Folded(const std::string& name) {
-  std::string out = name;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // What the configurations hold of each reaction under RXNPARAM(r), by its
 // folded name, in the order met.
