@@ -29,22 +29,19 @@
 #include "qvhost/Loader.h"
 #include "qvhost/Solver.h"
 #include "qvhost/System.h"
+#include "tests/support/ReactionChain.h"
 
 namespace {
 
 using nlohmann::json;
 
-constexpr int kComponents = 10;
+constexpr int kComponents = qvtest::kChainComponents;
 
 // The case file qvhost runs needs components the routines know; the benchmark's
 // own trees take any names.
 bool g_knownNames = false;
-std::string Component(int i) {
-  static const char* const known[kComponents] = {"WATER",   "METHANOL", "ETHANOL",  "1-BUTANOL", "ACETONE",
-                                                 "BENZENE", "TOLUENE",  "N-HEXANE", "N-HEPTANE", "METHANE"};
-  return g_knownNames ? known[i % kComponents] : "C" + std::to_string(i % kComponents + 1);
-}
-std::string Reaction(int r) { return "R" + std::to_string(r + 1); }
+std::string Component(int i) { return qvtest::ChainComponent(i, g_knownNames); }
+std::string Reaction(int r) { return qvtest::ChainReaction(r); }
 
 qvhost::Loader& ReactionLibrary() {
   static qvhost::Loader loader;
@@ -52,53 +49,9 @@ qvhost::Loader& ReactionLibrary() {
   return loader;
 }
 
-// The case of N reactions as the host reads it: the configuration under
-// "structures", the container's reaction model and configuration model
-// chosen, the vapour's state.
-json TreeCase(int reactions) {
-  std::vector<std::string> components, names;
-  json z = json::object(), mws = json::object();
-  for (int j = 0; j < kComponents; ++j) {
-    components.push_back(Component(j));
-    z["Vapor," + Component(j)] = 1.0 / kComponents;
-    mws[Component(j)] = 20.0 + j;
-  }
-  json set = {{"NCLS", 1},
-              {"NCONCTYPE", 1},
-              {"ACTIVECLS", {{"1", "PowerLaw"}}},
-              {"ACTIVECONCTYPE", {{"1,1", "Vapor"}, {"1,2", "Molarity"}}},
-              {"CLSCONCTYPE", {{"1", 1}}}};
-  json fix = json::object();
-  for (int r = 0; r < reactions; ++r) {
-    const std::string name = Reaction(r);
-    names.push_back(name);
-    set["RXNLIST"][std::to_string(r + 1)] = name;
-    set["RXNCLS"][name + ",1"] = 1;
-    set["RXNCLS"][name + ",2"] = 1;
-    set["RXNCONCTYPE"][name] = 1;
-    set["RXNPARAM"][name] = {
-        {"ACTIVECOMPS", {Component(r)}}, {"REACTANTS", {Component(r)}}, {"PRODUCTS", {Component(r + 1)}}};
-    fix["RXNPARAM"][name] = {{"PRE_EXP", 1.0 + 0.01 * r}, {"ACT_ENERGY", 0.01}};
-    fix["CSTOICH"]["Vapor," + Component(r)]["COEF"][name] = -1.0;
-    fix["CSTOICH"]["Vapor," + Component(r + 1)]["COEF"][name] = 1.0;
-  }
-  set["RXNSET"] = names;
-  for (int j = 0; j < kComponents; ++j) {
-    json taking = json::array();
-    for (int r = 0; r < reactions; ++r)
-      if (r % kComponents == j || (r + 1) % kComponents == j) taking.push_back(Reaction(r));
-    set["CSTOICH"]["Vapor," + Component(j)]["ACTIVERXN"] = taking;
-  }
-  return {
-      {"model", "KORRXNCONTAINER"},
-      {"components", components},
-      {"structures", {{"IRXNCFG", {{"class", "KORRXNCFG"}, {"set", set}, {"fix", fix}}}}},
-      {"choose", {{"IRXNMODEL", "KORRXNMODEL"}, {"IRXNCFGMODEL", "KORRXNCFGMODEL"}}},
-      {"set", {{"IMAXCFGS", 1}, {"IRXNMODEL.ICFG", 1}}},
-      {"fix",
-       {{"IRXNMODEL", {{"T", 150.0}, {"P", 5.0}, {"Z", z}, {"RHO", {{"Vapor", 0.5}}}, {"HOLDUP", {{"Vapor", 1.0}}}}},
-        {"IRXNCFGMODEL", {{"1", {{"MWS", mws}}}}}}}};
-}
+// The case of N reactions as the host reads it (the names the routines
+// know only where qvhost runs it).
+json TreeCase(int reactions) { return qvtest::ReactionChainCase(reactions, g_knownNames); }
 
 // The chain of N reactions, each an LHHW reaction whose adsorption
 // expression has `terms` terms, term i adsorbing one component with a

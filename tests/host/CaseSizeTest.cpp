@@ -27,6 +27,7 @@
 #include "qvhost/System.h"
 #include "stemvale/Stemvale.h"
 #include "support/Harness.h"
+#include "support/ReactionChain.h"
 
 namespace {
 
@@ -252,43 +253,8 @@ TEST(CaseSize, EachRefusalNamesItsCause) {
   EXPECT_EQ(QV_Host::Instance().FindList(qvhost::kDefaultListName), nullptr);
 }
 
-// A chain of `n` reactions as the reaction benchmark writes it: each turns
-// one of ten components into the next, on the vapour's molarity.
-json ReactionChain(int n) {
-  const char* const names[] = {"WATER",   "METHANOL", "ETHANOL",  "1-BUTANOL", "ACETONE",
-                               "BENZENE", "TOLUENE",  "N-HEXANE", "N-HEPTANE", "METHANE"};
-  auto component = [&](int i) { return std::string(names[i % 10]); };
-  json set = {{"NCLS", 1},
-              {"NCONCTYPE", 1},
-              {"ACTIVECLS", {{"1", "PowerLaw"}}},
-              {"ACTIVECONCTYPE", {{"1,1", "Vapor"}, {"1,2", "Molarity"}}},
-              {"CLSCONCTYPE", {{"1", 1}}}};
-  json reactions = json::array();
-  for (int r = 0; r < n; ++r) {
-    const std::string name = "R" + std::to_string(r + 1);
-    reactions.push_back(name);
-    set["RXNLIST"][std::to_string(r + 1)] = name;
-    set["RXNCLS"][name + ",1"] = 1;
-    set["RXNCLS"][name + ",2"] = 1;
-    set["RXNCONCTYPE"][name] = 1;
-    set["RXNPARAM"][name] = {
-        {"ACTIVECOMPS", {component(r)}}, {"REACTANTS", {component(r)}}, {"PRODUCTS", {component(r + 1)}}};
-  }
-  set["RXNSET"] = reactions;
-  for (int j = 0; j < 10; ++j) {
-    json taking = json::array();
-    for (int r = 0; r < n; ++r)
-      if (r % 10 == j || (r + 1) % 10 == j) taking.push_back(reactions[static_cast<std::size_t>(r)]);
-    set["CSTOICH"]["Vapor," + component(j)]["ACTIVERXN"] = taking;
-  }
-  json components = json::array();
-  for (int j = 0; j < 10; ++j) components.push_back(component(j));
-  return {{"model", "KORRXNCONTAINER"},
-          {"components", components},
-          {"structures", {{"IRXNCFG", {{"class", "KORRXNCFG"}, {"set", set}}}}},
-          {"choose", {{"IRXNMODEL", "KORRXNMODEL"}, {"IRXNCFGMODEL", "KORRXNCFGMODEL"}}},
-          {"set", {{"IMAXCFGS", 1}, {"IRXNMODEL.ICFG", 1}}}};
-}
+// A chain of `n` reactions as the reaction benchmark writes it.
+json ReactionChain(int n) { return qvtest::ReactionChainCase(n); }
 
 // `reactions` of the chain, each an LHHW reaction whose adsorption
 // expression has `terms` terms.

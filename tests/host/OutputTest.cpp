@@ -27,6 +27,7 @@
 #include "qvcompat/StandardOutput.h"
 #include "qvhost/Loader.h"
 #include "support/Harness.h"
+#include "support/ReactionChain.h"
 
 #if !defined(_WIN32)
 
@@ -55,51 +56,7 @@ std::string Contents(const std::string& path) {
 // A reaction case whose answer (every variable of every reaction) runs to
 // several pieces of qvhost's writes.
 std::string LargeCase() {
-  const char* const names[] = {"WATER",   "METHANOL", "ETHANOL",  "1-BUTANOL", "ACETONE",
-                               "BENZENE", "TOLUENE",  "N-HEXANE", "N-HEPTANE", "METHANE"};
-  const int components = 10, reactions = 160;
-  std::vector<std::string> list, all;
-  json z = json::object(), mws = json::object();
-  for (int j = 0; j < components; ++j) {
-    list.push_back(names[j]);
-    z[std::string("Vapor,") + names[j]] = 1.0 / components;
-    mws[names[j]] = 20.0 + j;
-  }
-  json set = {{"NCLS", 1},
-              {"NCONCTYPE", 1},
-              {"ACTIVECLS", {{"1", "PowerLaw"}}},
-              {"ACTIVECONCTYPE", {{"1,1", "Vapor"}, {"1,2", "Molarity"}}},
-              {"CLSCONCTYPE", {{"1", 1}}}};
-  json fix = json::object();
-  for (int r = 0; r < reactions; ++r) {
-    const std::string name = "R" + std::to_string(r + 1), from = names[r % components],
-                      to = names[(r + 1) % components];
-    all.push_back(name);
-    set["RXNLIST"][std::to_string(r + 1)] = name;
-    set["RXNCLS"][name + ",1"] = 1;
-    set["RXNCLS"][name + ",2"] = 1;
-    set["RXNCONCTYPE"][name] = 1;
-    set["RXNPARAM"][name] = {{"ACTIVECOMPS", {from}}, {"REACTANTS", {from}}, {"PRODUCTS", {to}}};
-    fix["RXNPARAM"][name] = {{"PRE_EXP", 1.0 + 0.01 * r}, {"ACT_ENERGY", 0.01}};
-    fix["CSTOICH"]["Vapor," + from]["COEF"][name] = -1.0;
-    fix["CSTOICH"]["Vapor," + to]["COEF"][name] = 1.0;
-  }
-  set["RXNSET"] = all;
-  for (int j = 0; j < components; ++j) {
-    json taking = json::array();
-    for (int r = 0; r < reactions; ++r)
-      if (r % components == j || (r + 1) % components == j) taking.push_back("R" + std::to_string(r + 1));
-    set["CSTOICH"][std::string("Vapor,") + names[j]]["ACTIVERXN"] = taking;
-  }
-  const json c = {
-      {"model", "KORRXNCONTAINER"},
-      {"components", list},
-      {"structures", {{"IRXNCFG", {{"class", "KORRXNCFG"}, {"set", set}, {"fix", fix}}}}},
-      {"choose", {{"IRXNMODEL", "KORRXNMODEL"}, {"IRXNCFGMODEL", "KORRXNCFGMODEL"}}},
-      {"set", {{"IMAXCFGS", 1}, {"IRXNMODEL.ICFG", 1}}},
-      {"fix",
-       {{"IRXNMODEL", {{"T", 150.0}, {"P", 5.0}, {"Z", z}, {"RHO", {{"Vapor", 0.5}}}, {"HOLDUP", {{"Vapor", 1.0}}}}},
-        {"IRXNCFGMODEL", {{"1", {{"MWS", mws}}}}}}}};
+  const nlohmann::json c = qvtest::ReactionChainCase(160);
   // Written once, removed as the test program ends.
   struct File {
     std::string path;

@@ -1,0 +1,72 @@
+// A chain of N reactions as qvhost reads it, for tests and benchmarks that
+// need a reaction case of any size: each irreversible power-law reaction
+// turns one of ten components into the next on the vapour's molarity.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace qvtest {
+
+constexpr int kChainComponents = 10;
+
+// The chain's i-th component: names the routines know, for a case qvhost
+// runs, or C1..C10 for a model tree of a benchmark's own.
+inline std::string ChainComponent(int i, bool known = true) {
+  static const char* const names[kChainComponents] = {"WATER",   "METHANOL", "ETHANOL",  "1-BUTANOL", "ACETONE",
+                                                      "BENZENE", "TOLUENE",  "N-HEXANE", "N-HEPTANE", "METHANE"};
+  return known ? names[i % kChainComponents] : "C" + std::to_string(i % kChainComponents + 1);
+}
+inline std::string ChainReaction(int r) { return "R" + std::to_string(r + 1); }
+
+// The case: the configuration under "structures", the container's reaction
+// and configuration models chosen, the vapour's state fixed.
+inline nlohmann::json ReactionChainCase(int reactions, bool known = true) {
+  using nlohmann::json;
+  auto component = [known](int i) { return ChainComponent(i, known); };
+  std::vector<std::string> components, names;
+  json z = json::object(), mws = json::object();
+  for (int j = 0; j < kChainComponents; ++j) {
+    components.push_back(component(j));
+    z["Vapor," + component(j)] = 1.0 / kChainComponents;
+    mws[component(j)] = 20.0 + j;
+  }
+  json set = {{"NCLS", 1},
+              {"NCONCTYPE", 1},
+              {"ACTIVECLS", {{"1", "PowerLaw"}}},
+              {"ACTIVECONCTYPE", {{"1,1", "Vapor"}, {"1,2", "Molarity"}}},
+              {"CLSCONCTYPE", {{"1", 1}}}};
+  json fix = json::object();
+  for (int r = 0; r < reactions; ++r) {
+    const std::string name = ChainReaction(r);
+    names.push_back(name);
+    set["RXNLIST"][std::to_string(r + 1)] = name;
+    set["RXNCLS"][name + ",1"] = 1;
+    set["RXNCLS"][name + ",2"] = 1;
+    set["RXNCONCTYPE"][name] = 1;
+    set["RXNPARAM"][name] = {
+        {"ACTIVECOMPS", {component(r)}}, {"REACTANTS", {component(r)}}, {"PRODUCTS", {component(r + 1)}}};
+    fix["RXNPARAM"][name] = {{"PRE_EXP", 1.0 + 0.01 * r}, {"ACT_ENERGY", 0.01}};
+    fix["CSTOICH"]["Vapor," + component(r)]["COEF"][name] = -1.0;
+    fix["CSTOICH"]["Vapor," + component(r + 1)]["COEF"][name] = 1.0;
+  }
+  set["RXNSET"] = names;
+  for (int j = 0; j < kChainComponents; ++j) {
+    json taking = json::array();
+    for (int r = 0; r < reactions; ++r)
+      if (r % kChainComponents == j || (r + 1) % kChainComponents == j) taking.push_back(ChainReaction(r));
+    set["CSTOICH"]["Vapor," + component(j)]["ACTIVERXN"] = taking;
+  }
+  return {
+      {"model", "KORRXNCONTAINER"},
+      {"components", components},
+      {"structures", {{"IRXNCFG", {{"class", "KORRXNCFG"}, {"set", set}, {"fix", fix}}}}},
+      {"choose", {{"IRXNMODEL", "KORRXNMODEL"}, {"IRXNCFGMODEL", "KORRXNCFGMODEL"}}},
+      {"set", {{"IMAXCFGS", 1}, {"IRXNMODEL.ICFG", 1}}},
+      {"fix",
+       {{"IRXNMODEL", {{"T", 150.0}, {"P", 5.0}, {"Z", z}, {"RHO", {{"Vapor", 0.5}}}, {"HOLDUP", {{"Vapor", 1.0}}}}},
+        {"IRXNCFGMODEL", {{"1", {{"MWS", mws}}}}}}}};
+}
+
+}  // namespace qvtest
