@@ -15,6 +15,7 @@
 #include "qvhost/Case.h"
 #include "qvhost/System.h"
 #include "support/Harness.h"
+#include "support/ScratchTree.h"
 
 namespace {
 
@@ -70,37 +71,13 @@ TEST(CaseFile, AKeyTwiceInOtherLetterCaseIsRefused) {
   EXPECT_EQ(CaseFileError(once), "");
 }
 
-// A scratch tree of this test's own, removed after it.
-struct ScratchTree {
-  ScratchTree() : root(fs::temp_directory_path() / ("qv-case-file-" + qvtest::ProcessTag())) {
-    fs::remove_all(root);
-    fs::create_directories(root);
-  }
-  ~ScratchTree() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-  void Write(const std::string& name, const std::string& text) const {
-    fs::create_directories((root / name).parent_path());
-    std::ofstream(root / name, std::ios::binary) << text;
-  }
-  // False where links cannot be made (Windows without the right).
-  bool Link(const std::string& name, const std::string& target) const {
-    std::error_code failed;
-    fs::create_symlink(target, root / name, failed);
-    return !failed;
-  }
-  std::string Path(const std::string& name) const { return (root / name).string(); }
-  fs::path root;
-};
-
 // The reaction example lives in real/ with its structures file below it; a
 // link to it from another folder finds that file, and the folder the link
 // sits in gives none. A structures file that resolves outside the real
 // case's folder is refused, through a link or not, even where a file of its
 // name sits beside the link.
 TEST(CaseFile, AStructuresFileIsTakenFromBesideTheRealCase) {
-  ScratchTree s;
+  const qvtest::ScratchTree s("qv-case-file-");
   json gas = ExampleCase("reaction-gas-reactor.json");
   const std::string reactions = ExampleCase("shared/methanol-reactions.json").dump();
   s.Write("real/case.json", gas.dump());

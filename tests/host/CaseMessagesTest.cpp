@@ -15,6 +15,7 @@
 #include "qvhost/Case.h"
 #include "qvhost/System.h"
 #include "support/Harness.h"
+#include "support/ScratchTree.h"
 
 #if !QV_WINDOWS
 #include <sys/stat.h>
@@ -134,36 +135,11 @@ TEST(CaseMessages, OneSpeciesUnderTwoNamesIsRefused) {
   });
 }
 
-// A scratch folder of this test's own, removed after it.
-struct Scratch {
-  Scratch() : root(fs::temp_directory_path() / ("qv-case-messages-" + qvtest::ProcessTag())) {
-    fs::remove_all(root);
-    fs::create_directories(root);
-    root = fs::canonical(root);  // as the case's directory is found
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-  void Write(const std::string& name, const std::string& text) const {
-    fs::create_directories((root / name).parent_path());
-    std::ofstream(root / name, std::ios::binary) << text;
-  }
-  bool Link(const std::string& name, const std::string& target) const {
-    std::error_code failed;
-    fs::create_directories((root / name).parent_path(), failed);
-    fs::create_symlink(target, root / name, failed);
-    return !failed;
-  }
-  std::string Path(const std::string& name) const { return (root / name).lexically_normal().string(); }
-  fs::path root;
-};
-
 // A structures file that is no regular file says what it is, as the case
 // file does, with the path searched: through a link to the case, beside
 // the file the link names.
 TEST(CaseMessages, AStructuresFileThatIsNoFileSaysWhatItIs) {
-  Scratch s;
+  const qvtest::ScratchTree s("qv-case-messages-");
   json gas = Example("reaction-gas-reactor.json");
   auto caseNaming = [&](const std::string& name, const std::string& structures) {
     json c = gas;
