@@ -552,7 +552,8 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
       out.result.stop = "unstable";
       out.result.message =
           "the answer is not the stable state: " + text + "; solved again from its answer, the solve " +
-          (again.converged ? "reached no lower root" : "stopped (\"" + again.stop + "\": " + again.message + ")");
+          (again.converged ? (entropyOrGibbs ? "reached no lower root" : "reached another state than its")
+                           : "stopped (\"" + again.stop + "\": " + again.message + ")");
       return out;
     }
   }
