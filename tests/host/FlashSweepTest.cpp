@@ -120,30 +120,61 @@ double LnPsat(const std::string& name, double t) {
   return ln(end) - slope * (1.0 / t - 1.0 / end);
 }
 
+// The pairs of a component list, looked up by name once per list: the
+// sweeps judge their answers with millions of activities over a handful of
+// lists, and looking each pair up by its names took a sixth of their time.
+struct PairTable {
+  Names comps;
+  std::vector<char> known;  // row-major, n by n
+  Vector a, alpha;
+};
+const PairTable& PairsOf(const Names& comps) {
+  static std::vector<PairTable> tables;
+  static std::size_t last = 0;
+  if (last < tables.size() && tables[last].comps == comps) return tables[last];
+  for (last = 0; last < tables.size(); ++last)
+    if (tables[last].comps == comps) return tables[last];
+  const std::size_t n = comps.size();
+  PairTable table{comps, std::vector<char>(n * n, 0), Vector(n * n, 0.0), Vector(n * n, 0.0)};
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j)
+      if (i != j)
+        table.known[i * n + j] = Thermo::Get().PairOf(comps[i], comps[j], table.a[i * n + j], table.alpha[i * n + j]);
+  tables.push_back(std::move(table));
+  last = tables.size() - 1;
+  return tables.back();
+}
+
 Vector LnGamma(const Names& comps, const Vector& xIn, double t) {
   const std::size_t n = comps.size();
   Vector x(n);
   double sum = 0;
   for (std::size_t i = 0; i < n; ++i) sum += x[i] = std::max(xIn[i], 0.0);
   for (double& v : x) v /= sum;
-  std::vector<Vector> tau(n, Vector(n, 0.0)), g(n, Vector(n, 1.0));
+  const PairTable& pairs = PairsOf(comps);
+  // τ, G, the denominators and numerators in one block: every allocation
+  // of the test program is counted, and the sweeps make millions of these.
+  Vector work(2 * n * n + 2 * n, 0.0);
+  double* tau = work.data();
+  double* g = tau + n * n;
+  double* den = g + n * n;
+  double* num = den + n;
+  std::fill(g, g + n * n, 1.0);
   for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < n; ++j) {
-      double a = 0, alpha = 0;
-      if (i != j && Thermo::Get().PairOf(comps[i], comps[j], a, alpha)) {
-        tau[i][j] = a / (kCalGas * t);
-        g[i][j] = std::exp(-alpha * tau[i][j]);
+    for (std::size_t j = 0; j < n; ++j)
+      if (pairs.known[i * n + j]) {
+        tau[i * n + j] = pairs.a[i * n + j] / (kCalGas * t);
+        g[i * n + j] = std::exp(-pairs.alpha[i * n + j] * tau[i * n + j]);
       }
-    }
-  Vector lng(n, 0.0), den(n, 0.0), num(n, 0.0);
+  Vector lng(n, 0.0);
   for (std::size_t j = 0; j < n; ++j)
     for (std::size_t k = 0; k < n; ++k) {
-      den[j] += x[k] * g[k][j];
-      num[j] += x[k] * tau[k][j] * g[k][j];
+      den[j] += x[k] * g[k * n + j];
+      num[j] += x[k] * tau[k * n + j] * g[k * n + j];
     }
   for (std::size_t i = 0; i < n; ++i) {
     lng[i] = num[i] / den[i];
-    for (std::size_t j = 0; j < n; ++j) lng[i] += x[j] * g[i][j] / den[j] * (tau[i][j] - num[j] / den[j]);
+    for (std::size_t j = 0; j < n; ++j) lng[i] += x[j] * g[i * n + j] / den[j] * (tau[i * n + j] - num[j] / den[j]);
   }
   return lng;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "qvhost/SolveCase.h"
 #include "support/Harness.h"
 
 namespace {
@@ -428,6 +429,38 @@ TEST(VerifyPhases, UsersStartsEndAtTheStableState) {
         {"fix", {{"T", 168.903}, {"P", 25.0}, {"Z", acetateZ}}},
         {"guess", {{"VF", 0.0}, {"LF1", 0.5}, {"LF2", 0.5}, {"Y", acetateZ}, {"X1", acetateZ}, {"X2", acetateZ}}}},
        {{"T", 168.903}, {"P", 25.0}}},
+      // Free water beside a vapour, 1.6 K below the aqueous liquid of the
+      // procedure form: its entropy the higher, yet at its own T the feed
+      // is all aqueous liquid.
+      {"a trace of toluene in water at 30 bar by P-H, local",
+       {{"model", "PROPS_FLASH2W"},
+        {"components", toluene},
+        {"set", {{"FLASHBASIS", "Equation"}}},
+        {"fix", {{"P", 30.0}, {"H", -0.2675913829340625}, {"Z", {{"WATER", 0.999}, {"TOLUENE", 0.001}}}}},
+        {"guess",
+         {{"VF", 1.0},
+          {"LF1", 0.0},
+          {"LF2", 0.0},
+          {"Y", {{"WATER", 0.90909}, {"TOLUENE", 0.09091}}},
+          {"X1", {{"WATER", 0.999556}, {"TOLUENE", 0.000444}}},
+          {"X2", pure(toluene)},
+          {"T", 230.4}}}},
+       {{"P", 30.0}, {"H", -0.2675913829340625}}},
+      // Free water beside a vapour where the procedure form, started from
+      // the same values, ends with a loose factor: its state all the same.
+      {"a trace of benzene in water at 7 bar, rigorous",
+       {{"model", "PROPS_FLASH2W"},
+        {"components", {"WATER", "BENZENE"}},
+        {"set", {{"FLASHBASIS", "Equation"}, {"PROPMODE", "Rigorous"}}},
+        {"fix", {{"T", 137.7568}, {"P", 7.0}, {"Z", {{"WATER", 0.995}, {"BENZENE", 0.005}}}}},
+        {"guess",
+         {{"VF", 0.0},
+          {"LF1", 0.5},
+          {"LF2", 0.5},
+          {"Y", {{"WATER", 0.99337}, {"BENZENE", 0.00663}}},
+          {"X1", {{"WATER", 0.66667}, {"BENZENE", 0.33333}}},
+          {"X2", {{"WATER", 1.0}, {"BENZENE", 0.0}}}}}},
+       {{"T", 137.7568}, {"P", 7.0}}},
   };
   for (const Start& start : starts) {
     SCOPED_TRACE(start.label);
@@ -440,6 +473,36 @@ TEST(VerifyPhases, UsersStartsEndAtTheStableState) {
     EXPECT_NEAR(s.Value("T"), routine.Value("T"), 1e-6);
     for (const char* name : {"VF", "LF1", "LF2"}) EXPECT_NEAR(s.Value(name), routine.Value(name), 1e-7) << name;
   }
+}
+
+// A converged answer whose feed or present phase does not sum to 1 is no
+// answer: X fixed and Z free leave every sum loose (Z and the vapour ended
+// at 1.137). The run stops, naming the sums and what to fix.
+TEST(VerifyPhases, AnAnswerWhoseCompositionsDoNotSumToOneStops) {
+  const json c = {{"model", "PROPS_FLASH2"},
+                  {"components", {"BENZENE", "TOLUENE", "N-HEXANE"}},
+                  {"set", {{"FLASHBASIS", "Equation"}, {"PROPMODE", "Rigorous"}}},
+                  {"fix", {{"T", 90.0}, {"P", 1.0}, {"X", {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}}}}}};
+  qvtest::ModelSystem s(qvtest::kCaseModel, c);
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  const qvhost::NewtonResult r = s.Solve();
+  EXPECT_FALSE(r.converged);
+  EXPECT_EQ(r.stop, "composition");
+  EXPECT_EQ(r.message.rfind("Y sums to 1.13744 and Z to 1.13744 at the answer; the case leaves Z free and fixes X", 0),
+            0u)
+      << r.message;
+  EXPECT_NE(r.message.find("fix Z, summing to 1, in place of X"), std::string::npos) << r.message;
+  EXPECT_FALSE(s.LastSolve().verification.checked);
+
+  // The same state with Z fixed as it sums to 1 converges, its sums
+  // unremarked.
+  json fixedZ = c;
+  fixedZ["fix"].erase("X");
+  fixedZ["fix"]["Z"] = {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}};
+  qvtest::ModelSystem z(qvtest::kCaseModel, fixedZ);
+  const qvhost::NewtonResult fine = z.Solve();
+  EXPECT_TRUE(fine.converged) << fine.stop << ": " << fine.message;
+  EXPECT_TRUE(qvhost::CompositionSums(z.Host()).empty());
 }
 
 }  // namespace

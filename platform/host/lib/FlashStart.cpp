@@ -268,10 +268,13 @@ bool StateDiffers(System& system, Procedure& procedure) {
   return false;
 }
 
-// How much lower a Gibbs energy must be to tell two answers apart: their
-// convergence, or the smooth form's smoothing (each phase's fraction times
-// its factor held at FLASHSMOOTHTOL/4 raises it).
-double GibbsMargin(System& system) { return Basis(system) == "SmoothEquation" ? 1e-5 : 1e-8; }
+// How much lower a Gibbs energy (or higher an entropy) must be to tell two
+// answers apart: their convergence, or the smooth form's smoothing (each
+// phase's fraction times its factor held at FLASHSMOOTHTOL/4), which moves
+// its answers off the procedure form's by a few 1e-5: the margin of the
+// stability check's smooth tolerance. At 1e-5, right smooth answers whose
+// procedure form lay 1.1e-5 to 3.2e-5 higher in entropy were stopped.
+double GibbsMargin(System& system) { return Basis(system) == "SmoothEquation" ? 1e-4 : 1e-8; }
 
 // Whether the model's equations state equilibrium: no Murphree form and
 // every efficiency (EFF, EFF1, EFF2, per component or not) at 1. Off it an
@@ -337,15 +340,46 @@ std::string Compared(System& system, double theirs, double mine) {
 // Whether the procedure form's answer, solved where it was not and stable,
 // is another state than the answer's and nearer the stable state: a higher
 // entropy where the case fixes P and H, else a lower Gibbs energy at the
-// answer's T and P. `mine` and `theirs` get the two Potentials.
+// answer's T and P. `mine` and `theirs` get the two Potentials. An answer
+// the procedure form reached with a loose factor (an absent phase's, at a
+// fraction fixed at its bound) is a state all the same: the user's start
+// that reached free water beside a vapour, where the procedure form has an
+// aqueous liquid, was kept for want of it.
 template <class Solve>
 bool ProcedureNearer(System& system, Procedure& procedure, Solve& solveProcedure, double* mine, double* theirs) {
-  if (!AtEquilibrium(system) || !solveProcedure() || !procedure.result.converged || !StateDiffers(system, procedure))
-    return false;
+  if (!AtEquilibrium(system) || !solveProcedure() || !StateDiffers(system, procedure)) return false;
   *mine = Potential(system, system);
   *theirs = Potential(*procedure.system, system);
   if (!(*theirs < *mine - GibbsMargin(system))) return false;
   const Verification verified = VerifyPhases(*procedure.system);
+  return verified.checked && verified.Stable();
+}
+
+// Where the case fixes P and H: whether the procedure form at the answer's
+// own T and P splits the feed otherwise, stable and at a lower Gibbs energy
+// there (`mine` and `theirs` get the two). The stable state at P and H is
+// the stable state at its own T and P too, while the entropy compares two
+// temperatures only as far as the routines' enthalpy agrees with their
+// Gibbs energy: free water beside a vapour, 1.6 K below the aqueous liquid
+// the procedure form gives, had the higher entropy, where at its own T the
+// feed is all aqueous liquid.
+bool LowerAtItsState(Loader& library, const nlohmann::json& document, const std::string& model,
+                     const std::string& directory, const NewtonOptions& options, System& system, double* mine,
+                     double* theirs) {
+  const QV_VarParam* t = RealOf(system, "T");
+  const QV_VarParam* p = RealOf(system, "P");
+  if (t == nullptr || p == nullptr || !document.is_object() || !document.contains("fix")) return false;
+  nlohmann::json atState = document;
+  EraseKey(atState["fix"], "H");
+  EraseKey(atState["fix"], "T");
+  atState["fix"]["T"] = t->Real();
+  atState.erase("guess");
+  Procedure there = SolveProcedure(library, atState, model, directory, "Procedure", options);
+  if (!there.result.converged) return false;
+  *mine = GibbsEnergy(system, t->Real(), p->Real());
+  *theirs = GibbsEnergy(*there.system, t->Real(), p->Real());
+  if (!(*theirs < *mine - GibbsMargin(system))) return false;
+  const Verification verified = VerifyPhases(*there.system);
   return verified.checked && verified.Stable();
 }
 
@@ -374,14 +408,20 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     }
     return usable(procedure);
   };
-  // Newton's method, and an answer on a line of answers refused.
+  // Newton's method, and an answer on a line of answers, or whose
+  // compositions do not sum to 1, refused.
   auto solve = [&] {
     NewtonResult result = SolveNewton(system, options);
     const std::string line = result.converged ? OnTheLine(system) : "";
+    const std::string sums = result.converged && line.empty() ? CompositionSums(system) : "";
     if (!line.empty()) {
       result.converged = false;
       result.stop = "undetermined";
       result.message = line;
+    } else if (!sums.empty()) {
+      result.converged = false;
+      result.stop = "composition";
+      result.message = sums;
     }
     return result;
   };
@@ -438,8 +478,9 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
   // Start values of the case's own that led nowhere: again from the
   // procedure form's answer alone, as the same case without them starts.
   std::vector<std::string> all;
-  if (!out.result.converged && caseStart && out.result.stop != "evaluation" && solveProcedure() &&
-      StartFrom(system, procedure, nullptr, &all)) {
+  // An answer whose sums are off is the case's doing, not its start's.
+  if (!out.result.converged && caseStart && out.result.stop != "evaluation" && out.result.stop != "composition" &&
+      solveProcedure() && StartFrom(system, procedure, nullptr, &all)) {
     CompleteAbsentPhases(system, all);
     out.warnings.push_back("the case's start values led to no answer (stop \"" + out.result.stop +
                            "\": " + out.result.message + "); solved again from the " + form + " form's answer");
@@ -463,20 +504,40 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
   // form's answer, a split of the same feed, has a lower Gibbs energy at
   // the answer's T and P (a higher entropy where P and H are fixed). The
   // nearer one wins: the solve goes again from it.
+  // Where P and H are fixed and the entropy does not tell, the answer is
+  // held to the stable state at its own T and P.
   double reachedPotential = 0.0, procedurePotential = 0.0;
-  if (caseStart && out.result.converged && out.verification.Stable() && out.verification.alike.empty() &&
-      ProcedureNearer(system, procedure, solveProcedure, &reachedPotential, &procedurePotential)) {
+  const bool reachedStable =
+      caseStart && out.result.converged && out.verification.Stable() && out.verification.alike.empty();
+  const bool entropyOrGibbs =
+      reachedStable && ProcedureNearer(system, procedure, solveProcedure, &reachedPotential, &procedurePotential);
+  const bool lowerThere =
+      reachedStable && !entropyOrGibbs && EnthalpyFixed(system) && AtEquilibrium(system) && solveProcedure() &&
+      StateDiffers(system, procedure) &&
+      LowerAtItsState(library, document, model, caseDirectory, options, system, &reachedPotential, &procedurePotential);
+  if (entropyOrGibbs || lowerThere) {
     const std::vector<double> reached = system.Values();
     const double tC = RealOf(system, "T")->Real(), pBar = RealOf(system, "P")->Real();
-    const std::string compared = Compared(system, procedurePotential, reachedPotential);
+    char there[160];
+    std::snprintf(there, sizeof there, "a lower Gibbs energy (G/RT %.8g against %.8g at the answer's T and P)",
+                  procedurePotential, reachedPotential);
+    const std::string compared = entropyOrGibbs ? Compared(system, procedurePotential, reachedPotential) : there;
     std::vector<std::string> restarted;
     NewtonResult again;
     Verification checked;
     againFromProcedure(restarted, again, checked);
     const std::string text =
-        "the case's start values led to a root where the " + form + " form splits the feed otherwise, at " + compared;
-    if (again.converged && checked.Stable() && checked.alike.empty() &&
-        Potential(system, tC, pBar) < reachedPotential - GibbsMargin(system)) {
+        entropyOrGibbs
+            ? "the case's start values led to a root where the " + form + " form splits the feed otherwise, at " +
+                  compared
+            : "the case's start values led to a root that is not the stable state at its own T and P, where the "
+              "Procedure form splits the feed otherwise, at " +
+                  compared + "; the " + form + " form splits it so too";
+    // Taken where it lies lower, or (held to the state at its own T and P)
+    // where it reached the procedure form's state.
+    const bool lower = entropyOrGibbs ? Potential(system, tC, pBar) < reachedPotential - GibbsMargin(system)
+                                      : again.converged && !StateDiffers(system, procedure);
+    if (again.converged && checked.Stable() && checked.alike.empty() && lower) {
       out.warnings.push_back(text + ": solved again from its answer");
       out.result = again;
       out.verification = checked;
@@ -491,7 +552,8 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
       out.result.stop = "unstable";
       out.result.message =
           "the answer is not the stable state: " + text + "; solved again from its answer, the solve " +
-          (again.converged ? "reached no lower root" : "stopped (\"" + again.stop + "\": " + again.message + ")");
+          (again.converged ? (entropyOrGibbs ? "reached no lower root" : "reached another state than its")
+                           : "stopped (\"" + again.stop + "\": " + again.message + ")");
       return out;
     }
   }

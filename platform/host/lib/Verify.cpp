@@ -191,6 +191,7 @@ bool ReadFlash(System& system, FlashAt* f) {
     phases.push_back({"the vapour", true, false, dew ? 1.0 : 0.0, Composition(system, at + "Y", names, &ok)});
     phases.push_back(
         {dew ? "a liquid" : "the liquid", false, false, dew ? 0.0 : 1.0, Composition(system, at + "X", names, &ok)});
+    phases[0].x_path = at + "Y", phases[1].x_path = at + "X";
     f->saturation = true;
   } else {
     return false;
@@ -469,6 +470,90 @@ double Entropy(System& system) {
     }
   }
   return s - g;
+}
+
+namespace {
+
+// The sum of the composition at `path` as the answer holds it, unnormalised;
+// NaN where an element is missing or not finite.
+double RawSum(System& system, const std::string& path, const std::vector<std::string>& components) {
+  double sum = 0;
+  for (const std::string& c : components) {
+    const QV_VarParam* v = VarAt(system, path + "." + c);
+    if (v == nullptr || !std::isfinite(v->Real())) return std::nan("");
+    sum += v->Real();
+  }
+  return sum;
+}
+
+// Whether any element of the composition at `path` is fixed.
+bool AnyFixed(System& system, const std::string& path, const std::vector<std::string>& components) {
+  for (const std::string& c : components) {
+    const QV_VarParam* v = VarAt(system, path + "." + c);
+    if (v != nullptr && v->IsFixed()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string CompositionSums(System& system) {
+  FlashAt f;
+  if (!ReadFlash(system, &f)) return "";
+  // The equations hold each phase's sum plus its factor alike across the
+  // phases, and the feed's sum to what the case gives: a fixed Z summing to
+  // 1 makes every present phase's 1 less its factor, plus the phases' share
+  // of the factors (the smooth form's FLASHSMOOTHTOL/4 each). Beyond that
+  // and the answer's convergence a sum is off.
+  const double kSlack = 1e-5;
+  auto factorOf = [&](const PhaseAt& ph) {
+    const QV_VarParam* v = ph.factor_path.empty() ? nullptr : VarAt(system, ph.factor_path);
+    return v != nullptr && std::isfinite(v->Real()) ? std::fabs(v->Real()) : 0.0;
+  };
+  double shared = 0;
+  for (const PhaseAt& ph : f.phases) shared += std::fabs(ph.fraction) * factorOf(ph);
+  std::vector<std::pair<std::string, double>> off;
+  for (const PhaseAt& ph : f.phases) {
+    if (ph.fraction <= f.present || ph.x_path.empty()) continue;
+    const double sum = RawSum(system, ph.x_path, f.names);
+    if (std::isfinite(sum) && std::fabs(sum - 1) > kSlack + shared + factorOf(ph))
+      off.emplace_back(ph.x_path.substr(f.at.size()), sum);
+  }
+  const std::string z = f.at + "Z";
+  const bool hasZ = VarAt(system, z + "." + f.names[0]) != nullptr;
+  const double zSum = hasZ ? RawSum(system, z, f.names) : 1.0;
+  if (std::isfinite(zSum) && std::fabs(zSum - 1) > kSlack) off.emplace_back("Z", zSum);
+  if (off.empty()) return "";
+  std::string text;
+  char number[40];
+  for (std::size_t i = 0; i < off.size(); ++i) {
+    std::snprintf(number, sizeof number, "%.6g", off[i].second);
+    text += (i == 0                ? ""
+             : i + 1 == off.size() ? " and "
+                                   : ", ") +
+            off[i].first + (i == 0 ? " sums to " : " to ") + number;
+  }
+  text += " at the answer";
+  // What holds the sums: a fixed feed. Compositions of the phases fixed in
+  // its place state nothing of them.
+  std::vector<std::string> fixed;
+  for (const char* array : {"Y", "X", "X1", "X2"})
+    if (VarAt(system, f.at + array + "." + f.names[0]) != nullptr && AnyFixed(system, f.at + array, f.names))
+      fixed.push_back(array);
+  std::string listed;
+  for (std::size_t i = 0; i < fixed.size(); ++i)
+    listed += (i == 0 ? "" : i + 1 == fixed.size() ? " and " : ", ") + fixed[i];
+  const bool zFixed = hasZ && AnyFixed(system, z, f.names);
+  if (hasZ && !zFixed)
+    text += "; the case leaves Z free" + (fixed.empty() ? std::string() : " and fixes " + listed) +
+            ", and no equation then holds a composition's sum to 1: fix Z, summing to 1" +
+            (fixed.empty() ? std::string() : ", in place of " + listed);
+  else if (!fixed.empty())
+    text += "; the case fixes " + listed + (hasZ ? " besides Z" : "") + ": free " + listed +
+            (hasZ ? ", or fix each to sum to 1" : ", or fix it to sum to 1");
+  else
+    text += ": fix Z, summing to 1";
+  return text;
 }
 
 std::string StartSplit(System& system, const std::set<std::string>& given, std::vector<std::string>* started) {

@@ -80,6 +80,13 @@ double GibbsEnergy(System& system, double tC, double pBar);
 // entropy is nearer the stable state, whatever their temperatures.
 double Entropy(System& system);
 
+// Where a solved flash's or liquid split's feed (Z), or the composition of
+// a phase present at the answer, does not sum to 1 beyond what its phase
+// factors and convergence leave: which do, their sums and what to fix or
+// free (the equations hold the sums only through a fixed feed). Empty
+// where they sum to 1 or the phases are not recognised.
+std::string CompositionSums(System& system);
+
 // A flash's equation form started from a procedure form's answer: its
 // absent phases (the `started` unknowns among theirs) given the
 // compositions and phase factors its equations state for them (the
