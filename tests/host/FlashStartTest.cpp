@@ -100,6 +100,37 @@ TEST(FlashStart, DewAndBubblePointsFromTheRequiredVapourFraction) {
   }
 }
 
+// A VFR past 1 (below 0) states a vapour beyond its dew point (a liquid
+// short of its bubble point): the equation form starts from that point, says
+// so naming VFR, and ends beyond it, the forming phase summing to 2 - VFR
+// (to 1 + VFR).
+TEST(FlashStart, AVfrBeyondZeroOrOneStartsFromThePointItPasses) {
+  const json components = {"BENZENE", "TOLUENE", "N-HEXANE"};
+  const json z = {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}};
+  const struct {
+    double vfr;
+    const char* note;
+    double point;  // the dew (bubble) temperature at VFR 1 (0)
+    const char* forming;
+  } cases[] = {{1.2, "VFR 1.2 lies beyond 1: started from the dew point (VF 1)", 94.2279, "X"},
+               {-0.2, "VFR -0.2 lies below 0: started from the bubble point (VF 0)", 85.6111, "Y"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.vfr);
+    qvtest::ModelSystem s("PROPS_FLASH2",
+                          FlashCase("PROPS_FLASH2", components, "Equation", {{"P", 1.0}, {"VFR", c.vfr}, {"Z", z}}));
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    const qvhost::NewtonResult r = s.Solve();
+    ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+    EXPECT_TRUE(s.LastSolve().warnings.empty()) << ::testing::PrintToString(s.LastSolve().warnings);
+    EXPECT_TRUE(s.LastSolve().start.used);
+    EXPECT_EQ(s.LastSolve().start.note, c.note);
+    EXPECT_GT((s.Value("T") - c.point) * c.vfr, 0.0);
+    double sum = 0.0;
+    for (const auto& name : components) sum += s.Value(std::string(c.forming) + "." + name.get<std::string>());
+    EXPECT_NEAR(sum, c.vfr > 1.0 ? 2.0 - c.vfr : 1.0 + c.vfr, 1e-8);
+  }
+}
+
 // Every composition started by the case, at a point that is no answer (the
 // vapour and the liquid swapped, far from the temperature's state): the
 // solve is tried again from the procedure form's answer, as the same case

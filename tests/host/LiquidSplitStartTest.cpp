@@ -39,6 +39,32 @@ std::vector<SplitState> SplitStates() {
   return states;
 }
 
+// A split the two-phase free-water flash has no place for (water with a
+// miscible organic) is warned of, naming the model that holds two liquids;
+// that model solves the same feed as two liquids, stable and with no warning.
+TEST(LiquidSplitStart, AMissingLiquidNamesTheModelThatHoldsIt) {
+  const json c = {{"components", {"WATER", "ETHYL-ACETATE"}},
+                  {"fix", {{"T", 25.0}, {"P", 1.0}, {"Z", {{"WATER", 0.8}, {"ETHYL-ACETATE", 0.2}}}}}};
+  json flash2w = c, flash3 = c;
+  flash2w["model"] = "PROPS_FLASH2W";
+  flash3["model"] = "PROPS_FLASH3";
+  qvtest::ModelSystem two(qvtest::kCaseModel, flash2w);
+  ASSERT_TRUE(two.Ok()) << two.Error();
+  ASSERT_TRUE(two.Solve().converged);
+  ASSERT_EQ(two.LastSolve().warnings.size(), 1u);
+  EXPECT_NE(two.LastSolve().warnings[0].find(
+                "the model holds no further liquid: PROPS_FLASH3 holds two liquids beside the vapour"),
+            std::string::npos)
+      << two.LastSolve().warnings[0];
+  qvtest::ModelSystem three(qvtest::kCaseModel, flash3);
+  ASSERT_TRUE(three.Ok()) << three.Error();
+  const qvhost::NewtonResult r = three.Solve();
+  ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+  EXPECT_TRUE(three.LastSolve().warnings.empty());
+  EXPECT_TRUE(three.LastSolve().verification.Stable());
+  EXPECT_GT(std::min(three.Value("LF1"), three.Value("LF2")), 0.2);
+}
+
 // Every state in both models, paths and forms agrees with the rigorous
 // Equation form of its model: converged, stable, no warning, the same
 // liquid fractions. QV_SPLIT_TABLE=full runs every state; by default every
@@ -74,7 +100,7 @@ TEST(LiquidSplitStart, FromTemperaturePressureAndFeedAlone) {
           // The only warning is a liquid the model has no place for (an
           // aqueous liquid holding ethanol beside free water), said so.
           for (const std::string& w : s.LastSolve().warnings)
-            EXPECT_NE(w.find("the model holds no further liquid"), std::string::npos) << w;
+            EXPECT_NE(w.find("the model holds no further liquid: PROPS_LLE holds two liquids"), std::string::npos) << w;
           EXPECT_TRUE(s.LastSolve().verification.checked);
           EXPECT_TRUE(s.LastSolve().verification.Stable());
           if (std::string(model) == "PROPS_LLE") {

@@ -97,11 +97,26 @@ bool SplitModel(System& system) {
          system.Find("X2") != nullptr;
 }
 
+// Where a split of a model's one liquid would form: the model that holds
+// two liquids beside what this one holds (with a vapour, or beside free
+// water), as the warning's advice. Empty for a model that holds two.
+std::string TwoLiquidsModel(const System& system) {
+  std::string model = system.ModelName();
+  for (char& c : model) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto is = [&model](const char* prefix) { return model.rfind(prefix, 0) == 0; };
+  if (is("PROPS_FLASH3")) return "";
+  if (is("PROPS_FLASH2")) return ": PROPS_FLASH3 holds two liquids beside the vapour";
+  if (is("PROPS_LWE")) return ": PROPS_LLE holds two liquids";
+  return "";
+}
+
 // The procedure form's system, built and solved.
 struct Procedure {
   std::unique_ptr<System> system;
   NewtonResult result;
   std::string error;
+  // Where the case's VFR lies beyond 0 or 1, which VF it started from.
+  std::string note;
 };
 
 Procedure SolveProcedure(Loader& library, const nlohmann::json& document, const std::string& model,
@@ -117,6 +132,16 @@ Procedure SolveProcedure(Loader& library, const nlohmann::json& document, const 
   if (vfr != nullptr && FixedValue(document, "VF") == nullptr) {
     EraseKey(byRoutine["fix"], "VFR");
     byRoutine["fix"]["VF"] = *vfr;
+    // Past the dew (bubble) point a VFR states a vapour (liquid) beyond
+    // it, which has no VF of its own: the procedure form starts at the
+    // point itself.
+    if (vfr->is_number() && (vfr->get<double>() > 1.0 || vfr->get<double>() < 0.0)) {
+      const bool dew = vfr->get<double>() > 1.0;
+      byRoutine["fix"]["VF"] = dew ? 1.0 : 0.0;
+      out.note = "VFR " + vfr->dump() +
+                 (dew ? " lies beyond 1: started from the dew point (VF 1)"
+                      : " lies below 0: started from the bubble point (VF 0)");
+    }
     // A guess of the VF it now fixes would be refused.
     if (byRoutine.contains("guess")) EraseKey(byRoutine["guess"], "VF");
   }
@@ -469,6 +494,7 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
       out.start.used = StartFrom(system, procedure, &guessed, &out.start.started);
       if (out.start.used) CompleteAbsentPhases(system, out.start.started);
       if (!out.start.used) out.start.note = "the procedure form has none of the unknowns without start values";
+      if (out.start.used && !procedure.note.empty()) out.start.note = procedure.note;
     }
     caseStart = caseStart || !guessed.empty();
     out.start.given = !guessed.empty();
@@ -618,7 +644,8 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     }
   }
   for (const Instability& i : out.verification.found)
-    if (!i.wrong) out.warnings.push_back(i.Describe() + "; the model holds no further liquid");
+    if (!i.wrong)
+      out.warnings.push_back(i.Describe() + "; the model holds no further liquid" + TwoLiquidsModel(system));
   auto unstable = [&out] {
     out.result.converged = false;
     out.result.stop = "unstable";
