@@ -1,17 +1,21 @@
 // The determinacy check on random sparse matrices past the size where it
 // decomposes the whole densely, each verdict held against the matrix's own
-// least singular value.
+// least singular value; and an undetermined reaction case, started at an
+// answer, stopping as such.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <eigen3/Eigen/Dense>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
 
+#include "qvhost/Case.h"
 #include "qvhost/Solver.h"
+#include "support/Harness.h"
 
 namespace {
 
@@ -215,4 +219,61 @@ TEST(Determinacy, RandomSparseMatricesAgreeWithTheirSingularValues) {
     ASSERT_FALSE(loose.empty()) << "least singular value " << least;
     for (int j : c.planted) EXPECT_TRUE(std::binary_search(loose.begin(), loose.end(), j)) << "column " << j;
   }
+}
+
+namespace {
+
+// The gas-reactor example with the methanol route from carbon dioxide on,
+// changed by a merge patch, set up and built in-process.
+std::unique_ptr<qvhost::System> GasReactorBothMethanolRoutes(const nlohmann::json& change) {
+  const std::string examples = std::string(QV_SOURCE_DIR) + "/examples";
+  nlohmann::json document = qvhost::ReadCase(examples + "/reaction-gas-reactor.json");
+  document.merge_patch({{"set", {{"IRXNCFGMODEL.1.RXNSTATUS", {{"CO2H", "On"}}}}}});
+  if (!change.is_null()) document.merge_patch(change);
+  std::unique_ptr<qvhost::System> system(new qvhost::System(qvtest::Library()));
+  qvhost::SetUpCase(*system, document, "", examples);
+  system->Build();
+  return system;
+}
+
+double DeterminacyValue(qvhost::System& system, const std::string& path) {
+  auto* value = dynamic_cast<QV_VarParam*>(system.Find(path));
+  return value != nullptr ? value->Real() : std::nan("");
+}
+
+}  // namespace
+
+// Both methanol rates are per catalyst weight, (1 - BEDVOIDAGE) CATDENSITY
+// times the rest: given the two rates in place of the bed's voidage and
+// density, only that product is determined, and the two move together along
+// a line of answers. Started on it, at the answer of the case as given
+// (scaled residuals of 3e-14), the Newton step ran along the line and the
+// solve stopped "singular" seven steps away; it stops "undetermined" where
+// it starts and names the two.
+TEST(Determinacy, AnUndeterminedReactionCaseStartedAtAnAnswerSaysSo) {
+  std::unique_ptr<qvhost::System> given = GasReactorBothMethanolRoutes(nullptr);
+  const qvhost::NewtonResult answer = qvhost::SolveNewton(*given);
+  ASSERT_TRUE(answer.converged) << answer.stop << ": " << answer.message;
+
+  const nlohmann::json rates = {{"MEOH", DeterminacyValue(*given, "IRXNMODEL.RATE.MEOH")},
+                                {"CO2H", DeterminacyValue(*given, "IRXNMODEL.RATE.CO2H")}};
+  const nlohmann::json loose = {
+      {"fix",
+       {{"IRXNCFGMODEL.1", {{"BEDVOIDAGE", nullptr}, {"CATDENSITY", nullptr}}}, {"IRXNMODEL", {{"RATE", rates}}}}},
+      {"guess", {{"IRXNCFGMODEL.1", {{"BEDVOIDAGE", 0.4}, {"CATDENSITY", 1200.0}}}}}};
+  std::unique_ptr<qvhost::System> line = GasReactorBothMethanolRoutes(loose);
+  ASSERT_EQ(line->Unknowns(), given->Unknowns());
+  std::vector<double> start(static_cast<std::size_t>(line->Unknowns()));
+  for (int j = 0; j < line->Unknowns(); ++j) {
+    start[static_cast<std::size_t>(j)] = DeterminacyValue(*given, line->UnknownName(j));
+    ASSERT_FALSE(std::isnan(start[static_cast<std::size_t>(j)])) << line->UnknownName(j);
+  }
+  line->SetValues(start);
+  const qvhost::NewtonResult r = qvhost::SolveNewton(*line);
+  EXPECT_FALSE(r.converged);
+  EXPECT_EQ(r.stop, "undetermined") << r.message;
+  EXPECT_EQ(r.iterations, 0);
+  EXPECT_NE(r.message.find("IRXNCFGMODEL.1.BEDVOIDAGE, IRXNCFGMODEL.1.CATDENSITY loose"), std::string::npos)
+      << r.message;
+  EXPECT_DOUBLE_EQ(DeterminacyValue(*line, "IRXNCFGMODEL.1.CATDENSITY"), 1200.0);
 }

@@ -708,7 +708,8 @@ class Newton {
   // Whether x, whose residuals pass, is the answer:
   // - the Newton step from x moves no unknown by more than convergedStep of
   //   its size (a root the equations leave loose, where rounding in a
-  //   residual moves an unknown far, is not one);
+  //   residual moves an unknown far, is not one: where the determinacy check
+  //   finds it loose it stops "undetermined" here, Refused);
   // - evaluated afresh, the routines' kept state cleared by a post-call and
   //   a pre-call, its residuals pass too (a residual that depends on the
   //   calls before it is no function of the point). Where they do not, the
@@ -727,7 +728,7 @@ class Newton {
     }
     if (!solved && !DampedStep(a, r, std::vector<char>(n_, 0), 1e-12, d)) {
       unpinned_ = "no Newton step can be computed at the point whose residuals pass";
-      return Answer::No;
+      return UndeterminedHere(jacobian, x) ? Answer::Refused : Answer::No;
     }
     double worst = 0.0;
     std::size_t at = 0;
@@ -740,7 +741,7 @@ class Newton {
     if (worst > options_.convergedStep) {
       unpinned_ = "where the residuals pass, the Newton step still moves " + system_.UnknownName(static_cast<int>(at)) +
                   " from " + Number(x[at]) + " by " + Number(d[static_cast<Eigen::Index>(at)]);
-      return Answer::No;
+      return UndeterminedHere(jacobian, x) ? Answer::Refused : Answer::No;
     }
     unpinned_.clear();
 
@@ -783,6 +784,19 @@ class Newton {
     }
     f = g;
     return Answer::Again;
+  }
+
+  // Whether x, whose residuals pass but whose Newton step does not settle
+  // (or cannot be computed), lies on a line of answers: the step runs along
+  // it, and the steps after it stalled or called the Jacobian singular, a
+  // stop that names neither the cause nor the unknowns. Such a point stops
+  // "undetermined" here, naming them.
+  bool UndeterminedHere(const std::vector<double>& jacobian, const std::vector<double>& x) {
+    const std::string loose = Loose(jacobian, x);
+    if (loose.empty()) return false;
+    result_.stop = "undetermined";
+    result_.message = loose;
+    return true;
   }
 
   // Why the point leaves unknowns loose, or nothing: the columns of the

@@ -41,9 +41,12 @@ struct NewtonResult {
   // FixedRowScales): what residualNorm and history are measured against.
   std::vector<double> rowScales;
   // "residual" (converged), "iterations", "singular", "stalled",
-  // "evaluation" or "inconsistent" (the residuals at the answer, evaluated
-  // afresh, did not pass). A stall names the unknowns held at bounds and the
-  // rows with the largest scaled residuals.
+  // "evaluation", "inconsistent" (the residuals at the answer, evaluated
+  // afresh, did not pass) or "undetermined" (the residuals pass on a line of
+  // answers: at the answer, or where the Newton step from a point whose
+  // residuals pass does not settle; the message names the loose unknowns).
+  // A stall names the unknowns held at bounds and the rows with the largest
+  // scaled residuals.
   std::string stop;
   std::string message;  // why it stopped, when it did not converge
 };
