@@ -283,24 +283,95 @@ Eigen::VectorXd SpreadVector(Eigen::Index n) {
   return w / w.norm();
 }
 
-// The direction of the least singular value of the upper triangle r (a few
-// steps of inverse iteration on r'r), and that value's estimate |r w| (an
+// The least singular direction of m = r diag(size), r an upper triangle (a
+// few steps of inverse iteration on m'm), away from the unit directions
+// `found` (orthogonal to each other), and that value's estimate |m w| (an
 // upper bound, as for any unit w). False where a solve overflows: the
 // triangle is too near singular to say.
-bool LeastDirection(const SparseMatrix& r, Eigen::VectorXd& w, double& estimate) {
+bool LeastDirection(const SparseMatrix& r, const Eigen::VectorXd& size, const std::vector<Eigen::VectorXd>& found,
+                    Eigen::VectorXd& w, double& estimate) {
+  auto deflate = [&found](Eigen::VectorXd& v) {
+    for (const Eigen::VectorXd& f : found) v -= f.dot(v) * f;
+  };
   w = SpreadVector(r.cols());
+  deflate(w);
   for (int step = 0; step < kInverseSteps; ++step) {
-    Eigen::VectorXd y = r.transpose().triangularView<Eigen::Lower>().solve(w);
+    Eigen::VectorXd y = w;
+    y.array() /= size.array();
+    y = r.transpose().triangularView<Eigen::Lower>().solve(y);
     double norm = y.norm();
     if (!std::isfinite(norm) || norm == 0.0) return false;
     y /= norm;
     Eigen::VectorXd z = r.triangularView<Eigen::Upper>().solve(y);
+    z.array() /= size.array();
+    deflate(z);
     norm = z.norm();
     if (!std::isfinite(norm) || norm == 0.0) return false;
     w = z / norm;
   }
-  estimate = (r * w).norm();
+  estimate = (r * Eigen::VectorXd(w.cwiseProduct(size))).norm();
   return std::isfinite(estimate);
+}
+
+// Directions of the triangle's least singular values, each one found
+// away from those before, while they are under kNearlyLoose: two lines
+// among the columns the factorisation kept are named alike.
+const int kTriangleDirections = 4;
+// Candidate directions past which none is judged (a dense block of them
+// and the columns is formed): the answer is then not shown determined.
+const std::size_t kMostCandidates = 512;
+
+// The columns of a's directions with singular value at most kLooseSingular
+// among those of `block`, from a dense decomposition of those columns; each
+// column weighed by its share in such a direction. Exact where the block is
+// every column; otherwise a loose direction it finds is one of the whole.
+void DenseLoose(const SparseMatrix& a, const std::vector<int>& block, std::vector<double>& weight) {
+  const std::size_t p = static_cast<std::size_t>(a.cols());
+  std::vector<Eigen::Index> blockPlace(p, -1);
+  for (std::size_t k = 0; k < block.size(); ++k)
+    blockPlace[static_cast<std::size_t>(block[k])] = static_cast<Eigen::Index>(k);
+  std::vector<Eigen::Index> rowIn(static_cast<std::size_t>(a.rows()), -1);
+  Eigen::Index held = 0;
+  for (int col : block)
+    for (SparseMatrix::InnerIterator it(a, col); it; ++it)
+      if (rowIn[static_cast<std::size_t>(it.row())] < 0) rowIn[static_cast<std::size_t>(it.row())] = held++;
+  const Eigen::Index width = static_cast<Eigen::Index>(block.size());
+  Eigen::MatrixXd dense = Eigen::MatrixXd::Zero(std::max<Eigen::Index>(held, 1), width);
+  for (int col : block)
+    for (SparseMatrix::InnerIterator it(a, col); it; ++it)
+      dense(rowIn[static_cast<std::size_t>(it.row())], blockPlace[static_cast<std::size_t>(col)]) += it.value();
+  // Fewer rows than columns: the directions past the rows' count are null,
+  // and only the full V holds them.
+  const bool wide = dense.rows() < width;
+  Eigen::JacobiSVD<Eigen::MatrixXd> svd(dense, wide ? Eigen::ComputeFullV : Eigen::ComputeThinV);
+  const Eigen::VectorXd& sigma = svd.singularValues();
+  for (Eigen::Index k = 0; k < svd.matrixV().cols(); ++k) {
+    const double value = k < sigma.size() ? sigma[k] : 0.0;
+    if (value > kLooseSingular) continue;
+    const Eigen::VectorXd v = svd.matrixV().col(k);
+    const double largest = v.cwiseAbs().maxCoeff();
+    if (!(largest > 0.0)) continue;
+    for (Eigen::Index i = 0; i < v.size(); ++i) {
+      const std::size_t j = static_cast<std::size_t>(block[static_cast<std::size_t>(i)]);
+      weight[j] = std::max(weight[j], std::fabs(v[i]) / largest);
+    }
+  }
+}
+
+// Each column's share in the direction v (over its largest entry).
+void Weigh(const Eigen::VectorXd& v, std::vector<double>& weight) {
+  const double largest = v.cwiseAbs().maxCoeff();
+  if (!(largest > 0.0)) return;
+  for (Eigen::Index j = 0; j < v.size(); ++j)
+    weight[static_cast<std::size_t>(j)] = std::max(weight[static_cast<std::size_t>(j)], std::fabs(v[j]) / largest);
+}
+
+// The columns that carry at least 1e-3 of a loose direction.
+std::vector<int> Named(const std::vector<double>& weight) {
+  std::vector<int> loose;
+  for (std::size_t j = 0; j < weight.size(); ++j)
+    if (weight[j] > 1e-3) loose.push_back(static_cast<int>(j));
+  return loose;
 }
 
 }  // namespace
@@ -309,6 +380,7 @@ std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& row
                               const std::vector<double>& values, std::size_t denseBlock) {
   const std::size_t p = static_cast<std::size_t>(std::max(columns, 0));
   if (p == 0) return {};
+  const Eigen::Index n = static_cast<Eigen::Index>(p);
   // Rows without an entry tell nothing of the columns (and the sparse QR
   // takes none).
   std::vector<int> rowPlace(static_cast<std::size_t>(std::max(rows, 0)), -1);
@@ -320,7 +392,7 @@ std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& row
     if (place < 0) place = used++;
     entries.emplace_back(place, colOf[k], values[k]);
   }
-  SparseMatrix a(used, static_cast<Eigen::Index>(p));
+  SparseMatrix a(used, n);
   a.setFromTriplets(entries.begin(), entries.end());
   a.makeCompressed();
 
@@ -333,7 +405,7 @@ std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& row
     Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> lu;
     lu.compute(a);
     if (lu.info() == Eigen::Success) {
-      Eigen::VectorXd w = SpreadVector(static_cast<Eigen::Index>(p));
+      Eigen::VectorXd w = SpreadVector(n);
       bool finite = true;
       for (int step = 0; step < kInverseSteps && finite; ++step) {
         Eigen::VectorXd y = lu.transpose().solve(w);
@@ -349,119 +421,124 @@ std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& row
     }
   }
 
-  // Candidate directions: each column the factorisation set aside, with
-  // the combination of the others that it follows, and the triangle's
-  // least direction where that is small.
-  std::vector<Eigen::VectorXd> candidates;
-  bool suspect = static_cast<std::size_t>(used) < p;
-  if (used > 0) {
-    Eigen::SparseQR<SparseMatrix, Eigen::COLAMDOrdering<int>> qr;
-    qr.setPivotThreshold(kNearlyLoose);
-    qr.compute(a);
-    if (qr.info() != Eigen::Success) {
-      suspect = true;
-    } else {
-      const Eigen::Index rank = qr.rank();
-      const Eigen::VectorXi& order = qr.colsPermutation().indices();
-      // The factorisation leaves each column's rows of R out of order, which
-      // a block of it cannot be taken from: transposing twice sorts them.
-      const SparseMatrix unsorted = qr.matrixR();
-      const SparseMatrix rows = unsorted.transpose();
-      const SparseMatrix sorted = rows.transpose();
-      const SparseMatrix r11 = sorted.topLeftCorner(rank, rank);
-      auto original = [&](const Eigen::VectorXd& y) {
-        Eigen::VectorXd v = Eigen::VectorXd::Zero(static_cast<Eigen::Index>(p));
-        for (Eigen::Index k = 0; k < y.size(); ++k) v[order[k]] = y[k];
-        return v;
-      };
-      for (Eigen::Index d = rank; d < static_cast<Eigen::Index>(p); ++d) {
-        Eigen::VectorXd y = Eigen::VectorXd::Zero(static_cast<Eigen::Index>(p));
-        if (rank > 0) {
-          const Eigen::VectorXd b = Eigen::VectorXd(sorted.col(d)).head(rank);
-          y.head(rank) = r11.triangularView<Eigen::Upper>().solve(b);
-        }
-        y[d] = -1.0;
-        candidates.push_back(original(y));
-        suspect = true;
-      }
-      if (rank > 0) {
-        Eigen::VectorXd w;
-        double estimate = 0.0;
-        if (!LeastDirection(r11, w, estimate)) {
-          suspect = true;
-        } else if (estimate <= kNearlyLoose) {
-          Eigen::VectorXd y = Eigen::VectorXd::Zero(static_cast<Eigen::Index>(p));
-          y.head(rank) = w;
-          candidates.push_back(original(y));
-          suspect = true;
-        }
-      }
-    }
-  }
-  if (!suspect) return {};
-
-  // The block to decompose: every column where the matrix is small, else
-  // the columns the candidates touch beyond rounding.
-  std::vector<int> block;
-  if (p <= denseBlock) {
-    for (std::size_t j = 0; j < p; ++j) block.push_back(static_cast<int>(j));
-  } else {
-    std::vector<char> in(p, 0);
-    for (const Eigen::VectorXd& v : candidates) {
-      const double largest = v.cwiseAbs().maxCoeff();
-      for (std::size_t j = 0; j < p; ++j)
-        if (std::fabs(v[static_cast<Eigen::Index>(j)]) > 1e-14 * largest) in[j] = 1;
-    }
-    for (std::size_t j = 0; j < p; ++j)
-      if (in[j]) block.push_back(static_cast<int>(j));
-  }
   std::vector<double> weight(p, 0.0);
-  auto weigh = [&](const Eigen::VectorXd& v, const std::vector<int>& at) {
-    const double largest = v.cwiseAbs().maxCoeff();
-    if (!(largest > 0.0)) return;
-    for (Eigen::Index k = 0; k < v.size(); ++k) {
-      const std::size_t j = static_cast<std::size_t>(at[static_cast<std::size_t>(k)]);
-      weight[j] = std::max(weight[j], std::fabs(v[k]) / largest);
+  std::vector<int> all(p);
+  for (std::size_t j = 0; j < p; ++j) all[j] = static_cast<int>(j);
+  // What is not shown determined is not taken as determined: the whole
+  // matrix decomposed where it is small; else the columns of the
+  // directions in doubt decomposed where they are few, and named loose
+  // where that finds nothing (or every column where no direction is left).
+  auto notShown = [&](const std::vector<Eigen::VectorXd>& doubt) {
+    if (p <= denseBlock) {
+      DenseLoose(a, all, weight);
+      return Named(weight);
     }
+    std::vector<double> share(p, 0.0);
+    for (const Eigen::VectorXd& v : doubt) Weigh(v, share);
+    std::vector<int> involved;
+    for (std::size_t j = 0; j < p; ++j)
+      if (share[j] > 1e-14) involved.push_back(static_cast<int>(j));
+    if (!involved.empty() && involved.size() <= denseBlock) DenseLoose(a, involved, weight);
+    std::vector<int> loose = Named(weight);
+    if (loose.empty()) loose = doubt.empty() ? all : Named(share);
+    return loose;
   };
-  if (!block.empty() && block.size() <= denseBlock) {
-    // The block's rows: those with an entry in its columns.
-    std::vector<Eigen::Index> blockPlace(p, -1);
-    for (std::size_t k = 0; k < block.size(); ++k)
-      blockPlace[static_cast<std::size_t>(block[k])] = static_cast<Eigen::Index>(k);
-    std::vector<Eigen::Index> rowIn(static_cast<std::size_t>(used), -1);
-    Eigen::Index held = 0;
-    for (int col : block)
-      for (SparseMatrix::InnerIterator it(a, col); it; ++it)
-        if (rowIn[static_cast<std::size_t>(it.row())] < 0) rowIn[static_cast<std::size_t>(it.row())] = held++;
-    const Eigen::Index width = static_cast<Eigen::Index>(block.size());
-    Eigen::MatrixXd dense = Eigen::MatrixXd::Zero(std::max<Eigen::Index>(held, 1), width);
-    for (int col : block)
-      for (SparseMatrix::InnerIterator it(a, col); it; ++it)
-        dense(rowIn[static_cast<std::size_t>(it.row())], blockPlace[static_cast<std::size_t>(col)]) += it.value();
-    // Fewer rows than columns: the directions past the rows' count are
-    // null, and only the full V holds them.
-    const bool wide = dense.rows() < width;
-    Eigen::JacobiSVD<Eigen::MatrixXd> svd(dense, wide ? Eigen::ComputeFullV : Eigen::ComputeThinV);
-    const Eigen::VectorXd& sigma = svd.singularValues();
-    for (Eigen::Index k = 0; k < svd.matrixV().cols(); ++k) {
-      const double value = k < sigma.size() ? sigma[k] : 0.0;
-      if (value > kLooseSingular) continue;
-      weigh(svd.matrixV().col(k), block);
-    }
-  } else {
-    // Too wide a block to decompose densely: each candidate is judged by
-    // how little the matrix moves it.
-    std::vector<int> all(p);
-    for (std::size_t j = 0; j < p; ++j) all[j] = static_cast<int>(j);
-    for (const Eigen::VectorXd& v : candidates) {
-      const double norm = v.norm();
-      if (norm > 0.0 && (a * v).norm() <= kLooseSingular * norm) weigh(v, all);
-    }
+
+  // No entry anywhere: every column is loose.
+  if (used == 0) return all;
+
+  // Each column over its norm, so that the factorisation sets a column
+  // aside where what it adds to those before is under kNearlyLoose of
+  // itself, whatever its size; the directions are taken back to a's scale.
+  Eigen::VectorXd size(n);
+  for (Eigen::Index j = 0; j < n; ++j) {
+    const double norm = a.col(j).norm();
+    size[j] = norm > 0.0 && std::isfinite(norm) ? norm : 1.0;
   }
-  std::vector<int> loose;
-  for (std::size_t j = 0; j < p; ++j)
-    if (weight[j] > 1e-3) loose.push_back(static_cast<int>(j));
+  SparseMatrix unit = a;
+  for (Eigen::Index j = 0; j < n; ++j)
+    for (SparseMatrix::InnerIterator it(unit, j); it; ++it) it.valueRef() /= size[j];
+  Eigen::SparseQR<SparseMatrix, Eigen::COLAMDOrdering<int>> qr;
+  qr.setPivotThreshold(kNearlyLoose);
+  qr.compute(unit);
+  if (qr.info() != Eigen::Success) return notShown({});
+  const Eigen::Index rank = qr.rank();
+  const Eigen::VectorXi& order = qr.colsPermutation().indices();
+  // The factorisation leaves each column's rows of R out of order, which a
+  // block of it cannot be taken from: transposing twice sorts them.
+  const SparseMatrix unsorted = qr.matrixR();
+  const SparseMatrix byRows = unsorted.transpose();
+  const SparseMatrix sorted = byRows.transpose();
+  const SparseMatrix r11 = sorted.topLeftCorner(rank, rank);
+  Eigen::VectorXd keptSize(rank);
+  for (Eigen::Index k = 0; k < rank; ++k) keptSize[k] = size[order[k]];
+
+  // The least-squares correction over the kept columns: v less the
+  // combination of them that comes nearest a v, from the whole
+  // factorisation (Q applied, the triangle solved).
+  auto correct = [&](Eigen::VectorXd& v) {
+    if (rank == 0) return true;
+    const Eigen::VectorXd residual = a * v;
+    const Eigen::VectorXd rotated = qr.matrixQ().adjoint() * residual;
+    const Eigen::VectorXd z = r11.triangularView<Eigen::Upper>().solve(rotated.head(rank));
+    for (Eigen::Index k = 0; k < rank; ++k) v[order[k]] -= z[k] / keptSize[k];
+    return v.allFinite();
+  };
+
+  // Candidate directions: each column set aside with the combination of
+  // the kept ones nearest it. What the factorisation keeps of a column it
+  // sets aside is the part of R computed at that moment, short of the
+  // columns after it: accurate to the threshold, far coarser than the
+  // loose line. Two corrections from the whole factorisation bring it to
+  // rounding.
+  std::vector<Eigen::VectorXd> candidates;
+  for (Eigen::Index d = rank; d < n; ++d) {
+    if (candidates.size() >= kMostCandidates) return notShown(candidates);
+    Eigen::VectorXd v = Eigen::VectorXd::Zero(n);
+    v[order[d]] = -1.0;
+    if (!correct(v) || !correct(v)) return notShown(candidates);
+    candidates.push_back(v);
+  }
+  // And the kept columns' least directions, on a's scale, where they are
+  // under kNearlyLoose.
+  std::vector<Eigen::VectorXd> found;
+  for (int k = 0; k < kTriangleDirections && rank > static_cast<Eigen::Index>(found.size()); ++k) {
+    Eigen::VectorXd w;
+    double estimate = 0.0;
+    if (!LeastDirection(r11, keptSize, found, w, estimate)) return notShown(candidates);
+    if (estimate > kNearlyLoose) break;
+    found.push_back(w);
+    Eigen::VectorXd v = Eigen::VectorXd::Zero(n);
+    for (Eigen::Index i = 0; i < rank; ++i) v[order[i]] = w[i];
+    candidates.push_back(v);
+  }
+  if (candidates.empty()) return {};
+
+  // The candidates judged together: the singular values of a over the
+  // space they span (an orthonormal basis of it, a times that basis). A
+  // direction there at most kLooseSingular is one of a, whatever else a
+  // holds. Where every value there is above sqrt(2) kLooseSingular, so is
+  // a's least: a direction of a splits into one of the kept columns (its
+  // least above kNearlyLoose, or among the candidates) and what the
+  // set-aside columns add beyond the kept ones, at right angles.
+  const Eigen::Index count = static_cast<Eigen::Index>(candidates.size());
+  Eigen::MatrixXd block(n, count);
+  for (Eigen::Index k = 0; k < count; ++k)
+    block.col(k) = candidates[static_cast<std::size_t>(k)] / candidates[static_cast<std::size_t>(k)].norm();
+  if (!block.allFinite()) return notShown(candidates);
+  Eigen::HouseholderQR<Eigen::MatrixXd> basisQr(block);
+  const Eigen::MatrixXd basis = basisQr.householderQ() * Eigen::MatrixXd::Identity(n, count);
+  Eigen::MatrixXd image = Eigen::MatrixXd::Zero(std::max<Eigen::Index>(used, count), count);
+  image.topRows(used) = a * basis;
+  Eigen::JacobiSVD<Eigen::MatrixXd> svd(image, Eigen::ComputeThinV);
+  const Eigen::VectorXd& sigma = svd.singularValues();
+  if (!sigma.allFinite()) return notShown(candidates);
+  if (sigma[count - 1] > std::sqrt(2.0) * kLooseSingular) return {};
+  if (p <= denseBlock) return notShown(candidates);
+  for (Eigen::Index k = 0; k < count; ++k)
+    if (sigma[k] <= kLooseSingular) Weigh(basis * svd.matrixV().col(k), weight);
+  std::vector<int> loose = Named(weight);
+  if (loose.empty()) loose = notShown({basis * svd.matrixV().col(count - 1)});
   return loose;
 }
 
@@ -631,7 +708,8 @@ class Newton {
   // Whether x, whose residuals pass, is the answer:
   // - the Newton step from x moves no unknown by more than convergedStep of
   //   its size (a root the equations leave loose, where rounding in a
-  //   residual moves an unknown far, is not one);
+  //   residual moves an unknown far, is not one: where the determinacy check
+  //   finds it loose it stops "undetermined" here, Refused);
   // - evaluated afresh, the routines' kept state cleared by a post-call and
   //   a pre-call, its residuals pass too (a residual that depends on the
   //   calls before it is no function of the point). Where they do not, the
@@ -650,7 +728,7 @@ class Newton {
     }
     if (!solved && !DampedStep(a, r, std::vector<char>(n_, 0), 1e-12, d)) {
       unpinned_ = "no Newton step can be computed at the point whose residuals pass";
-      return Answer::No;
+      return UndeterminedHere(jacobian, x) ? Answer::Refused : Answer::No;
     }
     double worst = 0.0;
     std::size_t at = 0;
@@ -663,7 +741,7 @@ class Newton {
     if (worst > options_.convergedStep) {
       unpinned_ = "where the residuals pass, the Newton step still moves " + system_.UnknownName(static_cast<int>(at)) +
                   " from " + Number(x[at]) + " by " + Number(d[static_cast<Eigen::Index>(at)]);
-      return Answer::No;
+      return UndeterminedHere(jacobian, x) ? Answer::Refused : Answer::No;
     }
     unpinned_.clear();
 
@@ -706,6 +784,19 @@ class Newton {
     }
     f = g;
     return Answer::Again;
+  }
+
+  // Whether x, whose residuals pass but whose Newton step does not settle
+  // (or cannot be computed), lies on a line of answers: the step runs along
+  // it, and the steps after it stalled or called the Jacobian singular, a
+  // stop that names neither the cause nor the unknowns. Such a point stops
+  // "undetermined" here, naming them.
+  bool UndeterminedHere(const std::vector<double>& jacobian, const std::vector<double>& x) {
+    const std::string loose = Loose(jacobian, x);
+    if (loose.empty()) return false;
+    result_.stop = "undetermined";
+    result_.message = loose;
+    return true;
   }
 
   // Why the point leaves unknowns loose, or nothing: the columns of the

@@ -41,9 +41,12 @@ struct NewtonResult {
   // FixedRowScales): what residualNorm and history are measured against.
   std::vector<double> rowScales;
   // "residual" (converged), "iterations", "singular", "stalled",
-  // "evaluation" or "inconsistent" (the residuals at the answer, evaluated
-  // afresh, did not pass). A stall names the unknowns held at bounds and the
-  // rows with the largest scaled residuals.
+  // "evaluation", "inconsistent" (the residuals at the answer, evaluated
+  // afresh, did not pass) or "undetermined" (the residuals pass on a line of
+  // answers: at the answer, or where the Newton step from a point whose
+  // residuals pass does not settle; the message names the loose unknowns).
+  // A stall names the unknowns held at bounds and the rows with the largest
+  // scaled residuals.
   std::string stop;
   std::string message;  // why it stopped, when it did not converge
 };
@@ -82,14 +85,20 @@ std::string SingularJacobian(const System& system, const std::vector<double>& ja
 // convergence test judges (rows by their scales, columns by their unknowns'
 // sizes): the columns of the directions v with |A v| <= 1e-12 |v|, each
 // column named where it carries at least 1e-3 of such a direction's largest
-// entry; empty where A has full column rank on that scale. `rows` x
-// `columns`, the entries as triplets (duplicates add up). A sparse QR
-// factorisation (fill-reducing order; a column whose rest falls under 1e-9
-// set aside as dependent) and inverse iteration on its triangle find the
-// candidate directions, at a cost that follows the matrix's nonzeros; the
-// columns those directions touch are then decomposed densely where they are
-// at most `denseBlock` (the whole matrix where it is that small), and
-// otherwise judged by the directions themselves. No size is left unchecked.
+// entry; empty only where A is shown to have full column rank on that scale.
+// `rows` x `columns`, the entries as triplets (duplicates add up). A square
+// matrix is cleared by its sparse LU where inverse iteration with it finds
+// nothing under 1e-9. Otherwise a sparse QR factorisation of the columns
+// over their norms (fill-reducing order; a column that adds under 1e-9 of
+// itself to those before set aside) gives candidate directions: each column
+// set aside with the combination of the kept ones nearest it, corrected
+// through the whole factorisation, and the kept columns' least directions.
+// The candidates are judged together (the singular values of A over the
+// space they span), at a cost that follows the matrix's nonzeros. What is
+// not shown determined (a value there near the line, a factorisation that
+// fails or overflows) is decomposed densely: the whole matrix where it has
+// at most `denseBlock` columns, else the columns involved; what that does
+// not settle is named loose. No size is left unchecked.
 std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
                               const std::vector<double>& values, std::size_t denseBlock = 400);
 

@@ -1,0 +1,279 @@
+// The determinacy check on random sparse matrices past the size where it
+// decomposes the whole densely, each verdict held against the matrix's own
+// least singular value; and an undetermined reaction case, started at an
+// answer, stopping as such.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <eigen3/Eigen/Dense>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "qvhost/Case.h"
+#include "qvhost/Solver.h"
+#include "support/Harness.h"
+
+namespace {
+
+// splitmix64, and doubles from its top 53 bits: the same matrices on every
+// platform (the standard distributions are the library's own).
+struct DeterminacyRandom {
+  std::uint64_t state;
+  std::uint64_t Next() {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  double Uniform(double lo, double hi) { return lo + (hi - lo) * static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+};
+
+enum class Planted { Nothing, Dependent, Several, Pair, NearlyDependent };
+
+struct SparseCase {
+  int n = 0;
+  std::vector<int> rowOf, colOf;
+  std::vector<double> values;
+  std::vector<int> planted;  // the columns a loose direction must name
+};
+
+// n columns in blocks of 30 (columns and rows), each column with an entry on
+// its own row and two more in its block, rows and columns then shuffled:
+// the blocks let the test decompose the whole exactly at a small cost, the
+// shuffle hides them from the check. Planted in a block: a column the sum of
+// three others (Dependent; Several: in three blocks); a column nearly such a
+// sum, off by 1e-10 on its own row, and another column three times it, so
+// that only their difference is exact (Pair); a column such a sum but for
+// 1e-8 on its own row (NearlyDependent). With badRows a quarter of the rows
+// are scaled by 1e-6 to 1e3.
+SparseCase RandomSparse(int n, Planted planted, bool badRows, std::uint64_t seed) {
+  const int kBlock = 30;
+  DeterminacyRandom random{seed};
+  std::vector<std::vector<std::pair<int, double>>> columns(static_cast<std::size_t>(n));
+  for (int j = 0; j < n; ++j) {
+    const int base = j / kBlock * kBlock, size = std::min(kBlock, n - base);
+    auto& column = columns[static_cast<std::size_t>(j)];
+    // Each draw a statement of its own: the order of a call's arguments is
+    // the compiler's.
+    const double diagonal = random.Uniform(0.3, 1.0);
+    column.emplace_back(j, random.Below(2) ? diagonal : -diagonal);
+    for (int k = 0; k < 2; ++k) {
+      const int i = base + random.Below(size);
+      column.emplace_back(i, random.Uniform(-1.0, 1.0));
+    }
+  }
+  auto sumInto = [&](int d, const std::vector<int>& from, double off) {
+    std::vector<double> dense(static_cast<std::size_t>(n), 0.0);
+    for (int j : from) {
+      const double c = random.Uniform(0.5, 2.0);
+      for (const auto& entry : columns[static_cast<std::size_t>(j)])
+        dense[static_cast<std::size_t>(entry.first)] += c * entry.second;
+    }
+    dense[static_cast<std::size_t>(d)] += off;
+    auto& column = columns[static_cast<std::size_t>(d)];
+    column.clear();
+    for (int i = 0; i < n; ++i)
+      if (dense[static_cast<std::size_t>(i)] != 0.0) column.emplace_back(i, dense[static_cast<std::size_t>(i)]);
+  };
+  const int blocks = (n + kBlock - 1) / kBlock;
+  auto pick = [&](int count) {
+    const int base = random.Below(blocks) * kBlock, size = std::min(kBlock, n - base);
+    std::vector<int> js;
+    while (static_cast<int>(js.size()) < count) {
+      const int j = base + random.Below(size);
+      if (std::find(js.begin(), js.end(), j) == js.end()) js.push_back(j);
+    }
+    return js;
+  };
+  std::vector<int> named;
+  switch (planted) {
+    case Planted::Nothing:
+      break;
+    case Planted::Dependent:
+    case Planted::Several:
+      for (int k = 0; k < (planted == Planted::Several ? 3 : 1); ++k) {
+        const std::vector<int> js = pick(4);
+        sumInto(js[0], {js[1], js[2], js[3]}, 0.0);
+        named.push_back(js[0]);
+      }
+      break;
+    case Planted::Pair: {
+      const std::vector<int> js = pick(5);
+      sumInto(js[0], {js[2], js[3], js[4]}, 1e-10);
+      columns[static_cast<std::size_t>(js[1])] = columns[static_cast<std::size_t>(js[0])];
+      for (auto& entry : columns[static_cast<std::size_t>(js[1])]) entry.second *= 3.0;
+      named = {js[0], js[1]};
+      break;
+    }
+    case Planted::NearlyDependent: {
+      const std::vector<int> js = pick(4);
+      sumInto(js[0], {js[1], js[2], js[3]}, 1e-8);
+      named.push_back(js[0]);
+      break;
+    }
+  }
+  std::vector<double> rowScale(static_cast<std::size_t>(n), 1.0);
+  if (badRows)
+    for (double& s : rowScale)
+      if (random.Below(4) == 0) s = std::pow(10.0, random.Uniform(-6.0, 3.0));
+  std::vector<int> rowAt(static_cast<std::size_t>(n)), colAt(static_cast<std::size_t>(n));
+  std::iota(rowAt.begin(), rowAt.end(), 0);
+  std::iota(colAt.begin(), colAt.end(), 0);
+  for (int i = n - 1; i > 0; --i) {
+    std::swap(rowAt[static_cast<std::size_t>(i)], rowAt[static_cast<std::size_t>(random.Below(i + 1))]);
+    std::swap(colAt[static_cast<std::size_t>(i)], colAt[static_cast<std::size_t>(random.Below(i + 1))]);
+  }
+  SparseCase c;
+  c.n = n;
+  for (int j = 0; j < n; ++j)
+    for (const auto& entry : columns[static_cast<std::size_t>(j)]) {
+      c.rowOf.push_back(rowAt[static_cast<std::size_t>(entry.first)]);
+      c.colOf.push_back(colAt[static_cast<std::size_t>(j)]);
+      c.values.push_back(entry.second * rowScale[static_cast<std::size_t>(entry.first)]);
+    }
+  for (int j : named) c.planted.push_back(colAt[static_cast<std::size_t>(j)]);
+  std::sort(c.planted.begin(), c.planted.end());
+  return c;
+}
+
+// The least singular value of the whole matrix, from a dense SVD of each
+// connected part (rows and columns linked by entries): the matrix is those
+// parts' direct sum, so its singular values are theirs together.
+double LeastSingularValue(const SparseCase& c) {
+  const int n = c.n;
+  std::vector<int> parent(static_cast<std::size_t>(2 * n));
+  std::iota(parent.begin(), parent.end(), 0);
+  auto root = [&](int x) {
+    while (parent[static_cast<std::size_t>(x)] != x)
+      x = parent[static_cast<std::size_t>(x)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(x)])];
+    return x;
+  };
+  for (std::size_t k = 0; k < c.values.size(); ++k)
+    parent[static_cast<std::size_t>(root(c.rowOf[k]))] = root(n + c.colOf[k]);
+  std::vector<std::vector<int>> rowsOf(static_cast<std::size_t>(2 * n)), colsOf(static_cast<std::size_t>(2 * n));
+  std::vector<int> at(static_cast<std::size_t>(2 * n));
+  for (int x = 0; x < 2 * n; ++x) {
+    auto& list = x < n ? rowsOf[static_cast<std::size_t>(root(x))] : colsOf[static_cast<std::size_t>(root(x))];
+    at[static_cast<std::size_t>(x)] = static_cast<int>(list.size());
+    list.push_back(x);
+  }
+  std::vector<Eigen::MatrixXd> part(static_cast<std::size_t>(2 * n));
+  for (std::size_t r = 0; r < part.size(); ++r)
+    if (!colsOf[r].empty())
+      part[r] = Eigen::MatrixXd::Zero(static_cast<Eigen::Index>(std::max(rowsOf[r].size(), colsOf[r].size())),
+                                      static_cast<Eigen::Index>(colsOf[r].size()));
+  for (std::size_t k = 0; k < c.values.size(); ++k)
+    part[static_cast<std::size_t>(root(n + c.colOf[k]))](at[static_cast<std::size_t>(c.rowOf[k])],
+                                                         at[static_cast<std::size_t>(n + c.colOf[k])]) += c.values[k];
+  double least = HUGE_VAL;
+  for (const Eigen::MatrixXd& m : part)
+    if (m.size() > 0) least = std::min(least, Eigen::JacobiSVD<Eigen::MatrixXd>(m).singularValues().minCoeff());
+  return least;
+}
+
+}  // namespace
+
+// Undetermined matrices (least singular value at most 1e-13) must be called
+// so, naming the planted columns, and determined ones (at least 1e-11) must
+// pass, at 600 to 1,200 columns. Among them those the check once called
+// determined: a pair whose difference alone is exact, on badly scaled rows,
+// where each column set aside was judged alone or by the candidate its
+// factorisation left coarse; and a dependence broken only on a row scaled
+// down to below the loose line.
+TEST(Determinacy, RandomSparseMatricesAgreeWithTheirSingularValues) {
+  struct Row {
+    const char* what;
+    int n;
+    Planted planted;
+    bool badRows;
+    std::uint64_t seed;
+  };
+  const std::vector<Row> table = {
+      {"full rank", 1200, Planted::Nothing, false, 2200},
+      {"full rank, badly scaled rows", 600, Planted::Nothing, true, 1601},
+      {"one dependent column", 600, Planted::Dependent, false, 1607},
+      {"several dependent columns", 900, Planted::Several, false, 1914},
+      {"one dependent column, badly scaled rows", 1200, Planted::Dependent, true, 2208},
+      {"a pair whose difference alone is exact", 1200, Planted::Pair, false, 2221},
+      {"the pair on badly scaled rows", 900, Planted::Pair, true, 7922},
+      {"the pair on badly scaled rows", 1200, Planted::Pair, true, 9222},
+      {"a near-dependence broken on the column's own row", 600, Planted::NearlyDependent, false, 1628},
+      {"the same, that row scaled down", 600, Planted::NearlyDependent, true, 1629},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(std::string(row.what) + ", " + std::to_string(row.n) + " columns, seed " + std::to_string(row.seed));
+    const SparseCase c = RandomSparse(row.n, row.planted, row.badRows, row.seed);
+    const double least = LeastSingularValue(c);
+    // Between the two lines either verdict stands: no case sits there.
+    ASSERT_TRUE(least <= 1e-13 || least >= 1e-11) << least;
+    const std::vector<int> loose = qvhost::LooseColumns(c.n, c.n, c.rowOf, c.colOf, c.values);
+    if (least >= 1e-11) {
+      EXPECT_TRUE(loose.empty()) << "least singular value " << least << ", " << loose.size() << " columns named";
+      continue;
+    }
+    ASSERT_FALSE(loose.empty()) << "least singular value " << least;
+    for (int j : c.planted) EXPECT_TRUE(std::binary_search(loose.begin(), loose.end(), j)) << "column " << j;
+  }
+}
+
+namespace {
+
+// The gas-reactor example with the methanol route from carbon dioxide on,
+// changed by a merge patch, set up and built in-process.
+std::unique_ptr<qvhost::System> GasReactorBothMethanolRoutes(const nlohmann::json& change) {
+  const std::string examples = std::string(QV_SOURCE_DIR) + "/examples";
+  nlohmann::json document = qvhost::ReadCase(examples + "/reaction-gas-reactor.json");
+  document.merge_patch({{"set", {{"IRXNCFGMODEL.1.RXNSTATUS", {{"CO2H", "On"}}}}}});
+  if (!change.is_null()) document.merge_patch(change);
+  std::unique_ptr<qvhost::System> system(new qvhost::System(qvtest::Library()));
+  qvhost::SetUpCase(*system, document, "", examples);
+  system->Build();
+  return system;
+}
+
+double DeterminacyValue(qvhost::System& system, const std::string& path) {
+  auto* value = dynamic_cast<QV_VarParam*>(system.Find(path));
+  return value != nullptr ? value->Real() : std::nan("");
+}
+
+}  // namespace
+
+// Both methanol rates are per catalyst weight, (1 - BEDVOIDAGE) CATDENSITY
+// times the rest: given the two rates in place of the bed's voidage and
+// density, only that product is determined, and the two move together along
+// a line of answers. Started on it, at the answer of the case as given
+// (scaled residuals of 3e-14), the Newton step ran along the line and the
+// solve stopped "singular" seven steps away; it stops "undetermined" where
+// it starts and names the two.
+TEST(Determinacy, AnUndeterminedReactionCaseStartedAtAnAnswerSaysSo) {
+  std::unique_ptr<qvhost::System> given = GasReactorBothMethanolRoutes(nullptr);
+  const qvhost::NewtonResult answer = qvhost::SolveNewton(*given);
+  ASSERT_TRUE(answer.converged) << answer.stop << ": " << answer.message;
+
+  const nlohmann::json rates = {{"MEOH", DeterminacyValue(*given, "IRXNMODEL.RATE.MEOH")},
+                                {"CO2H", DeterminacyValue(*given, "IRXNMODEL.RATE.CO2H")}};
+  const nlohmann::json loose = {
+      {"fix",
+       {{"IRXNCFGMODEL.1", {{"BEDVOIDAGE", nullptr}, {"CATDENSITY", nullptr}}}, {"IRXNMODEL", {{"RATE", rates}}}}},
+      {"guess", {{"IRXNCFGMODEL.1", {{"BEDVOIDAGE", 0.4}, {"CATDENSITY", 1200.0}}}}}};
+  std::unique_ptr<qvhost::System> line = GasReactorBothMethanolRoutes(loose);
+  ASSERT_EQ(line->Unknowns(), given->Unknowns());
+  std::vector<double> start(static_cast<std::size_t>(line->Unknowns()));
+  for (int j = 0; j < line->Unknowns(); ++j) {
+    start[static_cast<std::size_t>(j)] = DeterminacyValue(*given, line->UnknownName(j));
+    ASSERT_FALSE(std::isnan(start[static_cast<std::size_t>(j)])) << line->UnknownName(j);
+  }
+  line->SetValues(start);
+  const qvhost::NewtonResult r = qvhost::SolveNewton(*line);
+  EXPECT_FALSE(r.converged);
+  EXPECT_EQ(r.stop, "undetermined") << r.message;
+  EXPECT_EQ(r.iterations, 0);
+  EXPECT_NE(r.message.find("IRXNCFGMODEL.1.BEDVOIDAGE, IRXNCFGMODEL.1.CATDENSITY loose"), std::string::npos)
+      << r.message;
+  EXPECT_DOUBLE_EQ(DeterminacyValue(*line, "IRXNCFGMODEL.1.CATDENSITY"), 1200.0);
+}
