@@ -23,6 +23,10 @@ namespace {
 // place.
 const double kNoiseFactor = 16.0;
 
+// Where the rows' squared lengths pass this many times the Jacobian's
+// entries, the damped step forms no A'A (DampedStep).
+const double kAugmentedFill = 32.0;
+
 std::string Number(double x) {
   char text[40];
   std::snprintf(text, sizeof text, "%.3e", x);
@@ -989,21 +993,59 @@ class Newton {
       if (held[j]) keep[j] = 0.0;
     for (Eigen::Index j = 0; j < n; ++j)
       for (SparseMatrix::InnerIterator it(free, j); it; ++it) it.valueRef() *= keep[static_cast<std::size_t>(j)];
-    SparseMatrix normal = SparseMatrix(free.transpose()) * free;
-    for (Eigen::Index j = 0; j < n; ++j) {
-      const std::size_t u = static_cast<std::size_t>(j);
-      // A column with no derivative yet is damped as one of size 1: with 0
-      // the damped step from a start where a rate's derivatives all vanish
-      // could not be formed.
-      const double size = columnScale_[u] > 0.0 ? columnScale_[u] : 1.0;
-      normal.coeffRef(j, j) += held[u] ? 1.0 : mu * size * size;
+    // The damped least-squares step min |A p + r|^2 + p' D p. A row over
+    // many unknowns (an adsorption expression over its terms) fills A'A with
+    // the square of its length: where the rows' squares outweigh A itself,
+    // the step comes from the augmented system [I A; A' -D] (y, p) = (-r, 0)
+    // instead, which forms no A'A. Elsewhere the normal equations, whose
+    // last bits the solves of today were measured with.
+    double fill = 0.0;
+    {
+      std::vector<double> perRow(static_cast<std::size_t>(free.rows()), 0.0);
+      for (Eigen::Index j = 0; j < n; ++j)
+        for (SparseMatrix::InnerIterator it(free, j); it; ++it) perRow[static_cast<std::size_t>(it.row())] += 1.0;
+      for (double count : perRow) fill += count * count;
     }
-    normal.makeCompressed();
-    Eigen::SimplicialLDLT<SparseMatrix> ldlt(normal);
-    if (ldlt.info() != Eigen::Success) return false;
-    const Eigen::VectorXd g = free.transpose() * r;
-    p = ldlt.solve(-g);
-    if (ldlt.info() != Eigen::Success) return false;
+    if (fill > kAugmentedFill * static_cast<double>(free.nonZeros() + n)) {
+      const Eigen::Index m = free.rows();
+      std::vector<Eigen::Triplet<double>> entries;
+      entries.reserve(static_cast<std::size_t>(m + n + free.nonZeros()));
+      for (Eigen::Index i = 0; i < m; ++i) entries.emplace_back(i, i, 1.0);
+      for (Eigen::Index j = 0; j < n; ++j) {
+        for (SparseMatrix::InnerIterator it(free, j); it; ++it) entries.emplace_back(m + j, it.row(), it.value());
+        const std::size_t u = static_cast<std::size_t>(j);
+        // A column with no derivative yet is damped as one of size 1: with 0
+        // the damped step from a start where a rate's derivatives all vanish
+        // could not be formed.
+        const double size = columnScale_[u] > 0.0 ? columnScale_[u] : 1.0;
+        entries.emplace_back(m + j, m + j, -(held[u] ? 1.0 : mu * size * size));
+      }
+      SparseMatrix k(m + n, m + n);  // quasi-definite: LDL' in any symmetric order
+      k.setFromTriplets(entries.begin(), entries.end());
+      Eigen::SimplicialLDLT<SparseMatrix, Eigen::Lower> ldlt(k);
+      if (ldlt.info() != Eigen::Success) return false;
+      Eigen::VectorXd rhs = Eigen::VectorXd::Zero(m + n);
+      rhs.head(m) = -r;
+      const Eigen::VectorXd yp = ldlt.solve(rhs);
+      if (ldlt.info() != Eigen::Success) return false;
+      p = yp.tail(n);
+    } else {
+      SparseMatrix normal = SparseMatrix(free.transpose()) * free;
+      for (Eigen::Index j = 0; j < n; ++j) {
+        const std::size_t u = static_cast<std::size_t>(j);
+        // A column with no derivative yet is damped as one of size 1: with 0
+        // the damped step from a start where a rate's derivatives all vanish
+        // could not be formed.
+        const double size = columnScale_[u] > 0.0 ? columnScale_[u] : 1.0;
+        normal.coeffRef(j, j) += held[u] ? 1.0 : mu * size * size;
+      }
+      normal.makeCompressed();
+      Eigen::SimplicialLDLT<SparseMatrix> ldlt(normal);
+      if (ldlt.info() != Eigen::Success) return false;
+      const Eigen::VectorXd g = free.transpose() * r;
+      p = ldlt.solve(-g);
+      if (ldlt.info() != Eigen::Success) return false;
+    }
     for (Eigen::Index j = 0; j < n; ++j)
       if (!std::isfinite(p[j])) return false;
     return true;
