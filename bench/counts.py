@@ -77,15 +77,18 @@ def counted_sides(cmd, tmp):
 def linearity(qvbench, bound):
     failed = False
     with tempfile.TemporaryDirectory() as tmp:
-        for what in ("evaluation", "setup"):
+        # The model's work for 20 against 80 reactions, and for 100 against 400
+        # adsorption terms: each below 4 times where it is linear.
+        for what in ("evaluation", "setup", "adsorption"):
             sides = counted_sides([qvbench, "--count", what], tmp)
             if len(sides) != 2 or not sides[SIDES[0]]:
                 print("counts.py: %s: callgrind found no %s" % (what, " and ".join(SIDES)), file=sys.stderr)
                 return 1
             small, large = sides[SIDES[0]], sides[SIDES[1]]
             ratio = large / small
-            print("%s: 20 reactions %d instructions, 80 reactions %d: x%.2f (linear: below 4; bound %.1f)" %
-                  (what, small, large, ratio, bound))
+            sizes = ("100 terms", "400 terms") if what == "adsorption" else ("20 reactions", "80 reactions")
+            print("%s: %s %d instructions, %s %d: x%.2f (linear: below 4; bound %.1f)" %
+                  (what, sizes[0], small, sizes[1], large, ratio, bound))
             failed = failed or ratio > bound
     return 1 if failed else 0
 
