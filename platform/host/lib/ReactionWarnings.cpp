@@ -13,6 +13,7 @@
 #include "CaseText.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
+#include "qvhost/Solver.h"
 
 namespace qvhost {
 
@@ -207,41 +208,11 @@ std::vector<char> Undetermined(const System& system) {
     columnsOfRow[static_cast<std::size_t>(rows[k])].push_back(cols[k]);
     rowsOfColumn[static_cast<std::size_t>(cols[k])].push_back(rows[k]);
   }
-  // A maximum matching by augmenting paths, each searched without recursion.
-  std::vector<int> rowOfColumn(static_cast<std::size_t>(n), -1), columnOfRow(static_cast<std::size_t>(m), -1);
-  std::vector<int> visited(static_cast<std::size_t>(n), -1);
-  struct Step {
-    int row;
-    std::size_t next;
-  };
-  for (int start = 0; start < m; ++start) {
-    std::vector<Step> path = {{start, 0}};
-    std::vector<int> via;
-    bool found = false;
-    while (!path.empty() && !found) {
-      Step& top = path.back();
-      const std::vector<int>& candidates = columnsOfRow[static_cast<std::size_t>(top.row)];
-      if (top.next == candidates.size()) {
-        path.pop_back();
-        if (!via.empty()) via.pop_back();
-        continue;
-      }
-      const int col = candidates[top.next++];
-      if (visited[static_cast<std::size_t>(col)] == start) continue;
-      visited[static_cast<std::size_t>(col)] = start;
-      via.push_back(col);
-      const int owner = rowOfColumn[static_cast<std::size_t>(col)];
-      if (owner < 0)
-        found = true;
-      else
-        path.push_back({owner, 0});
-    }
-    if (found)
-      for (std::size_t k = 0; k < via.size(); ++k) {
-        rowOfColumn[static_cast<std::size_t>(via[k])] = path[k].row;
-        columnOfRow[static_cast<std::size_t>(path[k].row)] = via[k];
-      }
-  }
+  const std::vector<int> rowOfColumn = MatchColumns(columnsOfRow, n);
+  std::vector<int> columnOfRow(static_cast<std::size_t>(m), -1);
+  for (int j = 0; j < n; ++j)
+    if (rowOfColumn[static_cast<std::size_t>(j)] >= 0)
+      columnOfRow[static_cast<std::size_t>(rowOfColumn[static_cast<std::size_t>(j)])] = j;
   std::vector<char> loose(static_cast<std::size_t>(n), 0);
   std::deque<int> queue;
   for (int j = 0; j < n; ++j)

@@ -93,13 +93,6 @@ double ScaledResidualNorm(const std::vector<double>& residuals, const std::vecto
   return NormOver(residuals, JudgedScales(rows, cols, jacobian, x, fixedScales));
 }
 
-namespace {
-
-std::string Some(const std::vector<std::string>& names) { return NameSome(names, 8); }
-
-// A maximum matching of equations to the unknowns they use (augmenting
-// paths, searched without recursion). matchOfColumn[j] is the row matched
-// to column j, or -1.
 std::vector<int> MatchColumns(const std::vector<std::vector<int>>& columnsOfRow, int n) {
   std::vector<int> matchOfColumn(static_cast<std::size_t>(n), -1);
   std::vector<int> visited(static_cast<std::size_t>(n), -1);
@@ -136,6 +129,10 @@ std::vector<int> MatchColumns(const std::vector<std::vector<int>>& columnsOfRow,
   }
   return matchOfColumn;
 }
+
+namespace {
+
+std::string Some(const std::vector<std::string>& names) { return NameSome(names, 8); }
 
 }  // namespace
 

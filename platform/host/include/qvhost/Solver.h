@@ -81,6 +81,12 @@ double ScaledResidualNorm(const std::vector<double>& residuals, const std::vecto
 // on each other).
 std::string SingularJacobian(const System& system, const std::vector<double>& jacobian);
 
+// A maximum matching of equations to the unknowns they use (augmenting
+// paths, searched without recursion): `columnsOfRow` the unknowns of each
+// equation, `n` the unknowns. Element j is the equation matched to unknown
+// j, or -1.
+std::vector<int> MatchColumns(const std::vector<std::vector<int>>& columnsOfRow, int n);
+
 // The determinacy test of an answer, on its matrix already scaled as the
 // convergence test judges (rows by their scales, columns by their unknowns'
 // sizes): the columns of the directions v with |A v| <= 1e-12 |v|, each
