@@ -203,3 +203,31 @@ TEST_F(Stability, VapourLabelHoldsUnderDifferenceSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same liquid at the same T is one liquid or two by the list it is of:
+// tested in turn, more of them than a difference step's neighbours, each
+// keeps its own decision however often it comes back.
+TEST_F(Stability, DecisionIsTheListsToo) {
+  struct Case {
+    std::vector<std::string> components;
+    double t, lock2;
+  };
+  const Case cases[] = {
+      {{"WATER", "1-BUTANOL"}, 25.0, 0}, {{"WATER", "METHANOL"}, 25.0, 1}, {{"WATER", "TOLUENE"}, 25.0, 0},
+      {{"WATER", "1-BUTANOL"}, 40.0, 0}, {{"WATER", "METHANOL"}, 40.0, 1}, {{"WATER", "ETHANOL"}, 25.0, 1},
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.components[1] + " at " + std::to_string(c.t) + ", round " + std::to_string(round));
+      rt::List list(c.components);
+      rt::Call fit(mod, "JT55IF_gpl3pfkc", Args(c.t, {0.8, 0.2}, {0.8, 0.2}, 1.0, 0.0), {0, 0, 0});
+      ASSERT_EQ(fit.Run(), 0);
+      EXPECT_EQ(fit.Out(1), 0.0);
+      EXPECT_EQ(fit.Out(2), c.lock2);
+    }
+  }
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace qvr {
@@ -66,7 +67,62 @@ std::vector<LiquidTrial> LiquidTrialsFrom(const Mixture& m, double T, const std:
   return found;
 }
 
+namespace {
+
+// LeastTrial's last answers. A Jacobian's forward-difference steps test the
+// same liquid at the same T again at every step that moves another input
+// (of a three-phase fit's inputs only T and the liquid's reach the test),
+// and a point's residuals test what its Jacobian tested: the answer is a
+// function of the list, T and x alone, so it is given again when all three
+// are the same to the bit. A few entries, so that the base point outlives
+// the steps between its calls.
+struct TrialMemo {
+  std::vector<int> list;
+  double T = 0;
+  std::vector<double> x;
+  bool others = false;
+  LiquidTrial least;
+};
+constexpr std::size_t kTrialMemos = 4;
+
+bool SameBits(const double* a, const double* b, std::size_t n) {
+  return n == 0 || std::memcmp(a, b, n * sizeof(double)) == 0;
+}
+
+bool Matches(const TrialMemo& e, const Mixture& m, double T, const std::vector<double>& x, bool others) {
+  const std::size_t n = static_cast<std::size_t>(m.Size());
+  return e.others == others && e.list.size() == n && e.x.size() == x.size() && SameBits(&e.T, &T, 1) &&
+         std::equal(e.list.begin(), e.list.end(), m.Indices()) && SameBits(e.x.data(), x.data(), x.size());
+}
+
+LiquidTrial SearchLeastTrial(const Mixture& m, double T, const std::vector<double>& x, bool others);
+
+}  // namespace
+
 LiquidTrial LeastTrial(const Mixture& m, double T, const std::vector<double>& x, bool others) {
+  // The most recent first; one list per thread, as a routine's calls are.
+  thread_local std::vector<TrialMemo> memos;
+  for (std::size_t i = 0; i < memos.size(); ++i) {
+    if (!Matches(memos[i], m, T, x, others)) continue;
+    std::rotate(memos.begin(), memos.begin() + static_cast<std::ptrdiff_t>(i),
+                memos.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    return memos.front().least;
+  }
+  LiquidTrial least = SearchLeastTrial(m, T, x, others);
+  if (memos.size() < kTrialMemos) memos.emplace_back();
+  std::rotate(memos.begin(), memos.end() - 1, memos.end());
+  TrialMemo& e = memos.front();
+  e.list.assign(m.Indices(), m.Indices() + m.Size());
+  e.T = T;
+  e.x = x;
+  e.others = others;
+  e.least = least;
+  return least;
+}
+
+namespace {
+
+LiquidTrial SearchLeastTrial(const Mixture& m, double T, const std::vector<double>& x, bool others) {
   const std::vector<double> d = LiquidPotentials(m, T, x);
   LiquidTrial least{others ? std::numeric_limits<double>::infinity() : 0.0, x};
   for (std::size_t k = 0; k < d.size(); ++k) {
@@ -81,6 +137,8 @@ LiquidTrial LeastTrial(const Mixture& m, double T, const std::vector<double>& x,
   }
   return least;
 }
+
+}  // namespace
 
 namespace {
 
