@@ -13,8 +13,9 @@ endforeach()
 # and so has the Jacobian check of every example, over half of QvHostTest's
 # time under the sanitizers; the multiphase sweep, the longest of the flash
 # sweeps, has one of its own.
-set(qv_own_suites QvHostTest QvHostTest.CheckJacobianPassesOnEveryExample FlashSweep
-  FlashSweep.MultiphaseEquationFormsReachTheStableState)
+# Longest first: they start in this order.
+set(qv_own_suites FlashSweep FlashSweep.MultiphaseEquationFormsReachTheStableState QvHostTest
+  QvHostTest.CheckJacobianPassesOnEveryExample)
 # The host's entries are the suite's longest: they start first.
 set(qv_cost 1000)
 # Compiled on its own: its helpers share names with the other sweep's.
