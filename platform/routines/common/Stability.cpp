@@ -76,12 +76,19 @@ namespace {
 // function of the list, T and x alone, so it is given again when all three
 // are the same to the bit. A few entries, so that the base point outlives
 // the steps between its calls.
+// Plain arrays, so that no destructor runs as a thread ends (a DLL's
+// thread-exit destructors are refused: see Routine.cpp); a list or liquid
+// wider than they hold is searched every time.
+constexpr std::size_t kMemoWidth = 32;
+// No initialisers: a thread's copies are zeroed as static storage is.
 struct TrialMemo {
-  std::vector<int> list;
-  double T = 0;
-  std::vector<double> x;
-  bool others = false;
-  LiquidTrial least;
+  std::size_t n;  // members of the list, and of x and of the answer
+  int list[kMemoWidth];
+  double T;
+  double x[kMemoWidth];
+  bool others;
+  double tm;
+  double least[kMemoWidth];
 };
 constexpr std::size_t kTrialMemos = 4;
 
@@ -91,8 +98,8 @@ bool SameBits(const double* a, const double* b, std::size_t n) {
 
 bool Matches(const TrialMemo& e, const Mixture& m, double T, const std::vector<double>& x, bool others) {
   const std::size_t n = static_cast<std::size_t>(m.Size());
-  return e.others == others && e.list.size() == n && e.x.size() == x.size() && SameBits(&e.T, &T, 1) &&
-         std::equal(e.list.begin(), e.list.end(), m.Indices()) && SameBits(e.x.data(), x.data(), x.size());
+  return e.others == others && e.n == n && x.size() == n && SameBits(&e.T, &T, 1) &&
+         std::equal(e.list, e.list + n, m.Indices()) && SameBits(e.x, x.data(), n);
 }
 
 LiquidTrial SearchLeastTrial(const Mixture& m, double T, const std::vector<double>& x, bool others);
@@ -101,22 +108,27 @@ LiquidTrial SearchLeastTrial(const Mixture& m, double T, const std::vector<doubl
 
 LiquidTrial LeastTrial(const Mixture& m, double T, const std::vector<double>& x, bool others) {
   // The most recent first; one list per thread, as a routine's calls are.
-  thread_local std::vector<TrialMemo> memos;
-  for (std::size_t i = 0; i < memos.size(); ++i) {
+  thread_local TrialMemo memos[kTrialMemos];
+  thread_local std::size_t kept = 0;
+  for (std::size_t i = 0; i < kept; ++i) {
     if (!Matches(memos[i], m, T, x, others)) continue;
-    std::rotate(memos.begin(), memos.begin() + static_cast<std::ptrdiff_t>(i),
-                memos.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-    return memos.front().least;
+    std::rotate(memos, memos + i, memos + i + 1);
+    const TrialMemo& e = memos[0];
+    return LiquidTrial{e.tm, std::vector<double>(e.least, e.least + e.n)};
   }
   LiquidTrial least = SearchLeastTrial(m, T, x, others);
-  if (memos.size() < kTrialMemos) memos.emplace_back();
-  std::rotate(memos.begin(), memos.end() - 1, memos.end());
-  TrialMemo& e = memos.front();
-  e.list.assign(m.Indices(), m.Indices() + m.Size());
+  const std::size_t n = static_cast<std::size_t>(m.Size());
+  if (n > kMemoWidth || x.size() != n || least.x.size() != n) return least;
+  if (kept < kTrialMemos) ++kept;
+  std::rotate(memos, memos + kept - 1, memos + kept);
+  TrialMemo& e = memos[0];
+  e.n = n;
+  std::copy(m.Indices(), m.Indices() + n, e.list);
   e.T = T;
-  e.x = x;
+  std::copy(x.begin(), x.end(), e.x);
   e.others = others;
-  e.least = least;
+  e.tm = least.tm;
+  std::copy(least.x.begin(), least.x.end(), e.least);
   return least;
 }
 
