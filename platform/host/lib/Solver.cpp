@@ -459,12 +459,47 @@ std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& row
   SparseMatrix unit = a;
   for (Eigen::Index j = 0; j < n; ++j)
     for (SparseMatrix::InnerIterator it(unit, j); it; ++it) it.valueRef() /= size[j];
-  Eigen::SparseQR<SparseMatrix, Eigen::COLAMDOrdering<int>> qr;
+  // The sparse QR keeps the rows in the order given and reflects each
+  // column from the row of its place down: with the rows in no relation to
+  // the column order, the reflections filled in towards whole columns (a
+  // chain of 2,100 columns took 0.17 s a factorisation). The columns in
+  // their fill-reducing order, and each row placed by its first column in
+  // that order, keep the reflections as short as the rows allow.
+  Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> placeOf;
+  Eigen::COLAMDOrdering<int>()(unit, placeOf);
+  std::vector<int> columnAt(p);
+  for (Eigen::Index j = 0; j < n; ++j) columnAt[static_cast<std::size_t>(placeOf.indices()[j])] = static_cast<int>(j);
+  std::vector<int> firstPlace(static_cast<std::size_t>(used), static_cast<int>(p));
+  for (Eigen::Index j = 0; j < n; ++j)
+    for (SparseMatrix::InnerIterator it(a, j); it; ++it) {
+      int& first = firstPlace[static_cast<std::size_t>(it.row())];
+      first = std::min(first, placeOf.indices()[j]);
+    }
+  std::vector<int> rowsInOrder(static_cast<std::size_t>(used));
+  for (int i = 0; i < used; ++i) rowsInOrder[static_cast<std::size_t>(i)] = i;
+  std::stable_sort(rowsInOrder.begin(), rowsInOrder.end(), [&firstPlace](int x, int y) {
+    return firstPlace[static_cast<std::size_t>(x)] < firstPlace[static_cast<std::size_t>(y)];
+  });
+  Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> rowMove(used);
+  for (int k = 0; k < used; ++k) rowMove.indices()[rowsInOrder[static_cast<std::size_t>(k)]] = k;
+  a = rowMove * a;
+  a.makeCompressed();
+  std::vector<Eigen::Triplet<double>> moved;
+  moved.reserve(static_cast<std::size_t>(unit.nonZeros()));
+  for (Eigen::Index j = 0; j < n; ++j)
+    for (SparseMatrix::InnerIterator it(unit, j); it; ++it)
+      moved.emplace_back(rowMove.indices()[it.row()], placeOf.indices()[j], it.value());
+  SparseMatrix placed(used, n);
+  placed.setFromTriplets(moved.begin(), moved.end());
+  placed.makeCompressed();
+  Eigen::SparseQR<SparseMatrix, Eigen::NaturalOrdering<int>> qr;
   qr.setPivotThreshold(kNearlyLoose);
-  qr.compute(unit);
+  qr.compute(placed);
   if (qr.info() != Eigen::Success) return notShown({});
   const Eigen::Index rank = qr.rank();
-  const Eigen::VectorXi& order = qr.colsPermutation().indices();
+  // Each place of the factorisation's columns, as a's column.
+  Eigen::VectorXi order(n);
+  for (Eigen::Index k = 0; k < n; ++k) order[k] = columnAt[static_cast<std::size_t>(qr.colsPermutation().indices()[k])];
   // The factorisation leaves each column's rows of R out of order, which a
   // block of it cannot be taken from: transposing twice sorts them.
   const SparseMatrix unsorted = qr.matrixR();
