@@ -12,7 +12,7 @@ for extra in "$@"; do
     sanitize) want+=(clang libclang-rt-14-dev) ;;
     fuzz) want+=(clang libclang-rt-14-dev) ;;
     clang-19) want+=(clang-19 libclang-rt-19-dev llvm-19) ;;
-    i386) want+=(g++-multilib googletest) ;;
+    i386) want+=(clang g++-multilib googletest) ;;
     qemu) want+=(qemu-user) ;;
     windows) want+=(g++-mingw-w64-i686-posix googletest binutils-mingw-w64-i686) ;;
     wine) want+=(wine wine32:i386) ;;

@@ -1,10 +1,15 @@
-# 32-bit Linux build with the multilib GCC of the host (g++-multilib).
+# 32-bit Linux build with clang -m32, on the 32-bit libraries of the host's
+# multilib GCC (g++-multilib).
 #   cmake -S . -B build-i386 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/i686-linux.cmake
+# clang rather than GCC: where no 32-bit program runs, the tests run under
+# qemu-i386, and clang's code ran them in 17% fewer seconds (486 s against
+# 583 s of CPU), and compiled in 17% less (348 s against 418 s). GCC's
+# warnings are held by the native build and by the 32-bit Windows build.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
-set(CMAKE_C_COMPILER gcc)
-set(CMAKE_CXX_COMPILER g++)
+set(CMAKE_C_COMPILER clang)
+set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
 
 # SSE2 arithmetic instead of the x87 unit: doubles are rounded to double at
