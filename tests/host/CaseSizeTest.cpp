@@ -49,6 +49,9 @@ using nlohmann::json;
 #endif
 
 #if QV_COUNTS_ALLOCATIONS
+// Counted only while a test asks: the other tests of this program allocate
+// uncounted (the counting took a tenth of the flash sweeps' time).
+std::atomic<bool> g_counting{false};
 std::atomic<unsigned long long> g_allocations{0};
 // The bytes of the blocks alive, and their most since the last reset, where
 // the C library tells a block's size.
@@ -70,12 +73,22 @@ void Track(long long bytes) {
 }
 // The most bytes alive during `work`, above those alive before it.
 long long PeakGrowth(const std::function<void()>& work) {
-  const long long before = g_live.load();
-  g_peak = before;
+  g_live = 0;
+  g_peak = 0;
+  g_counting = true;
   work();
-  return g_peak.load() - before;
+  g_counting = false;
+  return g_peak.load();
 }
 #endif
+// The blocks allocated during `work`.
+unsigned long long Allocations(const std::function<void()>& work) {
+  const unsigned long long before = g_allocations.load();
+  g_counting = true;
+  work();
+  g_counting = false;
+  return g_allocations.load() - before;
+}
 #endif
 #ifndef QV_COUNTS_BYTES
 #define QV_COUNTS_BYTES 0
@@ -115,9 +128,8 @@ TEST(CaseSize, ReadingAllocatesLinearly) {
 #if QV_COUNTS_ALLOCATIONS
   ExpectLinear("a case of object members", 2500, [](int n) {
     CaseFile file(ObjectMembers(n));
-    const unsigned long long before = g_allocations.load();
-    const json document = qvhost::ReadCase(file.path);
-    const unsigned long long made = g_allocations.load() - before;
+    json document;
+    const unsigned long long made = Allocations([&] { document = qvhost::ReadCase(file.path); });
     EXPECT_EQ(document["fix"].size(), static_cast<std::size_t>(n));
     return made;
   });
@@ -413,10 +425,11 @@ TEST(CaseSize, WarnsOfAnExportedCompositionThatDoesNotSumToOne) {
 // This program's global allocation operators count, and take their blocks
 // from malloc as the library's own do.
 void* operator new(std::size_t size) {
-  ++g_allocations;
+  const bool counting = g_counting.load(std::memory_order_relaxed);
+  if (counting) ++g_allocations;
   if (void* block = std::malloc(size != 0 ? size : 1)) {
 #if QV_COUNTS_BYTES
-    Track(static_cast<long long>(BlockSize(block)));
+    if (counting) Track(static_cast<long long>(BlockSize(block)));
 #endif
     return block;
   }
@@ -425,7 +438,7 @@ void* operator new(std::size_t size) {
 void* operator new[](std::size_t size) { return operator new(size); }
 void operator delete(void* block) noexcept {
 #if QV_COUNTS_BYTES
-  if (block != nullptr) Track(-static_cast<long long>(BlockSize(block)));
+  if (block != nullptr && g_counting.load(std::memory_order_relaxed)) Track(-static_cast<long long>(BlockSize(block)));
 #endif
   std::free(block);
 }
