@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "Routine.h"
@@ -36,8 +37,10 @@ std::shared_ptr<const Mixture::Pairs> Mixture::PairsOf(const std::vector<int>& i
                     known.begin() + static_cast<std::ptrdiff_t>(k) + 1);
       return p;
     }
+  static unsigned long long made = 0;
   const int n = static_cast<int>(indices.size());
   auto p = std::make_shared<Pairs>();
+  p->serial = ++made;
   p->a.assign(static_cast<std::size_t>(n) * n, 0.0);
   p->alpha.assign(static_cast<std::size_t>(n) * n, 0.0);
   std::vector<std::string> keys;
@@ -120,10 +123,19 @@ void Mixture::LnGamma(double T, const double* x, double* lng, double* dT, double
   const std::vector<double>& a = pairs_->a;
   const std::vector<double>& alpha = pairs_->alpha;
   for (int k = 0; k < n; ++k) xs[k] = x[k] > 0.0 ? x[k] : 0.0;
-  const double rt = kCalPerMolK * T;
-  for (std::size_t k = 0; k < nn * nn; ++k) {
-    tau[k] = a[k] / rt;
-    G[k] = a[k] == 0.0 ? 1.0 : std::exp(-alpha[k] * tau[k]);
+  // tau and G depend on the list and T alone: their exponentials were most
+  // of the model's time, and calls repeat them.
+  ActivityTerms& held = ActivityScratchHolds();
+  unsigned long long tBits = 0;
+  std::memcpy(&tBits, &T, sizeof tBits);
+  if (held.pairs != pairs_->serial || held.temperature != tBits) {
+    const double rt = kCalPerMolK * T;
+    for (std::size_t k = 0; k < nn * nn; ++k) {
+      tau[k] = a[k] / rt;
+      G[k] = a[k] == 0.0 ? 1.0 : std::exp(-alpha[k] * tau[k]);
+    }
+    held.pairs = pairs_->serial;
+    held.temperature = tBits;
   }
   // The temperature derivatives only where asked: the stability tests call
   // this most, without them.

@@ -61,6 +61,7 @@ class Mixture {
     std::vector<double> alpha;  // non-randomness
     bool ideal = true;
     int water = -1;
+    unsigned long long serial = 0;  // one for each list's pairs ever made
   };
   static std::shared_ptr<const Pairs> PairsOf(const std::vector<int>& indices);
 

@@ -179,6 +179,7 @@ struct CallState {
   std::atomic<bool> taken{false};
   std::vector<KnownList> lists;
   std::vector<double> scratch[2];
+  ActivityTerms activity;
 };
 
 // Every state the module made. A thread holds one only while a routine runs
@@ -277,6 +278,8 @@ void Refuse(const std::string& why) { QV_PropertyReport(why.c_str()); }
 }  // namespace
 
 std::vector<double>& ScratchArray(Scratch use) { return HeldState().scratch[static_cast<int>(use)]; }
+
+ActivityTerms& ActivityScratchHolds() { return HeldState().activity; }
 
 const Mixture* ListMixture(int n) {
   std::vector<KnownList>& known = HeldState().lists;

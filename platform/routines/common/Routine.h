@@ -161,6 +161,17 @@ const Mixture* ListMixture(int n);
 enum class Scratch { kActivity, kBody };
 std::vector<double>& ScratchArray(Scratch use);
 
+// What the activity model's scratch holds the temperature terms of: the
+// list's pairs (their serial, 0 for none) and the temperature's bits. Calls
+// at one temperature on one list (the stability search's trials, a routine's
+// difference steps in the compositions) find them there, kept with the
+// scratch from call to call.
+struct ActivityTerms {
+  unsigned long long pairs = 0;
+  unsigned long long temperature = 0;
+};
+ActivityTerms& ActivityScratchHolds();
+
 // Unit conversions at the routine boundary.
 constexpr double kCToK = 273.15;
 constexpr double kBarToPa = 1.0e5;
