@@ -578,6 +578,9 @@ TEST_F(QvHostTest, ConvergedAnswersWarnOfValuesThatMakeThemMeanLittle) {
   joules["structures"]["IRXNCFG"]["fix"]["RXNPARAM"]["MEOH"]["ACT_ENERGY"] = 70000.0;
   nlohmann::json hot = nlohmann::json::parse(ReadFile(Example("props_lwe_water_aromatics.json")));
   hot["fix"]["T"] = 5000.0;
+  nlohmann::json deep = {{"model", "PROPS_BUB2"},
+                         {"components", {"BENZENE", "TOLUENE"}},
+                         {"fix", {{"P", 1500.0}, {"X", {{"BENZENE", 0.5}, {"TOLUENE", 0.5}}}}}};
   const std::pair<nlohmann::json, std::string> cases[] = {
       {noRateConstant,
        "reaction MEOH: PRE_EXP was left at its default 0, so its rate constant and its RATE are 0: fix "
@@ -590,7 +593,10 @@ TEST_F(QvHostTest, ConvergedAnswersWarnOfValuesThatMakeThemMeanLittle) {
        "type's typical 1.000e+00); check their units"},
       {hot,
        "fixed temperatures outside the routines' data for these components (-223.15 to 726.85 C), where their "
-       "properties are extrapolated: T 5000 C"}};
+       "properties are extrapolated: T 5000 C"},
+      {deep,
+       "solved temperatures outside the routines' data for these components (-223.15 to 726.85 C), where their "
+       "properties are extrapolated: T 914.5"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.second);
     HostRun run = RunHost({"run", CaseFile(c.first.dump())});

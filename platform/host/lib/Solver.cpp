@@ -1467,70 +1467,7 @@ void Newton::Run() {
   }
 }
 
-// A temperature as a user writes it.
-std::string Celsius(double x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.6g", x);
-  return text;
-}
-
 }  // namespace
-
-std::string FarFixedValues(System& system) {
-  system.Activate();
-  // The temperatures the routines' data reach for the case's components: the
-  // widest range of any of their correlations.
-  double lowest = HUGE_VAL, highest = -HUGE_VAL;
-  QV_Host& host = QV_Host::Instance();
-  if (const QV_ComponentList* list = host.FindList(kDefaultListName)) {
-    const QV_SetValue& members = list->Components();
-    for (int i = 0; i < members.SetSize(); ++i) {
-      const int index = qvr::FindComponent(members.String(i));
-      if (index < 0) continue;
-      const qvr::Component& c = qvr::Components()[static_cast<std::size_t>(index)];
-      lowest = std::min({lowest, c.psatTmin, c.cpTmin});
-      highest = std::max({highest, c.psatTmax, c.cpTmax});
-    }
-  }
-  std::vector<std::string> far, beyondData;
-  TreeVisitor visitor;
-  std::string prefix;
-  visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
-    if (dynamic_cast<QV_Variable*>(&value) == nullptr || !value.IsFixed() || value.Kind() != QV_VT_REAL) return;
-    const QV_Value* typical = value.QV_DefaultVALUE();
-    const double size = typical != nullptr ? std::fabs(typical->Real()) : 0.0;
-    const std::string unit = value.BaseUnit() != nullptr ? value.BaseUnit() : "";
-    std::string path = prefix;
-    for (const std::string& key : keys) path += (path.empty() ? "" : ".") + key;
-    // A temperature outside every correlation of the data: the routines
-    // extrapolate, and their answer means little.
-    const double kelvin = value.Real() + 273.15;
-    if (unit == "C" && lowest <= highest && (kelvin < lowest || kelvin > highest)) {
-      beyondData.push_back(path + " " + Celsius(value.Real()) + " C");
-      return;
-    }
-    // A value without a unit (the connectors' export side, in SI) is far
-    // only past any unit's reach.
-    const double limit = unit.empty() ? 1e12 : 1e4 * size;
-    if (!(size > 0.0) || !(std::fabs(value.Real()) > limit)) return;
-    far.push_back(path + " " + Number(value.Real()) + (unit.empty() ? "" : " " + unit) + " (its type's typical " +
-                  Number(size) + ")");
-  };
-  WalkTree(system.Top(), visitor);
-  for (int i = 0; i < host.StructureCount(); ++i) {
-    prefix = host.StructureName(i);
-    WalkTree(*host.StructureAt(i), visitor);
-  }
-  std::string text;
-  if (!far.empty())
-    text = "fixed values far beyond their types' typical sizes: " + NameSome(far, 4) +
-           "; check their units: the models take C, bar, kmol/hr and GJ/kmol, the connectors' export side SI";
-  if (!beyondData.empty())
-    text += (text.empty() ? "" : "; ") + std::string("fixed temperatures outside the routines' data for these ") +
-            "components (" + Celsius(lowest - 273.15) + " to " + Celsius(highest - 273.15) +
-            " C), where their properties are extrapolated: " + NameSome(beyondData, 4);
-  return text;
-}
 
 NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
   const std::string notSquare = system.SquareProblem();

@@ -18,6 +18,7 @@
 #include "qvcompat/StandardOutput.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
+#include "qvhost/DataRange.h"
 #include "qvhost/Loader.h"
 #include "qvhost/Output.h"
 #include "qvhost/Sink.h"
@@ -504,6 +505,7 @@ int Run(const Options& options) {
       // case that make it mean little.
       const std::string far = qvhost::FarFixedValues(system);
       if (!far.empty()) solveWarnings.push_back(far);
+      for (std::string& warning : qvhost::AnswerWarnings(system)) solveWarnings.push_back(std::move(warning));
       for (std::string& warning : qvhost::ZeroRateWarnings(system)) solveWarnings.push_back(std::move(warning));
     } else {
       // The case's own fault comes before what the solve made of it.
