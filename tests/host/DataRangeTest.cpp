@@ -1,6 +1,9 @@
 // What a converged answer's own state says beyond it: temperatures and
 // pressures the solve found past the routines' data, warned as fixed ones
-// are. Cases inside the data stay silent.
+// are; and a liquid-only model (PROPS_LLE, PROPS_LWE) whose liquids would
+// boil, warned with the feed's bubble point, checked against the same
+// components' T-P flash on either side of it. Cases inside the data and
+// below the bubble point stay silent.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -79,6 +82,80 @@ TEST(DataRange, SolvedTemperaturesAndPressuresPastTheDataWarn) {
     if (row.solved != nullptr && std::string(row.solved) == "T") {
       EXPECT_GT(s.Value("T"), 726.85);
     }
+  }
+}
+
+// The two liquid splits above their bubble points warn and keep
+// their liquids; the bubble point named is where the T-P flash of the model
+// that holds the vapour (liquids alike) starts to form it: none 0.05 K
+// below, some 0.05 K above. The same feeds below it are silent.
+TEST(DataRange, LiquidSplitsAboveTheirBubblePointsSaySo) {
+  struct Row {
+    const char* label;
+    json c;
+    const char* flash;  // the model that holds the vapour, and its settings
+    json set;
+    double below;  // a T below the bubble point: silent
+  };
+  const Row rows[] = {
+      {"PROPS_LLE",
+       {{"model", "PROPS_LLE"},
+        {"components", {"WATER", "1-BUTANOL"}},
+        {"fix", {{"T", 140.0}, {"P", 1.5}, {"Z", {{"WATER", 0.75}, {"1-BUTANOL", 0.25}}}}}},
+       "PROPS_FLASH3",
+       {{"FLASHBASIS", "Procedure"}, {"PROPMODE", "Rigorous"}, {"LLSTABILITYCHECK", "On"}},
+       95.0},
+      {"PROPS_LWE",
+       {{"model", "PROPS_LWE"},
+        {"components", {"WATER", "TOLUENE", "N-HEXANE"}},
+        {"fix", {{"T", 130.0}, {"P", 1.2}, {"Z", {{"WATER", 0.5}, {"TOLUENE", 0.3}, {"N-HEXANE", 0.2}}}}}},
+       "PROPS_FLASH2W",
+       {{"FLASHBASIS", "Procedure"}, {"PROPMODE", "Rigorous"}},
+       70.0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    ModelSystem s(qvtest::kCaseModel, row.c);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    const qvhost::NewtonResult r = s.Solve();
+    ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+    // Its liquids, both present.
+    EXPECT_GT(s.Value("LF1"), 0.1);
+    EXPECT_GT(s.Value("LF2"), 0.1);
+    const std::vector<std::string> warnings = qvhost::AnswerWarnings(s.Host());
+    ASSERT_EQ(warnings.size(), 1u);
+    const std::string& w = warnings[0];
+    EXPECT_EQ(w.rfind("a vapour would form: tangent-plane distance -", 0), 0u) << w;
+    const std::string p = Plain(row.c["fix"]["P"].get<double>());
+    const std::string from = "the feed boils at " + p + " bar from ";
+    ASSERT_NE(w.find(from), std::string::npos) << w;
+    const double bubble = std::atof(w.c_str() + w.find(from) + from.size());
+    EXPECT_NE(w.find(" C (its bubble point), below T " + Plain(row.c["fix"]["T"].get<double>()) + " C; " +
+                     std::string(row.label) + " holds no vapour and gives the liquids as if none formed: " + row.flash +
+                     " holds it beside "),
+              std::string::npos)
+        << w;
+    for (const double offset : {-0.05, 0.05}) {
+      json tp = row.c;
+      tp["model"] = row.flash;
+      tp["set"] = row.set;
+      tp["fix"]["T"] = bubble + offset;
+      ModelSystem flash(qvtest::kCaseModel, tp);
+      ASSERT_TRUE(flash.Ok()) << flash.Error();
+      const qvhost::NewtonResult f = flash.Solve();
+      ASSERT_TRUE(f.converged) << offset << " " << f.stop << ": " << f.message;
+      if (offset < 0) {
+        EXPECT_EQ(flash.Value("VF"), 0.0) << "at " << tp["fix"]["T"];
+      } else {
+        EXPECT_GT(flash.Value("VF"), 1e-3) << "at " << tp["fix"]["T"];
+      }
+    }
+    json cool = row.c;
+    cool["fix"]["T"] = row.below;
+    ModelSystem below(qvtest::kCaseModel, cool);
+    ASSERT_TRUE(below.Ok()) << below.Error();
+    ASSERT_TRUE(below.Solve().converged);
+    EXPECT_EQ(qvhost::AnswerWarnings(below.Host()), std::vector<std::string>());
   }
 }
 

@@ -581,6 +581,8 @@ TEST_F(QvHostTest, ConvergedAnswersWarnOfValuesThatMakeThemMeanLittle) {
   nlohmann::json deep = {{"model", "PROPS_BUB2"},
                          {"components", {"BENZENE", "TOLUENE"}},
                          {"fix", {{"P", 1500.0}, {"X", {{"BENZENE", 0.5}, {"TOLUENE", 0.5}}}}}};
+  nlohmann::json boiling = nlohmann::json::parse(ReadFile(Example("props_lle_water_aromatics.json")));
+  boiling["fix"]["T"] = 95.0;
   const std::pair<nlohmann::json, std::string> cases[] = {
       {noRateConstant,
        "reaction MEOH: PRE_EXP was left at its default 0, so its rate constant and its RATE are 0: fix "
@@ -596,7 +598,8 @@ TEST_F(QvHostTest, ConvergedAnswersWarnOfValuesThatMakeThemMeanLittle) {
        "properties are extrapolated: T 5000 C"},
       {deep,
        "solved temperatures outside the routines' data for these components (-223.15 to 726.85 C), where their "
-       "properties are extrapolated: T 914.5"}};
+       "properties are extrapolated: T 914.5"},
+      {boiling, "a vapour would form: tangent-plane distance -"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.second);
     HostRun run = RunHost({"run", CaseFile(c.first.dump())});

@@ -159,6 +159,8 @@ std::vector<std::string> AnswerWarnings(System& system) {
   std::vector<std::string> warnings;
   std::string past = SolvedPastData(system);
   if (!past.empty()) warnings.push_back(std::move(past));
+  std::string boils = LiquidsAboveBubblePoint(system);
+  if (!boils.empty()) warnings.push_back(std::move(boils));
   return warnings;
 }
 
