@@ -156,17 +156,34 @@ std::string LiquidsAboveBubblePoint(System& system) {
   if (!(sum > 1 + kBoils)) return "";
   // The bubble temperature: the lowest at which the feed's liquids boil,
   // bracketed below the answer's T in steps from 10 K, each twice the last,
-  // and then bisected.
-  auto boils = [&](double t) { return VapourSum(m, t, s.p, FeedPotentials(m, t, s.z, s.decant)) > 1; };
-  double hot = s.t, cold = s.t;
-  for (double step = 10.0; step < 1e5 && cold > 1.0 && boils(cold); step *= 2) {
-    hot = cold;
+  // and then found by regula falsi (Illinois) on ln of the vapour's sum.
+  auto excess = [&](double t) { return std::log(VapourSum(m, t, s.p, FeedPotentials(m, t, s.z, s.decant))); };
+  double hot = s.t, cold = s.t, fHot = std::log(sum), fCold = fHot;
+  for (double step = 10.0; step < 1e5 && cold > 1.0 && fCold > 0; step *= 2) {
+    hot = cold, fHot = fCold;
     cold = std::max(cold - step, 1.0);
+    fCold = excess(cold);
   }
-  if (boils(cold)) return "";
-  while (hot - cold > 1e-6) {
-    const double mid = 0.5 * (hot + cold);
-    (boils(mid) ? hot : cold) = mid;
+  if (!(fCold <= 0) || !(fHot > 0)) return "";
+  int kept = 0;  // the end kept by the last steps: +1 hot, -1 cold
+  for (int it = 0; it < 100 && hot - cold > 1e-6; ++it) {
+    double t = hot - fHot * (hot - cold) / (fHot - fCold);
+    if (!(t > cold && t < hot)) t = 0.5 * (hot + cold);
+    const double f = excess(t);
+    if (!std::isfinite(f)) return "";
+    if (f == 0) {
+      hot = t;
+      break;
+    }
+    if (f > 0) {
+      hot = t, fHot = f;
+      if (kept == -1) fCold *= 0.5;
+      kept = -1;
+    } else {
+      cold = t, fCold = f;
+      if (kept == 1) fHot *= 0.5;
+      kept = 1;
+    }
   }
   std::string model = system.ModelName();
   for (char& c : model) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
