@@ -4,7 +4,8 @@
 // format, each naming its place; stand-in structures reported; a reaction
 // named like a reactor variable; the warnings of a converged answer that
 // defaults or units made, and what qvhost says when such settings stop it;
-// the liquid on a fugacity basis, which needs its bounds widened.
+// the liquid on a fugacity basis, which needs its bounds widened; the
+// warnings of coefficients and molar weights that do not balance.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -537,6 +538,55 @@ TEST(ReactionCase, TheLiquidOnAFugacityBasisSolvesWithItsBoundsWidened) {
     EXPECT_GT(s.Value(phi + ".CARBON-MONOXIDE"), 5.0);
     const double rate = 3600.0 * 0.5 * std::exp(-0.05e6 / (8.31433 * tk)) * conc[0] * conc[1] * conc[1];
     EXPECT_NEAR(s.Value("IRXNMODEL.RATE.MEOH"), rate, 1e-9 * rate);
+  }
+}
+
+// Where the case gives the molar weights: a reaction that loses mass,
+// coefficients whose signs contradict REACTANTS and PRODUCTS, and a molar
+// weight in kg/mol each warn, naming the reaction or component and the
+// amount; the README's case draws none.
+TEST(ReactionCase, UnbalancedReactionsWarn) {
+  auto coef = [](json& c, const char* component) -> json& {
+    return c["structures"]["IRXNCFG"]["fix"]["CSTOICH"][std::string("Vapor,") + component]["COEF"]["MEOH"];
+  };
+  struct Row {
+    const char* what;
+    std::function<void(json&)> change;
+    std::vector<std::string> warnings;
+  };
+  const std::vector<Row> rows = {
+      {"the README's case", [](json&) {}, {}},
+      {"CO's coefficient -2",
+       [&](json& c) { coef(c, "CARBON-MONOXIDE") = -2.0; },
+       {"reaction MEOH: its coefficients do not balance mass: the sum of COEF times IRXNCFGMODEL.1.MWS is -28.01 kg "
+        "per kmol of reaction, not 0 (it loses 28.01 kg per kmol): check its CSTOICH(phase, component).COEF(MEOH)"}},
+      {"the signs turned",
+       [&](json& c) {
+         coef(c, "CARBON-MONOXIDE") = 1.0;
+         coef(c, "HYDROGEN") = 2.0;
+         coef(c, "METHANOL") = -1.0;
+       },
+       {"reaction MEOH: the sign of its COEF contradicts its REACTANTS and PRODUCTS for CARBON-MONOXIDE (+1, a "
+        "reactant), HYDROGEN (+2, a reactant), METHANOL (-1, a product): a reactant's coefficient is negative, a "
+        "product's positive; check its CSTOICH(phase, component).COEF(MEOH)"}},
+      {"a molar weight in kg/mol",
+       [](json& c) { c["fix"]["IRXNCFGMODEL.1"]["MWS"]["CARBON-MONOXIDE"] = 0.028; },
+       {"component CARBON-MONOXIDE: its molar weight IRXNCFGMODEL.1.MWS.CARBON-MONOXIDE is 0.028, far from the 28.01 "
+        "kg/kmol of the property data, as if given in kg/mol (molar weights are in kg/kmol): fix "
+        "IRXNCFGMODEL.1.MWS.CARBON-MONOXIDE at 28.01"}},
+      {"molar weights rounded as typed",
+       [](json& c) {
+         c["fix"]["IRXNCFGMODEL.1"]["MWS"] = {{"CARBON-MONOXIDE", 28.0}, {"HYDROGEN", 2.0}, {"METHANOL", 32.04}};
+       },
+       {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    json c = ReadmeMethanolCase();
+    row.change(c);
+    ModelSystem s(qvtest::kCaseModel, c);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    EXPECT_EQ(qvhost::CaseWarnings(s.Host()), row.warnings);
   }
 }
 
