@@ -65,7 +65,7 @@ TEST(CaseMessages, KeysAndPathsNameWhatThereIs) {
   const json vapour = Example("props_vapor_air.json");
   const std::string keys =
       "(a case's keys are model, components, component_options, component_lists, structures, choose, globals, set, "
-      "fix, guess)";
+      "bounds, fix, guess)";
   ExpectMessages({
       {"Fix", With(vapour, {{"Fix", {{"T", 25.0}}}}),
        "case: unknown key \"Fix\": the case's keys are written in lower case; did you mean fix?"},

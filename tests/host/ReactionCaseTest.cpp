@@ -3,7 +3,9 @@
 // rounds and solved to the rates worked by hand; the refusals of the case
 // format, each naming its place; stand-in structures reported; a reaction
 // named like a reactor variable; the warnings of a converged answer that
-// defaults or units made, and what qvhost says when such settings stop it.
+// defaults or units made, and what qvhost says when such settings stop it;
+// the liquid on a fugacity basis, which needs its bounds widened; the
+// warnings of coefficients and molar weights that do not balance.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/routines/common/Components.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
 #include "qvhost/Loader.h"
@@ -452,6 +455,138 @@ TEST(ReactionCase, StopCausesOnlyWhereTheyHold) {
     ModelSystem s(qvtest::kCaseModel, c);
     ASSERT_TRUE(s.Ok()) << s.Error();
     EXPECT_EQ(qvhost::ReactionStopCauses(s.Host()), std::vector<std::string>());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The README's first reaction case: the methanol synthesis alone, in the
+// vapour.
+json ReadmeMethanolCase() {
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/README.md");
+  std::string line, block;
+  while (std::getline(in, line)) {
+    if (block.empty() && line.rfind("    {\"model\": \"KORRXNCONTAINER\"", 0) != 0) continue;
+    if (line.rfind("    ", 0) != 0) break;
+    block += line.substr(4) + "\n";
+  }
+  return json::parse(block);
+}
+
+// The README's methanol synthesis in the liquid, its concentrations on the
+// basis `basis`, at T (C) and P (bar).
+json InTheLiquid(const char* basis, double t, double p) {
+  json c = Renamed(ReadmeMethanolCase(), "Vapor", "Liquid");
+  json& set = c["structures"]["IRXNCFG"]["set"];
+  set["ACTIVECONCTYPE"]["1,2"] = basis;
+  set["RXNPARAM"]["MEOH"]["PHASE"] = "Liquid";
+  c["fix"]["IRXNMODEL"]["T"] = t;
+  c["fix"]["IRXNMODEL"]["P"] = p;
+  return c;
+}
+
+// The liquid's fugacity coefficients of CO and H2 lie far above their
+// type's upper bound 5 (the routines' gamma Psat / P of gases): the stop
+// names them and says how to widen them; widened by the case, the solve
+// gives the rate worked by hand from the routines' activity coefficients
+// (the same case on Mole gamma) and vapour pressures.
+TEST(ReactionCase, TheLiquidOnAFugacityBasisSolvesWithItsBoundsWidened) {
+  const std::string phi = "IRXNMODEL.DRVFORCE.1.FUGA_COEFF_LIQ";
+  {
+    ModelSystem held(qvtest::kCaseModel, InTheLiquid("Fugacity", 60.0, 1.0));
+    ASSERT_TRUE(held.Ok()) << held.Error();
+    const qvhost::NewtonResult r = held.Solve();
+    ASSERT_FALSE(r.converged);
+    for (const std::string& words :
+         {"the answer lies past " + phi + ".CARBON-MONOXIDE's upper bound 5.000e+00, " + phi +
+          ".HYDROGEN's upper bound 5.000e+00: a case widens a variable's bounds under \"bounds\" ([lower, "
+          "upper], null keeping a bound), as \"bounds\": {\"" +
+          phi + ".CARBON-MONOXIDE\": [null, 50]}"})
+      EXPECT_NE(r.message.find(words), std::string::npos) << r.message;
+    // Held at 0 where its answer is 0, the reverse rate constant is named
+    // held, not past its bound.
+    EXPECT_NE(r.message.find("IRXNMODEL.KREV.MEOH at its lower bound"), std::string::npos) << r.message;
+    EXPECT_EQ(r.message.find("KREV.MEOH's"), std::string::npos) << r.message;
+  }
+  const char* const components[] = {"CARBON-MONOXIDE", "HYDROGEN", "METHANOL"};
+  const double z[] = {0.3, 0.6, 0.1};
+  for (const auto& state : {std::make_pair(60.0, 1.0), std::make_pair(250.0, 50.0)}) {
+    const double t = state.first, p = state.second, tk = t + 273.15;
+    SCOPED_TRACE(std::to_string(t) + " C, " + std::to_string(p) + " bar");
+    ModelSystem gamma(qvtest::kCaseModel, InTheLiquid("Mole gamma", t, p));
+    ASSERT_TRUE(gamma.Ok()) << gamma.Error();
+    ASSERT_TRUE(gamma.Solve().converged);
+    json c = InTheLiquid("Fugacity", t, p);
+    c["bounds"] = {{phi, {nullptr, 1e6}}};
+    ModelSystem s(qvtest::kCaseModel, c);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    EXPECT_EQ(s.Var(phi + ".HYDROGEN").QV_UPPERValue(), 1e6);
+    EXPECT_EQ(s.Var(phi + ".HYDROGEN").QV_LOWERValue(), 0.0);  // null keeps the type's
+    const qvhost::NewtonResult r = s.Solve();
+    ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+    double conc[3];
+    for (int k = 0; k < 3; ++k) {
+      const std::string j = components[k];
+      const qvr::Component& data = qvr::Components()[static_cast<std::size_t>(qvr::FindComponent(j.c_str()))];
+      const double expected =
+          gamma.Value("IRXNMODEL.DRVFORCE.1.GAMMA." + j) * std::exp(qvr::LnPsat(data, tk).v) / (p * 1e5);
+      EXPECT_NEAR(s.Value(phi + "." + j), expected, 1e-10 * expected) << j;
+      conc[k] = expected * z[k] * p / 1.01325;  // fugacity over 1 atm
+    }
+    EXPECT_GT(s.Value(phi + ".CARBON-MONOXIDE"), 5.0);
+    const double rate = 3600.0 * 0.5 * std::exp(-0.05e6 / (8.31433 * tk)) * conc[0] * conc[1] * conc[1];
+    EXPECT_NEAR(s.Value("IRXNMODEL.RATE.MEOH"), rate, 1e-9 * rate);
+  }
+}
+
+// Where the case gives the molar weights: a reaction that loses mass,
+// coefficients whose signs contradict REACTANTS and PRODUCTS, and a molar
+// weight in kg/mol each warn, naming the reaction or component and the
+// amount; the README's case draws none.
+TEST(ReactionCase, UnbalancedReactionsWarn) {
+  auto coef = [](json& c, const char* component) -> json& {
+    return c["structures"]["IRXNCFG"]["fix"]["CSTOICH"][std::string("Vapor,") + component]["COEF"]["MEOH"];
+  };
+  struct Row {
+    const char* what;
+    std::function<void(json&)> change;
+    std::vector<std::string> warnings;
+  };
+  const std::vector<Row> rows = {
+      {"the README's case", [](json&) {}, {}},
+      {"CO's coefficient -2",
+       [&](json& c) { coef(c, "CARBON-MONOXIDE") = -2.0; },
+       {"reaction MEOH: its coefficients do not balance mass: the sum of COEF times IRXNCFGMODEL.1.MWS is -28.01 kg "
+        "per kmol of reaction, not 0 (it loses 28.01 kg per kmol): check its CSTOICH(phase, component).COEF(MEOH)"}},
+      {"the signs turned",
+       [&](json& c) {
+         coef(c, "CARBON-MONOXIDE") = 1.0;
+         coef(c, "HYDROGEN") = 2.0;
+         coef(c, "METHANOL") = -1.0;
+       },
+       {"reaction MEOH: the sign of its COEF contradicts its REACTANTS and PRODUCTS for CARBON-MONOXIDE (+1, a "
+        "reactant), HYDROGEN (+2, a reactant), METHANOL (-1, a product): a reactant's coefficient is negative, a "
+        "product's positive; check its CSTOICH(phase, component).COEF(MEOH)"}},
+      {"a molar weight in kg/mol",
+       [](json& c) { c["fix"]["IRXNCFGMODEL.1"]["MWS"]["CARBON-MONOXIDE"] = 0.028; },
+       {"component CARBON-MONOXIDE: its molar weight IRXNCFGMODEL.1.MWS.CARBON-MONOXIDE is 0.028, far from the 28.01 "
+        "kg/kmol of the property data, as if given in kg/mol (molar weights are in kg/kmol): fix "
+        "IRXNCFGMODEL.1.MWS.CARBON-MONOXIDE at 28.01"}},
+      {"molar weights rounded as typed",
+       [](json& c) {
+         c["fix"]["IRXNCFGMODEL.1"]["MWS"] = {{"CARBON-MONOXIDE", 28.0}, {"HYDROGEN", 2.0}, {"METHANOL", 32.04}};
+       },
+       {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    json c = ReadmeMethanolCase();
+    row.change(c);
+    ModelSystem s(qvtest::kCaseModel, c);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    EXPECT_EQ(qvhost::CaseWarnings(s.Host()), row.warnings);
   }
 }
 

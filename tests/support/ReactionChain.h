@@ -1,6 +1,7 @@
 // A chain of N reactions as qvhost reads it, for tests and benchmarks that
 // need a reaction case of any size: each irreversible power-law reaction
-// turns one of ten components into the next on the vapour's molarity.
+// turns one of ten components into the next (as much of it as keeps the
+// mass) on the vapour's molarity.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -19,6 +20,13 @@ inline std::string ChainComponent(int i, bool known = true) {
   return known ? names[i % kChainComponents] : "C" + std::to_string(i % kChainComponents + 1);
 }
 inline std::string ChainReaction(int r) { return "R" + std::to_string(r + 1); }
+// The molecular weights of the routines' data for the chain's components,
+// which its MWS give: a case's molar weights far from them draw a warning.
+inline double ChainMolarWeight(int i) {
+  static const double mws[kChainComponents] = {18.015, 32.042, 46.069, 74.123,  58.08,
+                                               78.114, 92.141, 86.178, 100.205, 16.043};
+  return mws[i % kChainComponents];
+}
 
 // The case: the configuration under "structures", the container's reaction
 // and configuration models chosen, the vapour's state fixed.
@@ -30,7 +38,7 @@ inline nlohmann::json ReactionChainCase(int reactions, bool known = true) {
   for (int j = 0; j < kChainComponents; ++j) {
     components.push_back(component(j));
     z["Vapor," + component(j)] = 1.0 / kChainComponents;
-    mws[component(j)] = 20.0 + j;
+    mws[component(j)] = ChainMolarWeight(j);
   }
   json set = {{"NCLS", 1},
               {"NCONCTYPE", 1},
@@ -49,7 +57,8 @@ inline nlohmann::json ReactionChainCase(int reactions, bool known = true) {
         {"ACTIVECOMPS", {component(r)}}, {"REACTANTS", {component(r)}}, {"PRODUCTS", {component(r + 1)}}};
     fix["RXNPARAM"][name] = {{"PRE_EXP", 1.0 + 0.01 * r}, {"ACT_ENERGY", 0.01}};
     fix["CSTOICH"]["Vapor," + component(r)]["COEF"][name] = -1.0;
-    fix["CSTOICH"]["Vapor," + component(r + 1)]["COEF"][name] = 1.0;
+    // As much product as balances the reactant's mass.
+    fix["CSTOICH"]["Vapor," + component(r + 1)]["COEF"][name] = ChainMolarWeight(r) / ChainMolarWeight(r + 1);
   }
   set["RXNSET"] = names;
   for (int j = 0; j < kChainComponents; ++j) {

@@ -18,9 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "CaseBounds.h"
 #include "CaseBudget.h"
 #include "CaseText.h"
 #include "Components.h"
+#include "ReactionWarnings.h"
 #include "qvcompat/Platform.h"
 #include "qvcompat/Tools.h"
 
@@ -36,14 +38,14 @@ namespace {
 
 using nlohmann::json;
 
-const char* const kKeys[] = {"model",      "components", "component_options", "component_lists",
-                             "structures", "choose",     "globals",           "set",
-                             "fix",        "guess"};
+const char* const kKeys[] = {
+    "model", "components", "component_options", "component_lists", "structures", "choose", "globals", "set", "bounds",
+    "fix",   "guess"};
 
 // The options of a component list that the models and routines read.
 const char* const kComponentOptions[] = {"SEGMENTS"};
 
-enum class Section { Set, Fix, Guess };
+enum class Section { Set, Bounds, Fix, Guess };
 
 const char* NoSuch(Section section) { return section == Section::Set ? "no such property" : "no such variable"; }
 
@@ -140,6 +142,7 @@ void AssignUser(QV_VarParamProp& target, const JTValue& value, const std::string
 }
 
 void ApplyValue(QV_Containable& target, const json& value, const std::string& place, Section section) {
+  if (section == Section::Bounds) return ApplyCaseBounds(target, value, place);
   if (section == Section::Set) {
     if (auto* list = dynamic_cast<QV_COMPONENTLISTNAME*>(&target)) {
       if (!value.is_string()) Fail(place, "needs the name of a component list");
@@ -486,7 +489,8 @@ class ValuePasses {
       // An empty object: nothing to give.
       if (!composite) Fail(place_, "takes a value, not an object");
     } else {
-      if (composite) Fail(place_, "holds several values: give them as an object");
+      if (composite && section_->section != Section::Bounds)
+        Fail(place_, "holds several values: give them as an object");
       if (section_->section == Section::Set) budget_.CountSetting(*target, value, keys_, place_);
       ApplyValue(*target, value, place_, section_->section);
     }
@@ -806,6 +810,7 @@ std::vector<std::string> CaseWarnings(System& system) {
   std::vector<std::string> warnings = StructureCauses(system);
   for (std::string& warning : CompositionWarnings(system)) warnings.push_back(std::move(warning));
   for (std::string& warning : StreamDefaultWarnings(system)) warnings.push_back(std::move(warning));
+  for (std::string& warning : ReactionBalanceWarnings(system)) warnings.push_back(std::move(warning));
   for (std::string& warning : system.ModelWarnings()) warnings.push_back(std::move(warning));
   return warnings;
 }
@@ -1135,6 +1140,8 @@ void SetUpSteps(System& system, const json& document, const std::string& name, c
   // the values.
   std::vector<SectionValues> settings, values;
   AddSection(system.Top(), document, "set", "", Section::Set, settings);
+  // The bounds before the values, which must lie within them.
+  AddSection(system.Top(), document, "bounds", "", Section::Bounds, values);
   AddSection(system.Top(), document, "fix", "", Section::Fix, values);
   AddSection(system.Top(), document, "guess", "", Section::Guess, values);
   auto settle = [&] { SettleSizes(system, document, blame); };

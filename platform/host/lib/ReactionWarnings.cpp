@@ -8,9 +8,12 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CaseText.h"
+#include "Components.h"
+#include "ReactionWarnings.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
 #include "qvhost/Solver.h"
@@ -188,6 +191,157 @@ std::vector<std::string> ZeroRateWarnings(System& system) {
                          ": no EXPONENT was given, as ACTIVECOMPS names no component, so its rate is of zero order "
                          "(K alone): set " +
                          at + ".ACTIVECOMPS and fix their EXPONENT");
+  }
+  return warnings;
+}
+
+namespace {
+
+// An MWS off the property data's molecular weight by more than this share
+// is no rounding of it (hydrogen's 2.016 typed as 2 is 0.8% off).
+const double kFarMolarWeight = 0.02;
+// A reaction's Σ COEF · MWS beyond this share of the mass it turns over
+// (half of Σ |COEF| · MWS) is no rounding of the molar weights as typed
+// (28, 2 and 32.04 for CO, H2 and methanol are 0.13% off); a participant
+// left out or a coefficient one off is (hydrogen's alone is 0.7% of a
+// turnover of 300 kg/kmol).
+const double kUnbalanced = 5e-3;
+
+// A coefficient as a message shows it: with its sign.
+std::string Signed(double x) { return (x > 0 ? "+" : "") + Number(x); }
+
+// The elements of the array `name` of `owner` (none where it has no such
+// array), each with its key.
+template <typename F>
+void EachElement(QV_Containable* owner, const char* name, const F& f) {
+  QV_Containable* found = owner != nullptr ? FindChild(*owner, name) : nullptr;
+  auto* array = dynamic_cast<QV_Matrix*>(found);
+  const int n = array != nullptr ? array->ElementCount() : 0;
+  for (int i = 0; i < n; ++i)
+    if (QV_Type* element = array->ElementAt(i)) f(*element, ElementKey(*element));
+}
+
+bool Among(const std::vector<std::string>& names, const std::string& name) {
+  for (const std::string& n : names)
+    if (qvcompat::StrICmp(n.c_str(), name.c_str()) == 0) return true;
+  return false;
+}
+
+// A reaction as its configuration states it: its coefficients by element
+// ("Vapor,CARBON-MONOXIDE"), its REACTANTS and PRODUCTS.
+struct Stoichiometry {
+  std::string name;
+  std::vector<std::pair<std::string, double>> coefficients;  // component, COEF
+  std::vector<std::string> reactants, products;
+};
+
+// A configuration model's molar weights MWS that the case gave.
+struct MolarWeights {
+  std::string path;                                             // "IRXNCFGMODEL.1.MWS"
+  std::map<std::string, std::pair<std::string, double>> given;  // folded component -> as keyed, MWS
+};
+
+}  // namespace
+
+// The configurations and the molar weights are reached by their names, not
+// by walking every value: a case of thousands of reactions pays for its
+// coefficients alone.
+std::vector<std::string> ReactionBalanceWarnings(System& system) {
+  system.Activate();
+  std::vector<MolarWeights> weights;
+  EachElement(&system.Top(), "IRXNCFGMODEL", [&](QV_Type& model, const std::string& index) {
+    MolarWeights w{"IRXNCFGMODEL." + index + ".MWS", {}};
+    EachElement(&model, "MWS", [&](QV_Type& element, const std::string& component) {
+      auto* value = dynamic_cast<QV_VarParam*>(&element);
+      if (value != nullptr && value->Kind() == QV_VT_REAL && value->Source() == QV_SOURCE_USER)
+        w.given[Folded(component)] = {component, value->Real()};
+    });
+    if (!w.given.empty()) weights.push_back(std::move(w));
+  });
+  // Each reaction's coefficients, in the order met.
+  std::vector<Stoichiometry> reactions;
+  std::map<std::string, std::size_t> at;  // folded name -> its place in reactions
+  auto reaction = [&](const std::string& name) -> Stoichiometry& {
+    auto made = at.emplace(Folded(name), reactions.size());
+    if (made.second) reactions.push_back({name, {}, {}, {}});
+    return reactions[made.first->second];
+  };
+  QV_Host& host = QV_Host::Instance();
+  for (int i = 0; i < host.StructureCount(); ++i) {
+    QV_ModelType* structure = host.StructureAt(i);
+    EachElement(structure, "CSTOICH", [&](QV_Type& element, const std::string& key) {
+      const std::size_t comma = key.find(',');
+      const std::string component = comma == std::string::npos ? key : key.substr(comma + 1);
+      EachElement(&element, "COEF", [&](QV_Type& coefficient, const std::string& name) {
+        auto* value = dynamic_cast<QV_VarParam*>(&coefficient);
+        if (value != nullptr && value->Kind() == QV_VT_REAL && value->Real() != 0.0)
+          reaction(name).coefficients.emplace_back(component, value->Real());
+      });
+    });
+    EachElement(structure, "RXNPARAM", [&](QV_Type& parameters, const std::string& name) {
+      if (at.count(Folded(name)) == 0) return;
+      Stoichiometry& r = reaction(name);
+      for (const char* side : {"REACTANTS", "PRODUCTS"}) {
+        auto* set = dynamic_cast<QV_VarParam*>(FindChild(parameters, side));
+        if (set == nullptr || set->Kind() != QV_VT_STRSET) continue;
+        for (int k = 0; k < set->Value().SetSize(); ++k)
+          (side[0] == 'R' ? r.reactants : r.products).push_back(set->Value().String(k));
+      }
+    });
+  }
+
+  std::vector<std::string> warnings;
+  // Molar weights far from the data's: another unit (kg/mol) or another
+  // component's.
+  std::map<std::string, bool> far;  // path.component -> far from the data
+  for (const MolarWeights& w : weights)
+    for (const auto& item : w.given) {
+      const int known = qvr::FindComponent(item.first.c_str());
+      if (known < 0) continue;
+      const double data = qvr::Components()[static_cast<std::size_t>(known)].mw, mws = item.second.second;
+      if (std::fabs(mws - data) <= kFarMolarWeight * data) continue;
+      far[w.path + "." + item.first] = true;
+      const std::string place = w.path + "." + item.second.first;
+      const bool perMol = std::fabs(1000.0 * mws - data) <= kFarMolarWeight * data;
+      warnings.push_back("component " + item.second.first + ": its molar weight " + place + " is " + Number(mws) +
+                         ", far from the " + Number(data) + " kg/kmol of the property data" +
+                         (perMol ? ", as if given in kg/mol (molar weights are in kg/kmol)" : "") + ": fix " + place +
+                         " at " + Number(data));
+    }
+  for (const Stoichiometry& r : reactions) {
+    // A coefficient's sign says which side a component is on.
+    std::vector<std::string> contradicted;
+    for (const auto& k : r.coefficients) {
+      const bool reactant = Among(r.reactants, k.first), product = Among(r.products, k.first);
+      if ((reactant && k.second > 0.0) || (product && k.second < 0.0))
+        contradicted.push_back(k.first + " (" + Signed(k.second) + (reactant ? ", a reactant)" : ", a product)"));
+    }
+    if (!contradicted.empty())
+      warnings.push_back("reaction " + r.name + ": the sign of its COEF contradicts its REACTANTS and PRODUCTS for " +
+                         NameSome(contradicted, contradicted.size()) +
+                         ": a reactant's coefficient is negative, a product's positive; check its "
+                         "CSTOICH(phase, component).COEF(" +
+                         r.name + ")");
+    // Its mass balance, where the case gave every participant's molar weight.
+    for (const MolarWeights& w : weights) {
+      double sum = 0.0, turnover = 0.0;
+      bool complete = true;
+      for (const auto& k : r.coefficients) {
+        const std::string component = Folded(k.first);
+        auto mws = w.given.find(component);
+        if (mws == w.given.end() || far.count(w.path + "." + component) != 0) {
+          complete = false;
+          break;
+        }
+        sum += k.second * mws->second.second;
+        turnover += 0.5 * std::fabs(k.second) * mws->second.second;
+      }
+      if (!complete || !(std::fabs(sum) > kUnbalanced * turnover)) continue;
+      warnings.push_back("reaction " + r.name + ": its coefficients do not balance mass: the sum of COEF times " +
+                         w.path + " is " + Number(sum) + " kg per kmol of reaction, not 0 (it " +
+                         (sum < 0.0 ? "loses " : "makes ") + Number(std::fabs(sum)) +
+                         " kg per kmol): check its CSTOICH(phase, component).COEF(" + r.name + ")");
+    }
   }
   return warnings;
 }

@@ -1,0 +1,62 @@
+#include "CaseBounds.h"
+
+#include "CaseText.h"
+
+namespace qvhost {
+
+using casetext::Fail;
+using casetext::Number;
+
+namespace {
+
+const char* const kForm = "needs [lower, upper]: two numbers, either of them null to keep that bound";
+
+void SetBound(QV_VarParamProp& bound, double x, const std::string& place) {
+  JTValue number;
+  number.SetReal(x);
+  if (bound.AssignUser(number) < 0) Fail(place, "the bound " + Number(x) + " is refused");
+}
+
+void BoundVariable(QV_Variable& variable, const nlohmann::json& value, const std::string& place) {
+  const bool lowerGiven = !value[0].is_null(), upperGiven = !value[1].is_null();
+  const double lower = lowerGiven ? value[0].get<double>() : variable.QV_LOWERValue();
+  const double upper = upperGiven ? value[1].get<double>() : variable.QV_UPPERValue();
+  if (!(lower < upper))
+    Fail(place, "the lower bound " + Number(lower) + " is not below the upper bound " + Number(upper) +
+                    " (to hold the variable at one value, fix it)");
+  // A value the case gave stays within them: it is refused outside them as
+  // it would be outside the type's.
+  if (variable.Source() == QV_SOURCE_USER) {
+    const double x = variable.Real();
+    if (x < lower || x > upper)
+      Fail(place, "the value " + Number(x) + " given under " + (variable.IsFixed() ? "fix" : "guess") +
+                      " lies outside the bounds [" + Number(lower) + ", " + Number(upper) + "]");
+  }
+  if (lowerGiven) SetBound(variable.LOWER(), lower, place);
+  if (upperGiven) SetBound(variable.UPPER(), upper, place);
+}
+
+void Bound(QV_Containable& target, const nlohmann::json& value, const std::string& place) {
+  if (target.IsAnArray()) {
+    auto* array = dynamic_cast<QV_Matrix*>(&target);
+    const int n = array != nullptr ? array->ElementCount() : 0;
+    for (int i = 0; i < n; ++i)
+      if (QV_Type* element = array->ElementAt(i)) Bound(*element, value, place + "." + ElementKey(*element));
+    return;
+  }
+  auto* variable = dynamic_cast<QV_Variable*>(&target);
+  if (variable == nullptr) Fail(place, "is not a variable: bounds are given to variables, or to arrays of them");
+  BoundVariable(*variable, value, place);
+}
+
+}  // namespace
+
+void ApplyCaseBounds(QV_Containable& target, const nlohmann::json& value, const std::string& place) {
+  if (!value.is_array() || value.size() != 2) Fail(place, kForm);
+  for (const nlohmann::json& side : value)
+    if (!side.is_null() && !side.is_number()) Fail(place, kForm);
+  if (value[0].is_null() && value[1].is_null()) Fail(place, "gives neither bound: " + std::string(kForm));
+  Bound(target, value, place);
+}
+
+}  // namespace qvhost
