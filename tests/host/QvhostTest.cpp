@@ -431,7 +431,8 @@ void ExpectShown(const nlohmann::json& shown, const nlohmann::json& actual, cons
 
 // The README's account of a state in one phase on the local path: nitrogen
 // and oxygen at 25 C stall with the absent liquid's density at its bound;
-// the rigorous path converges at once from the procedure form's answer.
+// widened as the stop says, the local path converges too; the rigorous path
+// converges at once from the procedure form's answer.
 TEST_F(QvHostTest, OnePhaseSupercriticalStallsOnlyOnTheLocalPath) {
   nlohmann::json c = {{"model", "PROPS_FLASH2"},
                       {"components", {"NITROGEN", "OXYGEN"}},
@@ -449,6 +450,14 @@ TEST_F(QvHostTest, OnePhaseSupercriticalStallsOnlyOnTheLocalPath) {
 #endif
   EXPECT_LT(stalled["iterations"].get<int>(), 50);
   EXPECT_NE(stalled["error"].get<std::string>().find("RHOL at its upper bound"), std::string::npos);
+  // The stop's advice: the bound widened, the local path reaches its answer.
+  nlohmann::json widened = c;
+  widened["bounds"] = {{"RHOL", {nullptr, 50000.0}}};
+  HostRun wide = RunHost({"run", CaseFile(widened.dump())});
+  ASSERT_EQ(wide.status, 0) << wide.err;
+  nlohmann::json reached = nlohmann::json::parse(wide.out);
+  EXPECT_EQ(reached["iterations"], 2);
+  EXPECT_EQ(reached["variables"]["VF"], 1.0);
   c["set"] = {{"PROPMODE", "Rigorous"}};
   HostRun rigorous = RunHost({"run", CaseFile(c.dump())});
   ASSERT_EQ(rigorous.status, 0) << rigorous.err;
