@@ -185,6 +185,44 @@ TEST(FlashStart, BelowAHeteroazeotropeTwoLiquidsAndNoVapour) {
   }
 }
 
+// A three-phase case's start that leads nowhere (liquid 2 started as the
+// vapour, all but absent): solved again from the procedure form's answer,
+// where liquid 2 is absent at liquid 1's composition. Its lock, which the
+// procedure form does not solve, left at 0 by the failed solve, started the
+// two liquids alike and the retry stopped "undetermined" on them; started
+// where the case started it, the retry reaches the answer.
+TEST(FlashStart, ARetryStartsWhatTheProcedureFormDoesNotSolveAsTheCaseDid) {
+  const json components = {"WATER", "ETHYL-ACETATE", "ETHANOL", "N-HEPTANE"};
+  const json z = {{"WATER", 0.8811420195033547},
+                  {"ETHYL-ACETATE", 0.03235408609348842},
+                  {"ETHANOL", 0.051298031571102846},
+                  {"N-HEPTANE", 0.03520586283205404}};
+  json c =
+      FlashCase("PROPS_FLASH3", components, "Equation", {{"T", 54.76652617559199}, {"P", 0.177667352363373}, {"Z", z}});
+  const json aqueous = {{"WATER", 0.9950607954396965},
+                        {"ETHYL-ACETATE", 0.0005252007567851083},
+                        {"ETHANOL", 0.004413935156907528},
+                        {"N-HEPTANE", 6.864661091320113e-08}};
+  c["guess"] = {{"LF1", 0.9325858759621181},
+                {"LF2", 0.0},
+                {"VF", 0.06741412403788205},
+                {"X1",
+                 {{"WATER", 0.8729071376665551},
+                  {"ETHYL-ACETATE", 0.03465491058524087},
+                  {"ETHANOL", 0.054687156768618676},
+                  {"N-HEPTANE", 0.03775079497958533}}},
+                {"X2", aqueous},
+                {"Y", aqueous}};
+  qvtest::ModelSystem s("PROPS_FLASH3", c);
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  const qvhost::NewtonResult r = s.Solve();
+  ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+  EXPECT_TRUE(s.LastSolve().start.retried);
+  EXPECT_TRUE(s.LastSolve().verification.Stable());
+  EXPECT_NEAR(s.Value("VF"), 0.9326, 1e-4);
+  EXPECT_LT(s.Value("LF2"), 1e-9);
+}
+
 // A VFR past 1 (below 0) states a vapour beyond its dew point (a liquid
 // short of its bubble point): the equation form starts from that point, says
 // so naming VFR, and ends beyond it, the forming phase summing to 2 - VFR
