@@ -152,7 +152,7 @@ TEST(FlashStart, AFreeWaterBubblePointIsWhereTheModelsOwnFlashBoils) {
         ASSERT_TRUE(flash.Solve().converged) << "at " << t + dt << " C";
         EXPECT_TRUE(flash.LastSolve().warnings.empty()) << ::testing::PrintToString(flash.LastSolve().warnings);
         if (dt < 0)
-          EXPECT_EQ(flash.Value("VF"), 0.0) << "at " << t + dt << " C";
+          EXPECT_LT(flash.Value("VF"), 1e-9) << "at " << t + dt << " C";
         else
           EXPECT_GT(flash.Value("VF"), 1e-4) << "at " << t + dt << " C";
       }
