@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "qvhost/SolveCase.h"
 #include "support/Harness.h"
@@ -98,6 +99,128 @@ TEST(FlashStart, DewAndBubblePointsFromTheRequiredVapourFraction) {
       EXPECT_NEAR(s.Value("VF"), c.vfr, smooth ? 1e-3 : 1e-6);
     }
   }
+}
+
+// A free-water bubble point, by ProcedurePV and by VFR 0 in the Equation
+// form, is where the same model's T-P flash at that P forms vapour: none
+// 0.05 K below, some 0.05 K above. Where an aqueous liquid that holds more
+// than a trace of the organics would form, which the model's pure free
+// water cannot hold, the point says so and names the model that holds it.
+TEST(FlashStart, AFreeWaterBubblePointIsWhereTheModelsOwnFlashBoils) {
+  const struct {
+    const char* name;
+    json z;
+    double p;
+    bool aqueous;  // an aqueous liquid would form: warned
+  } cases[] = {
+      {"water, butanol, ethyl acetate, toluene at 12 bar",
+       {{"WATER", 0.85}, {"1-BUTANOL", 0.034}, {"ETHYL-ACETATE", 0.044}, {"TOLUENE", 0.072}},
+       12.0,
+       true},
+      {"water, butanol, toluene at 5 bar", {{"WATER", 0.8}, {"1-BUTANOL", 0.08}, {"TOLUENE", 0.12}}, 5.0, true},
+      {"water, butanol, ethyl acetate at 8 bar",
+       {{"WATER", 0.88}, {"1-BUTANOL", 0.05}, {"ETHYL-ACETATE", 0.07}},
+       8.0,
+       false},
+      {"water, benzene at 3 bar (a heteroazeotrope)", {{"WATER", 0.95}, {"BENZENE", 0.05}}, 3.0, false},
+      {"water, benzene, toluene at 5 bar", {{"WATER", 0.7}, {"BENZENE", 0.2}, {"TOLUENE", 0.1}}, 5.0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    json components = json::array();
+    for (const auto& item : c.z.items()) components.push_back(item.key());
+    for (const char* basis : {"ProcedurePV", "Equation"}) {
+      SCOPED_TRACE(basis);
+      json fix = {{"P", c.p}, {"Z", c.z}};
+      fix[std::string(basis) == "Equation" ? "VFR" : "VF"] = 0.0;
+      qvtest::ModelSystem bubble("PROPS_FLASH2W", FlashCase("PROPS_FLASH2W", components, basis, fix));
+      ASSERT_TRUE(bubble.Ok()) << bubble.Error();
+      const qvhost::NewtonResult r = bubble.Solve();
+      ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+      const std::vector<std::string>& warnings = bubble.LastSolve().warnings;
+      if (c.aqueous) {
+        ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
+        EXPECT_EQ(warnings[0].rfind("an aqueous liquid would form", 0), 0u) << warnings[0];
+        EXPECT_NE(warnings[0].find("PROPS_FLASH3 holds two liquids beside the vapour"), std::string::npos);
+        continue;
+      }
+      EXPECT_TRUE(warnings.empty()) << ::testing::PrintToString(warnings);
+      const double t = bubble.Value("T");
+      for (const double dt : {-0.05, 0.05}) {
+        qvtest::ModelSystem flash("PROPS_FLASH2W", FlashCase("PROPS_FLASH2W", components, "Procedure",
+                                                             {{"T", t + dt}, {"P", c.p}, {"Z", c.z}}));
+        ASSERT_TRUE(flash.Solve().converged) << "at " << t + dt << " C";
+        EXPECT_TRUE(flash.LastSolve().warnings.empty()) << ::testing::PrintToString(flash.LastSolve().warnings);
+        if (dt < 0)
+          EXPECT_LT(flash.Value("VF"), 1e-9) << "at " << t + dt << " C";
+        else
+          EXPECT_GT(flash.Value("VF"), 1e-4) << "at " << t + dt << " C";
+      }
+    }
+  }
+}
+
+// Just below the heteroazeotrope of water and benzene (its bubble point at
+// 3 bar lies at 102.29 C) the feed is two liquids: benzene's in liquid 1,
+// the water free, no vapour. The vapour over a liquid 1 of nearly pure
+// water lies lower in Gibbs energy there, but the benzene liquid would form
+// from it.
+TEST(FlashStart, BelowAHeteroazeotropeTwoLiquidsAndNoVapour) {
+  const json components = {"WATER", "BENZENE"};
+  const json z = {{"WATER", 0.95}, {"BENZENE", 0.05}};
+  for (const double t : {102.0, 102.25}) {
+    for (const char* basis : {"Procedure", "Equation"}) {
+      SCOPED_TRACE(std::string(basis) + " at " + std::to_string(t));
+      qvtest::ModelSystem s("PROPS_FLASH2W",
+                            FlashCase("PROPS_FLASH2W", components, basis, {{"T", t}, {"P", 3.0}, {"Z", z}}));
+      const qvhost::NewtonResult r = s.Solve();
+      ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+      EXPECT_TRUE(s.LastSolve().verification.checked);
+      EXPECT_TRUE(s.LastSolve().verification.found.empty());
+      EXPECT_TRUE(s.LastSolve().warnings.empty()) << ::testing::PrintToString(s.LastSolve().warnings);
+      EXPECT_NEAR(s.Value("VF"), 0.0, 1e-9);
+      EXPECT_GT(s.Value("X1.BENZENE"), 0.99);
+      EXPECT_NEAR(s.Value("LF2"), 0.9497, 1e-4);
+    }
+  }
+}
+
+// A three-phase case's start that leads nowhere (liquid 2 started as the
+// vapour, all but absent): solved again from the procedure form's answer,
+// where liquid 2 is absent at liquid 1's composition. Its lock, which the
+// procedure form does not solve, left at 0 by the failed solve, started the
+// two liquids alike and the retry stopped "undetermined" on them; started
+// where the case started it, the retry reaches the answer.
+TEST(FlashStart, ARetryStartsWhatTheProcedureFormDoesNotSolveAsTheCaseDid) {
+  const json components = {"WATER", "ETHYL-ACETATE", "ETHANOL", "N-HEPTANE"};
+  const json z = {{"WATER", 0.8811420195033547},
+                  {"ETHYL-ACETATE", 0.03235408609348842},
+                  {"ETHANOL", 0.051298031571102846},
+                  {"N-HEPTANE", 0.03520586283205404}};
+  json c =
+      FlashCase("PROPS_FLASH3", components, "Equation", {{"T", 54.76652617559199}, {"P", 0.177667352363373}, {"Z", z}});
+  const json aqueous = {{"WATER", 0.9950607954396965},
+                        {"ETHYL-ACETATE", 0.0005252007567851083},
+                        {"ETHANOL", 0.004413935156907528},
+                        {"N-HEPTANE", 6.864661091320113e-08}};
+  c["guess"] = {{"LF1", 0.9325858759621181},
+                {"LF2", 0.0},
+                {"VF", 0.06741412403788205},
+                {"X1",
+                 {{"WATER", 0.8729071376665551},
+                  {"ETHYL-ACETATE", 0.03465491058524087},
+                  {"ETHANOL", 0.054687156768618676},
+                  {"N-HEPTANE", 0.03775079497958533}}},
+                {"X2", aqueous},
+                {"Y", aqueous}};
+  qvtest::ModelSystem s("PROPS_FLASH3", c);
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  const qvhost::NewtonResult r = s.Solve();
+  ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+  EXPECT_TRUE(s.LastSolve().start.retried);
+  EXPECT_TRUE(s.LastSolve().verification.Stable());
+  EXPECT_NEAR(s.Value("VF"), 0.9326, 1e-4);
+  EXPECT_LT(s.Value("LF2"), 1e-9);
 }
 
 // A VFR past 1 (below 0) states a vapour beyond its dew point (a liquid

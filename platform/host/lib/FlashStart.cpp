@@ -413,6 +413,8 @@ bool LowerAtItsState(Loader& library, const nlohmann::json& document, const std:
 CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& document, const std::string& model,
                     const std::string& caseDirectory, const NewtonOptions& options) {
   CaseSolve out;
+  // The start as the case set it up, before any solve moved it.
+  const std::vector<double> entry = system.Values();
   Procedure procedure;
   const std::string form = document.is_object() ? ProcedureForm(system, document) : "";
   // The procedure form's answer is a start: where its residuals pass but a
@@ -514,6 +516,21 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     out.start.started = all;
     out.start.iterations = procedure.result.iterations;
     out.result = solve();
+    // The unknowns the procedure form does not solve (a liquid's lock)
+    // kept where the failed solve left them: a lock left at 0 started
+    // liquid 2 as liquid 1, and the solve stopped on the two alike. Where
+    // it stops, once more with those where the case started them.
+    if (!out.result.converged) {
+      const std::vector<double> stopped = system.Values();
+      std::vector<std::string> again;
+      system.SetValues(entry);
+      if (StartFrom(system, procedure, nullptr, &again)) {
+        CompleteAbsentPhases(system, again);
+        const NewtonResult fresh = solve();
+        if (fresh.converged) out.result = fresh;
+      }
+      if (!out.result.converged) system.SetValues(stopped);
+    }
   }
   // The procedure forms state the point by VF itself.
   if (out.result.stop == "undetermined" && EquationForm(system)) out.result.message += LooseSpecification(system);

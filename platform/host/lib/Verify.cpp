@@ -361,8 +361,12 @@ Verification VerifyPhases(System& system) {
   }
   // Liquids: the distinct present ones (two equal liquids are one, and a
   // liquid equal to the free water is the free water), then the trials
-  // below the reference that are none of them. Where the model decants,
-  // the trial rich in water is its free water's, tested above.
+  // below the reference that are none of them: the stationary points and
+  // the pure liquids. Where the model decants, an aqueous liquid that
+  // holds more than a trace of the others is no free water. Left out, such
+  // a liquid 0.028 below the plane of an organic liquid 1 beside free
+  // water went unseen, and a bubble point lay 2 K above the one the
+  // model's own T-P flash gives.
   std::vector<const PhaseAt*> liquids;
   const bool waterPresent = freeWater != nullptr && freeWater->fraction > f.present;
   for (const PhaseAt& ph : phases) {
@@ -376,12 +380,35 @@ Verification VerifyPhases(System& system) {
       out.alike = {same->name, ph.name};
     }
   }
+  // The trial rich in water, where the model decants, counts only where it
+  // ends apart from pure water: alike to it, it is the free water's kind,
+  // a little below the plane that pure water lies on for the traces it
+  // holds, and pure water itself is the free water's test above.
+  const std::size_t waterAt = freeWater != nullptr ? static_cast<std::size_t>(mixture.Water()) : n;
   std::vector<bool> from(n, true);
-  if (freeWater != nullptr) from[static_cast<std::size_t>(mixture.Water())] = false;
-  for (const qvr::LiquidTrial& trial : qvr::LiquidTrialsFrom(mixture, t, d, from, tolerance)) {
+  if (waterAt < n) from[waterAt] = false;
+  std::vector<qvr::LiquidTrial> trials = qvr::LiquidTrialsFrom(mixture, t, d, from, tolerance);
+  std::vector<qvr::LiquidTrial> more = qvr::PureLiquidTrials(d, tolerance);
+  if (waterAt < n) {
+    std::vector<bool> water(n, false);
+    water[waterAt] = true;
+    for (qvr::LiquidTrial& aqueous : qvr::LiquidTrialsFrom(mixture, t, d, water, tolerance))
+      more.push_back(std::move(aqueous));
+  }
+  for (qvr::LiquidTrial& trial : more) {
+    bool same = waterAt < n && MaxDifference(trial.x, freeWater->x) < kFreeWaterAlike;
+    for (const qvr::LiquidTrial& other : trials) same = same || MaxDifference(other.x, trial.x) < 1e-4;
+    if (!same) trials.push_back(std::move(trial));
+  }
+  std::stable_sort(trials.begin(), trials.end(),
+                   [](const qvr::LiquidTrial& a, const qvr::LiquidTrial& b) { return a.tm < b.tm; });
+  bool warned = false;
+  for (const qvr::LiquidTrial& trial : trials) {
     bool known = false;
     for (const PhaseAt* liquid : liquids) known = known || MaxDifference(liquid->x, trial.x) < 1e-3;
     if (known) continue;
+    const bool aqueous = waterAt < n && std::max_element(trial.x.begin(), trial.x.end()) - trial.x.begin() ==
+                                            static_cast<std::ptrdiff_t>(waterAt);
     // A liquid that splits into the trial and a liquid alike to the free
     // water is the free water's kind in the place of another: the trial
     // belongs there, and the rest of the liquid in the free water's. A
@@ -407,11 +434,21 @@ Verification VerifyPhases(System& system) {
     // stable state fits it whichever liquids it holds now. Two liquids of a
     // binary a percent apart, both present, were taken for a full model.
     const bool fits = room || static_cast<int>(n) <= slots;
-    std::string phase = held.empty() ? "a liquid" : room ? "a second liquid" : "a split of " + held[0]->name;
+    std::string phase = held.empty() ? "a liquid"
+                        : room       ? "a second liquid"
+                        : aqueous    ? "an aqueous liquid"
+                                     : "a split of " + held[0]->name;
+    // The most negative tells, of what the model can hold and of what it
+    // cannot: an aqueous liquid it has no place for, deepest, hid the
+    // organic liquid it has one for.
+    if (!fits && warned) continue;
     found(phase, trial.tm, trial.x, fits);
     out.found.back().place = place.empty() && !out.alike.empty() ? out.alike[1] : place;
-    break;  // the most negative tells
+    if (fits) break;
+    warned = true;
   }
+  // What makes the answer wrong first: the stops and restarts name it.
+  std::stable_partition(out.found.begin(), out.found.end(), [](const Instability& i) { return i.wrong; });
   return out;
 }
 

@@ -67,6 +67,20 @@ std::vector<LiquidTrial> LiquidTrialsFrom(const Mixture& m, double T, const std:
   return found;
 }
 
+std::vector<LiquidTrial> PureLiquidTrials(const std::vector<double>& d, double tolerance) {
+  std::vector<LiquidTrial> found;
+  for (std::size_t k = 0; k < d.size(); ++k) {
+    if (!std::isfinite(d[k])) continue;
+    const double tm = 1.0 - std::exp(std::min(d[k], 700.0));
+    if (!(tm < -tolerance)) continue;
+    std::vector<double> x(d.size(), 0.0);
+    x[k] = 1.0;
+    found.push_back(LiquidTrial{tm, std::move(x)});
+  }
+  std::sort(found.begin(), found.end(), [](const LiquidTrial& a, const LiquidTrial& b) { return a.tm < b.tm; });
+  return found;
+}
+
 namespace {
 
 // LeastTrial's last answers. A Jacobian's forward-difference steps test the

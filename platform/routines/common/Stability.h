@@ -33,9 +33,16 @@ std::vector<LiquidTrial> LiquidTrials(const Mixture& m, double T, const std::vec
                                       double tolerance = kTrialTolerance);
 
 // The same from the trials rich in the components `from` marks only: a
-// decanting flash leaves out water's, whose liquid is its free water.
+// decanting flash's check tries water's apart, whose liquid is mostly its
+// free water.
 std::vector<LiquidTrial> LiquidTrialsFrom(const Mixture& m, double T, const std::vector<double>& d,
                                           const std::vector<bool>& from, double tolerance = kTrialTolerance);
+
+// The pure liquids below -tolerance, the most negative first: tm = 1 -
+// exp(d_k) for pure k (gamma_k is 1 there). No stationary points, but each
+// one below the plane shows the liquid unstable all the same, where the
+// substitution from a trial rich in k ends elsewhere.
+std::vector<LiquidTrial> PureLiquidTrials(const std::vector<double>& d, double tolerance = kTrialTolerance);
 
 // The least tangent-plane distance of liquid x among the trials (0 when no
 // trial lies below it), with the trial's composition (x itself then). With

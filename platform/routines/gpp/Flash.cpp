@@ -24,6 +24,12 @@ double ClampLn(double v) { return std::max(-kLnKMax, std::min(kLnKMax, v)); }
 
 double Coarse(double x, double grid) { return std::round(x / grid) * grid; }
 
+// A liquid this close to pure water is the free water's kind; a trial this
+// far below the plane makes a decanting state unstable (the host's check
+// holds answers to the same).
+constexpr double kFreeWaterAlike = 1e-2;
+constexpr double kDecantTolerance = 1e-6;
+
 // The phase-fraction problem for fixed K-values (see Flash.h).
 class Splitter {
  public:
@@ -736,6 +742,49 @@ bool Flash::FindSecondLiquid(double T, double P, bool fixV, double vf, Work& w) 
   return true;
 }
 
+bool Flash::WaterInLiquid1(const Work& w) const {
+  const std::size_t iw = static_cast<std::size_t>(m_.Water());
+  double off = 0;
+  for (std::size_t i = 0; i < w.x1n.size(); ++i) off = std::max(off, std::fabs(w.x1n[i] - (i == iw ? 1.0 : 0.0)));
+  return off < kFreeWaterAlike && 1.0 - w.bV - w.b2 > 1e-12;
+}
+
+bool Flash::DecantStable(double T, double P, const Work& w) const {
+  // Against liquid 1 where present, else the vapour: no vapour where it is
+  // absent, and no trial liquid below the plane but liquid 1 itself and
+  // the free water's kind (alike to pure water).
+  const std::size_t n = static_cast<std::size_t>(n_);
+  const std::size_t iw = static_cast<std::size_t>(m_.Water());
+  const bool liquid = 1.0 - w.bV - w.b2 > 1e-12;
+  std::vector<double> d(n), lps(n);
+  for (std::size_t i = 0; i < n; ++i) lps[i] = LnPsat(m_.Comp(static_cast<int>(i)), T).v;
+  if (liquid) {
+    d = LiquidPotentials(m_, T, w.x1n);
+    if (!(w.bV > 0)) {
+      double sum = 0;
+      for (std::size_t i = 0; i < n; ++i)
+        if (std::isfinite(d[i])) sum += std::exp(std::min(d[i] + lps[i] - std::log(P), 700.0));
+      if (sum > 1.0 + kDecantTolerance) return false;
+    }
+  } else {
+    double sy = 0;
+    for (double v : w.y) sy += v;
+    if (!(sy > 0)) return false;
+    for (std::size_t i = 0; i < n; ++i)
+      d[i] = w.y[i] > 0 ? std::log(w.y[i] / sy * P) - lps[i] : -std::numeric_limits<double>::infinity();
+  }
+  for (const LiquidTrial& t : LiquidTrials(m_, T, d, kDecantTolerance)) {
+    double self = 0, water = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      self = std::max(self, std::fabs(t.x[i] - w.x1n[i]));
+      water = std::max(water, std::fabs(t.x[i] - (i == iw ? 1.0 : 0.0)));
+    }
+    if ((liquid && self < 1e-3) || water < kFreeWaterAlike) continue;
+    return false;
+  }
+  return true;
+}
+
 bool Flash::TwoLiquids(const Work& w, bool fixV, double vf) const {
   double dist = 0;
   for (int i = 0; i < n_; ++i)
@@ -773,7 +822,17 @@ bool Flash::Solve(double T, double P, bool fixV, double vf, FlashState& out, dou
       // fixed vapour fraction), and the one nearer to forming counts.
       const double ga = Gibbs(T, P, organic), gb = Gibbs(T, P, w);
       const bool tie = std::fabs(ga - gb) <= 1e-12 * (1.0 + std::fabs(gb));
-      if (tie ? organic.gV <= w.gV : ga < gb) w = organic;
+      if (tie ? organic.gV <= w.gV : ga < gb) {
+        w = organic;
+      } else if (!fixV && WaterInLiquid1(w) && !DecantStable(T, P, w) && DecantStable(T, P, organic)) {
+        // A liquid 1 of nearly pure water beside a vapour is the free
+        // water in liquid 1's place, and its dissolved organics lower its
+        // Gibbs energy below the free water's: just under a
+        // heteroazeotrope it lies below the organic liquid beside free
+        // water, while the organic liquid would form from it. The state
+        // the model holds stably is the answer.
+        w = organic;
+      }
     } else if (haveOrganic) {
       w = organic;
     }

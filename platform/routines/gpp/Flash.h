@@ -55,6 +55,10 @@ class Flash {
   double Gibbs(double T, double P, const Work& w) const;
   bool Newton(double T, double P, Work& w) const;
   bool TwoLiquids(const Work& w, bool fixV, double vf) const;
+  // Decanting: whether liquid 1 is present and alike to pure water, and
+  // whether the state passes the stability test.
+  bool WaterInLiquid1(const Work& w) const;
+  bool DecantStable(double T, double P, const Work& w) const;
   bool OnThreePhaseBranch(const std::function<bool()>& attempt);
   void Finish(double T, double P, const Work& w, FlashState& out) const;
 
