@@ -1038,6 +1038,9 @@ class Newton {
         for (SparseMatrix::InnerIterator it(free, j); it; ++it) perRow[static_cast<std::size_t>(it.row())] += 1.0;
       for (double count : perRow) fill += count * count;
     }
+    // A'A holds at most n * n entries, however long its rows: a small dense
+    // system (a flash's 40 unknowns) stays with the normal equations.
+    fill = std::min(fill, static_cast<double>(n) * static_cast<double>(n));
     if (fill > kAugmentedFill * static_cast<double>(free.nonZeros() + n)) {
       const Eigen::Index m = free.rows();
       std::vector<Eigen::Triplet<double>> entries;
