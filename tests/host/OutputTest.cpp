@@ -365,10 +365,10 @@ TEST(QvHostOutput, BytesThatCouldNotBeReadAreSaid) {
   std::remove(path.c_str());
   if (ended.status == 127) GTEST_SKIP() << "qvhost cannot run as user nobody here";
   EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.err;
-  EXPECT_EQ(ended.err,
-            "qvhost: 16384 bytes of standard output from offset 100 hold part of an answer in place of "
-            "the file's own, which could not be read beforehand to be put back: give qvhost a file it "
-            "can read too\n");
+  EXPECT_EQ(ended.err, "qvhost: " + std::to_string(qvcompat::kAnswerPiece) +
+                           " bytes of standard output from offset 100 hold part of an answer in place of the file's "
+                           "own, which could not be read beforehand to be put back: give qvhost a file it can read "
+                           "too\n");
   EXPECT_EQ(at, 100);
   ASSERT_EQ(after.size(), older.size());
   EXPECT_TRUE(after.compare(0, 100, older, 0, 100) == 0);

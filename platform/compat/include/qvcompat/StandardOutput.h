@@ -23,11 +23,12 @@ void ReportFailedWrites();
 // wrote over and the position; the signal then ends the process as it
 // would have. Only the answer's own bytes are taken: where the file's size
 // is not what they made it (another program wrote to it meanwhile, as one
-// appending to it after them), the file is left as it is, and so are bytes
-// written over that could not be read beforehand (standard output open for
-// writing only, where the file cannot be opened anew for reading); either
-// is said on standard error. A pipe or a device cannot be taken back: its
-// reader may have had any first part of the answer.
+// appending to it after them; looked at just before the file is cut, so an
+// append in that instant is not seen), the file is left as it is, and so
+// are bytes written over that could not be read beforehand (standard
+// output open for writing only, where the file cannot be opened anew for
+// reading); either is said on standard error. A pipe or a device cannot be
+// taken back: its reader may have had any first part of the answer.
 //
 // `betweenPieces`, when given, is called after each piece of the answer but
 // the last (pieces of kAnswerPiece bytes): a test's moment to send a signal.
