@@ -152,7 +152,12 @@ Ended RunWithOutput(const std::vector<std::string>& arguments, int out, const Ho
     ::kill(child, SIGCONT);
   }
   ended.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
-  ended.err = Contents(errPath);
+  // The emulator's own line on a signal that ended the program is not
+  // qvhost's.
+  std::istringstream lines(Contents(errPath));
+  for (std::string line; std::getline(lines, line);)
+    if (emulator == nullptr || *emulator == '\0' || line.rfind("qemu: uncaught target signal", 0) != 0)
+      ended.err += line + (lines.eof() ? "" : "\n");
   std::remove(errPath.c_str());
   return ended;
 }
