@@ -70,31 +70,22 @@ Keep the licenses folder with the DLLs wherever they are copied on.
 NOTE
 }
 
-check() { python3 scripts/check_notices.py "$1" qvmodels.dll >"$work/out" 2>&1; }
-
 whole "$work/whole"
-if ! check "$work/whole"; then
+if ! python3 scripts/check_notices.py "$work/whole" qvmodels.dll >"$work/out" 2>&1; then
   echo "check-notices-test: a whole package failed the check:" >&2
   cat "$work/out" >&2
   exit 1
 fi
 
-failed=0 count=0
 # Each case: a name, what the check must say, and what it changes in a whole
-# package.
-while IFS='|' read -r name says change; do
+# package. Each is planted in a copy of the whole one; one Python checks them
+# all (its start costs more than a check), the first through the command too.
+names=() says=() count=0
+while IFS='|' read -r name said change; do
   count=$((count + 1))
-  package="$work/case$count"
-  whole "$package"
-  (cd "$package" && eval "$change")
-  if check "$package"; then
-    echo "check-notices-test: a package with $name passed the check" >&2
-    failed=1
-  elif ! grep -qF -- "$says" "$work/out"; then
-    echo "check-notices-test: a package with $name failed the check without saying \"$says\":" >&2
-    cat "$work/out" >&2
-    failed=1
-  fi
+  names+=("$name") says+=("$said")
+  cp -r "$work/whole" "$work/case$count"
+  (cd "$work/case$count" && eval "$change")
 done <<'CASES'
 no notice for libwinpthread-1.dll|libwinpthread-1.dll ships without its notice|rm licenses/libwinpthread-1.dll.txt
 no licenses folder|libstdc++-6.dll ships without its notice|rm -r licenses
@@ -119,5 +110,34 @@ a note that lets the notices be left behind|INSTALL.txt does not say that the li
 an unfinished note|INSTALL.txt is not finished: it reads "TBD"|echo 'Upgrading: TBD' >>INSTALL.txt
 a DLL the notices do not know|libextra.dll is a DLL whose licence the check does not know|: >libextra.dll; echo 'Copyright 2020 someone' >licenses/libextra.dll.txt; sed -i 's/qvmodels.dll /qvmodels.dll libextra.dll /; s/GPL-3.txt\./GPL-3.txt, licenses\/libextra.dll.txt./' INSTALL.txt
 CASES
+python3 - "$work" "$count" <<'CHECK'
+import os
+import sys
+
+sys.path.insert(0, "scripts")
+import check_notices
+
+work, count = sys.argv[1], int(sys.argv[2])
+for case in range(1, count + 1):
+    problems = check_notices.check(os.path.join(work, "case%d" % case), {"qvmodels.dll"})
+    with open(os.path.join(work, "case%d.out" % case), "w") as f:
+        f.write("".join(p + "\n" for p in problems))
+CHECK
+failed=0
+if python3 scripts/check_notices.py "$work/case1" qvmodels.dll >"$work/out" 2>&1 || ! cmp -s <(sed 1d "$work/out" | sed 's/^  //') "$work/case1.out"; then
+  echo "check-notices-test: the check's command does not fail with what it found in a package with ${names[0]}:" >&2
+  cat "$work/out" >&2
+  failed=1
+fi
+for ((i = 1; i <= count; i++)); do
+  if [ ! -s "$work/case$i.out" ]; then
+    echo "check-notices-test: a package with ${names[i - 1]} passed the check" >&2
+    failed=1
+  elif ! grep -qF -- "${says[i - 1]}" "$work/case$i.out"; then
+    echo "check-notices-test: a package with ${names[i - 1]} failed the check without saying \"${says[i - 1]}\":" >&2
+    cat "$work/case$i.out" >&2
+    failed=1
+  fi
+done
 [ "$failed" = 0 ] && echo "check-notices-test: the notice check passes a whole package and fails each of $count with a fault planted, naming it"
 exit "$failed"
