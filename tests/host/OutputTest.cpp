@@ -75,9 +75,10 @@ std::string ChainCase(int reactions) {
 }
 
 // A case whose answer (every variable of every reaction) runs to several
-// pieces of qvhost's writes, and one whose answer takes two.
+// pieces of qvhost's writes; and a command whose answer takes two, at less
+// cost: a short chain's Jacobian compared entry by entry.
 std::string LargeCase() { return ChainCase(160); }
-std::string TwoPieceCase() { return ChainCase(40); }
+std::vector<std::string> TwoPieceRun() { return {"run", ChainCase(5), "--check-jacobian"}; }
 
 // What qvhost says where it leaves part of an answer that another program
 // wrote after.
@@ -289,7 +290,7 @@ TEST(QvHostOutput, EverySignalThatEndsQvhostTakesTheAnswerBack) {
     ASSERT_GE(out, 0);
     How how;
     how.signal = signal;
-    const Ended ended = RunWithOutput({"run", TwoPieceCase()}, out, how);
+    const Ended ended = RunWithOutput(TwoPieceRun(), out, how);
     ::close(out);
     EXPECT_EQ(ended.status, 128 + signal) << ended.err;
     EXPECT_EQ(ended.err, "");
