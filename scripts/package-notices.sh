@@ -4,8 +4,11 @@
 # DLL's notice, licenses/<dll>.txt, is the copyright file of the Debian
 # package the DLL came from, as installed on this machine (the package, its
 # version and its source package named above it); the GPL's text, which the
-# GCC runtime's notice refers to, is licenses/GPL-3.txt. Texts get Windows
-# line ends.
+# GCC runtime's notice refers to, is licenses/GPL-3.txt. The mingw-w64
+# runtime, which the compiler links into every DLL it makes (its start-up
+# code, and gdtoa's number conversions with the C library's functions that
+# use them), has its own notice, licenses/mingw-w64-runtime.txt, made the
+# same way from the package that holds it. Texts get Windows line ends.
 # Usage: scripts/package-notices.sh FOLDER COMPILER OWN_DLL
 set -euo pipefail
 folder=$1 compiler=$2 own=$3
@@ -25,6 +28,31 @@ package_of() {
   return 1
 }
 
+# The installed package that holds the compiler's file $1 (a DLL, or the
+# runtime's library), into $pkg, and its copyright file, into $copyright.
+find_copyright() {
+  local from
+  from=$("$compiler" -print-file-name="$1")
+  if [ ! -f "$from" ] || ! pkg=$(package_of "$from"); then
+    echo "package-notices: no installed package holds $1 ($from): its notice is unknown" >&2
+    exit 1
+  fi
+  copyright=/usr/share/doc/$pkg/copyright
+  if [ ! -s "$copyright" ]; then
+    echo "package-notices: $pkg, which holds $1, has no copyright file ($copyright)" >&2
+    exit 1
+  fi
+}
+
+# The package's version and source package, then its copyright file.
+from_package() {
+  echo "from the Debian package $(dpkg-query -W -f='${Package} ${Version}' "$pkg"),"
+  echo "built from the source package $(dpkg-query -W -f='${source:Package}' "$pkg"), where its source is."
+  echo "The package's copyright file follows."
+  echo
+  cat "$copyright"
+}
+
 rm -rf "$folder/licenses"
 mkdir -p "$folder/licenses"
 runtime=()
@@ -32,25 +60,22 @@ for dll in "$folder"/*.dll; do
   name=$(basename "$dll")
   [ "$name" = "$own" ] && continue
   runtime+=("$name")
-  from=$("$compiler" -print-file-name="$name")
-  if [ ! -f "$from" ] || ! pkg=$(package_of "$from"); then
-    echo "package-notices: no installed package holds $name ($from): its notice is unknown" >&2
-    exit 1
-  fi
-  copyright=/usr/share/doc/$pkg/copyright
-  if [ ! -s "$copyright" ]; then
-    echo "package-notices: $pkg, which holds $name, has no copyright file ($copyright)" >&2
-    exit 1
-  fi
+  find_copyright "$name"
   {
     echo "$name comes unchanged, but for its debug information (stripped),"
-    echo "from the Debian package $(dpkg-query -W -f='${Package} ${Version}' "$pkg"),"
-    echo "built from the source package $(dpkg-query -W -f='${source:Package}' "$pkg"), where its source is."
-    echo "The package's copyright file follows."
-    echo
-    cat "$copyright"
+    from_package
   } | crlf >"$folder/licenses/$name.txt"
 done
+find_copyright libmingwex.a
+{
+  echo "The mingw-w64 runtime: every DLL of this folder, $own too, carries"
+  echo "parts of it, linked in by the compiler: its start-up code, and gdtoa's"
+  echo "conversions of floating-point numbers where the C library's functions"
+  echo "that use them are called. The runtime is under the ZPL-2.1 (Files: *"
+  echo "below), gdtoa under the licences of Lucent Technologies and David M. Gay"
+  echo "(Files: mingw-w64-crt/gdtoa/*). It comes"
+  from_package
+} | crlf >"$folder/licenses/mingw-w64-runtime.txt"
 crlf </usr/share/common-licenses/GPL-3 >"$folder/licenses/GPL-3.txt"
 
 {
@@ -75,10 +100,17 @@ Windows searches first.
 
 Licences
 --------
-$own is this project's. The runtime DLLs are not: each carries its notice in
-licenses/<name of the DLL>.txt, and licenses/GPL-3.txt is the licence the
-GCC runtime's notice names (GPL-3.0 with the GCC Runtime Library
-Exception). Keep the licenses folder with the DLLs wherever they are copied
-on.
+$own is this project's. The runtime DLLs are not, and every DLL here,
+$own too, carries the mingw-w64 runtime linked in. Their notices:
+
+NOTE
+  for name in "${runtime[@]}"; do printf '  %-36s  %s\n' "licenses/$name.txt" "the notice of $name"; done
+  printf '  %-36s  %s\n' licenses/mingw-w64-runtime.txt "the mingw-w64 runtime's, with gdtoa's"
+  printf '  %-36s  %s\n' licenses/GPL-3.txt "the GPL-3.0, which the GCC runtime's notice names"
+  cat <<NOTE
+
+The GCC runtime ships under the GPL-3.0 with the GCC Runtime Library
+Exception. Keep the licenses folder with the DLLs wherever they are copied
+on: their licences ask for their notices with every binary copy.
 NOTE
 } | crlf >"$folder/INSTALL.txt"

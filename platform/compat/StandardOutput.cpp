@@ -22,6 +22,12 @@ namespace {
 
 int ErrorNumber() { return errno != 0 ? errno : EIO; }
 
+// Said where part of an answer stays in a file: taken back, it would take
+// another program's bytes with it.
+const char kLeftBeside[] =
+    "qvhost: part of an answer stays in standard output: another program wrote to the file meanwhile, and taking "
+    "the part back would remove that program's bytes\n";
+
 }  // namespace
 
 #if QV_WINDOWS
@@ -50,8 +56,15 @@ int WriteAnswer(const char* data, std::size_t size, void (*betweenPieces)()) {
   }
   if (error != 0 && regular && at >= 0) {
     std::clearerr(stdout);
-    _chsize_s(fd, file.st_size);
-    _lseeki64(fd, at, SEEK_SET);
+    // Only a file that ends where the answer's bytes do is cut back: one
+    // that grew beyond them holds another program's bytes there.
+    const __int64 end = _lseeki64(fd, 0, SEEK_CUR);
+    if (end >= 0 && _filelengthi64(fd) == std::max<__int64>(file.st_size, end)) {
+      _chsize_s(fd, file.st_size);
+      _lseeki64(fd, at, SEEK_SET);
+    } else if (end != at) {
+      std::fputs(kLeftBeside, stderr);
+    }
   }
   return error;
 }
@@ -65,104 +78,209 @@ void ReportFailedWrites() {
 
 namespace {
 
-// The file as the answer found it, where a signal handler can reach it.
-struct Before {
-  off_t size = 0;  // its size
-  off_t at = 0;    // where the answer begins
-  bool append = false;
-  const char* over = nullptr;  // the bytes the answer writes over
-  std::size_t overSize = 0;
+// The signals that end the process by default and that it may catch, but
+// those that tell of a fault of the program itself (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT): after one, its own memory,
+// which holds the bytes to put back, cannot be trusted.
+struct Caught {
+  int numbers[NSIG] = {};
+  std::size_t count = 0;
+  sigset_t set;
 };
-Before g_before;
-volatile std::sig_atomic_t g_armed = 0;
 
-const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
-// Async-signal-safe calls only: a handler runs it.
-void PutBack() {
-  const Before& b = g_before;
-  for (std::size_t done = 0; done < b.overSize;) {
-    const ssize_t n = ::pwrite(STDOUT_FILENO, b.over + done, b.overSize - done, b.at + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  while (::ftruncate(STDOUT_FILENO, b.size) != 0 && errno == EINTR) {
-  }
-  if (!b.append) ::lseek(STDOUT_FILENO, b.at, SEEK_SET);
+const Caught& TheSignals() {
+  static const Caught caught = [] {
+    Caught c;
+    sigemptyset(&c.set);
+    const auto add = [&c](int number) {
+      if (c.count == NSIG || sigismember(&c.set, number) == 1) return;
+      c.numbers[c.count++] = number;
+      sigaddset(&c.set, number);
+    };
+    for (int number :
+         {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE})
+      add(number);
+#ifdef SIGPOLL
+    add(SIGPOLL);
+#endif
+#ifdef SIGPWR
+    add(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+    add(SIGSTKFLT);
+#endif
+#ifdef SIGRTMIN
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) add(number);
+#endif
+    return c;
+  }();
+  return caught;
 }
 
-// The three signals are held while it runs; the action is back to the
-// default (SA_RESETHAND), so the signal, let through, ends the process as
-// it would have without the handler.
+// The file as the answer found it and how far the answer has come, where a
+// signal handler can reach them. They change only while the signals are
+// held, so a handler never sees them halfway.
+struct Answer {
+  off_t size = 0;  // the file's size
+  off_t at = 0;    // where the answer begins
+  bool append = false;
+  const char* over = nullptr;  // the bytes the answer writes over, as far as they could be read
+  off_t overSize = 0;
+  off_t written = 0;  // the answer's bytes in the file
+};
+Answer g_answer;
+volatile std::sig_atomic_t g_armed = 0;
+
+// Said after the count of bytes and the offset where they begin.
+const char kLeftOver[] =
+    " hold part of an answer in place of the file's own, which could not be read beforehand to be put back: "
+    "give qvhost a file it can read too\n";
+
+// Async-signal-safe: the text and the number are written as they are.
+void Say(const char* text) {
+  std::size_t size = 0;
+  while (text[size] != '\0') ++size;
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = ::write(STDERR_FILENO, text + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void SayNumber(off_t number) {
+  char digits[24];
+  char* first = digits + sizeof digits - 1;
+  *first = '\0';
+  do {
+    *--first = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number > 0);
+  Say(first);
+}
+
+// Puts the file back as the answer found it: the bytes it wrote over, the
+// size and the position. Only where the file's size is what the answer's
+// own bytes made it: else another program wrote to it meanwhile (to a file
+// open to append, after the answer), whose bytes cutting the file would
+// take, and the answer is left, said on standard error. Async-signal-safe
+// calls only: a handler runs it.
+void TakeBack() {
+  const Answer& a = g_answer;
+  if (a.written == 0) return;
+  const off_t end = a.at + a.written;
+  struct stat now;
+  if (::fstat(STDOUT_FILENO, &now) != 0 || now.st_size != std::max(a.size, end)) {
+    Say(kLeftBeside);
+    return;
+  }
+  const off_t kept = std::min(a.overSize, a.written);
+  for (off_t done = 0; done < kept;) {
+    const ssize_t n = ::pwrite(STDOUT_FILENO, a.over + done, static_cast<std::size_t>(kept - done), a.at + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  while (::ftruncate(STDOUT_FILENO, a.size) != 0 && errno == EINTR) {
+  }
+  if (!a.append) ::lseek(STDOUT_FILENO, a.at, SEEK_SET);
+  const off_t lost = std::min(end, a.size) - (a.at + kept);
+  if (lost > 0) {
+    Say("qvhost: ");
+    SayNumber(lost);
+    Say(" bytes of standard output from offset ");
+    SayNumber(a.at + kept);
+    Say(kLeftOver);
+  }
+}
+
+// The action is back to the default (SA_RESETHAND) and the signals are
+// held while it runs; the signal, let through, ends the process as it
+// would have without the handler.
 void OnSignal(int number) {
+  const int saved = errno;
   if (g_armed != 0) {
     g_armed = 0;
-    PutBack();
+    TakeBack();
   }
   ::raise(number);
   sigset_t one;
   sigemptyset(&one);
   sigaddset(&one, number);
   ::sigprocmask(SIG_UNBLOCK, &one, nullptr);
+  errno = saved;
 }
 
-sigset_t TheSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int number : kSignals) sigaddset(&set, number);
-  return set;
-}
-
-// Handlers for the signals that would end the process (those ignored stay
-// ignored), the previous actions kept to be restored.
-class Handlers {
+// For the life of one answer: the handlers on every signal that would end
+// the process (one ignored or handled by the program keeps its action),
+// and the signals held but between the answer's pieces, so that a handler
+// never runs while a write is under way.
+class Held {
  public:
-  Handlers() {
+  Held() {
+    const Caught& caught = TheSignals();
+    ::sigprocmask(SIG_BLOCK, &caught.set, &old_);
     struct sigaction action = {};
     action.sa_handler = OnSignal;
-    action.sa_mask = TheSignals();
+    action.sa_mask = caught.set;
     action.sa_flags = SA_RESETHAND;
-    for (std::size_t i = 0; i < kCount; ++i) {
-      installed_[i] = ::sigaction(kSignals[i], nullptr, &previous_[i]) == 0 && previous_[i].sa_handler != SIG_IGN &&
-                      ::sigaction(kSignals[i], &action, nullptr) == 0;
+    for (std::size_t i = 0; i < caught.count; ++i) {
+      struct sigaction& previous = previous_[i];
+      installed_[i] = ::sigaction(caught.numbers[i], nullptr, &previous) == 0 &&
+                      (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_DFL &&
+                      ::sigaction(caught.numbers[i], &action, nullptr) == 0;
     }
   }
-  // With the signals held, so that none ends the process halfway through.
-  ~Handlers() {
-    const sigset_t set = TheSignals();
-    sigset_t old;
-    ::sigprocmask(SIG_BLOCK, &set, &old);
-    if (putBack_) PutBack();
+  ~Held() {
+    const Caught& caught = TheSignals();
+    ::sigprocmask(SIG_BLOCK, &caught.set, nullptr);
     g_armed = 0;
-    for (std::size_t i = 0; i < kCount; ++i)
-      if (installed_[i]) ::sigaction(kSignals[i], &previous_[i], nullptr);
-    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    for (std::size_t i = 0; i < caught.count; ++i)
+      if (installed_[i]) ::sigaction(caught.numbers[i], &previous_[i], nullptr);
+    ::sigprocmask(SIG_SETMASK, &old_, nullptr);
   }
-  Handlers(const Handlers&) = delete;
-  Handlers& operator=(const Handlers&) = delete;
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
 
-  void PutBackOnExit() { putBack_ = true; }
+  // A signal that came meanwhile is taken here.
+  void LetIn() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  void Hold() { ::sigprocmask(SIG_BLOCK, &TheSignals().set, nullptr); }
 
  private:
-  static constexpr std::size_t kCount = sizeof kSignals / sizeof kSignals[0];
-  struct sigaction previous_[kCount];
-  bool installed_[kCount] = {};
-  bool putBack_ = false;
+  sigset_t old_;
+  struct sigaction previous_[NSIG];
+  bool installed_[NSIG] = {};
 };
 
-// The bytes from `at` that `size` bytes written there would replace; what
-// cannot be read (standard output open for writing only) is not kept.
-std::string ReadOver(off_t at, off_t fileSize, std::size_t size) {
-  if (at >= fileSize) return "";
-  std::string over(std::min(size, static_cast<std::size_t>(fileSize - at)), '\0');
+// The bytes from `at` that `size` bytes written there would replace, read
+// through standard output or, where that is open for writing only, through
+// the same file opened anew for reading (as Linux names it); what cannot be
+// read is not kept.
+std::string ReadOver(const struct stat& file, int flags, off_t at, std::size_t size) {
+  if (at >= file.st_size) return "";
+  int from = STDOUT_FILENO;
+  if ((flags & O_ACCMODE) == O_WRONLY) {
+#if defined(__linux__)
+    from = ::open("/proc/self/fd/1", O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    struct stat same;
+    if (from >= 0 && (::fstat(from, &same) != 0 || same.st_dev != file.st_dev || same.st_ino != file.st_ino)) {
+      ::close(from);
+      from = -1;
+    }
+#else
+    from = -1;
+#endif
+    if (from < 0) return "";
+  }
+  std::string over(std::min(size, static_cast<std::size_t>(file.st_size - at)), '\0');
   std::size_t done = 0;
   while (done < over.size()) {
-    const ssize_t n = ::pread(STDOUT_FILENO, &over[done], over.size() - done, at + static_cast<off_t>(done));
+    const ssize_t n = ::pread(from, &over[done], over.size() - done, at + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
+  if (from != STDOUT_FILENO) ::close(from);
   over.resize(done);
   return over;
 }
@@ -189,19 +307,35 @@ int WriteAnswer(const char* data, std::size_t size, void (*betweenPieces)()) {
   // A file opened to append (>>) takes the answer at its end, wherever its
   // position stands; one opened by > was emptied before the program began.
   const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-  Before before;
-  before.append = flags >= 0 && (flags & O_APPEND) != 0;
-  before.size = file.st_size;
-  before.at = before.append ? file.st_size : ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
-  if (before.at < 0) return WritePieces(data, size, betweenPieces);
-  const std::string over = ReadOver(before.at, before.size, size);
-  before.over = over.data();
-  before.overSize = over.size();
-  g_before = before;
+  Answer answer;
+  answer.append = flags >= 0 && (flags & O_APPEND) != 0;
+  answer.size = file.st_size;
+  answer.at = answer.append ? file.st_size : ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
+  if (answer.at < 0) return WritePieces(data, size, betweenPieces);
+  const std::string over = ReadOver(file, flags, answer.at, size);
+  answer.over = over.data();
+  answer.overSize = static_cast<off_t>(over.size());
+  Held held;
+  g_answer = answer;
   g_armed = 1;
-  Handlers handlers;
-  const int error = WritePieces(data, size, betweenPieces);
-  if (error != 0) handlers.PutBackOnExit();
+  int error = 0;
+  for (std::size_t done = 0; done < size;) {
+    errno = 0;
+    const ssize_t n = ::write(STDOUT_FILENO, data + done, std::min(size - done, kAnswerPiece));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = ErrorNumber();
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+    g_answer.written = static_cast<off_t>(done);
+    if (done < size) {
+      held.LetIn();
+      if (betweenPieces != nullptr) betweenPieces();
+      held.Hold();
+    }
+  }
+  if (error != 0) TakeBack();
   return error;
 }
 

@@ -1,7 +1,8 @@
 // What qvhost leaves of an answer it could not finish: a regular file as the
 // answer found it, whether the write failed or a signal ended the program,
-// and a pipe whose reader went away an error with its message, not a death
-// by SIGPIPE. The program runs with standard output as each test opens it.
+// but for another program's bytes, which stay, and a pipe whose reader went
+// away an error with its message, not a death by SIGPIPE. The program runs
+// with standard output as each test opens it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -53,21 +57,34 @@ std::string Contents(const std::string& path) {
   return text.str();
 }
 
-// A reaction case whose answer (every variable of every reaction) runs to
-// several pieces of qvhost's writes.
-std::string LargeCase() {
-  const nlohmann::json c = qvtest::ReactionChainCase(160);
-  // Written once, removed as the test program ends.
+// A chain of reactions as a case file, written once, removed as the test
+// program ends.
+std::string ChainCase(int reactions) {
   struct File {
     std::string path;
-    explicit File(const std::string& text) : path(Beside("qvhost-output-" + qvtest::ProcessTag() + "-large.json")) {
-      std::ofstream(path, std::ios::binary) << text;
+    explicit File(int reactions)
+        : path(Beside("qvhost-output-" + qvtest::ProcessTag() + "-" + std::to_string(reactions) + ".json")) {
+      std::ofstream(path, std::ios::binary) << qvtest::ReactionChainCase(reactions).dump();
     }
     ~File() { std::remove(path.c_str()); }
   };
-  static const File file(c.dump());
-  return file.path;
+  static std::map<int, std::unique_ptr<File>> files;
+  std::unique_ptr<File>& file = files[reactions];
+  if (!file) file.reset(new File(reactions));
+  return file->path;
 }
+
+// A case whose answer (every variable of every reaction) runs to several
+// pieces of qvhost's writes; and a command whose answer takes two, at less
+// cost: a short chain's Jacobian compared entry by entry.
+std::string LargeCase() { return ChainCase(160); }
+std::vector<std::string> TwoPieceRun() { return {"run", ChainCase(5), "--check-jacobian"}; }
+
+// What qvhost says where it leaves part of an answer that another program
+// wrote after.
+const char kLeftBeside[] =
+    "qvhost: part of an answer stays in standard output: another program wrote to the file meanwhile, and taking "
+    "the part back would remove that program's bytes\n";
 
 struct Ended {
   int status = -1;  // the exit status, or 128 + the signal that ended it
@@ -77,6 +94,10 @@ struct Ended {
 struct How {
   long long sizeLimit = -1;  // RLIMIT_FSIZE for qvhost (-1: as the test's)
   int signal = 0;            // raised by qvhost once its answer's first piece is written
+  // With signal SIGSTOP: what the test does while qvhost stands stopped,
+  // before it lets it go on.
+  std::function<void(pid_t)> whileStopped;
+  bool asAnother = false;  // qvhost runs as user nobody where the test runs as root
 };
 
 // Runs qvhost (through the emulator, where one is given) with standard
@@ -106,7 +127,12 @@ Ended RunWithOutput(const std::vector<std::string>& arguments, int out, const Ho
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
     // The test's own dispositions are not qvhost's to inherit.
-    for (int number : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGXFSZ}) std::signal(number, SIG_DFL);
+    for (int number = 1; number < NSIG; ++number)
+      if (number != SIGKILL && number != SIGSTOP) std::signal(number, SIG_DFL);
+    // No core file from the signals that would leave one.
+    const struct rlimit noCore = {0, 0};
+    if (::setrlimit(RLIMIT_CORE, &noCore) != 0) ::_exit(127);
+    if (how.asAnother && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(127);
     if (how.sizeLimit >= 0) {
       struct rlimit limit;
       if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
@@ -117,10 +143,22 @@ Ended RunWithOutput(const std::vector<std::string>& arguments, int out, const Ho
     ::_exit(127);
   }
   int raw = 0;
-  while (::waitpid(child, &raw, 0) < 0)
-    if (errno != EINTR) return ended;
+  for (;;) {
+    if (::waitpid(child, &raw, how.whileStopped ? WUNTRACED : 0) < 0) {
+      if (errno == EINTR) continue;
+      return ended;
+    }
+    if (!WIFSTOPPED(raw)) break;
+    how.whileStopped(child);
+    ::kill(child, SIGCONT);
+  }
   ended.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
-  ended.err = Contents(errPath);
+  // The emulator's own line on a signal that ended the program is not
+  // qvhost's.
+  std::istringstream lines(Contents(errPath));
+  for (std::string line; std::getline(lines, line);)
+    if (emulator == nullptr || *emulator == '\0' || line.rfind("qemu: uncaught target signal", 0) != 0)
+      ended.err += line + (lines.eof() ? "" : "\n");
   std::remove(errPath.c_str());
   return ended;
 }
@@ -162,37 +200,40 @@ TEST(QvHostOutput, AnUnfinishedAnswerLeavesTheFileAsItWas) {
       {"> (emptied)", O_WRONLY | O_CREAT | O_TRUNC, "", 0},
       {">> (appended)", O_WRONLY | O_CREAT | O_APPEND, earlier, 0},
       {"1<> (written over)", O_RDWR, older, 0},
+      // The bytes written over read through the file opened anew.
+      {"written over, open for writing only", O_WRONLY, older, 0},
       {"after an earlier command's text", O_WRONLY, earlier, static_cast<off_t>(earlier.size())},
   };
   struct Failure {
     const char* name;
-    How how;
+    long long sizeLimit;  // 0: room for a third of the answer
+    int signal;
     int status;
     const char* err;
-    bool everyOpening;  // the signals take one path: SIGINT and SIGHUP are tried on one opening
   };
+  // The other signals take SIGTERM's path: they are tried on one opening below.
   const Failure failures[] = {
       // A full disk, as a write past the size limit: some bytes stored, then refused.
-      {"no room", {0, 0}, 1, "qvhost: cannot write to standard output: File too large\n", true},
-      {"SIGTERM", {-1, SIGTERM}, 128 + SIGTERM, "", true},
-      {"SIGINT", {-1, SIGINT}, 128 + SIGINT, "", false},
-      {"SIGHUP", {-1, SIGHUP}, 128 + SIGHUP, "", false},
+      {"no room", 0, 0, 1, "qvhost: cannot write to standard output: File too large\n"},
+      {"SIGTERM", -1, SIGTERM, 128 + SIGTERM, ""},
   };
   for (const Opening& opening : openings)
-    for (Failure failure : failures) {
-      if (!failure.everyOpening && &opening != &openings[1]) continue;
+    for (const Failure& failure : failures) {
       SCOPED_TRACE(std::string(opening.name) + ", " + failure.name);
       const std::string path = Scratch(".out");
       std::ofstream(path, std::ios::binary) << opening.before;
       // Room for a third of the answer beyond what the file holds: a piece
       // or more written, then one cut short.
-      if (failure.how.sizeLimit == 0)
-        failure.how.sizeLimit =
-            static_cast<long long>(std::max(opening.before.size(), std::size_t(opening.position)) + whole.size() / 3);
+      How how;
+      how.signal = failure.signal;
+      how.sizeLimit = failure.sizeLimit != 0
+                          ? failure.sizeLimit
+                          : static_cast<long long>(std::max(opening.before.size(), std::size_t(opening.position)) +
+                                                   whole.size() / 3);
       const int out = ::open(path.c_str(), opening.flags);
       ASSERT_GE(out, 0);
       ASSERT_EQ(::lseek(out, opening.position, SEEK_SET), opening.position);
-      const Ended ended = RunWithOutput({"run", LargeCase()}, out, failure.how);
+      const Ended ended = RunWithOutput({"run", LargeCase()}, out, how);
       const off_t at = ::lseek(out, 0, SEEK_CUR);
       ::close(out);
       EXPECT_EQ(ended.status, failure.status) << ended.err;
@@ -235,6 +276,110 @@ TEST(QvHostOutput, AWholeAnswerLandsWhereTheShellPutsIt) {
     EXPECT_TRUE(Contents(path) == c.expected);
     std::remove(path.c_str());
   }
+}
+
+// Each signal that would end qvhost and that it may catch (SIGTERM's above)
+// takes the answer back, then ends it; those that leave a core file too.
+TEST(QvHostOutput, EverySignalThatEndsQvhostTakesTheAnswerBack) {
+  const std::string earlier = "an earlier answer\n";
+  for (const int signal : {SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    const std::string path = Scratch(".out");
+    std::ofstream(path, std::ios::binary) << earlier;
+    const int out = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(out, 0);
+    How how;
+    how.signal = signal;
+    const Ended ended = RunWithOutput(TwoPieceRun(), out, how);
+    ::close(out);
+    EXPECT_EQ(ended.status, 128 + signal) << ended.err;
+    EXPECT_EQ(ended.err, "");
+    EXPECT_TRUE(Contents(path) == earlier) << "the file holds " << Contents(path).size() << " bytes";
+    std::remove(path.c_str());
+  }
+}
+
+// Another program that appends to the file while qvhost stands between
+// pieces of its answer: cutting the file back would take that program's
+// bytes, so the part of the answer stays, and qvhost says so, whether a
+// signal ends it or its next write fails.
+TEST(QvHostOutput, AnotherProgramsBytesStay) {
+  const std::string& whole = WholeAnswer();
+  const std::string earlier = "an earlier answer\n", other = "another program's answer\n";
+  const std::string firstPiece = earlier + whole.substr(0, qvcompat::kAnswerPiece);
+  struct Case {
+    const char* name;
+    int signal;  // sent while qvhost stands (0: none)
+    long long sizeLimit;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"SIGTERM", SIGTERM, -1, 128 + SIGTERM, kLeftBeside},
+      // The next piece goes beyond the size limit.
+      {"no room", 0, static_cast<long long>(firstPiece.size() + 100), 1,
+       std::string(kLeftBeside) + "qvhost: cannot write to standard output: File too large\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Scratch(".out");
+    std::ofstream(path, std::ios::binary) << earlier;
+    const int out = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(out, 0);
+    How how;
+    how.signal = SIGSTOP;
+    how.sizeLimit = c.sizeLimit;
+    // qvhost stops between each two pieces; the other program writes once.
+    bool wrote = false;
+    how.whileStopped = [&](pid_t child) {
+      if (wrote) return;
+      wrote = true;
+      std::ofstream(path, std::ios::binary | std::ios::app) << other;
+      if (c.signal != 0) ::kill(child, c.signal);
+    };
+    const Ended ended = RunWithOutput({"run", LargeCase()}, out, how);
+    ::close(out);
+    EXPECT_EQ(ended.status, c.status) << ended.err;
+    EXPECT_EQ(ended.err, c.err);
+    const std::string after = Contents(path);
+    EXPECT_TRUE(after.compare(0, firstPiece.size() + other.size(), firstPiece + other) == 0)
+        << "the file holds " << after.size() << " bytes";
+    std::remove(path.c_str());
+  }
+}
+
+// Bytes written over that qvhost may not read (standard output open for
+// writing only, in a file it cannot open anew for reading) cannot be put
+// back: the size and the position are, and qvhost says which bytes hold
+// part of the answer.
+TEST(QvHostOutput, BytesThatCouldNotBeReadAreSaid) {
+  const std::string older(3 * qvcompat::kAnswerPiece, 'x');
+  const std::string path = Scratch(".out");
+  std::ofstream(path, std::ios::binary) << older;
+  ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+  const int out = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(out, 0);
+  ASSERT_EQ(::lseek(out, 100, SEEK_SET), 100);
+  How how;
+  how.signal = SIGTERM;
+  how.asAnother = true;
+  const Ended ended = RunWithOutput({"run", LargeCase()}, out, how);
+  const off_t at = ::lseek(out, 0, SEEK_CUR);
+  ::close(out);
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  const std::string after = Contents(path);
+  std::remove(path.c_str());
+  if (ended.status == 127) GTEST_SKIP() << "qvhost cannot run as user nobody here";
+  EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.err;
+  EXPECT_EQ(ended.err, "qvhost: " + std::to_string(qvcompat::kAnswerPiece) +
+                           " bytes of standard output from offset 100 hold part of an answer in place of the file's "
+                           "own, which could not be read beforehand to be put back: give qvhost a file it can read "
+                           "too\n");
+  EXPECT_EQ(at, 100);
+  ASSERT_EQ(after.size(), older.size());
+  EXPECT_TRUE(after.compare(0, 100, older, 0, 100) == 0);
+  EXPECT_TRUE(after.compare(100 + qvcompat::kAnswerPiece, std::string::npos, older, 100 + qvcompat::kAnswerPiece,
+                            std::string::npos) == 0);
 }
 
 // A reader that goes away, before the answer or halfway through it, is a
