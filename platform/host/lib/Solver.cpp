@@ -96,11 +96,26 @@ double ScaledResidualNorm(const std::vector<double>& residuals, const std::vecto
 std::vector<int> MatchColumns(const std::vector<std::vector<int>>& columnsOfRow, int n) {
   std::vector<int> matchOfColumn(static_cast<std::size_t>(n), -1);
   std::vector<int> visited(static_cast<std::size_t>(n), -1);
+  // Each row's first column that may still be free: a matched column stays
+  // matched, so the scan only moves forward, and a row over every reaction
+  // is scanned for a free column once, not once for each path through it.
+  std::vector<std::size_t> cheap(columnsOfRow.size(), 0);
+  auto freeColumn = [&](int row) {
+    const std::vector<int>& candidates = columnsOfRow[static_cast<std::size_t>(row)];
+    std::size_t& k = cheap[static_cast<std::size_t>(row)];
+    while (k < candidates.size() && matchOfColumn[static_cast<std::size_t>(candidates[k])] >= 0) ++k;
+    return k < candidates.size() ? candidates[k] : -1;
+  };
   struct Step {
     int row;
     std::size_t next;
   };
   for (int start = 0; start < static_cast<int>(columnsOfRow.size()); ++start) {
+    const int near = freeColumn(start);
+    if (near >= 0) {
+      matchOfColumn[static_cast<std::size_t>(near)] = start;
+      continue;
+    }
     std::vector<Step> path = {{start, 0}};
     std::vector<int> via;  // the column taken from each step of the path
     bool found = false;
@@ -119,8 +134,14 @@ std::vector<int> MatchColumns(const std::vector<std::vector<int>>& columnsOfRow,
       const int owner = matchOfColumn[static_cast<std::size_t>(col)];
       if (owner < 0) {
         found = true;
-      } else {
-        path.push_back({owner, 0});
+        continue;
+      }
+      path.push_back({owner, 0});
+      // The owner takes a free column of its own, where it has one.
+      const int free = freeColumn(owner);
+      if (free >= 0) {
+        via.push_back(free);
+        found = true;
       }
     }
     // Flip the path: each step's row takes the column it went through.
@@ -604,6 +625,11 @@ const double kSufficient = 1e-4;
 const int kDampingTries = 40;
 // Unknowns up to which the fits' movement is learnt (a dense matrix).
 const std::size_t kCorrectionLimit = 500;
+// Entries past which a row of the system's Jacobian is wide (see StepLu).
+const std::size_t kWideRow = 100;
+// The least share of its column's largest entry at which StepLu keeps a
+// wide system's diagonal pivot.
+const double kDiagonalPivot = 0.1;
 
 // The scales of the merit that steers the solve (not of the test of
 // convergence): max(1, max over the free columns of |J(i,j)| * max(1,
@@ -643,6 +669,98 @@ bool StructurallySingular(const System& system) {
   return matched < std::min(m, n) || m != n;
 }
 
+// The LU of Newton's scaled system, its pattern analysed only where it
+// differs from the last one analysed: the pattern is the system's, fixed for
+// the solve, but for the fits' learnt movement.
+//
+// A row over many unknowns (a species' net rate over every reaction that
+// takes it) is dense. Chosen as a pivot by partial pivoting, it fills every
+// row below it, and the factorisation costs the square of its width. A
+// system with such rows is factored with each row moved to the diagonal
+// place of the column a maximum matching gives it, the columns ordered by
+// minimum degree on A + A' (dense rows and columns last), and the diagonal
+// pivot kept while it is at least kDiagonalPivot of its column's largest
+// entry: a cost that follows the nonzeros. Other systems keep the column
+// ordering and partial pivoting whose last bits the solves of today were
+// measured with.
+class StepLu {
+ public:
+  explicit StepLu(bool wide) : wide_(wide) { wideLu_.setPivotThreshold(kDiagonalPivot); }
+
+  bool Factor(const SparseMatrix& a) {
+    const Eigen::Index outer = a.outerSize() + 1;
+    const bool same = analysed_ && static_cast<Eigen::Index>(outer_.size()) == outer &&
+                      std::equal(outer_.begin(), outer_.end(), a.outerIndexPtr()) &&
+                      static_cast<Eigen::Index>(inner_.size()) == a.nonZeros() &&
+                      std::equal(inner_.begin(), inner_.end(), a.innerIndexPtr());
+    if (!same) {
+      outer_.assign(a.outerIndexPtr(), a.outerIndexPtr() + outer);
+      inner_.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
+    }
+    if (!wide_) {
+      if (!same) lu_.analyzePattern(a);
+      analysed_ = true;
+      lu_.factorize(a);
+      return lu_.info() == Eigen::Success;
+    }
+    if (!same) MatchRows(a);
+    const SparseMatrix placed = rowOrder_ * a;
+    if (!same) wideLu_.analyzePattern(placed);
+    analysed_ = true;
+    wideLu_.factorize(placed);
+    return wideLu_.info() == Eigen::Success;
+  }
+
+  // The solution d of a d = rhs with the last factorisation; false where
+  // the solve fails.
+  bool Solve(const Eigen::VectorXd& rhs, Eigen::VectorXd& d) const {
+    if (!wide_) {
+      d = lu_.solve(rhs);
+      return lu_.info() == Eigen::Success;
+    }
+    d = wideLu_.solve(rowOrder_ * rhs);
+    return wideLu_.info() == Eigen::Success;
+  }
+
+ private:
+  // Each row placed at the column a maximum matching gives it; a row left
+  // unmatched (a structurally singular system) at a column left over.
+  void MatchRows(const SparseMatrix& a) {
+    const std::size_t m = static_cast<std::size_t>(a.rows()), n = static_cast<std::size_t>(a.cols());
+    std::vector<std::vector<int>> columnsOfRow(m);
+    for (Eigen::Index j = 0; j < a.outerSize(); ++j)
+      for (SparseMatrix::InnerIterator it(a, j); it; ++it)
+        columnsOfRow[static_cast<std::size_t>(it.row())].push_back(static_cast<int>(j));
+    const std::vector<int> rowOfColumn = MatchColumns(columnsOfRow, static_cast<int>(n));
+    std::vector<int> place(m, -1);
+    for (std::size_t j = 0; j < n; ++j)
+      if (rowOfColumn[j] >= 0) place[static_cast<std::size_t>(rowOfColumn[j])] = static_cast<int>(j);
+    std::size_t left = 0;
+    for (std::size_t i = 0; i < m; ++i)
+      if (place[i] < 0) {
+        while (left < n && rowOfColumn[left] >= 0) ++left;
+        place[i] = static_cast<int>(left++);
+      }
+    rowOrder_.resize(a.rows());
+    for (std::size_t i = 0; i < m; ++i) rowOrder_.indices()[static_cast<Eigen::Index>(i)] = place[i];
+  }
+
+  bool wide_;
+  bool analysed_ = false;
+  std::vector<int> outer_, inner_;  // the pattern last analysed
+  Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> lu_;
+  Eigen::SparseLU<SparseMatrix, Eigen::AMDOrdering<int>> wideLu_;
+  Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> rowOrder_;
+};
+
+// Whether a row of the system's Jacobian has more than kWideRow entries.
+bool HasWideRow(const System& system) {
+  std::vector<std::size_t> width(static_cast<std::size_t>(system.Equations()), 0);
+  for (std::size_t k = 0; k < system.Rows().size(); ++k)
+    if (system.Cols()[k] >= 0 && ++width[static_cast<std::size_t>(system.Rows()[k])] > kWideRow) return true;
+  return false;
+}
+
 // One solve: Newton's method with bounds per unknown and a merit function.
 //
 // The method is the projected Levenberg-Marquardt method of Kanzow,
@@ -676,7 +794,11 @@ bool StructurallySingular(const System& system) {
 class Newton {
  public:
   Newton(System& system, const NewtonOptions& options, NewtonResult& result)
-      : system_(system), options_(options), result_(result), n_(static_cast<std::size_t>(system.Unknowns())) {
+      : system_(system),
+        options_(options),
+        result_(result),
+        n_(static_cast<std::size_t>(system.Unknowns())),
+        lu_(HasWideRow(system)) {
     lower_.resize(n_);
     upper_.resize(n_);
     for (std::size_t j = 0; j < n_; ++j) {
@@ -759,8 +881,7 @@ class Newton {
     Eigen::VectorXd d;
     bool solved = factored;
     if (solved) {
-      d = lu_.solve(-r);
-      solved = lu_.info() == Eigen::Success && d.allFinite();
+      solved = lu_.Solve(-r, d) && d.allFinite();
     }
     if (!solved && !DampedStep(a, r, std::vector<char>(n_, 0), 1e-12, d)) {
       unpinned_ = "no Newton step can be computed at the point whose residuals pass";
@@ -995,25 +1116,6 @@ class Newton {
     return out > kNegligibleStep * (std::fabs(x[j]) + Floor(j));
   }
 
-  // Factors a in lu_, analysing its pattern only where it differs from the
-  // last one analysed: the pattern is the system's, fixed for the solve, but
-  // for the fits' learnt movement.
-  bool Factor(const SparseMatrix& a) {
-    const Eigen::Index outer = a.outerSize() + 1;
-    const bool same = analysed_ && static_cast<Eigen::Index>(luOuter_.size()) == outer &&
-                      std::equal(luOuter_.begin(), luOuter_.end(), a.outerIndexPtr()) &&
-                      static_cast<Eigen::Index>(luInner_.size()) == a.nonZeros() &&
-                      std::equal(luInner_.begin(), luInner_.end(), a.innerIndexPtr());
-    if (!same) {
-      lu_.analyzePattern(a);
-      luOuter_.assign(a.outerIndexPtr(), a.outerIndexPtr() + outer);
-      luInner_.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
-      analysed_ = true;
-    }
-    lu_.factorize(a);
-    return lu_.info() == Eigen::Success;
-  }
-
   // Solves (A_F'A_F + mu S^2) p = -A_F'r over the free columns F (the held
   // ones do not move).
   bool DampedStep(const SparseMatrix& a, const Eigen::VectorXd& r, const std::vector<char>& held, double mu,
@@ -1185,10 +1287,8 @@ class Newton {
   Eigen::MatrixXd fitMove_;
   std::vector<char> fitRow_;
   std::string lastFailure_;
-  // The sparse LU of the scaled system and the pattern it last analysed.
-  Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> lu_;
-  std::vector<int> luOuter_, luInner_;
-  bool analysed_ = false;
+  // The sparse LU of the scaled system.
+  StepLu lu_;
 };
 
 void Newton::Run() {
@@ -1265,7 +1365,7 @@ void Newton::Run() {
         tried = false;
       }
       if (factor && !tried) {
-        factored = Factor(a);
+        factored = lu_.Factor(a);
         tried = true;
       }
     };
@@ -1335,8 +1435,8 @@ void Newton::Run() {
     // rising by 1e19 is one); otherwise it stands for a singular Jacobian.
     bool longStep = false;
     if (!singular) {
-      Eigen::VectorXd d = lu_.solve(-r);
-      bool finite = lu_.info() == Eigen::Success;
+      Eigen::VectorXd d;
+      bool finite = lu_.Solve(-r, d);
       for (Eigen::Index j = 0; finite && j < n; ++j) finite = std::isfinite(d[j]);
       for (std::size_t j = 0; finite && j < n_; ++j)
         longStep =
