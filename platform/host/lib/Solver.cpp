@@ -819,6 +819,10 @@ class Newton {
   void Run();
   // The start point, within the bounds, once Run has read it.
   const std::vector<double>& Start() const { return start_; }
+  // Whether a step took an unknown bounded only to stay positive below a
+  // hundredth of its value (kept there by keepPositive): where none did, a
+  // solve with keepPositive takes the same steps.
+  bool KeptPositive() const { return keptPositive_; }
 
  private:
   enum class Answer { Yes, No, Again, Refused };
@@ -1075,13 +1079,16 @@ class Newton {
     f = Residuals();
   }
 
-  std::vector<double> Project(const std::vector<double>& x, const Eigen::VectorXd& d, double alpha) const {
+  std::vector<double> Project(const std::vector<double>& x, const Eigen::VectorXd& d, double alpha) {
     std::vector<double> y(n_);
     for (std::size_t j = 0; j < n_; ++j) {
       double to = x[j] + alpha * d[static_cast<Eigen::Index>(j)];
       // An unknown bounded only to stay positive (a pressure, a density)
       // keeps a hundredth of its value, in the second try (see SolveNewton).
-      if (options_.keepPositive && lower_[j] > 0.0 && lower_[j] < 1e-20 && x[j] > 0.0) to = std::max(to, 0.01 * x[j]);
+      if (lower_[j] > 0.0 && lower_[j] < 1e-20 && x[j] > 0.0 && to < 0.01 * x[j]) {
+        keptPositive_ = true;
+        if (options_.keepPositive) to = 0.01 * x[j];
+      }
       y[j] = std::min(std::max(to, lower_[j]), upper_[j]);
     }
     return y;
@@ -1278,6 +1285,7 @@ class Newton {
   int freshFailures_ = 0;
   std::string unpinned_;       // why the last point whose residuals passed was not the answer
   std::vector<double> start_;  // the start point, within the bounds
+  bool keptPositive_ = false;  // see KeptPositive
   bool refits_ = false;        // the system holds local models' fits
   // What the model's Jacobian leaves out where it holds fits: how the fits
   // move with the point (each is redone there, and the model
@@ -1643,7 +1651,8 @@ NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
     throw HostError(why + notSquare);
   }
   std::vector<double> start;
-  auto solve = [&system, &start](const NewtonOptions& how) {
+  bool keptPositive = false;
+  auto solve = [&system, &start, &keptPositive](const NewtonOptions& how) {
     NewtonResult result;
     Newton newton(system, how, result);
     try {
@@ -1656,14 +1665,17 @@ NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
       if (result.history.empty()) result.residualNorm = std::numeric_limits<double>::quiet_NaN();
     }
     if (start.empty()) start = newton.Start();
+    keptPositive = newton.KeptPositive();
     return result;
   };
   NewtonResult result = solve(options);
   // A second try from the start where the first failed, with the unknowns
   // that are bounded only to stay positive kept at a hundredth of their
   // value at least in one step: projected onto its bound, a pressure went
-  // from 1 bar to 1e-30 in one step and a dew point stalled there.
-  if (!result.converged && !options.keepPositive && !start.empty() && result.stop != "evaluation") {
+  // from 1 bar to 1e-30 in one step and a dew point stalled there. Where no
+  // step of the first try took such an unknown that far, the second would
+  // take the same steps to the same end: it is not tried.
+  if (!result.converged && !options.keepPositive && keptPositive && !start.empty() && result.stop != "evaluation") {
     NewtonOptions again = options;
     again.keepPositive = true;
     try {
