@@ -14,6 +14,7 @@
 #include "qvhost/Case.h"
 #include "qvhost/Solver.h"
 #include "support/Harness.h"
+#include "support/ReactionChain.h"
 
 namespace {
 
@@ -78,6 +79,69 @@ TEST(Solver, ReactionExamplesFromTemperaturesMovedBy200K) {
       const qvhost::NewtonResult r = qvhost::SolveNewton(*c.system);
       EXPECT_TRUE(r.converged) << r.stop << ": " << r.message;
     }
+}
+
+// The README's reaction 150 times over its three species: each species'
+// net rate is a row over every reaction's rate, which partial pivoting let
+// fill the whole LU. Solved as the README's single reaction is, each rate
+// its PRE_EXP's share of the README's 0.0158301 kmol/hr/m3, each net rate
+// the coefficient times their sum.
+TEST(Solver, RatesSharedByEveryReaction) {
+  const int reactions = 150;
+  qvhost::System system(qvtest::Library());
+  qvhost::SetUpCase(system, qvtest::SharedReactionCase(reactions));
+  system.Build();
+  const qvhost::NewtonResult r = qvhost::SolveNewton(system);
+  ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+  EXPECT_LE(r.iterations, 3);
+  auto value = [&system](const std::string& path) {
+    auto* v = dynamic_cast<QV_VarParam*>(system.Find(path));
+    return v != nullptr ? v->Real() : std::nan("");
+  };
+  double sum = 0.0;
+  for (int k = 0; k < reactions; ++k) {
+    const double rate = value("IRXNMODEL.RATE." + qvtest::ChainReaction(k));
+    EXPECT_NEAR(rate, 0.0158301 * (1.0 + 0.001 * k), 1e-7) << k;
+    sum += rate;
+  }
+  const std::vector<std::pair<const char*, double>> net = {
+      {"CARBON-MONOXIDE", -1.0}, {"HYDROGEN", -2.0}, {"METHANOL", 1.0}};
+  for (const auto& [species, coefficient] : net)
+    EXPECT_NEAR(value(std::string("IRXNMODEL.COMPRATE.Vapor,") + species), coefficient * sum, 1e-9 * std::fabs(sum))
+        << species;
+}
+
+// A maximum matching where a row over every column is met first: the rows
+// after it take their own columns through it, and a row with no column left
+// stays unmatched.
+TEST(Solver, MatchColumnsThroughADenseRow) {
+  struct Row {
+    const char* what;
+    std::vector<std::vector<int>> columnsOfRow;
+    int n;
+    int matched;
+  };
+  const std::vector<Row> table = {
+      {"the dense row first", {{0, 1, 2, 3}, {0}, {1}, {2}}, 4, 4},
+      {"a path two rows long", {{0, 1}, {0, 2}, {0}}, 3, 3},
+      {"two rows for one column", {{0}, {0}, {1, 2}}, 3, 2},
+      {"no row for a column", {{0, 1}, {0, 1}}, 3, 2},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.what);
+    const std::vector<int> match = qvhost::MatchColumns(row.columnsOfRow, row.n);
+    int matched = 0;
+    std::vector<int> seen(row.columnsOfRow.size(), 0);
+    for (int j = 0; j < row.n; ++j) {
+      const int i = match[static_cast<std::size_t>(j)];
+      if (i < 0) continue;
+      ++matched;
+      EXPECT_EQ(++seen[static_cast<std::size_t>(i)], 1) << "row " << i << " matched twice";
+      const std::vector<int>& columns = row.columnsOfRow[static_cast<std::size_t>(i)];
+      EXPECT_NE(std::find(columns.begin(), columns.end(), j), columns.end()) << "row " << i << " has no column " << j;
+    }
+    EXPECT_EQ(matched, row.matched);
+  }
 }
 
 // The isentropic three-phase flash ends on a bound: the steps land on it and

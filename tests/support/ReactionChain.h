@@ -78,4 +78,45 @@ inline nlohmann::json ReactionChainCase(int reactions, bool known = true) {
         {"IRXNCFGMODEL", {{"1", {{"MWS", mws}}}}}}}};
 }
 
+// The README's reaction, CO + 2 H2 -> CH3OH in the vapour, N times over its
+// three components (reaction r's PRE_EXP 0.5 (1 + r/1000)), each species'
+// ACTIVERXN listing every reaction: each species' net rate is a row over
+// every reaction's rate. At the README's state, reaction r's rate is
+// 0.0158301 (1 + r/1000) kmol/hr/m3.
+inline nlohmann::json SharedReactionCase(int reactions) {
+  using nlohmann::json;
+  json c = ReactionChainCase(reactions);
+  const std::vector<std::string> components = {"CARBON-MONOXIDE", "HYDROGEN", "METHANOL"};
+  const double coefficients[] = {-1.0, -2.0, 1.0};
+  c["components"] = components;
+  json& set = c["structures"]["IRXNCFG"]["set"];
+  json& fix = c["structures"]["IRXNCFG"]["fix"];
+  set["CSTOICH"] = json::object();
+  fix["CSTOICH"] = json::object();
+  std::vector<std::string> names;
+  for (int r = 0; r < reactions; ++r) {
+    const std::string name = ChainReaction(r);
+    names.push_back(name);
+    set["RXNPARAM"][name] = {{"ACTIVECOMPS", {components[0], components[1]}},
+                             {"REACTANTS", {components[0], components[1]}},
+                             {"PRODUCTS", {components[2]}}};
+    fix["RXNPARAM"][name] = {{"PRE_EXP", 0.5 * (1.0 + 0.001 * r)},
+                             {"ACT_ENERGY", 0.05},
+                             {"EXPONENT", {{components[0], 1.0}, {components[1], 2.0}}}};
+  }
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    const std::string species = "Vapor," + components[i];
+    set["CSTOICH"][species]["ACTIVERXN"] = names;
+    for (const std::string& name : names) fix["CSTOICH"][species]["COEF"][name] = coefficients[i];
+  }
+  json& state = c["fix"]["IRXNMODEL"];
+  state["T"] = 250.0;
+  state["P"] = 50.0;
+  state["RHO"] = {{"Vapor", 2.0}};
+  state["Z"] = {{"Vapor,CARBON-MONOXIDE", 0.3}, {"Vapor,HYDROGEN", 0.6}, {"Vapor,METHANOL", 0.1}};
+  c["fix"]["IRXNCFGMODEL"] = {
+      {"1", {{"MWS", {{"CARBON-MONOXIDE", 28.01}, {"HYDROGEN", 2.016}, {"METHANOL", 32.042}}}}}};
+  return c;
+}
+
 }  // namespace qvtest

@@ -96,11 +96,26 @@ double ScaledResidualNorm(const std::vector<double>& residuals, const std::vecto
 std::vector<int> MatchColumns(const std::vector<std::vector<int>>& columnsOfRow, int n) {
   std::vector<int> matchOfColumn(static_cast<std::size_t>(n), -1);
   std::vector<int> visited(static_cast<std::size_t>(n), -1);
+  // Each row's first column that may still be free: a matched column stays
+  // matched, so the scan only moves forward, and a row over every reaction
+  // is scanned for a free column once, not once for each path through it.
+  std::vector<std::size_t> cheap(columnsOfRow.size(), 0);
+  auto freeColumn = [&](int row) {
+    const std::vector<int>& candidates = columnsOfRow[static_cast<std::size_t>(row)];
+    std::size_t& k = cheap[static_cast<std::size_t>(row)];
+    while (k < candidates.size() && matchOfColumn[static_cast<std::size_t>(candidates[k])] >= 0) ++k;
+    return k < candidates.size() ? candidates[k] : -1;
+  };
   struct Step {
     int row;
     std::size_t next;
   };
   for (int start = 0; start < static_cast<int>(columnsOfRow.size()); ++start) {
+    const int near = freeColumn(start);
+    if (near >= 0) {
+      matchOfColumn[static_cast<std::size_t>(near)] = start;
+      continue;
+    }
     std::vector<Step> path = {{start, 0}};
     std::vector<int> via;  // the column taken from each step of the path
     bool found = false;
@@ -119,8 +134,14 @@ std::vector<int> MatchColumns(const std::vector<std::vector<int>>& columnsOfRow,
       const int owner = matchOfColumn[static_cast<std::size_t>(col)];
       if (owner < 0) {
         found = true;
-      } else {
-        path.push_back({owner, 0});
+        continue;
+      }
+      path.push_back({owner, 0});
+      // The owner takes a free column of its own, where it has one.
+      const int free = freeColumn(owner);
+      if (free >= 0) {
+        via.push_back(free);
+        found = true;
       }
     }
     // Flip the path: each step's row takes the column it went through.
@@ -604,6 +625,11 @@ const double kSufficient = 1e-4;
 const int kDampingTries = 40;
 // Unknowns up to which the fits' movement is learnt (a dense matrix).
 const std::size_t kCorrectionLimit = 500;
+// Entries past which a row of the system's Jacobian is wide (see StepLu).
+const std::size_t kWideRow = 100;
+// The least share of its column's largest entry at which StepLu keeps a
+// wide system's diagonal pivot.
+const double kDiagonalPivot = 0.1;
 
 // The scales of the merit that steers the solve (not of the test of
 // convergence): max(1, max over the free columns of |J(i,j)| * max(1,
@@ -643,6 +669,98 @@ bool StructurallySingular(const System& system) {
   return matched < std::min(m, n) || m != n;
 }
 
+// The LU of Newton's scaled system, its pattern analysed only where it
+// differs from the last one analysed: the pattern is the system's, fixed for
+// the solve, but for the fits' learnt movement.
+//
+// A row over many unknowns (a species' net rate over every reaction that
+// takes it) is dense. Chosen as a pivot by partial pivoting, it fills every
+// row below it, and the factorisation costs the square of its width. A
+// system with such rows is factored with each row moved to the diagonal
+// place of the column a maximum matching gives it, the columns ordered by
+// minimum degree on A + A' (dense rows and columns last), and the diagonal
+// pivot kept while it is at least kDiagonalPivot of its column's largest
+// entry: a cost that follows the nonzeros. Other systems keep the column
+// ordering and partial pivoting whose last bits the solves of today were
+// measured with.
+class StepLu {
+ public:
+  explicit StepLu(bool wide) : wide_(wide) { wideLu_.setPivotThreshold(kDiagonalPivot); }
+
+  bool Factor(const SparseMatrix& a) {
+    const Eigen::Index outer = a.outerSize() + 1;
+    const bool same = analysed_ && static_cast<Eigen::Index>(outer_.size()) == outer &&
+                      std::equal(outer_.begin(), outer_.end(), a.outerIndexPtr()) &&
+                      static_cast<Eigen::Index>(inner_.size()) == a.nonZeros() &&
+                      std::equal(inner_.begin(), inner_.end(), a.innerIndexPtr());
+    if (!same) {
+      outer_.assign(a.outerIndexPtr(), a.outerIndexPtr() + outer);
+      inner_.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
+    }
+    if (!wide_) {
+      if (!same) lu_.analyzePattern(a);
+      analysed_ = true;
+      lu_.factorize(a);
+      return lu_.info() == Eigen::Success;
+    }
+    if (!same) MatchRows(a);
+    const SparseMatrix placed = rowOrder_ * a;
+    if (!same) wideLu_.analyzePattern(placed);
+    analysed_ = true;
+    wideLu_.factorize(placed);
+    return wideLu_.info() == Eigen::Success;
+  }
+
+  // The solution d of a d = rhs with the last factorisation; false where
+  // the solve fails.
+  bool Solve(const Eigen::VectorXd& rhs, Eigen::VectorXd& d) const {
+    if (!wide_) {
+      d = lu_.solve(rhs);
+      return lu_.info() == Eigen::Success;
+    }
+    d = wideLu_.solve(rowOrder_ * rhs);
+    return wideLu_.info() == Eigen::Success;
+  }
+
+ private:
+  // Each row placed at the column a maximum matching gives it; a row left
+  // unmatched (a structurally singular system) at a column left over.
+  void MatchRows(const SparseMatrix& a) {
+    const std::size_t m = static_cast<std::size_t>(a.rows()), n = static_cast<std::size_t>(a.cols());
+    std::vector<std::vector<int>> columnsOfRow(m);
+    for (Eigen::Index j = 0; j < a.outerSize(); ++j)
+      for (SparseMatrix::InnerIterator it(a, j); it; ++it)
+        columnsOfRow[static_cast<std::size_t>(it.row())].push_back(static_cast<int>(j));
+    const std::vector<int> rowOfColumn = MatchColumns(columnsOfRow, static_cast<int>(n));
+    std::vector<int> place(m, -1);
+    for (std::size_t j = 0; j < n; ++j)
+      if (rowOfColumn[j] >= 0) place[static_cast<std::size_t>(rowOfColumn[j])] = static_cast<int>(j);
+    std::size_t left = 0;
+    for (std::size_t i = 0; i < m; ++i)
+      if (place[i] < 0) {
+        while (left < n && rowOfColumn[left] >= 0) ++left;
+        place[i] = static_cast<int>(left++);
+      }
+    rowOrder_.resize(a.rows());
+    for (std::size_t i = 0; i < m; ++i) rowOrder_.indices()[static_cast<Eigen::Index>(i)] = place[i];
+  }
+
+  bool wide_;
+  bool analysed_ = false;
+  std::vector<int> outer_, inner_;  // the pattern last analysed
+  Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> lu_;
+  Eigen::SparseLU<SparseMatrix, Eigen::AMDOrdering<int>> wideLu_;
+  Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> rowOrder_;
+};
+
+// Whether a row of the system's Jacobian has more than kWideRow entries.
+bool HasWideRow(const System& system) {
+  std::vector<std::size_t> width(static_cast<std::size_t>(system.Equations()), 0);
+  for (std::size_t k = 0; k < system.Rows().size(); ++k)
+    if (system.Cols()[k] >= 0 && ++width[static_cast<std::size_t>(system.Rows()[k])] > kWideRow) return true;
+  return false;
+}
+
 // One solve: Newton's method with bounds per unknown and a merit function.
 //
 // The method is the projected Levenberg-Marquardt method of Kanzow,
@@ -676,7 +794,11 @@ bool StructurallySingular(const System& system) {
 class Newton {
  public:
   Newton(System& system, const NewtonOptions& options, NewtonResult& result)
-      : system_(system), options_(options), result_(result), n_(static_cast<std::size_t>(system.Unknowns())) {
+      : system_(system),
+        options_(options),
+        result_(result),
+        n_(static_cast<std::size_t>(system.Unknowns())),
+        lu_(HasWideRow(system)) {
     lower_.resize(n_);
     upper_.resize(n_);
     for (std::size_t j = 0; j < n_; ++j) {
@@ -694,12 +816,69 @@ class Newton {
     correcting_ = refits_ && n_ <= kCorrectionLimit;
   }
 
+  // The solve, from the variables' current values to an answer or a stop,
+  // the outcome in the result.
   void Run();
   // The start point, within the bounds, once Run has read it.
   const std::vector<double>& Start() const { return start_; }
+  // Whether a step took an unknown bounded only to stay positive below a
+  // hundredth of its value (kept there by keepPositive): where none did, a
+  // solve with keepPositive takes the same steps.
+  bool KeptPositive() const { return keptPositive_; }
 
  private:
   enum class Answer { Yes, No, Again, Refused };
+
+  // One iteration's point: its Jacobian, the merit's scales there, and the
+  // scaled system A p = -r with its LU, made once for the convergence test
+  // and the steps (Prepare).
+  struct Here {
+    std::vector<double> jacobian, scale;
+    SparseMatrix a;
+    Eigen::VectorXd r;
+    bool built = false, tried = false, factored = false;
+    double merit = 0.0;  // half the sum of squares of r
+  };
+  // A step tried from the point: where it led (y, with its residuals fy),
+  // whether it is taken, and whether the Jacobian stood in its way.
+  struct Trial {
+    std::vector<double> y, fy;
+    bool accepted = false;
+    bool singular = false;
+  };
+
+  // The stages of an iteration, in Run's order.
+  // The start point: the variables' values after the pre-call, within the
+  // bounds.
+  std::vector<double> StartPoint();
+  // The residuals at x (unless `fresh`: f holds them), the Jacobian, the
+  // scales and the norm, recorded in the result; false with the stop where
+  // a residual or a derivative is not a finite number. The rows' fixed
+  // scales are taken at the `first` point and where some are missing.
+  bool Measure(std::vector<double>& x, std::vector<double>& f, bool fresh, bool first, Here& here);
+  // Builds the scaled system (once) and factors it (once) when `factor`.
+  void Prepare(Here& here, const std::vector<double>& f, bool factor);
+  void StopAtIterations(const std::vector<double>& x, const std::vector<double>& f, const Here& here);
+  // The fits' movement learnt from the last accepted step (see Learn).
+  void LearnFits(const std::vector<double>& x, const std::vector<double>& f, Here& here);
+  // Whether the whole steps the watchdog let raise the merit led nowhere:
+  // x is then back where they began.
+  bool WatchdogReturns(const std::vector<double>& f, std::vector<double>& x);
+  // The Newton step from x, held at the bounds it points out of, and its
+  // line search; singular where the LU fails or the step is no step.
+  Trial NewtonStep(const std::vector<double>& x, const std::vector<double>& f, Here& here);
+  // Halvings of the step d until the merit falls enough (Armijo's test); a
+  // whole step that raises it is taken while the watchdog allows.
+  void LineSearch(const std::vector<double>& x, const std::vector<double>& f, const Here& here,
+                  const Eigen::VectorXd& d, bool longStep, Trial& trial);
+  // The damped (Levenberg-Marquardt) step, its damping raised until the
+  // merit falls by a share of what the step's linear model predicts.
+  void DampedTrial(const std::vector<double>& x, const Here& here, Trial& trial);
+  // The stop where no step is taken: "singular" or "stalled".
+  void StopWithoutStep(const std::vector<double>& x, const std::vector<double>& f, const Here& here, bool singular);
+  // Moves to the trial's point, keeping what the fits' correction learns
+  // from the step.
+  void Accept(std::vector<double>& x, std::vector<double>& f, const Here& here, Trial& trial);
 
   // The rows' fixed scales from the first point where each has a
   // derivative (FixedRowScales), and each unknown's size there.
@@ -759,8 +938,7 @@ class Newton {
     Eigen::VectorXd d;
     bool solved = factored;
     if (solved) {
-      d = lu_.solve(-r);
-      solved = lu_.info() == Eigen::Success && d.allFinite();
+      solved = lu_.Solve(-r, d) && d.allFinite();
     }
     if (!solved && !DampedStep(a, r, std::vector<char>(n_, 0), 1e-12, d)) {
       unpinned_ = "no Newton step can be computed at the point whose residuals pass";
@@ -954,13 +1132,16 @@ class Newton {
     f = Residuals();
   }
 
-  std::vector<double> Project(const std::vector<double>& x, const Eigen::VectorXd& d, double alpha) const {
+  std::vector<double> Project(const std::vector<double>& x, const Eigen::VectorXd& d, double alpha) {
     std::vector<double> y(n_);
     for (std::size_t j = 0; j < n_; ++j) {
       double to = x[j] + alpha * d[static_cast<Eigen::Index>(j)];
       // An unknown bounded only to stay positive (a pressure, a density)
       // keeps a hundredth of its value, in the second try (see SolveNewton).
-      if (options_.keepPositive && lower_[j] > 0.0 && lower_[j] < 1e-20 && x[j] > 0.0) to = std::max(to, 0.01 * x[j]);
+      if (lower_[j] > 0.0 && lower_[j] < 1e-20 && x[j] > 0.0 && to < 0.01 * x[j]) {
+        keptPositive_ = true;
+        if (options_.keepPositive) to = 0.01 * x[j];
+      }
       y[j] = std::min(std::max(to, lower_[j]), upper_[j]);
     }
     return y;
@@ -993,25 +1174,6 @@ class Newton {
   bool Outward(const std::vector<double>& x, std::size_t j, double step) const {
     const double out = AtLower(x, j) ? -step : AtUpper(x, j) ? step : 0.0;
     return out > kNegligibleStep * (std::fabs(x[j]) + Floor(j));
-  }
-
-  // Factors a in lu_, analysing its pattern only where it differs from the
-  // last one analysed: the pattern is the system's, fixed for the solve, but
-  // for the fits' learnt movement.
-  bool Factor(const SparseMatrix& a) {
-    const Eigen::Index outer = a.outerSize() + 1;
-    const bool same = analysed_ && static_cast<Eigen::Index>(luOuter_.size()) == outer &&
-                      std::equal(luOuter_.begin(), luOuter_.end(), a.outerIndexPtr()) &&
-                      static_cast<Eigen::Index>(luInner_.size()) == a.nonZeros() &&
-                      std::equal(luInner_.begin(), luInner_.end(), a.innerIndexPtr());
-    if (!same) {
-      lu_.analyzePattern(a);
-      luOuter_.assign(a.outerIndexPtr(), a.outerIndexPtr() + outer);
-      luInner_.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
-      analysed_ = true;
-    }
-    lu_.factorize(a);
-    return lu_.info() == Eigen::Success;
   }
 
   // Solves (A_F'A_F + mu S^2) p = -A_F'r over the free columns F (the held
@@ -1213,6 +1375,7 @@ class Newton {
   int freshFailures_ = 0;
   std::string unpinned_;       // why the last point whose residuals passed was not the answer
   std::vector<double> start_;  // the start point, within the bounds
+  bool keptPositive_ = false;  // see KeptPositive
   bool refits_ = false;        // the system holds local models' fits
   // What the model's Jacobian leaves out where it holds fits: how the fits
   // move with the point (each is redone there, and the model
@@ -1222,18 +1385,88 @@ class Newton {
   Eigen::MatrixXd fitMove_;
   std::vector<char> fitRow_;
   std::string lastFailure_;
-  // The sparse LU of the scaled system and the pattern it last analysed.
-  Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> lu_;
-  std::vector<int> luOuter_, luInner_;
-  bool analysed_ = false;
+  // The sparse LU of the scaled system.
+  StepLu lu_;
+  // The watchdog: where the whole steps that raised the merit began, with
+  // the residuals and the row scales there; the merits it compares are
+  // both taken in those scales. Taken each in its own point's scales, a
+  // step to a point whose Jacobian is large looks like a decrease, and a
+  // solve went back and forth between T at its lower and at its upper
+  // bound.
+  struct Watchdog {
+    bool watching = false, mayRelax = true;
+    int relaxed = 0;
+    std::vector<double> x, f, scale;
+  } watch_;
+  double lambda_ = 1e-3;  // the damped step's damping, relative to |F|
+  int structural_ = -1;   // whether the pattern is singular; unknown until a factorisation fails
+  // The fits' movement (see fitMove_): the last accepted step and the
+  // residuals where it began, while it may teach the correction.
+  bool learn_ = false;
+  std::vector<double> xLast_, fLast_;
 };
 
 void Newton::Run() {
-  const Eigen::Index n = static_cast<Eigen::Index>(n_);
-  const std::size_t m = static_cast<std::size_t>(system_.Equations());
-  const std::vector<int>& rows = system_.Rows();
-  const std::vector<int>& cols = system_.Cols();
+  std::vector<double> x = StartPoint();
+  std::vector<double> f;
+  bool fresh = false;  // f holds the residuals at x, the system is there
+  for (int iteration = 0;; ++iteration) {
+    result_.iterations = iteration;
+    Here here;
+    if (!Measure(x, f, fresh, iteration == 0, here)) return;
 
+    // The residuals pass: an answer when the equations pin the point down
+    // and a fresh evaluation there agrees (see Converged).
+    if (result_.residualNorm <= options_.residualTolerance) {
+      Prepare(here, f, true);
+      const Answer answer = Converged(here.jacobian, here.a, here.r, here.factored, f, x);
+      if (answer == Answer::Yes || answer == Answer::Refused) return;
+      if (answer == Answer::Again) {
+        // The fresh residuals stand for this point: not an iteration.
+        result_.history.pop_back();
+        --iteration;
+        fresh = true;
+        continue;
+      }
+    }
+    if (iteration >= options_.maxIterations) {
+      StopAtIterations(x, f, here);
+      return;
+    }
+
+    LearnFits(x, f, here);
+    Prepare(here, f, false);
+    here.merit = 0.5 * here.r.squaredNorm();
+    for (Eigen::Index j = 0; j < here.a.cols(); ++j) {
+      const std::size_t u = static_cast<std::size_t>(j);
+      columnScale_[u] = std::max(columnScale_[u], here.a.col(j).norm());
+    }
+    if (WatchdogReturns(f, x)) {
+      fresh = false;
+      continue;
+    }
+
+    // A Jacobian singular by its pattern alone stops the solve; one
+    // singular by its values at this point takes the damped step.
+    Trial trial = NewtonStep(x, f, here);
+    if (trial.singular && structural_ < 0) structural_ = StructurallySingular(system_) ? 1 : 0;
+    if (trial.singular && structural_ == 1) {
+      system_.SetValues(x);
+      result_.stop = "singular";
+      result_.message = SingularJacobian(system_, here.jacobian);
+      return;
+    }
+    if (!trial.accepted) DampedTrial(x, here, trial);
+    if (!trial.accepted) {
+      StopWithoutStep(x, f, here, trial.singular);
+      return;
+    }
+    Accept(x, f, here, trial);
+    fresh = true;
+  }
+}
+
+std::vector<double> Newton::StartPoint() {
   // The pre-call step gives the fits' identifiers their values: the start
   // point is read after it.
   if (!system_.Precalled()) system_.Precall();
@@ -1246,262 +1479,226 @@ void Newton::Run() {
   }
   if (moved) system_.SetValues(x);
   start_ = x;
+  return x;
+}
 
-  std::vector<double> f;
-  bool fresh = false;  // f holds the residuals at x, the system is there
-  // The watchdog: where the whole steps that raised the merit began.
-  bool watching = false, mayRelax = true;
-  int relaxed = 0;
-  // The row scales at xSaved: the merits the watchdog compares are both
-  // taken in them. Taken each in its own point's scales, a step to a point
-  // whose Jacobian is large looks like a decrease, and a solve went back
-  // and forth between T at its lower and at its upper bound.
-  std::vector<double> xSaved, fSaved, scaleSaved;
-  double lambda = 1e-3;
-  int structural = -1;  // unknown until a factorisation fails
-  // The fits' movement (see fitMove_): the last accepted step and the
-  // residuals where it began, while it may teach the correction.
-  bool learn = false;
-  std::vector<double> xLast, fLast;
-
-  for (int iteration = 0;; ++iteration) {
-    result_.iterations = iteration;
-    // A point whose residuals cannot be evaluated has no norm.
-    result_.residualNorm = std::numeric_limits<double>::quiet_NaN();
-    if (!fresh) {
-      system_.SetValues(x);
-      f = Residuals();
-      Torn(x, f);
-    }
-    const std::vector<double> jacobian = system_.JacobianValues();
-    if (iteration == 0 || missingScales_) FixScales(jacobian, x);
-    const std::vector<double> scale = MeritScales(m, rows, cols, jacobian, x);
-    result_.residualNorm = ScaledResidualNorm(f, rows, cols, jacobian, x, result_.rowScales);
-    result_.history.push_back(result_.residualNorm);
-    if (!std::all_of(f.begin(), f.end(), [](double v) { return std::isfinite(v); })) {
-      result_.stop = "evaluation";
-      result_.message = "a residual is not a finite number";
-      return;
-    }
-    for (std::size_t k = 0; k < rows.size(); ++k)
-      if (cols[k] >= 0 && !std::isfinite(jacobian[k])) {
-        result_.stop = "evaluation";
-        result_.message = "the derivative of " + system_.EquationName(rows[k]) + " (row " + std::to_string(rows[k]) +
-                          ") with respect to " + system_.UnknownName(cols[k]) + " is not a finite number";
-        return;
-      }
-    // The scaled system at x and its factorisation, made once for the
-    // convergence test and the step.
-    SparseMatrix a;
-    Eigen::VectorXd r;
-    bool built = false, tried = false, factored = false;
-    auto prepare = [&](bool factor) {
-      if (!built) {
-        ScaledSystem(jacobian, f, scale, a, r);
-        built = true;
-        tried = false;
-      }
-      if (factor && !tried) {
-        factored = Factor(a);
-        tried = true;
-      }
-    };
-
-    // The residuals pass: an answer when the equations pin the point down
-    // and a fresh evaluation there agrees (see Converged).
-    if (result_.residualNorm <= options_.residualTolerance) {
-      prepare(true);
-      const Answer answer = Converged(jacobian, a, r, factored, f, x);
-      if (answer == Answer::Yes) return;
-      if (answer == Answer::Refused) return;
-      if (answer == Answer::Again) {
-        // The fresh residuals stand for this point: not an iteration.
-        result_.history.pop_back();
-        --iteration;
-        fresh = true;
-        continue;
-      }
-    }
-    if (iteration >= options_.maxIterations) {
-      result_.stop = "iterations";
-      result_.message = "no convergence in " + std::to_string(options_.maxIterations) + " iterations (residual norm " +
-                        Number(result_.residualNorm) + ")";
-      const std::string held = HeldText(x, f, jacobian, scale);
-      if (!held.empty()) result_.message += "; " + held;
-      result_.message += "; " + LargestResiduals(f, JudgedScales(rows, cols, jacobian, x, result_.rowScales));
-      if (!unpinned_.empty()) result_.message += "; " + unpinned_;
-      return;
-    }
-
-    if (correcting_ && fitRow_.empty()) FindFitRows(jacobian);
-    if (correcting_ && learn) {
-      Learn(jacobian, x, f, xLast, fLast);
-      built = false;  // the learnt movement is part of the system
-    }
-    learn = false;
-
-    prepare(false);
-    const double merit = 0.5 * r.squaredNorm();
-    for (Eigen::Index j = 0; j < n; ++j) {
-      const std::size_t u = static_cast<std::size_t>(j);
-      columnScale_[u] = std::max(columnScale_[u], a.col(j).norm());
-    }
-    if (watching) {
-      if (Merit(f, scaleSaved) <= (1.0 - 2.0 * kSufficient) * Merit(fSaved, scaleSaved)) {
-        watching = false;
-      } else if (relaxed >= kWatchdog) {
-        // Those steps led nowhere: back to where they began, and from there
-        // a step that lowers the merit.
-        x = xSaved;
-        fresh = false;
-        watching = false;
-        mayRelax = false;
-        Forget();
-        continue;
-      }
-    }
-
-    std::vector<double> y, fy;
-    bool accepted = false;
-
-    // The Newton step.
-    prepare(true);
-    bool singular = !factored;
-    // A step past kLongestStep that stays within the bounds is tried, but
-    // only as a step that lowers the merit (a partial pressure in N/m2
-    // rising by 1e19 is one); otherwise it stands for a singular Jacobian.
-    bool longStep = false;
-    if (!singular) {
-      Eigen::VectorXd d = lu_.solve(-r);
-      bool finite = lu_.info() == Eigen::Success;
-      for (Eigen::Index j = 0; finite && j < n; ++j) finite = std::isfinite(d[j]);
-      for (std::size_t j = 0; finite && j < n_; ++j)
-        longStep =
-            longStep || std::fabs(d[static_cast<Eigen::Index>(j)]) > kLongestStep * std::max(1.0, std::fabs(x[j]));
-      // A long step that runs into a bound is the near-singular kind.
-      for (std::size_t j = 0; longStep && j < n_; ++j) {
-        const double to = x[j] + d[static_cast<Eigen::Index>(j)];
-        if (!(to >= lower_[j] && to <= upper_[j])) finite = false;
-      }
-      singular = !finite;
-      if (finite) {
-        // Unknowns at a bound whose step points outward stay; the others
-        // take the least-squares step that is left to them.
-        std::vector<char> held(n_, 0);
-        bool anyHeld = false;
-        for (std::size_t j = 0; j < n_; ++j) {
-          const Eigen::Index k = static_cast<Eigen::Index>(j);
-          held[j] = Outward(x, j, d[k]);
-          anyHeld = anyHeld || held[j];
-        }
-        if (anyHeld) {
-          Eigen::VectorXd reduced;
-          if (DampedStep(a, r, held, 1e-12, reduced))
-            d = reduced;
-          else
-            for (std::size_t j = 0; j < n_; ++j)
-              if (held[j]) d[static_cast<Eigen::Index>(j)] = 0.0;
-        }
-        double alpha = 1.0;
-        for (int tries = 0; tries <= kBacktracks && !accepted; ++tries, alpha *= 0.5) {
-          y = Project(x, d, alpha);
-          if (StepSize(x, y) <= options_.stepTolerance) break;
-          if (!Evaluate(y, fy)) continue;
-          const double trial = Merit(fy, scale);
-          if (trial <= (1.0 - 2.0 * kSufficient * alpha) * merit) {
-            accepted = true;
-            if (tries > 0) mayRelax = true;
-          } else if (tries == 0 && !longStep && mayRelax && (!watching || relaxed < kWatchdog)) {
-            if (!watching) {
-              xSaved = x;
-              fSaved = f;
-              scaleSaved = scale;
-              relaxed = 0;
-              watching = true;
-            }
-            ++relaxed;
-            accepted = true;
-          }
-        }
-      }
-    }
-    if (longStep && !accepted) singular = true;
-    if (singular && structural < 0) structural = StructurallySingular(system_) ? 1 : 0;
-    if (singular && structural == 1) {
-      system_.SetValues(x);
-      result_.stop = "singular";
-      result_.message = SingularJacobian(system_, jacobian);
-      return;
-    }
-
-    // Otherwise the damped step, over the unknowns that the merit's
-    // gradient does not push out of their bounds.
-    if (!accepted) {
-      const Eigen::VectorXd g = a.transpose() * r;
-      std::vector<char> held(n_, 0);
-      for (std::size_t j = 0; j < n_; ++j) {
-        const Eigen::Index k = static_cast<Eigen::Index>(j);
-        held[j] = (AtLower(x, j) && g[k] > 0) || (AtUpper(x, j) && g[k] < 0);
-      }
-      const double size = std::sqrt(2.0 * merit);
-      for (int tries = 0; tries < kDampingTries && !accepted; ++tries) {
-        Eigen::VectorXd p;
-        if (!DampedStep(a, r, held, lambda * size, p)) {
-          lambda *= 10.0;
-          continue;
-        }
-        y = Project(x, p, 1.0);
-        if (StepSize(x, y) <= options_.stepTolerance) break;
-        Eigen::VectorXd s(n);
-        for (Eigen::Index j = 0; j < n; ++j) s[j] = y[static_cast<std::size_t>(j)] - x[static_cast<std::size_t>(j)];
-        const double predicted = merit - 0.5 * (r + a * s).squaredNorm();
-        if (predicted > 0 && Evaluate(y, fy)) {
-          const double actual = merit - Merit(fy, scale);
-          if (actual >= kSufficient * predicted) {
-            accepted = true;
-            mayRelax = true;
-            if (actual > 0.75 * predicted) lambda = std::max(lambda * 0.25, 1e-12);
-            break;
-          }
-        }
-        lambda *= 4.0;
-      }
-      lambda = std::min(lambda, 1e12);
-    }
-
-    if (!accepted) {
-      system_.SetValues(x);
-      const std::string held = HeldText(x, f, jacobian, scale);
-      if (singular) {
-        result_.stop = "singular";
-        result_.message = SingularJacobian(system_, jacobian);
-        if (!held.empty()) result_.message += "; " + held;
-        return;
-      }
-      result_.stop = "stalled";
-      result_.message = "no step lowers the residuals (scaled residual norm " + Number(result_.residualNorm) + ")";
-      if (!held.empty()) result_.message += "; " + held;
-      result_.message += "; " + LargestResiduals(f, JudgedScales(rows, cols, jacobian, x, result_.rowScales));
-      if (!unpinned_.empty()) result_.message += "; " + unpinned_;
-      if (!lastFailure_.empty()) result_.message += "; the last point tried failed: " + lastFailure_;
-      return;
-    }
-    if (correcting_) {
-      // A step that raised the merit (the watchdog's) says the correction
-      // misleads: it starts again from none. Forgetting it also when a
-      // whole step was halved lost runs.
-      if (Merit(fy, scale) < merit) {
-        learn = true;
-        xLast = x;
-        fLast = f;
-      } else {
-        Forget();
-      }
-    }
-    x = y;
-    f = fy;
-    fresh = true;
+bool Newton::Measure(std::vector<double>& x, std::vector<double>& f, bool fresh, bool first, Here& here) {
+  const std::size_t m = static_cast<std::size_t>(system_.Equations());
+  const std::vector<int>& rows = system_.Rows();
+  const std::vector<int>& cols = system_.Cols();
+  // A point whose residuals cannot be evaluated has no norm.
+  result_.residualNorm = std::numeric_limits<double>::quiet_NaN();
+  if (!fresh) {
+    system_.SetValues(x);
+    f = Residuals();
+    Torn(x, f);
   }
+  here.jacobian = system_.JacobianValues();
+  if (first || missingScales_) FixScales(here.jacobian, x);
+  here.scale = MeritScales(m, rows, cols, here.jacobian, x);
+  result_.residualNorm = ScaledResidualNorm(f, rows, cols, here.jacobian, x, result_.rowScales);
+  result_.history.push_back(result_.residualNorm);
+  if (!std::all_of(f.begin(), f.end(), [](double v) { return std::isfinite(v); })) {
+    result_.stop = "evaluation";
+    result_.message = "a residual is not a finite number";
+    return false;
+  }
+  for (std::size_t k = 0; k < rows.size(); ++k)
+    if (cols[k] >= 0 && !std::isfinite(here.jacobian[k])) {
+      result_.stop = "evaluation";
+      result_.message = "the derivative of " + system_.EquationName(rows[k]) + " (row " + std::to_string(rows[k]) +
+                        ") with respect to " + system_.UnknownName(cols[k]) + " is not a finite number";
+      return false;
+    }
+  return true;
+}
+
+void Newton::Prepare(Here& here, const std::vector<double>& f, bool factor) {
+  if (!here.built) {
+    ScaledSystem(here.jacobian, f, here.scale, here.a, here.r);
+    here.built = true;
+    here.tried = false;
+  }
+  if (factor && !here.tried) {
+    here.factored = lu_.Factor(here.a);
+    here.tried = true;
+  }
+}
+
+void Newton::StopAtIterations(const std::vector<double>& x, const std::vector<double>& f, const Here& here) {
+  result_.stop = "iterations";
+  result_.message = "no convergence in " + std::to_string(options_.maxIterations) + " iterations (residual norm " +
+                    Number(result_.residualNorm) + ")";
+  const std::string held = HeldText(x, f, here.jacobian, here.scale);
+  if (!held.empty()) result_.message += "; " + held;
+  result_.message +=
+      "; " + LargestResiduals(f, JudgedScales(system_.Rows(), system_.Cols(), here.jacobian, x, result_.rowScales));
+  if (!unpinned_.empty()) result_.message += "; " + unpinned_;
+}
+
+void Newton::LearnFits(const std::vector<double>& x, const std::vector<double>& f, Here& here) {
+  if (correcting_ && fitRow_.empty()) FindFitRows(here.jacobian);
+  if (correcting_ && learn_) {
+    Learn(here.jacobian, x, f, xLast_, fLast_);
+    here.built = false;  // the learnt movement is part of the system
+  }
+  learn_ = false;
+}
+
+bool Newton::WatchdogReturns(const std::vector<double>& f, std::vector<double>& x) {
+  if (!watch_.watching) return false;
+  if (Merit(f, watch_.scale) <= (1.0 - 2.0 * kSufficient) * Merit(watch_.f, watch_.scale)) {
+    watch_.watching = false;
+    return false;
+  }
+  if (watch_.relaxed < kWatchdog) return false;
+  // Those steps led nowhere: back to where they began, and from there a
+  // step that lowers the merit.
+  x = watch_.x;
+  watch_.watching = false;
+  watch_.mayRelax = false;
+  Forget();
+  return true;
+}
+
+Newton::Trial Newton::NewtonStep(const std::vector<double>& x, const std::vector<double>& f, Here& here) {
+  Trial trial;
+  Prepare(here, f, true);
+  trial.singular = !here.factored;
+  if (trial.singular) return trial;
+  // A step past kLongestStep that stays within the bounds is tried, but
+  // only as a step that lowers the merit (a partial pressure in N/m2
+  // rising by 1e19 is one); otherwise it stands for a singular Jacobian.
+  Eigen::VectorXd d;
+  bool finite = lu_.Solve(-here.r, d);
+  for (std::size_t j = 0; finite && j < n_; ++j) finite = std::isfinite(d[static_cast<Eigen::Index>(j)]);
+  bool longStep = false;
+  for (std::size_t j = 0; finite && j < n_; ++j)
+    longStep = longStep || std::fabs(d[static_cast<Eigen::Index>(j)]) > kLongestStep * std::max(1.0, std::fabs(x[j]));
+  // A long step that runs into a bound is the near-singular kind.
+  for (std::size_t j = 0; longStep && j < n_; ++j) {
+    const double to = x[j] + d[static_cast<Eigen::Index>(j)];
+    if (!(to >= lower_[j] && to <= upper_[j])) finite = false;
+  }
+  trial.singular = !finite;
+  if (!finite) return trial;
+  // Unknowns at a bound whose step points outward stay; the others take
+  // the least-squares step that is left to them.
+  std::vector<char> held(n_, 0);
+  bool anyHeld = false;
+  for (std::size_t j = 0; j < n_; ++j) {
+    held[j] = Outward(x, j, d[static_cast<Eigen::Index>(j)]);
+    anyHeld = anyHeld || held[j];
+  }
+  if (anyHeld) {
+    Eigen::VectorXd reduced;
+    if (DampedStep(here.a, here.r, held, 1e-12, reduced))
+      d = reduced;
+    else
+      for (std::size_t j = 0; j < n_; ++j)
+        if (held[j]) d[static_cast<Eigen::Index>(j)] = 0.0;
+  }
+  LineSearch(x, f, here, d, longStep, trial);
+  if (longStep && !trial.accepted) trial.singular = true;
+  return trial;
+}
+
+void Newton::LineSearch(const std::vector<double>& x, const std::vector<double>& f, const Here& here,
+                        const Eigen::VectorXd& d, bool longStep, Trial& trial) {
+  double alpha = 1.0;
+  for (int tries = 0; tries <= kBacktracks && !trial.accepted; ++tries, alpha *= 0.5) {
+    trial.y = Project(x, d, alpha);
+    if (StepSize(x, trial.y) <= options_.stepTolerance) break;
+    if (!Evaluate(trial.y, trial.fy)) continue;
+    const double merit = Merit(trial.fy, here.scale);
+    if (merit <= (1.0 - 2.0 * kSufficient * alpha) * here.merit) {
+      trial.accepted = true;
+      if (tries > 0) watch_.mayRelax = true;
+    } else if (tries == 0 && !longStep && watch_.mayRelax && (!watch_.watching || watch_.relaxed < kWatchdog)) {
+      // A whole step that raises the merit is taken, watched.
+      if (!watch_.watching) {
+        watch_.x = x;
+        watch_.f = f;
+        watch_.scale = here.scale;
+        watch_.relaxed = 0;
+        watch_.watching = true;
+      }
+      ++watch_.relaxed;
+      trial.accepted = true;
+    }
+  }
+}
+
+void Newton::DampedTrial(const std::vector<double>& x, const Here& here, Trial& trial) {
+  const Eigen::Index n = static_cast<Eigen::Index>(n_);
+  // Over the unknowns that the merit's gradient does not push out of their
+  // bounds.
+  const Eigen::VectorXd g = here.a.transpose() * here.r;
+  std::vector<char> held(n_, 0);
+  for (std::size_t j = 0; j < n_; ++j) {
+    const Eigen::Index k = static_cast<Eigen::Index>(j);
+    held[j] = (AtLower(x, j) && g[k] > 0) || (AtUpper(x, j) && g[k] < 0);
+  }
+  const double size = std::sqrt(2.0 * here.merit);
+  for (int tries = 0; tries < kDampingTries && !trial.accepted; ++tries) {
+    Eigen::VectorXd p;
+    if (!DampedStep(here.a, here.r, held, lambda_ * size, p)) {
+      lambda_ *= 10.0;
+      continue;
+    }
+    trial.y = Project(x, p, 1.0);
+    if (StepSize(x, trial.y) <= options_.stepTolerance) break;
+    Eigen::VectorXd s(n);
+    for (Eigen::Index j = 0; j < n; ++j) s[j] = trial.y[static_cast<std::size_t>(j)] - x[static_cast<std::size_t>(j)];
+    const double predicted = here.merit - 0.5 * (here.r + here.a * s).squaredNorm();
+    if (predicted > 0 && Evaluate(trial.y, trial.fy)) {
+      const double actual = here.merit - Merit(trial.fy, here.scale);
+      if (actual >= kSufficient * predicted) {
+        trial.accepted = true;
+        watch_.mayRelax = true;
+        if (actual > 0.75 * predicted) lambda_ = std::max(lambda_ * 0.25, 1e-12);
+        break;
+      }
+    }
+    lambda_ *= 4.0;
+  }
+  lambda_ = std::min(lambda_, 1e12);
+}
+
+void Newton::StopWithoutStep(const std::vector<double>& x, const std::vector<double>& f, const Here& here,
+                             bool singular) {
+  system_.SetValues(x);
+  const std::string held = HeldText(x, f, here.jacobian, here.scale);
+  if (singular) {
+    result_.stop = "singular";
+    result_.message = SingularJacobian(system_, here.jacobian);
+    if (!held.empty()) result_.message += "; " + held;
+    return;
+  }
+  result_.stop = "stalled";
+  result_.message = "no step lowers the residuals (scaled residual norm " + Number(result_.residualNorm) + ")";
+  if (!held.empty()) result_.message += "; " + held;
+  result_.message +=
+      "; " + LargestResiduals(f, JudgedScales(system_.Rows(), system_.Cols(), here.jacobian, x, result_.rowScales));
+  if (!unpinned_.empty()) result_.message += "; " + unpinned_;
+  if (!lastFailure_.empty()) result_.message += "; the last point tried failed: " + lastFailure_;
+}
+
+void Newton::Accept(std::vector<double>& x, std::vector<double>& f, const Here& here, Trial& trial) {
+  if (correcting_) {
+    // A step that raised the merit (the watchdog's) says the correction
+    // misleads: it starts again from none. Forgetting it also when a whole
+    // step was halved lost runs.
+    if (Merit(trial.fy, here.scale) < here.merit) {
+      learn_ = true;
+      xLast_ = x;
+      fLast_ = f;
+    } else {
+      Forget();
+    }
+  }
+  x = std::move(trial.y);
+  f = std::move(trial.fy);
 }
 
 }  // namespace
@@ -1517,7 +1714,8 @@ NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
     throw HostError(why + notSquare);
   }
   std::vector<double> start;
-  auto solve = [&system, &start](const NewtonOptions& how) {
+  bool keptPositive = false;
+  auto solve = [&system, &start, &keptPositive](const NewtonOptions& how) {
     NewtonResult result;
     Newton newton(system, how, result);
     try {
@@ -1530,14 +1728,17 @@ NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
       if (result.history.empty()) result.residualNorm = std::numeric_limits<double>::quiet_NaN();
     }
     if (start.empty()) start = newton.Start();
+    keptPositive = newton.KeptPositive();
     return result;
   };
   NewtonResult result = solve(options);
   // A second try from the start where the first failed, with the unknowns
   // that are bounded only to stay positive kept at a hundredth of their
   // value at least in one step: projected onto its bound, a pressure went
-  // from 1 bar to 1e-30 in one step and a dew point stalled there.
-  if (!result.converged && !options.keepPositive && !start.empty() && result.stop != "evaluation") {
+  // from 1 bar to 1e-30 in one step and a dew point stalled there. Where no
+  // step of the first try took such an unknown that far, the second would
+  // take the same steps to the same end: it is not tried.
+  if (!result.converged && !options.keepPositive && keptPositive && !start.empty() && result.stop != "evaluation") {
     NewtonOptions again = options;
     again.keepPositive = true;
     try {
