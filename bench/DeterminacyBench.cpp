@@ -7,10 +7,11 @@
 //
 // BM_DeterminacyCheckShape: 1,000, 4,000 and 10,000 columns, each column an
 // entry on its own row and 1 to 3 more, either in rows near it (banded) or in
-// rows anywhere (where a factorisation fills in most), in four shapes: square
+// rows anywhere (where a factorisation fills in most), in five shapes: square
 // and determined, one column empty, 20 rows more than columns and 20 columns
-// more than rows. The square determined matrix is the reference: the others
-// should cost within about 10 times it.
+// more than rows; and square with a column the sum of three others, which
+// the values alone leave loose. The square determined matrix is the
+// reference: the others should cost within about 10 times it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -71,8 +72,9 @@ struct ShapeRandom {
   int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
 };
 
-enum Shape { kSquare, kEmptyColumn, kMoreRows, kMoreColumns };
-const char* const kShapeNames[] = {"square", "one column empty", "20 rows more", "20 columns more"};
+enum Shape { kSquare, kEmptyColumn, kMoreRows, kMoreColumns, kDependent };
+const char* const kShapeNames[] = {"square", "one column empty", "20 rows more", "20 columns more",
+                                   "a column the sum of three"};
 
 // n columns in the shape given; column j's own row is j (j less the rows
 // where the columns outnumber them).
@@ -92,6 +94,27 @@ Triplets ShapedMatrix(int n, bool banded, Shape shape) {
       t.Add(i, j, random.Uniform(-1.0, 1.0));
     }
   }
+  if (shape == kDependent) {
+    // Column n / 3 made the sum of three others: its entries replaced.
+    const int d = n / 3;
+    std::vector<int> rowOf, colOf;
+    std::vector<double> values;
+    for (std::size_t k = 0; k < t.values.size(); ++k) {
+      const int j = t.colOf[k];
+      if (j == d) continue;
+      rowOf.push_back(t.rowOf[k]);
+      colOf.push_back(j);
+      values.push_back(t.values[k]);
+      if (j == n / 7 || j == n / 2 || j == n - 5) {
+        rowOf.push_back(t.rowOf[k]);
+        colOf.push_back(d);
+        values.push_back((j == n / 2 ? 0.5 : 1.5) * t.values[k]);
+      }
+    }
+    t.rowOf = rowOf;
+    t.colOf = colOf;
+    t.values = values;
+  }
   return t;
 }
 
@@ -110,7 +133,7 @@ void BM_DeterminacyCheckShape(benchmark::State& state) {
                  std::to_string(loose) + " named loose");
 }
 BENCHMARK(BM_DeterminacyCheckShape)
-    ->ArgsProduct({{1000, 4000, 10000}, {1, 0}, {kSquare, kEmptyColumn, kMoreRows, kMoreColumns}})
+    ->ArgsProduct({{1000, 4000, 10000}, {1, 0}, {kSquare, kEmptyColumn, kMoreRows, kMoreColumns, kDependent}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
