@@ -224,7 +224,7 @@ TEST(Determinacy, RandomSparseMatricesAgreeWithTheirSingularValues) {
 
 namespace {
 
-enum class Shape { Square, EmptyColumn, MoreRows, MoreColumns, Dependent, DependentMoreRows };
+enum class Shape { Square, EmptyColumn, MoreRows, MoreColumns, Dependent, DependentMoreRows, EmptyColumnManyRows };
 
 struct ShapedCase {
   int rows = 0, n = 0;
@@ -236,9 +236,10 @@ struct ShapedCase {
 
 // n columns, each an entry of 1 to 2 on its own row and 1 to 3 entries of at
 // most 0.2 in rows anywhere (where a factorisation fills in most), in the
-// shape given: square; column n / 2 empty; 20 rows more than columns; 20
-// columns more than rows (their own rows taken again from the first); a
-// column the sum of three others (square, or with 20 rows more). Each
+// shape given: square; column n / 2 empty (square, or with 100 rows more);
+// 20 rows more than columns; 20 columns more than rows (their own rows
+// taken again from the first); a column the sum of three others (square, or
+// with 20 rows more). Each
 // column's own entry outweighs the rest of it, so the columns with an own
 // row of their own have full rank, and the loose columns are known: the
 // empty one, the sum and its three, or every column past the rows (each
@@ -247,9 +248,10 @@ ShapedCase Shaped(int n, Shape shape, std::uint64_t seed) {
   DeterminacyRandom random{seed};
   ShapedCase c;
   c.n = n;
-  c.rows = shape == Shape::MoreRows || shape == Shape::DependentMoreRows ? n + 20
-           : shape == Shape::MoreColumns                                 ? n - 20
-                                                                         : n;
+  c.rows = shape == Shape::EmptyColumnManyRows                             ? n + 100
+           : shape == Shape::MoreRows || shape == Shape::DependentMoreRows ? n + 20
+           : shape == Shape::MoreColumns                                   ? n - 20
+                                                                           : n;
   std::vector<std::vector<std::pair<int, double>>> columns(static_cast<std::size_t>(n));
   for (int j = 0; j < n; ++j) {
     auto& column = columns[static_cast<std::size_t>(j)];
@@ -261,7 +263,7 @@ ShapedCase Shaped(int n, Shape shape, std::uint64_t seed) {
       column.emplace_back(i, random.Uniform(-0.2, 0.2));
     }
   }
-  if (shape == Shape::EmptyColumn) {
+  if (shape == Shape::EmptyColumn || shape == Shape::EmptyColumnManyRows) {
     columns[static_cast<std::size_t>(n / 2)].clear();
     c.loose = {n / 2};
   }
@@ -327,6 +329,7 @@ TEST(Determinacy, EveryShapeNamesItsLooseColumns) {
       {"20 columns more than rows", Shape::MoreColumns},
       {"a column the sum of three others", Shape::Dependent},
       {"the same with 20 rows more", Shape::DependentMoreRows},
+      {"one column empty, 100 rows more", Shape::EmptyColumnManyRows},
   };
   for (const Row& row : table)
     for (int n : {60, 1200}) {

@@ -54,6 +54,10 @@ const int kBorderRounds = 6;
 // Candidate directions past which none is judged (a dense block of them
 // and the columns is formed): the answer is then not shown determined.
 const std::size_t kMostCandidates = 512;
+// Padded rows up to which the set-aside columns' fits are least squares
+// (a transposed solve each); past them the fits are S's own, whose
+// candidates can show directions loose but never the columns determined.
+const std::size_t kMostPadded = 64;
 // Where S's LU meets an exact zero pivot (an exact dependence), it is
 // taken again with this share of each column's largest entry added on the
 // diagonal: inverse iteration then finds the dependence, and each test is
@@ -252,15 +256,19 @@ bool Border(const SparseMatrix& a, Square& square, const std::vector<Eigen::Vect
   return true;
 }
 
-// Stage 4's least squares over the kept columns, from S's LU: the padded
-// rows' unit columns stand for what the kept columns do not reach, and
-// their rows of S^{-T} span the complement of the kept columns' range (an
-// orthonormal basis of it, `outside`).
-class KeptLeastSquares {
+// Stage 4's fits of the set-aside columns by the kept ones, from S's LU.
+// Least squares up to kMostPadded padded rows: those rows' unit columns
+// stand for what the kept columns do not reach, and their rows of S^{-T}
+// span the complement of the kept columns' range (an orthonormal basis of
+// it, `outside`), which each residual is cleared of before S's solve.
+// Otherwise S's solve alone: exact where a column depends on the kept ones
+// exactly, its residual held on the padded rows where not.
+class KeptFit {
  public:
-  KeptLeastSquares(const SparseMatrix& a, const Square& square, const SquareSystem& s) : a_(a), square_(square), s_(s) {
+  KeptFit(const SparseMatrix& a, const Square& square, const SquareSystem& s) : a_(a), square_(square), s_(s) {
     const Eigen::Index m = a.rows(), pads = static_cast<Eigen::Index>(square.padded.size());
-    if (pads == 0) return;
+    leastSquares_ = square.padded.size() <= kMostPadded;
+    if (pads == 0 || !leastSquares_) return;
     Eigen::MatrixXd complement(m, pads);
     for (Eigen::Index k = 0; k < pads; ++k) {
       Eigen::VectorXd unit = Eigen::VectorXd::Zero(m);
@@ -273,7 +281,11 @@ class KeptLeastSquares {
     outside_ = qr.householderQ() * Eigen::MatrixXd::Identity(m, pads);
   }
 
-  // v less the combination of the kept columns that comes nearest a v.
+  // Whether the fits are least squares: their residuals at right angles to
+  // the kept columns.
+  bool LeastSquares() const { return leastSquares_; }
+
+  // v less the combination of the kept columns that fits a v.
   bool Correct(Eigen::VectorXd& v) const {
     if (!finite_) return false;
     Eigen::VectorXd residual = a_ * v;
@@ -288,6 +300,7 @@ class KeptLeastSquares {
   const Square& square_;
   const SquareSystem& s_;
   Eigen::MatrixXd outside_;
+  bool leastSquares_ = true;
   bool finite_ = true;
 };
 
@@ -399,23 +412,25 @@ bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::
   return false;
 }
 
-// Stage 4: each set-aside column with the combination of the kept ones
-// nearest it. The first correction is as accurate as S's solve; a second
-// brings it to rounding. False where the candidates pass kMostCandidates
-// or a correction overflows.
+// Stage 4: each set-aside column less the combination of the kept ones
+// that fits it (KeptFit). The first correction is as accurate as S's solve;
+// a second brings it to rounding. False where the candidates pass
+// kMostCandidates or a correction overflows; `leastSquares` says whether
+// the fits were.
 bool SetAsideCandidates(const SparseMatrix& a, const Square& square, const SquareSystem& s,
-                        std::vector<Eigen::VectorXd>& candidates) {
+                        std::vector<Eigen::VectorXd>& candidates, bool& leastSquares) {
   const Eigen::Index n = a.cols();
   std::size_t setAside = 0;
   for (Eigen::Index j = 0; j < n; ++j) setAside += !square.isKept[static_cast<std::size_t>(j)];
   if (setAside == 0) return true;
-  const KeptLeastSquares leastSquares(a, square, s);
+  const KeptFit fit(a, square, s);
+  leastSquares = fit.LeastSquares();
   for (Eigen::Index j = 0; j < n; ++j) {
     if (square.isKept[static_cast<std::size_t>(j)]) continue;
     if (candidates.size() >= kMostCandidates) return false;
     Eigen::VectorXd v = Eigen::VectorXd::Zero(n);
     v[j] = -1.0;
-    if (!leastSquares.Correct(v) || !leastSquares.Correct(v)) return false;
+    if (!fit.Correct(v) || !fit.Correct(v)) return false;
     candidates.push_back(v);
   }
   return true;
@@ -427,8 +442,9 @@ bool SetAsideCandidates(const SparseMatrix& a, const Square& square, const Squar
 // holds. Where every value there is above sqrt(2) kLooseSingular, so is
 // a's least: a direction of a splits into one of the kept columns (their
 // least above kClear) and what the set-aside columns add beyond the kept
-// ones, at right angles.
-std::vector<int> Judged(const SparseMatrix& a, const std::vector<Eigen::VectorXd>& candidates, std::size_t denseBlock) {
+// ones, at right angles where the fits were least squares.
+std::vector<int> Judged(const SparseMatrix& a, const std::vector<Eigen::VectorXd>& candidates, bool leastSquares,
+                        std::size_t denseBlock) {
   const std::size_t p = static_cast<std::size_t>(a.cols());
   const Eigen::Index n = a.cols(), count = static_cast<Eigen::Index>(candidates.size());
   std::vector<double> weight(p, 0.0);
@@ -443,7 +459,7 @@ std::vector<int> Judged(const SparseMatrix& a, const std::vector<Eigen::VectorXd
   Eigen::JacobiSVD<Eigen::MatrixXd> svd(image, Eigen::ComputeThinV);
   const Eigen::VectorXd& sigma = svd.singularValues();
   if (!sigma.allFinite()) return NotShown(a, candidates, denseBlock, weight);
-  if (sigma[count - 1] > std::sqrt(2.0) * kLooseSingular) return {};
+  if (sigma[count - 1] > std::sqrt(2.0) * kLooseSingular && leastSquares) return {};
   if (p <= denseBlock) return NotShown(a, candidates, denseBlock, weight);
   for (Eigen::Index k = 0; k < count; ++k)
     if (sigma[k] <= kLooseSingular) Weigh(basis * svd.matrixV().col(k), weight);
@@ -466,10 +482,11 @@ std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& row
   std::vector<Eigen::VectorXd> doubt;
   if (!ClearedSquare(a, square, s, doubt)) return NotShown(a, doubt, denseBlock, std::vector<double>(p, 0.0));
   std::vector<Eigen::VectorXd> candidates;
-  if (!SetAsideCandidates(a, square, s, candidates))
+  bool leastSquares = true;
+  if (!SetAsideCandidates(a, square, s, candidates, leastSquares))
     return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
   if (candidates.empty()) return {};
-  return Judged(a, candidates, denseBlock);
+  return Judged(a, candidates, leastSquares, denseBlock);
 }
 
 }  // namespace qvhost
