@@ -6,15 +6,15 @@
 //   1. Structure: a maximum matching of rows to columns. Columns it leaves
 //      over are set aside; rows it leaves over get a unit column each, so
 //      that the kept columns and those unit columns make a square matrix S.
-//   2. Clearing: S's sparse LU, and inverse iteration with it. A is a block
-//      of S's columns (or the kept columns are), so |A v| >= sigma_min(S) |v|
+//   2. Clearing: S's sparse LU, and inverse iteration with it. The kept
+//      columns are a block of S's, so |A v| >= sigma_min(S) |v| for every v
 //      over them: where S's least direction is well clear of the loose line,
-//      the kept columns are determined.
+//      the kept columns are determined (all of A, where none is set aside).
 //   3. Bordering: where it is not, the columns that carry S's least
 //      directions are set aside too, rows where the directions' images lie
 //      get unit columns, and S is factorised again.
 //   4. Candidates: each set-aside column less the least-squares combination
-//      of the kept columns nearest it.
+//      of the kept columns nearest it (or S's own fit, past 64 padded rows).
 //   5. Judgement: the singular values of A over the candidates' span. With
 //      the kept columns cleared, A's least singular value is at least that
 //      span's least over sqrt(2).
@@ -40,16 +40,17 @@ using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 // a binary with a trace of 1e-8 between its bubble and dew points, 5e-11.
 const double kLooseSingular = 1e-12;
 // A square system whose least direction, found by inverse iteration, is
-// above this is taken as clear of kLooseSingular: three steps of inverse
-// iteration leave a direction at 1e-12 beside any other a thousandfold
-// short of this, unless the start is nearly orthogonal to it.
+// above this is taken as clear of kLooseSingular: after three steps a least
+// value at 1e-12 would show within a thousandfold of itself, unless the
+// start were nearly orthogonal to its direction.
 const double kClear = 1e-9;
 // Inverse iterations for a least singular direction: a direction at 1e-12
 // beside one at 1e-9 gains 1e6 a step on the others.
 const int kInverseSteps = 3;
-// Least directions looked for in S in one round of bordering, and rounds
-// before the kept columns are given up as not shown determined.
-const int kDirectionsPerRound = 8;
+// Least directions looked for in S in the first round of bordering (twice
+// as many each round after), and rounds before the kept columns are given
+// up as not shown determined: up to 504 columns set aside by values.
+const int kFirstDirections = 8;
 const int kBorderRounds = 6;
 // Candidate directions past which none is judged (a dense block of them
 // and the columns is formed): the answer is then not shown determined.
@@ -196,13 +197,12 @@ bool LeastDirection(const SquareSystem& s, const std::vector<Eigen::VectorXd>& f
 }
 
 // S's least directions under kClear, each away from those before, at most
-// kDirectionsPerRound; none where S is clear. False where a solve
-// overflows.
-bool NearlyLoose(const SquareSystem& s, std::vector<Eigen::VectorXd>& right, std::vector<Eigen::VectorXd>& left) {
+// `most`; none where S is clear. False where a solve overflows.
+bool NearlyLoose(const SquareSystem& s, int most, std::vector<Eigen::VectorXd>& right,
+                 std::vector<Eigen::VectorXd>& left) {
   right.clear();
   left.clear();
-  while (static_cast<int>(right.size()) < kDirectionsPerRound &&
-         static_cast<Eigen::Index>(right.size()) < s.Matrix().cols()) {
+  while (static_cast<int>(right.size()) < most && static_cast<Eigen::Index>(right.size()) < s.Matrix().cols()) {
     Eigen::VectorXd w, y;
     double estimate = 0.0;
     if (!LeastDirection(s, right, w, y, estimate)) return false;
@@ -404,7 +404,7 @@ bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::
   for (int round = 0; round < kBorderRounds; ++round) {
     if (!s.Factor(a, square)) return false;
     std::vector<Eigen::VectorXd> right, left;
-    if (!NearlyLoose(s, right, left)) return false;
+    if (!NearlyLoose(s, kFirstDirections << round, right, left)) return false;
     if (right.empty()) return true;
     doubt = OverColumns(square, a.cols(), right);
     if (!Border(a, square, right, left)) return false;
