@@ -181,11 +181,10 @@ double LeastSingularValue(const SparseCase& c) {
 
 // Undetermined matrices (least singular value at most 1e-13) must be called
 // so, naming the planted columns, and determined ones (at least 1e-11) must
-// pass, at 600 to 1,200 columns. Among them those the check once called
-// determined: a pair whose difference alone is exact, on badly scaled rows,
-// where each column set aside was judged alone or by the candidate its
-// factorisation left coarse; and a dependence broken only on a row scaled
-// down to below the loose line.
+// pass, at 600 to 1,200 columns. Among them the cases that a check judging
+// each candidate alone, or by a fit short of rounding, calls determined: a
+// pair whose difference alone is exact, on badly scaled rows; and a
+// dependence broken only on a row scaled down to below the loose line.
 TEST(Determinacy, RandomSparseMatricesAgreeWithTheirSingularValues) {
   struct Row {
     const char* what;

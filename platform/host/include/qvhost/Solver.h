@@ -99,12 +99,13 @@ std::vector<int> MatchColumns(const std::vector<std::vector<int>>& columnsOfRow,
 // finds something, the columns that carry it are set aside and S taken
 // again. Each set-aside column less its least-squares combination of the
 // kept ones is a candidate direction, and the candidates are judged together
-// (the singular values of A over the space they span). Its cost is a few
-// sparse LUs of a square of A's rows at any shape (empty columns, more rows
-// or more columns than the other), one more for each round of columns set
-// aside by values. What is not shown determined (a value there near the
-// line, a factorisation that fails or overflows) is decomposed densely: the
-// whole matrix where it has at most `denseBlock` columns, else the columns
+// (the singular values of A over the space they span). It costs one sparse
+// LU of a square as large as A's rows with an entry, whatever the shape (an
+// empty column, more rows or more columns than the other), one more for
+// each round of columns set aside by values, and a few solves with it per
+// candidate. What is not shown determined (a value there near the line, a
+// factorisation that fails or overflows) is decomposed densely: the whole
+// matrix where it has at most `denseBlock` columns, else the columns
 // involved; what that does not settle is named loose. No size is left
 // unchecked.
 std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
