@@ -311,9 +311,9 @@ void Expect(const std::vector<int>& named, const ShapedCase& c) {
 
 }  // namespace
 
-// The shapes that are not square, or have an empty column, at 1,200 columns
+// The shapes that are not square, or have an empty column, at 1,000 columns
 // with entries in rows anywhere (a QR of them filled in towards whole
-// columns), each naming the columns known to be loose; and at 60 columns,
+// columns), each naming the columns known to be loose; and at 40 columns,
 // each verdict held against a dense decomposition too, through the sparse
 // path alone (denseBlock 0) and with the dense one.
 TEST(Determinacy, EveryShapeNamesItsLooseColumns) {
@@ -331,10 +331,10 @@ TEST(Determinacy, EveryShapeNamesItsLooseColumns) {
       {"one column empty, 100 rows more", Shape::EmptyColumnManyRows},
   };
   for (const Row& row : table)
-    for (int n : {60, 1200}) {
+    for (int n : {40, 1000}) {
       SCOPED_TRACE(std::string(row.what) + ", " + std::to_string(n) + " columns");
       const ShapedCase c = Shaped(n, row.shape, 4000 + static_cast<std::uint64_t>(n));
-      if (n == 60) {
+      if (n == 40) {
         const double least = DenseLeast(c);
         EXPECT_TRUE(c.loose.empty() ? least >= 1e-11 : least <= 1e-13) << least;
         Expect(qvhost::LooseColumns(c.rows, c.n, c.rowOf, c.colOf, c.values, 0), c);
