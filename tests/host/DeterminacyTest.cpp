@@ -312,7 +312,7 @@ void Expect(const std::vector<int>& named, const ShapedCase& c) {
 }  // namespace
 
 // The shapes that are not square, or have an empty column, at 1,000 columns
-// with entries in rows anywhere (a QR of them filled in towards whole
+// with entries in rows anywhere (where a QR fills in towards whole
 // columns), each naming the columns known to be loose; and at 40 columns,
 // each verdict held against a dense decomposition too, through the sparse
 // path alone (denseBlock 0) and with the dense one.
