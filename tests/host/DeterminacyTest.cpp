@@ -223,7 +223,16 @@ TEST(Determinacy, RandomSparseMatricesAgreeWithTheirSingularValues) {
 
 namespace {
 
-enum class Shape { Square, EmptyColumn, MoreRows, MoreColumns, Dependent, DependentMoreRows, EmptyColumnManyRows };
+enum class Shape {
+  Square,
+  EmptyColumn,
+  MoreRows,
+  MoreColumns,
+  Dependent,
+  DependentMoreRows,
+  NearlyDependentMoreRows,
+  EmptyColumnManyRows
+};
 
 struct ShapedCase {
   int rows = 0, n = 0;
@@ -235,22 +244,24 @@ struct ShapedCase {
 
 // n columns, each an entry of 1 to 2 on its own row and 1 to 3 entries of at
 // most 0.2 in rows anywhere (where a factorisation fills in most), in the
-// shape given: square; column n / 2 empty (square, or with 100 rows more);
+// shape given: square; column n / 2 empty (square, or with 700 rows more);
 // 20 rows more than columns; 20 columns more than rows (their own rows
 // taken again from the first); a column the sum of three others (square, or
-// with 20 rows more). Each
-// column's own entry outweighs the rest of it, so the columns with an own
-// row of their own have full rank, and the loose columns are known: the
-// empty one, the sum and its three, or every column past the rows (each
-// the end of a direction of its own, which the columns it reaches share).
+// with 20 rows more, or that but for 1e-8 on its own row). Each column's
+// own entry outweighs the rest of it, so the columns with an own row of
+// their own have full rank, and the loose columns are known: the empty one,
+// the sum and its three, or every column past the rows (each the end of a
+// direction of its own, which the columns it reaches share).
 ShapedCase Shaped(int n, Shape shape, std::uint64_t seed) {
   DeterminacyRandom random{seed};
   ShapedCase c;
   c.n = n;
-  c.rows = shape == Shape::EmptyColumnManyRows                             ? n + 100
-           : shape == Shape::MoreRows || shape == Shape::DependentMoreRows ? n + 20
-           : shape == Shape::MoreColumns                                   ? n - 20
-                                                                           : n;
+  const bool twentyMore =
+      shape == Shape::MoreRows || shape == Shape::DependentMoreRows || shape == Shape::NearlyDependentMoreRows;
+  c.rows = shape == Shape::EmptyColumnManyRows ? n + 700
+           : twentyMore                        ? n + 20
+           : shape == Shape::MoreColumns       ? n - 20
+                                               : n;
   std::vector<std::vector<std::pair<int, double>>> columns(static_cast<std::size_t>(n));
   for (int j = 0; j < n; ++j) {
     auto& column = columns[static_cast<std::size_t>(j)];
@@ -270,7 +281,7 @@ ShapedCase Shaped(int n, Shape shape, std::uint64_t seed) {
     for (int j = c.rows; j < n; ++j) c.loose.push_back(j);
     c.more = true;
   }
-  if (shape == Shape::Dependent || shape == Shape::DependentMoreRows) {
+  if (shape == Shape::Dependent || shape == Shape::DependentMoreRows || shape == Shape::NearlyDependentMoreRows) {
     const int d = n / 3, from[] = {n / 7, n / 2, n - 5};
     auto& sum = columns[static_cast<std::size_t>(d)];
     sum.clear();
@@ -280,6 +291,10 @@ ShapedCase Shaped(int n, Shape shape, std::uint64_t seed) {
         sum.emplace_back(entry.first, factor * entry.second);
     }
     c.loose = {n / 7, d, n / 2, n - 5};
+    if (shape == Shape::NearlyDependentMoreRows) {
+      sum.emplace_back(d, 1e-8);
+      c.loose.clear();
+    }
   }
   for (int j = 0; j < n; ++j)
     for (const auto& entry : columns[static_cast<std::size_t>(j)]) {
@@ -311,7 +326,7 @@ void Expect(const std::vector<int>& named, const ShapedCase& c) {
 
 }  // namespace
 
-// The shapes that are not square, or have an empty column, at 1,000 columns
+// The shapes that are not square, or have a dependent column, at 1,000 columns
 // with entries in rows anywhere (where a QR fills in towards whole
 // columns), each naming the columns known to be loose; and at 40 columns,
 // each verdict held against a dense decomposition too, through the sparse
@@ -328,10 +343,13 @@ TEST(Determinacy, EveryShapeNamesItsLooseColumns) {
       {"20 columns more than rows", Shape::MoreColumns},
       {"a column the sum of three others", Shape::Dependent},
       {"the same with 20 rows more", Shape::DependentMoreRows},
-      {"one column empty, 100 rows more", Shape::EmptyColumnManyRows},
+      {"one column empty, 700 rows more", Shape::EmptyColumnManyRows},
+      {"near the sum, 20 rows more: determined", Shape::NearlyDependentMoreRows},
   };
   for (const Row& row : table)
     for (int n : {40, 1000}) {
+      // How near to the loose line the sum falls is known densely only.
+      if (row.shape == Shape::NearlyDependentMoreRows && n > 40) continue;
       SCOPED_TRACE(std::string(row.what) + ", " + std::to_string(n) + " columns");
       const ShapedCase c = Shaped(n, row.shape, 4000 + static_cast<std::uint64_t>(n));
       if (n == 40) {

@@ -14,7 +14,8 @@
 //      directions are set aside too, rows where the directions' images lie
 //      get unit columns, and S is factorised again.
 //   4. Candidates: each set-aside column less the least-squares combination
-//      of the kept columns nearest it (or S's own fit, past 64 padded rows).
+//      of the kept columns nearest it (or S's own fit, past 256 padded
+//      rows).
 //   5. Judgement: the singular values of A over the candidates' span. With
 //      the kept columns cleared, A's least singular value is at least that
 //      span's least over sqrt(2).
@@ -56,9 +57,11 @@ const int kBorderRounds = 6;
 // and the columns is formed): the answer is then not shown determined.
 const std::size_t kMostCandidates = 512;
 // Padded rows up to which the set-aside columns' fits are least squares
-// (a transposed solve each); past them the fits are S's own, whose
-// candidates can show directions loose but never the columns determined.
-const std::size_t kMostPadded = 64;
+// (a transposed solve and a dense column each: 200 of them cost 0.2 to 0.4
+// of S's LU where the rows hold entries anywhere); past them the fits are
+// S's own, whose candidates can show directions loose but never the
+// columns determined.
+const std::size_t kMostPadded = 256;
 // Where S's LU meets an exact zero pivot (an exact dependence), it is
 // taken again with this share of each column's largest entry added on the
 // diagonal: inverse iteration then finds the dependence, and each test is
@@ -106,25 +109,49 @@ struct Square {
 };
 
 // Stage 1: from a maximum matching, the matched columns kept and the
-// unmatched rows padded.
+// unmatched rows padded. An entry's weight is its share of its column's
+// norm. A row matched once stays matched, so the rows are offered in the
+// order of their heaviest entry and each tries its heaviest entries first:
+// the rows left over, and the columns, are the light ones, which keeps the
+// kept columns' square well conditioned where the values allow (rows with
+// a few small entries, padded, rather than the columns' own rows).
 Square StructuralSquare(const SparseMatrix& a) {
-  std::vector<std::vector<int>> columnsOfRow(static_cast<std::size_t>(a.rows()));
-  for (Eigen::Index j = 0; j < a.cols(); ++j)
+  const std::size_t m = static_cast<std::size_t>(a.rows());
+  std::vector<std::vector<std::pair<double, int>>> weighed(m);
+  for (Eigen::Index j = 0; j < a.cols(); ++j) {
+    const double norm = a.col(j).norm();
     for (SparseMatrix::InnerIterator it(a, j); it; ++it)
-      columnsOfRow[static_cast<std::size_t>(it.row())].push_back(static_cast<int>(j));
+      weighed[static_cast<std::size_t>(it.row())].emplace_back(norm > 0.0 ? std::fabs(it.value()) / norm : 0.0,
+                                                               static_cast<int>(j));
+  }
+  std::vector<double> heaviest(m, 0.0);
+  for (std::size_t i = 0; i < m; ++i) {
+    std::stable_sort(
+        weighed[i].begin(), weighed[i].end(),
+        [](const std::pair<double, int>& x, const std::pair<double, int>& y) { return x.first > y.first; });
+    if (!weighed[i].empty()) heaviest[i] = weighed[i].front().first;
+  }
+  std::vector<int> rowAt(m);
+  for (std::size_t i = 0; i < m; ++i) rowAt[i] = static_cast<int>(i);
+  std::stable_sort(rowAt.begin(), rowAt.end(), [&heaviest](int x, int y) {
+    return heaviest[static_cast<std::size_t>(x)] > heaviest[static_cast<std::size_t>(y)];
+  });
+  std::vector<std::vector<int>> columnsOfRow(m);
+  for (std::size_t k = 0; k < m; ++k)
+    for (const auto& entry : weighed[static_cast<std::size_t>(rowAt[k])]) columnsOfRow[k].push_back(entry.second);
   const std::vector<int> matchOfColumn = MatchColumns(columnsOfRow, static_cast<int>(a.cols()));
   Square square;
   square.isKept.assign(static_cast<std::size_t>(a.cols()), 0);
-  square.isPadded.assign(static_cast<std::size_t>(a.rows()), 1);
+  square.isPadded.assign(m, 1);
   for (Eigen::Index j = 0; j < a.cols(); ++j) {
-    const int row = matchOfColumn[static_cast<std::size_t>(j)];
-    if (row < 0) continue;
+    const int place = matchOfColumn[static_cast<std::size_t>(j)];
+    if (place < 0) continue;
     square.kept.push_back(static_cast<int>(j));
     square.isKept[static_cast<std::size_t>(j)] = 1;
-    square.isPadded[static_cast<std::size_t>(row)] = 0;
+    square.isPadded[static_cast<std::size_t>(rowAt[static_cast<std::size_t>(place)])] = 0;
   }
-  for (Eigen::Index i = 0; i < a.rows(); ++i)
-    if (square.isPadded[static_cast<std::size_t>(i)]) square.padded.push_back(static_cast<int>(i));
+  for (std::size_t i = 0; i < m; ++i)
+    if (square.isPadded[i]) square.padded.push_back(static_cast<int>(i));
   return square;
 }
 
