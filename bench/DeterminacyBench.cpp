@@ -2,8 +2,8 @@
 //
 // BM_DeterminacyCheckChain: a chain of N and 4N columns (each column on its
 // own row and the next) with one column the sum of two others, so that the
-// check goes past its first test, interleaved (Interleave.h): x_size near 4
-// where the cost follows the nonzeros.
+// check goes past its first test, interleaved (Interleave.h): x_size is what
+// four times the columns cost (4 would follow the nonzeros; about 7.5).
 //
 // BM_DeterminacyCheckShape: 1,000, 4,000 and 10,000 columns, each column an
 // entry on its own row and 1 to 3 more, either in rows near it (banded) or in
