@@ -17,8 +17,8 @@
 //      of the kept columns nearest it (or S's own fit, past 256 padded
 //      rows).
 //   5. Judgement: the singular values of A over the candidates' span. With
-//      the kept columns cleared, A's least singular value is at least that
-//      span's least over sqrt(2).
+//      the kept columns cleared and least-squares fits, A's least singular
+//      value is at least that span's least over sqrt(2).
 // What none of this shows determined is decomposed densely or named loose.
 #include <Eigen/Dense>
 #include <Eigen/Sparse>
