@@ -1,13 +1,22 @@
-// What the determinacy check of an answer costs with its size: a chain of N
-// and 4N columns (each column on its own row and the next) with one column
-// the sum of two others, so that the check factorises the whole rather than
-// stopping at its first test, interleaved (Interleave.h). With the rows in no
-// relation to the factorisation's column order its reflections filled in
-// towards whole columns: x_size 39 at 600 columns. With the rows ordered,
-// about 13: the sparse QR clears a work vector of every row for each column,
-// n squared stores, 4 ms at 2,400 columns.
+// What the determinacy check of an answer costs with its size and shape.
+//
+// BM_DeterminacyCheckChain: a chain of N and 4N columns (each column on its
+// own row and the next) with one column the sum of two others, so that the
+// check goes past its first test, interleaved (Interleave.h): x_size is what
+// four times the columns cost (4 would follow the nonzeros; about 7.5).
+//
+// BM_DeterminacyCheckShape: 1,000, 4,000 and 10,000 columns, each column an
+// entry on its own row and 1 to 3 more, either in rows near it (banded) or in
+// rows anywhere (where a factorisation fills in most), in five shapes: square
+// and determined, one column empty, 20 rows more than columns and 20 columns
+// more than rows; and square with a column the sum of three others, which
+// the values alone leave loose. The square determined matrix is the
+// reference: the others should cost within about 10 times it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Interleave.h"
@@ -16,23 +25,22 @@
 namespace {
 
 struct Triplets {
-  int n = 0;
+  int rows = 0, n = 0;
   std::vector<int> rowOf, colOf;
   std::vector<double> values;
+  void Add(int i, int j, double v) {
+    rowOf.push_back(i);
+    colOf.push_back(j);
+    values.push_back(v);
+  }
 };
 
 Triplets DependentChain(int n) {
   Triplets t;
-  t.n = n;
+  t.rows = t.n = n;
   auto column = [&t, n](int j, int at) {
-    t.rowOf.push_back(j);
-    t.colOf.push_back(at);
-    t.values.push_back(1.0);
-    if (j + 1 < n) {
-      t.rowOf.push_back(j + 1);
-      t.colOf.push_back(at);
-      t.values.push_back(0.5);
-    }
+    t.Add(j, at, 1.0);
+    if (j + 1 < n) t.Add(j + 1, at, 0.5);
   };
   for (int j = 0; j < n - 1; ++j) column(j, j);
   column(n / 3, n - 1);
@@ -44,11 +52,88 @@ void BM_DeterminacyCheckChain(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const Triplets small = DependentChain(n), large = DependentChain(4 * n);
   auto check = [](const Triplets& t) {
-    benchmark::DoNotOptimize(qvhost::LooseColumns(t.n, t.n, t.rowOf, t.colOf, t.values));
+    benchmark::DoNotOptimize(qvhost::LooseColumns(t.rows, t.n, t.rowOf, t.colOf, t.values));
   };
   qvbench::Interleaved(
       state, [&] { check(small); }, [&] { check(large); }, "x_size");
 }
 BENCHMARK(BM_DeterminacyCheckChain)->Arg(600);
+
+// splitmix64: the same matrices on every platform.
+struct ShapeRandom {
+  std::uint64_t state;
+  std::uint64_t Next() {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  double Uniform(double lo, double hi) { return lo + (hi - lo) * static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+};
+
+enum Shape { kSquare, kEmptyColumn, kMoreRows, kMoreColumns, kDependent };
+const char* const kShapeNames[] = {"square", "one column empty", "20 rows more", "20 columns more",
+                                   "a column the sum of three"};
+
+// n columns in the shape given; column j's own row is j (j less the rows
+// where the columns outnumber them).
+Triplets ShapedMatrix(int n, bool banded, Shape shape) {
+  Triplets t;
+  t.n = n;
+  t.rows = shape == kMoreRows ? n + 20 : shape == kMoreColumns ? n - 20 : n;
+  ShapeRandom random{static_cast<std::uint64_t>(n) * 7 + (banded ? 1 : 0)};
+  for (int j = 0; j < n; ++j) {
+    if (shape == kEmptyColumn && j == n / 2) continue;
+    const int own = j < t.rows ? j : j - t.rows;
+    const double diagonal = random.Uniform(1.0, 2.0);
+    t.Add(own, j, random.Below(2) ? diagonal : -diagonal);
+    const int more = 1 + random.Below(3);
+    for (int k = 0; k < more; ++k) {
+      const int i = banded ? std::max(0, std::min(t.rows - 1, own - 4 + random.Below(9))) : random.Below(t.rows);
+      t.Add(i, j, random.Uniform(-1.0, 1.0));
+    }
+  }
+  if (shape == kDependent) {
+    // Column n / 3 made the sum of three others: its entries replaced.
+    const int d = n / 3;
+    std::vector<int> rowOf, colOf;
+    std::vector<double> values;
+    for (std::size_t k = 0; k < t.values.size(); ++k) {
+      const int j = t.colOf[k];
+      if (j == d) continue;
+      rowOf.push_back(t.rowOf[k]);
+      colOf.push_back(j);
+      values.push_back(t.values[k]);
+      if (j == n / 7 || j == n / 2 || j == n - 5) {
+        rowOf.push_back(t.rowOf[k]);
+        colOf.push_back(d);
+        values.push_back((j == n / 2 ? 0.5 : 1.5) * t.values[k]);
+      }
+    }
+    t.rowOf = rowOf;
+    t.colOf = colOf;
+    t.values = values;
+  }
+  return t;
+}
+
+void BM_DeterminacyCheckShape(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const bool banded = state.range(1) != 0;
+  const Shape shape = static_cast<Shape>(state.range(2));
+  const Triplets t = ShapedMatrix(n, banded, shape);
+  std::size_t loose = 0;
+  for (auto _ : state) {
+    const std::vector<int> columns = qvhost::LooseColumns(t.rows, t.n, t.rowOf, t.colOf, t.values);
+    loose = columns.size();
+    benchmark::DoNotOptimize(columns.data());
+  }
+  state.SetLabel(std::string(banded ? "banded, " : "rows anywhere, ") + kShapeNames[shape] + ", " +
+                 std::to_string(loose) + " named loose");
+}
+BENCHMARK(BM_DeterminacyCheckShape)
+    ->ArgsProduct({{1000, 4000, 10000}, {1, 0}, {kSquare, kEmptyColumn, kMoreRows, kMoreColumns, kDependent}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The determinacy check on random sparse matrices past the size where it
 // decomposes the whole densely, each verdict held against the matrix's own
-// least singular value; and an undetermined reaction case, started at an
-// answer, stopping as such.
+// least singular value; on every shape (empty columns, more rows, more
+// columns), naming the columns known to be loose; and an undetermined
+// reaction case, started at an answer, stopping as such.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -180,11 +181,10 @@ double LeastSingularValue(const SparseCase& c) {
 
 // Undetermined matrices (least singular value at most 1e-13) must be called
 // so, naming the planted columns, and determined ones (at least 1e-11) must
-// pass, at 600 to 1,200 columns. Among them those the check once called
-// determined: a pair whose difference alone is exact, on badly scaled rows,
-// where each column set aside was judged alone or by the candidate its
-// factorisation left coarse; and a dependence broken only on a row scaled
-// down to below the loose line.
+// pass, at 600 to 1,200 columns. Among them the cases that a check judging
+// each candidate alone, or by a fit short of rounding, calls determined: a
+// pair whose difference alone is exact, on badly scaled rows; and a
+// dependence broken only on a row scaled down to below the loose line.
 TEST(Determinacy, RandomSparseMatricesAgreeWithTheirSingularValues) {
   struct Row {
     const char* what;
@@ -219,6 +219,146 @@ TEST(Determinacy, RandomSparseMatricesAgreeWithTheirSingularValues) {
     ASSERT_FALSE(loose.empty()) << "least singular value " << least;
     for (int j : c.planted) EXPECT_TRUE(std::binary_search(loose.begin(), loose.end(), j)) << "column " << j;
   }
+}
+
+namespace {
+
+enum class Shape {
+  Square,
+  EmptyColumn,
+  MoreRows,
+  MoreColumns,
+  Dependent,
+  DependentMoreRows,
+  NearlyDependentMoreRows,
+  EmptyColumnManyRows
+};
+
+struct ShapedCase {
+  int rows = 0, n = 0;
+  std::vector<int> rowOf, colOf;
+  std::vector<double> values;
+  std::vector<int> loose;  // the columns named loose, by construction
+  bool more = false;       // and others besides them
+};
+
+// n columns, each an entry of 1 to 2 on its own row and 1 to 3 entries of at
+// most 0.2 in rows anywhere (where a factorisation fills in most), in the
+// shape given: square; column n / 2 empty (square, or with 700 rows more);
+// 20 rows more than columns; 20 columns more than rows (their own rows
+// taken again from the first); a column the sum of three others (square, or
+// with 20 rows more, or that but for 1e-8 on its own row). Each column's
+// own entry outweighs the rest of it, so the columns with an own row of
+// their own have full rank, and the loose columns are known: the empty one,
+// the sum and its three, or every column past the rows (each the end of a
+// direction of its own, which the columns it reaches share).
+ShapedCase Shaped(int n, Shape shape, std::uint64_t seed) {
+  DeterminacyRandom random{seed};
+  ShapedCase c;
+  c.n = n;
+  const bool twentyMore =
+      shape == Shape::MoreRows || shape == Shape::DependentMoreRows || shape == Shape::NearlyDependentMoreRows;
+  c.rows = shape == Shape::EmptyColumnManyRows ? n + 700
+           : twentyMore                        ? n + 20
+           : shape == Shape::MoreColumns       ? n - 20
+                                               : n;
+  std::vector<std::vector<std::pair<int, double>>> columns(static_cast<std::size_t>(n));
+  for (int j = 0; j < n; ++j) {
+    auto& column = columns[static_cast<std::size_t>(j)];
+    const double own = random.Uniform(1.0, 2.0);
+    column.emplace_back(j < c.rows ? j : j - c.rows, random.Below(2) ? own : -own);
+    const int more = 1 + random.Below(3);
+    for (int k = 0; k < more; ++k) {
+      const int i = random.Below(c.rows);
+      column.emplace_back(i, random.Uniform(-0.2, 0.2));
+    }
+  }
+  if (shape == Shape::EmptyColumn || shape == Shape::EmptyColumnManyRows) {
+    columns[static_cast<std::size_t>(n / 2)].clear();
+    c.loose = {n / 2};
+  }
+  if (shape == Shape::MoreColumns) {
+    for (int j = c.rows; j < n; ++j) c.loose.push_back(j);
+    c.more = true;
+  }
+  if (shape == Shape::Dependent || shape == Shape::DependentMoreRows || shape == Shape::NearlyDependentMoreRows) {
+    const int d = n / 3, from[] = {n / 7, n / 2, n - 5};
+    auto& sum = columns[static_cast<std::size_t>(d)];
+    sum.clear();
+    for (int j : from) {
+      const double factor = random.Uniform(0.5, 2.0);
+      for (const auto& entry : columns[static_cast<std::size_t>(j)])
+        sum.emplace_back(entry.first, factor * entry.second);
+    }
+    c.loose = {n / 7, d, n / 2, n - 5};
+    if (shape == Shape::NearlyDependentMoreRows) {
+      sum.emplace_back(d, 1e-8);
+      c.loose.clear();
+    }
+  }
+  for (int j = 0; j < n; ++j)
+    for (const auto& entry : columns[static_cast<std::size_t>(j)]) {
+      c.rowOf.push_back(entry.first);
+      c.colOf.push_back(j);
+      c.values.push_back(entry.second);
+    }
+  return c;
+}
+
+// The least singular value of the whole matrix, dense (0 where the columns
+// outnumber the rows).
+double DenseLeast(const ShapedCase& c) {
+  if (c.n > c.rows) return 0.0;
+  Eigen::MatrixXd dense = Eigen::MatrixXd::Zero(c.rows, c.n);
+  for (std::size_t k = 0; k < c.values.size(); ++k) dense(c.rowOf[k], c.colOf[k]) += c.values[k];
+  return Eigen::JacobiSVD<Eigen::MatrixXd>(dense).singularValues().minCoeff();
+}
+
+// The columns named: those known, or (where others share their directions)
+// at least those.
+void Expect(const std::vector<int>& named, const ShapedCase& c) {
+  if (!c.more) {
+    EXPECT_EQ(named, c.loose);
+    return;
+  }
+  for (int j : c.loose) EXPECT_TRUE(std::binary_search(named.begin(), named.end(), j)) << "column " << j;
+}
+
+}  // namespace
+
+// The shapes that are not square, or have a dependent column, at 1,000 columns
+// with entries in rows anywhere (where a QR fills in towards whole
+// columns), each naming the columns known to be loose; and at 40 columns,
+// each verdict held against a dense decomposition too, through the sparse
+// path alone (denseBlock 0) and with the dense one.
+TEST(Determinacy, EveryShapeNamesItsLooseColumns) {
+  struct Row {
+    const char* what;
+    Shape shape;
+  };
+  const std::vector<Row> table = {
+      {"square", Shape::Square},
+      {"one column empty", Shape::EmptyColumn},
+      {"20 rows more than columns", Shape::MoreRows},
+      {"20 columns more than rows", Shape::MoreColumns},
+      {"a column the sum of three others", Shape::Dependent},
+      {"the same with 20 rows more", Shape::DependentMoreRows},
+      {"one column empty, 700 rows more", Shape::EmptyColumnManyRows},
+      {"near the sum, 20 rows more: determined", Shape::NearlyDependentMoreRows},
+  };
+  for (const Row& row : table)
+    for (int n : {40, 1000}) {
+      // How near to the loose line the sum falls is known densely only.
+      if (row.shape == Shape::NearlyDependentMoreRows && n > 40) continue;
+      SCOPED_TRACE(std::string(row.what) + ", " + std::to_string(n) + " columns");
+      const ShapedCase c = Shaped(n, row.shape, 4000 + static_cast<std::uint64_t>(n));
+      if (n == 40) {
+        const double least = DenseLeast(c);
+        EXPECT_TRUE(c.loose.empty() ? least >= 1e-11 : least <= 1e-13) << least;
+        Expect(qvhost::LooseColumns(c.rows, c.n, c.rowOf, c.colOf, c.values, 0), c);
+      }
+      Expect(qvhost::LooseColumns(c.rows, c.n, c.rowOf, c.colOf, c.values), c);
+    }
 }
 
 namespace {

@@ -1,0 +1,519 @@
+// The determinacy check of an answer (LooseColumns): whether the scaled
+// Jacobian has full column rank, and otherwise which columns its loose
+// directions hold.
+//
+// Stages:
+//   1. Structure: a maximum matching of rows to columns. Columns it leaves
+//      over are set aside; rows it leaves over get a unit column each, so
+//      that the kept columns and those unit columns make a square matrix S.
+//   2. Clearing: S's sparse LU, and inverse iteration with it. The kept
+//      columns are a block of S's, so |A v| >= sigma_min(S) |v| for every v
+//      over them: where S's least direction is well clear of the loose line,
+//      the kept columns are determined (all of A, where none is set aside).
+//   3. Bordering: where it is not, the columns that carry S's least
+//      directions are set aside too, rows where the directions' images lie
+//      get unit columns, and S is factorised again.
+//   4. Candidates: each set-aside column less the least-squares combination
+//      of the kept columns nearest it (or S's own fit, past 256 padded
+//      rows).
+//   5. Judgement: the singular values of A over the candidates' span. With
+//      the kept columns cleared and least-squares fits, A's least singular
+//      value is at least that span's least over sqrt(2).
+// What none of this shows determined is decomposed densely or named loose.
+#include <Eigen/Dense>
+#include <Eigen/Sparse>
+#include <Eigen/SparseLU>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "qvhost/Solver.h"
+
+namespace qvhost {
+
+namespace {
+
+using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+
+// The singular value, on the convergence test's scales, below which a
+// direction is taken as one the equations leave free. Exact lines of answers
+// show about 1e-16 (rounding); the least value seen at a determined answer,
+// a binary with a trace of 1e-8 between its bubble and dew points, 5e-11.
+const double kLooseSingular = 1e-12;
+// A square system whose least direction, found by inverse iteration, is
+// above this is taken as clear of kLooseSingular: after three steps a least
+// value at 1e-12 would show within a thousandfold of itself, unless the
+// start were nearly orthogonal to its direction.
+const double kClear = 1e-9;
+// Inverse iterations for a least singular direction: a direction at 1e-12
+// beside one at 1e-9 gains 1e6 a step on the others.
+const int kInverseSteps = 3;
+// Least directions looked for in S in the first round of bordering (twice
+// as many each round after), and rounds before the kept columns are given
+// up as not shown determined: up to 504 columns set aside by values.
+const int kFirstDirections = 8;
+const int kBorderRounds = 6;
+// Candidate directions past which none is judged (a dense block of them
+// and the columns is formed): the answer is then not shown determined.
+const std::size_t kMostCandidates = 512;
+// Padded rows up to which the set-aside columns' fits are least squares
+// (a transposed solve and a dense column each: 200 of them cost 0.2 to 0.4
+// of S's LU where the rows hold entries anywhere); past them the fits are
+// S's own, whose candidates can show directions loose but never the
+// columns determined.
+const std::size_t kMostPadded = 256;
+// Where S's LU meets an exact zero pivot (an exact dependence), it is
+// taken again with this share of each column's largest entry added on the
+// diagonal: inverse iteration then finds the dependence, and each test is
+// made with S itself.
+const double kNudge = 0x1.0p-44;
+
+// A start for inverse iteration that no direction is orthogonal to but by
+// chance: spread values of both signs, from integers alone (no library
+// function whose last bits differ between C runtimes).
+Eigen::VectorXd SpreadVector(Eigen::Index n) {
+  Eigen::VectorXd w(n);
+  for (Eigen::Index i = 0; i < n; ++i) {
+    const unsigned long long h = (static_cast<unsigned long long>(i) + 1) * 2654435761ULL % 1000ULL;
+    w[i] = (i % 2 ? -1.0 : 1.0) * (0.5 + static_cast<double>(h) / 1000.0);
+  }
+  return w / w.norm();
+}
+
+// The matrix from its triplets (duplicates add up), without the rows that
+// hold no entry: they tell nothing of the columns.
+SparseMatrix Compressed(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
+                        const std::vector<double>& values) {
+  std::vector<int> rowPlace(static_cast<std::size_t>(std::max(rows, 0)), -1);
+  int used = 0;
+  std::vector<Eigen::Triplet<double>> entries;
+  entries.reserve(values.size());
+  for (std::size_t k = 0; k < values.size() && k < rowOf.size() && k < colOf.size(); ++k) {
+    int& place = rowPlace[static_cast<std::size_t>(rowOf[k])];
+    if (place < 0) place = used++;
+    entries.emplace_back(place, colOf[k], values[k]);
+  }
+  SparseMatrix a(used, columns);
+  a.setFromTriplets(entries.begin(), entries.end());
+  a.makeCompressed();
+  return a;
+}
+
+// The columns of A kept in S, and the rows given a unit column: S is
+// [A(:, kept) | e_i for i in padded], square.
+struct Square {
+  std::vector<int> kept;
+  std::vector<int> padded;
+  // Whether each column of A is kept, each row padded.
+  std::vector<char> isKept, isPadded;
+};
+
+// Stage 1: from a maximum matching, the matched columns kept and the
+// unmatched rows padded. An entry's weight is its share of its column's
+// norm. A row matched once stays matched, so the rows are offered in the
+// order of their heaviest entry and each tries its heaviest entries first:
+// the rows left over, and the columns, are the light ones, which keeps the
+// kept columns' square well conditioned where the values allow (rows with
+// a few small entries, padded, rather than the columns' own rows).
+Square StructuralSquare(const SparseMatrix& a) {
+  const std::size_t m = static_cast<std::size_t>(a.rows());
+  std::vector<std::vector<std::pair<double, int>>> weighed(m);
+  for (Eigen::Index j = 0; j < a.cols(); ++j) {
+    const double norm = a.col(j).norm();
+    for (SparseMatrix::InnerIterator it(a, j); it; ++it)
+      weighed[static_cast<std::size_t>(it.row())].emplace_back(norm > 0.0 ? std::fabs(it.value()) / norm : 0.0,
+                                                               static_cast<int>(j));
+  }
+  std::vector<double> heaviest(m, 0.0);
+  for (std::size_t i = 0; i < m; ++i) {
+    std::stable_sort(
+        weighed[i].begin(), weighed[i].end(),
+        [](const std::pair<double, int>& x, const std::pair<double, int>& y) { return x.first > y.first; });
+    if (!weighed[i].empty()) heaviest[i] = weighed[i].front().first;
+  }
+  std::vector<int> rowAt(m);
+  for (std::size_t i = 0; i < m; ++i) rowAt[i] = static_cast<int>(i);
+  std::stable_sort(rowAt.begin(), rowAt.end(), [&heaviest](int x, int y) {
+    return heaviest[static_cast<std::size_t>(x)] > heaviest[static_cast<std::size_t>(y)];
+  });
+  std::vector<std::vector<int>> columnsOfRow(m);
+  for (std::size_t k = 0; k < m; ++k)
+    for (const auto& entry : weighed[static_cast<std::size_t>(rowAt[k])]) columnsOfRow[k].push_back(entry.second);
+  const std::vector<int> matchOfColumn = MatchColumns(columnsOfRow, static_cast<int>(a.cols()));
+  Square square;
+  square.isKept.assign(static_cast<std::size_t>(a.cols()), 0);
+  square.isPadded.assign(m, 1);
+  for (Eigen::Index j = 0; j < a.cols(); ++j) {
+    const int place = matchOfColumn[static_cast<std::size_t>(j)];
+    if (place < 0) continue;
+    square.kept.push_back(static_cast<int>(j));
+    square.isKept[static_cast<std::size_t>(j)] = 1;
+    square.isPadded[static_cast<std::size_t>(rowAt[static_cast<std::size_t>(place)])] = 0;
+  }
+  for (std::size_t i = 0; i < m; ++i)
+    if (square.isPadded[i]) square.padded.push_back(static_cast<int>(i));
+  return square;
+}
+
+// S and its sparse LU (fill-reducing column order).
+class SquareSystem {
+ public:
+  // False where the LU fails even nudged.
+  bool Factor(const SparseMatrix& a, const Square& square) {
+    const Eigen::Index m = a.rows();
+    std::vector<Eigen::Triplet<double>> entries;
+    entries.reserve(static_cast<std::size_t>(a.nonZeros()) + square.padded.size());
+    for (std::size_t k = 0; k < square.kept.size(); ++k)
+      for (SparseMatrix::InnerIterator it(a, square.kept[k]); it; ++it)
+        entries.emplace_back(static_cast<int>(it.row()), static_cast<int>(k), it.value());
+    for (std::size_t k = 0; k < square.padded.size(); ++k)
+      entries.emplace_back(square.padded[k], static_cast<int>(square.kept.size() + k), 1.0);
+    s_ = SparseMatrix(m, m);
+    s_.setFromTriplets(entries.begin(), entries.end());
+    s_.makeCompressed();
+    lu_.compute(s_);
+    if (lu_.info() == Eigen::Success) return true;
+    for (Eigen::Index j = 0; j < m; ++j) {
+      double largest = 0.0;
+      for (SparseMatrix::InnerIterator it(s_, j); it; ++it) largest = std::max(largest, std::fabs(it.value()));
+      entries.emplace_back(static_cast<int>(j), static_cast<int>(j), kNudge * (largest > 0.0 ? largest : 1.0));
+    }
+    SparseMatrix nudged(m, m);
+    nudged.setFromTriplets(entries.begin(), entries.end());
+    nudged.makeCompressed();
+    lu_.compute(nudged);
+    return lu_.info() == Eigen::Success;
+  }
+
+  const SparseMatrix& Matrix() const { return s_; }
+  Eigen::VectorXd Solve(const Eigen::VectorXd& b) const { return lu_.solve(b); }
+  Eigen::VectorXd SolveTransposed(const Eigen::VectorXd& b) const { return lu_.transpose().solve(b); }
+
+ private:
+  SparseMatrix s_;
+  // transpose() is not const.
+  mutable Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> lu_;
+};
+
+// A least singular direction of S found by inverse iteration on S'S, away
+// from the unit directions `found` (orthogonal to each other): w, the
+// direction its image lies along (`left`, from the last transposed solve),
+// and |S w|, an upper bound of S's least value. False where a solve
+// overflows: S is too near singular to say.
+bool LeastDirection(const SquareSystem& s, const std::vector<Eigen::VectorXd>& found, Eigen::VectorXd& w,
+                    Eigen::VectorXd& left, double& estimate) {
+  auto deflate = [&found](Eigen::VectorXd& v) {
+    for (const Eigen::VectorXd& f : found) v -= f.dot(v) * f;
+  };
+  w = SpreadVector(s.Matrix().cols());
+  deflate(w);
+  w /= w.norm();
+  for (int step = 0; step < kInverseSteps; ++step) {
+    left = s.SolveTransposed(w);
+    double norm = left.norm();
+    if (!std::isfinite(norm) || norm == 0.0) return false;
+    left /= norm;
+    Eigen::VectorXd z = s.Solve(left);
+    deflate(z);
+    norm = z.norm();
+    if (!std::isfinite(norm) || norm == 0.0) return false;
+    w = z / norm;
+  }
+  estimate = (s.Matrix() * w).norm();
+  return std::isfinite(estimate);
+}
+
+// S's least directions under kClear, each away from those before, at most
+// `most`; none where S is clear. False where a solve overflows.
+bool NearlyLoose(const SquareSystem& s, int most, std::vector<Eigen::VectorXd>& right,
+                 std::vector<Eigen::VectorXd>& left) {
+  right.clear();
+  left.clear();
+  while (static_cast<int>(right.size()) < most && static_cast<Eigen::Index>(right.size()) < s.Matrix().cols()) {
+    Eigen::VectorXd w, y;
+    double estimate = 0.0;
+    if (!LeastDirection(s, right, w, y, estimate)) return false;
+    if (estimate > kClear) break;
+    right.push_back(w);
+    left.push_back(y);
+  }
+  return true;
+}
+
+// The places of up to `count` entries that a block of directions (one per
+// row of `directions`) most needs, by a column-pivoted QR of it; entries
+// that carry none of them are not taken.
+std::vector<Eigen::Index> Pivots(const Eigen::MatrixXd& directions, std::size_t count) {
+  Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(directions);
+  std::vector<Eigen::Index> places;
+  const Eigen::Index steps = std::min<Eigen::Index>(static_cast<Eigen::Index>(count), qr.rank());
+  for (Eigen::Index k = 0; k < steps; ++k) places.push_back(qr.colsPermutation().indices()[k]);
+  return places;
+}
+
+// Stage 3: the kept columns that carry S's nearly loose directions (each
+// weighed by its norm) set aside, and as many rows where their images lie
+// (not yet padded) given unit columns. False where nothing can be moved.
+bool Border(const SparseMatrix& a, Square& square, const std::vector<Eigen::VectorXd>& right,
+            const std::vector<Eigen::VectorXd>& left) {
+  const Eigen::Index count = static_cast<Eigen::Index>(right.size());
+  const Eigen::Index kept = static_cast<Eigen::Index>(square.kept.size());
+  Eigen::MatrixXd columns(count, kept);
+  for (Eigen::Index k = 0; k < kept; ++k) {
+    const double norm = a.col(square.kept[static_cast<std::size_t>(k)]).norm();
+    for (Eigen::Index d = 0; d < count; ++d) columns(d, k) = right[static_cast<std::size_t>(d)][k] * norm;
+  }
+  Eigen::MatrixXd rows = Eigen::MatrixXd::Zero(count, a.rows());
+  for (Eigen::Index d = 0; d < count; ++d)
+    for (Eigen::Index i = 0; i < a.rows(); ++i)
+      if (!square.isPadded[static_cast<std::size_t>(i)]) rows(d, i) = left[static_cast<std::size_t>(d)][i];
+  const std::vector<Eigen::Index> setAside = Pivots(columns, static_cast<std::size_t>(count));
+  const std::vector<Eigen::Index> padded = Pivots(rows, setAside.size());
+  const std::size_t moved = std::min(setAside.size(), padded.size());
+  if (moved == 0) return false;
+  for (std::size_t k = 0; k < moved; ++k) {
+    square.isKept[static_cast<std::size_t>(square.kept[static_cast<std::size_t>(setAside[k])])] = 0;
+    square.isPadded[static_cast<std::size_t>(padded[k])] = 1;
+    square.padded.push_back(static_cast<int>(padded[k]));
+  }
+  std::vector<int> stay;
+  for (int j : square.kept)
+    if (square.isKept[static_cast<std::size_t>(j)]) stay.push_back(j);
+  square.kept = stay;
+  return true;
+}
+
+// Stage 4's fits of the set-aside columns by the kept ones, from S's LU.
+// Least squares up to kMostPadded padded rows: those rows' unit columns
+// stand for what the kept columns do not reach, and their rows of S^{-T}
+// span the complement of the kept columns' range (an orthonormal basis of
+// it, `outside`), which each residual is cleared of before S's solve.
+// Otherwise S's solve alone: exact where a column depends on the kept ones
+// exactly, its residual held on the padded rows where not.
+class KeptFit {
+ public:
+  KeptFit(const SparseMatrix& a, const Square& square, const SquareSystem& s) : a_(a), square_(square), s_(s) {
+    const Eigen::Index m = a.rows(), pads = static_cast<Eigen::Index>(square.padded.size());
+    leastSquares_ = square.padded.size() <= kMostPadded;
+    if (pads == 0 || !leastSquares_) return;
+    Eigen::MatrixXd complement(m, pads);
+    for (Eigen::Index k = 0; k < pads; ++k) {
+      Eigen::VectorXd unit = Eigen::VectorXd::Zero(m);
+      unit[static_cast<Eigen::Index>(square.kept.size()) + k] = 1.0;
+      complement.col(k) = s.SolveTransposed(unit);
+    }
+    finite_ = complement.allFinite();
+    if (!finite_) return;
+    Eigen::HouseholderQR<Eigen::MatrixXd> qr(complement);
+    outside_ = qr.householderQ() * Eigen::MatrixXd::Identity(m, pads);
+  }
+
+  // Whether the fits are least squares: their residuals at right angles to
+  // the kept columns.
+  bool LeastSquares() const { return leastSquares_; }
+
+  // v less the combination of the kept columns that fits a v.
+  bool Correct(Eigen::VectorXd& v) const {
+    if (!finite_) return false;
+    Eigen::VectorXd residual = a_ * v;
+    if (outside_.cols() > 0) residual -= outside_ * (outside_.transpose() * residual);
+    const Eigen::VectorXd z = s_.Solve(residual);
+    for (std::size_t k = 0; k < square_.kept.size(); ++k) v[square_.kept[k]] -= z[static_cast<Eigen::Index>(k)];
+    return v.allFinite();
+  }
+
+ private:
+  const SparseMatrix& a_;
+  const Square& square_;
+  const SquareSystem& s_;
+  Eigen::MatrixXd outside_;
+  bool leastSquares_ = true;
+  bool finite_ = true;
+};
+
+// The columns of a's directions with singular value at most kLooseSingular
+// among those of `block`, from a dense decomposition of those columns; each
+// column weighed by its share in such a direction. Exact where the block is
+// every column; otherwise a loose direction it finds is one of the whole.
+void DenseLoose(const SparseMatrix& a, const std::vector<int>& block, std::vector<double>& weight) {
+  const std::size_t p = static_cast<std::size_t>(a.cols());
+  std::vector<Eigen::Index> blockPlace(p, -1);
+  for (std::size_t k = 0; k < block.size(); ++k)
+    blockPlace[static_cast<std::size_t>(block[k])] = static_cast<Eigen::Index>(k);
+  std::vector<Eigen::Index> rowIn(static_cast<std::size_t>(a.rows()), -1);
+  Eigen::Index held = 0;
+  for (int col : block)
+    for (SparseMatrix::InnerIterator it(a, col); it; ++it)
+      if (rowIn[static_cast<std::size_t>(it.row())] < 0) rowIn[static_cast<std::size_t>(it.row())] = held++;
+  const Eigen::Index width = static_cast<Eigen::Index>(block.size());
+  Eigen::MatrixXd dense = Eigen::MatrixXd::Zero(std::max<Eigen::Index>(held, 1), width);
+  for (int col : block)
+    for (SparseMatrix::InnerIterator it(a, col); it; ++it)
+      dense(rowIn[static_cast<std::size_t>(it.row())], blockPlace[static_cast<std::size_t>(col)]) += it.value();
+  // Fewer rows than columns: the directions past the rows' count are null,
+  // and only the full V holds them.
+  const bool wide = dense.rows() < width;
+  Eigen::JacobiSVD<Eigen::MatrixXd> svd(dense, wide ? Eigen::ComputeFullV : Eigen::ComputeThinV);
+  const Eigen::VectorXd& sigma = svd.singularValues();
+  for (Eigen::Index k = 0; k < svd.matrixV().cols(); ++k) {
+    const double value = k < sigma.size() ? sigma[k] : 0.0;
+    if (value > kLooseSingular) continue;
+    const Eigen::VectorXd v = svd.matrixV().col(k);
+    const double largest = v.cwiseAbs().maxCoeff();
+    if (!(largest > 0.0)) continue;
+    for (Eigen::Index i = 0; i < v.size(); ++i) {
+      const std::size_t j = static_cast<std::size_t>(block[static_cast<std::size_t>(i)]);
+      weight[j] = std::max(weight[j], std::fabs(v[i]) / largest);
+    }
+  }
+}
+
+// Each column's share in the direction v (over its largest entry).
+void Weigh(const Eigen::VectorXd& v, std::vector<double>& weight) {
+  const double largest = v.cwiseAbs().maxCoeff();
+  if (!(largest > 0.0)) return;
+  for (Eigen::Index j = 0; j < v.size(); ++j)
+    weight[static_cast<std::size_t>(j)] = std::max(weight[static_cast<std::size_t>(j)], std::fabs(v[j]) / largest);
+}
+
+// The columns that carry at least 1e-3 of a loose direction.
+std::vector<int> Named(const std::vector<double>& weight) {
+  std::vector<int> loose;
+  for (std::size_t j = 0; j < weight.size(); ++j)
+    if (weight[j] > 1e-3) loose.push_back(static_cast<int>(j));
+  return loose;
+}
+
+std::vector<int> AllColumns(std::size_t p) {
+  std::vector<int> all(p);
+  for (std::size_t j = 0; j < p; ++j) all[j] = static_cast<int>(j);
+  return all;
+}
+
+// What is not shown determined is not taken as determined: the whole
+// matrix decomposed where it is small; else the columns of the directions
+// in doubt decomposed where they are few, and named loose where that finds
+// nothing (or every column where no direction is left).
+std::vector<int> NotShown(const SparseMatrix& a, const std::vector<Eigen::VectorXd>& doubt, std::size_t denseBlock,
+                          std::vector<double> weight) {
+  const std::size_t p = static_cast<std::size_t>(a.cols());
+  if (p <= denseBlock) {
+    DenseLoose(a, AllColumns(p), weight);
+    return Named(weight);
+  }
+  std::vector<double> share(p, 0.0);
+  for (const Eigen::VectorXd& v : doubt) Weigh(v, share);
+  std::vector<int> involved;
+  for (std::size_t j = 0; j < p; ++j)
+    if (share[j] > 1e-14) involved.push_back(static_cast<int>(j));
+  if (!involved.empty() && involved.size() <= denseBlock) DenseLoose(a, involved, weight);
+  std::vector<int> loose = Named(weight);
+  if (loose.empty()) loose = doubt.empty() ? AllColumns(p) : Named(share);
+  return loose;
+}
+
+// S's directions as directions of a: the kept columns' part.
+std::vector<Eigen::VectorXd> OverColumns(const Square& square, Eigen::Index n,
+                                         const std::vector<Eigen::VectorXd>& directions) {
+  std::vector<Eigen::VectorXd> over;
+  for (const Eigen::VectorXd& w : directions) {
+    Eigen::VectorXd v = Eigen::VectorXd::Zero(n);
+    for (std::size_t k = 0; k < square.kept.size(); ++k) v[square.kept[k]] = w[static_cast<Eigen::Index>(k)];
+    over.push_back(v);
+  }
+  return over;
+}
+
+// Stages 1 to 3: a square whose kept columns are shown clear of the loose
+// line. False, with the directions in doubt (as a's), where none is found.
+bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::vector<Eigen::VectorXd>& doubt) {
+  square = StructuralSquare(a);
+  for (int round = 0; round < kBorderRounds; ++round) {
+    if (!s.Factor(a, square)) return false;
+    std::vector<Eigen::VectorXd> right, left;
+    if (!NearlyLoose(s, kFirstDirections << round, right, left)) return false;
+    if (right.empty()) return true;
+    doubt = OverColumns(square, a.cols(), right);
+    if (!Border(a, square, right, left)) return false;
+  }
+  return false;
+}
+
+// Stage 4: each set-aside column less the combination of the kept ones
+// that fits it (KeptFit). The first correction is as accurate as S's solve;
+// a second brings it to rounding. False where the candidates pass
+// kMostCandidates or a correction overflows; `leastSquares` says whether
+// the fits were.
+bool SetAsideCandidates(const SparseMatrix& a, const Square& square, const SquareSystem& s,
+                        std::vector<Eigen::VectorXd>& candidates, bool& leastSquares) {
+  const Eigen::Index n = a.cols();
+  std::size_t setAside = 0;
+  for (Eigen::Index j = 0; j < n; ++j) setAside += !square.isKept[static_cast<std::size_t>(j)];
+  if (setAside == 0) return true;
+  const KeptFit fit(a, square, s);
+  leastSquares = fit.LeastSquares();
+  for (Eigen::Index j = 0; j < n; ++j) {
+    if (square.isKept[static_cast<std::size_t>(j)]) continue;
+    if (candidates.size() >= kMostCandidates) return false;
+    Eigen::VectorXd v = Eigen::VectorXd::Zero(n);
+    v[j] = -1.0;
+    if (!fit.Correct(v) || !fit.Correct(v)) return false;
+    candidates.push_back(v);
+  }
+  return true;
+}
+
+// Stage 5: the candidates judged together, the singular values of a over
+// the space they span (an orthonormal basis of it, a times that basis). A
+// direction there at most kLooseSingular is one of a, whatever else a
+// holds. Where every value there is above sqrt(2) kLooseSingular, so is
+// a's least: a direction of a splits into one of the kept columns (their
+// least above kClear) and what the set-aside columns add beyond the kept
+// ones, at right angles where the fits were least squares.
+std::vector<int> Judged(const SparseMatrix& a, const std::vector<Eigen::VectorXd>& candidates, bool leastSquares,
+                        std::size_t denseBlock) {
+  const std::size_t p = static_cast<std::size_t>(a.cols());
+  const Eigen::Index n = a.cols(), count = static_cast<Eigen::Index>(candidates.size());
+  std::vector<double> weight(p, 0.0);
+  Eigen::MatrixXd block(n, count);
+  for (Eigen::Index k = 0; k < count; ++k)
+    block.col(k) = candidates[static_cast<std::size_t>(k)] / candidates[static_cast<std::size_t>(k)].norm();
+  if (!block.allFinite()) return NotShown(a, candidates, denseBlock, weight);
+  Eigen::HouseholderQR<Eigen::MatrixXd> basisQr(block);
+  const Eigen::MatrixXd basis = basisQr.householderQ() * Eigen::MatrixXd::Identity(n, count);
+  Eigen::MatrixXd image = Eigen::MatrixXd::Zero(std::max<Eigen::Index>(a.rows(), count), count);
+  image.topRows(a.rows()) = a * basis;
+  Eigen::JacobiSVD<Eigen::MatrixXd> svd(image, Eigen::ComputeThinV);
+  const Eigen::VectorXd& sigma = svd.singularValues();
+  if (!sigma.allFinite()) return NotShown(a, candidates, denseBlock, weight);
+  if (sigma[count - 1] > std::sqrt(2.0) * kLooseSingular && leastSquares) return {};
+  if (p <= denseBlock) return NotShown(a, candidates, denseBlock, weight);
+  for (Eigen::Index k = 0; k < count; ++k)
+    if (sigma[k] <= kLooseSingular) Weigh(basis * svd.matrixV().col(k), weight);
+  std::vector<int> loose = Named(weight);
+  if (loose.empty()) loose = NotShown(a, {basis * svd.matrixV().col(count - 1)}, denseBlock, weight);
+  return loose;
+}
+
+}  // namespace
+
+std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
+                              const std::vector<double>& values, std::size_t denseBlock) {
+  const std::size_t p = static_cast<std::size_t>(std::max(columns, 0));
+  if (p == 0) return {};
+  const SparseMatrix a = Compressed(rows, columns, rowOf, colOf, values);
+  // No entry anywhere: every column is loose.
+  if (a.rows() == 0) return AllColumns(p);
+  Square square;
+  SquareSystem s;
+  std::vector<Eigen::VectorXd> doubt;
+  if (!ClearedSquare(a, square, s, doubt)) return NotShown(a, doubt, denseBlock, std::vector<double>(p, 0.0));
+  std::vector<Eigen::VectorXd> candidates;
+  bool leastSquares = true;
+  if (!SetAsideCandidates(a, square, s, candidates, leastSquares))
+    return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
+  if (candidates.empty()) return {};
+  return Judged(a, candidates, leastSquares, denseBlock);
+}
+
+}  // namespace qvhost
