@@ -251,8 +251,10 @@ struct ShapedCase {
 // own entry outweighs the rest of it, so the columns with an own row of
 // their own have full rank, and the loose columns are known: the empty one,
 // the sum and its three, or every column past the rows (each the end of a
-// direction of its own, which the columns it reaches share).
-ShapedCase Shaped(int n, Shape shape, std::uint64_t seed) {
+// direction of its own, which the columns it reaches share). Wide: row 0
+// takes an entry of 0.01 in every column too, as a species' net rate does
+// over every reaction.
+ShapedCase Shaped(int n, Shape shape, std::uint64_t seed, bool wide = false) {
   DeterminacyRandom random{seed};
   ShapedCase c;
   c.n = n;
@@ -272,6 +274,7 @@ ShapedCase Shaped(int n, Shape shape, std::uint64_t seed) {
       const int i = random.Below(c.rows);
       column.emplace_back(i, random.Uniform(-0.2, 0.2));
     }
+    if (wide) column.emplace_back(0, random.Below(2) ? 0.01 : -0.01);
   }
   if (shape == Shape::EmptyColumn || shape == Shape::EmptyColumnManyRows) {
     columns[static_cast<std::size_t>(n / 2)].clear();
@@ -330,7 +333,8 @@ void Expect(const std::vector<int>& named, const ShapedCase& c) {
 // with entries in rows anywhere (where a QR fills in towards whole
 // columns), each naming the columns known to be loose; and at 40 columns,
 // each verdict held against a dense decomposition too, through the sparse
-// path alone (denseBlock 0) and with the dense one.
+// path alone (denseBlock 0) and with the dense one. At 1,000 columns again
+// with a row over every column, which the square's LU must not let fill.
 TEST(Determinacy, EveryShapeNamesItsLooseColumns) {
   struct Row {
     const char* what;
@@ -358,6 +362,10 @@ TEST(Determinacy, EveryShapeNamesItsLooseColumns) {
         Expect(qvhost::LooseColumns(c.rows, c.n, c.rowOf, c.colOf, c.values, 0), c);
       }
       Expect(qvhost::LooseColumns(c.rows, c.n, c.rowOf, c.colOf, c.values), c);
+      if (n == 40) continue;
+      SCOPED_TRACE("with a row over every column");
+      const ShapedCase w = Shaped(n, row.shape, 4000 + static_cast<std::uint64_t>(n), true);
+      Expect(qvhost::LooseColumns(w.rows, w.n, w.rowOf, w.colOf, w.values), w);
     }
 }
 

@@ -29,6 +29,8 @@
 
 #include "qvhost/Solver.h"
 
+#include "WideLu.h"
+
 namespace qvhost {
 
 namespace {
@@ -171,8 +173,8 @@ class SquareSystem {
     s_ = SparseMatrix(m, m);
     s_.setFromTriplets(entries.begin(), entries.end());
     s_.makeCompressed();
-    lu_.compute(s_);
-    if (lu_.info() == Eigen::Success) return true;
+    wide_ = HasWideRow(s_);
+    if (Compute(s_)) return true;
     for (Eigen::Index j = 0; j < m; ++j) {
       double largest = 0.0;
       for (SparseMatrix::InnerIterator it(s_, j); it; ++it) largest = std::max(largest, std::fabs(it.value()));
@@ -181,16 +183,35 @@ class SquareSystem {
     SparseMatrix nudged(m, m);
     nudged.setFromTriplets(entries.begin(), entries.end());
     nudged.makeCompressed();
-    lu_.compute(nudged);
-    return lu_.info() == Eigen::Success;
+    return Compute(nudged);
   }
 
   const SparseMatrix& Matrix() const { return s_; }
-  Eigen::VectorXd Solve(const Eigen::VectorXd& b) const { return lu_.solve(b); }
-  Eigen::VectorXd SolveTransposed(const Eigen::VectorXd& b) const { return lu_.transpose().solve(b); }
+  Eigen::VectorXd Solve(const Eigen::VectorXd& b) const {
+    if (!wide_) return lu_.solve(b);
+    Eigen::VectorXd x;
+    wideLu_.Solve(b, x);
+    return x;
+  }
+  Eigen::VectorXd SolveTransposed(const Eigen::VectorXd& b) const {
+    return wide_ ? wideLu_.SolveTransposed(b) : Eigen::VectorXd(lu_.transpose().solve(b));
+  }
 
  private:
+  // A square with wide rows (a species' net rate over every reaction) goes
+  // to WideLu, whose cost follows the nonzeros where partial pivoting fills.
+  bool Compute(const SparseMatrix& s) {
+    if (wide_) {
+      wideLu_.Analyze(s);
+      return wideLu_.Factorize(s);
+    }
+    lu_.compute(s);
+    return lu_.info() == Eigen::Success;
+  }
+
   SparseMatrix s_;
+  bool wide_ = false;
+  WideLu wideLu_;
   // transpose() is not const.
   mutable Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> lu_;
 };

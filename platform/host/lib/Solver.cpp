@@ -1,5 +1,7 @@
 #include "qvhost/Solver.h"
 
+#include "WideLu.h"
+
 #include <Eigen/Dense>
 #include <Eigen/Sparse>
 #include <Eigen/SparseCholesky>
@@ -310,11 +312,6 @@ const double kSufficient = 1e-4;
 const int kDampingTries = 40;
 // Unknowns up to which the fits' movement is learnt (a dense matrix).
 const std::size_t kCorrectionLimit = 500;
-// Entries past which a row of the system's Jacobian is wide (see StepLu).
-const std::size_t kWideRow = 100;
-// The least share of its column's largest entry at which StepLu keeps a
-// wide system's diagonal pivot.
-const double kDiagonalPivot = 0.1;
 
 // The scales of the merit that steers the solve (not of the test of
 // convergence): max(1, max over the free columns of |J(i,j)| * max(1,
@@ -356,21 +353,12 @@ bool StructurallySingular(const System& system) {
 
 // The LU of Newton's scaled system, its pattern analysed only where it
 // differs from the last one analysed: the pattern is the system's, fixed for
-// the solve, but for the fits' learnt movement.
-//
-// A row over many unknowns (a species' net rate over every reaction that
-// takes it) is dense. Chosen as a pivot by partial pivoting, it fills every
-// row below it, and the factorisation costs the square of its width. A
-// system with such rows is factored with each row moved to the diagonal
-// place of the column a maximum matching gives it, the columns ordered by
-// minimum degree on A + A' (dense rows and columns last), and the diagonal
-// pivot kept while it is at least kDiagonalPivot of its column's largest
-// entry: a cost that follows the nonzeros. Other systems keep the column
-// ordering and partial pivoting whose last bits the solves of today were
-// measured with.
+// the solve, but for the fits' learnt movement. A system with wide rows is
+// factored by WideLu; other systems keep the column ordering and partial
+// pivoting whose last bits the solves of today were measured with.
 class StepLu {
  public:
-  explicit StepLu(bool wide) : wide_(wide) { wideLu_.setPivotThreshold(kDiagonalPivot); }
+  explicit StepLu(bool wide) : wide_(wide) {}
 
   bool Factor(const SparseMatrix& a) {
     const Eigen::Index outer = a.outerSize() + 1;
@@ -382,60 +370,30 @@ class StepLu {
       outer_.assign(a.outerIndexPtr(), a.outerIndexPtr() + outer);
       inner_.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
     }
+    analysed_ = true;
     if (!wide_) {
       if (!same) lu_.analyzePattern(a);
-      analysed_ = true;
       lu_.factorize(a);
       return lu_.info() == Eigen::Success;
     }
-    if (!same) MatchRows(a);
-    const SparseMatrix placed = rowOrder_ * a;
-    if (!same) wideLu_.analyzePattern(placed);
-    analysed_ = true;
-    wideLu_.factorize(placed);
-    return wideLu_.info() == Eigen::Success;
+    if (!same) wideLu_.Analyze(a);
+    return wideLu_.Factorize(a);
   }
 
   // The solution d of a d = rhs with the last factorisation; false where
   // the solve fails.
   bool Solve(const Eigen::VectorXd& rhs, Eigen::VectorXd& d) const {
-    if (!wide_) {
-      d = lu_.solve(rhs);
-      return lu_.info() == Eigen::Success;
-    }
-    d = wideLu_.solve(rowOrder_ * rhs);
-    return wideLu_.info() == Eigen::Success;
+    if (wide_) return wideLu_.Solve(rhs, d);
+    d = lu_.solve(rhs);
+    return lu_.info() == Eigen::Success;
   }
 
  private:
-  // Each row placed at the column a maximum matching gives it; a row left
-  // unmatched (a structurally singular system) at a column left over.
-  void MatchRows(const SparseMatrix& a) {
-    const std::size_t m = static_cast<std::size_t>(a.rows()), n = static_cast<std::size_t>(a.cols());
-    std::vector<std::vector<int>> columnsOfRow(m);
-    for (Eigen::Index j = 0; j < a.outerSize(); ++j)
-      for (SparseMatrix::InnerIterator it(a, j); it; ++it)
-        columnsOfRow[static_cast<std::size_t>(it.row())].push_back(static_cast<int>(j));
-    const std::vector<int> rowOfColumn = MatchColumns(columnsOfRow, static_cast<int>(n));
-    std::vector<int> place(m, -1);
-    for (std::size_t j = 0; j < n; ++j)
-      if (rowOfColumn[j] >= 0) place[static_cast<std::size_t>(rowOfColumn[j])] = static_cast<int>(j);
-    std::size_t left = 0;
-    for (std::size_t i = 0; i < m; ++i)
-      if (place[i] < 0) {
-        while (left < n && rowOfColumn[left] >= 0) ++left;
-        place[i] = static_cast<int>(left++);
-      }
-    rowOrder_.resize(a.rows());
-    for (std::size_t i = 0; i < m; ++i) rowOrder_.indices()[static_cast<Eigen::Index>(i)] = place[i];
-  }
-
   bool wide_;
   bool analysed_ = false;
   std::vector<int> outer_, inner_;  // the pattern last analysed
   Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> lu_;
-  Eigen::SparseLU<SparseMatrix, Eigen::AMDOrdering<int>> wideLu_;
-  Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> rowOrder_;
+  WideLu wideLu_;
 };
 
 // Whether a row of the system's Jacobian has more than kWideRow entries.
