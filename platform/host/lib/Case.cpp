@@ -51,6 +51,13 @@ const char* NoSuch(Section section) { return section == Section::Set ? "no such 
 // case's.
 const std::size_t kLargestCaseFile = std::size_t(32) << 20;
 const std::size_t kDeepestNesting = 64;
+// The most objects and lists a case file holds: a case whose sizes the
+// limits accept holds a few tens of thousands.
+const std::size_t kMostContainers = 1000000;
+// The longest file name a structures section may give, and the longest
+// part of it between separators.
+const std::size_t kLongestPath = 4096;
+const std::size_t kLongestPathPart = 255;
 
 // A text as a message shows it: a NUL as \0.
 std::string Printable(const std::string& text) {
@@ -375,9 +382,11 @@ class ValuePasses {
                         first_.parent->IsAnArray(), Unchosen(system_, first_)};
         return;
       }
+      budget_.Check();
       settle();
       remaining -= landed_;
     }
+    budget_.Check();
   }
 
  private:
@@ -618,10 +627,12 @@ TextPosition PositionOf(const std::string& text, std::size_t at) {
 }
 
 // Before parsing: objects and lists nested deeper than any case needs (the
-// parser's values are destroyed and copied recursively), and numbers past
-// the range of a double, both by line and column.
+// parser's values are destroyed and copied recursively), more of them than
+// any case holds (each costs some 50 bytes of the document or more, past 20
+// times its text), and numbers past the range of a double, each by line and
+// column.
 void ScanText(const std::string& path, const std::string& text) {
-  std::size_t depth = 0;
+  std::size_t depth = 0, containers = 0;
   bool inString = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -641,6 +652,9 @@ void ScanText(const std::string& path, const std::string& text) {
     } else if (c == '{' || c == '[') {
       if (++depth > kDeepestNesting)
         throw HostError(at(i) + "objects and lists nest more than " + std::to_string(kDeepestNesting) + " levels deep");
+      if (++containers > kMostContainers)
+        throw HostError(at(i) + "the file holds more than " + std::to_string(kMostContainers) +
+                        " objects and lists, more than any case needs");
     } else if (c == '}' || c == ']') {
       if (depth > 0) --depth;
     } else if (c == '-' || (c >= '0' && c <= '9')) {
@@ -908,7 +922,24 @@ json StructuresOf(const json& document, const std::string& caseDirectory) {
   if (found == document.end()) return json();
   if (found->is_object()) return *found;
   if (!found->is_string()) Fail("structures", "needs an object, or the name of a file beside the case");
-  const std::string name = found->get<std::string>();
+  const std::string& name = found->get_ref<const std::string&>();
+  // Longer than a path or a name of a component may be (Linux's limits;
+  // other systems refuse at their own): refused before any work on it, and
+  // not quoted whole.
+  std::size_t longestPart = 0;
+  for (std::size_t start = 0; start <= name.size();) {
+    std::size_t end = name.find_first_of("/\\", start);
+    if (end == std::string::npos) end = name.size();
+    longestPart = std::max(longestPart, end - start);
+    start = end + 1;
+  }
+  if (name.size() > kLongestPath || longestPart > kLongestPathPart)
+    Fail("structures (" + name.substr(0, 40) + "...)",
+         "the file name is " + std::to_string(name.size()) + " characters long" +
+             (name.size() > kLongestPath ? ", past the " + std::to_string(kLongestPath) + " a path may have"
+                                         : ", with a part past the " + std::to_string(kLongestPathPart) +
+                                               " characters a file or directory name may have") +
+             ": give the name of a file beside the case");
   const std::string place = "structures (" + name + ")";
   if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos)
     Fail(place, "needs a file name relative to the case's directory");
@@ -1204,6 +1235,7 @@ void SetUpSteps(System& system, const json& document, const std::string& name, c
       budget.CountSetting(*global, item.value(), {item.key()}, place);
       AssignUser(*global, ToValue(item.value(), place), place);
     }
+    budget.Check();
   }
   // The settings first, settled, since they decide sizes and bounds; then
   // the values.
