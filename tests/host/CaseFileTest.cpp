@@ -121,4 +121,64 @@ TEST(CaseFile, AStructuresFileIsTakenFromBesideTheRealCase) {
   EXPECT_EQ(qvhost::CaseDirectoryOf("case-nowhere.json"), "");
 }
 
+// What the reader and the structures section refuse before any work: a
+// structures file name longer than the system allows (32 MiB of "a/" took
+// half a minute and 2.8 GB, then "File name too long"), quoted short; a
+// structures file that holds a whole case, told apart; an empty RXNSET,
+// named; and more objects and lists than any case holds (32 MiB of nested
+// lists took 1.1 GB). A case file mistyped in letter case is named; one
+// whose name is far is not ("GOOD.JSON" is not near "loop.json").
+TEST(CaseFile, WhatIsRefusedBeforeAnyWorkSaysWhy) {
+  const qvtest::ScratchTree s("qv-case-refused-");
+  json gas = ExampleCase("reaction-gas-reactor.json");
+  s.Write("real/whole.json", gas.dump());
+  json usingWhole = gas;
+  usingWhole["structures"] = "whole.json";
+  json longName = gas;
+  std::string name;
+  for (int i = 0; i < 3000; ++i) name += "a/";
+  longName["structures"] = name + "s.json";
+  json longPart = gas;
+  longPart["structures"] = std::string(300, 'b') + ".json";
+  json noReaction = gas;
+  noReaction["structures"] = ExampleCase("shared/methanol-reactions.json");
+  noReaction["structures"]["IRXNCFG"]["set"]["RXNSET"] = json::array();
+  const std::string directory = s.Path("real");
+  EXPECT_EQ(CaseFileError(usingWhole, directory),
+            "case: structures (whole.json): looks like a whole case file (it gives \"model\"), not an object of "
+            "structures: give a file that holds only the structures, each a name with its \"class\", as the case's "
+            "\"structures\" object does");
+  EXPECT_EQ(CaseFileError(longName, directory),
+            "case: structures (a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/...): the file name is 6006 characters long, "
+            "past the 4096 a path may have: give the name of a file beside the case");
+  EXPECT_EQ(CaseFileError(longPart, directory),
+            "case: structures (bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb...): the file name is 305 characters long, "
+            "with a part past the 255 characters a file or directory name may have: give the name of a file beside "
+            "the case");
+  EXPECT_EQ(CaseFileError(noReaction, directory),
+            "case: structures.IRXNCFG.set.RXNSET: names no reaction: a reaction configuration needs one at least (the "
+            "reactor's phases are those of its reactions)");
+
+  std::string lists = "{\"model\": \"PROPS_FLASH2\", \"fix\": {\"T\": [";
+  for (int i = 0; i < 500001; ++i) lists += i ? ",[[]]" : "[[]]";
+  s.Write("real/lists.json", lists + "]}}");
+  auto readError = [&](const std::string& file) {
+    try {
+      qvhost::ReadCase(s.Path(file));
+    } catch (const qvhost::HostError& error) {
+      return std::string(error.what());
+    }
+    return std::string();
+  };
+  EXPECT_EQ(readError("real/lists.json"), "case: " + s.Path("real/lists.json") +
+                                              ": line 1, column 2500032: the file holds more than 1000000 objects "
+                                              "and lists, more than any case needs");
+  s.Write("real/loop.json", "{}");
+  const std::string missing = readError("real/GOOD.JSON");
+  EXPECT_EQ(missing.find("did you mean"), std::string::npos) << missing;
+  EXPECT_NE(
+      readError("real/LOOP.JSON").find("; did you mean loop.json? (file names are compared in their letter case)"),
+      std::string::npos);
+}
+
 }  // namespace

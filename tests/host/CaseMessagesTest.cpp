@@ -13,6 +13,7 @@
 #include "qvcompat/Platform.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
+#include "qvhost/Solver.h"
 #include "qvhost/System.h"
 #include "support/Harness.h"
 #include "support/ScratchTree.h"
@@ -77,6 +78,9 @@ TEST(CaseMessages, KeysAndPathsNameWhatThereIs) {
        "case: unknown key \"SET\": the case's keys are written in lower case; did you mean set?"},
       {"xyz", With(vapour, {{"xyz", 1}}), "case: unknown key \"xyz\" " + keys},
       {"fixed", With(vapour, {{"fixed", json::object()}}), "case: unknown key \"fixed\"; did you mean fix?"},
+      // Held within component_options, but a third of it: another thing.
+      {"options", With(vapour, {{"options", json::object()}}),
+       "case: unknown key \"options\": a model's settings go under \"set\", its fixed values under \"fix\" " + keys},
       {"an unknown first step", With(vapour, {{"fix", {{"FOO.BAR", 1.0}}}}),
        "case: fix.FOO: no such variable (the model holds the objects GLOBALPROPMODE, Y, SFLOWC)"},
       {"a near first step", With(vapour, {{"fix", {{"YY.BAR", 1.0}}}}),
@@ -91,8 +95,8 @@ TEST(CaseMessages, KeysAndPathsNameWhatThereIs) {
 TEST(CaseMessages, APartNamedAsTheModelNamesItsHolders) {
   const std::string flash2 =
       "case: model: PROPS_FLASH2_EXT is a part of another model, not one a case runs by itself (it reaches EFFTYPE, "
-      "HL, HV, LF, MWV, P and 5 more of the model that holds it): no model of the library holds it (qvhost list "
-      "names the models)";
+      "HL, HV, LF, MWV, P and 5 more of the model that holds it): no model of the library holds it; run "
+      "PROPS_FLASH2 in its place, a model that owns what it reaches";
   ExpectMessages({
       {"a flash of an enclosing model's stream",
        With(Example("flash2-hydrocarbons-tp.json"), {{"model", "PROPS_FLASH2_EXT"}}), flash2},
@@ -108,6 +112,20 @@ TEST(CaseMessages, APartNamedAsTheModelNamesItsHolders) {
        "CLSDIST, DRVFORCE, DRVFORCETERM, DRVFORCETERMREV, HOLDUP and 16 more of the model that holds it): "
        "KORRXNDISTUNION as POWERLAW holds it; run KORRXNCONTAINER, which holds it further in"},
   });
+  // Parts that reach nothing (a class a holder declares, and its bases) name
+  // the holder and the class to choose there: a base the library derives a
+  // class from holds none of the reactions.
+  qvhost::System system(qvtest::Library());
+  EXPECT_EQ(qvhost::PartOfAnotherModel(system, "KORRXNCFGMODEL"),
+            "KORRXNCFGMODEL is a part of another model, not one a case runs by itself: KORRXNCONTAINER as "
+            "IRXNCFGMODEL holds it; run KORRXNCONTAINER with \"choose\": {\"IRXNCFGMODEL\": \"KORRXNCFGMODEL\"}");
+  EXPECT_EQ(qvhost::PartOfAnotherModel(system, "korrxnbasemodel"),
+            "KORRXNBASEMODEL is a part of another model, not one a case runs by itself: KORRXNCONTAINER as IRXNMODEL "
+            "holds it; run KORRXNCONTAINER with \"choose\": {\"IRXNMODEL\": \"KORRXNMODEL\"}, KORRXNMODEL being the "
+            "library's class derived from it");
+  EXPECT_NE(qvhost::PartOfAnotherModel(system, "KORRXNBASECFGMODEL")
+                .find("run KORRXNCONTAINER with \"choose\": {\"IRXNCFGMODEL\": \"KORRXNCFGMODEL\"}"),
+            std::string::npos);
   // A model the caller names (a test's stage around the flash) is taken as
   // given: what fails is what the set-up meets.
   const std::string given = SetUpMessage(Example("flash2-hydrocarbons-tp.json"), "", "PROPS_FLASH2_EXT");
@@ -192,6 +210,26 @@ TEST(CaseMessages, AStructuresFileThatIsNoFileSaysWhatItIs) {
     const std::string path = s.Path(row.casePath);
     EXPECT_EQ(SetUpMessage(qvhost::ReadCase(path), qvhost::CaseDirectoryOf(path)), row.says);
   }
+}
+
+// A dew point given X where it takes Y (and a bubble point the mirror):
+// the equation left with only fixed variables names them, and the array of
+// unknowns to fix in their place.
+TEST(CaseMessages, AFixedArrayInPlaceOfAnotherNamesBoth) {
+  auto swapped = [](const std::string& name, const char* given, const char* taken) {
+    json document = Example(name);
+    document["fix"][taken] = document["fix"][given];
+    document["fix"].erase(given);
+    document["guess"].erase(taken);
+    qvhost::System system(qvtest::Library());
+    qvhost::SetUpCase(system, document);
+    system.Build();
+    return qvhost::SolveNewton(system).message;
+  };
+  EXPECT_EQ(swapped("dew2-hydrocarbons.json", "Y", "X"),
+            "the Jacobian is structurally singular: no unknown appears in Equilibrium2 (row 3), which uses only the "
+            "fixed X.BENZENE, X.TOLUENE, X.N-HEXANE: fix Y in place of X; no equation is left to determine T");
+  EXPECT_NE(swapped("bub2-hydrocarbons.json", "X", "Y").find("fix X in place of Y"), std::string::npos);
 }
 
 }  // namespace

@@ -237,8 +237,8 @@ TEST(CaseSize, EachRefusalNamesItsCause) {
       {"an unknown global", with(selector, {{"globals", {{"NOSUCH", 5000}}}}),
        "case: globals.NOSUCH: no such global parameter"},
       {"an unknown setting", with(selector, {{"set", {{"NOSUCH", 5000.0}}}}), "case: set.NOSUCH: no such property"},
-      {"a float size in a reaction configuration", Reactions({{"NCONCTYPE", 99999.0}}),
-       "case: structures.IRXNCFG.set.NCONCTYPE: asks for 99999.0: the sizes of a case"},
+      {"a float size in a reaction configuration", Reactions({{"NCLS", 99999.0}}),
+       "case: structures.IRXNCFG.set.NCLS: asks for 99999.0: the sizes of a case"},
       {"unknown component names", with(Flash(), {{"components", Numbered("NOSUCH", 20000)}}),
        "case: components: unknown component NOSUCH0; the routines know"},
       {"a component twice", with(Flash(), {{"components", {"BENZENE", "TOLUENE", "benzene"}}}),
@@ -303,7 +303,7 @@ TEST(CaseSize, ProductsOfSizesAreRefusedNamingTheLargest) {
   const Row rows[] = {
       {"640 reactions, IMAXCFGS 1000", configurations(640, 1000),
        "case: set.IMAXCFGS: IMAXCFGS of 1000 configuration models over 640 reactions (2582000 elements) contributes "
-       "most of the 2607600 elements (unknowns, equations and Jacobian entries, at most) the case would create, past "
+       "most of the 2607970 elements (unknowns, equations and Jacobian entries, at most) the case would create, past "
        "the limit of 200000"},
       {"2560 reactions, IMAXCFGS 4000", configurations(2560, 4000),
        "case: set.IMAXCFGS: IMAXCFGS of 4000 configuration models over 2560 reactions"},
@@ -341,13 +341,96 @@ TEST(CaseSize, ProductsOfSizesAreRefusedNamingTheLargest) {
   EXPECT_EQ(many.rfind("case: structures.IRXNCFG.set.RXNPARAM.R1.LHHW.1.NADSTERM: NADSTERM of 440 ", 0), 0u) << many;
 }
 
-// A chain near the largest the sizes allow is still set up, and the sizes' own
-// limit names the largest size (RXNSET), not the reaction's setting that
-// crossed it.
+// A chain near the largest the limits allow is still set up, and the next
+// is refused naming RXNSET. The sizes' own limit names the largest size, not
+// the setting that crossed it, with the total of every setting the pass gave
+// (the total just past the limit, 10001, told nothing).
 TEST(CaseSize, TheLargestChainStaysAcceptedAndTheNextNamesRxnset) {
   EXPECT_EQ(SetUpError(ReactionChain(4500)), "");
   const std::string error = SetUpError(ReactionChain(4540));
-  EXPECT_EQ(error.rfind("case: structures.IRXNCFG.set.RXNSET: asks for 4540: the sizes of a case", 0), 0u) << error;
+  EXPECT_EQ(error.rfind("case: structures.IRXNCFG.set.RXNSET: RXNSET of 4540 reactions (181600 elements)", 0), 0u)
+      << error;
+  json sizes = ReactionChain(10);
+  sizes["structures"]["IRXNCFG"]["set"]["NCLS"] = 7000;
+  sizes["structures"]["IRXNCFG"]["set"]["NRXN"] = 3000;
+  const std::string total = SetUpError(sizes);
+  EXPECT_EQ(total.rfind("case: structures.IRXNCFG.set.NCLS: asks for 7000: the sizes of a case", 0), 0u) << total;
+  EXPECT_NE(total.find(" total 10022, past the limit of 10000"), std::string::npos) << total;
+}
+
+// Concentration types multiply the components (each type converts every
+// component's fraction, on a basis that may take each coefficient from
+// every fraction): counted before anything is made, refused naming
+// NCONCTYPE. The cases that took 12 to 18 s and 1 GB are refused at once.
+TEST(CaseSize, ConcentrationTypesCountWithTheirComponents) {
+  auto types = [](int reactions, int n, int components) {
+    json document = ReactionChain(reactions);
+    json names = document["components"];
+    for (const char* more :
+         {"ACETIC-ACID", "ETHYL-ACETATE", "NITROGEN", "OXYGEN", "HYDROGEN", "CARBON-MONOXIDE", "CARBON-DIOXIDE"})
+      if (static_cast<int>(names.size()) < components) names.push_back(more);
+    document["components"] = names;
+    document["structures"]["IRXNCFG"]["set"]["NCONCTYPE"] = n;
+    return document;
+  };
+  struct Row {
+    const char* what;
+    json document;
+    std::string says;
+  };
+  const Row rows[] = {
+      {"9900 types of 17 components, one reaction", types(1, 9900, 17),
+       "case: structures.IRXNCFG.set.NCONCTYPE: NCONCTYPE of 9900 concentration types over 17 components (8514000 "
+       "elements) contributes most of the 8514094 elements"},
+      {"9000 types of 17 components, 10 reactions", types(10, 9000, 17),
+       "case: structures.IRXNCFG.set.NCONCTYPE: NCONCTYPE of 9000 concentration types over 17 components"},
+      // 10 + 16 per component + twice their square: 370 a type of 10.
+      {"one type past the limit", types(1, 541, 10),
+       "case: structures.IRXNCFG.set.NCONCTYPE: NCONCTYPE of 541 concentration types over 10 components (200170 "
+       "elements) contributes most of the 200236 elements"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string error = SetUpError(row.document);
+    EXPECT_EQ(error.rfind(row.says, 0), 0u) << error.substr(0, 400);
+    EXPECT_EQ(QV_Host::Instance().FindStructure("IRXNCFG"), nullptr);
+  }
+}
+
+// A setting that sizes arrays, below its least value, is refused naming the
+// setting and that value (NSIGNAL -5 solved for no signal at all, and with
+// SELSIG fixed was refused for SELSIG's bounds [1, -5]).
+TEST(CaseSize, SizesBelowTheirLeastValueAreRefused) {
+  const json selector = {{"model", "SIGNALSELECTOR"}};
+  auto with = [](json document, const json& change) {
+    document.merge_patch(change);
+    return document;
+  };
+  json noConfiguration = ReactionChain(1);
+  noConfiguration["set"]["IMAXCFGS"] = 0;
+  const struct {
+    const char* what;
+    json document;
+    std::string says;
+  } rows[] = {
+      {"no signals", with(selector, {{"set", {{"NSIGNAL", 0}}}}),
+       "case: set.NSIGNAL: asks for 0: NSIGNAL sizes arrays and takes at least 1"},
+      {"a negative count", with(selector, {{"set", {{"NSIGNAL", -3}}}}),
+       "case: set.NSIGNAL: asks for -3: NSIGNAL sizes arrays and takes at least 1"},
+      {"with SELSIG fixed", with(selector, {{"set", {{"NSIGNAL", -5}}}, {"fix", {{"SELSIG", 1.0}}}}),
+       "case: set.NSIGNAL: asks for -5: NSIGNAL sizes arrays and takes at least 1"},
+      {"a negative float", with(selector, {{"set", {{"nsignal", -5.0}}}}),
+       "case: set.nsignal: asks for -5.0: nsignal sizes arrays and takes at least 1"},
+      {"no configuration model", noConfiguration,
+       "case: set.IMAXCFGS: asks for 0: IMAXCFGS sizes arrays and takes at least 1"},
+      {"a negative count in a structure", Reactions({{"NCONCTYPE", -1}}),
+       "case: structures.IRXNCFG.set.NCONCTYPE: asks for -1: NCONCTYPE sizes arrays and takes at least 0"},
+      {"one signal", with(selector, {{"set", {{"NSIGNAL", 1}}}}), ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(SetUpError(row.document), row.says);
+  }
 }
 
 // A whole-valued float is the integer it equals; a list counts its members.

@@ -777,8 +777,8 @@ TEST_F(QvHostTest, ErrorsGiveOneLineAndAFailureStatus) {
        "case: structures.IRXNCFG: unknown structure class KORRXNCF; did you mean KORRXNCFG?"},
       // A part is run inside the model that holds it.
       {{"run", CaseFile(R"({"model": "KORRXNCFGMODEL", "components": ["WATER"]})")},
-       "the model KORRXNCFGMODEL has no equations under these options: it is a part of another model (qvhost list "
-       "names it under \"parts\"); run the model that holds it"},
+       "case: model: KORRXNCFGMODEL is a part of another model, not one a case runs by itself: KORRXNCONTAINER as "
+       "IRXNCFGMODEL holds it; run KORRXNCONTAINER with \"choose\": {\"IRXNCFGMODEL\": \"KORRXNCFGMODEL\"}"},
       // The tolerance alone would change nothing.
       {{"run", Example("signal-selector.json"), "--tolerance", "1e-3"},
        "qvhost: --tolerance is the Jacobian check's tolerance: give it with --check-jacobian"},

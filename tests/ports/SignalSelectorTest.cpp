@@ -114,9 +114,7 @@ json Case(int n, double selsig) {
 }
 
 TEST(SignalSelectorProtocol, HoldsForEveryCount) {
-  qvtest::ExpectProtocol(
-      "SIGNALSELECTOR",
-      {json::object(), Case(1, 1.0), Case(3, 2.3), Case(3, 2.5), Case(4, 4.0), {{"set", {{"NSIGNAL", 0}}}}});
+  qvtest::ExpectProtocol("SIGNALSELECTOR", {json::object(), Case(1, 1.0), Case(3, 2.3), Case(3, 2.5), Case(4, 4.0)});
 }
 
 TEST(SignalSelectorProtocol, DefaultsGiveThreeEquationsNamedByTheirSites) {

@@ -53,6 +53,13 @@ const char* NoSuch(Section section) { return section == Section::Set ? "no such 
 // case's.
 const std::size_t kLargestCaseFile = std::size_t(32) << 20;
 const std::size_t kDeepestNesting = 64;
+// The most objects and lists a case file holds: a case whose sizes the
+// limits accept holds a few tens of thousands.
+const std::size_t kMostContainers = 1000000;
+// The longest file name a structures section may give, and the longest
+// part of it between separators.
+const std::size_t kLongestPath = 4096;
+const std::size_t kLongestPathPart = 255;
 
 // A text as a message shows it: a NUL as \0.
 std::string Printable(const std::string& text) {
@@ -378,9 +385,11 @@ class ValuePasses {
                         first_.parent->IsAnArray(), Unchosen(system_, first_)};
         return;
       }
+      budget_.Check();
       settle();
       remaining -= landed_;
     }
+    budget_.Check();
   }
 
  private:
@@ -622,10 +631,12 @@ TextPosition PositionOf(const std::string& text, std::size_t at) {
 }
 
 // Before parsing: objects and lists nested deeper than any case needs (the
-// parser's values are destroyed and copied recursively), and numbers past
-// the range of a double, both by line and column.
+// parser's values are destroyed and copied recursively), more of them than
+// any case holds (each costs some 50 bytes of the document or more, past 20
+// times its text), and numbers past the range of a double, each by line and
+// column.
 void ScanText(const std::string& path, const std::string& text) {
-  std::size_t depth = 0;
+  std::size_t depth = 0, containers = 0;
   bool inString = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -645,6 +656,9 @@ void ScanText(const std::string& path, const std::string& text) {
     } else if (c == '{' || c == '[') {
       if (++depth > kDeepestNesting)
         throw HostError(at(i) + "objects and lists nest more than " + std::to_string(kDeepestNesting) + " levels deep");
+      if (++containers > kMostContainers)
+        throw HostError(at(i) + "the file holds more than " + std::to_string(kMostContainers) +
+                        " objects and lists, more than any case needs");
     } else if (c == '}' || c == ']') {
       if (depth > 0) --depth;
     } else if (c == '-' || (c >= '0' && c <= '9')) {
@@ -750,6 +764,33 @@ class CaseBuilder {
 
 }  // namespace
 
+namespace {
+
+// A case file near the name given: one that differs only in letter case
+// (file names are compared as written), else one whose name before its
+// extension is near the one given ("GOOD.JSON" is not near "loop.json").
+std::string NearFile(const std::string& given, const std::vector<std::string>& files) {
+  for (const std::string& file : files)
+    if (Folded(file) == Folded(given))
+      return "; did you mean " + file + "? (file names are compared in their letter case)";
+  auto stem = [](const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  };
+  std::vector<std::string> stems;
+  for (const std::string& file : files) stems.push_back(stem(file));
+  std::vector<std::string> near;
+  for (const std::string& name : NearNames(stem(given), stems))
+    for (std::size_t i = 0; i < files.size(); ++i)
+      if (stems[i] == name && std::find(near.begin(), near.end(), files[i]) == near.end()) near.push_back(files[i]);
+  if (near.empty()) return "";
+  std::string text = "; did you mean ";
+  for (std::size_t i = 0; i < near.size(); ++i) text += (i == 0 ? "" : i + 1 == near.size() ? " or " : ", ") + near[i];
+  return text + "?";
+}
+
+}  // namespace
+
 json ReadCase(const std::string& path) {
   std::string text, error;
   if (!qvcompat::ReadRegularFile(path.c_str(), kLargestCaseFile, &text, &error)) {
@@ -762,7 +803,7 @@ json ReadCase(const std::string& path) {
       for (std::filesystem::directory_iterator it(directory, failed), end; !failed && it != end; it.increment(failed))
         if (it->path().extension() == ".json") files.push_back(it->path().filename().string());
     std::sort(files.begin(), files.end());
-    throw HostError("case: " + error + DidYouMean(given.filename().string(), files));
+    throw HostError("case: " + error + NearFile(given.filename().string(), files));
   }
   ScanText(path, text);
   CaseBuilder builder(path, text);
@@ -886,7 +927,24 @@ json StructuresOf(const json& document, const std::string& caseDirectory) {
   if (found == document.end()) return json();
   if (found->is_object()) return *found;
   if (!found->is_string()) Fail("structures", "needs an object, or the name of a file beside the case");
-  const std::string name = found->get<std::string>();
+  const std::string& name = found->get_ref<const std::string&>();
+  // Longer than a path or a name of a component may be (Linux's limits;
+  // other systems refuse at their own): refused before any work on it, and
+  // not quoted whole.
+  std::size_t longestPart = 0;
+  for (std::size_t start = 0; start <= name.size();) {
+    std::size_t end = name.find_first_of("/\\", start);
+    if (end == std::string::npos) end = name.size();
+    longestPart = std::max(longestPart, end - start);
+    start = end + 1;
+  }
+  if (name.size() > kLongestPath || longestPart > kLongestPathPart)
+    Fail("structures (" + name.substr(0, 40) + "...)",
+         "the file name is " + std::to_string(name.size()) + " characters long" +
+             (name.size() > kLongestPath ? ", past the " + std::to_string(kLongestPath) + " a path may have"
+                                         : ", with a part past the " + std::to_string(kLongestPathPart) +
+                                               " characters a file or directory name may have") +
+             ": give the name of a file beside the case");
   const std::string place = "structures (" + name + ")";
   if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos)
     Fail(place, "needs a file name relative to the case's directory");
@@ -907,6 +965,12 @@ json StructuresOf(const json& document, const std::string& caseDirectory) {
   if (!qvcompat::ResolveBelow(caseDirectory, name, &path, &error)) Fail(place, error);
   json file = ReadCase(path);
   if (!file.is_object()) Fail(place, "needs an object of structures");
+  // A case's own keys, whose values are no structures: the file is a case.
+  for (const char* key : {"model", "structures", "components"})
+    if (file.contains(key) && !(file[key].is_object() && file[key].contains("class")))
+      Fail(place, std::string("looks like a whole case file (it gives \"") + key +
+                      "\"), not an object of structures: give a file that holds only the structures, each a name " +
+                      "with its \"class\", as the case's \"structures\" object does");
   return file;
 }
 
@@ -957,9 +1021,10 @@ class PartHolders {
 
   // Empty unless `name` reaches an enclosing model's properties, which
   // asks only the class itself: the library's other classes are read only
-  // for a part.
-  std::string Cause(const std::string& name) {
-    if (!system_.IsPartClass(name)) return "";
+  // for a part. `known` where the caller knows it to be one (a class a
+  // holder declares, which reaches nothing).
+  std::string Cause(const std::string& name, bool known = false) {
+    if (!known && !system_.IsPartClass(name)) return "";
     ReadClasses(name);
     std::string text = name + " is a part of another model, not one a case runs by itself";
     QV_ModelType* part = Made(name);
@@ -972,9 +1037,18 @@ class PartHolders {
     std::vector<const Slot*> direct;
     for (const Slot& slot : slots_)
       if (Holds(slot, name)) direct.push_back(&slot);
-    if (direct.empty())
-      return text + (listed_ ? ": no model of the library holds it" : ": run the model that holds it") +
-             " (qvhost list names the models)";
+    if (direct.empty()) {
+      if (!listed_) return text + ": run the model that holds it (qvhost list names the models)";
+      // Held by a model of the user's own: the library's models that own,
+      // each as a property of its own, everything the part reaches run the
+      // same by themselves.
+      const std::vector<std::string> owners = Owners(name, reached);
+      text += ": no model of the library holds it";
+      if (owners.empty()) return text + " (qvhost list names the models)";
+      return text + "; run " + owners.front() +
+             (owners.size() == 1 ? "" : " (or " + NameSome({owners.begin() + 1, owners.end()}, 3) + ")") +
+             " in its place, a model that owns what it reaches";
+    }
     std::vector<std::string> shown;
     for (const Slot* slot : direct) shown.push_back(slot->owner + " as " + slot->property);
     text += ": " + NameSome(shown, 4) + (direct.size() == 1 ? " holds it" : " hold it");
@@ -993,9 +1067,17 @@ class PartHolders {
       frontier.swap(next);
     }
     if (runnable.empty()) return text + ", and no model a case runs holds that";
-    if (direct.size() == 1 && direct.front()->chosen && !isPart(direct.front()->owner))
+    if (direct.size() == 1 && direct.front()->chosen && !isPart(direct.front()->owner)) {
+      // A base class the holder declares: what runs there is the class the
+      // library derives from it (a base of the reaction models holds none).
+      std::vector<std::string> derived;
+      const std::string id = part != nullptr ? part->QV_DefaultDESCRIPTION() : name;
+      for (const std::string& c : classes_)
+        if (c != name && Made(c) != nullptr && Made(c)->ContainerDerivesFrom(id.c_str())) derived.push_back(c);
       return text + "; run " + direct.front()->owner + " with \"choose\": {\"" + direct.front()->property + "\": \"" +
-             name + "\"}";
+             (derived.empty() ? name : derived.front()) + "\"}" +
+             (derived.empty() ? "" : ", " + derived.front() + " being the library's class derived from it");
+    }
     return text + "; run " + NameSome(runnable, 4) + (runnable.size() == 1 ? ", which holds" : ", which hold") +
            " it further in";
   }
@@ -1007,6 +1089,29 @@ class PartHolders {
     std::string owner, property, held;
     bool chosen;
   };
+
+  // The library's models, not parts, that own a property of each name in
+  // `reached`; only those whose names begin the part's where there are any
+  // ("PROPS_FLASH2" of "PROPS_FLASH2_EXT").
+  std::vector<std::string> Owners(const std::string& name, const std::vector<std::string>& reached) {
+    if (reached.empty()) return {};
+    const std::vector<std::string> parts = system_.PartClasses(classes_);
+    std::vector<std::string> owners;
+    for (const std::string& c : classes_) {
+      if (c == name || std::find(parts.begin(), parts.end(), c) != parts.end()) continue;
+      QV_ModelType* model = Made(c);
+      bool all = model != nullptr;
+      for (const std::string& property : reached) {
+        QV_Containable* own = all ? model->FindProperty(property.c_str()) : nullptr;
+        all = own != nullptr && dynamic_cast<QV_ExternalBase*>(own) == nullptr;
+      }
+      if (all) owners.push_back(c);
+    }
+    std::vector<std::string> named;
+    for (const std::string& c : owners)
+      if (name.compare(0, c.size(), c) == 0) named.push_back(c);
+    return named.empty() ? owners : named;
+  }
 
   // The library's classes. The system keeps its library's path to itself:
   // the export table read is that of the model library in the directory of
@@ -1135,6 +1240,7 @@ void SetUpSteps(System& system, const json& document, const std::string& name, c
       budget.CountSetting(*global, item.value(), {item.key()}, place);
       AssignUser(*global, ToValue(item.value(), place), place);
     }
+    budget.Check();
   }
   // The settings first, settled, since they decide sizes and bounds; then
   // the values.
@@ -1188,6 +1294,10 @@ void CheckComponentNames(const json& document) {
   });
 }
 
+std::string PartOfAnotherModel(System& system, const std::string& name) {
+  return PartHolders(system).Cause(ClassName(system, name), true);
+}
+
 namespace {
 // Sets the system up from the case for the model `name`.
 void SetUpModel(System& system, const json& document, const std::string& name, const std::string& caseDirectory);
@@ -1210,7 +1320,11 @@ void SetUpCase(System& system, const json& document, const std::string& model, c
                       "\": the case's keys are written in lower case; did you mean " + otherCase + "?");
     const std::vector<std::string> keys(std::begin(kKeys), std::end(kKeys));
     const std::string near = DidYouMean(item.key(), keys);
+    // What other tools call the model's settings.
+    const bool settings = Folded(item.key()) == "options" || Folded(item.key()) == "settings" ||
+                          Folded(item.key()) == "parameters" || Folded(item.key()) == "params";
     throw HostError("case: unknown key \"" + item.key() + "\"" +
+                    (settings ? ": a model's settings go under \"set\", its fixed values under \"fix\"" : "") +
                     (near.empty() ? " (a case's keys are " + NameSome(keys, keys.size()) + ")" : near));
   }
   std::string name = model;

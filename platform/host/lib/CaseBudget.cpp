@@ -40,6 +40,16 @@ double SizeOf(const json& value) {
   return n >= 0 && std::floor(n) == n ? n : -1;
 }
 
+// The settings of the library's models that size arrays, with the least
+// value each takes: below it a model would make fewer members than it
+// needs, or none, and go on in silence (SELSIG of no signals).
+struct LeastSize {
+  const char* name;  // folded
+  int least;
+};
+const LeastSize kLeastSizes[] = {{"nsignal", 1}, {"imaxcfgs", 1}, {"nconctype", 0}, {"ncls", 0},
+                                 {"nrxn", 0},    {"nsubcls", 1},  {"nadsterm", 0},  {"nintervals", 0}};
+
 // Each value of a "set" section with its place and its name (the last
 // segment of its key, folded), through nested objects and dotted keys.
 void EachSetting(const json& section, const std::string& place,
@@ -88,20 +98,31 @@ struct Elements {
 //   reaction, 2 per activity class of RXNACTDEF, 2 per component;
 // - per adsorption term (NADSTERM, of every expression that gives one):
 //   10 + 1 per component, and per expression the square of its terms,
-//   which the solver's damped step couples pairwise.
+//   which the solver's damped step couples pairwise;
+// - per concentration type (NCONCTYPE, of every configuration): its
+//   converter's five arrays over the components and their equations, 10 +
+//   16 per component, and twice the square of the components: an activity
+//   or fugacity basis takes each coefficient from every mole fraction, a
+//   block the damped step squares.
 // The components, lists and structures are the sizes' own count (CountCase).
 Elements CountElements(const json& document, const json& structures) {
   double components = 0;
   auto found = document.find("components");
   if (found != document.end() && found->is_array()) components = static_cast<double>(found->size());
   double reactions = 0, allReactions = 0, classes = 1, configurations = 1, terms = 0, squares = 0, expressions = 0,
-         mostTerms = -1, subclasses = 0, mostSubclasses = -1;
-  std::string reactionsAt, configurationsAt, termsAt, subclassesAt;
+         mostTerms = -1, subclasses = 0, mostSubclasses = -1, types = 0, mostTypes = -1;
+  std::string reactionsAt, configurationsAt, termsAt, subclassesAt, typesAt;
   // Another model's IMAXCFGS is no setting of it, and is named as unknown.
   auto model = document.find("model");
   const bool container =
       model != document.end() && model->is_string() && Folded(model->get<std::string>()) == "korrxncontainer";
   auto visit = [&](const std::string& name, const std::string& place, const json& value) {
+    // No reaction: the reactor has no phases (they come of its reactions),
+    // and every path into them would fail, none naming the cause.
+    if (name == "rxnset" && value.is_array() && value.empty())
+      Fail(place,
+           "names no reaction: a reaction configuration needs one at least (the reactor's phases are "
+           "those of its reactions)");
     const double n = SizeOf(value);
     if (n < 0) return;
     if (name == "rxnset" && value.is_array()) {
@@ -115,6 +136,12 @@ Elements CountElements(const json& document, const json& structures) {
       if (n > mostSubclasses) {
         mostSubclasses = n;
         subclassesAt = place;
+      }
+    } else if (name == "nconctype" && value.is_number()) {
+      types += n;
+      if (n > mostTypes) {
+        mostTypes = n;
+        typesAt = place;
       }
     } else if (name == "rxnactdef" && value.is_array()) {
       classes = std::max(classes, n);
@@ -155,6 +182,10 @@ Elements CountElements(const json& document, const json& structures) {
                   terms * (10 + components) + squares});
   if (!subclassesAt.empty())
     elements.Add({subclassesAt, "NSUBCLS of " + Whole(subclasses) + " subclasses", subclasses * (20 + 2 * components)});
+  if (!typesAt.empty())
+    elements.Add({typesAt,
+                  "NCONCTYPE of " + Whole(types) + " concentration types over " + Whole(components) + " components",
+                  types * (10 + 16 * components + 2 * components * components)});
   return elements;
 }
 
@@ -209,19 +240,28 @@ void Budget::CountSetting(QV_Containable& target, const json& value, const std::
                           const std::string& place) {
   const auto* property = dynamic_cast<const QV_VarParamProp*>(&target);
   double size = 0;
+  const bool integer = value.is_number() && property != nullptr && property->Kind() == QV_VT_INTEGER;
   if (value.is_array())
     size = static_cast<double>(value.size());
-  else if (value.is_number() && property != nullptr && property->Kind() == QV_VT_INTEGER)
+  else if (integer)
     size = value.get<double>();
-  // A fraction is no integer: the property refuses it, naming it.
-  if (!(size > 0) || std::floor(size) != size) return;
   // An array's element counts under the array's name ("RXNCLS" for "W,1").
-  std::string name;
+  std::string name, given;
   for (const std::string& key : keys) {
     const bool element =
         !key.empty() && (std::isdigit(static_cast<unsigned char>(key[0])) || key.find(',') != std::string::npos);
-    if (name.empty() || !element) name = Folded(key);
+    if (name.empty() || !element) {
+      name = Folded(key);
+      given = key;
+    }
   }
+  if (integer)
+    for (const LeastSize& least : kLeastSizes)
+      if (name == least.name && size < least.least)
+        Fail(place, "asks for " + value.dump() + ": " + given + " sizes arrays and takes at least " +
+                        std::to_string(least.least));
+  // A fraction is no integer: the property refuses it, naming it.
+  if (!(size > 0) || std::floor(size) != size) return;
   Given& largest = largest_[name];
   if (size <= largest.size) return;
   // Quoted as given; a size past every integer is told beside the rest.
@@ -235,6 +275,9 @@ void Budget::CountSetting(QV_Containable& target, const json& value, const std::
   }
   total_ += static_cast<long long>(size) - static_cast<long long>(largest.size);
   largest = {size, place, "asks for " + asked};
+}
+
+void Budget::Check() const {
   if (total_ > kCaseSizeBudget) Refuse();
 }
 

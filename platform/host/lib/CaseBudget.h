@@ -38,9 +38,16 @@ class Budget {
 
   // A setting's value, before it is given to `target` at the path `keys`:
   // a whole number where an integer is wanted (5000.0 as 5000; a number
-  // with a fraction is refused there), or a list's members.
+  // with a fraction is refused there), or a list's members. A size past
+  // the limit by itself is refused here, and a size below the least value
+  // of a setting that sizes arrays.
   void CountSetting(QV_Containable& target, const nlohmann::json& value, const std::vector<std::string>& keys,
                     const std::string& place);
+
+  // Before a settle makes what the settings counted so far ask for: past
+  // the limit, refused naming the largest, with the total of every setting
+  // given since the last settle (not the one that crossed the limit).
+  void Check() const;
 
  private:
   // Where a name's largest size was given, and what it says of it ("asks

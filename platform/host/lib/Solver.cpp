@@ -188,7 +188,7 @@ std::string SingularJacobian(const System& system, const std::vector<double>& ja
   }
   for (int i = 0; i < m; ++i) {
     if (columnsOfRow[static_cast<std::size_t>(i)].empty())
-      emptyRows.push_back(equation(i));
+      emptyRows.push_back(equation(i) + system.OnlyFixedNote(i));
     else if (!rowMatched[static_cast<std::size_t>(i)])
       unmatchedRows.push_back(equation(i));
   }

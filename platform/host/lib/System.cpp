@@ -1007,6 +1007,12 @@ void System::Build() {
         if (v != nullptr && v->Column() >= 0 && v->Column() < columns) used[static_cast<std::size_t>(v->Column())] = 1;
       }
     }
+  // Which fixed variables each row uses, for a row that uses no unknown.
+  fixedUses_.clear();
+  for (std::size_t k = 0; k < cols_.size(); ++k)
+    if (cols_[k] >= freeCount) fixedUses_.emplace_back(rows_[k], cols_[k] - freeCount);
+  fixedVariables_ = fixed;
+  fixedNames_ = fixedNames;
   std::vector<int> renumbered(static_cast<std::size_t>(columns), -1);
   unknowns_.clear();
   unknownNames_.clear();
@@ -1082,8 +1088,12 @@ std::vector<std::string> NearNames(const std::string& wanted, const std::vector<
     if (c.empty() || c.size() > longest || c == w) continue;
     std::size_t distance = EditDistance(w, c);
     const std::size_t shorter = std::min(w.size(), c.size());
-    // One within the other ("FLASH2" of "PROPS_FLASH2"): as near as one edit.
-    const bool within = shorter >= 3 && (c.size() < w.size() ? w.find(c) : c.find(w)) != std::string::npos;
+    // One within the other ("FLASH2" of "PROPS_FLASH2"): as near as one
+    // edit, where it makes half the longer at least ("options" is not half
+    // of "component_options", and means something else).
+    const std::size_t longer = std::max(w.size(), c.size());
+    const bool within =
+        shorter >= 3 && 2 * shorter >= longer && (c.size() < w.size() ? w.find(c) : c.find(w)) != std::string::npos;
     if (within) distance = std::min<std::size_t>(distance, 1);
     if (distance > allowed) continue;
     near.emplace_back(distance, k);
@@ -1143,6 +1153,59 @@ std::string System::SquareProblem() const {
             NameSome(fixedInEquations_, 12) + ")";
   }
   return text;
+}
+
+std::string System::OnlyFixedNote(int row) const {
+  struct FixedUse {
+    std::string name, unit;
+  };
+  std::vector<std::string> names;
+  std::vector<FixedUse> used;
+  for (const auto& use : fixedUses_) {
+    const std::size_t j = static_cast<std::size_t>(use.second);
+    if (use.first != row || std::find(names.begin(), names.end(), fixedNames_[j]) != names.end()) continue;
+    names.push_back(fixedNames_[j]);
+    const char* unit = fixedVariables_[j]->BaseUnit();
+    used.push_back({fixedNames_[j], unit != nullptr ? unit : ""});
+  }
+  if (names.empty()) return "";
+  std::string text = ", which uses only the fixed " + NameSome(names, 6);
+  // The fixed ones all elements of one array ("X.BENZENE"), and an array of
+  // unknowns with the same elements and unit ("Y.BENZENE"): the case fixed
+  // the one in place of the other.
+  auto split = [](const std::string& name, std::string* array, std::string* key) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    *array = name.substr(0, dot);
+    *key = name.substr(dot + 1);
+    return true;
+  };
+  std::string array, key, other;
+  bool one = true;
+  for (const FixedUse& use : used) {
+    std::string a, k;
+    one = one && split(use.name, &a, &k) && (array.empty() || a == array);
+    array = a;
+  }
+  if (one && !array.empty()) {
+    std::map<std::string, int> matches;  // unknown array -> elements matched
+    for (const FixedUse& use : used) {
+      std::string a, k;
+      split(use.name, &a, &k);
+      for (std::size_t j = 0; j < unknowns_.size(); ++j) {
+        std::string ua, uk;
+        const char* unit = unknowns_[j]->BaseUnit();
+        if (split(unknownNames_[j], &ua, &uk) && uk == k && ua != array && (unit != nullptr ? unit : "") == use.unit)
+          ++matches[ua];
+      }
+    }
+    for (const auto& match : matches)
+      if (match.second == static_cast<int>(used.size())) {
+        other = match.first;
+        break;
+      }
+  }
+  return other.empty() ? "" : text + ": fix " + other + " in place of " + array;
 }
 
 std::string System::UnknownName(int column) const {

@@ -294,10 +294,10 @@ std::string NoEquations(qvhost::Loader& loader, qvhost::System& system, const nl
     for (const std::string& name : exported)
       if (!qvhost::IsStructureClass(loader, name)) classes.push_back(name);
   const std::vector<std::string> parts = system.PartClasses(classes);
-  if (std::find(parts.begin(), parts.end(), system.ModelName()) != parts.end())
-    return head +
-           ": it is a part of another model (qvhost list names it under \"parts\"); run the model that "
-           "holds it";
+  if (std::find(parts.begin(), parts.end(), system.ModelName()) != parts.end()) {
+    qvhost::System other(loader);
+    return "case: model: " + qvhost::PartOfAnotherModel(other, system.ModelName());
+  }
   for (const char* section : {"set", "globals"}) {
     auto settings = document.find(section);
     if (settings == document.end() || !settings->is_object()) continue;

@@ -54,6 +54,11 @@ void CheckComponentNames(const nlohmann::json& document);
 void SetUpCase(System& system, const nlohmann::json& document, const std::string& model = "",
                const std::string& caseDirectory = "");
 
+// Why the library's class `name`, a part of another model, is no model a
+// case runs: what it reaches of the model that holds it, the models that
+// hold it, and what to run in its place.
+std::string PartOfAnotherModel(System& system, const std::string& name);
+
 // Warnings about the set-up system: a composition (a one-index array of mole
 // or mass fractions, or each phase's row of a two-index one) whose elements
 // are all fixed, some by the user or none given a value, and do not sum to 1

@@ -68,7 +68,8 @@ std::string NameSome(const std::vector<std::string>& names, std::size_t shown);
 
 // Up to `most` of `candidates` near `wanted`, nearest first, names compared
 // ignoring case: within a quarter of its length in edits (one at least), or
-// one held within the other. A name mistyped is usually one of these.
+// one held within the other and at least half its length. A name mistyped
+// is usually one of these.
 std::vector<std::string> NearNames(const std::string& wanted, const std::vector<std::string>& candidates,
                                    std::size_t most = 3);
 // "; did you mean A, B or C?" over NearNames; "" when none is near.
@@ -208,6 +209,10 @@ class System {
   const std::vector<std::string>& Unused() const { return unusedNames_; }
   // The fixed variables that some equation uses, in walk order.
   const std::vector<std::string>& FixedInEquations() const { return fixedInEquations_; }
+  // For a row that uses no unknown and only elements of one fixed array:
+  // ", which uses only the fixed X.A, X.B: fix Y in place of X", where an
+  // array of unknowns has the same elements and unit; else "".
+  std::string OnlyFixedNote(int row) const;
   // Empty for a square system; else what is wrong, naming the free variables
   // (under-specified) or the fixed ones in equations (over-specified).
   std::string SquareProblem() const;
@@ -311,6 +316,11 @@ class System {
   std::vector<bool> ownUnknown_;
   std::vector<std::string> unusedNames_;
   std::vector<std::string> fixedInEquations_;
+  // The fixed variables, and per entry of the pattern on one its row and
+  // the variable's index.
+  std::vector<QV_VarParam*> fixedVariables_;
+  std::vector<std::string> fixedNames_;
+  std::vector<std::pair<int, int>> fixedUses_;
   int equations_ = 0;
   int nonZeros_ = 0;
   std::vector<int> rows_;
