@@ -366,10 +366,10 @@ LooseMatrix Chain(int n, int d = -1, int a = 0, int b = 0, double off = 0.0) {
 }  // namespace
 
 // The determinacy test finds the columns of the directions the matrix
-// leaves free, whatever the size (the dense check stopped at 2,000 columns),
-// alike where the columns it touches are decomposed densely (the default),
-// where every candidate is judged by itself (denseBlock 0) and, for small
-// matrices, where the whole matrix is decomposed.
+// leaves free, whatever the size, alike where the columns it touches are
+// decomposed densely (the default), where every candidate is judged by
+// itself (denseBlock 0) and, for small matrices, where the whole matrix is
+// decomposed.
 TEST(Solver, LooseColumnsAtAnySize) {
   struct Row {
     const char* what;

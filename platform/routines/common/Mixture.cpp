@@ -123,8 +123,9 @@ void Mixture::LnGamma(double T, const double* x, double* lng, double* dT, double
   const std::vector<double>& a = pairs_->a;
   const std::vector<double>& alpha = pairs_->alpha;
   for (int k = 0; k < n; ++k) xs[k] = x[k] > 0.0 ? x[k] : 0.0;
-  // tau and G depend on the list and T alone: their exponentials were most
-  // of the model's time, and calls repeat them.
+  // tau and G depend on the list and T alone: kept with the list's serial
+  // and T's bits, they are computed once for the calls at one T, and their
+  // exponentials are most of the model's work.
   ActivityTerms& held = ActivityScratchHolds();
   unsigned long long tBits = 0;
   std::memcpy(&tBits, &T, sizeof tBits);
