@@ -21,6 +21,7 @@
 
 #include "Interleave.h"
 #include "qvhost/Solver.h"
+#include "tests/support/SplitMix.h"
 
 namespace {
 
@@ -59,18 +60,7 @@ void BM_DeterminacyCheckChain(benchmark::State& state) {
 }
 BENCHMARK(BM_DeterminacyCheckChain)->Arg(600);
 
-// splitmix64: the same matrices on every platform.
-struct ShapeRandom {
-  std::uint64_t state;
-  std::uint64_t Next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-  double Uniform(double lo, double hi) { return lo + (hi - lo) * static_cast<double>(Next() >> 11) * 0x1.0p-53; }
-  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
-};
+using ShapeRandom = qvtest::SplitMix;
 
 enum Shape { kSquare, kEmptyColumn, kMoreRows, kMoreColumns, kDependent };
 const char* const kShapeNames[] = {"square", "one column empty", "20 rows more", "20 columns more",
