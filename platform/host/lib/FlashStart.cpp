@@ -408,36 +408,72 @@ bool LowerAtItsState(Loader& library, const nlohmann::json& document, const std:
   return verified.checked && verified.Stable();
 }
 
-}  // namespace
+// Whether the case starts every phase's composition the model holds.
+bool GivesEveryComposition(System& system, const std::set<std::string>& guessed) {
+  bool compositions = true;
+  for (const char* phase : {"Y", "X", "X1", "X2"}) {
+    if (system.Find(phase) == nullptr) continue;
+    bool any = false;
+    for (const std::string& path : guessed) any = any || path.rfind(std::string(phase) + ".", 0) == 0;
+    compositions = compositions && any;
+  }
+  return compositions;
+}
 
-CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& document, const std::string& model,
-                    const std::string& caseDirectory, const NewtonOptions& options) {
+// The most negative tangent-plane distance of what would form, 0 for none.
+double Deepest(const Verification& v) {
+  double d = 0.0;
+  for (const Instability& i : v.found) d = std::min(d, i.distance);
+  return d;
+}
+
+// One case's solve, stage by stage: the start, Newton's method, a retry
+// without the case's own start, a lower root, another split, and a root
+// that is not the stable state solved again. Each stage that settles the
+// outcome returns true.
+struct CaseRun {
+  CaseRun(Loader& lib, System& sys, const nlohmann::json& doc, const std::string& modelName,
+          const std::string& directory, const NewtonOptions& newton)
+      : library(lib), system(sys), document(doc), model(modelName), caseDirectory(directory), options(newton) {}
+
+  Loader& library;
+  System& system;
+  const nlohmann::json& document;
+  const std::string& model;
+  const std::string& caseDirectory;
+  const NewtonOptions& options;
   CaseSolve out;
   // The start as the case set it up, before any solve moved it.
   const std::vector<double> entry = system.Values();
   Procedure procedure;
   const std::string form = document.is_object() ? ProcedureForm(system, document) : "";
+  const bool split = document.is_object() && SplitModel(system);
+  // The case's own values started the solve.
+  bool caseStart = false;
+
+  static bool Usable(const Procedure& p) { return p.result.converged || p.result.stop == "undetermined"; }
+
   // The procedure form's answer is a start: where its residuals pass but a
   // factor of a phase at a fixed fraction of 0 or 1 is left loose (its
   // only equation holds anywhere off its bound), the equation form fixes
   // that factor. Where the case's start values lead its procedure form
-  // nowhere, the procedure form goes again without them.
-  auto usable = [](const Procedure& p) { return p.result.converged || p.result.stop == "undetermined"; };
-  auto solveProcedure = [&] {
+  // nowhere, the procedure form goes again without them. Solved once.
+  bool SolveProcedureOnce() {
     if (procedure.system == nullptr && procedure.error.empty()) {
       procedure = SolveProcedure(library, document, model, caseDirectory, form, options);
-      if (!usable(procedure) && document.contains("guess")) {
+      if (!Usable(procedure) && document.contains("guess")) {
         nlohmann::json bare = document;
         bare.erase("guess");
         Procedure again = SolveProcedure(library, bare, model, caseDirectory, form, options);
-        if (usable(again)) procedure = std::move(again);
+        if (Usable(again)) procedure = std::move(again);
       }
     }
-    return usable(procedure);
-  };
+    return Usable(procedure);
+  }
+
   // Newton's method, and an answer on a line of answers, or whose
   // compositions do not sum to 1, refused.
-  auto solve = [&] {
+  NewtonResult Solve() {
     NewtonResult result = SolveNewton(system, options);
     const std::string line = result.converged ? OnTheLine(system) : "";
     const std::string sums = result.converged && line.empty() ? CompositionSums(system) : "";
@@ -451,33 +487,29 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
       result.message = sums;
     }
     return result;
-  };
+  }
+
   // Again from the procedure form's answer: the solve, and its check where
   // it converged; false where that answer starts none of the unknowns.
-  auto againFromProcedure = [&](std::vector<std::string>& restarted, NewtonResult& again, Verification& checked) {
+  bool AgainFromProcedure(std::vector<std::string>& restarted, NewtonResult& again, Verification& checked) {
     if (!StartFrom(system, procedure, nullptr, &restarted)) return false;
     CompleteAbsentPhases(system, restarted);
-    again = solve();
+    again = Solve();
     checked = again.converged ? VerifyPhases(system) : Verification();
     return true;
-  };
-  bool caseStart = false;
-  const bool split = document.is_object() && SplitModel(system);
-  if (!form.empty() || split) {
+  }
+
+  // The start: the case's own compositions, a liquid split's split of the
+  // feed, or the procedure form's answer for what the case did not start.
+  void Start() {
+    if (form.empty() && !split) return;
     out.start.from = form;
     std::set<std::string> guessed;
     if (document.contains("guess")) Paths(document["guess"], "", &guessed);
     // A case that starts every phase's composition has given its start:
     // the rest follows from them in a step, and values of another state
     // would only disagree with them.
-    bool compositions = true;
-    for (const char* phase : {"Y", "X", "X1", "X2"}) {
-      if (system.Find(phase) == nullptr) continue;
-      bool any = false;
-      for (const std::string& path : guessed) any = any || path.rfind(std::string(phase) + ".", 0) == 0;
-      compositions = compositions && any;
-    }
-    if (compositions) {
+    if (GivesEveryComposition(system, guessed)) {
       caseStart = true;
       out.start.note = "the case gives every phase's composition a start value";
     } else if (split) {
@@ -487,7 +519,7 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
       const std::string from = StartSplit(system, guessed, &out.start.started);
       out.start.used = !from.empty();
       if (out.start.used) out.start.from = from;
-    } else if (!solveProcedure()) {
+    } else if (!SolveProcedureOnce()) {
       out.start.note = "the procedure form did not converge (" + procedure.error + "); started from the defaults";
       // Often the cause itself: an enthalpy no state at that pressure has.
       out.warnings.push_back("the equation form did not start from the " + form + " form: " + out.start.note);
@@ -502,20 +534,21 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     out.start.given = !guessed.empty();
   }
 
-  out.result = solve();
   // Start values of the case's own that led nowhere: again from the
   // procedure form's answer alone, as the same case without them starts.
-  std::vector<std::string> all;
-  // An answer whose sums are off is the case's doing, not its start's.
-  if (!out.result.converged && caseStart && out.result.stop != "evaluation" && out.result.stop != "composition" &&
-      solveProcedure() && StartFrom(system, procedure, nullptr, &all)) {
+  void RetryWithoutCaseStart() {
+    std::vector<std::string> all;
+    // An answer whose sums are off is the case's doing, not its start's.
+    if (out.result.converged || !caseStart || out.result.stop == "evaluation" || out.result.stop == "composition" ||
+        !SolveProcedureOnce() || !StartFrom(system, procedure, nullptr, &all))
+      return;
     CompleteAbsentPhases(system, all);
     out.warnings.push_back("the case's start values led to no answer (stop \"" + out.result.stop +
                            "\": " + out.result.message + "); solved again from the " + form + " form's answer");
     out.start.retried = true;
     out.start.started = all;
     out.start.iterations = procedure.result.iterations;
-    out.result = solve();
+    out.result = Solve();
     // The unknowns the procedure form does not solve (a liquid's lock)
     // kept where the failed solve left them: a lock left at 0 started
     // liquid 2 as liquid 1, and the solve stopped on the two alike. Where
@@ -526,39 +559,55 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
       system.SetValues(entry);
       if (StartFrom(system, procedure, nullptr, &again)) {
         CompleteAbsentPhases(system, again);
-        const NewtonResult fresh = solve();
+        const NewtonResult fresh = Solve();
         if (fresh.converged) out.result = fresh;
       }
       if (!out.result.converged) system.SetValues(stopped);
     }
   }
-  // The procedure forms state the point by VF itself.
-  if (out.result.stop == "undetermined" && EquationForm(system)) out.result.message += LooseSpecification(system);
-  out.verification = VerifyPhases(system);
-  // A solve that stopped on two alike liquids, whose split the equations
-  // leave loose, goes on below as a converged one does; any other stop is
-  // reported as it is.
-  if (!out.result.converged && out.verification.alike.empty()) {
-    out.verification = Verification();
-    return out;
+
+  // The first solve, its retry, and its check. True where it stopped for
+  // good: a solve that stopped on two alike liquids, whose split the
+  // equations leave loose, goes on as a converged one does; any other stop
+  // is reported as it is.
+  bool FirstSolve() {
+    out.result = Solve();
+    RetryWithoutCaseStart();
+    // The procedure forms state the point by VF itself.
+    if (out.result.stop == "undetermined" && EquationForm(system)) out.result.message += LooseSpecification(system);
+    out.verification = VerifyPhases(system);
+    if (!out.result.converged && out.verification.alike.empty()) {
+      out.verification = Verification();
+      return true;
+    }
+    return false;
   }
+
   // A case's own start may reach a root where no phase the model can hold
   // would form, and which still is not the stable state: the procedure
   // form's answer, a split of the same feed, has a lower Gibbs energy at
   // the answer's T and P (a higher entropy where P and H are fixed). The
-  // nearer one wins: the solve goes again from it.
+  // nearer one wins: the solve goes again from it (LowerRoot).
   // Where P and H are fixed and the entropy does not tell, the answer is
   // held to the stable state at its own T and P.
-  double reachedPotential = 0.0, procedurePotential = 0.0;
-  const bool reachedStable =
-      caseStart && out.result.converged && out.verification.Stable() && out.verification.alike.empty();
-  const bool entropyOrGibbs =
-      reachedStable && ProcedureNearer(system, procedure, solveProcedure, &reachedPotential, &procedurePotential);
-  const bool lowerThere =
-      reachedStable && !entropyOrGibbs && EnthalpyFixed(system) && AtEquilibrium(system) && solveProcedure() &&
-      StateDiffers(system, procedure) &&
-      LowerAtItsState(library, document, model, caseDirectory, options, system, &reachedPotential, &procedurePotential);
-  if (entropyOrGibbs || lowerThere) {
+  bool LowerRootCheck() {
+    double reachedPotential = 0.0, procedurePotential = 0.0;
+    auto solveProcedure = [this] { return SolveProcedureOnce(); };
+    const bool reachedStable =
+        caseStart && out.result.converged && out.verification.Stable() && out.verification.alike.empty();
+    const bool entropyOrGibbs =
+        reachedStable && ProcedureNearer(system, procedure, solveProcedure, &reachedPotential, &procedurePotential);
+    const bool lowerThere = reachedStable && !entropyOrGibbs && EnthalpyFixed(system) && AtEquilibrium(system) &&
+                            SolveProcedureOnce() && StateDiffers(system, procedure) &&
+                            LowerAtItsState(library, document, model, caseDirectory, options, system, &reachedPotential,
+                                            &procedurePotential);
+    if (!entropyOrGibbs && !lowerThere) return false;
+    return LowerRoot(entropyOrGibbs, reachedPotential, procedurePotential);
+  }
+
+  // The solve again from the procedure form's nearer answer: taken where
+  // it is stable and lies lower, else the answer reported unstable.
+  bool LowerRoot(bool entropyOrGibbs, double reachedPotential, double procedurePotential) {
     const std::vector<double> reached = system.Values();
     const double tC = RealOf(system, "T")->Real(), pBar = RealOf(system, "P")->Real();
     char there[160];
@@ -568,7 +617,7 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     std::vector<std::string> restarted;
     NewtonResult again;
     Verification checked;
-    againFromProcedure(restarted, again, checked);
+    AgainFromProcedure(restarted, again, checked);
     const std::string text =
         entropyOrGibbs
             ? "the case's start values led to a root where the " + form + " form splits the feed otherwise, at " +
@@ -589,17 +638,18 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
       out.start.note = text;
       out.start.started = restarted;
       out.start.iterations = procedure.result.iterations;
-    } else {
-      system.SetValues(reached);
-      out.result.converged = false;
-      out.result.stop = "unstable";
-      out.result.message =
-          "the answer is not the stable state: " + text + "; solved again from its answer, the solve " +
-          (again.converged ? (entropyOrGibbs ? "reached no lower root" : "reached another state than its")
-                           : "stopped (\"" + again.stop + "\": " + again.message + ")");
-      return out;
+      return false;
     }
+    system.SetValues(reached);
+    out.result.converged = false;
+    out.result.stop = "unstable";
+    out.result.message =
+        "the answer is not the stable state: " + text + "; solved again from its answer, the solve " +
+        (again.converged ? (entropyOrGibbs ? "reached no lower root" : "reached another state than its")
+                         : "stopped (\"" + again.stop + "\": " + again.message + ")");
+    return true;
   }
+
   // A phase the model holds no place for would form: where the procedure
   // form splits the feed otherwise, that split is the model's answer (an
   // aqueous liquid 1 beside an organic liquid that would form, where the
@@ -611,71 +661,60 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
   // liquid has a root of each, and the one with the phase nearer the
   // tangent plane may lie higher. The answer kept a mixed liquid beside free
   // water where the vapour over the aqueous liquid lay lower.
-  const bool fixedState = out.result.converged && RealOf(system, "T") != nullptr && AtEquilibrium(system) &&
-                          (TemperatureFixed(system) || EnthalpyFixed(system));
-  const double tC = fixedState ? RealOf(system, "T")->Real() : 0.0;
-  const double pBar = fixedState ? RealOf(system, "P")->Real() : 0.0;
-  const double mine = fixedState ? Potential(system, tC, pBar) : std::nan("");
-  const bool measured = std::isfinite(mine);
-  auto nearer = [&](System& other) { return Potential(other, tC, pBar) < mine - GibbsMargin(system); };
-  if (out.result.converged && out.verification.Stable() && !out.verification.found.empty() && !form.empty() &&
-      solveProcedure() && StateDiffers(system, procedure) && (!measured || nearer(*procedure.system))) {
+  bool OtherSplit() {
+    const bool fixedState = out.result.converged && RealOf(system, "T") != nullptr && AtEquilibrium(system) &&
+                            (TemperatureFixed(system) || EnthalpyFixed(system));
+    const double tC = fixedState ? RealOf(system, "T")->Real() : 0.0;
+    const double pBar = fixedState ? RealOf(system, "P")->Real() : 0.0;
+    const double mine = fixedState ? Potential(system, tC, pBar) : std::nan("");
+    const bool measured = std::isfinite(mine);
+    auto nearer = [&](System& other) { return Potential(other, tC, pBar) < mine - GibbsMargin(system); };
+    if (!(out.result.converged && out.verification.Stable() && !out.verification.found.empty() && !form.empty() &&
+          SolveProcedureOnce() && StateDiffers(system, procedure) && (!measured || nearer(*procedure.system))))
+      return false;
     const std::vector<double> reached = system.Values();
     std::vector<std::string> restarted;
     NewtonResult again;
     Verification checked;
-    if (againFromProcedure(restarted, again, checked)) {
-      // Taken where it lies lower, or without that measure (a vapour
-      // fraction fixed, an efficiency off 1) where what would form lies
-      // nearer the tangent plane.
-      auto deepest = [](const Verification& v) {
-        double d = 0.0;
-        for (const Instability& i : v.found) d = std::min(d, i.distance);
-        return d;
-      };
-      if (again.converged && checked.Stable() &&
-          (measured ? nearer(system) : deepest(checked) > deepest(out.verification))) {
-        out.warnings.push_back("the solve reached a root where " + out.verification.found.front().Describe() +
-                               ", which the " + form + " form does not split so: solved again from its answer");
-        out.result = again;
-        out.verification = checked;
-        out.restartedFrom = form;
-      } else {
-        system.SetValues(reached);
-        // Not solved from the procedure form's answer, which is stable
-        // and lower (or nearer the tangent plane): the root reached is the
-        // wrong one.
-        const Verification theirs = again.converged ? Verification() : VerifyPhases(*procedure.system);
-        if (!again.converged && theirs.checked && theirs.Stable() &&
-            (measured || deepest(theirs) > deepest(out.verification))) {
-          out.result.converged = false;
-          out.result.stop = "unstable";
-          out.result.message = "the answer is not the stable state: " + out.verification.found.front().Describe() +
-                               ", where the " + form +
-                               " form splits the feed otherwise; solved again from its answer, "
-                               "the solve stopped (\"" +
-                               again.stop + "\": " + again.message + ")";
-          return out;
-        }
-      }
+    if (!AgainFromProcedure(restarted, again, checked)) return false;
+    // Taken where it lies lower, or without that measure (a vapour
+    // fraction fixed, an efficiency off 1) where what would form lies
+    // nearer the tangent plane.
+    if (again.converged && checked.Stable() &&
+        (measured ? nearer(system) : Deepest(checked) > Deepest(out.verification))) {
+      out.warnings.push_back("the solve reached a root where " + out.verification.found.front().Describe() +
+                             ", which the " + form + " form does not split so: solved again from its answer");
+      out.result = again;
+      out.verification = checked;
+      out.restartedFrom = form;
+      return false;
     }
-  }
-  for (const Instability& i : out.verification.found)
-    if (!i.wrong)
-      out.warnings.push_back(i.Describe() + "; the model holds no further liquid" + TwoLiquidsModel(system));
-  auto unstable = [&out] {
+    system.SetValues(reached);
+    // Not solved from the procedure form's answer, which is stable and
+    // lower (or nearer the tangent plane): the root reached is the wrong
+    // one.
+    const Verification theirs = again.converged ? Verification() : VerifyPhases(*procedure.system);
+    if (again.converged || !theirs.checked || !theirs.Stable() ||
+        !(measured || Deepest(theirs) > Deepest(out.verification)))
+      return false;
     out.result.converged = false;
     out.result.stop = "unstable";
-    out.result.message = "the answer is not the stable state: " + out.verification.found.front().Describe();
-  };
+    out.result.message = "the answer is not the stable state: " + out.verification.found.front().Describe() +
+                         ", where the " + form +
+                         " form splits the feed otherwise; solved again from its answer, "
+                         "the solve stopped (\"" +
+                         again.stop + "\": " + again.message + ")";
+    return true;
+  }
+
   // A stable answer, as it is reported: two alike liquids made one (or the
   // run stopped, saying so); the smooth form's VFR point said to lie off.
-  auto settle = [&]() -> CaseSolve& {
+  void Settle() {
     if (out.verification.alike.empty()) {
       const std::string off =
-          !form.empty() && SmoothVfr(system) && solveProcedure() ? SmoothPointOff(system, *procedure.system) : "";
+          !form.empty() && SmoothVfr(system) && SolveProcedureOnce() ? SmoothPointOff(system, *procedure.system) : "";
       if (!off.empty()) out.warnings.push_back(off);
-      return out;
+      return;
     }
     // No phase would form, and two of those present are one: the answer
     // as that liquid alone, as a flash gives a feed that does not split.
@@ -687,80 +726,106 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
     const std::vector<double> reached = system.Values();
     const std::string from = StartAgain(system, out.verification);
     if (!from.empty()) {
-      const NewtonResult again = solve();
+      const NewtonResult again = Solve();
       const Verification single = again.converged ? VerifyPhases(system) : Verification();
       if (again.converged && single.Stable() && single.alike.empty()) {
         out.result = again;
         out.verification = single;
         out.restartedFrom = from;
         out.warnings.push_back(one + ": reported as " + alike[0] + ", with " + alike[1] + " absent");
-        return out;
+        return;
       }
       system.SetValues(reached);
     }
     if (out.result.converged) {
-      out.result.converged = false;
-      out.result.stop = "alike";
-      out.result.message = one + ": the feed does not split";
-      if (Basis(system) == "SmoothEquation") {
-        out.result.message +=
-            "; the SmoothEquation form holds one liquid as two (each liquid's fraction times its "
-            "factor stays at FLASHSMOOTHTOL/4), with no answer where either is absent: the Equation form gives it as "
-            "one liquid";
-        // The three-phase flash's liquid-liquid fit keeps liquid 2 apart.
-        auto* check = dynamic_cast<QV_VarParam*>(system.Find("LLSTABILITYCHECK"));
-        if (check != nullptr && check->Kind() == QV_VT_TEXT && check->String() != nullptr &&
-            std::string(check->String()) != "On")
-          out.result.message += ", and so does this form with LLSTABILITYCHECK On";
-      }
+      StopAlike(one);
     } else {
       out.result.message += "; " + one + " there: the feed does not split";
       out.verification = Verification();
     }
-    return out;
-  };
-  if (out.verification.Stable()) return settle();
+  }
+
+  // A converged answer of two alike liquids no solve made one: the run
+  // stops, saying why.
+  void StopAlike(const std::string& one) {
+    out.result.converged = false;
+    out.result.stop = "alike";
+    out.result.message = one + ": the feed does not split";
+    if (Basis(system) != "SmoothEquation") return;
+    out.result.message +=
+        "; the SmoothEquation form holds one liquid as two (each liquid's fraction times its "
+        "factor stays at FLASHSMOOTHTOL/4), with no answer where either is absent: the Equation form gives it as "
+        "one liquid";
+    // The three-phase flash's liquid-liquid fit keeps liquid 2 apart.
+    auto* check = dynamic_cast<QV_VarParam*>(system.Find("LLSTABILITYCHECK"));
+    if (check != nullptr && check->Kind() == QV_VT_TEXT && check->String() != nullptr &&
+        std::string(check->String()) != "On")
+      out.result.message += ", and so does this form with LLSTABILITYCHECK On";
+  }
 
   // A root that is not the stable state: again from the routine's state,
   // the procedure form's answer where the model has one, else the phase
   // the stability test found (a liquid split's split of the feed, a
   // bubble or dew point's incipient liquid).
-  const Instability first = out.verification.found.front();
-  const std::string reached =
-      out.result.converged ? "reached a root that is not the stable state" : "stopped on two alike liquids";
-  std::vector<std::string> restarted;
-  if (split) {
-    out.restartedFrom = StartAgain(system, out.verification);
-  } else if (!form.empty() && solveProcedure() && StartFrom(system, procedure, nullptr, &restarted)) {
-    CompleteAbsentPhases(system, restarted);
-    out.restartedFrom = form;
-  } else if (system.Find("VF") == nullptr && system.Find("X") != nullptr) {
-    std::vector<double> x = system.Values();
-    for (const auto& c : first.composition)
-      for (int j = 0; j < system.Unknowns(); ++j)
-        if (SameName(system.UnknownName(j), ("X." + c.first).c_str())) x[static_cast<std::size_t>(j)] = c.second;
-    system.SetValues(x);
-    out.restartedFrom = "the stability test's phase";
-  }
-  const std::string wrong = first.Describe();
-  if (!out.restartedFrom.empty()) {
-    out.warnings.push_back("the solve " + reached + " (" + wrong + "): the start values led there; solved again from " +
-                           out.restartedFrom);
-    out.result = solve();
+  void RestartUnstable() {
+    const Instability first = out.verification.found.front();
+    const std::string reached =
+        out.result.converged ? "reached a root that is not the stable state" : "stopped on two alike liquids";
+    std::vector<std::string> restarted;
+    if (split) {
+      out.restartedFrom = StartAgain(system, out.verification);
+    } else if (!form.empty() && SolveProcedureOnce() && StartFrom(system, procedure, nullptr, &restarted)) {
+      CompleteAbsentPhases(system, restarted);
+      out.restartedFrom = form;
+    } else if (system.Find("VF") == nullptr && system.Find("X") != nullptr) {
+      std::vector<double> x = system.Values();
+      for (const auto& c : first.composition)
+        for (int j = 0; j < system.Unknowns(); ++j)
+          if (SameName(system.UnknownName(j), ("X." + c.first).c_str())) x[static_cast<std::size_t>(j)] = c.second;
+      system.SetValues(x);
+      out.restartedFrom = "the stability test's phase";
+    }
+    const std::string wrong = first.Describe();
+    if (!out.restartedFrom.empty()) {
+      out.warnings.push_back("the solve " + reached + " (" + wrong +
+                             "): the start values led there; solved again from " + out.restartedFrom);
+      out.result = Solve();
+      if (out.result.converged) {
+        out.verification = VerifyPhases(system);
+        if (out.verification.Stable()) return Settle();
+      }
+    }
     if (out.result.converged) {
-      out.verification = VerifyPhases(system);
-      if (out.verification.Stable()) return settle();
+      out.result.converged = false;
+      out.result.stop = "unstable";
+      out.result.message = "the answer is not the stable state: " + out.verification.found.front().Describe();
+    } else if (!out.restartedFrom.empty()) {
+      out.result.message = "the answer was not the stable state (" + wrong + ") and solving again from " +
+                           out.restartedFrom + " failed: " + out.result.message;
+    } else {
+      out.verification = Verification();
     }
   }
-  if (out.result.converged) {
-    unstable();
-  } else if (!out.restartedFrom.empty()) {
-    out.result.message = "the answer was not the stable state (" + wrong + ") and solving again from " +
-                         out.restartedFrom + " failed: " + out.result.message;
-  } else {
-    out.verification = Verification();
+
+  // The stages in order, each that settles the outcome ending the run.
+  void Run() {
+    Start();
+    if (FirstSolve() || LowerRootCheck() || OtherSplit()) return;
+    for (const Instability& i : out.verification.found)
+      if (!i.wrong)
+        out.warnings.push_back(i.Describe() + "; the model holds no further liquid" + TwoLiquidsModel(system));
+    if (out.verification.Stable()) return Settle();
+    RestartUnstable();
   }
-  return out;
+};
+
+}  // namespace
+
+CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& document, const std::string& model,
+                    const std::string& caseDirectory, const NewtonOptions& options) {
+  CaseRun run(library, system, document, model, caseDirectory, options);
+  run.Run();
+  return std::move(run.out);
 }
 
 nlohmann::ordered_json StartJson(const FlashStart& start) {

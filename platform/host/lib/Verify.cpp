@@ -128,32 +128,31 @@ struct FlashAt {
   std::vector<double> d;  // d_i = ln x_i gamma_i of ref against pure liquid i
 };
 
-// False when the model's phases are not recognised or the routines' data
-// lack a component.
-bool ReadFlash(System& system, FlashAt* f) {
+// The flash's stream, its components in the routines' data, and its T and
+// P in K and Pa; false where any is missing or out of range.
+bool ReadState(System& system, FlashAt* f) {
   // A liquid split has no vapour: its stream is its liquids'.
   if (!FindStream(system, "Y", &f->at, &f->names) && !FindStream(system, "X1", &f->at, &f->names)) return false;
-  const std::string& at = f->at;
-  const std::vector<std::string>& names = f->names;
-  for (const std::string& c : names) {
+  for (const std::string& c : f->names) {
     const int index = qvr::FindComponent(c.c_str());
     if (index < 0) return false;
     f->indices.push_back(index);
   }
-  QV_VarParam* tVar = VarAt(system, at + "T");
-  QV_VarParam* pVar = VarAt(system, at + "P");
+  QV_VarParam* tVar = VarAt(system, f->at + "T");
+  QV_VarParam* pVar = VarAt(system, f->at + "P");
   if (tVar == nullptr || pVar == nullptr) return false;
   f->t = tVar->Real() + 273.15, f->p = pVar->Real() * 1e5;
-  if (!(f->t > 0) || !(f->p > 0) || !std::isfinite(f->t) || !std::isfinite(f->p)) return false;
-  const qvr::Mixture mixture(f->indices);
-  const std::size_t n = names.size();
-  auto* basis = dynamic_cast<QV_VarParam*>(system.Find(at + "FLASHBASIS"));
-  f->smooth = basis != nullptr && basis->String() != nullptr && std::string(basis->String()) == "SmoothEquation";
-  if (f->smooth) f->present = kPresentSmooth;
+  return f->t > 0 && f->p > 0 && std::isfinite(f->t) && std::isfinite(f->p);
+}
 
-  // The phases the model states: a vapour and one liquid (X), a vapour and
-  // two (X1, X2; the second free water unless the model has the
-  // liquid-liquid check), or a bubble or dew point without fractions.
+// The phases the model states: a vapour and one liquid (X), a vapour and
+// two (X1, X2; the second free water unless the model has the
+// liquid-liquid check), or a bubble or dew point without fractions. False
+// where the model states none of these or a value is missing.
+bool ReadPhases(System& system, const qvr::Mixture& mixture, FlashAt* f) {
+  const std::string& at = f->at;
+  const std::vector<std::string>& names = f->names;
+  const std::size_t n = names.size();
   bool ok = true;
   std::vector<PhaseAt>& phases = f->phases;
   QV_VarParam* vf = VarAt(system, at + "VF");
@@ -196,16 +195,14 @@ bool ReadFlash(System& system, FlashAt* f) {
   } else {
     return false;
   }
-  if (!ok) return false;
-  for (PhaseAt& ph : phases)
-    if (!std::isfinite(ph.fraction)) return false;
+  return ok;
+}
 
-  f->lnPsat.resize(n);
-  for (std::size_t i = 0; i < n; ++i) f->lnPsat[i] = qvr::LnPsat(mixture.Comp(static_cast<int>(i)), f->t).v;
-
-  // The reference: a present liquid (the largest, free water last), else
-  // the vapour.
-  for (const PhaseAt& ph : phases) {
+// The reference: a present liquid (the largest, free water last), else the
+// vapour; and its potentials. False where no phase is present.
+bool ReadReference(const qvr::Mixture& mixture, FlashAt* f) {
+  const std::size_t n = f->names.size();
+  for (const PhaseAt& ph : f->phases) {
     if (ph.fraction <= f->present) continue;
     auto rank = [](const PhaseAt& q) { return q.vapour ? 1 : q.freeWater ? 0 : 2; };
     if (f->ref == nullptr || rank(ph) > rank(*f->ref) || (rank(ph) == rank(*f->ref) && ph.fraction > f->ref->fraction))
@@ -220,6 +217,23 @@ bool ReadFlash(System& system, FlashAt* f) {
     f->d = qvr::LiquidPotentials(mixture, f->t, f->ref->x);
   }
   return true;
+}
+
+// False when the model's phases are not recognised or the routines' data
+// lack a component.
+bool ReadFlash(System& system, FlashAt* f) {
+  if (!ReadState(system, f)) return false;
+  const qvr::Mixture mixture(f->indices);
+  const std::size_t n = f->names.size();
+  auto* basis = dynamic_cast<QV_VarParam*>(system.Find(f->at + "FLASHBASIS"));
+  f->smooth = basis != nullptr && basis->String() != nullptr && std::string(basis->String()) == "SmoothEquation";
+  if (f->smooth) f->present = kPresentSmooth;
+  if (!ReadPhases(system, mixture, f)) return false;
+  for (PhaseAt& ph : f->phases)
+    if (!std::isfinite(ph.fraction)) return false;
+  f->lnPsat.resize(n);
+  for (std::size_t i = 0; i < n; ++i) f->lnPsat[i] = qvr::LnPsat(mixture.Comp(static_cast<int>(i)), f->t).v;
+  return ReadReference(mixture, f);
 }
 
 // The stationary point's W of a vapour against the reference: W_i =
@@ -309,38 +323,24 @@ void CompleteAbsentPhases(System& system, const std::vector<std::string>& starte
   system.SetValues(x);
 }
 
-Verification VerifyPhases(System& system) {
-  Verification out;
-  FlashAt f;
-  if (!ReadFlash(system, &f)) return out;
-  const qvr::Mixture mixture(f.indices);
-  const std::size_t n = f.names.size();
-  const std::vector<std::string>& names = f.names;
-  const std::vector<PhaseAt>& phases = f.phases;
-  const std::vector<double>& d = f.d;
-  const double t = f.t;
-  const int slots = f.slots;
+namespace {
 
-  // How far below the plane a phase must be to count: the answer's
-  // convergence, or the smooth form's smoothing. A local path's answer is
-  // held to the same: its fits are made afresh at the answer, where they
-  // equal the rigorous properties, so that it is a root of the rigorous
-  // equations too. A looser bound there let a vapour stand alone where an
-  // organic liquid lay 0.0064 below the plane.
-  const double tolerance = f.smooth ? 1e-4 : 100 * qvr::kTrialTolerance;
-  out.checked = true;
-  auto found = [&](const std::string& phase, double tm, const std::vector<double>& w, bool wrong) {
-    Instability i;
-    i.phase = phase;
-    i.distance = tm;
-    i.wrong = wrong;
-    for (std::size_t k = 0; k < n; ++k) i.composition.emplace_back(names[k], w[k]);
-    out.found.push_back(i);
-  };
+// Records a phase that would form: its name, tangent-plane distance and
+// composition, and whether the model has room for it.
+void Found(Verification& out, const FlashAt& f, const std::string& phase, double tm, const std::vector<double>& w,
+           bool wrong) {
+  Instability i;
+  i.phase = phase;
+  i.distance = tm;
+  i.wrong = wrong;
+  for (std::size_t k = 0; k < f.names.size(); ++k) i.composition.emplace_back(f.names[k], w[k]);
+  out.found.push_back(i);
+}
 
-  // An absent vapour: ideal, so its stationary point is W_i = exp(d_i) Psat_i / P.
-  // A liquid split states no vapour: its answer is the liquids at T and P.
-  const PhaseAt* vapour = phases[0].vapour ? &phases[0] : nullptr;
+// An absent vapour: ideal, so its stationary point is W_i = exp(d_i) Psat_i / P.
+// A liquid split states no vapour: its answer is the liquids at T and P.
+void CheckVapour(const FlashAt& f, double tolerance, Verification& out) {
+  const PhaseAt* vapour = f.phases[0].vapour ? &f.phases[0] : nullptr;
   const bool incipientVapour = f.saturation && vapour != nullptr && vapour->fraction == 0.0;
   if (vapour != nullptr && vapour->fraction <= f.present && !incipientVapour) {
     std::vector<double> w = VapourW(f);
@@ -348,28 +348,36 @@ Verification VerifyPhases(System& system) {
     for (double v : w) sum += v;
     if (1 - sum < -tolerance) {
       for (double& v : w) v /= sum;
-      found("a vapour", 1 - sum, w, true);
+      Found(out, f, "a vapour", 1 - sum, w, true);
     }
   }
-  // Free water where it is absent: pure water below the reference.
+}
+
+// The model's free water, null where it has none.
+const PhaseAt* FreeWaterOf(const FlashAt& f) {
   const PhaseAt* freeWater = nullptr;
-  for (const PhaseAt& ph : phases)
+  for (const PhaseAt& ph : f.phases)
     if (ph.freeWater) freeWater = &ph;
+  return freeWater;
+}
+
+// Free water where it is absent: pure water below the reference.
+void CheckFreeWater(const FlashAt& f, const qvr::Mixture& mixture, const PhaseAt* freeWater, double tolerance,
+                    Verification& out) {
   if (freeWater != nullptr && freeWater->fraction <= f.present) {
-    const double dw = d[static_cast<std::size_t>(mixture.Water())];
-    if (std::isfinite(dw) && 1 - std::exp(dw) < -tolerance) found("free water", 1 - std::exp(dw), freeWater->x, true);
+    const double dw = f.d[static_cast<std::size_t>(mixture.Water())];
+    if (std::isfinite(dw) && 1 - std::exp(dw) < -tolerance)
+      Found(out, f, "free water", 1 - std::exp(dw), freeWater->x, true);
   }
-  // Liquids: the distinct present ones (two equal liquids are one, and a
-  // liquid equal to the free water is the free water), then the trials
-  // below the reference that are none of them: the stationary points and
-  // the pure liquids. Where the model decants, an aqueous liquid that
-  // holds more than a trace of the others is no free water. Left out, such
-  // a liquid 0.028 below the plane of an organic liquid 1 beside free
-  // water went unseen, and a bubble point lay 2 K above the one the
-  // model's own T-P flash gives.
+}
+
+// The distinct present liquids: two equal liquids are one, and a liquid
+// equal to the free water is the free water. The first two alike go to
+// `out.alike`, the one to keep first.
+std::vector<const PhaseAt*> DistinctLiquids(const FlashAt& f, const PhaseAt* freeWater, Verification& out) {
   std::vector<const PhaseAt*> liquids;
   const bool waterPresent = freeWater != nullptr && freeWater->fraction > f.present;
-  for (const PhaseAt& ph : phases) {
+  for (const PhaseAt& ph : f.phases) {
     if (ph.vapour || ph.freeWater || ph.fraction <= f.present) continue;
     const PhaseAt* same = waterPresent && MaxDifference(freeWater->x, ph.x) < kAlike ? freeWater : nullptr;
     for (const PhaseAt* other : liquids)
@@ -380,19 +388,26 @@ Verification VerifyPhases(System& system) {
       out.alike = {same->name, ph.name};
     }
   }
-  // The trial rich in water, where the model decants, counts only where it
-  // ends apart from pure water: alike to it, it is the free water's kind,
-  // a little below the plane that pure water lies on for the traces it
-  // holds, and pure water itself is the free water's test above.
-  const std::size_t waterAt = freeWater != nullptr ? static_cast<std::size_t>(mixture.Water()) : n;
+  return liquids;
+}
+
+// The trial liquids below the reference, nearest the plane last: the
+// stationary points and the pure liquids, each once. The trial rich in
+// water, where the model decants (`waterAt` below n), counts only where it
+// ends apart from pure water: alike to it, it is the free water's kind, a
+// little below the plane that pure water lies on for the traces it holds,
+// and pure water itself is the free water's test.
+std::vector<qvr::LiquidTrial> TrialLiquids(const FlashAt& f, const qvr::Mixture& mixture, const PhaseAt* freeWater,
+                                           std::size_t waterAt, double tolerance) {
+  const std::size_t n = f.names.size();
   std::vector<bool> from(n, true);
   if (waterAt < n) from[waterAt] = false;
-  std::vector<qvr::LiquidTrial> trials = qvr::LiquidTrialsFrom(mixture, t, d, from, tolerance);
-  std::vector<qvr::LiquidTrial> more = qvr::PureLiquidTrials(d, tolerance);
+  std::vector<qvr::LiquidTrial> trials = qvr::LiquidTrialsFrom(mixture, f.t, f.d, from, tolerance);
+  std::vector<qvr::LiquidTrial> more = qvr::PureLiquidTrials(f.d, tolerance);
   if (waterAt < n) {
     std::vector<bool> water(n, false);
     water[waterAt] = true;
-    for (qvr::LiquidTrial& aqueous : qvr::LiquidTrialsFrom(mixture, t, d, water, tolerance))
+    for (qvr::LiquidTrial& aqueous : qvr::LiquidTrialsFrom(mixture, f.t, f.d, water, tolerance))
       more.push_back(std::move(aqueous));
   }
   for (qvr::LiquidTrial& trial : more) {
@@ -402,6 +417,40 @@ Verification VerifyPhases(System& system) {
   }
   std::stable_sort(trials.begin(), trials.end(),
                    [](const qvr::LiquidTrial& a, const qvr::LiquidTrial& b) { return a.tm < b.tm; });
+  return trials;
+}
+
+// The present liquids that hold a place beside `trial`: a liquid that
+// splits into the trial and a liquid alike to the free water is the free
+// water's kind in the place of another, whose name goes to `place` (the
+// trial belongs there, and the rest of the liquid in the free water's). A
+// vapour over a liquid 1 of nearly pure water, with the alkanes above
+// their vapour pressures, was reported stable for want of a place. An
+// aqueous liquid whose split keeps a few percent of an alcohol is no free
+// water: the model cannot hold both of its liquids.
+std::vector<const PhaseAt*> HeldBeside(const FlashAt& f, const qvr::Mixture& mixture,
+                                       const std::vector<const PhaseAt*>& liquids, const PhaseAt* freeWater,
+                                       const qvr::LiquidTrial& trial, std::string* place) {
+  std::vector<const PhaseAt*> held;
+  for (const PhaseAt* liquid : liquids) {
+    qvr::LiquidSplit split;
+    const bool water =
+        freeWater != nullptr && qvr::SplitLiquid(mixture, f.t, liquid->x, trial.x, split) &&
+        std::min(MaxDifference(split.a, freeWater->x), MaxDifference(split.b, freeWater->x)) < kFreeWaterAlike;
+    if (water)
+      *place = liquid->name;
+    else
+      held.push_back(liquid);
+  }
+  return held;
+}
+
+// The trials none of the present liquids is, in order: each a liquid that
+// would form, the first the model has room for ending the search.
+void CheckLiquids(const FlashAt& f, const qvr::Mixture& mixture, const std::vector<const PhaseAt*>& liquids,
+                  const std::vector<qvr::LiquidTrial>& trials, const PhaseAt* freeWater, std::size_t waterAt,
+                  Verification& out) {
+  const std::size_t n = f.names.size();
   bool warned = false;
   for (const qvr::LiquidTrial& trial : trials) {
     bool known = false;
@@ -409,31 +458,14 @@ Verification VerifyPhases(System& system) {
     if (known) continue;
     const bool aqueous = waterAt < n && std::max_element(trial.x.begin(), trial.x.end()) - trial.x.begin() ==
                                             static_cast<std::ptrdiff_t>(waterAt);
-    // A liquid that splits into the trial and a liquid alike to the free
-    // water is the free water's kind in the place of another: the trial
-    // belongs there, and the rest of the liquid in the free water's. A
-    // vapour over a liquid 1 of nearly pure water, with the alkanes above
-    // their vapour pressures, was reported stable for want of a place. An
-    // aqueous liquid whose split keeps a few percent of an alcohol is no
-    // free water: the model cannot hold both of its liquids.
-    std::vector<const PhaseAt*> held;
     std::string place;
-    for (const PhaseAt* liquid : liquids) {
-      qvr::LiquidSplit split;
-      const bool water =
-          freeWater != nullptr && qvr::SplitLiquid(mixture, t, liquid->x, trial.x, split) &&
-          std::min(MaxDifference(split.a, freeWater->x), MaxDifference(split.b, freeWater->x)) < kFreeWaterAlike;
-      if (water)
-        place = liquid->name;
-      else
-        held.push_back(liquid);
-    }
-    const bool room = static_cast<int>(held.size()) < slots;
+    const std::vector<const PhaseAt*> held = HeldBeside(f, mixture, liquids, freeWater, trial, &place);
+    const bool room = static_cast<int>(held.size()) < f.slots;
     // At fixed T and P no more phases coexist than the feed has components:
     // where the model holds as many liquids as that, beside a vapour, the
     // stable state fits it whichever liquids it holds now. Two liquids of a
     // binary a percent apart, both present, were taken for a full model.
-    const bool fits = room || static_cast<int>(n) <= slots;
+    const bool fits = room || static_cast<int>(n) <= f.slots;
     std::string phase = held.empty() ? "a liquid"
                         : room       ? "a second liquid"
                         : aqueous    ? "an aqueous liquid"
@@ -442,11 +474,43 @@ Verification VerifyPhases(System& system) {
     // cannot: an aqueous liquid it has no place for, deepest, hid the
     // organic liquid it has one for.
     if (!fits && warned) continue;
-    found(phase, trial.tm, trial.x, fits);
+    Found(out, f, phase, trial.tm, trial.x, fits);
     out.found.back().place = place.empty() && !out.alike.empty() ? out.alike[1] : place;
     if (fits) break;
     warned = true;
   }
+}
+
+}  // namespace
+
+Verification VerifyPhases(System& system) {
+  Verification out;
+  FlashAt f;
+  if (!ReadFlash(system, &f)) return out;
+  const qvr::Mixture mixture(f.indices);
+  const std::size_t n = f.names.size();
+
+  // How far below the plane a phase must be to count: the answer's
+  // convergence, or the smooth form's smoothing. A local path's answer is
+  // held to the same: its fits are made afresh at the answer, where they
+  // equal the rigorous properties, so that it is a root of the rigorous
+  // equations too. A looser bound there let a vapour stand alone where an
+  // organic liquid lay 0.0064 below the plane.
+  const double tolerance = f.smooth ? 1e-4 : 100 * qvr::kTrialTolerance;
+  out.checked = true;
+  CheckVapour(f, tolerance, out);
+  const PhaseAt* freeWater = FreeWaterOf(f);
+  CheckFreeWater(f, mixture, freeWater, tolerance, out);
+  // Liquids: the distinct present ones, then the trials below the
+  // reference that are none of them. Where the model decants, an aqueous
+  // liquid that holds more than a trace of the others is no free water.
+  // Left out, such a liquid 0.028 below the plane of an organic liquid 1
+  // beside free water went unseen, and a bubble point lay 2 K above the one
+  // the model's own T-P flash gives.
+  const std::vector<const PhaseAt*> liquids = DistinctLiquids(f, freeWater, out);
+  const std::size_t waterAt = freeWater != nullptr ? static_cast<std::size_t>(mixture.Water()) : n;
+  const std::vector<qvr::LiquidTrial> trials = TrialLiquids(f, mixture, freeWater, waterAt, tolerance);
+  CheckLiquids(f, mixture, liquids, trials, freeWater, waterAt, out);
   // What makes the answer wrong first: the stops and restarts name it.
   std::stable_partition(out.found.begin(), out.found.end(), [](const Instability& i) { return i.wrong; });
   return out;
@@ -593,29 +657,45 @@ std::string CompositionSums(System& system) {
   return text;
 }
 
-std::string StartSplit(System& system, const std::set<std::string>& given, std::vector<std::string>* started) {
+namespace {
+
+// A liquid split's feed: where its variables are, its components, T in K
+// and Z normalised.
+struct SplitFeed {
   std::string at;
   std::vector<std::string> names;
-  if (system.Find("VF") != nullptr || system.Find("Y") != nullptr || !FindStream(system, "X1", &at, &names)) return "";
   std::vector<int> indices;
-  for (const std::string& c : names) {
+  double t = 0;
+  std::vector<double> z;
+};
+
+// False where the model is no liquid split, or its components, T or Z are
+// not what the routines can use.
+bool ReadSplitFeed(System& system, SplitFeed* feed) {
+  if (system.Find("VF") != nullptr || system.Find("Y") != nullptr || !FindStream(system, "X1", &feed->at, &feed->names))
+    return false;
+  for (const std::string& c : feed->names) {
     const int index = qvr::FindComponent(c.c_str());
-    if (index < 0) return "";
-    indices.push_back(index);
+    if (index < 0) return false;
+    feed->indices.push_back(index);
   }
-  QV_VarParam* tVar = VarAt(system, at + "T");
-  if (tVar == nullptr || !std::isfinite(tVar->Real()) || !(tVar->Real() + 273.15 > 0)) return "";
-  const double t = tVar->Real() + 273.15;
+  QV_VarParam* tVar = VarAt(system, feed->at + "T");
+  if (tVar == nullptr || !std::isfinite(tVar->Real()) || !(tVar->Real() + 273.15 > 0)) return false;
+  feed->t = tVar->Real() + 273.15;
   bool ok = true;
-  const std::vector<double> z = Composition(system, at + "Z", names, &ok);
-  if (!ok) return "";
-  const qvr::Mixture mixture(indices);
-  const std::size_t n = names.size();
-  std::vector<double> x = system.Values();
-  // The unknowns by name, looked up once.
-  std::map<std::string, std::size_t> column;
-  for (int j = 0; j < system.Unknowns(); ++j) column.emplace(system.UnknownName(j), static_cast<std::size_t>(j));
-  auto put = [&](const std::string& name, double value) {
+  feed->z = Composition(system, feed->at + "Z", feed->names, &ok);
+  return ok;
+}
+
+// Start values put by unknown's name into `x`: those the case gives, and
+// values not finite, left out; each put named in `started`.
+struct StartValues {
+  StartValues(System& system, const std::set<std::string>& caseGiven, std::vector<std::string>* out)
+      : x(system.Values()), given(caseGiven), started(out) {
+    // The unknowns by name, looked up once.
+    for (int j = 0; j < system.Unknowns(); ++j) column.emplace(system.UnknownName(j), static_cast<std::size_t>(j));
+  }
+  void Put(const std::string& name, double value) {
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (given.count(upper) || !std::isfinite(value)) return;
@@ -623,69 +703,106 @@ std::string StartSplit(System& system, const std::set<std::string>& given, std::
     if (found == column.end()) return;
     x[found->second] = value;
     started->push_back(name);
-  };
-  auto putAll = [&](const char* array, const std::vector<double>& v) {
-    for (std::size_t i = 0; i < n; ++i) put(std::string(array) + "." + names[i], v[i]);
-  };
-  std::vector<double> x1 = z, x2(n, 0.0), g1(n), g2(n);
-  double lf2 = 0, factor1 = 0, factor2 = 0;
-  if (system.Find(at + "LLSTABILITYCHECK") == nullptr) {
-    // Liquid 2 is free water: the organic liquid whose water is at unit
-    // activity, the others all in it, where that leaves water to decant.
-    const int w = mixture.Water();
-    if (w < 0) return "";
-    const std::size_t k = static_cast<std::size_t>(w);
-    std::vector<double> organic = z;
-    bool converged = false;
-    for (int it = 0; it < 200 && z[k] < 1 && !converged; ++it) {
-      mixture.LnGamma(t, organic.data(), g1.data(), nullptr, nullptr);
-      const double water = std::min(1.0, std::exp(-g1[k]));
-      converged = std::fabs(water - organic[k]) < 1e-12;
-      for (std::size_t i = 0; i < n; ++i) organic[i] = i == k ? water : z[i] * (1 - water) / (1 - z[k]);
-    }
-    if (converged && organic[k] < z[k]) {
-      x1 = organic;
-      lf2 = 1 - (1 - z[k]) / (1 - organic[k]);
-    }
-    mixture.LnGamma(t, x1.data(), g1.data(), nullptr, nullptr);
-    x2[k] = std::exp(g1[k]) * x1[k];
-    if (lf2 == 0) factor2 = std::max(0.0, 1 - x2[k]);
-    x2[k] = std::min(x2[k], 1.0);
-    put("KLW", std::exp(g1[k]));
-  } else {
-    // Two liquids alike: the routines' split of the feed from the trial
-    // below its tangent plane, or, where it does not split, the feed as
-    // liquid 1 and liquid 2 the nearest other stationary point, absent.
-    const std::vector<double> d = qvr::LiquidPotentials(mixture, t, z);
-    const std::vector<qvr::LiquidTrial> trials = qvr::LiquidTrials(mixture, t, d);
-    qvr::LiquidSplit split;
-    if (!trials.empty() && qvr::SplitLiquid(mixture, t, z, trials.front().x, split)) {
-      x1 = split.a, x2 = split.b, lf2 = split.shareB;
-    } else {
-      // Where the feed is the only stationary point, liquid 2 is the
-      // feed's own, absent.
-      const qvr::LiquidTrial other = qvr::LeastTrial(mixture, t, z, true);
-      const bool apart = std::isfinite(other.tm);
-      for (std::size_t i = 0; i < n; ++i) x2[i] = apart ? other.x[i] * (1 - other.tm) : z[i];
-      factor2 = apart ? std::max(0.0, other.tm) : 0.0;
-    }
-    mixture.LnGamma(t, x1.data(), g1.data(), nullptr, nullptr);
-    mixture.LnGamma(t, x2.data(), g2.data(), nullptr, nullptr);
-    std::vector<double> k(n);
-    for (std::size_t i = 0; i < n; ++i) k[i] = std::exp(g1[i] - g2[i]);
-    putAll("K", k);
-    put("LOCK1", 0.0);
-    put("LOCK2", 0.0);
   }
-  putAll("X1", x1);
-  putAll("X2", x2);
-  put("LF1", 1 - lf2);
-  put("LF2", lf2);
-  put("L1FACTOR", factor1);
-  put("L2FACTOR", factor2);
+  void PutAll(const char* array, const std::vector<std::string>& names, const std::vector<double>& v) {
+    for (std::size_t i = 0; i < names.size(); ++i) Put(std::string(array) + "." + names[i], v[i]);
+  }
+  std::vector<double> x;
+  std::map<std::string, std::size_t> column;
+  const std::set<std::string>& given;
+  std::vector<std::string>* started;
+};
+
+// The two liquids a split starts from: their compositions, liquid 2's
+// fraction and its factor (liquid 1's is 0).
+struct LiquidsStart {
+  std::vector<double> x1, x2;
+  double lf2 = 0, factor2 = 0;
+};
+
+// Liquid 2 is free water: the organic liquid whose water is at unit
+// activity, the others all in it, where that leaves water to decant.
+// False where the components hold no water.
+bool FreeWaterStart(const qvr::Mixture& mixture, const SplitFeed& feed, LiquidsStart* s, StartValues& values) {
+  const std::vector<double>& z = feed.z;
+  const std::size_t n = z.size();
+  std::vector<double> g1(n);
+  const int w = mixture.Water();
+  if (w < 0) return false;
+  const std::size_t k = static_cast<std::size_t>(w);
+  std::vector<double> organic = z;
+  bool converged = false;
+  for (int it = 0; it < 200 && z[k] < 1 && !converged; ++it) {
+    mixture.LnGamma(feed.t, organic.data(), g1.data(), nullptr, nullptr);
+    const double water = std::min(1.0, std::exp(-g1[k]));
+    converged = std::fabs(water - organic[k]) < 1e-12;
+    for (std::size_t i = 0; i < n; ++i) organic[i] = i == k ? water : z[i] * (1 - water) / (1 - z[k]);
+  }
+  if (converged && organic[k] < z[k]) {
+    s->x1 = organic;
+    s->lf2 = 1 - (1 - z[k]) / (1 - organic[k]);
+  }
+  mixture.LnGamma(feed.t, s->x1.data(), g1.data(), nullptr, nullptr);
+  s->x2[k] = std::exp(g1[k]) * s->x1[k];
+  if (s->lf2 == 0) s->factor2 = std::max(0.0, 1 - s->x2[k]);
+  s->x2[k] = std::min(s->x2[k], 1.0);
+  values.Put("KLW", std::exp(g1[k]));
+  return true;
+}
+
+// Two liquids alike: the routines' split of the feed from the trial below
+// its tangent plane, or, where it does not split, the feed as liquid 1 and
+// liquid 2 the nearest other stationary point, absent.
+void TwoLiquidsStart(const qvr::Mixture& mixture, const SplitFeed& feed, LiquidsStart* s, StartValues& values) {
+  const std::vector<double>& z = feed.z;
+  const std::size_t n = z.size();
+  const std::vector<double> d = qvr::LiquidPotentials(mixture, feed.t, z);
+  const std::vector<qvr::LiquidTrial> trials = qvr::LiquidTrials(mixture, feed.t, d);
+  qvr::LiquidSplit split;
+  if (!trials.empty() && qvr::SplitLiquid(mixture, feed.t, z, trials.front().x, split)) {
+    s->x1 = split.a, s->x2 = split.b, s->lf2 = split.shareB;
+  } else {
+    // Where the feed is the only stationary point, liquid 2 is the
+    // feed's own, absent.
+    const qvr::LiquidTrial other = qvr::LeastTrial(mixture, feed.t, z, true);
+    const bool apart = std::isfinite(other.tm);
+    for (std::size_t i = 0; i < n; ++i) s->x2[i] = apart ? other.x[i] * (1 - other.tm) : z[i];
+    s->factor2 = apart ? std::max(0.0, other.tm) : 0.0;
+  }
+  std::vector<double> g1(n), g2(n);
+  mixture.LnGamma(feed.t, s->x1.data(), g1.data(), nullptr, nullptr);
+  mixture.LnGamma(feed.t, s->x2.data(), g2.data(), nullptr, nullptr);
+  std::vector<double> k(n);
+  for (std::size_t i = 0; i < n; ++i) k[i] = std::exp(g1[i] - g2[i]);
+  values.PutAll("K", feed.names, k);
+  values.Put("LOCK1", 0.0);
+  values.Put("LOCK2", 0.0);
+}
+
+}  // namespace
+
+std::string StartSplit(System& system, const std::set<std::string>& given, std::vector<std::string>* started) {
+  SplitFeed feed;
+  if (!ReadSplitFeed(system, &feed)) return "";
+  const qvr::Mixture mixture(feed.indices);
+  StartValues values(system, given, started);
+  LiquidsStart s;
+  s.x1 = feed.z;
+  s.x2.assign(feed.names.size(), 0.0);
+  if (system.Find(feed.at + "LLSTABILITYCHECK") == nullptr) {
+    if (!FreeWaterStart(mixture, feed, &s, values)) return "";
+  } else {
+    TwoLiquidsStart(mixture, feed, &s, values);
+  }
+  values.PutAll("X1", feed.names, s.x1);
+  values.PutAll("X2", feed.names, s.x2);
+  values.Put("LF1", 1 - s.lf2);
+  values.Put("LF2", s.lf2);
+  values.Put("L1FACTOR", 0.0);
+  values.Put("L2FACTOR", s.factor2);
   if (started->empty()) return "";
-  system.SetValues(x);
-  return lf2 > 0 ? "the stability test's split" : "one liquid";
+  system.SetValues(values.x);
+  return s.lf2 > 0 ? "the stability test's split" : "one liquid";
 }
 
 std::string StartAgain(System& system, const Verification& verification) {
