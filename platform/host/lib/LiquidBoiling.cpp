@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AnswerValues.h"
 #include "Components.h"
 #include "Mixture.h"
 #include "Stability.h"
@@ -26,8 +27,6 @@ constexpr double kPresent = 1e-5;
 // bound on an answer's convergence.
 constexpr double kBoils = 100 * qvr::kTrialTolerance;
 
-QV_VarParam* VarAt(System& system, const std::string& path) { return dynamic_cast<QV_VarParam*>(system.Find(path)); }
-
 struct SplitAt {
   std::vector<std::string> names;
   std::vector<int> indices;
@@ -36,24 +35,6 @@ struct SplitAt {
   double lf1 = 0, lf2 = 0;
   bool decant = false;  // liquid 2 is free water
 };
-
-std::vector<double> Composition(System& system, const std::string& array, const std::vector<std::string>& names,
-                                bool* ok) {
-  std::vector<double> x;
-  double sum = 0;
-  for (const std::string& c : names) {
-    QV_VarParam* v = VarAt(system, array + "." + c);
-    if (v == nullptr || !std::isfinite(v->Real())) {
-      *ok = false;
-      return x;
-    }
-    x.push_back(std::max(v->Real(), 0.0));
-    sum += x.back();
-  }
-  if (!(sum > 0)) *ok = false;
-  for (double& value : x) value /= sum > 0 ? sum : 1.0;
-  return x;
-}
 
 // A liquid split's answer: no vapour, two liquids; false for any other
 // model, or where the routines' data lack a component.

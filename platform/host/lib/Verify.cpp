@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "AnswerValues.h"
 #include "Components.h"
 #include "Mixture.h"
 #include "Stability.h"
@@ -44,8 +45,6 @@ struct PhaseAt {
   std::string lock_path;  // a liquid's lock, where the model's fit sets one
 };
 
-QV_VarParam* VarAt(System& system, const std::string& path) { return dynamic_cast<QV_VarParam*>(system.Find(path)); }
-
 // The flash's composition arrays and their components: the first array
 // named `array` in the tree, and where it is.
 bool FindStream(System& system, const char* array, std::string* prefix, std::vector<std::string>* components) {
@@ -59,24 +58,6 @@ bool FindStream(System& system, const char* array, std::string* prefix, std::vec
   };
   WalkTree(system.Top(), visitor);
   return !components->empty();
-}
-
-std::vector<double> Composition(System& system, const std::string& path, const std::vector<std::string>& components,
-                                bool* ok) {
-  std::vector<double> x;
-  double sum = 0;
-  for (const std::string& c : components) {
-    QV_VarParam* v = VarAt(system, path + "." + c);
-    if (v == nullptr || !std::isfinite(v->Real())) {
-      *ok = false;
-      return x;
-    }
-    x.push_back(std::max(v->Real(), 0.0));
-    sum += x.back();
-  }
-  if (!(sum > 0)) *ok = false;
-  for (double& value : x) value /= sum > 0 ? sum : 1.0;
-  return x;
 }
 
 double MaxDifference(const std::vector<double>& a, const std::vector<double>& b) {
