@@ -715,6 +715,41 @@ struct Survey {
   };
 };
 
+// A settling's survey holds the system's kept buffers while it runs; they go
+// back whichever way the settling ends.
+struct KeptBuffers {
+  Survey& survey;
+  std::string& text;
+  std::vector<std::size_t>& ends;
+  KeptBuffers(Survey& s, std::string& t, std::vector<std::size_t>& e) : survey(s), text(t), ends(e) {
+    survey.text.swap(text);
+    survey.ends.swap(ends);
+  }
+  ~KeptBuffers() {
+    survey.text.swap(text);
+    survey.ends.swap(ends);
+  }
+};
+
+// The host stamps every change while a settling runs, and goes back to
+// what it did before whichever way the settling ends.
+struct WatchedChanges {
+  QV_Host& host;
+  const bool was;
+  explicit WatchedChanges(QV_Host& h) : host(h), was(h.WatchChanges(true)) {}
+  ~WatchedChanges() { host.WatchChanges(was); }
+};
+
+// The first few failures of a settled round, one error: each failing object
+// says its own reason.
+[[noreturn]] void ThrowFailures(const std::vector<std::string>& failures) {
+  std::string text;
+  const std::size_t shown = 4;
+  for (std::size_t i = 0; i < failures.size() && i < shown; ++i) text += (i ? "; " : "") + failures[i];
+  if (failures.size() > shown) text += " (and " + std::to_string(failures.size() - shown) + " more)";
+  throw HostError(text);
+}
+
 }  // namespace
 
 void System::Settle() {
@@ -737,30 +772,12 @@ void System::Settle() {
     if (top_ != nullptr) out.Add(*top_, "", true, seen, written);
   };
   Survey before, after;
-  // The buffers go back whichever way the settling ends.
-  struct Keep {
-    Survey& survey;
-    std::string& text;
-    std::vector<std::size_t>& ends;
-    Keep(Survey& s, std::string& t, std::vector<std::size_t>& e) : survey(s), text(t), ends(e) {
-      survey.text.swap(text);
-      survey.ends.swap(ends);
-    }
-    ~Keep() {
-      survey.text.swap(text);
-      survey.ends.swap(ends);
-    }
-  } keepBefore{before, surveyText_[0], surveyEnds_[0]}, keepAfter{after, surveyText_[1], surveyEnds_[1]};
+  KeptBuffers keepBefore{before, surveyText_[0], surveyEnds_[0]}, keepAfter{after, surveyText_[1], surveyEnds_[1]};
   // A round that leaves the host's change stamp where it was has changed
   // nothing the trees show. The trees are written out only before and after
   // the last round, to name what still changes, and at every round where a
   // check compares the two.
-  struct Watch {
-    QV_Host& host;
-    const bool was;
-    explicit Watch(QV_Host& h) : host(h), was(h.WatchChanges(true)) {}
-    ~Watch() { host.WatchChanges(was); }
-  } watch{host};
+  WatchedChanges watch{host};
   const bool checked = check_ != nullptr;
   if (checked) ++check_->settlings;
   survey(before, checked || kSettleRounds == 1);
@@ -805,13 +822,7 @@ void System::Settle() {
     if (settled) {
       // Each failing object says its own reason: a structure's fault need not
       // be the one a model meets.
-      if (!failures.empty()) {
-        std::string text;
-        const std::size_t shown = 4;
-        for (std::size_t i = 0; i < failures.size() && i < shown; ++i) text += (i ? "; " : "") + failures[i];
-        if (failures.size() > shown) text += " (and " + std::to_string(failures.size() - shown) + " more)";
-        throw HostError(text);
-      }
+      if (!failures.empty()) ThrowFailures(failures);
       return;
     }
     if (last)
