@@ -1028,32 +1028,59 @@ class PartHolders {
     ReadClasses(name);
     std::string text = name + " is a part of another model, not one a case runs by itself";
     QV_ModelType* part = Made(name);
-    std::vector<std::string> reached;
-    for (int i = 0; part != nullptr && i < part->PropertyCount(); ++i)
-      if (auto* external = dynamic_cast<QV_ExternalBase*>(part->PropertyAt(i)))
-        if (external->Name() != nullptr) reached.emplace_back(external->Name());
+    const std::vector<std::string> reached = Reached(part);
     if (!reached.empty()) text += " (it reaches " + NameSome(reached, 6) + " of the model that holds it)";
     FindSlots();
     std::vector<const Slot*> direct;
     for (const Slot& slot : slots_)
       if (Holds(slot, name)) direct.push_back(&slot);
-    if (direct.empty()) {
-      if (!listed_) return text + ": run the model that holds it (qvhost list names the models)";
-      // Held by a model of the user's own: the library's models that own,
-      // each as a property of its own, everything the part reaches run the
-      // same by themselves.
-      const std::vector<std::string> owners = Owners(name, reached);
-      text += ": no model of the library holds it";
-      if (owners.empty()) return text + " (qvhost list names the models)";
-      return text + "; run " + owners.front() +
-             (owners.size() == 1 ? "" : " (or " + NameSome({owners.begin() + 1, owners.end()}, 3) + ")") +
-             " in its place, a model that owns what it reaches";
-    }
+    if (direct.empty()) return Unheld(name, reached, text);
     std::vector<std::string> shown;
     for (const Slot* slot : direct) shown.push_back(slot->owner + " as " + slot->property);
     text += ": " + NameSome(shown, 4) + (direct.size() == 1 ? " holds it" : " hold it");
-    // The models a case can run that hold it, through other parts.
     const std::vector<std::string> parts = system_.PartClasses(classes_);
+    auto isPart = [&](const std::string& c) { return std::find(parts.begin(), parts.end(), c) != parts.end(); };
+    const std::vector<std::string> runnable = Runnable(name, parts);
+    if (runnable.empty()) return text + ", and no model a case runs holds that";
+    if (direct.size() == 1 && direct.front()->chosen && !isPart(direct.front()->owner))
+      return text + Choice(*direct.front(), name, part);
+    return text + "; run " + NameSome(runnable, 4) + (runnable.size() == 1 ? ", which holds" : ", which hold") +
+           " it further in";
+  }
+
+ private:
+  // A property of class `owner` that holds a model of class `held` or of
+  // one derived from it; `chosen` where "choose" decides which.
+  struct Slot {
+    std::string owner, property, held;
+    bool chosen;
+  };
+
+  // The names of the enclosing model's properties that `part` reaches.
+  static std::vector<std::string> Reached(QV_ModelType* part) {
+    std::vector<std::string> reached;
+    for (int i = 0; part != nullptr && i < part->PropertyCount(); ++i)
+      if (auto* external = dynamic_cast<QV_ExternalBase*>(part->PropertyAt(i)))
+        if (external->Name() != nullptr) reached.emplace_back(external->Name());
+    return reached;
+  }
+
+  // `text` ended for a part no model of the library holds.
+  std::string Unheld(const std::string& name, const std::vector<std::string>& reached, std::string text) {
+    if (!listed_) return text + ": run the model that holds it (qvhost list names the models)";
+    // Held by a model of the user's own: the library's models that own,
+    // each as a property of its own, everything the part reaches run the
+    // same by themselves.
+    const std::vector<std::string> owners = Owners(name, reached);
+    text += ": no model of the library holds it";
+    if (owners.empty()) return text + " (qvhost list names the models)";
+    return text + "; run " + owners.front() +
+           (owners.size() == 1 ? "" : " (or " + NameSome({owners.begin() + 1, owners.end()}, 3) + ")") +
+           " in its place, a model that owns what it reaches";
+  }
+
+  // The models a case can run that hold `name`, through other parts.
+  std::vector<std::string> Runnable(const std::string& name, const std::vector<std::string>& parts) {
     auto isPart = [&](const std::string& c) { return std::find(parts.begin(), parts.end(), c) != parts.end(); };
     std::vector<std::string> runnable, frontier{name}, seen{name};
     while (!frontier.empty()) {
@@ -1066,29 +1093,20 @@ class PartHolders {
         }
       frontier.swap(next);
     }
-    if (runnable.empty()) return text + ", and no model a case runs holds that";
-    if (direct.size() == 1 && direct.front()->chosen && !isPart(direct.front()->owner)) {
-      // A base class the holder declares: what runs there is the class the
-      // library derives from it (a base of the reaction models holds none).
-      std::vector<std::string> derived;
-      const std::string id = part != nullptr ? part->QV_DefaultDESCRIPTION() : name;
-      for (const std::string& c : classes_)
-        if (c != name && Made(c) != nullptr && Made(c)->ContainerDerivesFrom(id.c_str())) derived.push_back(c);
-      return text + "; run " + direct.front()->owner + " with \"choose\": {\"" + direct.front()->property + "\": \"" +
-             (derived.empty() ? name : derived.front()) + "\"}" +
-             (derived.empty() ? "" : ", " + derived.front() + " being the library's class derived from it");
-    }
-    return text + "; run " + NameSome(runnable, 4) + (runnable.size() == 1 ? ", which holds" : ", which hold") +
-           " it further in";
+    return runnable;
   }
 
- private:
-  // A property of class `owner` that holds a model of class `held` or of
-  // one derived from it; `chosen` where "choose" decides which.
-  struct Slot {
-    std::string owner, property, held;
-    bool chosen;
-  };
+  // A base class the holder declares: what runs there is the class the
+  // library derives from it (a base of the reaction models holds none).
+  std::string Choice(const Slot& holder, const std::string& name, QV_ModelType* part) {
+    std::vector<std::string> derived;
+    const std::string id = part != nullptr ? part->QV_DefaultDESCRIPTION() : name;
+    for (const std::string& c : classes_)
+      if (c != name && Made(c) != nullptr && Made(c)->ContainerDerivesFrom(id.c_str())) derived.push_back(c);
+    return "; run " + holder.owner + " with \"choose\": {\"" + holder.property + "\": \"" +
+           (derived.empty() ? name : derived.front()) + "\"}" +
+           (derived.empty() ? "" : ", " + derived.front() + " being the library's class derived from it");
+  }
 
   // The library's models, not parts, that own a property of each name in
   // `reached`; only those whose names begin the part's where there are any

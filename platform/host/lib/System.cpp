@@ -715,6 +715,41 @@ struct Survey {
   };
 };
 
+// A settling's survey holds the system's kept buffers while it runs; they go
+// back whichever way the settling ends.
+struct KeptBuffers {
+  Survey& survey;
+  std::string& text;
+  std::vector<std::size_t>& ends;
+  KeptBuffers(Survey& s, std::string& t, std::vector<std::size_t>& e) : survey(s), text(t), ends(e) {
+    survey.text.swap(text);
+    survey.ends.swap(ends);
+  }
+  ~KeptBuffers() {
+    survey.text.swap(text);
+    survey.ends.swap(ends);
+  }
+};
+
+// The host stamps every change while a settling runs, and goes back to
+// what it did before whichever way the settling ends.
+struct WatchedChanges {
+  QV_Host& host;
+  const bool was;
+  explicit WatchedChanges(QV_Host& h) : host(h), was(h.WatchChanges(true)) {}
+  ~WatchedChanges() { host.WatchChanges(was); }
+};
+
+// The first few failures of a settled round, one error: each failing object
+// says its own reason.
+[[noreturn]] void ThrowFailures(const std::vector<std::string>& failures) {
+  std::string text;
+  const std::size_t shown = 4;
+  for (std::size_t i = 0; i < failures.size() && i < shown; ++i) text += (i ? "; " : "") + failures[i];
+  if (failures.size() > shown) text += " (and " + std::to_string(failures.size() - shown) + " more)";
+  throw HostError(text);
+}
+
 }  // namespace
 
 void System::Settle() {
@@ -737,30 +772,12 @@ void System::Settle() {
     if (top_ != nullptr) out.Add(*top_, "", true, seen, written);
   };
   Survey before, after;
-  // The buffers go back whichever way the settling ends.
-  struct Keep {
-    Survey& survey;
-    std::string& text;
-    std::vector<std::size_t>& ends;
-    Keep(Survey& s, std::string& t, std::vector<std::size_t>& e) : survey(s), text(t), ends(e) {
-      survey.text.swap(text);
-      survey.ends.swap(ends);
-    }
-    ~Keep() {
-      survey.text.swap(text);
-      survey.ends.swap(ends);
-    }
-  } keepBefore{before, surveyText_[0], surveyEnds_[0]}, keepAfter{after, surveyText_[1], surveyEnds_[1]};
+  KeptBuffers keepBefore{before, surveyText_[0], surveyEnds_[0]}, keepAfter{after, surveyText_[1], surveyEnds_[1]};
   // A round that leaves the host's change stamp where it was has changed
   // nothing the trees show. The trees are written out only before and after
   // the last round, to name what still changes, and at every round where a
   // check compares the two.
-  struct Watch {
-    QV_Host& host;
-    const bool was;
-    explicit Watch(QV_Host& h) : host(h), was(h.WatchChanges(true)) {}
-    ~Watch() { host.WatchChanges(was); }
-  } watch{host};
+  WatchedChanges watch{host};
   const bool checked = check_ != nullptr;
   if (checked) ++check_->settlings;
   survey(before, checked || kSettleRounds == 1);
@@ -805,13 +822,7 @@ void System::Settle() {
     if (settled) {
       // Each failing object says its own reason: a structure's fault need not
       // be the one a model meets.
-      if (!failures.empty()) {
-        std::string text;
-        const std::size_t shown = 4;
-        for (std::size_t i = 0; i < failures.size() && i < shown; ++i) text += (i ? "; " : "") + failures[i];
-        if (failures.size() > shown) text += " (and " + std::to_string(failures.size() - shown) + " more)";
-        throw HostError(text);
-      }
+      if (!failures.empty()) ThrowFailures(failures);
       return;
     }
     if (last)
@@ -878,17 +889,32 @@ void System::TakeRecordErrors(std::size_t slot, const char* operation) {
                   (count > 1 ? " (and " + std::to_string(count - 1) + " more)" : ""));
 }
 
+// The variables met by the walk, each kind in walk order with its path.
+struct System::Columns {
+  std::vector<QV_VarParam*> free, fixed;
+  std::vector<std::string> freeNames, fixedNames;
+  int freeCount = 0;
+  long long count = 0;
+};
+
 void System::Build() {
   Activate();
   if (built_) throw HostError("the system is built already");
   QV_ModelType& top = Top();
+  const Columns columns = CollectColumns(top);
+  CountEquations();
+  MakePattern(columns.count);
+  NumberUnknowns(top, columns);
+  built_ = true;
+}
 
-  // Columns while the pattern is made: the free variables in walk order,
-  // then the fixed ones, so that the pattern tells which of each kind an
-  // equation uses; parameters -1. Only the used free variables keep theirs.
+// Columns while the pattern is made: the free variables in walk order, then
+// the fixed ones, so that the pattern tells which of each kind an equation
+// uses; parameters -1. Only the used free variables keep theirs. The walk
+// also gives each model its slot.
+System::Columns System::CollectColumns(QV_ModelType& top) {
   slots_.clear();
-  std::vector<QV_VarParam*> free, fixed;
-  std::vector<std::string> freeNames, fixedNames;
+  Columns columns;
   TreeVisitor visitor;
   visitor.enterModel = [&](QV_ModelType& model, const std::vector<std::string>& keys) {
     ModelSlot slot;
@@ -900,21 +926,26 @@ void System::Build() {
   visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
     value.SetColumn(-1);
     if (value.IsSolverVariable()) {
-      free.push_back(&value);
-      freeNames.push_back(Join(keys));
+      columns.free.push_back(&value);
+      columns.freeNames.push_back(Join(keys));
     } else if (dynamic_cast<QV_Variable*>(&value) != nullptr) {
-      fixed.push_back(&value);
-      fixedNames.push_back(Join(keys));
+      columns.fixed.push_back(&value);
+      columns.fixedNames.push_back(Join(keys));
     }
   };
   WalkTree(top, visitor);
-  const int freeCount = static_cast<int>(free.size());
-  const long long columns = static_cast<long long>(free.size()) + static_cast<long long>(fixed.size());
-  if (columns > kLargestSystem) throw HostError("the system is too large");
-  for (std::size_t j = 0; j < free.size(); ++j) free[j]->SetColumn(static_cast<int>(j));
-  for (std::size_t j = 0; j < fixed.size(); ++j) fixed[j]->SetColumn(freeCount + static_cast<int>(j));
+  columns.freeCount = static_cast<int>(columns.free.size());
+  columns.count = static_cast<long long>(columns.free.size()) + static_cast<long long>(columns.fixed.size());
+  if (columns.count > kLargestSystem) throw HostError("the system is too large");
+  for (std::size_t j = 0; j < columns.free.size(); ++j) columns.free[j]->SetColumn(static_cast<int>(j));
+  for (std::size_t j = 0; j < columns.fixed.size(); ++j)
+    columns.fixed[j]->SetColumn(columns.freeCount + static_cast<int>(j));
+  return columns;
+}
 
-  // Counts.
+// Each model's count of equations and non-zeros, and where its rows and
+// non-zeros begin in the system's.
+void System::CountEquations() {
   long long rows = 0, nonZeros = 0;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     ModelSlot& slot = slots_[i];
@@ -943,8 +974,12 @@ void System::Build() {
   }
   equations_ = static_cast<int>(rows);
   nonZeros_ = static_cast<int>(nonZeros);
+}
 
-  // Rows and the row and column lists, each model's part in its record.
+// Rows and the row and column lists, each model's part in its record. The
+// lists carry guards either side: a model that writes past its part is
+// named rather than left to spoil a neighbour's.
+void System::MakePattern(long long columns) {
   std::vector<int> rowList(static_cast<std::size_t>(nonZeros_) + 2 * kGuard, kRowMarker);
   std::vector<int> colList(rowList.size(), kRowMarker);
   equationTable_.assign(static_cast<std::size_t>(equations_) + 1, nullptr);
@@ -964,27 +999,7 @@ void System::Build() {
     int end = slot.model->JacPattern(r, c, equationTable_.data());
     TakeRecordErrors(i, "JacPattern");
     if (end < 0) throw HostError(Failed("JacPattern", i, end));
-    std::string name = SlotName(i);
-    if (end != slot.firstRow + slot.equations)
-      throw HostError("JacPattern of " + name + " ended at row " + std::to_string(end) + ", not " +
-                      std::to_string(slot.firstRow + slot.equations));
-    long listed = static_cast<long>(r - record.rowsBase);
-    if (listed != slot.nonZeros || c - record.colsBase != listed)
-      throw HostError("JacPattern of " + name + " listed " + std::to_string(listed) +
-                      " non-zeros; SetUpEquations counted " + std::to_string(slot.nonZeros));
-    if (static_cast<int>(record.equations.size()) != slot.equations)
-      throw HostError("JacPattern of " + name + " named " + std::to_string(record.equations.size()) +
-                      " equations; SetUpEquations counted " + std::to_string(slot.equations));
-    if (static_cast<int>(record.conditionals.size()) != record.countedConditionals)
-      throw HostError("JacPattern of " + name + " marked " + std::to_string(record.conditionals.size()) +
-                      " conditional branches; SetUpEquations marked " + std::to_string(record.countedConditionals));
-    for (int k = 0; k < slot.nonZeros; ++k) {
-      int row = record.rowsBase[k];
-      int col = record.colsBase[k];
-      if (row < slot.firstRow || row >= slot.firstRow + slot.equations || col < -1 || col >= columns)
-        throw HostError("JacPattern of " + name + " listed non-zero " + std::to_string(k + 1) + " at row " +
-                        std::to_string(row) + ", column " + std::to_string(col) + ", outside its rows or the columns");
-    }
+    CheckPattern(i, end, r, c, columns);
   }
   for (int g = 0; g < kGuard; ++g)
     if (rowList[static_cast<std::size_t>(g)] != kRowMarker || colList[static_cast<std::size_t>(g)] != kRowMarker ||
@@ -993,9 +1008,41 @@ void System::Build() {
       throw HostError("JacPattern wrote outside the host's row and column lists");
   rows_.assign(rowList.begin() + kGuard, rowList.end() - kGuard);
   cols_.assign(colList.begin() + kGuard, colList.end() - kGuard);
+}
 
-  // What the equations use: the pattern's columns, and the fixed inputs of
-  // procedure calls, which a call lists nowhere else.
+// What a model's JacPattern gave against what its SetUpEquations counted:
+// the row it ended at, the non-zeros listed (`r` and `c` where it left
+// off), the equations and conditional branches named, and every non-zero
+// inside its rows and the columns.
+void System::CheckPattern(std::size_t i, int end, const int* r, const int* c, long long columns) const {
+  const ModelSlot& slot = slots_[i];
+  const QV_ModelRecord& record = slot.model->Record();
+  std::string name = SlotName(i);
+  if (end != slot.firstRow + slot.equations)
+    throw HostError("JacPattern of " + name + " ended at row " + std::to_string(end) + ", not " +
+                    std::to_string(slot.firstRow + slot.equations));
+  long listed = static_cast<long>(r - record.rowsBase);
+  if (listed != slot.nonZeros || c - record.colsBase != listed)
+    throw HostError("JacPattern of " + name + " listed " + std::to_string(listed) +
+                    " non-zeros; SetUpEquations counted " + std::to_string(slot.nonZeros));
+  if (static_cast<int>(record.equations.size()) != slot.equations)
+    throw HostError("JacPattern of " + name + " named " + std::to_string(record.equations.size()) +
+                    " equations; SetUpEquations counted " + std::to_string(slot.equations));
+  if (static_cast<int>(record.conditionals.size()) != record.countedConditionals)
+    throw HostError("JacPattern of " + name + " marked " + std::to_string(record.conditionals.size()) +
+                    " conditional branches; SetUpEquations marked " + std::to_string(record.countedConditionals));
+  for (int k = 0; k < slot.nonZeros; ++k) {
+    int row = record.rowsBase[k];
+    int col = record.colsBase[k];
+    if (row < slot.firstRow || row >= slot.firstRow + slot.equations || col < -1 || col >= columns)
+      throw HostError("JacPattern of " + name + " listed non-zero " + std::to_string(k + 1) + " at row " +
+                      std::to_string(row) + ", column " + std::to_string(col) + ", outside its rows or the columns");
+  }
+}
+
+// What the equations use: the pattern's columns, and the fixed inputs of
+// procedure calls, which a call lists nowhere else.
+std::vector<char> System::UsedColumns(long long columns) const {
   std::vector<char> used(static_cast<std::size_t>(columns), 0);
   for (int col : cols_)
     if (col >= 0) used[static_cast<std::size_t>(col)] = 1;
@@ -1007,38 +1054,43 @@ void System::Build() {
         if (v != nullptr && v->Column() >= 0 && v->Column() < columns) used[static_cast<std::size_t>(v->Column())] = 1;
       }
     }
+  return used;
+}
+
+// The used free variables become the unknowns, numbered anew; the others
+// keep their values and have no column, nor have the fixed ones.
+void System::NumberUnknowns(QV_ModelType& top, const Columns& columns) {
+  const std::vector<char> used = UsedColumns(columns.count);
   // Which fixed variables each row uses, for a row that uses no unknown.
   fixedUses_.clear();
   for (std::size_t k = 0; k < cols_.size(); ++k)
-    if (cols_[k] >= freeCount) fixedUses_.emplace_back(rows_[k], cols_[k] - freeCount);
-  fixedVariables_ = fixed;
-  fixedNames_ = fixedNames;
-  std::vector<int> renumbered(static_cast<std::size_t>(columns), -1);
+    if (cols_[k] >= columns.freeCount) fixedUses_.emplace_back(rows_[k], cols_[k] - columns.freeCount);
+  fixedVariables_ = columns.fixed;
+  fixedNames_ = columns.fixedNames;
+  std::vector<int> renumbered(static_cast<std::size_t>(columns.count), -1);
   unknowns_.clear();
   unknownNames_.clear();
   ownUnknown_.clear();
   unusedNames_.clear();
   fixedInEquations_.clear();
-  // The used free variables are the unknowns; the others keep their values
-  // and have no column.
-  for (std::size_t j = 0; j < free.size(); ++j) {
+  for (std::size_t j = 0; j < columns.free.size(); ++j) {
     if (used[j] == 0) {
-      unusedNames_.push_back(freeNames[j]);
-      free[j]->SetColumn(-1);
+      unusedNames_.push_back(columns.freeNames[j]);
+      columns.free[j]->SetColumn(-1);
       continue;
     }
     renumbered[j] = static_cast<int>(unknowns_.size());
-    unknowns_.push_back(free[j]);
-    unknownNames_.push_back(freeNames[j]);
+    unknowns_.push_back(columns.free[j]);
+    unknownNames_.push_back(columns.freeNames[j]);
     // The top model's own, or an element of an array of its own.
-    const QV_Containable* owner = free[j]->Owner();
+    const QV_Containable* owner = columns.free[j]->Owner();
     if (owner != nullptr && owner != &top && owner->IsAnArray()) owner = owner->Owner();
     ownUnknown_.push_back(owner == &top);
-    free[j]->SetColumn(renumbered[j]);
+    columns.free[j]->SetColumn(renumbered[j]);
   }
-  for (std::size_t j = 0; j < fixed.size(); ++j) {
-    if (used[free.size() + j]) fixedInEquations_.push_back(fixedNames[j]);
-    fixed[j]->SetColumn(-1);
+  for (std::size_t j = 0; j < columns.fixed.size(); ++j) {
+    if (used[columns.free.size() + j]) fixedInEquations_.push_back(columns.fixedNames[j]);
+    columns.fixed[j]->SetColumn(-1);
   }
   for (int& col : cols_)
     if (col >= 0) col = renumbered[static_cast<std::size_t>(col)];
@@ -1047,7 +1099,6 @@ void System::Build() {
     slot.model->Record().rowsBase = nullptr;
     slot.model->Record().colsBase = nullptr;
   }
-  built_ = true;
 }
 
 namespace {

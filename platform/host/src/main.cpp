@@ -415,6 +415,121 @@ std::string OutOfReach(qvhost::Loader& loader, qvhost::System& system, const nlo
          "); give an H within that range";
 }
 
+// Run's Jacobian check in place of the solve: every row's worst entry
+// against differences at the case's start point, printed with the case's
+// counts; it fails when any row is over its allowance.
+int CheckJacobianAtStart(qvhost::System& system, const Options& options, nlohmann::ordered_json& out) {
+  g_doing = "checking the Jacobian";
+  qvhost::JacobianCheckOptions checkOptions;
+  checkOptions.tolerance = options.tolerance;
+  qvhost::JacobianCheck check = qvhost::CheckJacobian(system, checkOptions);
+  system.Postcall();
+  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+  int failed = 0;
+  for (const qvhost::JacobianRowCheck& row : check.rows) {
+    nlohmann::ordered_json entry;
+    entry["row"] = row.row;
+    entry["name"] = row.name;
+    entry["worst_error"] = row.worstError;
+    entry["allowance"] = row.allowance;
+    entry["variable"] = system.UnknownName(row.worstColumn);
+    entry["analytic"] = row.analytic;
+    entry["difference"] = row.difference;
+    entry["forward_differences"] = row.forwardDifferences;
+    entry["passed"] = row.passed;
+    rows.push_back(entry);
+    if (!row.passed) ++failed;
+  }
+  out["checked"] =
+      "the Jacobian at the case's start point, not solved, against central differences of the residuals; "
+      "an entry fails when its relative error exceeds both the tolerance and its allowance (rounding, and "
+      "the truncation error of rows from forward differences)";
+  out["passed"] = check.passed;
+  out["tolerance"] = options.tolerance;
+  out["worst_error"] = check.worstError;
+  out["allowance"] = check.allowance;
+  out["rows"] = rows;
+  out["skipped"] = check.skipped;
+  out["messages"] = MessagesJson(system);
+  qvhost::PrintJson(out);
+  if (!check.passed)
+    return qvhost::Fail(
+        "Jacobian check at the start point failed: %d of %d equations over the tolerance %g and their allowance "
+        "(worst %.3e, allowance %.3e, in %s)",
+        failed, system.Equations(), options.tolerance, check.worstError, check.allowance,
+        check.rows[static_cast<std::size_t>(check.worstRow)].name.c_str());
+  return 0;
+}
+
+// What a converged answer does not show by itself: values of the case that
+// make it mean little.
+void AddAnswerWarnings(qvhost::System& system, std::vector<std::string>& solveWarnings) {
+  const std::string far = qvhost::FarFixedValues(system);
+  if (!far.empty()) solveWarnings.push_back(far);
+  for (std::string& warning : qvhost::AnswerWarnings(system)) solveWarnings.push_back(std::move(warning));
+  for (std::string& warning : qvhost::ZeroRateWarnings(system)) solveWarnings.push_back(std::move(warning));
+}
+
+// The case's own faults that explain a stop, each ended by "; ": they come
+// before what the solve made of it.
+std::string StopCauses(qvhost::Loader& loader, qvhost::System& system, const nlohmann::json& document,
+                       const std::string& directory) {
+  std::string causes;
+  for (const std::string& warning : qvhost::CompositionWarnings(system))
+    causes += warning + ": give fractions that sum to 1; ";
+  for (const std::string& cause : qvhost::ReactionStopCauses(system)) causes += cause + "; ";
+  // A WATERID that names no water makes any stop of a free-water model
+  // mean little; the model's warning says why.
+  for (const std::string& warning : system.ModelWarnings())
+    if (warning.find("WATERID") != std::string::npos) causes += warning + "; ";
+  const std::string reach = OutOfReach(loader, system, document, directory);
+  if (!reach.empty()) causes += reach + "; ";
+  return causes;
+}
+
+// The solve's part of the result: its warnings, start and verification,
+// the outcome and its history, and the values it leaves.
+void WriteSolve(qvhost::System& system, const qvhost::CaseSolve& solve, const qvhost::NewtonResult& result,
+                const std::vector<std::string>& solveWarnings, nlohmann::ordered_json& out) {
+  for (const std::string& warning : solveWarnings) out["warnings"].push_back(warning);
+  if (!solve.start.from.empty()) out["start"] = qvhost::StartJson(solve.start);
+  if (solve.verification.checked || !solve.restartedFrom.empty()) out["verified"] = qvhost::VerificationJson(solve);
+  out["converged"] = result.converged;
+  out["iterations"] = result.iterations;
+  // null when the last point could not be evaluated: no norm to report.
+  out["residual_norm"] =
+      std::isfinite(result.residualNorm) ? nlohmann::ordered_json(result.residualNorm) : nlohmann::ordered_json();
+  out["stop"] = result.stop;
+  if (!result.message.empty()) out["error"] = result.message;
+  // The residual norm at the start and after each iteration.
+  nlohmann::ordered_json history = nlohmann::ordered_json::array();
+  for (double norm : result.history)
+    history.push_back(std::isfinite(norm) ? nlohmann::ordered_json(norm) : nlohmann::ordered_json());
+  out["history"] = history;
+  // The unknowns the solve determined, by path.
+  std::vector<std::string> solved;
+  for (int j = 0; j < system.Unknowns(); ++j) solved.push_back(system.UnknownName(j));
+  out["solved"] = solved;
+  out["variables"] = qvhost::VariablesJson(system);
+  out["units"] = qvhost::UnitsJson(system);
+  out["messages"] = MessagesJson(system);
+}
+
+// A run that did not converge fails with its reason; a failed evaluation's
+// reason may be only among the messages (a routine library that cannot be
+// loaded): the first two not told yet go with it.
+int NotConverged(qvhost::System& system, const qvhost::NewtonResult& result) {
+  std::string why = result.message;
+  int added = 0;
+  if (result.stop == "evaluation")
+    for (const std::string& line : system.Messages())
+      if (added < 2 && !line.empty() && why.find(line) == std::string::npos) {
+        why += "; " + line;
+        ++added;
+      }
+  return qvhost::Fail("not converged: %s", why.c_str());
+}
+
 int Run(const Options& options) {
   qvhost::Loader loader;
   if (!loader.Open(options.library.c_str()))
@@ -451,48 +566,7 @@ int Run(const Options& options) {
     out["unused"] = system.Unused();
     out["warnings"] = warnings;
 
-    if (options.check_jacobian) {
-      g_doing = "checking the Jacobian";
-      qvhost::JacobianCheckOptions checkOptions;
-      checkOptions.tolerance = options.tolerance;
-      qvhost::JacobianCheck check = qvhost::CheckJacobian(system, checkOptions);
-      system.Postcall();
-      nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-      int failed = 0;
-      for (const qvhost::JacobianRowCheck& row : check.rows) {
-        nlohmann::ordered_json entry;
-        entry["row"] = row.row;
-        entry["name"] = row.name;
-        entry["worst_error"] = row.worstError;
-        entry["allowance"] = row.allowance;
-        entry["variable"] = system.UnknownName(row.worstColumn);
-        entry["analytic"] = row.analytic;
-        entry["difference"] = row.difference;
-        entry["forward_differences"] = row.forwardDifferences;
-        entry["passed"] = row.passed;
-        rows.push_back(entry);
-        if (!row.passed) ++failed;
-      }
-      out["checked"] =
-          "the Jacobian at the case's start point, not solved, against central differences of the residuals; "
-          "an entry fails when its relative error exceeds both the tolerance and its allowance (rounding, and "
-          "the truncation error of rows from forward differences)";
-      out["passed"] = check.passed;
-      out["tolerance"] = options.tolerance;
-      out["worst_error"] = check.worstError;
-      out["allowance"] = check.allowance;
-      out["rows"] = rows;
-      out["skipped"] = check.skipped;
-      out["messages"] = MessagesJson(system);
-      qvhost::PrintJson(out);
-      if (!check.passed)
-        return qvhost::Fail(
-            "Jacobian check at the start point failed: %d of %d equations over the tolerance %g and their allowance "
-            "(worst %.3e, allowance %.3e, in %s)",
-            failed, system.Equations(), options.tolerance, check.worstError, check.allowance,
-            check.rows[static_cast<std::size_t>(check.worstRow)].name.c_str());
-      return 0;
-    }
+    if (options.check_jacobian) return CheckJacobianAtStart(system, options, out);
 
     g_doing = "solving";
     // A flash's equation form starts from its procedure form; the answer
@@ -500,65 +574,15 @@ int Run(const Options& options) {
     const qvhost::CaseSolve solve = qvhost::SolveCase(loader, system, document, "", CaseDirectory(options.casePath));
     qvhost::NewtonResult result = solve.result;
     std::vector<std::string> solveWarnings = solve.warnings;
-    if (result.converged) {
-      // What a converged answer does not show by itself: values of the
-      // case that make it mean little.
-      const std::string far = qvhost::FarFixedValues(system);
-      if (!far.empty()) solveWarnings.push_back(far);
-      for (std::string& warning : qvhost::AnswerWarnings(system)) solveWarnings.push_back(std::move(warning));
-      for (std::string& warning : qvhost::ZeroRateWarnings(system)) solveWarnings.push_back(std::move(warning));
-    } else {
-      // The case's own fault comes before what the solve made of it.
-      std::string causes;
-      for (const std::string& warning : qvhost::CompositionWarnings(system))
-        causes += warning + ": give fractions that sum to 1; ";
-      for (const std::string& cause : qvhost::ReactionStopCauses(system)) causes += cause + "; ";
-      // A WATERID that names no water makes any stop of a free-water model
-      // mean little; the model's warning says why.
-      for (const std::string& warning : system.ModelWarnings())
-        if (warning.find("WATERID") != std::string::npos) causes += warning + "; ";
-      const std::string reach = OutOfReach(loader, system, document, CaseDirectory(options.casePath));
-      if (!reach.empty()) causes += reach + "; ";
-      result.message = causes + result.message;
-    }
+    if (result.converged)
+      AddAnswerWarnings(system, solveWarnings);
+    else
+      result.message = StopCauses(loader, system, document, CaseDirectory(options.casePath)) + result.message;
     for (const std::string& warning : solveWarnings) std::fprintf(stderr, "qvhost: warning: %s\n", warning.c_str());
     g_doing = "writing the result";
-    for (const std::string& warning : solveWarnings) out["warnings"].push_back(warning);
-    if (!solve.start.from.empty()) out["start"] = qvhost::StartJson(solve.start);
-    if (solve.verification.checked || !solve.restartedFrom.empty()) out["verified"] = qvhost::VerificationJson(solve);
-    out["converged"] = result.converged;
-    out["iterations"] = result.iterations;
-    // null when the last point could not be evaluated: no norm to report.
-    out["residual_norm"] =
-        std::isfinite(result.residualNorm) ? nlohmann::ordered_json(result.residualNorm) : nlohmann::ordered_json();
-    out["stop"] = result.stop;
-    if (!result.message.empty()) out["error"] = result.message;
-    // The residual norm at the start and after each iteration.
-    nlohmann::ordered_json history = nlohmann::ordered_json::array();
-    for (double norm : result.history)
-      history.push_back(std::isfinite(norm) ? nlohmann::ordered_json(norm) : nlohmann::ordered_json());
-    out["history"] = history;
-    // The unknowns the solve determined, by path.
-    std::vector<std::string> solved;
-    for (int j = 0; j < system.Unknowns(); ++j) solved.push_back(system.UnknownName(j));
-    out["solved"] = solved;
-    out["variables"] = qvhost::VariablesJson(system);
-    out["units"] = qvhost::UnitsJson(system);
-    out["messages"] = MessagesJson(system);
+    WriteSolve(system, solve, result, solveWarnings, out);
     qvhost::PrintJson(out);
-    if (!result.converged) {
-      // A failed evaluation's reason may be only among the messages (a
-      // routine library that cannot be loaded): the first two not told yet.
-      std::string why = result.message;
-      int added = 0;
-      if (result.stop == "evaluation")
-        for (const std::string& line : system.Messages())
-          if (added < 2 && !line.empty() && why.find(line) == std::string::npos) {
-            why += "; " + line;
-            ++added;
-          }
-      return qvhost::Fail("not converged: %s", why.c_str());
-    }
+    if (!result.converged) return NotConverged(system, result);
     return 0;
   } catch (const qvhost::HostError& error) {
     return qvhost::Fail("%s", error.what());

@@ -292,6 +292,14 @@ class System {
   std::string Failed(const char* operation, std::size_t slot, long result) const;
   void TakeRecordErrors(std::size_t slot, const char* operation);
   std::vector<QV_ProcedureType*> Procedures() const;
+  // The stages of Build, in its order.
+  struct Columns;
+  Columns CollectColumns(QV_ModelType& top);
+  void CountEquations();
+  void MakePattern(long long columns);
+  void CheckPattern(std::size_t slot, int end, const int* rows, const int* cols, long long columns) const;
+  std::vector<char> UsedColumns(long long columns) const;
+  void NumberUnknowns(QV_ModelType& top, const Columns& columns);
   // The class a holder takes (a class derived from it), and whether it
   // holds an array of them.
   std::string HeldClass(QV_VirtualBase& holder, bool* array);
