@@ -241,13 +241,8 @@ struct MolarWeights {
   std::map<std::string, std::pair<std::string, double>> given;  // folded component -> as keyed, MWS
 };
 
-}  // namespace
-
-// The configurations and the molar weights are reached by their names, not
-// by walking every value: a case of thousands of reactions pays for its
-// coefficients alone.
-std::vector<std::string> ReactionBalanceWarnings(System& system) {
-  system.Activate();
+// The molar weights MWS the case gave, by configuration model.
+std::vector<MolarWeights> GivenMolarWeights(System& system) {
   std::vector<MolarWeights> weights;
   EachElement(&system.Top(), "IRXNCFGMODEL", [&](QV_Type& model, const std::string& index) {
     MolarWeights w{"IRXNCFGMODEL." + index + ".MWS", {}};
@@ -258,7 +253,12 @@ std::vector<std::string> ReactionBalanceWarnings(System& system) {
     });
     if (!w.given.empty()) weights.push_back(std::move(w));
   });
-  // Each reaction's coefficients, in the order met.
+  return weights;
+}
+
+// Each reaction's coefficients, in the order met, with the REACTANTS and
+// PRODUCTS of the reactions that have coefficients.
+std::vector<Stoichiometry> ReadStoichiometry() {
   std::vector<Stoichiometry> reactions;
   std::map<std::string, std::size_t> at;  // folded name -> its place in reactions
   auto reaction = [&](const std::string& name) -> Stoichiometry& {
@@ -289,11 +289,14 @@ std::vector<std::string> ReactionBalanceWarnings(System& system) {
       }
     });
   }
+  return reactions;
+}
 
-  std::vector<std::string> warnings;
-  // Molar weights far from the data's: another unit (kg/mol) or another
-  // component's.
-  std::map<std::string, bool> far;  // path.component -> far from the data
+// Molar weights far from the data's: another unit (kg/mol) or another
+// component's. Marks each in far (path.component), which the mass balance
+// leaves out.
+void FarMolarWeightWarnings(const std::vector<MolarWeights>& weights, std::map<std::string, bool>& far,
+                            std::vector<std::string>& warnings) {
   for (const MolarWeights& w : weights)
     for (const auto& item : w.given) {
       const int known = qvr::FindComponent(item.first.c_str());
@@ -308,40 +311,64 @@ std::vector<std::string> ReactionBalanceWarnings(System& system) {
                          (perMol ? ", as if given in kg/mol (molar weights are in kg/kmol)" : "") + ": fix " + place +
                          " at " + Number(data));
     }
-  for (const Stoichiometry& r : reactions) {
-    // A coefficient's sign says which side a component is on.
-    std::vector<std::string> contradicted;
+}
+
+// A coefficient's sign says which side a component is on.
+void SignWarning(const Stoichiometry& r, std::vector<std::string>& warnings) {
+  std::vector<std::string> contradicted;
+  for (const auto& k : r.coefficients) {
+    const bool reactant = Among(r.reactants, k.first), product = Among(r.products, k.first);
+    if ((reactant && k.second > 0.0) || (product && k.second < 0.0))
+      contradicted.push_back(k.first + " (" + Signed(k.second) + (reactant ? ", a reactant)" : ", a product)"));
+  }
+  if (!contradicted.empty())
+    warnings.push_back("reaction " + r.name + ": the sign of its COEF contradicts its REACTANTS and PRODUCTS for " +
+                       NameSome(contradicted, contradicted.size()) +
+                       ": a reactant's coefficient is negative, a product's positive; check its "
+                       "CSTOICH(phase, component).COEF(" +
+                       r.name + ")");
+}
+
+// A reaction's mass balance, for each configuration model that gave every
+// participant's molar weight (none of them far from the data).
+void MassBalanceWarnings(const Stoichiometry& r, const std::vector<MolarWeights>& weights,
+                         const std::map<std::string, bool>& far, std::vector<std::string>& warnings) {
+  for (const MolarWeights& w : weights) {
+    double sum = 0.0, turnover = 0.0;
+    bool complete = true;
     for (const auto& k : r.coefficients) {
-      const bool reactant = Among(r.reactants, k.first), product = Among(r.products, k.first);
-      if ((reactant && k.second > 0.0) || (product && k.second < 0.0))
-        contradicted.push_back(k.first + " (" + Signed(k.second) + (reactant ? ", a reactant)" : ", a product)"));
-    }
-    if (!contradicted.empty())
-      warnings.push_back("reaction " + r.name + ": the sign of its COEF contradicts its REACTANTS and PRODUCTS for " +
-                         NameSome(contradicted, contradicted.size()) +
-                         ": a reactant's coefficient is negative, a product's positive; check its "
-                         "CSTOICH(phase, component).COEF(" +
-                         r.name + ")");
-    // Its mass balance, where the case gave every participant's molar weight.
-    for (const MolarWeights& w : weights) {
-      double sum = 0.0, turnover = 0.0;
-      bool complete = true;
-      for (const auto& k : r.coefficients) {
-        const std::string component = Folded(k.first);
-        auto mws = w.given.find(component);
-        if (mws == w.given.end() || far.count(w.path + "." + component) != 0) {
-          complete = false;
-          break;
-        }
-        sum += k.second * mws->second.second;
-        turnover += 0.5 * std::fabs(k.second) * mws->second.second;
+      const std::string component = Folded(k.first);
+      auto mws = w.given.find(component);
+      if (mws == w.given.end() || far.count(w.path + "." + component) != 0) {
+        complete = false;
+        break;
       }
-      if (!complete || !(std::fabs(sum) > kUnbalanced * turnover)) continue;
-      warnings.push_back("reaction " + r.name + ": its coefficients do not balance mass: the sum of COEF times " +
-                         w.path + " is " + Number(sum) + " kg per kmol of reaction, not 0 (it " +
-                         (sum < 0.0 ? "loses " : "makes ") + Number(std::fabs(sum)) +
-                         " kg per kmol): check its CSTOICH(phase, component).COEF(" + r.name + ")");
+      sum += k.second * mws->second.second;
+      turnover += 0.5 * std::fabs(k.second) * mws->second.second;
     }
+    if (!complete || !(std::fabs(sum) > kUnbalanced * turnover)) continue;
+    warnings.push_back("reaction " + r.name + ": its coefficients do not balance mass: the sum of COEF times " +
+                       w.path + " is " + Number(sum) + " kg per kmol of reaction, not 0 (it " +
+                       (sum < 0.0 ? "loses " : "makes ") + Number(std::fabs(sum)) +
+                       " kg per kmol): check its CSTOICH(phase, component).COEF(" + r.name + ")");
+  }
+}
+
+}  // namespace
+
+// The configurations and the molar weights are reached by their names, not
+// by walking every value: a case of thousands of reactions pays for its
+// coefficients alone.
+std::vector<std::string> ReactionBalanceWarnings(System& system) {
+  system.Activate();
+  const std::vector<MolarWeights> weights = GivenMolarWeights(system);
+  const std::vector<Stoichiometry> reactions = ReadStoichiometry();
+  std::vector<std::string> warnings;
+  std::map<std::string, bool> far;  // path.component -> far from the data
+  FarMolarWeightWarnings(weights, far, warnings);
+  for (const Stoichiometry& r : reactions) {
+    SignWarning(r, warnings);
+    MassBalanceWarnings(r, weights, far, warnings);
   }
   return warnings;
 }
