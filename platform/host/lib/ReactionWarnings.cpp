@@ -415,14 +415,10 @@ std::vector<char> Undetermined(const System& system) {
   return loose;
 }
 
-}  // namespace
-
-std::vector<std::string> ReactionStopCauses(System& system) {
-  system.Activate();
-  Configurations c = ReadConfigurations();
-  // What the model tree holds of each reaction: its RATE element, the
-  // reaction model's T and compositions, and the configuration models'
-  // switches that turn it off.
+// What the model tree holds of each reaction: its RATE element, the
+// reaction model's T and compositions, and the configuration models'
+// switches that turn it off.
+struct ModelTree {
   struct Rate {
     QV_VarParam* value = nullptr;
     std::string path, model;  // RATE(r) and the model that holds it
@@ -430,6 +426,10 @@ std::vector<std::string> ReactionStopCauses(System& system) {
   std::map<std::string, Rate> rates;
   std::map<std::string, QV_VarParam*> fixed;  // fixed variables of the tree by path
   std::map<std::string, bool> off;
+};
+
+ModelTree ReadModelTree(System& system) {
+  ModelTree tree;
   TreeVisitor models;
   models.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
     const std::size_t n = keys.size();
@@ -437,55 +437,78 @@ std::vector<std::string> ReactionStopCauses(System& system) {
     const std::string array = Folded(keys[n - 2]);
     if (value.Kind() == QV_VT_TEXT) {
       if (array == "rxnstatus" && value.String() != nullptr && qvcompat::StrICmp(value.String(), "Off") == 0)
-        off[Folded(keys.back())] = true;
+        tree.off[Folded(keys.back())] = true;
       return;
     }
     if (value.Kind() != QV_VT_REAL) return;
-    if (value.IsFixed()) fixed[Folded(Dotted(keys, n))] = &value;
-    if (array == "rate") rates[Folded(keys.back())] = {&value, Dotted(keys, n), Dotted(keys, n - 2)};
+    if (value.IsFixed()) tree.fixed[Folded(Dotted(keys, n))] = &value;
+    if (array == "rate") tree.rates[Folded(keys.back())] = {&value, Dotted(keys, n), Dotted(keys, n - 2)};
   };
   WalkTree(system.Top(), models);
+  return tree;
+}
+
+// The fixed variables of the state an equilibrium reads (its model's T,
+// unless KEQ does not depend on it, and its participants' compositions),
+// as the advice to free one of them.
+std::string FreeAdvice(const Reaction& r, const std::string& prefix, bool keqOne,
+                       const std::map<std::string, QV_VarParam*>& fixed) {
+  std::vector<std::string> free;
+  auto t = fixed.find(Folded(prefix + "T"));
+  if (!keqOne && t != fixed.end()) free.push_back(prefix + "T");
+  auto phase = r.texts.find("phase");
+  if (phase != r.texts.end())
+    for (const std::string& j : r.participants)
+      if (fixed.count(Folded(prefix + "Z." + phase->second + "," + j)) != 0)
+        free.push_back(prefix + "Z." + phase->second + "," + j);
+  std::string what = "free ";
+  if (free.empty())
+    what += "a variable of the state its equilibrium reads";
+  else if (free.size() == 1)
+    what += free.front();
+  else
+    what += free.front() + " (or one of " + NameSome(std::vector<std::string>(free.begin() + 1, free.end()), 3) + ")";
+  return what;
+}
+
+// An equilibrium states how the state must stand, not what the rate is:
+// with that state fixed, its RATE is left to no equation.
+void UnheldRateCause(const Reaction& r, const std::string& key, bool keqOne, const ModelTree& tree,
+                     const std::vector<char>& loose, std::vector<std::string>& causes) {
+  auto rate = tree.rates.find(key);
+  if (rate == tree.rates.end()) return;
+  const int column = rate->second.value->Column();
+  if (column < 0 || static_cast<std::size_t>(column) >= loose.size() || !loose[static_cast<std::size_t>(column)])
+    return;
+  const std::string& model = rate->second.model;
+  const std::string prefix = model.empty() ? "" : model + ".";
+  const std::string what = FreeAdvice(r, prefix, keqOne, tree.fixed);
+  causes.push_back("reaction " + r.name +
+                   " is held at equilibrium (RXNCLASS \"Equil\"): its equation ties the state of its phase, not its "
+                   "rate, and with that state fixed no equation is left for " +
+                   rate->second.path + ": fix " + rate->second.path + " and " + what +
+                   ", which the equilibrium then gives");
+}
+
+}  // namespace
+
+std::vector<std::string> ReactionStopCauses(System& system) {
+  system.Activate();
+  Configurations c = ReadConfigurations();
+  const ModelTree tree = ReadModelTree(system);
 
   const std::vector<char> loose = system.Built() ? Undetermined(system) : std::vector<char>();
   std::vector<std::string> causes;
   for (const std::string& key : c.order) {
     const Reaction& r = c.reactions[key];
-    if (!r.Is("rxnclass", "Equil") || r.Is("status", "Off") || off.count(key) != 0) continue;
+    if (!r.Is("rxnclass", "Equil") || r.Is("status", "Off") || tree.off.count(key) != 0) continue;
     const bool keqOne = r.KeqLeftAtOne();
     if (keqOne)
       causes.push_back("reaction " + r.name +
                        ": its equilibrium constant KEQ is 1, from the correlation with every coefficient KEQCOEF left "
                        "at its default 0, so its equilibrium does not depend on the temperature: fix " +
                        r.At() + ".KEQCOEF, or set KEQMETHOD \"Rigorous\"");
-    // An equilibrium states how the state must stand, not what the rate
-    // is: with that state fixed, its RATE is left to no equation.
-    auto rate = rates.find(key);
-    if (rate == rates.end()) continue;
-    const int column = rate->second.value->Column();
-    if (column < 0 || static_cast<std::size_t>(column) >= loose.size() || !loose[static_cast<std::size_t>(column)])
-      continue;
-    const std::string& model = rate->second.model;
-    const std::string prefix = model.empty() ? "" : model + ".";
-    std::vector<std::string> free;
-    auto t = fixed.find(Folded(prefix + "T"));
-    if (!keqOne && t != fixed.end()) free.push_back(prefix + "T");
-    auto phase = r.texts.find("phase");
-    if (phase != r.texts.end())
-      for (const std::string& j : r.participants)
-        if (fixed.count(Folded(prefix + "Z." + phase->second + "," + j)) != 0)
-          free.push_back(prefix + "Z." + phase->second + "," + j);
-    std::string what = "free ";
-    if (free.empty())
-      what += "a variable of the state its equilibrium reads";
-    else if (free.size() == 1)
-      what += free.front();
-    else
-      what += free.front() + " (or one of " + NameSome(std::vector<std::string>(free.begin() + 1, free.end()), 3) + ")";
-    causes.push_back("reaction " + r.name +
-                     " is held at equilibrium (RXNCLASS \"Equil\"): its equation ties the state of its phase, not its "
-                     "rate, and with that state fixed no equation is left for " +
-                     rate->second.path + ": fix " + rate->second.path + " and " + what +
-                     ", which the equilibrium then gives");
+    UnheldRateCause(r, key, keqOne, tree, loose, causes);
   }
   return causes;
 }
