@@ -125,27 +125,32 @@ std::string Dotted(const std::vector<std::string>& keys, std::size_t count) {
   return out;
 }
 
-}  // namespace
-
-std::vector<std::string> ZeroRateWarnings(System& system) {
-  system.Activate();
-  // The rate constants and rates the solve gave, by reaction: K(r) and
-  // RATE(r) anywhere in the tree. A reaction without K (held at
-  // equilibrium) takes no PRE_EXP.
+// The rate constants and rates the solve gave, by reaction: K(r) and
+// RATE(r) anywhere in the tree. A reaction without K (held at
+// equilibrium) takes no PRE_EXP.
+struct SolvedRates {
   std::map<std::string, double> constants, rates;
+};
+
+SolvedRates ReadSolvedRates(System& system) {
+  SolvedRates solved;
   TreeVisitor models;
   models.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
     if (keys.size() < 2 || value.Kind() != QV_VT_REAL) return;
     const std::string array = Folded(keys[keys.size() - 2]);
-    if (array == "rate") rates[Folded(keys.back())] = value.Real();
-    if (array == "k") constants[Folded(keys.back())] = value.Real();
+    if (array == "rate") solved.rates[Folded(keys.back())] = value.Real();
+    if (array == "k") solved.constants[Folded(keys.back())] = value.Real();
   };
   WalkTree(system.Top(), models);
-  // The configuration's rate constants and coefficients that the case left
-  // at their defaults (0): a rate constant of 0 makes the rate 0, and with
-  // every coefficient 0 the reaction changes no species.
-  Configurations c = ReadConfigurations();
-  std::vector<std::string> warnings;
+  return solved;
+}
+
+// The configuration's rate constants and coefficients that the case left
+// at their defaults (0): a rate constant of 0 makes the rate 0, and with
+// every coefficient 0 the reaction changes no species.
+void LeftDefaultWarnings(Configurations& c, const SolvedRates& solved, std::vector<std::string>& warnings) {
+  const std::map<std::string, double>& constants = solved.constants;
+  const std::map<std::string, double>& rates = solved.rates;
   for (const PreExp& p : c.preExps) {
     auto rate = rates.find(Folded(p.reaction));
     auto constant = constants.find(Folded(p.reaction));
@@ -160,38 +165,52 @@ std::vector<std::string> ZeroRateWarnings(System& system) {
       warnings.push_back("reaction " + reaction + ": every coefficient CSTOICH(phase, component).COEF(" + reaction +
                          ") was left at its default 0, so it changes no species' rate (COMPRATE): fix them under "
                          "the configuration's \"fix\"");
-  // Answers the defaults or the units made: a rate constant whose
-  // exponential underflowed (an activation energy in kJ/mol where GJ/kmol is
-  // meant), an equilibrium constant of 1 from a correlation with no
-  // coefficients, a rate of zero order because no component drives it.
-  for (const std::string& key : c.order) {
-    const Reaction& r = c.reactions[key];
-    const std::string at = r.At();
-    auto constant = constants.find(key);
-    if (constant != constants.end() && std::fabs(constant->second) < DBL_MIN && r.preExp != 0.0 && r.actEnergy > 0.0) {
-      auto rate = rates.find(key);
-      const bool noRate = rate != rates.end() && rate->second == 0.0;
-      warnings.push_back("reaction " + r.name + ": its rate constant K is " + Number(constant->second) +
-                         (noRate ? " and its RATE 0" : "") + ", as exp(-ACT_ENERGY/(R T)) underflows at ACT_ENERGY " +
-                         Number(r.actEnergy) + " GJ/kmol (activation energies are in GJ/kmol: " + Number(r.actEnergy) +
-                         " kJ/mol is " + Number(r.actEnergy / 1000.0) + "): check " + at + ".ACT_ENERGY");
-    }
-    const bool ownConstant =
-        (r.Is("reversible", "Yes") && r.Is("revparamcalc", "Automatic")) || r.Is("rxnclass", "Equil");
-    if (ownConstant && r.KeqLeftAtOne())
-      warnings.push_back("reaction " + r.name +
-                         ": its equilibrium constant KEQ is 1, from the correlation with every coefficient KEQCOEF "
-                         "left at its default 0: fix " +
-                         at + ".KEQCOEF, or set KEQMETHOD \"Rigorous\"");
-    const bool kinetic = r.Is("rxnclass", "PowerLaw") || r.Is("rxnclass", "LHHW") || r.Is("rxnclass", "GLHHW");
-    // Without a rate constant the order does not show.
-    const bool rated = constant != constants.end() && constant->second != 0.0;
-    if (kinetic && rated && r.exponents == 0)
-      warnings.push_back("reaction " + r.name +
-                         ": no EXPONENT was given, as ACTIVECOMPS names no component, so its rate is of zero order "
-                         "(K alone): set " +
-                         at + ".ACTIVECOMPS and fix their EXPONENT");
+}
+
+// Answers the defaults or the units made: a rate constant whose
+// exponential underflowed (an activation energy in kJ/mol where GJ/kmol is
+// meant), an equilibrium constant of 1 from a correlation with no
+// coefficients, a rate of zero order because no component drives it.
+void AnswerWarnings(const Reaction& r, const std::string& key, const SolvedRates& solved,
+                    std::vector<std::string>& warnings) {
+  const std::map<std::string, double>& constants = solved.constants;
+  const std::map<std::string, double>& rates = solved.rates;
+  const std::string at = r.At();
+  auto constant = constants.find(key);
+  if (constant != constants.end() && std::fabs(constant->second) < DBL_MIN && r.preExp != 0.0 && r.actEnergy > 0.0) {
+    auto rate = rates.find(key);
+    const bool noRate = rate != rates.end() && rate->second == 0.0;
+    warnings.push_back("reaction " + r.name + ": its rate constant K is " + Number(constant->second) +
+                       (noRate ? " and its RATE 0" : "") + ", as exp(-ACT_ENERGY/(R T)) underflows at ACT_ENERGY " +
+                       Number(r.actEnergy) + " GJ/kmol (activation energies are in GJ/kmol: " + Number(r.actEnergy) +
+                       " kJ/mol is " + Number(r.actEnergy / 1000.0) + "): check " + at + ".ACT_ENERGY");
   }
+  const bool ownConstant =
+      (r.Is("reversible", "Yes") && r.Is("revparamcalc", "Automatic")) || r.Is("rxnclass", "Equil");
+  if (ownConstant && r.KeqLeftAtOne())
+    warnings.push_back("reaction " + r.name +
+                       ": its equilibrium constant KEQ is 1, from the correlation with every coefficient KEQCOEF "
+                       "left at its default 0: fix " +
+                       at + ".KEQCOEF, or set KEQMETHOD \"Rigorous\"");
+  const bool kinetic = r.Is("rxnclass", "PowerLaw") || r.Is("rxnclass", "LHHW") || r.Is("rxnclass", "GLHHW");
+  // Without a rate constant the order does not show.
+  const bool rated = constant != constants.end() && constant->second != 0.0;
+  if (kinetic && rated && r.exponents == 0)
+    warnings.push_back("reaction " + r.name +
+                       ": no EXPONENT was given, as ACTIVECOMPS names no component, so its rate is of zero order "
+                       "(K alone): set " +
+                       at + ".ACTIVECOMPS and fix their EXPONENT");
+}
+
+}  // namespace
+
+std::vector<std::string> ZeroRateWarnings(System& system) {
+  system.Activate();
+  const SolvedRates solved = ReadSolvedRates(system);
+  Configurations c = ReadConfigurations();
+  std::vector<std::string> warnings;
+  LeftDefaultWarnings(c, solved, warnings);
+  for (const std::string& key : c.order) AnswerWarnings(c.reactions[key], key, solved, warnings);
   return warnings;
 }
 
