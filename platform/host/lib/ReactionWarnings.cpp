@@ -125,27 +125,32 @@ std::string Dotted(const std::vector<std::string>& keys, std::size_t count) {
   return out;
 }
 
-}  // namespace
-
-std::vector<std::string> ZeroRateWarnings(System& system) {
-  system.Activate();
-  // The rate constants and rates the solve gave, by reaction: K(r) and
-  // RATE(r) anywhere in the tree. A reaction without K (held at
-  // equilibrium) takes no PRE_EXP.
+// The rate constants and rates the solve gave, by reaction: K(r) and
+// RATE(r) anywhere in the tree. A reaction without K (held at
+// equilibrium) takes no PRE_EXP.
+struct SolvedRates {
   std::map<std::string, double> constants, rates;
+};
+
+SolvedRates ReadSolvedRates(System& system) {
+  SolvedRates solved;
   TreeVisitor models;
   models.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
     if (keys.size() < 2 || value.Kind() != QV_VT_REAL) return;
     const std::string array = Folded(keys[keys.size() - 2]);
-    if (array == "rate") rates[Folded(keys.back())] = value.Real();
-    if (array == "k") constants[Folded(keys.back())] = value.Real();
+    if (array == "rate") solved.rates[Folded(keys.back())] = value.Real();
+    if (array == "k") solved.constants[Folded(keys.back())] = value.Real();
   };
   WalkTree(system.Top(), models);
-  // The configuration's rate constants and coefficients that the case left
-  // at their defaults (0): a rate constant of 0 makes the rate 0, and with
-  // every coefficient 0 the reaction changes no species.
-  Configurations c = ReadConfigurations();
-  std::vector<std::string> warnings;
+  return solved;
+}
+
+// The configuration's rate constants and coefficients that the case left
+// at their defaults (0): a rate constant of 0 makes the rate 0, and with
+// every coefficient 0 the reaction changes no species.
+void LeftDefaultWarnings(Configurations& c, const SolvedRates& solved, std::vector<std::string>& warnings) {
+  const std::map<std::string, double>& constants = solved.constants;
+  const std::map<std::string, double>& rates = solved.rates;
   for (const PreExp& p : c.preExps) {
     auto rate = rates.find(Folded(p.reaction));
     auto constant = constants.find(Folded(p.reaction));
@@ -160,38 +165,52 @@ std::vector<std::string> ZeroRateWarnings(System& system) {
       warnings.push_back("reaction " + reaction + ": every coefficient CSTOICH(phase, component).COEF(" + reaction +
                          ") was left at its default 0, so it changes no species' rate (COMPRATE): fix them under "
                          "the configuration's \"fix\"");
-  // Answers the defaults or the units made: a rate constant whose
-  // exponential underflowed (an activation energy in kJ/mol where GJ/kmol is
-  // meant), an equilibrium constant of 1 from a correlation with no
-  // coefficients, a rate of zero order because no component drives it.
-  for (const std::string& key : c.order) {
-    const Reaction& r = c.reactions[key];
-    const std::string at = r.At();
-    auto constant = constants.find(key);
-    if (constant != constants.end() && std::fabs(constant->second) < DBL_MIN && r.preExp != 0.0 && r.actEnergy > 0.0) {
-      auto rate = rates.find(key);
-      const bool noRate = rate != rates.end() && rate->second == 0.0;
-      warnings.push_back("reaction " + r.name + ": its rate constant K is " + Number(constant->second) +
-                         (noRate ? " and its RATE 0" : "") + ", as exp(-ACT_ENERGY/(R T)) underflows at ACT_ENERGY " +
-                         Number(r.actEnergy) + " GJ/kmol (activation energies are in GJ/kmol: " + Number(r.actEnergy) +
-                         " kJ/mol is " + Number(r.actEnergy / 1000.0) + "): check " + at + ".ACT_ENERGY");
-    }
-    const bool ownConstant =
-        (r.Is("reversible", "Yes") && r.Is("revparamcalc", "Automatic")) || r.Is("rxnclass", "Equil");
-    if (ownConstant && r.KeqLeftAtOne())
-      warnings.push_back("reaction " + r.name +
-                         ": its equilibrium constant KEQ is 1, from the correlation with every coefficient KEQCOEF "
-                         "left at its default 0: fix " +
-                         at + ".KEQCOEF, or set KEQMETHOD \"Rigorous\"");
-    const bool kinetic = r.Is("rxnclass", "PowerLaw") || r.Is("rxnclass", "LHHW") || r.Is("rxnclass", "GLHHW");
-    // Without a rate constant the order does not show.
-    const bool rated = constant != constants.end() && constant->second != 0.0;
-    if (kinetic && rated && r.exponents == 0)
-      warnings.push_back("reaction " + r.name +
-                         ": no EXPONENT was given, as ACTIVECOMPS names no component, so its rate is of zero order "
-                         "(K alone): set " +
-                         at + ".ACTIVECOMPS and fix their EXPONENT");
+}
+
+// Answers the defaults or the units made: a rate constant whose
+// exponential underflowed (an activation energy in kJ/mol where GJ/kmol is
+// meant), an equilibrium constant of 1 from a correlation with no
+// coefficients, a rate of zero order because no component drives it.
+void AnswerWarnings(const Reaction& r, const std::string& key, const SolvedRates& solved,
+                    std::vector<std::string>& warnings) {
+  const std::map<std::string, double>& constants = solved.constants;
+  const std::map<std::string, double>& rates = solved.rates;
+  const std::string at = r.At();
+  auto constant = constants.find(key);
+  if (constant != constants.end() && std::fabs(constant->second) < DBL_MIN && r.preExp != 0.0 && r.actEnergy > 0.0) {
+    auto rate = rates.find(key);
+    const bool noRate = rate != rates.end() && rate->second == 0.0;
+    warnings.push_back("reaction " + r.name + ": its rate constant K is " + Number(constant->second) +
+                       (noRate ? " and its RATE 0" : "") + ", as exp(-ACT_ENERGY/(R T)) underflows at ACT_ENERGY " +
+                       Number(r.actEnergy) + " GJ/kmol (activation energies are in GJ/kmol: " + Number(r.actEnergy) +
+                       " kJ/mol is " + Number(r.actEnergy / 1000.0) + "): check " + at + ".ACT_ENERGY");
   }
+  const bool ownConstant =
+      (r.Is("reversible", "Yes") && r.Is("revparamcalc", "Automatic")) || r.Is("rxnclass", "Equil");
+  if (ownConstant && r.KeqLeftAtOne())
+    warnings.push_back("reaction " + r.name +
+                       ": its equilibrium constant KEQ is 1, from the correlation with every coefficient KEQCOEF "
+                       "left at its default 0: fix " +
+                       at + ".KEQCOEF, or set KEQMETHOD \"Rigorous\"");
+  const bool kinetic = r.Is("rxnclass", "PowerLaw") || r.Is("rxnclass", "LHHW") || r.Is("rxnclass", "GLHHW");
+  // Without a rate constant the order does not show.
+  const bool rated = constant != constants.end() && constant->second != 0.0;
+  if (kinetic && rated && r.exponents == 0)
+    warnings.push_back("reaction " + r.name +
+                       ": no EXPONENT was given, as ACTIVECOMPS names no component, so its rate is of zero order "
+                       "(K alone): set " +
+                       at + ".ACTIVECOMPS and fix their EXPONENT");
+}
+
+}  // namespace
+
+std::vector<std::string> ZeroRateWarnings(System& system) {
+  system.Activate();
+  const SolvedRates solved = ReadSolvedRates(system);
+  Configurations c = ReadConfigurations();
+  std::vector<std::string> warnings;
+  LeftDefaultWarnings(c, solved, warnings);
+  for (const std::string& key : c.order) AnswerWarnings(c.reactions[key], key, solved, warnings);
   return warnings;
 }
 
@@ -241,13 +260,8 @@ struct MolarWeights {
   std::map<std::string, std::pair<std::string, double>> given;  // folded component -> as keyed, MWS
 };
 
-}  // namespace
-
-// The configurations and the molar weights are reached by their names, not
-// by walking every value: a case of thousands of reactions pays for its
-// coefficients alone.
-std::vector<std::string> ReactionBalanceWarnings(System& system) {
-  system.Activate();
+// The molar weights MWS the case gave, by configuration model.
+std::vector<MolarWeights> GivenMolarWeights(System& system) {
   std::vector<MolarWeights> weights;
   EachElement(&system.Top(), "IRXNCFGMODEL", [&](QV_Type& model, const std::string& index) {
     MolarWeights w{"IRXNCFGMODEL." + index + ".MWS", {}};
@@ -258,7 +272,12 @@ std::vector<std::string> ReactionBalanceWarnings(System& system) {
     });
     if (!w.given.empty()) weights.push_back(std::move(w));
   });
-  // Each reaction's coefficients, in the order met.
+  return weights;
+}
+
+// Each reaction's coefficients, in the order met, with the REACTANTS and
+// PRODUCTS of the reactions that have coefficients.
+std::vector<Stoichiometry> ReadStoichiometry() {
   std::vector<Stoichiometry> reactions;
   std::map<std::string, std::size_t> at;  // folded name -> its place in reactions
   auto reaction = [&](const std::string& name) -> Stoichiometry& {
@@ -289,11 +308,14 @@ std::vector<std::string> ReactionBalanceWarnings(System& system) {
       }
     });
   }
+  return reactions;
+}
 
-  std::vector<std::string> warnings;
-  // Molar weights far from the data's: another unit (kg/mol) or another
-  // component's.
-  std::map<std::string, bool> far;  // path.component -> far from the data
+// Molar weights far from the data's: another unit (kg/mol) or another
+// component's. Marks each in far (path.component), which the mass balance
+// leaves out.
+void FarMolarWeightWarnings(const std::vector<MolarWeights>& weights, std::map<std::string, bool>& far,
+                            std::vector<std::string>& warnings) {
   for (const MolarWeights& w : weights)
     for (const auto& item : w.given) {
       const int known = qvr::FindComponent(item.first.c_str());
@@ -308,40 +330,64 @@ std::vector<std::string> ReactionBalanceWarnings(System& system) {
                          (perMol ? ", as if given in kg/mol (molar weights are in kg/kmol)" : "") + ": fix " + place +
                          " at " + Number(data));
     }
-  for (const Stoichiometry& r : reactions) {
-    // A coefficient's sign says which side a component is on.
-    std::vector<std::string> contradicted;
+}
+
+// A coefficient's sign says which side a component is on.
+void SignWarning(const Stoichiometry& r, std::vector<std::string>& warnings) {
+  std::vector<std::string> contradicted;
+  for (const auto& k : r.coefficients) {
+    const bool reactant = Among(r.reactants, k.first), product = Among(r.products, k.first);
+    if ((reactant && k.second > 0.0) || (product && k.second < 0.0))
+      contradicted.push_back(k.first + " (" + Signed(k.second) + (reactant ? ", a reactant)" : ", a product)"));
+  }
+  if (!contradicted.empty())
+    warnings.push_back("reaction " + r.name + ": the sign of its COEF contradicts its REACTANTS and PRODUCTS for " +
+                       NameSome(contradicted, contradicted.size()) +
+                       ": a reactant's coefficient is negative, a product's positive; check its "
+                       "CSTOICH(phase, component).COEF(" +
+                       r.name + ")");
+}
+
+// A reaction's mass balance, for each configuration model that gave every
+// participant's molar weight (none of them far from the data).
+void MassBalanceWarnings(const Stoichiometry& r, const std::vector<MolarWeights>& weights,
+                         const std::map<std::string, bool>& far, std::vector<std::string>& warnings) {
+  for (const MolarWeights& w : weights) {
+    double sum = 0.0, turnover = 0.0;
+    bool complete = true;
     for (const auto& k : r.coefficients) {
-      const bool reactant = Among(r.reactants, k.first), product = Among(r.products, k.first);
-      if ((reactant && k.second > 0.0) || (product && k.second < 0.0))
-        contradicted.push_back(k.first + " (" + Signed(k.second) + (reactant ? ", a reactant)" : ", a product)"));
-    }
-    if (!contradicted.empty())
-      warnings.push_back("reaction " + r.name + ": the sign of its COEF contradicts its REACTANTS and PRODUCTS for " +
-                         NameSome(contradicted, contradicted.size()) +
-                         ": a reactant's coefficient is negative, a product's positive; check its "
-                         "CSTOICH(phase, component).COEF(" +
-                         r.name + ")");
-    // Its mass balance, where the case gave every participant's molar weight.
-    for (const MolarWeights& w : weights) {
-      double sum = 0.0, turnover = 0.0;
-      bool complete = true;
-      for (const auto& k : r.coefficients) {
-        const std::string component = Folded(k.first);
-        auto mws = w.given.find(component);
-        if (mws == w.given.end() || far.count(w.path + "." + component) != 0) {
-          complete = false;
-          break;
-        }
-        sum += k.second * mws->second.second;
-        turnover += 0.5 * std::fabs(k.second) * mws->second.second;
+      const std::string component = Folded(k.first);
+      auto mws = w.given.find(component);
+      if (mws == w.given.end() || far.count(w.path + "." + component) != 0) {
+        complete = false;
+        break;
       }
-      if (!complete || !(std::fabs(sum) > kUnbalanced * turnover)) continue;
-      warnings.push_back("reaction " + r.name + ": its coefficients do not balance mass: the sum of COEF times " +
-                         w.path + " is " + Number(sum) + " kg per kmol of reaction, not 0 (it " +
-                         (sum < 0.0 ? "loses " : "makes ") + Number(std::fabs(sum)) +
-                         " kg per kmol): check its CSTOICH(phase, component).COEF(" + r.name + ")");
+      sum += k.second * mws->second.second;
+      turnover += 0.5 * std::fabs(k.second) * mws->second.second;
     }
+    if (!complete || !(std::fabs(sum) > kUnbalanced * turnover)) continue;
+    warnings.push_back("reaction " + r.name + ": its coefficients do not balance mass: the sum of COEF times " +
+                       w.path + " is " + Number(sum) + " kg per kmol of reaction, not 0 (it " +
+                       (sum < 0.0 ? "loses " : "makes ") + Number(std::fabs(sum)) +
+                       " kg per kmol): check its CSTOICH(phase, component).COEF(" + r.name + ")");
+  }
+}
+
+}  // namespace
+
+// The configurations and the molar weights are reached by their names, not
+// by walking every value: a case of thousands of reactions pays for its
+// coefficients alone.
+std::vector<std::string> ReactionBalanceWarnings(System& system) {
+  system.Activate();
+  const std::vector<MolarWeights> weights = GivenMolarWeights(system);
+  const std::vector<Stoichiometry> reactions = ReadStoichiometry();
+  std::vector<std::string> warnings;
+  std::map<std::string, bool> far;  // path.component -> far from the data
+  FarMolarWeightWarnings(weights, far, warnings);
+  for (const Stoichiometry& r : reactions) {
+    SignWarning(r, warnings);
+    MassBalanceWarnings(r, weights, far, warnings);
   }
   return warnings;
 }
@@ -388,14 +434,10 @@ std::vector<char> Undetermined(const System& system) {
   return loose;
 }
 
-}  // namespace
-
-std::vector<std::string> ReactionStopCauses(System& system) {
-  system.Activate();
-  Configurations c = ReadConfigurations();
-  // What the model tree holds of each reaction: its RATE element, the
-  // reaction model's T and compositions, and the configuration models'
-  // switches that turn it off.
+// What the model tree holds of each reaction: its RATE element, the
+// reaction model's T and compositions, and the configuration models'
+// switches that turn it off.
+struct ModelTree {
   struct Rate {
     QV_VarParam* value = nullptr;
     std::string path, model;  // RATE(r) and the model that holds it
@@ -403,6 +445,10 @@ std::vector<std::string> ReactionStopCauses(System& system) {
   std::map<std::string, Rate> rates;
   std::map<std::string, QV_VarParam*> fixed;  // fixed variables of the tree by path
   std::map<std::string, bool> off;
+};
+
+ModelTree ReadModelTree(System& system) {
+  ModelTree tree;
   TreeVisitor models;
   models.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
     const std::size_t n = keys.size();
@@ -410,55 +456,78 @@ std::vector<std::string> ReactionStopCauses(System& system) {
     const std::string array = Folded(keys[n - 2]);
     if (value.Kind() == QV_VT_TEXT) {
       if (array == "rxnstatus" && value.String() != nullptr && qvcompat::StrICmp(value.String(), "Off") == 0)
-        off[Folded(keys.back())] = true;
+        tree.off[Folded(keys.back())] = true;
       return;
     }
     if (value.Kind() != QV_VT_REAL) return;
-    if (value.IsFixed()) fixed[Folded(Dotted(keys, n))] = &value;
-    if (array == "rate") rates[Folded(keys.back())] = {&value, Dotted(keys, n), Dotted(keys, n - 2)};
+    if (value.IsFixed()) tree.fixed[Folded(Dotted(keys, n))] = &value;
+    if (array == "rate") tree.rates[Folded(keys.back())] = {&value, Dotted(keys, n), Dotted(keys, n - 2)};
   };
   WalkTree(system.Top(), models);
+  return tree;
+}
+
+// The fixed variables of the state an equilibrium reads (its model's T,
+// unless KEQ does not depend on it, and its participants' compositions),
+// as the advice to free one of them.
+std::string FreeAdvice(const Reaction& r, const std::string& prefix, bool keqOne,
+                       const std::map<std::string, QV_VarParam*>& fixed) {
+  std::vector<std::string> free;
+  auto t = fixed.find(Folded(prefix + "T"));
+  if (!keqOne && t != fixed.end()) free.push_back(prefix + "T");
+  auto phase = r.texts.find("phase");
+  if (phase != r.texts.end())
+    for (const std::string& j : r.participants)
+      if (fixed.count(Folded(prefix + "Z." + phase->second + "," + j)) != 0)
+        free.push_back(prefix + "Z." + phase->second + "," + j);
+  std::string what = "free ";
+  if (free.empty())
+    what += "a variable of the state its equilibrium reads";
+  else if (free.size() == 1)
+    what += free.front();
+  else
+    what += free.front() + " (or one of " + NameSome(std::vector<std::string>(free.begin() + 1, free.end()), 3) + ")";
+  return what;
+}
+
+// An equilibrium states how the state must stand, not what the rate is:
+// with that state fixed, its RATE is left to no equation.
+void UnheldRateCause(const Reaction& r, const std::string& key, bool keqOne, const ModelTree& tree,
+                     const std::vector<char>& loose, std::vector<std::string>& causes) {
+  auto rate = tree.rates.find(key);
+  if (rate == tree.rates.end()) return;
+  const int column = rate->second.value->Column();
+  if (column < 0 || static_cast<std::size_t>(column) >= loose.size() || !loose[static_cast<std::size_t>(column)])
+    return;
+  const std::string& model = rate->second.model;
+  const std::string prefix = model.empty() ? "" : model + ".";
+  const std::string what = FreeAdvice(r, prefix, keqOne, tree.fixed);
+  causes.push_back("reaction " + r.name +
+                   " is held at equilibrium (RXNCLASS \"Equil\"): its equation ties the state of its phase, not its "
+                   "rate, and with that state fixed no equation is left for " +
+                   rate->second.path + ": fix " + rate->second.path + " and " + what +
+                   ", which the equilibrium then gives");
+}
+
+}  // namespace
+
+std::vector<std::string> ReactionStopCauses(System& system) {
+  system.Activate();
+  Configurations c = ReadConfigurations();
+  const ModelTree tree = ReadModelTree(system);
 
   const std::vector<char> loose = system.Built() ? Undetermined(system) : std::vector<char>();
   std::vector<std::string> causes;
   for (const std::string& key : c.order) {
     const Reaction& r = c.reactions[key];
-    if (!r.Is("rxnclass", "Equil") || r.Is("status", "Off") || off.count(key) != 0) continue;
+    if (!r.Is("rxnclass", "Equil") || r.Is("status", "Off") || tree.off.count(key) != 0) continue;
     const bool keqOne = r.KeqLeftAtOne();
     if (keqOne)
       causes.push_back("reaction " + r.name +
                        ": its equilibrium constant KEQ is 1, from the correlation with every coefficient KEQCOEF left "
                        "at its default 0, so its equilibrium does not depend on the temperature: fix " +
                        r.At() + ".KEQCOEF, or set KEQMETHOD \"Rigorous\"");
-    // An equilibrium states how the state must stand, not what the rate
-    // is: with that state fixed, its RATE is left to no equation.
-    auto rate = rates.find(key);
-    if (rate == rates.end()) continue;
-    const int column = rate->second.value->Column();
-    if (column < 0 || static_cast<std::size_t>(column) >= loose.size() || !loose[static_cast<std::size_t>(column)])
-      continue;
-    const std::string& model = rate->second.model;
-    const std::string prefix = model.empty() ? "" : model + ".";
-    std::vector<std::string> free;
-    auto t = fixed.find(Folded(prefix + "T"));
-    if (!keqOne && t != fixed.end()) free.push_back(prefix + "T");
-    auto phase = r.texts.find("phase");
-    if (phase != r.texts.end())
-      for (const std::string& j : r.participants)
-        if (fixed.count(Folded(prefix + "Z." + phase->second + "," + j)) != 0)
-          free.push_back(prefix + "Z." + phase->second + "," + j);
-    std::string what = "free ";
-    if (free.empty())
-      what += "a variable of the state its equilibrium reads";
-    else if (free.size() == 1)
-      what += free.front();
-    else
-      what += free.front() + " (or one of " + NameSome(std::vector<std::string>(free.begin() + 1, free.end()), 3) + ")";
-    causes.push_back("reaction " + r.name +
-                     " is held at equilibrium (RXNCLASS \"Equil\"): its equation ties the state of its phase, not its "
-                     "rate, and with that state fixed no equation is left for " +
-                     rate->second.path + ": fix " + rate->second.path + " and " + what +
-                     ", which the equilibrium then gives");
+    UnheldRateCause(r, key, keqOne, tree, loose, causes);
   }
   return causes;
 }

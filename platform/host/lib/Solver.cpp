@@ -157,6 +157,130 @@ namespace {
 
 std::string Some(const std::vector<std::string>& names) { return NameSome(names, 8); }
 
+std::string EquationLabel(const System& system, int row) {
+  return system.EquationName(row) + " (row " + std::to_string(row) + ")";
+}
+
+// Structure: equations that use no unknown, and what a maximum matching
+// leaves over. Empty when the pattern alone can be regular.
+std::string StructuralSingularity(const System& system, const std::vector<std::vector<int>>& columnsOfRow) {
+  const int m = system.Equations(), n = system.Unknowns();
+  std::vector<int> matchOfColumn = MatchColumns(columnsOfRow, n);
+  std::vector<char> rowMatched(static_cast<std::size_t>(m), 0);
+  std::vector<std::string> unmatchedColumns, emptyRows, unmatchedRows;
+  for (int j = 0; j < n; ++j) {
+    const int row = matchOfColumn[static_cast<std::size_t>(j)];
+    if (row < 0)
+      unmatchedColumns.push_back(system.UnknownName(j));
+    else
+      rowMatched[static_cast<std::size_t>(row)] = 1;
+  }
+  for (int i = 0; i < m; ++i) {
+    if (columnsOfRow[static_cast<std::size_t>(i)].empty())
+      emptyRows.push_back(EquationLabel(system, i) + system.OnlyFixedNote(i));
+    else if (!rowMatched[static_cast<std::size_t>(i)])
+      unmatchedRows.push_back(EquationLabel(system, i));
+  }
+  if (unmatchedColumns.empty() && emptyRows.empty() && unmatchedRows.empty()) return std::string();
+  std::string text = "the Jacobian is structurally singular";
+  std::string sep = ": ";
+  if (!emptyRows.empty()) {
+    text += sep + "no unknown appears in " + Some(emptyRows);
+    sep = "; ";
+  }
+  if (!unmatchedRows.empty()) {
+    text += sep + "the unknowns of " + Some(unmatchedRows) + " are all determined by other equations";
+    sep = "; ";
+  }
+  if (!unmatchedColumns.empty()) text += sep + "no equation is left to determine " + Some(unmatchedColumns);
+  return text;
+}
+
+// Values: an equation or an unknown whose derivatives all vanish here,
+// appended to text; sep becomes "; " when one is named.
+void ZeroDerivatives(const System& system, const std::vector<double>& rowSize, const std::vector<double>& colSize,
+                     std::string& text, std::string& sep) {
+  std::vector<std::string> zeroRows, zeroColumns;
+  for (int i = 0; i < system.Equations(); ++i)
+    if (rowSize[static_cast<std::size_t>(i)] == 0.0) zeroRows.push_back(EquationLabel(system, i));
+  for (int j = 0; j < system.Unknowns(); ++j)
+    if (colSize[static_cast<std::size_t>(j)] == 0.0) zeroColumns.push_back(system.UnknownName(j));
+  if (!zeroRows.empty()) {
+    text += sep + "every derivative of " + Some(zeroRows) + " is zero";
+    sep = "; ";
+  }
+  if (!zeroColumns.empty()) {
+    text += sep + "every derivative with respect to " + Some(zeroColumns) + " is zero";
+    sep = "; ";
+  }
+}
+
+// Among the unknowns that change together, those whose columns are equal in
+// most rows that hold both (more than one): they act alike on those
+// equations (the phase fractions of two phases whose compositions start
+// equal, in the component balances, say), and different start values
+// separate them.
+std::vector<std::string> AlikeColumns(const System& system, const Eigen::MatrixXd& dense,
+                                      const std::vector<int>& together) {
+  std::vector<std::string> alike;
+  for (std::size_t a = 0; a < together.size(); ++a)
+    for (std::size_t b = a + 1; b < together.size(); ++b) {
+      const int j = together[a], k = together[b];
+      int shared = 0, equal = 0;
+      for (int i = 0; i < dense.rows(); ++i) {
+        if (dense(i, j) == 0.0 || dense(i, k) == 0.0) continue;
+        ++shared;
+        equal +=
+            std::fabs(dense(i, j) - dense(i, k)) <= 1e-12 * std::max(std::fabs(dense(i, j)), std::fabs(dense(i, k)));
+      }
+      if (equal > 1 && 2 * equal > shared)
+        alike.push_back(system.UnknownName(j) + " and " + system.UnknownName(k) + " (equal in " +
+                        std::to_string(equal) + " of the " + std::to_string(shared) + " equations that hold both)");
+    }
+  return alike;
+}
+
+// Columns that depend on the others, from a rank-revealing factorisation of
+// the square Jacobian taken densely: the text to append after sep, empty
+// when the factorisation finds full rank.
+std::string DependentColumns(const System& system, const std::vector<double>& jacobian, const std::string& sep) {
+  const int m = system.Equations(), n = system.Unknowns();
+  const std::vector<int>& rows = system.Rows();
+  const std::vector<int>& cols = system.Cols();
+  Eigen::MatrixXd dense = Eigen::MatrixXd::Zero(m, n);
+  for (std::size_t k = 0; k < rows.size() && k < jacobian.size(); ++k)
+    if (cols[k] >= 0) dense(rows[k], cols[k]) += jacobian[k];
+  Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(dense);
+  const int rank = static_cast<int>(qr.rank());
+  std::vector<std::string> dependent;
+  for (int k = rank; k < n; ++k) dependent.push_back(system.UnknownName(qr.colsPermutation().indices()[k]));
+  if (dependent.empty()) return std::string();
+  // The unknowns that can change together without changing any residual
+  // (to first order): a vector of the null space, from the factorisation.
+  const Eigen::Index r = rank;
+  const Eigen::MatrixXd rr = qr.matrixR().topLeftCorner(r, r).triangularView<Eigen::Upper>();
+  Eigen::VectorXd null = Eigen::VectorXd::Zero(n);
+  if (r > 0) null.head(r) = rr.triangularView<Eigen::Upper>().solve(qr.matrixR().block(0, r, r, 1));
+  null[r] = -1.0;
+  const Eigen::VectorXd direction = qr.colsPermutation() * null;
+  const double largest = direction.cwiseAbs().maxCoeff();
+  std::vector<int> together;
+  for (int j = 0; j < n; ++j)
+    if (std::fabs(direction[j]) > 1e-8 * largest) together.push_back(j);
+  const std::vector<std::string> alike = AlikeColumns(system, dense, together);
+  std::vector<std::string> names;
+  for (int j : together) names.push_back(system.UnknownName(j));
+  std::string text = sep + "the columns of " + Some(dependent) +
+                     " depend on those of the other unknowns: " + Some(names) +
+                     " can change together without changing any residual";
+  if (!alike.empty())
+    text += "; the columns of " + NameSome(alike, 3) +
+            " are alike: those equations cannot tell these unknowns apart at these values, because the "
+            "compositions or properties that multiply them are equal; start those (the compositions of "
+            "different phases, say) at different values";
+  return text;
+}
+
 }  // namespace
 
 std::string SingularJacobian(const System& system, const std::vector<double>& jacobian) {
@@ -172,112 +296,19 @@ std::string SingularJacobian(const System& system, const std::vector<double>& ja
     rowSize[static_cast<std::size_t>(rows[k])] = std::max(rowSize[static_cast<std::size_t>(rows[k])], v);
     colSize[static_cast<std::size_t>(cols[k])] = std::max(colSize[static_cast<std::size_t>(cols[k])], v);
   }
-  auto equation = [&](int row) { return system.EquationName(row) + " (row " + std::to_string(row) + ")"; };
+  const std::string structural = StructuralSingularity(system, columnsOfRow);
+  if (!structural.empty()) return structural;
 
-  // Structure: equations that use no unknown, and what a maximum matching
-  // leaves over.
-  std::vector<int> matchOfColumn = MatchColumns(columnsOfRow, n);
-  std::vector<char> rowMatched(static_cast<std::size_t>(m), 0);
-  std::vector<std::string> unmatchedColumns, emptyRows, unmatchedRows;
-  for (int j = 0; j < n; ++j) {
-    const int row = matchOfColumn[static_cast<std::size_t>(j)];
-    if (row < 0)
-      unmatchedColumns.push_back(system.UnknownName(j));
-    else
-      rowMatched[static_cast<std::size_t>(row)] = 1;
-  }
-  for (int i = 0; i < m; ++i) {
-    if (columnsOfRow[static_cast<std::size_t>(i)].empty())
-      emptyRows.push_back(equation(i) + system.OnlyFixedNote(i));
-    else if (!rowMatched[static_cast<std::size_t>(i)])
-      unmatchedRows.push_back(equation(i));
-  }
-  if (!unmatchedColumns.empty() || !emptyRows.empty() || !unmatchedRows.empty()) {
-    std::string text = "the Jacobian is structurally singular";
-    std::string sep = ": ";
-    if (!emptyRows.empty()) {
-      text += sep + "no unknown appears in " + Some(emptyRows);
-      sep = "; ";
-    }
-    if (!unmatchedRows.empty()) {
-      text += sep + "the unknowns of " + Some(unmatchedRows) + " are all determined by other equations";
-      sep = "; ";
-    }
-    if (!unmatchedColumns.empty()) text += sep + "no equation is left to determine " + Some(unmatchedColumns);
-    return text;
-  }
-
-  // Values: an equation or an unknown whose derivatives all vanish here.
-  std::vector<std::string> zeroRows, zeroColumns;
-  for (int i = 0; i < m; ++i)
-    if (rowSize[static_cast<std::size_t>(i)] == 0.0) zeroRows.push_back(equation(i));
-  for (int j = 0; j < n; ++j)
-    if (colSize[static_cast<std::size_t>(j)] == 0.0) zeroColumns.push_back(system.UnknownName(j));
   std::string text = "the Jacobian is numerically singular at this point";
   std::string sep = ": ";
-  if (!zeroRows.empty()) {
-    text += sep + "every derivative of " + Some(zeroRows) + " is zero";
-    sep = "; ";
-  }
-  if (!zeroColumns.empty()) {
-    text += sep + "every derivative with respect to " + Some(zeroColumns) + " is zero";
-    sep = "; ";
-  }
+  ZeroDerivatives(system, rowSize, colSize, text, sep);
   if (sep == "; ") return text;
 
-  // Otherwise columns that depend on the others, from a rank-revealing
-  // factorisation, for systems small enough to take one densely.
+  // Otherwise the dependent columns, for systems small enough to factor
+  // densely.
   const int kDenseLimit = 2000;
   if (n > kDenseLimit || m != n) return text;
-  Eigen::MatrixXd dense = Eigen::MatrixXd::Zero(m, n);
-  for (std::size_t k = 0; k < rows.size() && k < jacobian.size(); ++k)
-    if (cols[k] >= 0) dense(rows[k], cols[k]) += jacobian[k];
-  Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(dense);
-  const int rank = static_cast<int>(qr.rank());
-  std::vector<std::string> dependent;
-  for (int k = rank; k < n; ++k) dependent.push_back(system.UnknownName(qr.colsPermutation().indices()[k]));
-  if (dependent.empty()) return text;
-  // The unknowns that can change together without changing any residual
-  // (to first order): a vector of the null space, from the factorisation.
-  const Eigen::Index r = rank;
-  const Eigen::MatrixXd rr = qr.matrixR().topLeftCorner(r, r).triangularView<Eigen::Upper>();
-  Eigen::VectorXd null = Eigen::VectorXd::Zero(n);
-  if (r > 0) null.head(r) = rr.triangularView<Eigen::Upper>().solve(qr.matrixR().block(0, r, r, 1));
-  null[r] = -1.0;
-  const Eigen::VectorXd direction = qr.colsPermutation() * null;
-  const double largest = direction.cwiseAbs().maxCoeff();
-  std::vector<int> together;
-  for (int j = 0; j < n; ++j)
-    if (std::fabs(direction[j]) > 1e-8 * largest) together.push_back(j);
-  // Among them, unknowns whose columns are equal in most rows that hold
-  // both (more than one): they act alike on those equations (the phase
-  // fractions of two phases whose compositions start equal, in the
-  // component balances, say), and different start values separate them.
-  std::vector<std::string> alike;
-  for (std::size_t a = 0; a < together.size(); ++a)
-    for (std::size_t b = a + 1; b < together.size(); ++b) {
-      const int j = together[a], k = together[b];
-      int shared = 0, equal = 0;
-      for (int i = 0; i < m; ++i) {
-        if (dense(i, j) == 0.0 || dense(i, k) == 0.0) continue;
-        ++shared;
-        equal +=
-            std::fabs(dense(i, j) - dense(i, k)) <= 1e-12 * std::max(std::fabs(dense(i, j)), std::fabs(dense(i, k)));
-      }
-      if (equal > 1 && 2 * equal > shared)
-        alike.push_back(system.UnknownName(j) + " and " + system.UnknownName(k) + " (equal in " +
-                        std::to_string(equal) + " of the " + std::to_string(shared) + " equations that hold both)");
-    }
-  std::vector<std::string> names;
-  for (int j : together) names.push_back(system.UnknownName(j));
-  text += sep + "the columns of " + Some(dependent) + " depend on those of the other unknowns: " + Some(names) +
-          " can change together without changing any residual";
-  if (!alike.empty())
-    text += "; the columns of " + NameSome(alike, 3) +
-            " are alike: those equations cannot tell these unknowns apart at these values, because the "
-            "compositions or properties that multiply them are equal; start those (the compositions of "
-            "different phases, say) at different values";
-  return text;
+  return text + DependentColumns(system, jacobian, sep);
 }
 
 namespace {
@@ -1408,31 +1439,44 @@ NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
   return result;
 }
 
-JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options) {
-  const int n = system.Unknowns();
-  const std::size_t m = static_cast<std::size_t>(system.Equations());
+namespace {
+
+// How a column is differenced: central where the bounds leave room on both
+// sides, else second-order one-sided toward the side that has room.
+enum class StepForm { kCentral, kForward, kBackward };
+
+// One column's differences: d, the check's difference; one, its plain
+// one-sided difference, whose distance from d is the truncation error of a
+// forward step; the residuals at the two perturbed points and the width
+// between them, for the rounding allowance.
+struct ColumnDifferences {
+  std::vector<double> d, one, fA, fB;
+  double width = 0.0;
+};
+
+// One row per equation, named.
+JacobianCheck CheckRows(const System& system, std::size_t m) {
   JacobianCheck check;
   check.rows.resize(m);
   for (std::size_t i = 0; i < m; ++i) {
     check.rows[i].row = static_cast<int>(i);
     check.rows[i].name = system.EquationName(static_cast<int>(i));
   }
+  return check;
+}
 
-  if (!system.Precalled()) system.Precall();
-  const std::vector<double> x0 = system.Values();
-  const std::vector<double> jacobian = system.JacobianValues();
-  const std::vector<double> f0 = system.Residuals();
-  bool anyForward = false;
-  for (int row : system.ForwardDifferenceRows()) {
-    check.rows[static_cast<std::size_t>(row)].forwardDifferences = true;
-    anyForward = true;
-  }
+// The analytic entries by column, duplicates of a pattern position summed.
+std::vector<std::map<int, double>> AnalyticColumns(const System& system, int n, const std::vector<double>& jacobian) {
   std::vector<std::map<int, double>> analytic(static_cast<std::size_t>(n));
   for (std::size_t k = 0; k < system.Rows().size(); ++k)
     if (system.Cols()[k] >= 0) analytic[static_cast<std::size_t>(system.Cols()[k])][system.Rows()[k]] += jacobian[k];
+  return analytic;
+}
 
-  // The size of each row's terms at the start point, for the rounding noise
-  // of its differences.
+// The size of each row's terms at the start point, for the rounding noise
+// of its differences.
+std::vector<double> RowTerms(const System& system, std::size_t m, const std::vector<double>& jacobian,
+                             const std::vector<double>& x0) {
   std::vector<double> terms(m, 0.0);
   for (std::size_t k = 0; k < system.Rows().size(); ++k) {
     const int col = system.Cols()[k];
@@ -1441,6 +1485,171 @@ JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options)
     terms[static_cast<std::size_t>(system.Rows()[k])] =
         std::max(terms[static_cast<std::size_t>(system.Rows()[k])], term);
   }
+  return terms;
+}
+
+// Evaluates the residuals at the perturbed points of one column and forms
+// its differences; leaves the unknown perturbed (the caller restores it).
+void DifferenceColumn(System& system, QV_VarParam& unknown, StepForm form, double x, double h, double lower,
+                      double upper, const std::vector<double>& f0, bool anyForward, const JacobianCheckOptions& options,
+                      ColumnDifferences& out) {
+  const std::size_t m = f0.size();
+  out.d.assign(m, 0.0);
+  out.one.assign(m, 0.0);
+  if (form == StepForm::kCentral) {
+    unknown.SetCurrentValue(x + h);
+    const double xUp = unknown.Real();
+    out.fA = system.Residuals();
+    unknown.SetCurrentValue(x - h);
+    const double xDown = unknown.Real();
+    out.fB = system.Residuals();
+    out.width = xUp - xDown;
+    for (std::size_t i = 0; i < m; ++i) {
+      out.d[i] = (out.fA[i] - out.fB[i]) / out.width;
+      out.one[i] = (out.fA[i] - f0[i]) / (xUp - x);
+    }
+  } else {
+    const double s1 = form == StepForm::kForward ? h : -h;
+    unknown.SetCurrentValue(x + s1);
+    out.fA = system.Residuals();
+    unknown.SetCurrentValue(x + 2 * s1);
+    out.fB = system.Residuals();
+    out.width = 2 * std::fabs(s1);
+    for (std::size_t i = 0; i < m; ++i) {
+      out.d[i] = (-3 * f0[i] + 4 * out.fA[i] - out.fB[i]) / (2 * s1);
+      out.one[i] = (out.fA[i] - f0[i]) / s1;
+    }
+  }
+  // A model's forward differences step by the step relative to
+  // max(1, |x|), which for a small value is longer than the check's:
+  // their truncation error is judged over that step.
+  const double hModel = options.step * std::max(1.0, std::fabs(x));
+  if (anyForward && hModel > h && (x + hModel <= upper || x - hModel >= lower)) {
+    const double s1 = x + hModel <= upper ? hModel : -hModel;
+    unknown.SetCurrentValue(x + s1);
+    const double moved = unknown.Real() - x;
+    const std::vector<double> fM = system.Residuals();
+    for (std::size_t i = 0; i < m; ++i) out.one[i] = (fM[i] - f0[i]) / moved;
+  }
+}
+
+// Compares column j's analytic entries with its differences; each row keeps
+// the entry nearest failing (or furthest past).
+void JudgeColumn(JacobianCheck& check, int j, const std::map<int, double>& analytic, const ColumnDifferences& diff,
+                 const std::vector<double>& terms, const JacobianCheckOptions& options) {
+  const std::size_t m = check.rows.size();
+  std::vector<double> column(m, 0.0);
+  for (const auto& entry : analytic) column[static_cast<std::size_t>(entry.first)] = entry.second;
+  const std::vector<double>& d = diff.d;
+  for (std::size_t i = 0; i < m; ++i) {
+    const double a = column[i];
+    if (a == 0.0 && d[i] == 0.0) continue;
+    // What rounding in residuals of this size can make of a difference
+    // quotient is not counted as an error.
+    const double noise =
+        kNoiseFactor * DBL_EPSILON * std::max({std::fabs(diff.fA[i]), std::fabs(diff.fB[i]), terms[i]}) / diff.width;
+    const double truncation = check.rows[i].forwardDifferences ? 2 * std::fabs(diff.one[i] - d[i]) : 0.0;
+    const double scale = std::max({std::fabs(a), std::fabs(d[i]), options.floor});
+    // The raw difference and the allowance are kept apart: netted, a
+    // difference within the allowance showed as 0 at any tolerance.
+    double error = std::fabs(a - d[i]) / scale;
+    if (!std::isfinite(error)) error = HUGE_VAL;
+    const double allowance = (noise + truncation) / scale;
+    const double margin = error - std::max(options.tolerance, allowance);
+    JacobianRowCheck& row = check.rows[i];
+    if (row.worstColumn < 0 || margin > row.worstError - std::max(options.tolerance, row.allowance)) {
+      row.worstError = error;
+      row.allowance = allowance;
+      row.worstColumn = j;
+      row.analytic = a;
+      row.difference = d[i];
+    }
+  }
+}
+
+// The inputs every column's check shares: the start point, its residuals,
+// the analytic entries and the rows' term sizes.
+struct StartPoint {
+  std::vector<double> x0, f0, terms;
+  std::vector<std::map<int, double>> analytic;
+  bool anyForward = false;
+};
+
+// Differences and judges column j, or records why it is not judged; the
+// unknown is back at its start value afterwards.
+void CheckColumn(System& system, QV_VarParam& unknown, int j, const StartPoint& start,
+                 const JacobianCheckOptions& options, JacobianCheck& check) {
+  const double x = start.x0[static_cast<std::size_t>(j)];
+  // Relative to the value, so that a small concentration is not stepped
+  // across a large share of itself; the floor keeps a step at zero.
+  const double h = options.step * std::max(std::fabs(x), options.stepFloor);
+  const double lower = unknown.QV_LOWERValue();
+  const double upper = unknown.QV_UPPERValue();
+  // Central where the bounds leave room on both sides; at a bound, the
+  // second-order one-sided difference on the side that has room.
+  StepForm form = StepForm::kCentral;
+  if (x - h < lower && x + 2 * h <= upper)
+    form = StepForm::kForward;
+  else if (x + h > upper && x - 2 * h >= lower)
+    form = StepForm::kBackward;
+  else if (x - h < lower || x + h > upper) {
+    check.skipped.push_back(system.UnknownName(j) + " (its bounds leave no room to step)");
+    return;
+  }
+  ColumnDifferences diff;
+  try {
+    DifferenceColumn(system, unknown, form, x, h, lower, upper, start.f0, start.anyForward, options, diff);
+  } catch (const HostError& error) {
+    // A perturbed point the model cannot evaluate says nothing of the
+    // derivative; the column is reported, not judged.
+    unknown.SetCurrentValue(x);
+    check.skipped.push_back(system.UnknownName(j) + " (" + error.what() + ")");
+    return;
+  }
+  unknown.SetCurrentValue(x);
+  if (!(diff.width > 0)) {
+    check.skipped.push_back(system.UnknownName(j));
+    return;
+  }
+  JudgeColumn(check, j, start.analytic[static_cast<std::size_t>(j)], diff, start.terms, options);
+}
+
+// Each row passes when its worst entry is within the tolerance or its
+// allowance; the row nearest failing (or furthest past) stands for the check.
+void SummariseCheck(JacobianCheck& check, const JacobianCheckOptions& options) {
+  const JacobianRowCheck* worst = nullptr;
+  for (JacobianRowCheck& row : check.rows) {
+    row.passed = row.worstError <= std::max(options.tolerance, row.allowance);
+    check.passed = check.passed && row.passed;
+    if (worst == nullptr || row.worstError - std::max(options.tolerance, row.allowance) >
+                                worst->worstError - std::max(options.tolerance, worst->allowance))
+      worst = &row;
+  }
+  if (worst != nullptr) {
+    check.worstError = worst->worstError;
+    check.allowance = worst->allowance;
+    check.worstRow = worst->row;
+  }
+}
+
+}  // namespace
+
+JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options) {
+  const int n = system.Unknowns();
+  const std::size_t m = static_cast<std::size_t>(system.Equations());
+  JacobianCheck check = CheckRows(system, m);
+
+  if (!system.Precalled()) system.Precall();
+  StartPoint start;
+  start.x0 = system.Values();
+  const std::vector<double> jacobian = system.JacobianValues();
+  start.f0 = system.Residuals();
+  for (int row : system.ForwardDifferenceRows()) {
+    check.rows[static_cast<std::size_t>(row)].forwardDifferences = true;
+    start.anyForward = true;
+  }
+  start.analytic = AnalyticColumns(system, n, jacobian);
+  start.terms = RowTerms(system, m, jacobian, start.x0);
 
   // Identifiers name parameter sets: they are not numbers to differentiate.
   std::set<int> identifiers;
@@ -1456,124 +1665,16 @@ JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options)
         check.skipped.push_back(system.UnknownName(j) + " (a parameter-set identifier)");
         continue;
       }
-      const double x = x0[static_cast<std::size_t>(j)];
-      // Relative to the value, so that a small concentration is not stepped
-      // across a large share of itself; the floor keeps a step at zero.
-      const double h = options.step * std::max(std::fabs(x), options.stepFloor);
-      const double lower = unknown.QV_LOWERValue();
-      const double upper = unknown.QV_UPPERValue();
-      // Central where the bounds leave room on both sides; at a bound, the
-      // second-order one-sided difference on the side that has room.
-      enum { kCentral, kForward, kBackward } form = kCentral;
-      if (x - h < lower && x + 2 * h <= upper)
-        form = kForward;
-      else if (x + h > upper && x - 2 * h >= lower)
-        form = kBackward;
-      else if (x - h < lower || x + h > upper) {
-        check.skipped.push_back(system.UnknownName(j) + " (its bounds leave no room to step)");
-        continue;
-      }
-      std::vector<double> column(m, 0.0);
-      for (const auto& entry : analytic[static_cast<std::size_t>(j)])
-        column[static_cast<std::size_t>(entry.first)] = entry.second;
-      // d: the check's difference; one: its plain one-sided difference, whose
-      // distance from d is the truncation error of a forward step.
-      std::vector<double> d(m, 0.0), one(m, 0.0), fA, fB;
-      double width = 0.0;
-      try {
-        if (form == kCentral) {
-          unknown.SetCurrentValue(x + h);
-          const double xUp = unknown.Real();
-          fA = system.Residuals();
-          unknown.SetCurrentValue(x - h);
-          const double xDown = unknown.Real();
-          fB = system.Residuals();
-          width = xUp - xDown;
-          for (std::size_t i = 0; i < m; ++i) {
-            d[i] = (fA[i] - fB[i]) / width;
-            one[i] = (fA[i] - f0[i]) / (xUp - x);
-          }
-        } else {
-          const double s1 = form == kForward ? h : -h;
-          unknown.SetCurrentValue(x + s1);
-          fA = system.Residuals();
-          unknown.SetCurrentValue(x + 2 * s1);
-          fB = system.Residuals();
-          width = 2 * std::fabs(s1);
-          for (std::size_t i = 0; i < m; ++i) {
-            d[i] = (-3 * f0[i] + 4 * fA[i] - fB[i]) / (2 * s1);
-            one[i] = (fA[i] - f0[i]) / s1;
-          }
-        }
-        // A model's forward differences step by the step relative to
-        // max(1, |x|), which for a small value is longer than the check's:
-        // their truncation error is judged over that step.
-        const double hModel = options.step * std::max(1.0, std::fabs(x));
-        if (anyForward && hModel > h && (x + hModel <= upper || x - hModel >= lower)) {
-          const double s1 = x + hModel <= upper ? hModel : -hModel;
-          unknown.SetCurrentValue(x + s1);
-          const double moved = unknown.Real() - x;
-          const std::vector<double> fM = system.Residuals();
-          for (std::size_t i = 0; i < m; ++i) one[i] = (fM[i] - f0[i]) / moved;
-        }
-      } catch (const HostError& error) {
-        // A perturbed point the model cannot evaluate says nothing of the
-        // derivative; the column is reported, not judged.
-        unknown.SetCurrentValue(x);
-        check.skipped.push_back(system.UnknownName(j) + " (" + error.what() + ")");
-        continue;
-      }
-      unknown.SetCurrentValue(x);
-      if (!(width > 0)) {
-        check.skipped.push_back(system.UnknownName(j));
-        continue;
-      }
-      for (std::size_t i = 0; i < m; ++i) {
-        const double a = column[i];
-        if (a == 0.0 && d[i] == 0.0) continue;
-        // What rounding in residuals of this size can make of a difference
-        // quotient is not counted as an error.
-        const double noise =
-            kNoiseFactor * DBL_EPSILON * std::max({std::fabs(fA[i]), std::fabs(fB[i]), terms[i]}) / width;
-        const double truncation = check.rows[i].forwardDifferences ? 2 * std::fabs(one[i] - d[i]) : 0.0;
-        const double scale = std::max({std::fabs(a), std::fabs(d[i]), options.floor});
-        // The raw difference and the allowance are kept apart: netted, a
-        // difference within the allowance showed as 0 at any tolerance.
-        double error = std::fabs(a - d[i]) / scale;
-        if (!std::isfinite(error)) error = HUGE_VAL;
-        const double allowance = (noise + truncation) / scale;
-        // The entry nearest failing (or furthest past) stands for the row.
-        const double margin = error - std::max(options.tolerance, allowance);
-        JacobianRowCheck& row = check.rows[i];
-        if (row.worstColumn < 0 || margin > row.worstError - std::max(options.tolerance, row.allowance)) {
-          row.worstError = error;
-          row.allowance = allowance;
-          row.worstColumn = j;
-          row.analytic = a;
-          row.difference = d[i];
-        }
-      }
+      CheckColumn(system, unknown, j, start, options, check);
     }
   } catch (...) {
     system.HoldFits(false);
-    system.SetValues(x0);
+    system.SetValues(start.x0);
     throw;
   }
   system.HoldFits(false);
-  system.SetValues(x0);
-  const JacobianRowCheck* worst = nullptr;
-  for (JacobianRowCheck& row : check.rows) {
-    row.passed = row.worstError <= std::max(options.tolerance, row.allowance);
-    check.passed = check.passed && row.passed;
-    if (worst == nullptr || row.worstError - std::max(options.tolerance, row.allowance) >
-                                worst->worstError - std::max(options.tolerance, worst->allowance))
-      worst = &row;
-  }
-  if (worst != nullptr) {
-    check.worstError = worst->worstError;
-    check.allowance = worst->allowance;
-    check.worstRow = worst->row;
-  }
+  system.SetValues(start.x0);
+  SummariseCheck(check, options);
   return check;
 }
 
