@@ -1,5 +1,6 @@
 #include "qvhost/Solver.h"
 
+#include "BoundAdvice.h"
 #include "WideLu.h"
 
 #include <Eigen/Dense>
@@ -975,50 +976,15 @@ class Newton {
     corrected_ = false;
   }
 
-  // The unknowns held at bounds; of them, those the merit's descent would
-  // take past their bound (the answer lies beyond it), with how a case
-  // widens a bound.
-  std::string HeldText(const std::vector<double>& x, const std::vector<double>& f, const std::vector<double>& jacobian,
-                       const std::vector<double>& scale) const {
-    std::vector<double> gradient(n_, 0.0);
-    const std::vector<int>& rows = system_.Rows();
-    const std::vector<int>& cols = system_.Cols();
-    for (std::size_t k = 0; k < rows.size() && k < jacobian.size(); ++k)
-      if (cols[k] >= 0) {
-        const double s = scale[static_cast<std::size_t>(rows[k])];
-        gradient[static_cast<std::size_t>(cols[k])] += jacobian[k] / s * (f[static_cast<std::size_t>(rows[k])] / s);
-      }
-    const double merit = Merit(f, scale);
-    std::vector<std::string> held, past;
-    std::string example;
-    for (std::size_t j = 0; j < n_; ++j) {
-      if (lower_[j] == upper_[j]) continue;
-      const bool lower = AtLower(x, j);
-      if (!lower && !AtUpper(x, j)) continue;
-      const std::string name = system_.UnknownName(static_cast<int>(j));
-      const double bound = lower ? lower_[j] : upper_[j];
-      held.push_back(name + (lower ? " at its lower bound " : " at its upper bound ") + Number(bound));
-      // Moved outward by its own size, it would lower the merit by more
-      // than rounding.
-      const double outward = lower ? gradient[j] : -gradient[j];
-      if (!(outward * std::max(std::fabs(x[j]), Floor(j)) > 1e-6 * merit)) continue;
-      past.push_back(name + (lower ? "'s lower bound " : "'s upper bound ") + Number(bound));
-      if (example.empty()) {
-        const double magnitude = std::max(std::fabs(bound), 1.0);
-        char wider[64];
-        std::snprintf(wider, sizeof wider, lower ? "[%.6g, null]" : "[null, %.6g]",
-                      lower ? bound - 9.0 * magnitude : bound + 9.0 * magnitude);
-        example = "{\"" + name + "\": " + wider + "}";
-      }
-    }
-    if (held.empty()) return std::string();
-    std::string text = "held at bounds: " + NameSome(held, 8);
-    if (!past.empty())
-      text += "; the answer lies past " + NameSome(past, 8) +
-              ": a case widens a variable's bounds under \"bounds\" ([lower, upper], null keeping a bound), as "
-              "\"bounds\": " +
-              example;
-    return text;
+  // HeldAtBounds at x, with the Newton step from x where the point's LU
+  // gave one.
+  std::string HeldText(const std::vector<double>& x, const std::vector<double>& f, const Here& here) const {
+    std::vector<double> floor(n_), step;
+    for (std::size_t j = 0; j < n_; ++j) floor[j] = Floor(j);
+    Eigen::VectorXd d;
+    if (here.factored && lu_.Solve(-here.r, d)) step.assign(d.data(), d.data() + d.size());
+    const StopPoint at{system_, x, f, here.jacobian, here.scale, lower_, upper_, floor, step.empty() ? nullptr : &step};
+    return HeldAtBounds(at);
   }
 
   std::string LargestResiduals(const std::vector<double>& f, const std::vector<double>& scale) const {
@@ -1203,7 +1169,7 @@ void Newton::StopAtIterations(const std::vector<double>& x, const std::vector<do
   result_.stop = "iterations";
   result_.message = "no convergence in " + std::to_string(options_.maxIterations) + " iterations (residual norm " +
                     Number(result_.residualNorm) + ")";
-  const std::string held = HeldText(x, f, here.jacobian, here.scale);
+  const std::string held = HeldText(x, f, here);
   if (!held.empty()) result_.message += "; " + held;
   result_.message +=
       "; " + LargestResiduals(f, JudgedScales(system_.Rows(), system_.Cols(), here.jacobian, x, result_.rowScales));
@@ -1342,7 +1308,7 @@ void Newton::DampedTrial(const std::vector<double>& x, const Here& here, Trial& 
 void Newton::StopWithoutStep(const std::vector<double>& x, const std::vector<double>& f, const Here& here,
                              bool singular) {
   system_.SetValues(x);
-  const std::string held = HeldText(x, f, here.jacobian, here.scale);
+  const std::string held = HeldText(x, f, here);
   if (singular) {
     result_.stop = "singular";
     result_.message = SingularJacobian(system_, here.jacobian);

@@ -1,0 +1,35 @@
+// What a stopped solve says of the unknowns it left at their bounds: which
+// are held, which the answer lies past, and the "bounds" entry that widens
+// them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "qvhost/System.h"
+
+namespace qvhost {
+
+// The point a solve stopped at, as Newton holds it.
+struct StopPoint {
+  const System& system;
+  const std::vector<double>& x;
+  const std::vector<double>& f;
+  // The Jacobian's values in the system's pattern order.
+  const std::vector<double>& jacobian;
+  // The merit's row scales at x.
+  const std::vector<double>& scale;
+  const std::vector<double>& lower;
+  const std::vector<double>& upper;
+  // What each unknown near zero is measured against.
+  const std::vector<double>& floor;
+  // The Newton step from x, bounds ignored; null where the Jacobian gave none.
+  const std::vector<double>* newtonStep = nullptr;
+};
+
+// "held at bounds: ..." with, where the merit's descent would take some of
+// them past their bound, the bounds the answer lies past and how a case
+// widens them; empty where no unknown is held.
+std::string HeldAtBounds(const StopPoint& at);
+
+}  // namespace qvhost
