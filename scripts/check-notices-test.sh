@@ -13,6 +13,8 @@
 # Usage: scripts/check-notices-test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The cases' changes run in each case's folder and reach the scripts here.
+# shellcheck disable=SC2034
 here=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
