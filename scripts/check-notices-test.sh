@@ -6,11 +6,16 @@
 # a note on installing that leaves something out) fails, naming that fault:
 # each case passes only where the branch of the check that finds it is there.
 # The whole package holds the licence texts as Debian's copyright files do
-# (indented, "." for an empty line) and the GPL as Debian ships it. The DLLs
-# are empty files: the check reads the folder, not them.
+# (indented, "." for an empty line), the GPL as Debian ships it, and the
+# note on installing that scripts/package-notices.sh writes, which must also
+# tell a Windows user what the check does not ask for (below). The DLLs are
+# empty files: the check reads the folder, not them.
 # Usage: scripts/check-notices-test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The cases' changes run in each case's folder and reach the scripts here.
+# shellcheck disable=SC2034
+here=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 gpl=/usr/share/common-licenses/GPL-3
@@ -57,17 +62,7 @@ whole() {
     stanza David-Gay
   } | crlf >"$1/licenses/mingw-w64-runtime.txt"
   crlf <"$gpl" >"$1/licenses/GPL-3.txt"
-  crlf >"$1/INSTALL.txt" <<'NOTE'
-Copy every DLL of this folder together into the folder of the host's
-program:
-
-  qvmodels.dll  libgcc_s_dw2-1.dll  libstdc++-6.dll  libwinpthread-1.dll
-
-Their notices: licenses/libgcc_s_dw2-1.dll.txt, licenses/libstdc++-6.dll.txt,
-licenses/libwinpthread-1.dll.txt, licenses/mingw-w64-runtime.txt and
-licenses/GPL-3.txt.
-Keep the licenses folder with the DLLs wherever they are copied on.
-NOTE
+  scripts/package-notices.sh --note "$1" qvmodels.dll
 }
 
 whole "$work/whole"
@@ -76,6 +71,23 @@ if ! python3 scripts/check_notices.py "$work/whole" qvmodels.dll >"$work/out" 2>
   cat "$work/out" >&2
   exit 1
 fi
+
+# What the note must tell beside what the check asks for: a phrase of its
+# text (lines joined, lower case) and what it tells.
+note=$(tr -d '\r' <"$work/whole/INSTALL.txt" | tr '\n' ' ' | tr -s ' ' | tr '[:upper:]' '[:lower:]')
+while IFS='|' read -r phrase tells; do
+  if [[ "$note" != *"$phrase"* ]]; then
+    echo "check-notices-test: INSTALL.txt does not say $tells (\"$phrase\")" >&2
+    exit 1
+  fi
+done <<'TELLS'
+only a 32-bit host program loads it|that only a 32-bit host loads the DLL
+beside its own orvexp.dll and stemvale.dll|where the host finds the DLL
+how a host is told which model library to load is the host's own|who tells the host which library to load
+already holds dlls of the runtime's names, do not overwrite them|what to do where the host's folder holds the runtime
+qvhost.exe info|how to check the install
+126 a dll it imports is not found|what a failed load's error number means
+TELLS
 
 # Each case: a name, what the check must say, and what it changes in a whole
 # package. Each is planted in a copy of the whole one; one Python checks them
@@ -108,7 +120,7 @@ a note that only lists the DLLs|INSTALL.txt does not say where the DLLs go|echo 
 a note that names no notice|INSTALL.txt does not name the notice licenses/GPL-3.txt|sed -i '/licenses\//d' INSTALL.txt
 a note that lets the notices be left behind|INSTALL.txt does not say that the licenses folder stay|sed -i '/^Keep/d' INSTALL.txt
 an unfinished note|INSTALL.txt is not finished: it reads "TBD"|echo 'Upgrading: TBD' >>INSTALL.txt
-a DLL the notices do not know|libextra.dll is a DLL whose licence the check does not know|: >libextra.dll; echo 'Copyright 2020 someone' >licenses/libextra.dll.txt; sed -i 's/qvmodels.dll /qvmodels.dll libextra.dll /; s/GPL-3.txt\./GPL-3.txt, licenses\/libextra.dll.txt./' INSTALL.txt
+a DLL the notices do not know|libextra.dll is a DLL whose licence the check does not know|: >libextra.dll; echo 'Copyright 2020 someone' >licenses/libextra.dll.txt; "$here/scripts/package-notices.sh" --note . qvmodels.dll
 CASES
 python3 - "$work" "$count" <<'CHECK'
 import os

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and runs the host on the example cases.
+# Builds the library, the routines and the host, and runs the host on the
+# example cases.
 # Usage: scripts/demo.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh native
+# What the build needs; not valgrind, which only the tests and benchmarks use.
+scripts/setup.sh
 build=${1:-build}
 jobs=${QV_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # Builds only what it runs, and leaves the directory's test and benchmark
