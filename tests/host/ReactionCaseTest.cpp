@@ -541,10 +541,54 @@ TEST(ReactionCase, TheLiquidOnAFugacityBasisSolvesWithItsBoundsWidened) {
   }
 }
 
+// One power-law reaction R in the liquid over `coefficients` (component,
+// COEF), its REACTANTS and PRODUCTS as given, every molar weight MWS that
+// of the property data.
+json OneLiquidReaction(const std::vector<std::pair<std::string, double>>& coefficients,
+                       const std::vector<std::string>& reactants, const std::vector<std::string>& products) {
+  json components = json::array(), cstoich = json::object(), fixed = json::object(), z = json::object(),
+       mws = json::object();
+  for (const auto& k : coefficients) {
+    const qvr::Component& data = qvr::Components()[static_cast<std::size_t>(qvr::FindComponent(k.first.c_str()))];
+    components.push_back(k.first);
+    cstoich["Liquid," + k.first] = {{"ACTIVERXN", {"R"}}};
+    fixed["Liquid," + k.first] = {{"COEF", {{"R", k.second}}}};
+    z["Liquid," + k.first] = 1.0 / static_cast<double>(coefficients.size());
+    mws[k.first] = data.mw;
+  }
+  return {
+      {"model", "KORRXNCONTAINER"},
+      {"components", components},
+      {"structures",
+       {{"IRXNCFG",
+         {{"class", "KORRXNCFG"},
+          {"set",
+           {{"RXNSET", {"R"}},
+            {"NCLS", 1},
+            {"NCONCTYPE", 1},
+            {"RXNLIST", {{"1", "R"}}},
+            {"ACTIVECLS", {{"1", "PowerLaw"}}},
+            {"RXNCLS", {{"R,1", 1}, {"R,2", 1}}},
+            {"ACTIVECONCTYPE", {{"1,1", "Liquid"}, {"1,2", "Molarity"}}},
+            {"CLSCONCTYPE", {{"1", 1}}},
+            {"RXNCONCTYPE", {{"R", 1}}},
+            {"RXNPARAM",
+             {{"R",
+               {{"PHASE", "Liquid"}, {"ACTIVECOMPS", reactants}, {"REACTANTS", reactants}, {"PRODUCTS", products}}}}},
+            {"CSTOICH", cstoich}}},
+          {"fix", {{"RXNPARAM", {{"R", {{"PRE_EXP", 0.5}}}}}, {"CSTOICH", fixed}}}}}}},
+      {"choose", {{"IRXNMODEL", "KORRXNMODEL"}, {"IRXNCFGMODEL", "KORRXNCFGMODEL"}}},
+      {"set", {{"IMAXCFGS", 1}, {"IRXNMODEL.ICFG", 1}}},
+      {"fix",
+       {{"IRXNMODEL", {{"T", 60.0}, {"P", 1.0}, {"RHO", {{"Liquid", 10.0}}}, {"HOLDUP", {{"Liquid", 1.0}}}, {"Z", z}}},
+        {"IRXNCFGMODEL.1", {{"MWS", mws}}}}}};
+}
+
 // Where the case gives the molar weights: a reaction that loses mass,
 // coefficients whose signs contradict REACTANTS and PRODUCTS, and a molar
 // weight in kg/mol each warn, naming the reaction or component and the
-// amount; the README's case draws none.
+// amount; the README's case draws none. A component on both sides
+// takes either sign.
 TEST(ReactionCase, UnbalancedReactionsWarn) {
   auto coef = [](json& c, const char* component) -> json& {
     return c["structures"]["IRXNCFG"]["fix"]["CSTOICH"][std::string("Vapor,") + component]["COEF"]["MEOH"];
@@ -585,6 +629,27 @@ TEST(ReactionCase, UnbalancedReactionsWarn) {
     json c = ReadmeMethanolCase();
     row.change(c);
     ModelSystem s(qvtest::kCaseModel, c);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    EXPECT_EQ(qvhost::CaseWarnings(s.Host()), row.warnings);
+  }
+  const std::string ea = "ETHYL-ACETATE", w = "WATER", et = "ETHANOL", aa = "ACETIC-ACID", co = "CARBON-MONOXIDE",
+                    co2 = "CARBON-DIOXIDE", h2 = "HYDROGEN";
+  struct Sides {
+    const char* what;
+    json c;
+    std::vector<std::string> warnings;
+  };
+  const Sides sides[] = {
+      {"acetic acid, on both sides, made",
+       OneLiquidReaction({{ea, -1.0}, {w, -1.0}, {et, 1.0}, {aa, 1.0}}, {ea, w, aa}, {et, aa}),
+       {}},
+      {"water, on both sides, spent",
+       OneLiquidReaction({{co, -1.0}, {w, -1.0}, {co2, 1.0}, {h2, 1.0}}, {co, w}, {co2, h2, w}),
+       {}},
+  };
+  for (const Sides& row : sides) {
+    SCOPED_TRACE(row.what);
+    ModelSystem s(qvtest::kCaseModel, row.c);
     ASSERT_TRUE(s.Ok()) << s.Error();
     EXPECT_EQ(qvhost::CaseWarnings(s.Host()), row.warnings);
   }

@@ -1,6 +1,9 @@
-// The warnings of a solved reaction case (what the case left at a default
-// that makes a rate or an equilibrium mean nothing) and the causes of a
-// failed one that its stop does not name.
+// What the host says of a reaction case beyond its solve: the warnings of
+// a set-up case (molar weights far from the property data, coefficients
+// whose signs contradict their sides or that do not balance mass), those
+// of a solved one (what the case left at a default that makes a rate or an
+// equilibrium mean nothing) and the causes of a failed one that its stop
+// does not name.
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -332,11 +335,13 @@ void FarMolarWeightWarnings(const std::vector<MolarWeights>& weights, std::map<s
     }
 }
 
-// A coefficient's sign says which side a component is on.
+// A coefficient's sign says which side a component is on; one on both
+// sides (a catalyst that the reaction makes, say) may take either.
 void SignWarning(const Stoichiometry& r, std::vector<std::string>& warnings) {
   std::vector<std::string> contradicted;
   for (const auto& k : r.coefficients) {
     const bool reactant = Among(r.reactants, k.first), product = Among(r.products, k.first);
+    if (reactant == product) continue;
     if ((reactant && k.second > 0.0) || (product && k.second < 0.0))
       contradicted.push_back(k.first + " (" + Signed(k.second) + (reactant ? ", a reactant)" : ", a product)"));
   }
