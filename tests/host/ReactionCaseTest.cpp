@@ -587,7 +587,9 @@ json OneLiquidReaction(const std::vector<std::pair<std::string, double>>& coeffi
 // Where the case gives the molar weights: a reaction that loses mass,
 // coefficients whose signs contradict REACTANTS and PRODUCTS, and a molar
 // weight in kg/mol each warn, naming the reaction or component and the
-// amount; the README's case draws none. A component on both sides
+// amount; the README's case draws none. The balance is judged by the
+// property data's molecular weights, which see hydrogen left out of a large
+// reaction and forgive the case's rounded ones; a component on both sides
 // takes either sign.
 TEST(ReactionCase, UnbalancedReactionsWarn) {
   auto coef = [](json& c, const char* component) -> json& {
@@ -602,8 +604,20 @@ TEST(ReactionCase, UnbalancedReactionsWarn) {
       {"the README's case", [](json&) {}, {}},
       {"CO's coefficient -2",
        [&](json& c) { coef(c, "CARBON-MONOXIDE") = -2.0; },
-       {"reaction MEOH: its coefficients do not balance mass: the sum of COEF times IRXNCFGMODEL.1.MWS is -28.01 kg "
-        "per kmol of reaction, not 0 (it loses 28.01 kg per kmol): check its CSTOICH(phase, component).COEF(MEOH)"}},
+       {"reaction MEOH: its coefficients do not balance mass: the sum of COEF times the molecular weights of the "
+        "property data is -28.01 kg per kmol of reaction, not 0 (it loses 28.01 kg per kmol): check its "
+        "CSTOICH(phase, component).COEF(MEOH)"}},
+      // 20 CO + 40 H2 -> 20 methanol turns over 641 kg/kmol: one H2 short
+      // is 0.3% of it.
+      {"a hydrogen short in a reaction twenty times as large",
+       [&](json& c) {
+         coef(c, "CARBON-MONOXIDE") = -20.0;
+         coef(c, "HYDROGEN") = -39.0;
+         coef(c, "METHANOL") = 20.0;
+       },
+       {"reaction MEOH: its coefficients do not balance mass: the sum of COEF times the molecular weights of the "
+        "property data is 2.016 kg per kmol of reaction, not 0 (it makes 2.016 kg per kmol): check its "
+        "CSTOICH(phase, component).COEF(MEOH)"}},
       {"the signs turned",
        [&](json& c) {
          coef(c, "CARBON-MONOXIDE") = 1.0;
@@ -646,6 +660,14 @@ TEST(ReactionCase, UnbalancedReactionsWarn) {
       {"water, on both sides, spent",
        OneLiquidReaction({{co, -1.0}, {w, -1.0}, {co2, 1.0}, {h2, 1.0}}, {co, w}, {co2, h2, w}),
        {}},
+      {"water, on both sides, beside CO's sign turned",
+       OneLiquidReaction({{co, 1.0}, {w, -1.0}, {co2, 1.0}, {h2, 1.0}}, {co, w}, {co2, h2, w}),
+       {"reaction R: the sign of its COEF contradicts its REACTANTS and PRODUCTS for CARBON-MONOXIDE (+1, a "
+        "reactant): a reactant's coefficient is negative, a product's positive; check its CSTOICH(phase, "
+        "component).COEF(R)",
+        "reaction R: its coefficients do not balance mass: the sum of COEF times the molecular weights of the "
+        "property data is 56.02 kg per kmol of reaction, not 0 (it makes 56.02 kg per kmol): check its "
+        "CSTOICH(phase, component).COEF(R)"}},
   };
   for (const Sides& row : sides) {
     SCOPED_TRACE(row.what);
