@@ -541,10 +541,56 @@ TEST(ReactionCase, TheLiquidOnAFugacityBasisSolvesWithItsBoundsWidened) {
   }
 }
 
+// One power-law reaction R in the liquid over `coefficients` (component,
+// COEF), its REACTANTS and PRODUCTS as given, every molar weight MWS that
+// of the property data.
+json OneLiquidReaction(const std::vector<std::pair<std::string, double>>& coefficients,
+                       const std::vector<std::string>& reactants, const std::vector<std::string>& products) {
+  json components = json::array(), cstoich = json::object(), fixed = json::object(), z = json::object(),
+       mws = json::object();
+  for (const auto& k : coefficients) {
+    const qvr::Component& data = qvr::Components()[static_cast<std::size_t>(qvr::FindComponent(k.first.c_str()))];
+    components.push_back(k.first);
+    cstoich["Liquid," + k.first] = {{"ACTIVERXN", {"R"}}};
+    fixed["Liquid," + k.first] = {{"COEF", {{"R", k.second}}}};
+    z["Liquid," + k.first] = 1.0 / static_cast<double>(coefficients.size());
+    mws[k.first] = data.mw;
+  }
+  return {
+      {"model", "KORRXNCONTAINER"},
+      {"components", components},
+      {"structures",
+       {{"IRXNCFG",
+         {{"class", "KORRXNCFG"},
+          {"set",
+           {{"RXNSET", {"R"}},
+            {"NCLS", 1},
+            {"NCONCTYPE", 1},
+            {"RXNLIST", {{"1", "R"}}},
+            {"ACTIVECLS", {{"1", "PowerLaw"}}},
+            {"RXNCLS", {{"R,1", 1}, {"R,2", 1}}},
+            {"ACTIVECONCTYPE", {{"1,1", "Liquid"}, {"1,2", "Molarity"}}},
+            {"CLSCONCTYPE", {{"1", 1}}},
+            {"RXNCONCTYPE", {{"R", 1}}},
+            {"RXNPARAM",
+             {{"R",
+               {{"PHASE", "Liquid"}, {"ACTIVECOMPS", reactants}, {"REACTANTS", reactants}, {"PRODUCTS", products}}}}},
+            {"CSTOICH", cstoich}}},
+          {"fix", {{"RXNPARAM", {{"R", {{"PRE_EXP", 0.5}}}}}, {"CSTOICH", fixed}}}}}}},
+      {"choose", {{"IRXNMODEL", "KORRXNMODEL"}, {"IRXNCFGMODEL", "KORRXNCFGMODEL"}}},
+      {"set", {{"IMAXCFGS", 1}, {"IRXNMODEL.ICFG", 1}}},
+      {"fix",
+       {{"IRXNMODEL", {{"T", 60.0}, {"P", 1.0}, {"RHO", {{"Liquid", 10.0}}}, {"HOLDUP", {{"Liquid", 1.0}}}, {"Z", z}}},
+        {"IRXNCFGMODEL.1", {{"MWS", mws}}}}}};
+}
+
 // Where the case gives the molar weights: a reaction that loses mass,
 // coefficients whose signs contradict REACTANTS and PRODUCTS, and a molar
 // weight in kg/mol each warn, naming the reaction or component and the
-// amount; the README's case draws none.
+// amount; the README's case draws none. The balance is judged by the
+// property data's molecular weights, which see hydrogen left out of a large
+// reaction and forgive the case's rounded ones; a component on both sides
+// takes either sign.
 TEST(ReactionCase, UnbalancedReactionsWarn) {
   auto coef = [](json& c, const char* component) -> json& {
     return c["structures"]["IRXNCFG"]["fix"]["CSTOICH"][std::string("Vapor,") + component]["COEF"]["MEOH"];
@@ -558,8 +604,20 @@ TEST(ReactionCase, UnbalancedReactionsWarn) {
       {"the README's case", [](json&) {}, {}},
       {"CO's coefficient -2",
        [&](json& c) { coef(c, "CARBON-MONOXIDE") = -2.0; },
-       {"reaction MEOH: its coefficients do not balance mass: the sum of COEF times IRXNCFGMODEL.1.MWS is -28.01 kg "
-        "per kmol of reaction, not 0 (it loses 28.01 kg per kmol): check its CSTOICH(phase, component).COEF(MEOH)"}},
+       {"reaction MEOH: its coefficients do not balance mass: the sum of COEF times the molecular weights of the "
+        "property data is -28.01 kg per kmol of reaction, not 0 (it loses 28.01 kg per kmol): check its "
+        "CSTOICH(phase, component).COEF(MEOH)"}},
+      // 20 CO + 40 H2 -> 20 methanol turns over 641 kg/kmol: one H2 short
+      // is 0.3% of it.
+      {"a hydrogen short in a reaction twenty times as large",
+       [&](json& c) {
+         coef(c, "CARBON-MONOXIDE") = -20.0;
+         coef(c, "HYDROGEN") = -39.0;
+         coef(c, "METHANOL") = 20.0;
+       },
+       {"reaction MEOH: its coefficients do not balance mass: the sum of COEF times the molecular weights of the "
+        "property data is 2.016 kg per kmol of reaction, not 0 (it makes 2.016 kg per kmol): check its "
+        "CSTOICH(phase, component).COEF(MEOH)"}},
       {"the signs turned",
        [&](json& c) {
          coef(c, "CARBON-MONOXIDE") = 1.0;
@@ -585,6 +643,35 @@ TEST(ReactionCase, UnbalancedReactionsWarn) {
     json c = ReadmeMethanolCase();
     row.change(c);
     ModelSystem s(qvtest::kCaseModel, c);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    EXPECT_EQ(qvhost::CaseWarnings(s.Host()), row.warnings);
+  }
+  const std::string ea = "ETHYL-ACETATE", w = "WATER", et = "ETHANOL", aa = "ACETIC-ACID", co = "CARBON-MONOXIDE",
+                    co2 = "CARBON-DIOXIDE", h2 = "HYDROGEN";
+  struct Sides {
+    const char* what;
+    json c;
+    std::vector<std::string> warnings;
+  };
+  const Sides sides[] = {
+      {"acetic acid, on both sides, made",
+       OneLiquidReaction({{ea, -1.0}, {w, -1.0}, {et, 1.0}, {aa, 1.0}}, {ea, w, aa}, {et, aa}),
+       {}},
+      {"water, on both sides, spent",
+       OneLiquidReaction({{co, -1.0}, {w, -1.0}, {co2, 1.0}, {h2, 1.0}}, {co, w}, {co2, h2, w}),
+       {}},
+      {"water, on both sides, beside CO's sign turned",
+       OneLiquidReaction({{co, 1.0}, {w, -1.0}, {co2, 1.0}, {h2, 1.0}}, {co, w}, {co2, h2, w}),
+       {"reaction R: the sign of its COEF contradicts its REACTANTS and PRODUCTS for CARBON-MONOXIDE (+1, a "
+        "reactant): a reactant's coefficient is negative, a product's positive; check its CSTOICH(phase, "
+        "component).COEF(R)",
+        "reaction R: its coefficients do not balance mass: the sum of COEF times the molecular weights of the "
+        "property data is 56.02 kg per kmol of reaction, not 0 (it makes 56.02 kg per kmol): check its "
+        "CSTOICH(phase, component).COEF(R)"}},
+  };
+  for (const Sides& row : sides) {
+    SCOPED_TRACE(row.what);
+    ModelSystem s(qvtest::kCaseModel, row.c);
     ASSERT_TRUE(s.Ok()) << s.Error();
     EXPECT_EQ(qvhost::CaseWarnings(s.Host()), row.warnings);
   }

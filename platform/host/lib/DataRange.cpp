@@ -1,18 +1,20 @@
 // What the routines' data reach for a case's components, and the case's
-// values past it: temperatures outside every correlation, and pressures
-// above every component's vapour pressure (its critical pressure), whether
-// the case fixes them or the solve finds them.
+// values past it where a routine evaluates a property there: temperatures
+// outside every correlation, and pressures above every component's vapour
+// pressure (its critical pressure) where vapour pressures meet the
+// pressure, whether the case fixes them or the solve finds them.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Components.h"
+#include "orvexp/ModelRecord.h"
 #include "qvhost/Case.h"
 #include "qvhost/DataRange.h"
-#include "qvhost/Solver.h"
 
 namespace qvhost {
 
@@ -61,17 +63,71 @@ DataRange RangeOf(System& system) {
 
 bool Is(const char* text, const char* wanted) { return text != nullptr && std::strcmp(text, wanted) == 0; }
 
-// A temperature (C) outside the data, or a pressure (bar) above it: its
-// value and unit as the warning names it; empty otherwise.
-std::string PastData(QV_VarParam& value, const DataRange& range, bool* pressure) {
+// Routines that take a pressure but evaluate no vapour pressure against it:
+// the vapour's properties (an ideal gas's), the liquids' (without a pressure
+// term), the splits into two liquids or a liquid and free water, their fits
+// and local forms, and the reactions' activities and ideal-gas terms. Every
+// other routine may (K-values, flashes and their fits, bubble and dew
+// points, a liquid's fugacities, properties by name).
+// clang-format off
+const char* const kNoVapourPressure[] = {
+    "JT55IF_gpidvhx", "JT55IF_gpidvmx", "JT55IF_gpidvsx", "JT55IF_gpidvgx", "JT55IF_gpidvcp", "JT55IF_gpidvcv",
+    "JT55IF_gpidvkx", "JT55IF_gpidvvx", "JT55IF_gpidvdc", "JT55IF_gpidvdx", "JT55IF_gpidvfu",
+    "JT55IF_gppvmx",  "JT55IF_gppvex",  "JT55IF_gppvsx",  "JT55IF_gplvpr",  "JT55IF_gplvsp",
+    "JT55IF_gpidlhx", "JT55IF_gpidlmx", "JT55IF_gpidlsx", "JT55IF_gpidlgx", "JT55IF_gpidlcp", "JT55IF_gpidlcv",
+    "JT55IF_gpidlkx", "JT55IF_gpidlvx", "JT55IF_gpidltx", "JT55IF_gpidldc", "JT55IF_gpidldx",
+    "JT55IF_gpidlmw", "JT55IF_gpidlhw", "JT55IF_gpidlsw",
+    "JT55IF_gppldx",  "JT55IF_gpplex",  "JT55IF_gpplsx",  "JT55IF_gppwdx",  "JT55IF_gppwex",  "JT55IF_gppwsx",
+    "JT55IF_gpllpr",  "JT55IF_gpllsp",  "JT55IF_gplwpr",  "JT55IF_gplwsp",
+    "JT55IF_gpidkll", "JT55IF_gpipkll", "JT55IF_gppkll",  "JT55IF_gpiklw",  "JT55IF_gpipklw", "JT55IF_gppklw",
+    "JT55IF_gpllle",  "JT55IF_gplllekc", "JT55IF_gpllwe",
+    "JT55IF_gpilax",  "JT55IF_gpizgx_idlgas", "JT55IF_gpikeq_elec",
+};
+// clang-format on
+
+bool TakesNoVapourPressure(const char* routine) {
+  for (const char* name : kNoVapourPressure)
+    if (Is(routine, name)) return true;
+  return false;
+}
+
+// The variables a routine takes or gives (the properties of the routines'
+// data are evaluated there), and those of them at which one may evaluate
+// vapour pressures against the pressure. A value no routine sees (a rate
+// law's reference temperature, a reactor's pressure that only its
+// concentrations read) extrapolates nothing.
+struct Evaluated {
+  std::unordered_set<const QV_VarParam*> any, vapourPressure;
+};
+
+Evaluated EvaluatedVariables(const System& system) {
+  Evaluated out;
+  for (const ModelSlot& slot : system.Slots())
+    for (const QV_ProcedureSlot& call : slot.model->Record().procedures) {
+      if (call.procedure == nullptr) continue;
+      const bool vapour = !TakesNoVapourPressure(call.procedure->ProcedureName());
+      for (int i = 0; i < call.procedure->ElementVariableCount(); ++i)
+        if (const QV_VarParam* v = call.procedure->ElementVariable(i)) {
+          out.any.insert(v);
+          if (vapour) out.vapourPressure.insert(v);
+        }
+    }
+  return out;
+}
+
+// A temperature (C) outside the data, or a pressure (bar) above it, where
+// a routine evaluates the data there: its value and unit as the warning
+// names it; empty otherwise.
+std::string PastData(QV_VarParam& value, const DataRange& range, const Evaluated& evaluated, bool* pressure) {
   if (!range.Known() || value.Kind() != QV_VT_REAL) return "";
   const double x = value.Real();
   // An absolute temperature, not a difference (whose unit is C too).
-  if (Is(value.PhysicalQuantity(), "Temperature") && Is(value.BaseUnit(), "C")) {
+  if (Is(value.PhysicalQuantity(), "Temperature") && Is(value.BaseUnit(), "C") && evaluated.any.count(&value) != 0) {
     const double kelvin = x + 273.15;
     if (kelvin < range.lowest || kelvin > range.highest) return Plain(x) + " C";
   }
-  if (Is(value.PhysicalQuantity(), "Pressure") && Is(value.BaseUnit(), "bar") && x * 1e5 > range.pressure) {
+  if (Is(value.PhysicalQuantity(), "Pressure") && Is(value.BaseUnit(), "bar") && x * 1e5 > range.pressure &&
+      evaluated.vapourPressure.count(&value) != 0) {
     *pressure = true;
     return Plain(x) + " bar";
   }
@@ -99,6 +155,7 @@ std::string PastDataText(const char* how, const DataRange& range, const std::vec
 
 std::string FarFixedValues(System& system) {
   const DataRange range = RangeOf(system);
+  const Evaluated evaluated = EvaluatedVariables(system);
   QV_Host& host = QV_Host::Instance();
   std::vector<std::string> far, temperatures, pressures;
   TreeVisitor visitor;
@@ -113,7 +170,7 @@ std::string FarFixedValues(System& system) {
     // A temperature outside every correlation of the data: the routines
     // extrapolate, and their answer means little.
     bool pressure = false;
-    const std::string past = PastData(value, range, &pressure);
+    const std::string past = PastData(value, range, evaluated, &pressure);
     if (!past.empty() && !pressure) {
       temperatures.push_back(path + " " + past);
       return;
@@ -146,10 +203,11 @@ std::string FarFixedValues(System& system) {
 
 std::string SolvedPastData(System& system) {
   const DataRange range = RangeOf(system);
+  const Evaluated evaluated = EvaluatedVariables(system);
   std::vector<std::string> temperatures, pressures;
   for (int j = 0; j < system.Unknowns(); ++j) {
     bool pressure = false;
-    const std::string past = PastData(system.Unknown(j), range, &pressure);
+    const std::string past = PastData(system.Unknown(j), range, evaluated, &pressure);
     if (!past.empty()) (pressure ? pressures : temperatures).push_back(system.UnknownName(j) + " " + past);
   }
   return PastDataText("solved", range, temperatures, pressures);

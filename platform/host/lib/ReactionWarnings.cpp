@@ -1,6 +1,9 @@
-// The warnings of a solved reaction case (what the case left at a default
-// that makes a rate or an equilibrium mean nothing) and the causes of a
-// failed one that its stop does not name.
+// What the host says of a reaction case beyond its solve: the warnings of
+// a set-up case (molar weights far from the property data, coefficients
+// whose signs contradict their sides or that do not balance mass), those
+// of a solved one (what the case left at a default that makes a rate or an
+// equilibrium mean nothing) and the causes of a failed one that its stop
+// does not name.
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -219,11 +222,18 @@ namespace {
 // An MWS off the property data's molecular weight by more than this share
 // is no rounding of it (hydrogen's 2.016 typed as 2 is 0.8% off).
 const double kFarMolarWeight = 0.02;
-// A reaction's Σ COEF · MWS beyond this share of the mass it turns over
-// (half of Σ |COEF| · MWS) is no rounding of the molar weights as typed
-// (28, 2 and 32.04 for CO, H2 and methanol are 0.13% off); a participant
-// left out or a coefficient one off is (hydrogen's alone is 0.7% of a
-// turnover of 300 kg/kmol).
+// The property data's molecular weights are sums of atomic weights to
+// 0.001 kg/kmol, so a reaction that keeps its atoms sums to 0 by them. Past
+// this (kg per kmol of reaction) it does not, at any size: a participant
+// left out or a coefficient one off is a molecule's weight, hydrogen's
+// 2.016 the least; coefficients typed to three decimals stay within it (a
+// third of oxygen's 32 as 0.333 is 0.011 off).
+const double kDataUnbalanced = 0.1;
+// Where the data lack a participant, a reaction's Σ COEF · MWS beyond this
+// share of the mass it turns over (half of Σ |COEF| · MWS) is no rounding
+// of the molar weights as typed (28, 2 and 32.04 for CO, H2 and methanol
+// are 0.13% off); a participant left out or a coefficient one off is
+// (hydrogen's alone is 0.7% of a turnover of 300 kg/kmol).
 const double kUnbalanced = 5e-3;
 
 // A coefficient as a message shows it: with its sign.
@@ -332,11 +342,13 @@ void FarMolarWeightWarnings(const std::vector<MolarWeights>& weights, std::map<s
     }
 }
 
-// A coefficient's sign says which side a component is on.
+// A coefficient's sign says which side a component is on; one on both
+// sides (a catalyst that the reaction makes, say) may take either.
 void SignWarning(const Stoichiometry& r, std::vector<std::string>& warnings) {
   std::vector<std::string> contradicted;
   for (const auto& k : r.coefficients) {
     const bool reactant = Among(r.reactants, k.first), product = Among(r.products, k.first);
+    if (reactant == product) continue;
     if ((reactant && k.second > 0.0) || (product && k.second < 0.0))
       contradicted.push_back(k.first + " (" + Signed(k.second) + (reactant ? ", a reactant)" : ", a product)"));
   }
@@ -348,28 +360,53 @@ void SignWarning(const Stoichiometry& r, std::vector<std::string>& warnings) {
                        r.name + ")");
 }
 
+std::string UnbalancedText(const Stoichiometry& r, const std::string& weights, double sum) {
+  return "reaction " + r.name + ": its coefficients do not balance mass: the sum of COEF times " + weights + " is " +
+         Number(sum) + " kg per kmol of reaction, not 0 (it " + (sum < 0.0 ? "loses " : "makes ") +
+         Number(std::fabs(sum)) + " kg per kmol): check its CSTOICH(phase, component).COEF(" + r.name + ")";
+}
+
+// Σ COEF · the property data's molecular weight over the participants;
+// false where the data lack one.
+bool DataMassSum(const Stoichiometry& r, double* sum) {
+  *sum = 0.0;
+  for (const auto& k : r.coefficients) {
+    const int known = qvr::FindComponent(k.first.c_str());
+    if (known < 0) return false;
+    *sum += k.second * qvr::Components()[static_cast<std::size_t>(known)].mw;
+  }
+  return true;
+}
+
 // A reaction's mass balance, for each configuration model that gave every
-// participant's molar weight (none of them far from the data).
+// participant's molar weight: by the property data's molecular weights
+// where the data hold every participant (whatever the case typed), else by
+// the molar weights given (none of them far from the data).
 void MassBalanceWarnings(const Stoichiometry& r, const std::vector<MolarWeights>& weights,
                          const std::map<std::string, bool>& far, std::vector<std::string>& warnings) {
+  double data = 0.0;
+  const bool known = DataMassSum(r, &data);
   for (const MolarWeights& w : weights) {
     double sum = 0.0, turnover = 0.0;
     bool complete = true;
     for (const auto& k : r.coefficients) {
       const std::string component = Folded(k.first);
       auto mws = w.given.find(component);
-      if (mws == w.given.end() || far.count(w.path + "." + component) != 0) {
+      if (mws == w.given.end() || (!known && far.count(w.path + "." + component) != 0)) {
         complete = false;
         break;
       }
       sum += k.second * mws->second.second;
       turnover += 0.5 * std::fabs(k.second) * mws->second.second;
     }
-    if (!complete || !(std::fabs(sum) > kUnbalanced * turnover)) continue;
-    warnings.push_back("reaction " + r.name + ": its coefficients do not balance mass: the sum of COEF times " +
-                       w.path + " is " + Number(sum) + " kg per kmol of reaction, not 0 (it " +
-                       (sum < 0.0 ? "loses " : "makes ") + Number(std::fabs(sum)) +
-                       " kg per kmol): check its CSTOICH(phase, component).COEF(" + r.name + ")");
+    if (!complete) continue;
+    if (known) {
+      // One warning for the reaction: the data are the same for every model.
+      if (std::fabs(data) > kDataUnbalanced)
+        warnings.push_back(UnbalancedText(r, "the molecular weights of the property data", data));
+      return;
+    }
+    if (std::fabs(sum) > kUnbalanced * turnover) warnings.push_back(UnbalancedText(r, w.path, sum));
   }
 }
 

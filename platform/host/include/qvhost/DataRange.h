@@ -1,6 +1,7 @@
-// What a converged answer's state says that the answer itself does not:
-// temperatures and pressures the solve found past the routines' data, and
-// a liquid-only model's liquids where the feed would boil.
+// What a case's values say of its units and of the routines' data: fixed
+// values far beyond their types' sizes, and temperatures and pressures,
+// fixed or solved, past the data where a routine evaluates a property
+// there; and a liquid-only model's liquids where the feed would boil.
 #pragma once
 
 #include <string>
@@ -10,11 +11,24 @@
 
 namespace qvhost {
 
+// What a case's fixed values say of its units and data, for a failed solve
+// (named first, since a unit slip shows only as a bound reached or a
+// singular Jacobian) and a converged one (a warning): values far beyond
+// their types' typical sizes (a pressure in Pa where the models take bar);
+// temperatures outside every correlation of the routines' data for the
+// case's components, where a routine takes them; and pressures above their
+// highest critical pressure, where a routine may evaluate vapour pressures
+// against them (a flash, a bubble point, K-values: not a vapour's or a
+// liquid's own properties, nor a split into two liquids). Over the model
+// tree and the case's structures, of a built system; empty when there is
+// nothing to say.
+std::string FarFixedValues(System& system);
+
 // The solved temperatures outside every correlation of the routines' data
 // for the case's components, and the solved pressures above their highest
 // critical pressure (where no component boils and the vapour pressures are
-// extrapolated), as FarFixedValues says of fixed ones; empty when there are
-// none.
+// extrapolated), where a routine evaluates them as FarFixedValues says of
+// fixed ones; empty when there are none.
 std::string SolvedPastData(System& system);
 
 // A solved liquid split (PROPS_LLE, PROPS_LWE) whose liquids would boil at
