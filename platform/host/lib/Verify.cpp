@@ -192,10 +192,18 @@ std::vector<const AnswerPhase*> DistinctLiquids(const FlashAnswer& f, const Answ
 // water, where the model decants (`waterAt` below n), counts only where it
 // ends apart from pure water: alike to it, it is the free water's kind, a
 // little below the plane that pure water lies on for the traces it holds,
-// and pure water itself is the free water's test.
+// and pure water itself is the free water's test. Where neither free water
+// nor liquid 1 is present and pure water does not form, liquid 1 is the
+// place of such a trial lying deeper than pure water: a dew point whose
+// free water was incipient passed while its aqueous liquid (water 0.9992)
+// lay 8e-4 below the plane, 0.026 K under the procedure form's.
 std::vector<qvr::LiquidTrial> TrialLiquids(const FlashAnswer& f, const qvr::Mixture& mixture,
-                                           const AnswerPhase* freeWater, std::size_t waterAt, double tolerance) {
+                                           const AnswerPhase* freeWater, std::size_t waterAt, bool liquidOneFree,
+                                           double tolerance) {
   const std::size_t n = f.names.size();
+  const double pureWater = waterAt < n ? 1 - std::exp(f.d[waterAt]) : 0.0;
+  const bool aqueousInLiquidOne =
+      waterAt < n && liquidOneFree && freeWater->fraction <= f.present && pureWater >= -tolerance;
   std::vector<bool> from(n, true);
   if (waterAt < n) from[waterAt] = false;
   std::vector<qvr::LiquidTrial> trials = qvr::LiquidTrialsFrom(mixture, f.t, f.d, from, tolerance);
@@ -207,7 +215,8 @@ std::vector<qvr::LiquidTrial> TrialLiquids(const FlashAnswer& f, const qvr::Mixt
       more.push_back(std::move(aqueous));
   }
   for (qvr::LiquidTrial& trial : more) {
-    bool same = waterAt < n && MaxDifference(trial.x, freeWater->x) < qvr::kFreeWaterAlike;
+    bool same = waterAt < n && MaxDifference(trial.x, freeWater->x) < qvr::kFreeWaterAlike &&
+                !(aqueousInLiquidOne && trial.tm < pureWater - tolerance);
     for (const qvr::LiquidTrial& other : trials) same = same || MaxDifference(other.x, trial.x) < 1e-4;
     if (!same) trials.push_back(std::move(trial));
   }
@@ -305,7 +314,7 @@ Verification VerifyPhases(System& system) {
   // the model's own T-P flash gives.
   const std::vector<const AnswerPhase*> liquids = DistinctLiquids(f, freeWater, out);
   const std::size_t waterAt = freeWater != nullptr ? static_cast<std::size_t>(mixture.Water()) : n;
-  const std::vector<qvr::LiquidTrial> trials = TrialLiquids(f, mixture, freeWater, waterAt, tolerance);
+  const std::vector<qvr::LiquidTrial> trials = TrialLiquids(f, mixture, freeWater, waterAt, liquids.empty(), tolerance);
   CheckLiquids(f, mixture, liquids, trials, freeWater, waterAt, out);
   // What makes the answer wrong first: the stops and restarts name it.
   std::stable_partition(out.found.begin(), out.found.end(), [](const Instability& i) { return i.wrong; });
