@@ -17,6 +17,7 @@
 #include "FlashAnswer.h"
 #include "Mixture.h"
 #include "Stability.h"
+#include "qvhost/SolveCase.h"
 
 namespace qvhost {
 
@@ -64,53 +65,108 @@ std::string Plain(double x) {
 
 }  // namespace
 
-std::string LiquidsAboveBubblePoint(System& system) {
-  FlashAnswer s;
-  if (!ReadFlashAnswer(system, &s) || !s.Split() || s.z.empty()) return "";
-  const bool decant = s.kind == FlashKind::kFreeWaterSplit;
-  const qvr::Mixture m = s.Mixture();
-  // Over the answer's largest liquid (the organic one beside free water).
-  double sum = 0;
-  for (double w : s.VapourW()) sum += w;
-  if (!(sum > 1 + kBoils)) return "";
-  // The bubble temperature: the lowest at which the feed's liquids boil,
-  // bracketed below the answer's T in steps from 10 K, each twice the last,
-  // and then found by regula falsi (Illinois) on ln of the vapour's sum.
-  auto excess = [&](double t) { return std::log(VapourSum(m, t, s.p, FeedPotentials(m, t, s.z, decant))); };
-  double hot = s.t, cold = s.t, fHot = std::log(sum), fCold = fHot;
-  for (double step = 10.0; step < 1e5 && cold > 1.0 && fCold > 0; step *= 2) {
-    hot = cold, fHot = fCold;
-    cold = std::max(cold - step, 1.0);
-    fCold = excess(cold);
+double FeedBoils(const qvr::Mixture& mixture, const std::vector<double>& z, double t, double p, bool decant) {
+  return std::log(VapourSum(mixture, t, p, FeedPotentials(mixture, t, z, decant)));
+}
+
+void DataTemperatures(const qvr::Mixture& mixture, double* lowest, double* highest) {
+  *lowest = HUGE_VAL, *highest = -HUGE_VAL;
+  for (int i = 0; i < mixture.Size(); ++i) {
+    const qvr::Component& c = mixture.Comp(i);
+    *lowest = std::min({*lowest, c.psatTmin, c.cpTmin});
+    *highest = std::max({*highest, c.psatTmax, c.cpTmax});
   }
-  if (!(fCold <= 0) || !(fHot > 0)) return "";
+}
+
+double FeedBubblePoint(const qvr::Mixture& m, const std::vector<double>& z, double p, bool decant, double t,
+                       double boils, int* past) {
+  *past = 0;
+  double lowest = 0, highest = 0;
+  DataTemperatures(m, &lowest, &highest);
+  lowest = std::max(lowest, 1.0);
+  auto excess = [&](double at) { return FeedBoils(m, z, at, p, decant); };
+  // Bracketed from t in steps from 10 K, each twice the last, within the
+  // data, then found by regula falsi (Illinois) on ln of the vapour's sum.
+  const bool down = boils > 0;
+  double hot = t, cold = t, fHot = boils, fCold = boils;
+  for (double step = 10.0; step < 1e5; step *= 2) {
+    if (down) {
+      if (!(fCold > 0) || !(cold > lowest)) break;
+      hot = cold, fHot = fCold;
+      cold = std::max(cold - step, lowest);
+      fCold = excess(cold);
+    } else {
+      if (!(fHot <= 0) || !(hot < highest)) break;
+      cold = hot, fCold = fHot;
+      hot = std::min(hot + step, highest);
+      fHot = excess(hot);
+    }
+  }
+  if (down && fCold > 0 && !(cold > lowest)) *past = -1;
+  if (!down && fHot <= 0 && !(hot < highest)) *past = 1;
+  if (!(fCold <= 0) || !(fHot > 0)) return std::nan("");
   int kept = 0;  // the end kept by the last steps: +1 hot, -1 cold
   for (int it = 0; it < 100 && hot - cold > 1e-6; ++it) {
-    double t = hot - fHot * (hot - cold) / (fHot - fCold);
-    if (!(t > cold && t < hot)) t = 0.5 * (hot + cold);
-    const double f = excess(t);
-    if (!std::isfinite(f)) return "";
+    double at = hot - fHot * (hot - cold) / (fHot - fCold);
+    if (!(at > cold && at < hot)) at = 0.5 * (hot + cold);
+    const double f = excess(at);
+    if (!std::isfinite(f)) return std::nan("");
     if (f == 0) {
-      hot = t;
+      hot = at;
       break;
     }
     if (f > 0) {
-      hot = t, fHot = f;
+      hot = at, fHot = f;
       if (kept == -1) fCold *= 0.5;
       kept = -1;
     } else {
-      cold = t, fCold = f;
+      cold = at, fCold = f;
       if (kept == 1) fHot *= 0.5;
       kept = 1;
     }
+  }
+  // Going down, the highest T at which none forms; going up, the lowest at
+  // which one does.
+  return hot;
+}
+
+std::string LiquidsAboveBubblePoint(System& system) {
+  FlashAnswer s;
+  if (!ReadFlashAnswer(system, &s) || !s.Split() || s.z.empty()) return "";
+  const qvr::Mixture m = s.Mixture();
+  // Over the answer's largest liquid (the organic one beside free water);
+  // where the stability test finds that the answer's liquids would split,
+  // over the feed's split into two liquids: liquids that are not the
+  // feed's state say nothing of where it boils.
+  const bool split = !VerifyPhases(system).found.empty();
+  const bool decant = s.kind == FlashKind::kFreeWaterSplit && !split;
+  double sum = 0;
+  if (split) {
+    sum = std::exp(FeedBoils(m, s.z, s.t, s.p, false));
+  } else {
+    for (double w : s.VapourW()) sum += w;
+  }
+  if (!(sum > 1 + kBoils)) return "";
+  int past = 0;
+  const double bubble = FeedBubblePoint(m, s.z, s.p, decant, s.t, std::log(sum), &past);
+  std::string from;
+  if (past < 0) {
+    double lowest = 0, highest = 0;
+    DataTemperatures(m, &lowest, &highest);
+    from = " bar at every T of the routines' data from their lowest, " + Plain(lowest - 273.15) + " C, up to T " +
+           Plain(s.t - 273.15) + " C: its bubble point lies below them";
+  } else if (std::isfinite(bubble)) {
+    from = " bar from " + Plain(bubble - 273.15) + " C (its bubble point), below T " + Plain(s.t - 273.15) + " C";
+  } else {
+    return "";
   }
   std::string model = system.ModelName();
   for (char& c : model) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   char distance[40];
   std::snprintf(distance, sizeof distance, "%.4g", 1 - sum);
   return "a vapour would form: tangent-plane distance " + std::string(distance) + "; the feed boils at " +
-         Plain(s.p / 1e5) + " bar from " + Plain(hot - 273.15) + " C (its bubble point), below T " +
-         Plain(s.t - 273.15) + " C; " + model + " holds no vapour and gives the liquids as if none formed: " +
+         Plain(s.p / 1e5) + from + "; " + model + " holds no vapour and gives the liquids as if none formed" +
+         (split ? ", and its liquids would split" : "") + ": " +
          (decant ? "PROPS_FLASH2W holds it beside free water" : "PROPS_FLASH3 holds it beside two liquids");
 }
 
