@@ -17,7 +17,7 @@
 #include "FlashAnswer.h"
 #include "Mixture.h"
 #include "Stability.h"
-#include "qvhost/SolveCase.h"
+#include "qvhost/Verify.h"
 
 namespace qvhost {
 
