@@ -92,8 +92,8 @@ namespace {
 
 // Start values put by unknown's name into `x`: those the case gives, and
 // values not finite, left out; each put named in `started`.
-struct StartValues {
-  StartValues(System& system, const std::set<std::string>& caseGiven, std::vector<std::string>* out)
+struct ValuesByName {
+  ValuesByName(System& system, const std::set<std::string>& caseGiven, std::vector<std::string>* out)
       : x(system.Values()), given(caseGiven), started(out) {
     // The unknowns by name, looked up once.
     for (int j = 0; j < system.Unknowns(); ++j) column.emplace(system.UnknownName(j), static_cast<std::size_t>(j));
@@ -118,7 +118,7 @@ struct StartValues {
 
 // The two liquids a split starts from: their compositions, liquid 2's
 // fraction and its factor (liquid 1's is 0).
-struct LiquidsStart {
+struct SplitValues {
   std::vector<double> x1, x2;
   double lf2 = 0, factor2 = 0;
 };
@@ -126,7 +126,7 @@ struct LiquidsStart {
 // Liquid 2 is free water: the organic liquid whose water is at unit
 // activity, the others all in it, where that leaves water to decant.
 // False where the components hold no water.
-bool FreeWaterStart(const qvr::Mixture& mixture, const SplitFeed& feed, LiquidsStart* s, StartValues& values) {
+bool BesideFreeWater(const qvr::Mixture& mixture, const SplitFeed& feed, SplitValues* s, ValuesByName& values) {
   const std::vector<double>& z = feed.z;
   std::vector<double> g1(z.size());
   const int w = mixture.Water();
@@ -148,7 +148,7 @@ bool FreeWaterStart(const qvr::Mixture& mixture, const SplitFeed& feed, LiquidsS
 // Two liquids alike: the routines' split of the feed from the trial below
 // its tangent plane, or, where it does not split, the feed as liquid 1 and
 // liquid 2 the nearest other stationary point, absent.
-void TwoLiquidsStart(const qvr::Mixture& mixture, const SplitFeed& feed, LiquidsStart* s, StartValues& values) {
+void AsTwoLiquids(const qvr::Mixture& mixture, const SplitFeed& feed, SplitValues* s, ValuesByName& values) {
   const std::vector<double>& z = feed.z;
   const std::size_t n = z.size();
   qvr::LiquidSplit split;
@@ -178,14 +178,14 @@ std::string StartSplit(System& system, const std::set<std::string>& given, std::
   SplitFeed feed;
   if (!ReadSplitFeed(system, &feed)) return "";
   const qvr::Mixture mixture(feed.indices);
-  StartValues values(system, given, started);
-  LiquidsStart s;
+  ValuesByName values(system, given, started);
+  SplitValues s;
   s.x1 = feed.z;
   s.x2.assign(feed.names.size(), 0.0);
   if (feed.decant) {
-    if (!FreeWaterStart(mixture, feed, &s, values)) return "";
+    if (!BesideFreeWater(mixture, feed, &s, values)) return "";
   } else {
-    TwoLiquidsStart(mixture, feed, &s, values);
+    AsTwoLiquids(mixture, feed, &s, values);
   }
   values.PutAll("X1", feed.names, s.x1);
   values.PutAll("X2", feed.names, s.x2);

@@ -237,17 +237,15 @@ std::string Compared(System& system, double theirs, double mine) {
   return text;
 }
 
-// Whether the procedure form's answer, solved where it was not and stable,
-// is another state than the answer's and nearer the stable state: a higher
+// Whether the procedure form's answer, solved and of another state than
+// the answer's, is stable and nearer the stable state: a higher
 // entropy where the case fixes P and H, else a lower Gibbs energy at the
 // answer's T and P. `mine` and `theirs` get the two Potentials. An answer
 // the procedure form reached with a loose factor (an absent phase's, at a
 // fraction fixed at its bound) is a state all the same: the user's start
 // that reached free water beside a vapour, where the procedure form has an
 // aqueous liquid, was kept for want of it.
-template <class Solve>
-bool ProcedureNearer(System& system, Procedure& procedure, Solve& solveProcedure, double* mine, double* theirs) {
-  if (!AtEquilibrium(system) || !solveProcedure() || !StateDiffers(system, procedure)) return false;
+bool ProcedureNearer(System& system, Procedure& procedure, double* mine, double* theirs) {
   *mine = Potential(system, system);
   *theirs = Potential(*procedure.system, system);
   if (!(*theirs < *mine - GibbsMargin(system))) return false;
@@ -304,8 +302,8 @@ double Deepest(const Verification& v) {
 
 // One case's solve, stage by stage: the start, Newton's method, a retry
 // without the case's own start, a lower root, another split, and a root
-// that is not the stable state solved again. Each stage that settles the
-// outcome returns true.
+// that is not the stable state solved again. A stage that can end the run
+// is named for the outcome that ends it and returns true there.
 struct CaseRun {
   CaseRun(Loader& lib, System& sys, const nlohmann::json& doc, const std::string& modelName,
           const std::string& directory, const NewtonOptions& newton)
@@ -324,7 +322,7 @@ struct CaseRun {
   const std::string form = document.is_object() ? ProcedureForm(system, document) : "";
   const bool split = document.is_object() && SplitModel(system);
   // The case's own values started the solve.
-  bool caseStart = false;
+  bool startedByCase = false;
 
   static bool Usable(const Procedure& p) { return p.result.converged || p.result.stop == "undetermined"; }
 
@@ -374,9 +372,10 @@ struct CaseRun {
     return true;
   }
 
-  // The start: the case's own compositions, a liquid split's split of the
-  // feed, or the procedure form's answer for what the case did not start.
-  void Start() {
+  // The start values: the case's own compositions, a liquid split's split
+  // of the feed, or the procedure form's answer for what the case did not
+  // start.
+  void SetStartValues() {
     if (form.empty() && !split) return;
     out.start.from = form;
     std::set<std::string> guessed;
@@ -385,7 +384,7 @@ struct CaseRun {
     // the rest follows from them in a step, and values of another state
     // would only disagree with them.
     if (GivesEveryComposition(system, guessed)) {
-      caseStart = true;
+      startedByCase = true;
       out.start.note = "the case gives every phase's composition a start value";
     } else if (split) {
       // A liquid split's procedure form is its own equations: both start
@@ -394,18 +393,21 @@ struct CaseRun {
       const std::string from = StartSplit(system, guessed, &out.start.started);
       out.start.used = !from.empty();
       if (out.start.used) out.start.from = from;
-    } else if (!SolveProcedureOnce()) {
-      out.start.note = "the procedure form did not converge (" + procedure.error + "); started from the defaults";
-      // Often the cause itself: an enthalpy no state at that pressure has.
-      out.warnings.push_back("the equation form did not start from the " + form + " form: " + out.start.note);
     } else {
-      out.start.iterations = procedure.result.iterations;
-      out.start.used = PutProcedureAnswer(system, procedure, &guessed, &out.start.started);
-      if (out.start.used) CompleteAbsentPhases(system, out.start.started);
-      if (!out.start.used) out.start.note = "the procedure form has none of the unknowns without start values";
-      if (out.start.used && !procedure.note.empty()) out.start.note = procedure.note;
+      const bool procedureSolved = SolveProcedureOnce();
+      if (!procedureSolved) {
+        out.start.note = "the procedure form did not converge (" + procedure.error + "); started from the defaults";
+        // Often the cause itself: an enthalpy no state at that pressure has.
+        out.warnings.push_back("the equation form did not start from the " + form + " form: " + out.start.note);
+      } else {
+        out.start.iterations = procedure.result.iterations;
+        out.start.used = PutProcedureAnswer(system, procedure, &guessed, &out.start.started);
+        if (out.start.used) CompleteAbsentPhases(system, out.start.started);
+        if (!out.start.used) out.start.note = "the procedure form has none of the unknowns without start values";
+        if (out.start.used && !procedure.note.empty()) out.start.note = procedure.note;
+      }
     }
-    caseStart = caseStart || !guessed.empty();
+    startedByCase = startedByCase || !guessed.empty();
     out.start.given = !guessed.empty();
   }
 
@@ -414,9 +416,10 @@ struct CaseRun {
   void RetryWithoutCaseStart() {
     std::vector<std::string> all;
     // An answer whose sums are off is the case's doing, not its start's.
-    if (out.result.converged || !caseStart || out.result.stop == "evaluation" || out.result.stop == "composition" ||
-        !SolveProcedureOnce() || !PutProcedureAnswer(system, procedure, nullptr, &all))
+    if (out.result.converged || !startedByCase || out.result.stop == "evaluation" || out.result.stop == "composition")
       return;
+    const bool procedureSolved = SolveProcedureOnce();
+    if (!procedureSolved || !PutProcedureAnswer(system, procedure, nullptr, &all)) return;
     CompleteAbsentPhases(system, all);
     out.warnings.push_back("the case's start values led to no answer (stop \"" + out.result.stop +
                            "\": " + out.result.message + "); solved again from the " + form + " form's answer");
@@ -441,11 +444,11 @@ struct CaseRun {
     }
   }
 
-  // The first solve, its retry, and its check. True where it stopped for
-  // good: a solve that stopped on two alike liquids, whose split the
-  // equations leave loose, goes on as a converged one does; any other stop
-  // is reported as it is.
-  bool FirstSolve() {
+  // The first solve, its retry, and its check. True where it failed, which
+  // ends the run: a solve that stopped on two alike liquids, whose split
+  // the equations leave loose, goes on as a converged one does; any other
+  // stop is reported as it is.
+  bool FirstSolveFailed() {
     out.result = Solve();
     RetryWithoutCaseStart();
     // The procedure forms state the point by VF itself.
@@ -464,18 +467,26 @@ struct CaseRun {
   // the answer's T and P (a higher entropy where P and H are fixed). The
   // nearer one wins: the solve goes again from it (LowerRoot).
   // Where P and H are fixed and the entropy does not tell, the answer is
-  // held to the stable state at its own T and P.
-  bool LowerRootCheck() {
-    double reachedPotential = 0.0, procedurePotential = 0.0;
-    auto solveProcedure = [this] { return SolveProcedureOnce(); };
+  // held to the stable state at its own T and P. True where the answer is
+  // found unstable, which ends the run.
+  bool UnstableAgainstALowerRoot() {
     const bool reachedStable =
-        caseStart && out.result.converged && out.verification.Stable() && out.verification.alike.empty();
-    const bool entropyOrGibbs =
-        reachedStable && ProcedureNearer(system, procedure, solveProcedure, &reachedPotential, &procedurePotential);
-    const bool lowerThere = reachedStable && !entropyOrGibbs && EnthalpyFixed(system) && AtEquilibrium(system) &&
-                            SolveProcedureOnce() && StateDiffers(system, procedure) &&
-                            LowerAtItsState(library, document, model, caseDirectory, options, system, &reachedPotential,
-                                            &procedurePotential);
+        startedByCase && out.result.converged && out.verification.Stable() && out.verification.alike.empty();
+    if (!reachedStable) return false;
+    double reachedPotential = 0.0, procedurePotential = 0.0;
+    bool entropyOrGibbs = false;
+    if (AtEquilibrium(system)) {
+      const bool procedureSolved = SolveProcedureOnce();
+      entropyOrGibbs = procedureSolved && StateDiffers(system, procedure) &&
+                       ProcedureNearer(system, procedure, &reachedPotential, &procedurePotential);
+    }
+    bool lowerThere = false;
+    if (!entropyOrGibbs && EnthalpyFixed(system) && AtEquilibrium(system)) {
+      const bool procedureSolved = SolveProcedureOnce();
+      if (procedureSolved && StateDiffers(system, procedure))
+        lowerThere = LowerAtItsState(library, document, model, caseDirectory, options, system, &reachedPotential,
+                                     &procedurePotential);
+    }
     if (!entropyOrGibbs && !lowerThere) return false;
     return LowerRoot(entropyOrGibbs, reachedPotential, procedurePotential);
   }
@@ -535,8 +546,9 @@ struct CaseRun {
   // free-water flash whose liquid 1 could be the aqueous or the organic
   // liquid has a root of each, and the one with the phase nearer the
   // tangent plane may lie higher. The answer kept a mixed liquid beside free
-  // water where the vapour over the aqueous liquid lay lower.
-  bool OtherSplit() {
+  // water where the vapour over the aqueous liquid lay lower. True where
+  // the answer is found unstable, which ends the run.
+  bool UnstableAgainstAnotherSplit() {
     const bool fixedState = out.result.converged && RealOf(system, "T") != nullptr && AtEquilibrium(system) &&
                             (TemperatureFixed(system) || EnthalpyFixed(system));
     const double tC = fixedState ? RealOf(system, "T")->Real() : 0.0;
@@ -544,9 +556,10 @@ struct CaseRun {
     const double mine = fixedState ? Potential(system, tC, pBar) : std::nan("");
     const bool measured = std::isfinite(mine);
     auto nearer = [&](System& other) { return Potential(other, tC, pBar) < mine - GibbsMargin(system); };
-    if (!(out.result.converged && out.verification.Stable() && !out.verification.found.empty() && !form.empty() &&
-          SolveProcedureOnce() && StateDiffers(system, procedure) && (!measured || nearer(*procedure.system))))
+    if (!out.result.converged || !out.verification.Stable() || out.verification.found.empty() || form.empty())
       return false;
+    const bool procedureSolved = SolveProcedureOnce();
+    if (!procedureSolved || !StateDiffers(system, procedure) || (measured && !nearer(*procedure.system))) return false;
     const std::vector<double> reached = system.Values();
     std::vector<std::string> restarted;
     NewtonResult again;
@@ -586,8 +599,9 @@ struct CaseRun {
   // run stopped, saying so); the smooth form's VFR point said to lie off.
   void Settle() {
     if (out.verification.alike.empty()) {
-      const std::string off =
-          !form.empty() && SmoothVfr(system) && SolveProcedureOnce() ? SmoothPointOff(system, *procedure.system) : "";
+      if (form.empty() || !SmoothVfr(system)) return;
+      const bool procedureSolved = SolveProcedureOnce();
+      const std::string off = procedureSolved ? SmoothPointOff(system, *procedure.system) : "";
       if (!off.empty()) out.warnings.push_back(off);
       return;
     }
@@ -647,9 +661,14 @@ struct CaseRun {
     const std::string reached =
         out.result.converged ? "reached a root that is not the stable state" : "stopped on two alike liquids";
     std::vector<std::string> restarted;
+    bool procedureAnswerPut = false;
+    if (!split && !form.empty()) {
+      const bool procedureSolved = SolveProcedureOnce();
+      procedureAnswerPut = procedureSolved && PutProcedureAnswer(system, procedure, nullptr, &restarted);
+    }
     if (split) {
       out.restartedFrom = StartAgain(system, out.verification);
-    } else if (!form.empty() && SolveProcedureOnce() && PutProcedureAnswer(system, procedure, nullptr, &restarted)) {
+    } else if (procedureAnswerPut) {
       CompleteAbsentPhases(system, restarted);
       out.restartedFrom = form;
     } else if (system.Find("VF") == nullptr && system.Find("X") != nullptr) {
@@ -682,10 +701,10 @@ struct CaseRun {
     }
   }
 
-  // The stages in order, each that settles the outcome ending the run.
+  // The stages in order, a stage's outcome that ends the run ending it.
   void Run() {
-    Start();
-    if (FirstSolve() || LowerRootCheck() || OtherSplit()) return;
+    SetStartValues();
+    if (FirstSolveFailed() || UnstableAgainstALowerRoot() || UnstableAgainstAnotherSplit()) return;
     for (const Instability& i : out.verification.found)
       if (!i.wrong)
         out.warnings.push_back(i.Describe() + "; the model holds no further liquid" + TwoLiquidsModel(system));
