@@ -191,6 +191,43 @@ std::vector<double> FlashAnswer::VapourW() const {
   return w;
 }
 
+const FlashValue* FlashState::Named(const std::string& name) const {
+  if (name == "T") return &t;
+  if (name == "P") return &p;
+  if (name == "VF") return &vf;
+  if (name == "LF") return &lf;
+  if (name == "LF1") return &lf1;
+  if (name == "LF2") return &lf2;
+  return nullptr;
+}
+
+FlashState ReadFlashState(System& system) {
+  FlashState s;
+  auto real = [&system](const char* name) {
+    FlashValue v;
+    auto* var = dynamic_cast<QV_VarParam*>(system.Find(name));
+    if (var == nullptr || var->Kind() != QV_VT_REAL) return v;
+    v.real = true, v.value = var->Real(), v.fixed = var->IsFixed();
+    return v;
+  };
+  auto text = [&system](const char* name, bool* found) {
+    auto* var = dynamic_cast<QV_VarParam*>(system.Find(name));
+    *found = var != nullptr && var->Kind() == QV_VT_TEXT && var->String() != nullptr;
+    return *found ? std::string(var->String()) : std::string();
+  };
+  s.t = real("T"), s.p = real("P"), s.h = real("H");
+  s.vf = real("VF"), s.vfr = real("VFR"), s.lf = real("LF"), s.lf1 = real("LF1"), s.lf2 = real("LF2");
+  s.vFactor = real("VFACTOR"), s.lFactor = real("LFACTOR");
+  s.l1Factor = real("L1FACTOR"), s.l2Factor = real("L2FACTOR");
+  s.statesVf = system.Find("VF") != nullptr, s.statesVfr = system.Find("VFR") != nullptr;
+  s.statesY = system.Find("Y") != nullptr, s.statesX = system.Find("X") != nullptr;
+  s.statesX1 = system.Find("X1") != nullptr, s.statesX2 = system.Find("X2") != nullptr;
+  bool basis = false;
+  s.basis = text("FLASHBASIS", &basis);
+  s.liquidCheckText = text("LLSTABILITYCHECK", &s.liquidCheck);
+  return s;
+}
+
 bool ReadFlashAnswer(System& system, FlashAnswer* f) {
   *f = FlashAnswer();
   if (!ReadState(system, f)) return false;

@@ -75,6 +75,34 @@ struct FlashAnswer {
   std::vector<double> VapourW() const;
 };
 
+// A real scalar of a flash as its system holds it now.
+struct FlashValue {
+  bool real = false;  // the model has it, a real variable or parameter
+  double value = std::nan("");
+  bool fixed = false;
+  bool FixedAt(double bound) const { return real && fixed && value == bound; }
+};
+
+// What a flash states and its scalars now, read without the routines'
+// data: T, P, H, the fractions, the required vapour fraction and the
+// phases' factors, which arrays it has, and its settings' texts.
+struct FlashState {
+  FlashValue t, p, h, vf, vfr, lf, lf1, lf2;
+  FlashValue vFactor, lFactor, l1Factor, l2Factor;
+  bool statesVf = false, statesVfr = false;  // any kind of VF, VFR
+  bool statesY = false, statesX = false, statesX1 = false, statesX2 = false;
+  std::string basis;         // FLASHBASIS, empty where none
+  bool liquidCheck = false;  // LLSTABILITYCHECK, a text
+  std::string liquidCheckText;
+  // A liquid split: two liquids, no vapour.
+  bool Split() const { return !statesVf && !statesY && statesX1 && statesX2; }
+  // A bubble or dew point: X and no fractions.
+  bool Saturation() const { return !statesVf && statesX; }
+  // T, P, VF, LF, LF1 or LF2 by name; null for any other.
+  const FlashValue* Named(const std::string& name) const;
+};
+FlashState ReadFlashState(System& system);
+
 // False where the model states none of the phases above, the routines'
 // data lack a component, a value is missing or no phase is present.
 bool ReadFlashAnswer(System& system, FlashAnswer* answer);

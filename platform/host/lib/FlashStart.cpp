@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FlashAnswer.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
 #include "qvhost/PhaseStarts.h"
@@ -32,11 +33,7 @@ bool Given(const std::set<std::string>& paths, const std::string& name) {
   return paths.count(upper) > 0;
 }
 
-std::string Basis(System& system) {
-  auto* basis = dynamic_cast<QV_VarParam*>(system.Find("FLASHBASIS"));
-  if (basis == nullptr || basis->Kind() != QV_VT_TEXT || basis->String() == nullptr) return "";
-  return basis->String();
-}
+std::string Basis(System& system) { return ReadFlashState(system).basis; }
 
 bool EquationForm(System& system) {
   const std::string text = Basis(system);
@@ -75,10 +72,7 @@ const nlohmann::json* FixedValue(const nlohmann::json& document, const char* nam
   return nullptr;
 }
 
-bool SplitModel(System& system) {
-  return system.Find("VF") == nullptr && system.Find("Y") == nullptr && system.Find("X1") != nullptr &&
-         system.Find("X2") != nullptr;
-}
+bool SplitModel(System& system) { return ReadFlashState(system).Split(); }
 
 Procedure SolveProcedure(Loader& library, const nlohmann::json& document, const std::string& model,
                          const std::string& directory, const std::string& form, const NewtonOptions& options) {

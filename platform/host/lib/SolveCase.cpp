@@ -73,19 +73,16 @@ std::string TwoLiquidsModel(System& system) {
 // every one below the bubble point. The required vapour fraction states the
 // saturation point itself.
 std::string LooseSpecification(System& system) {
-  if (system.Find("VFR") == nullptr) return "";
-  auto fixedAt = [&](const char* name, double bound) {
-    const QV_VarParam* v = RealOf(system, name);
-    return v != nullptr && v->IsFixed() && v->Real() == bound;
-  };
-  if (fixedAt("VF", 1.0))
+  const FlashState state = ReadFlashState(system);
+  if (!state.statesVfr) return "";
+  if (state.vf.FixedAt(1.0))
     return "; VF fixed at 1 holds at every temperature above the dew point: fix VFR 1 in place of "
            "VF for the dew point";
-  if (fixedAt("VF", 0.0))
+  if (state.vf.FixedAt(0.0))
     return "; VF fixed at 0 holds at every temperature below the bubble point: fix VFR 0 in "
            "place of VF for the bubble point";
   for (const char* lf : {"LF", "LF1", "LF2"})
-    if (fixedAt(lf, 0.0) || fixedAt(lf, 1.0))
+    if (state.Named(lf)->FixedAt(0.0) || state.Named(lf)->FixedAt(1.0))
       return std::string("; ") + lf +
              " fixed at a bound holds over a range of states: fix VFR 1 for the dew point, "
              "VFR 0 for the bubble point";
@@ -99,22 +96,21 @@ std::string LooseSpecification(System& system) {
 // along that line the phases' equations flatten and the rank check can
 // take the point for determined. Empty where the answer is no such point.
 std::string OnTheLine(System& system) {
-  const QV_VarParam* vf = RealOf(system, "VF");
-  if (!EquationForm(system) || vf == nullptr || !vf->IsFixed()) return "";
+  const FlashState state = ReadFlashState(system);
+  const FlashValue& vf = state.vf;
+  if (!EquationForm(system) || !vf.real || !vf.fixed) return "";
   const double kOff = 1e-7;  // the point's own factor ends within rounding of 0
-  if (vf->Real() == 0.0) {
-    const QV_VarParam* factor = RealOf(system, "VFACTOR");
-    if (factor == nullptr || !(factor->Real() > kOff)) return "";
+  if (vf.value == 0.0) {
+    if (!state.vFactor.real || !(state.vFactor.value > kOff)) return "";
     char text[120];
-    std::snprintf(text, sizeof text, "the answer lies below the bubble point (VFACTOR %.4g)", factor->Real());
+    std::snprintf(text, sizeof text, "the answer lies below the bubble point (VFACTOR %.4g)", state.vFactor.value);
     return std::string(text) + ", one of a line of all-liquid answers";
   }
-  if (vf->Real() != 1.0) return "";
+  if (vf.value != 1.0) return "";
   bool any = false;
-  for (const char* name : {"LFACTOR", "L1FACTOR", "L2FACTOR"}) {
-    const QV_VarParam* factor = RealOf(system, name);
-    if (factor == nullptr) continue;
-    if (!(factor->Real() > kOff)) return "";
+  for (const FlashValue* factor : {&state.lFactor, &state.l1Factor, &state.l2Factor}) {
+    if (!factor->real) continue;
+    if (!(factor->value > kOff)) return "";
     any = true;
   }
   return any ? "the answer lies above the dew point (every liquid's factor off 0), one of a line of all-vapour answers"
@@ -123,8 +119,8 @@ std::string OnTheLine(System& system) {
 
 // Whether the case is the SmoothEquation form's dew or bubble point by VFR.
 bool SmoothVfr(System& system) {
-  const QV_VarParam* vfr = RealOf(system, "VFR");
-  return Basis(system) == "SmoothEquation" && vfr != nullptr && vfr->IsFixed();
+  const FlashState state = ReadFlashState(system);
+  return state.basis == "SmoothEquation" && state.vfr.real && state.vfr.fixed;
 }
 
 // Where the SmoothEquation form's answer to a fixed VFR lies off the
@@ -133,24 +129,24 @@ bool SmoothVfr(System& system) {
 // of the incipient phase present. Empty where it lies on the point.
 std::string SmoothPointOff(System& system, System& procedure) {
   if (!SmoothVfr(system)) return "";
-  const QV_VarParam* vfr = RealOf(system, "VFR");
-  const std::string point = vfr->Real() == 1.0 ? "dew point" : vfr->Real() == 0.0 ? "bubble point" : "point";
-  const QV_VarParam* vf = RealOf(system, "VF");
-  const QV_VarParam* theirVf = RealOf(procedure, "VF");
+  const FlashState state = ReadFlashState(system), theirState = ReadFlashState(procedure);
+  const double vfr = state.vfr.value;
+  const std::string point = vfr == 1.0 ? "dew point" : vfr == 0.0 ? "bubble point" : "point";
+  const FlashValue& vf = state.vf;
   // Where T or P lies on the point, the phases may not.
-  const bool fractionOff = vf != nullptr && theirVf != nullptr && std::fabs(vf->Real() - theirVf->Real()) > 1e-3;
+  const bool fractionOff = vf.real && theirState.vf.real && std::fabs(vf.value - theirState.vf.value) > 1e-3;
   for (const char* name : {"T", "P"}) {
-    const QV_VarParam* mine = RealOf(system, name);
-    const QV_VarParam* theirs = RealOf(procedure, name);
-    if (mine == nullptr || theirs == nullptr || mine->IsFixed()) continue;
-    const double a = mine->Real(), b = theirs->Real();
+    const FlashValue& mine = *state.Named(name);
+    const FlashValue& theirs = *theirState.Named(name);
+    if (!mine.real || !theirs.real || mine.fixed) continue;
+    const double a = mine.value, b = theirs.value;
     if (!fractionOff && !Apart(name, a, b)) return "";
     char text[320];
     std::snprintf(text, sizeof text,
                   "the SmoothEquation form's %s lies at %s %.6g where the procedure form's is at %.6g, with VF %.4g: "
                   "its smoothed phase existence meets VFR %g with some of the forming phase present; a smaller "
                   "FLASHSMOOTHTOL, or the Equation form, comes nearer",
-                  point.c_str(), name, a, b, vf != nullptr ? vf->Real() : vfr->Real(), vfr->Real());
+                  point.c_str(), name, a, b, vf.real ? vf.value : vfr, vfr);
     return text;
   }
   return "";
@@ -160,10 +156,11 @@ std::string SmoothPointOff(System& system, System& procedure) {
 // fraction, or T or P where the case leaves them free (a P-VF answer can
 // split alike at another temperature).
 bool StateDiffers(System& system, Procedure& procedure) {
+  const FlashState state = ReadFlashState(system), theirState = ReadFlashState(*procedure.system);
   for (const char* name : {"VF", "LF", "LF1", "LF2", "T", "P"}) {
-    const QV_VarParam* mine = RealOf(system, name);
-    const QV_VarParam* theirs = RealOf(*procedure.system, name);
-    if (mine != nullptr && theirs != nullptr && Apart(name, mine->Real(), theirs->Real())) return true;
+    const FlashValue& mine = *state.Named(name);
+    const FlashValue& theirs = *theirState.Named(name);
+    if (mine.real && theirs.real && Apart(name, mine.value, theirs.value)) return true;
   }
   return false;
 }
@@ -199,16 +196,14 @@ bool AtEquilibrium(System& system) {
 // temperature. Gibbs energies at one T and P say nothing of two answers at
 // different temperatures.
 bool EnthalpyFixed(System& system) {
-  const QV_VarParam* h = RealOf(system, "H");
-  const QV_VarParam* p = RealOf(system, "P");
-  return h != nullptr && p != nullptr && h->IsFixed() && p->IsFixed();
+  const FlashState state = ReadFlashState(system);
+  return state.h.real && state.p.real && state.h.fixed && state.p.fixed;
 }
 
 // Whether the case fixes T and P.
 bool TemperatureFixed(System& system) {
-  const QV_VarParam* t = RealOf(system, "T");
-  const QV_VarParam* p = RealOf(system, "P");
-  return t != nullptr && p != nullptr && t->IsFixed() && p->IsFixed();
+  const FlashState state = ReadFlashState(system);
+  return state.t.real && state.p.real && state.t.fixed && state.p.fixed;
 }
 
 // What the stable state makes least, of an answer of the case: -S/R where
@@ -220,10 +215,9 @@ double Potential(System& answer, double tC, double pBar) {
 
 // The same at the T and P of `at`'s answer.
 double Potential(System& answer, System& at) {
-  const QV_VarParam* t = RealOf(at, "T");
-  const QV_VarParam* p = RealOf(at, "P");
-  if (t == nullptr || p == nullptr) return std::nan("");
-  return Potential(answer, t->Real(), p->Real());
+  const FlashState state = ReadFlashState(at);
+  if (!state.t.real || !state.p.real) return std::nan("");
+  return Potential(answer, state.t.value, state.p.value);
 }
 
 // The comparison as the warnings state it.
@@ -264,18 +258,18 @@ bool ProcedureNearer(System& system, Procedure& procedure, double* mine, double*
 bool LowerAtItsState(Loader& library, const nlohmann::json& document, const std::string& model,
                      const std::string& directory, const NewtonOptions& options, System& system, double* mine,
                      double* theirs) {
-  const QV_VarParam* t = RealOf(system, "T");
-  const QV_VarParam* p = RealOf(system, "P");
-  if (t == nullptr || p == nullptr || !document.is_object() || !document.contains("fix")) return false;
+  const FlashState state = ReadFlashState(system);
+  if (!state.t.real || !state.p.real || !document.is_object() || !document.contains("fix")) return false;
+  const double tC = state.t.value, pBar = state.p.value;
   nlohmann::json atState = document;
   EraseKey(atState["fix"], "H");
   EraseKey(atState["fix"], "T");
-  atState["fix"]["T"] = t->Real();
+  atState["fix"]["T"] = tC;
   atState.erase("guess");
   Procedure there = SolveProcedure(library, atState, model, directory, "Procedure", options);
   if (!there.result.converged) return false;
-  *mine = GibbsEnergy(system, t->Real(), p->Real());
-  *theirs = GibbsEnergy(*there.system, t->Real(), p->Real());
+  *mine = GibbsEnergy(system, tC, pBar);
+  *theirs = GibbsEnergy(*there.system, tC, pBar);
   if (!(*theirs < *mine - GibbsMargin(system))) return false;
   const Verification verified = VerifyPhases(*there.system);
   return verified.checked && verified.Stable();
@@ -283,9 +277,12 @@ bool LowerAtItsState(Loader& library, const nlohmann::json& document, const std:
 
 // Whether the case starts every phase's composition the model holds.
 bool GivesEveryComposition(System& system, const std::set<std::string>& guessed) {
+  const FlashState state = ReadFlashState(system);
   bool compositions = true;
-  for (const char* phase : {"Y", "X", "X1", "X2"}) {
-    if (system.Find(phase) == nullptr) continue;
+  const std::pair<const char*, bool> phases[] = {
+      {"Y", state.statesY}, {"X", state.statesX}, {"X1", state.statesX1}, {"X2", state.statesX2}};
+  for (const auto& [phase, stated] : phases) {
+    if (!stated) continue;
     bool any = false;
     for (const std::string& path : guessed) any = any || path.rfind(std::string(phase) + ".", 0) == 0;
     compositions = compositions && any;
@@ -495,7 +492,8 @@ struct CaseRun {
   // it is stable and lies lower, else the answer reported unstable.
   bool LowerRoot(bool entropyOrGibbs, double reachedPotential, double procedurePotential) {
     const std::vector<double> reached = system.Values();
-    const double tC = RealOf(system, "T")->Real(), pBar = RealOf(system, "P")->Real();
+    const FlashState state = ReadFlashState(system);
+    const double tC = state.t.value, pBar = state.p.value;
     char there[160];
     std::snprintf(there, sizeof there, "a lower Gibbs energy (G/RT %.8g against %.8g at the answer's T and P)",
                   procedurePotential, reachedPotential);
@@ -549,10 +547,11 @@ struct CaseRun {
   // water where the vapour over the aqueous liquid lay lower. True where
   // the answer is found unstable, which ends the run.
   bool UnstableAgainstAnotherSplit() {
-    const bool fixedState = out.result.converged && RealOf(system, "T") != nullptr && AtEquilibrium(system) &&
+    const FlashState state = ReadFlashState(system);
+    const bool fixedState = out.result.converged && state.t.real && AtEquilibrium(system) &&
                             (TemperatureFixed(system) || EnthalpyFixed(system));
-    const double tC = fixedState ? RealOf(system, "T")->Real() : 0.0;
-    const double pBar = fixedState ? RealOf(system, "P")->Real() : 0.0;
+    const double tC = fixedState ? state.t.value : 0.0;
+    const double pBar = fixedState ? state.p.value : 0.0;
     const double mine = fixedState ? Potential(system, tC, pBar) : std::nan("");
     const bool measured = std::isfinite(mine);
     auto nearer = [&](System& other) { return Potential(other, tC, pBar) < mine - GibbsMargin(system); };
@@ -646,9 +645,8 @@ struct CaseRun {
         "factor stays at FLASHSMOOTHTOL/4), with no answer where either is absent: the Equation form gives it as "
         "one liquid";
     // The three-phase flash's liquid-liquid fit keeps liquid 2 apart.
-    auto* check = dynamic_cast<QV_VarParam*>(system.Find("LLSTABILITYCHECK"));
-    if (check != nullptr && check->Kind() == QV_VT_TEXT && check->String() != nullptr &&
-        std::string(check->String()) != "On")
+    const FlashState state = ReadFlashState(system);
+    if (state.liquidCheck && state.liquidCheckText != "On")
       out.result.message += ", and so does this form with LLSTABILITYCHECK On";
   }
 
@@ -671,7 +669,7 @@ struct CaseRun {
     } else if (procedureAnswerPut) {
       CompleteAbsentPhases(system, restarted);
       out.restartedFrom = form;
-    } else if (system.Find("VF") == nullptr && system.Find("X") != nullptr) {
+    } else if (ReadFlashState(system).Saturation()) {
       std::vector<double> x = system.Values();
       for (const auto& c : first.composition)
         for (int j = 0; j < system.Unknowns(); ++j)
