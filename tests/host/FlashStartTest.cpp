@@ -141,7 +141,9 @@ TEST(FlashStart, AFreeWaterBubblePointIsWhereTheModelsOwnFlashBoils) {
       if (c.aqueous) {
         ASSERT_EQ(warnings.size(), 1u) << ::testing::PrintToString(warnings);
         EXPECT_EQ(warnings[0].rfind("an aqueous liquid would form", 0), 0u) << warnings[0];
-        EXPECT_NE(warnings[0].find("PROPS_FLASH3 holds two liquids beside the vapour"), std::string::npos);
+        // What PROPS_FLASH3 holds there: ThreePhaseAdviceTest.cpp.
+        EXPECT_NE(warnings[0].find("the model holds no further liquid: PROPS_FLASH3 holds two liquids"),
+                  std::string::npos);
         continue;
       }
       EXPECT_TRUE(warnings.empty()) << ::testing::PrintToString(warnings);

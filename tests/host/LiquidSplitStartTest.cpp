@@ -53,7 +53,8 @@ TEST(LiquidSplitStart, AMissingLiquidNamesTheModelThatHoldsIt) {
   ASSERT_TRUE(two.Solve().converged);
   ASSERT_EQ(two.LastSolve().warnings.size(), 1u);
   EXPECT_NE(two.LastSolve().warnings[0].find(
-                "the model holds no further liquid: PROPS_FLASH3 holds two liquids beside the vapour"),
+                "the model holds no further liquid: PROPS_FLASH3 holds two liquids and no vapour at this T and P "
+                "(its bubble point at 1 bar: "),
             std::string::npos)
       << two.LastSolve().warnings[0];
   qvtest::ModelSystem three(qvtest::kCaseModel, flash3);
@@ -63,6 +64,7 @@ TEST(LiquidSplitStart, AMissingLiquidNamesTheModelThatHoldsIt) {
   EXPECT_TRUE(three.LastSolve().warnings.empty());
   EXPECT_TRUE(three.LastSolve().verification.Stable());
   EXPECT_GT(std::min(three.Value("LF1"), three.Value("LF2")), 0.2);
+  EXPECT_EQ(three.Value("VF"), 0.0);
 }
 
 // Every state in both models, paths and forms agrees with the rigorous

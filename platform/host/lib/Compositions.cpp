@@ -1,14 +1,18 @@
-// The fixed compositions a case gives, checked once the model is built.
+// The compositions of a case: those it fixes, checked once the model is
+// built, and those of a solved flash or liquid split (qvhost/Compositions.h).
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CaseText.h"
+#include "FlashAnswer.h"
 #include "orvexp/Host.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
+#include "qvhost/Compositions.h"
 
 namespace qvhost {
 
@@ -135,6 +139,60 @@ std::vector<std::string> StreamDefaultWarnings(System& system) {
   };
   WalkTree(system.Top(), visitor);
   return warnings;
+}
+
+std::string CompositionSums(System& system) {
+  FlashAnswer f;
+  if (!ReadFlashAnswer(system, &f)) return "";
+  // The equations hold each phase's sum plus its factor alike across the
+  // phases, and the feed's sum to what the case gives: a fixed Z summing to
+  // 1 makes every present phase's 1 less its factor, plus the phases' share
+  // of the factors (the smooth form's FLASHSMOOTHTOL/4 each). Beyond that
+  // and the answer's convergence a sum is off.
+  const double kSlack = 1e-5;
+  auto factorOf = [](const AnswerPhase& ph) { return std::isfinite(ph.factor) ? std::fabs(ph.factor) : 0.0; };
+  double shared = 0;
+  for (const AnswerPhase& ph : f.phases) shared += std::fabs(ph.fraction) * factorOf(ph);
+  std::vector<std::pair<std::string, double>> off;
+  for (const AnswerPhase& ph : f.phases) {
+    if (ph.fraction <= f.present || ph.xPath.empty()) continue;
+    const double sum = ph.rawSum;
+    if (std::isfinite(sum) && std::fabs(sum - 1) > kSlack + shared + factorOf(ph))
+      off.emplace_back(ph.xPath.substr(f.at.size()), sum);
+  }
+  const bool hasZ = f.hasZ;
+  const double zSum = hasZ ? f.zRawSum : 1.0;
+  if (std::isfinite(zSum) && std::fabs(zSum - 1) > kSlack) off.emplace_back("Z", zSum);
+  if (off.empty()) return "";
+  std::string text;
+  char number[40];
+  for (std::size_t i = 0; i < off.size(); ++i) {
+    std::snprintf(number, sizeof number, "%.6g", off[i].second);
+    text += (i == 0                ? ""
+             : i + 1 == off.size() ? " and "
+                                   : ", ") +
+            off[i].first + (i == 0 ? " sums to " : " to ") + number;
+  }
+  text += " at the answer";
+  // What holds the sums: a fixed feed. Compositions of the phases fixed in
+  // its place state nothing of them.
+  std::vector<std::string> fixed;
+  for (const AnswerPhase& ph : f.phases)
+    if (ph.fixed) fixed.push_back(ph.xPath.substr(f.at.size()));
+  std::string listed;
+  for (std::size_t i = 0; i < fixed.size(); ++i)
+    listed += (i == 0 ? "" : i + 1 == fixed.size() ? " and " : ", ") + fixed[i];
+  const bool zFixed = hasZ && f.zFixed;
+  if (hasZ && !zFixed)
+    text += "; the case leaves Z free" + (fixed.empty() ? std::string() : " and fixes " + listed) +
+            ", and no equation then holds a composition's sum to 1: fix Z, summing to 1" +
+            (fixed.empty() ? std::string() : ", in place of " + listed);
+  else if (!fixed.empty())
+    text += "; the case fixes " + listed + (hasZ ? " besides Z" : "") + ": free " + listed +
+            (hasZ ? ", or fix each to sum to 1" : ", or fix it to sum to 1");
+  else
+    text += ": fix Z, summing to 1";
+  return text;
 }
 
 }  // namespace qvhost

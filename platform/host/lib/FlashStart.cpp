@@ -1,26 +1,22 @@
-// A case solved as a user means it: a flash's equation form started from
-// its procedure form's answer, and every converged answer checked for
-// phases that would form (Verify.cpp).
-#include <algorithm>
+// The procedure form that starts a flash's equation form (FlashStart.h).
+#include "FlashStart.h"
+
 #include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "FlashAnswer.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
-#include "qvhost/SolveCase.h"
+#include "qvhost/PhaseStarts.h"
 
 namespace qvhost {
-
-namespace {
+namespace flashstart {
 
 bool SameName(const std::string& a, const char* b) { return qvcompat::StrICmp(a.c_str(), b) == 0; }
 
-// The case's values under a section, as dotted paths in upper case.
 void Paths(const nlohmann::json& node, const std::string& at, std::set<std::string>* out) {
   if (node.is_object()) {
     for (const auto& item : node.items()) Paths(item.value(), at.empty() ? item.key() : at + "." + item.key(), out);
@@ -37,37 +33,24 @@ bool Given(const std::set<std::string>& paths, const std::string& name) {
   return paths.count(upper) > 0;
 }
 
-// The model's FLASHBASIS, empty where it has none.
-std::string Basis(System& system) {
-  auto* basis = dynamic_cast<QV_VarParam*>(system.Find("FLASHBASIS"));
-  if (basis == nullptr || basis->Kind() != QV_VT_TEXT || basis->String() == nullptr) return "";
-  return basis->String();
-}
+std::string Basis(System& system) { return ReadFlashState(system).basis; }
 
-// Whether the model's FLASHBASIS is an equation form.
 bool EquationForm(System& system) {
   const std::string text = Basis(system);
   return text == "Equation" || text == "SmoothEquation";
 }
 
-// The real variable or parameter `name` of `system`, null where it has none.
 QV_VarParam* RealOf(System& system, const char* name) {
   auto* v = dynamic_cast<QV_VarParam*>(system.Find(name));
   return v != nullptr && v->Kind() == QV_VT_REAL ? v : nullptr;
 }
 
-// Whether two values of T, P or a phase fraction differ beyond what the
-// answers' own closeness leaves: 0.01 K, 1e-4 of P, 1e-4 of a fraction.
 bool Apart(const char* name, double a, double b) {
   const double apart = std::fabs(a - b);
   const std::string n = name;
   return n == "T" ? apart > 1e-2 : n == "P" ? apart > 1e-4 * std::fabs(b) : apart > 1e-4;
 }
 
-// The procedure form of an equation form's state, as its fixed variables
-// ask: T and P, P and H, P and VF, T and VF; a required vapour fraction
-// (VFR, a dew point at 1, a bubble point at 0) as that VF. Empty when the
-// model's FLASHBASIS is not an equation form.
 std::string ProcedureForm(System& system, const nlohmann::json& document) {
   if (!EquationForm(system)) return "";
   std::set<std::string> fixed;
@@ -77,13 +60,11 @@ std::string ProcedureForm(System& system, const nlohmann::json& document) {
   return "Procedure";
 }
 
-// Removes `name` (any case of the key) from an object.
 void EraseKey(nlohmann::json& object, const char* name) {
   if (!object.is_object()) return;
   for (auto it = object.begin(); it != object.end();) it = SameName(it.key(), name) ? object.erase(it) : std::next(it);
 }
 
-// The value a case fixes for `name` (any case of the key), or null.
 const nlohmann::json* FixedValue(const nlohmann::json& document, const char* name) {
   if (!document.is_object() || !document.contains("fix") || !document["fix"].is_object()) return nullptr;
   for (const auto& item : document["fix"].items())
@@ -91,33 +72,7 @@ const nlohmann::json* FixedValue(const nlohmann::json& document, const char* nam
   return nullptr;
 }
 
-// Whether the model is a liquid split: two liquids, no vapour.
-bool SplitModel(System& system) {
-  return system.Find("VF") == nullptr && system.Find("Y") == nullptr && system.Find("X1") != nullptr &&
-         system.Find("X2") != nullptr;
-}
-
-// Where a split of a model's one liquid would form: the model that holds
-// two liquids beside what this one holds (with a vapour, or beside free
-// water), as the warning's advice. Empty for a model that holds two.
-std::string TwoLiquidsModel(const System& system) {
-  std::string model = system.ModelName();
-  for (char& c : model) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  auto is = [&model](const char* prefix) { return model.rfind(prefix, 0) == 0; };
-  if (is("PROPS_FLASH3")) return "";
-  if (is("PROPS_FLASH2")) return ": PROPS_FLASH3 holds two liquids beside the vapour";
-  if (is("PROPS_LWE")) return ": PROPS_LLE holds two liquids";
-  return "";
-}
-
-// The procedure form's system, built and solved.
-struct Procedure {
-  std::unique_ptr<System> system;
-  NewtonResult result;
-  std::string error;
-  // Where the case's VFR lies beyond 0 or 1, which VF it started from.
-  std::string note;
-};
+bool SplitModel(System& system) { return ReadFlashState(system).Split(); }
 
 Procedure SolveProcedure(Loader& library, const nlohmann::json& document, const std::string& model,
                          const std::string& directory, const std::string& form, const NewtonOptions& options) {
@@ -164,10 +119,8 @@ Procedure SolveProcedure(Loader& library, const nlohmann::json& document, const 
   return out;
 }
 
-// The unknowns of `system` the procedure's answer has a value for, those of
-// `skip` left out; false when there is none.
-bool StartFrom(System& system, Procedure& procedure, const std::set<std::string>* skip,
-               std::vector<std::string>* started) {
+bool PutProcedureAnswer(System& system, Procedure& procedure, const std::set<std::string>* skip,
+                        std::vector<std::string>* put) {
   std::vector<double> x = system.Values();
   // Only what the procedure solved: its other free variables (the locks)
   // hold defaults that mean something else to the equations.
@@ -185,679 +138,12 @@ bool StartFrom(System& system, Procedure& procedure, const std::set<std::string>
     if (!solved.count(name) && !given) continue;
     if (value == nullptr || !std::isfinite(value->Real())) continue;
     x[static_cast<std::size_t>(j)] = value->Real();
-    started->push_back(name);
+    put->push_back(name);
   }
-  if (started->empty()) return false;
+  if (put->empty()) return false;
   system.SetValues(x);
   return true;
 }
 
-// What to fix instead where an equation form's fixed phase fraction sits
-// at a bound: all vapour (VF 1) holds at every temperature above the dew
-// point, the absent liquids' factors taking up the slack, and all liquid at
-// every one below the bubble point. The required vapour fraction states the
-// saturation point itself.
-std::string LooseSpecification(System& system) {
-  if (system.Find("VFR") == nullptr) return "";
-  auto fixedAt = [&](const char* name, double bound) {
-    const QV_VarParam* v = RealOf(system, name);
-    return v != nullptr && v->IsFixed() && v->Real() == bound;
-  };
-  if (fixedAt("VF", 1.0))
-    return "; VF fixed at 1 holds at every temperature above the dew point: fix VFR 1 in place of "
-           "VF for the dew point";
-  if (fixedAt("VF", 0.0))
-    return "; VF fixed at 0 holds at every temperature below the bubble point: fix VFR 0 in "
-           "place of VF for the bubble point";
-  for (const char* lf : {"LF", "LF1", "LF2"})
-    if (fixedAt(lf, 0.0) || fixedAt(lf, 1.0))
-      return std::string("; ") + lf +
-             " fixed at a bound holds over a range of states: fix VFR 1 for the dew point, "
-             "VFR 0 for the bubble point";
-  return "";
-}
-
-// An equation-form answer with VF fixed at 0 whose vapour's factor is off 0
-// lies below the bubble point, on the line of all-liquid answers (every
-// pressure above it, or temperature below it, solves the equations); with
-// VF at 1 and every liquid's factor off 0 it lies above the dew point. Far
-// along that line the phases' equations flatten and the rank check can
-// take the point for determined. Empty where the answer is no such point.
-std::string OnTheLine(System& system) {
-  const QV_VarParam* vf = RealOf(system, "VF");
-  if (!EquationForm(system) || vf == nullptr || !vf->IsFixed()) return "";
-  const double kOff = 1e-7;  // the point's own factor ends within rounding of 0
-  if (vf->Real() == 0.0) {
-    const QV_VarParam* factor = RealOf(system, "VFACTOR");
-    if (factor == nullptr || !(factor->Real() > kOff)) return "";
-    char text[120];
-    std::snprintf(text, sizeof text, "the answer lies below the bubble point (VFACTOR %.4g)", factor->Real());
-    return std::string(text) + ", one of a line of all-liquid answers";
-  }
-  if (vf->Real() != 1.0) return "";
-  bool any = false;
-  for (const char* name : {"LFACTOR", "L1FACTOR", "L2FACTOR"}) {
-    const QV_VarParam* factor = RealOf(system, name);
-    if (factor == nullptr) continue;
-    if (!(factor->Real() > kOff)) return "";
-    any = true;
-  }
-  return any ? "the answer lies above the dew point (every liquid's factor off 0), one of a line of all-vapour answers"
-             : "";
-}
-
-// Whether the case is the SmoothEquation form's dew or bubble point by VFR.
-bool SmoothVfr(System& system) {
-  const QV_VarParam* vfr = RealOf(system, "VFR");
-  return Basis(system) == "SmoothEquation" && vfr != nullptr && vfr->IsFixed();
-}
-
-// Where the SmoothEquation form's answer to a fixed VFR lies off the
-// procedure form's point: its smoothed phase existence keeps each phase's
-// fraction times its factor at FLASHSMOOTHTOL/4, so VFR is met with some
-// of the incipient phase present. Empty where it lies on the point.
-std::string SmoothPointOff(System& system, System& procedure) {
-  if (!SmoothVfr(system)) return "";
-  const QV_VarParam* vfr = RealOf(system, "VFR");
-  const std::string point = vfr->Real() == 1.0 ? "dew point" : vfr->Real() == 0.0 ? "bubble point" : "point";
-  const QV_VarParam* vf = RealOf(system, "VF");
-  const QV_VarParam* theirVf = RealOf(procedure, "VF");
-  // Where T or P lies on the point, the phases may not.
-  const bool fractionOff = vf != nullptr && theirVf != nullptr && std::fabs(vf->Real() - theirVf->Real()) > 1e-3;
-  for (const char* name : {"T", "P"}) {
-    const QV_VarParam* mine = RealOf(system, name);
-    const QV_VarParam* theirs = RealOf(procedure, name);
-    if (mine == nullptr || theirs == nullptr || mine->IsFixed()) continue;
-    const double a = mine->Real(), b = theirs->Real();
-    if (!fractionOff && !Apart(name, a, b)) return "";
-    char text[320];
-    std::snprintf(text, sizeof text,
-                  "the SmoothEquation form's %s lies at %s %.6g where the procedure form's is at %.6g, with VF %.4g: "
-                  "its smoothed phase existence meets VFR %g with some of the forming phase present; a smaller "
-                  "FLASHSMOOTHTOL, or the Equation form, comes nearer",
-                  point.c_str(), name, a, b, vf != nullptr ? vf->Real() : vfr->Real(), vfr->Real());
-    return text;
-  }
-  return "";
-}
-
-// Whether the answer's state differs from the procedure form's: a phase
-// fraction, or T or P where the case leaves them free (a P-VF answer can
-// split alike at another temperature).
-bool StateDiffers(System& system, Procedure& procedure) {
-  for (const char* name : {"VF", "LF", "LF1", "LF2", "T", "P"}) {
-    const QV_VarParam* mine = RealOf(system, name);
-    const QV_VarParam* theirs = RealOf(*procedure.system, name);
-    if (mine != nullptr && theirs != nullptr && Apart(name, mine->Real(), theirs->Real())) return true;
-  }
-  return false;
-}
-
-// How much lower a Gibbs energy (or higher an entropy) must be to tell two
-// answers apart: their convergence, or the smooth form's smoothing (each
-// phase's fraction times its factor held at FLASHSMOOTHTOL/4), which moves
-// its answers off the procedure form's by a few 1e-5: the margin of the
-// stability check's smooth tolerance. At 1e-5, right smooth answers whose
-// procedure form lay 1.1e-5 to 3.2e-5 higher in entropy were stopped.
-double GibbsMargin(System& system) { return Basis(system) == "SmoothEquation" ? 1e-4 : 1e-8; }
-
-// Whether the model's equations state equilibrium: no Murphree form and
-// every efficiency (EFF, EFF1, EFF2, per component or not) at 1. Off it an
-// answer is no minimum of the Gibbs energy, nor meant to be.
-bool AtEquilibrium(System& system) {
-  auto* type = dynamic_cast<QV_VarParam*>(system.Find("EFFTYPE"));
-  if (type != nullptr && type->Kind() == QV_VT_TEXT && type->String() != nullptr &&
-      std::string(type->String()) == "Murphree")
-    return false;
-  bool all = true;
-  TreeVisitor visitor;
-  visitor.variable = [&all](QV_VarParam& v, const std::vector<std::string>& keys) {
-    for (const std::string& key : keys)
-      if (key.rfind("EFF", 0) == 0 && key != "EFFTYPE" && v.Kind() == QV_VT_REAL && v.Real() != 1.0) all = false;
-  };
-  WalkTree(system.Top(), visitor);
-  return all;
-}
-
-// Whether the case fixes P and H: its answers then have one enthalpy, and
-// the stable state is the one of highest entropy, whatever its
-// temperature. Gibbs energies at one T and P say nothing of two answers at
-// different temperatures.
-bool EnthalpyFixed(System& system) {
-  const QV_VarParam* h = RealOf(system, "H");
-  const QV_VarParam* p = RealOf(system, "P");
-  return h != nullptr && p != nullptr && h->IsFixed() && p->IsFixed();
-}
-
-// Whether the case fixes T and P.
-bool TemperatureFixed(System& system) {
-  const QV_VarParam* t = RealOf(system, "T");
-  const QV_VarParam* p = RealOf(system, "P");
-  return t != nullptr && p != nullptr && t->IsFixed() && p->IsFixed();
-}
-
-// What the stable state makes least, of an answer of the case: -S/R where
-// it fixes P and H, else G/RT at `tC` and `pBar` (at one T and P, the lower
-// is nearer the stable state).
-double Potential(System& answer, double tC, double pBar) {
-  return EnthalpyFixed(answer) ? -Entropy(answer) : GibbsEnergy(answer, tC, pBar);
-}
-
-// The same at the T and P of `at`'s answer.
-double Potential(System& answer, System& at) {
-  const QV_VarParam* t = RealOf(at, "T");
-  const QV_VarParam* p = RealOf(at, "P");
-  if (t == nullptr || p == nullptr) return std::nan("");
-  return Potential(answer, t->Real(), p->Real());
-}
-
-// The comparison as the warnings state it.
-std::string Compared(System& system, double theirs, double mine) {
-  char text[160];
-  if (EnthalpyFixed(system))
-    std::snprintf(text, sizeof text, "a higher entropy (S/R %.8g against %.8g at the case's P and H)", -theirs, -mine);
-  else
-    std::snprintf(text, sizeof text, "a lower Gibbs energy (G/RT %.8g against %.8g at the answer's T and P)", theirs,
-                  mine);
-  return text;
-}
-
-// Whether the procedure form's answer, solved where it was not and stable,
-// is another state than the answer's and nearer the stable state: a higher
-// entropy where the case fixes P and H, else a lower Gibbs energy at the
-// answer's T and P. `mine` and `theirs` get the two Potentials. An answer
-// the procedure form reached with a loose factor (an absent phase's, at a
-// fraction fixed at its bound) is a state all the same: the user's start
-// that reached free water beside a vapour, where the procedure form has an
-// aqueous liquid, was kept for want of it.
-template <class Solve>
-bool ProcedureNearer(System& system, Procedure& procedure, Solve& solveProcedure, double* mine, double* theirs) {
-  if (!AtEquilibrium(system) || !solveProcedure() || !StateDiffers(system, procedure)) return false;
-  *mine = Potential(system, system);
-  *theirs = Potential(*procedure.system, system);
-  if (!(*theirs < *mine - GibbsMargin(system))) return false;
-  const Verification verified = VerifyPhases(*procedure.system);
-  return verified.checked && verified.Stable();
-}
-
-// Where the case fixes P and H: whether the procedure form at the answer's
-// own T and P splits the feed otherwise, stable and at a lower Gibbs energy
-// there (`mine` and `theirs` get the two). The stable state at P and H is
-// the stable state at its own T and P too, while the entropy compares two
-// temperatures only as far as the routines' enthalpy agrees with their
-// Gibbs energy: free water beside a vapour, 1.6 K below the aqueous liquid
-// the procedure form gives, had the higher entropy, where at its own T the
-// feed is all aqueous liquid.
-bool LowerAtItsState(Loader& library, const nlohmann::json& document, const std::string& model,
-                     const std::string& directory, const NewtonOptions& options, System& system, double* mine,
-                     double* theirs) {
-  const QV_VarParam* t = RealOf(system, "T");
-  const QV_VarParam* p = RealOf(system, "P");
-  if (t == nullptr || p == nullptr || !document.is_object() || !document.contains("fix")) return false;
-  nlohmann::json atState = document;
-  EraseKey(atState["fix"], "H");
-  EraseKey(atState["fix"], "T");
-  atState["fix"]["T"] = t->Real();
-  atState.erase("guess");
-  Procedure there = SolveProcedure(library, atState, model, directory, "Procedure", options);
-  if (!there.result.converged) return false;
-  *mine = GibbsEnergy(system, t->Real(), p->Real());
-  *theirs = GibbsEnergy(*there.system, t->Real(), p->Real());
-  if (!(*theirs < *mine - GibbsMargin(system))) return false;
-  const Verification verified = VerifyPhases(*there.system);
-  return verified.checked && verified.Stable();
-}
-
-// Whether the case starts every phase's composition the model holds.
-bool GivesEveryComposition(System& system, const std::set<std::string>& guessed) {
-  bool compositions = true;
-  for (const char* phase : {"Y", "X", "X1", "X2"}) {
-    if (system.Find(phase) == nullptr) continue;
-    bool any = false;
-    for (const std::string& path : guessed) any = any || path.rfind(std::string(phase) + ".", 0) == 0;
-    compositions = compositions && any;
-  }
-  return compositions;
-}
-
-// The most negative tangent-plane distance of what would form, 0 for none.
-double Deepest(const Verification& v) {
-  double d = 0.0;
-  for (const Instability& i : v.found) d = std::min(d, i.distance);
-  return d;
-}
-
-// One case's solve, stage by stage: the start, Newton's method, a retry
-// without the case's own start, a lower root, another split, and a root
-// that is not the stable state solved again. Each stage that settles the
-// outcome returns true.
-struct CaseRun {
-  CaseRun(Loader& lib, System& sys, const nlohmann::json& doc, const std::string& modelName,
-          const std::string& directory, const NewtonOptions& newton)
-      : library(lib), system(sys), document(doc), model(modelName), caseDirectory(directory), options(newton) {}
-
-  Loader& library;
-  System& system;
-  const nlohmann::json& document;
-  const std::string& model;
-  const std::string& caseDirectory;
-  const NewtonOptions& options;
-  CaseSolve out;
-  // The start as the case set it up, before any solve moved it.
-  const std::vector<double> entry = system.Values();
-  Procedure procedure;
-  const std::string form = document.is_object() ? ProcedureForm(system, document) : "";
-  const bool split = document.is_object() && SplitModel(system);
-  // The case's own values started the solve.
-  bool caseStart = false;
-
-  static bool Usable(const Procedure& p) { return p.result.converged || p.result.stop == "undetermined"; }
-
-  // The procedure form's answer is a start: where its residuals pass but a
-  // factor of a phase at a fixed fraction of 0 or 1 is left loose (its
-  // only equation holds anywhere off its bound), the equation form fixes
-  // that factor. Where the case's start values lead its procedure form
-  // nowhere, the procedure form goes again without them. Solved once.
-  bool SolveProcedureOnce() {
-    if (procedure.system == nullptr && procedure.error.empty()) {
-      procedure = SolveProcedure(library, document, model, caseDirectory, form, options);
-      if (!Usable(procedure) && document.contains("guess")) {
-        nlohmann::json bare = document;
-        bare.erase("guess");
-        Procedure again = SolveProcedure(library, bare, model, caseDirectory, form, options);
-        if (Usable(again)) procedure = std::move(again);
-      }
-    }
-    return Usable(procedure);
-  }
-
-  // Newton's method, and an answer on a line of answers, or whose
-  // compositions do not sum to 1, refused.
-  NewtonResult Solve() {
-    NewtonResult result = SolveNewton(system, options);
-    const std::string line = result.converged ? OnTheLine(system) : "";
-    const std::string sums = result.converged && line.empty() ? CompositionSums(system) : "";
-    if (!line.empty()) {
-      result.converged = false;
-      result.stop = "undetermined";
-      result.message = line;
-    } else if (!sums.empty()) {
-      result.converged = false;
-      result.stop = "composition";
-      result.message = sums;
-    }
-    return result;
-  }
-
-  // Again from the procedure form's answer: the solve, and its check where
-  // it converged; false where that answer starts none of the unknowns.
-  bool AgainFromProcedure(std::vector<std::string>& restarted, NewtonResult& again, Verification& checked) {
-    if (!StartFrom(system, procedure, nullptr, &restarted)) return false;
-    CompleteAbsentPhases(system, restarted);
-    again = Solve();
-    checked = again.converged ? VerifyPhases(system) : Verification();
-    return true;
-  }
-
-  // The start: the case's own compositions, a liquid split's split of the
-  // feed, or the procedure form's answer for what the case did not start.
-  void Start() {
-    if (form.empty() && !split) return;
-    out.start.from = form;
-    std::set<std::string> guessed;
-    if (document.contains("guess")) Paths(document["guess"], "", &guessed);
-    // A case that starts every phase's composition has given its start:
-    // the rest follows from them in a step, and values of another state
-    // would only disagree with them.
-    if (GivesEveryComposition(system, guessed)) {
-      caseStart = true;
-      out.start.note = "the case gives every phase's composition a start value";
-    } else if (split) {
-      // A liquid split's procedure form is its own equations: both start
-      // from the routines' split of the feed, where two alike liquids
-      // would leave the split loose.
-      const std::string from = StartSplit(system, guessed, &out.start.started);
-      out.start.used = !from.empty();
-      if (out.start.used) out.start.from = from;
-    } else if (!SolveProcedureOnce()) {
-      out.start.note = "the procedure form did not converge (" + procedure.error + "); started from the defaults";
-      // Often the cause itself: an enthalpy no state at that pressure has.
-      out.warnings.push_back("the equation form did not start from the " + form + " form: " + out.start.note);
-    } else {
-      out.start.iterations = procedure.result.iterations;
-      out.start.used = StartFrom(system, procedure, &guessed, &out.start.started);
-      if (out.start.used) CompleteAbsentPhases(system, out.start.started);
-      if (!out.start.used) out.start.note = "the procedure form has none of the unknowns without start values";
-      if (out.start.used && !procedure.note.empty()) out.start.note = procedure.note;
-    }
-    caseStart = caseStart || !guessed.empty();
-    out.start.given = !guessed.empty();
-  }
-
-  // Start values of the case's own that led nowhere: again from the
-  // procedure form's answer alone, as the same case without them starts.
-  void RetryWithoutCaseStart() {
-    std::vector<std::string> all;
-    // An answer whose sums are off is the case's doing, not its start's.
-    if (out.result.converged || !caseStart || out.result.stop == "evaluation" || out.result.stop == "composition" ||
-        !SolveProcedureOnce() || !StartFrom(system, procedure, nullptr, &all))
-      return;
-    CompleteAbsentPhases(system, all);
-    out.warnings.push_back("the case's start values led to no answer (stop \"" + out.result.stop +
-                           "\": " + out.result.message + "); solved again from the " + form + " form's answer");
-    out.start.retried = true;
-    out.start.started = all;
-    out.start.iterations = procedure.result.iterations;
-    out.result = Solve();
-    // The unknowns the procedure form does not solve (a liquid's lock)
-    // kept where the failed solve left them: a lock left at 0 started
-    // liquid 2 as liquid 1, and the solve stopped on the two alike. Where
-    // it stops, once more with those where the case started them.
-    if (!out.result.converged) {
-      const std::vector<double> stopped = system.Values();
-      std::vector<std::string> again;
-      system.SetValues(entry);
-      if (StartFrom(system, procedure, nullptr, &again)) {
-        CompleteAbsentPhases(system, again);
-        const NewtonResult fresh = Solve();
-        if (fresh.converged) out.result = fresh;
-      }
-      if (!out.result.converged) system.SetValues(stopped);
-    }
-  }
-
-  // The first solve, its retry, and its check. True where it stopped for
-  // good: a solve that stopped on two alike liquids, whose split the
-  // equations leave loose, goes on as a converged one does; any other stop
-  // is reported as it is.
-  bool FirstSolve() {
-    out.result = Solve();
-    RetryWithoutCaseStart();
-    // The procedure forms state the point by VF itself.
-    if (out.result.stop == "undetermined" && EquationForm(system)) out.result.message += LooseSpecification(system);
-    out.verification = VerifyPhases(system);
-    if (!out.result.converged && out.verification.alike.empty()) {
-      out.verification = Verification();
-      return true;
-    }
-    return false;
-  }
-
-  // A case's own start may reach a root where no phase the model can hold
-  // would form, and which still is not the stable state: the procedure
-  // form's answer, a split of the same feed, has a lower Gibbs energy at
-  // the answer's T and P (a higher entropy where P and H are fixed). The
-  // nearer one wins: the solve goes again from it (LowerRoot).
-  // Where P and H are fixed and the entropy does not tell, the answer is
-  // held to the stable state at its own T and P.
-  bool LowerRootCheck() {
-    double reachedPotential = 0.0, procedurePotential = 0.0;
-    auto solveProcedure = [this] { return SolveProcedureOnce(); };
-    const bool reachedStable =
-        caseStart && out.result.converged && out.verification.Stable() && out.verification.alike.empty();
-    const bool entropyOrGibbs =
-        reachedStable && ProcedureNearer(system, procedure, solveProcedure, &reachedPotential, &procedurePotential);
-    const bool lowerThere = reachedStable && !entropyOrGibbs && EnthalpyFixed(system) && AtEquilibrium(system) &&
-                            SolveProcedureOnce() && StateDiffers(system, procedure) &&
-                            LowerAtItsState(library, document, model, caseDirectory, options, system, &reachedPotential,
-                                            &procedurePotential);
-    if (!entropyOrGibbs && !lowerThere) return false;
-    return LowerRoot(entropyOrGibbs, reachedPotential, procedurePotential);
-  }
-
-  // The solve again from the procedure form's nearer answer: taken where
-  // it is stable and lies lower, else the answer reported unstable.
-  bool LowerRoot(bool entropyOrGibbs, double reachedPotential, double procedurePotential) {
-    const std::vector<double> reached = system.Values();
-    const double tC = RealOf(system, "T")->Real(), pBar = RealOf(system, "P")->Real();
-    char there[160];
-    std::snprintf(there, sizeof there, "a lower Gibbs energy (G/RT %.8g against %.8g at the answer's T and P)",
-                  procedurePotential, reachedPotential);
-    const std::string compared = entropyOrGibbs ? Compared(system, procedurePotential, reachedPotential) : there;
-    std::vector<std::string> restarted;
-    NewtonResult again;
-    Verification checked;
-    AgainFromProcedure(restarted, again, checked);
-    const std::string text =
-        entropyOrGibbs
-            ? "the case's start values led to a root where the " + form + " form splits the feed otherwise, at " +
-                  compared
-            : "the case's start values led to a root that is not the stable state at its own T and P, where the "
-              "Procedure form splits the feed otherwise, at " +
-                  compared + "; the " + form + " form splits it so too";
-    // Taken where it lies lower, or (held to the state at its own T and P)
-    // where it reached the procedure form's state.
-    const bool lower = entropyOrGibbs ? Potential(system, tC, pBar) < reachedPotential - GibbsMargin(system)
-                                      : again.converged && !StateDiffers(system, procedure);
-    if (again.converged && checked.Stable() && checked.alike.empty() && lower) {
-      out.warnings.push_back(text + ": solved again from its answer");
-      out.result = again;
-      out.verification = checked;
-      out.restartedFrom = form;
-      out.start.lowered = true;
-      out.start.note = text;
-      out.start.started = restarted;
-      out.start.iterations = procedure.result.iterations;
-      return false;
-    }
-    system.SetValues(reached);
-    out.result.converged = false;
-    out.result.stop = "unstable";
-    out.result.message =
-        "the answer is not the stable state: " + text + "; solved again from its answer, the solve " +
-        (again.converged ? (entropyOrGibbs ? "reached no lower root" : "reached another state than its")
-                         : "stopped (\"" + again.stop + "\": " + again.message + ")");
-    return true;
-  }
-
-  // A phase the model holds no place for would form: where the procedure
-  // form splits the feed otherwise, that split is the model's answer (an
-  // aqueous liquid 1 beside an organic liquid that would form, where the
-  // procedure form puts the organic liquid in liquid 1 and the water in
-  // its own place), and the solve goes again from it.
-  // Where the case fixes T and P, or P and H, the split nearer the stable
-  // state is the one of lower Gibbs energy, or higher entropy: a
-  // free-water flash whose liquid 1 could be the aqueous or the organic
-  // liquid has a root of each, and the one with the phase nearer the
-  // tangent plane may lie higher. The answer kept a mixed liquid beside free
-  // water where the vapour over the aqueous liquid lay lower.
-  bool OtherSplit() {
-    const bool fixedState = out.result.converged && RealOf(system, "T") != nullptr && AtEquilibrium(system) &&
-                            (TemperatureFixed(system) || EnthalpyFixed(system));
-    const double tC = fixedState ? RealOf(system, "T")->Real() : 0.0;
-    const double pBar = fixedState ? RealOf(system, "P")->Real() : 0.0;
-    const double mine = fixedState ? Potential(system, tC, pBar) : std::nan("");
-    const bool measured = std::isfinite(mine);
-    auto nearer = [&](System& other) { return Potential(other, tC, pBar) < mine - GibbsMargin(system); };
-    if (!(out.result.converged && out.verification.Stable() && !out.verification.found.empty() && !form.empty() &&
-          SolveProcedureOnce() && StateDiffers(system, procedure) && (!measured || nearer(*procedure.system))))
-      return false;
-    const std::vector<double> reached = system.Values();
-    std::vector<std::string> restarted;
-    NewtonResult again;
-    Verification checked;
-    if (!AgainFromProcedure(restarted, again, checked)) return false;
-    // Taken where it lies lower, or without that measure (a vapour
-    // fraction fixed, an efficiency off 1) where what would form lies
-    // nearer the tangent plane.
-    if (again.converged && checked.Stable() &&
-        (measured ? nearer(system) : Deepest(checked) > Deepest(out.verification))) {
-      out.warnings.push_back("the solve reached a root where " + out.verification.found.front().Describe() +
-                             ", which the " + form + " form does not split so: solved again from its answer");
-      out.result = again;
-      out.verification = checked;
-      out.restartedFrom = form;
-      return false;
-    }
-    system.SetValues(reached);
-    // Not solved from the procedure form's answer, which is stable and
-    // lower (or nearer the tangent plane): the root reached is the wrong
-    // one.
-    const Verification theirs = again.converged ? Verification() : VerifyPhases(*procedure.system);
-    if (again.converged || !theirs.checked || !theirs.Stable() ||
-        !(measured || Deepest(theirs) > Deepest(out.verification)))
-      return false;
-    out.result.converged = false;
-    out.result.stop = "unstable";
-    out.result.message = "the answer is not the stable state: " + out.verification.found.front().Describe() +
-                         ", where the " + form +
-                         " form splits the feed otherwise; solved again from its answer, "
-                         "the solve stopped (\"" +
-                         again.stop + "\": " + again.message + ")";
-    return true;
-  }
-
-  // A stable answer, as it is reported: two alike liquids made one (or the
-  // run stopped, saying so); the smooth form's VFR point said to lie off.
-  void Settle() {
-    if (out.verification.alike.empty()) {
-      const std::string off =
-          !form.empty() && SmoothVfr(system) && SolveProcedureOnce() ? SmoothPointOff(system, *procedure.system) : "";
-      if (!off.empty()) out.warnings.push_back(off);
-      return;
-    }
-    // No phase would form, and two of those present are one: the answer
-    // as that liquid alone, as a flash gives a feed that does not split.
-    // The smooth form's phase existence has no such root (two equal
-    // liquids keep half each): there the run stops, saying so, as it does
-    // where no solve from one liquid converges.
-    const std::vector<std::string> alike = out.verification.alike;
-    const std::string one = alike[0] + " and " + alike[1] + " are one liquid";
-    const std::vector<double> reached = system.Values();
-    const std::string from = StartAgain(system, out.verification);
-    if (!from.empty()) {
-      const NewtonResult again = Solve();
-      const Verification single = again.converged ? VerifyPhases(system) : Verification();
-      if (again.converged && single.Stable() && single.alike.empty()) {
-        out.result = again;
-        out.verification = single;
-        out.restartedFrom = from;
-        out.warnings.push_back(one + ": reported as " + alike[0] + ", with " + alike[1] + " absent");
-        return;
-      }
-      system.SetValues(reached);
-    }
-    if (out.result.converged) {
-      StopAlike(one);
-    } else {
-      out.result.message += "; " + one + " there: the feed does not split";
-      out.verification = Verification();
-    }
-  }
-
-  // A converged answer of two alike liquids no solve made one: the run
-  // stops, saying why.
-  void StopAlike(const std::string& one) {
-    out.result.converged = false;
-    out.result.stop = "alike";
-    out.result.message = one + ": the feed does not split";
-    if (Basis(system) != "SmoothEquation") return;
-    out.result.message +=
-        "; the SmoothEquation form holds one liquid as two (each liquid's fraction times its "
-        "factor stays at FLASHSMOOTHTOL/4), with no answer where either is absent: the Equation form gives it as "
-        "one liquid";
-    // The three-phase flash's liquid-liquid fit keeps liquid 2 apart.
-    auto* check = dynamic_cast<QV_VarParam*>(system.Find("LLSTABILITYCHECK"));
-    if (check != nullptr && check->Kind() == QV_VT_TEXT && check->String() != nullptr &&
-        std::string(check->String()) != "On")
-      out.result.message += ", and so does this form with LLSTABILITYCHECK On";
-  }
-
-  // A root that is not the stable state: again from the routine's state,
-  // the procedure form's answer where the model has one, else the phase
-  // the stability test found (a liquid split's split of the feed, a
-  // bubble or dew point's incipient liquid).
-  void RestartUnstable() {
-    const Instability first = out.verification.found.front();
-    const std::string reached =
-        out.result.converged ? "reached a root that is not the stable state" : "stopped on two alike liquids";
-    std::vector<std::string> restarted;
-    if (split) {
-      out.restartedFrom = StartAgain(system, out.verification);
-    } else if (!form.empty() && SolveProcedureOnce() && StartFrom(system, procedure, nullptr, &restarted)) {
-      CompleteAbsentPhases(system, restarted);
-      out.restartedFrom = form;
-    } else if (system.Find("VF") == nullptr && system.Find("X") != nullptr) {
-      std::vector<double> x = system.Values();
-      for (const auto& c : first.composition)
-        for (int j = 0; j < system.Unknowns(); ++j)
-          if (SameName(system.UnknownName(j), ("X." + c.first).c_str())) x[static_cast<std::size_t>(j)] = c.second;
-      system.SetValues(x);
-      out.restartedFrom = "the stability test's phase";
-    }
-    const std::string wrong = first.Describe();
-    if (!out.restartedFrom.empty()) {
-      out.warnings.push_back("the solve " + reached + " (" + wrong +
-                             "): the start values led there; solved again from " + out.restartedFrom);
-      out.result = Solve();
-      if (out.result.converged) {
-        out.verification = VerifyPhases(system);
-        if (out.verification.Stable()) return Settle();
-      }
-    }
-    if (out.result.converged) {
-      out.result.converged = false;
-      out.result.stop = "unstable";
-      out.result.message = "the answer is not the stable state: " + out.verification.found.front().Describe();
-    } else if (!out.restartedFrom.empty()) {
-      out.result.message = "the answer was not the stable state (" + wrong + ") and solving again from " +
-                           out.restartedFrom + " failed: " + out.result.message;
-    } else {
-      out.verification = Verification();
-    }
-  }
-
-  // The stages in order, each that settles the outcome ending the run.
-  void Run() {
-    Start();
-    if (FirstSolve() || LowerRootCheck() || OtherSplit()) return;
-    for (const Instability& i : out.verification.found)
-      if (!i.wrong)
-        out.warnings.push_back(i.Describe() + "; the model holds no further liquid" + TwoLiquidsModel(system));
-    if (out.verification.Stable()) return Settle();
-    RestartUnstable();
-  }
-};
-
-}  // namespace
-
-CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& document, const std::string& model,
-                    const std::string& caseDirectory, const NewtonOptions& options) {
-  CaseRun run(library, system, document, model, caseDirectory, options);
-  run.Run();
-  return std::move(run.out);
-}
-
-nlohmann::ordered_json StartJson(const FlashStart& start) {
-  nlohmann::ordered_json j;
-  j["from"] = start.used || start.retried || start.lowered ? start.from : start.given ? "case" : "defaults";
-  if (start.from.rfind("Procedure", 0) == 0) j["procedure"] = start.from;
-  j["iterations"] = start.iterations;
-  j["started"] = start.started;
-  if (!start.note.empty()) j["note"] = start.note;
-  return j;
-}
-
-nlohmann::ordered_json VerificationJson(const CaseSolve& solve) {
-  nlohmann::ordered_json j;
-  j["checked"] = solve.verification.checked;
-  j["stable"] = solve.verification.Stable();
-  nlohmann::ordered_json found = nlohmann::ordered_json::array();
-  for (const Instability& i : solve.verification.found) {
-    nlohmann::ordered_json f;
-    f["phase"] = i.phase;
-    f["tangent_plane_distance"] = i.distance;
-    nlohmann::ordered_json composition;
-    for (const auto& c : i.composition) composition[c.first] = c.second;
-    f["composition"] = composition;
-    f["wrong"] = i.wrong;
-    if (!i.place.empty()) f["place"] = i.place;
-    found.push_back(f);
-  }
-  j["found"] = found;
-  if (!solve.verification.alike.empty()) j["alike"] = solve.verification.alike;
-  if (!solve.restartedFrom.empty()) j["restarted_from"] = solve.restartedFrom;
-  return j;
-}
-
+}  // namespace flashstart
 }  // namespace qvhost

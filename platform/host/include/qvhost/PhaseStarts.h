@@ -1,0 +1,37 @@
+// Start values of a flash's phases: the absent phases of a procedure
+// form's answer, a liquid split's liquids from its feed, and the routine's
+// state where an answer is not the model's.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "qvhost/System.h"
+#include "qvhost/Verify.h"
+
+namespace qvhost {
+
+// A flash's equation form started from a procedure form's answer: its
+// absent phases (the `started` unknowns among theirs) given the
+// compositions and phase factors its equations state for them (the
+// stationary point's unnormalised W and 1 - sum W), where the procedure
+// reports normalised incipient compositions.
+void CompleteAbsentPhases(System& system, const std::vector<std::string>& started);
+
+// Start values for solving again where the answer is not the model's state
+// and the model has no procedure form of another calculation: a liquid
+// split's two liquids from the stability test's phase (the routines' split
+// of the feed), or two alike liquids as one (the duplicate's fraction moved
+// to the one kept). Says what it started from; empty when it set nothing.
+std::string StartAgain(System& system, const Verification& verification);
+
+// Start values of a liquid split (PROPS_LLE, PROPS_LWE) from its feed, as
+// the routines' stability test splits it: two liquids the feed splits
+// into, or the organic liquid beside free water; where it does not split,
+// the feed as liquid 1 and liquid 2 absent at its stationary point. The
+// unknowns of `given` (upper-case paths) keep the case's start; `started`
+// gets those set. Says what it started from; empty when it set nothing.
+std::string StartSplit(System& system, const std::set<std::string>& given, std::vector<std::string>* started);
+
+}  // namespace qvhost

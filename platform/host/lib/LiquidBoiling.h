@@ -1,0 +1,43 @@
+// Where a flash's feed boils: a liquid-only model's liquids where a vapour
+// would form, and the bubble point of the feed's liquids as another model
+// splits them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Mixture.h"
+#include "qvhost/System.h"
+
+namespace qvhost {
+
+// A solved liquid split (PROPS_LLE, PROPS_LWE) whose liquids would boil at
+// its T and P (an ideal-gas vapour over them below the tangent plane, the
+// stability test's measure): the feed's bubble point at that P and the
+// model that holds the vapour. The bubble point is where, going down from
+// the answer's T, a vapour stops forming over the feed's liquids, split as
+// the model splits them (two liquids, or a liquid beside free water), or
+// as two liquids where the stability test finds the answer's liquids
+// would split; past the routines' data it says so. Empty otherwise.
+std::string LiquidsAboveBubblePoint(System& system);
+
+// ln of sum_i exp(d_i) Psat_i(t) / p over the feed's liquids at t, split
+// as a model splits them: beside free water (`decant`), the organic liquid
+// whose water is at unit activity; else its split into two liquids, or
+// the feed as one liquid. Above 0 a vapour forms.
+double FeedBoils(const qvr::Mixture& mixture, const std::vector<double>& z, double t, double p, bool decant);
+
+// The feed's bubble point at p (K), searched from t (K) where `boils` is
+// FeedBoils there (or the same measure over the answer's liquids): down
+// where it is above 0, else up, within the routines' data for the
+// mixture. `past` gets -1 where the feed boils at the data's lowest T, +1
+// where it boils nowhere up to their highest, 0 otherwise; NaN where it is
+// past the data or not found.
+double FeedBubblePoint(const qvr::Mixture& mixture, const std::vector<double>& z, double p, bool decant, double t,
+                       double boils, int* past);
+
+// The lowest and highest T (K) of the routines' data for the mixture: the
+// widest range of any of its components' correlations.
+void DataTemperatures(const qvr::Mixture& mixture, double* lowest, double* highest);
+
+}  // namespace qvhost

@@ -1,0 +1,253 @@
+// Start values of a flash's phases (qvhost/PhaseStarts.h): the absent
+// phases of a procedure form's answer as the equation form states them, a
+// liquid split's liquids from its feed, and the routine's state where an
+// answer is not the model's.
+#include "qvhost/PhaseStarts.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FlashAnswer.h"
+#include "Mixture.h"
+#include "Stability.h"
+
+namespace qvhost {
+
+void CompleteAbsentPhases(System& system, const std::vector<std::string>& started) {
+  FlashAnswer f;
+  if (!ReadFlashAnswer(system, &f) || f.Saturation()) return;
+  // The locks the model's fit sets, read where it sets them: in an
+  // evaluation at the start point, whose values (a split the fit found,
+  // say) the flash is read at again.
+  // With the liquid-liquid check off no fit sets them: the locks are
+  // unknowns whose equations hold them at 0 (their start below).
+  const bool fitted = f.fitted;
+  bool locks = false;
+  for (const AnswerPhase& ph : f.phases) locks = locks || (fitted && !ph.lockPath.empty());
+  try {
+    if (locks) {
+      if (!system.Precalled()) system.Precall();
+      system.Residuals();
+    }
+  } catch (const HostError&) {
+    locks = false;
+  }
+  if (locks && !ReadFlashAnswer(system, &f)) return;
+  const qvr::Mixture mixture(f.indices);
+  const std::size_t n = f.names.size();
+  std::vector<double> x = system.Values();
+  std::vector<double> over(f.phases.size(), 1.0);
+  for (std::size_t p = 0; locks && p < f.phases.size(); ++p)
+    if (f.phases[p].lock > 0) over[p] = 1 + f.phases[p].lock;
+  std::set<std::string> mine(started.begin(), started.end());
+  auto put = [&](const std::string& name, double value) {
+    if (!mine.count(name)) return;
+    for (int j = 0; j < system.Unknowns(); ++j)
+      if (system.UnknownName(j) == name) x[static_cast<std::size_t>(j)] = value;
+  };
+  // Unfitted, liquid 1's lock starts at the 0 its equation gives, so that
+  // an incipient liquid starts where it forms; liquid 2 keeps its default
+  // lock of 1 and starts at half liquid 1's trial, consistent with it: two
+  // equal absent liquids make columns alike, and the local path stopped
+  // singular on them.
+  for (int j = 0; j < system.Unknowns(); ++j)
+    if (!fitted && !f.phases[1].lockPath.empty() && system.UnknownName(j) == f.phases[1].lockPath.substr(f.at.size()))
+      x[static_cast<std::size_t>(j)] = 0.0;
+  if (!fitted && f.phases.size() > 2 && f.phases[2].lock > 0) over[2] = 1 + f.phases[2].lock;
+  for (std::size_t p = 0; p < f.phases.size(); ++p) {
+    const AnswerPhase& ph = f.phases[p];
+    if (ph.fraction > kPresent || ph.xPath.empty()) continue;
+    std::vector<double> w(n, 0.0);
+    if (ph.vapour) {
+      w = f.VapourW();
+    } else if (ph.freeWater) {
+      const std::size_t k = static_cast<std::size_t>(mixture.Water());
+      if (std::isfinite(f.d[k])) w[k] = std::exp(f.d[k]);
+    } else {
+      std::vector<double> lng(n);
+      mixture.LnGamma(f.t, ph.x.data(), lng.data(), nullptr, nullptr);
+      for (std::size_t i = 0; i < n; ++i)
+        if (std::isfinite(f.d[i])) w[i] = std::exp(f.d[i] - lng[i]);
+    }
+    // A locked liquid's K-values are (1 + lock) times its own: its
+    // incipient composition is the trial's over that, and its factor clear
+    // of 0. Left at the trial's, the liquid started where both its fraction
+    // and its factor are 0, and the solve took a dozen steps to leave.
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      sum += w[i] / over[p];
+      put(ph.xPath.substr(f.at.size()) + "." + f.names[i], w[i] / over[p]);
+    }
+    put(ph.factorPath.substr(f.at.size()), std::max(0.0, 1 - sum));
+  }
+  system.SetValues(x);
+}
+
+namespace {
+
+// Start values put by unknown's name into `x`: those the case gives, and
+// values not finite, left out; each put named in `started`.
+struct ValuesByName {
+  ValuesByName(System& system, const std::set<std::string>& caseGiven, std::vector<std::string>* out)
+      : x(system.Values()), given(caseGiven), started(out) {
+    // The unknowns by name, looked up once.
+    for (int j = 0; j < system.Unknowns(); ++j) column.emplace(system.UnknownName(j), static_cast<std::size_t>(j));
+  }
+  void Put(const std::string& name, double value) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (given.count(upper) || !std::isfinite(value)) return;
+    const auto found = column.find(name);
+    if (found == column.end()) return;
+    x[found->second] = value;
+    started->push_back(name);
+  }
+  void PutAll(const char* array, const std::vector<std::string>& names, const std::vector<double>& v) {
+    for (std::size_t i = 0; i < names.size(); ++i) Put(std::string(array) + "." + names[i], v[i]);
+  }
+  std::vector<double> x;
+  std::map<std::string, std::size_t> column;
+  const std::set<std::string>& given;
+  std::vector<std::string>* started;
+};
+
+// The two liquids a split starts from: their compositions, liquid 2's
+// fraction and its factor (liquid 1's is 0).
+struct SplitValues {
+  std::vector<double> x1, x2;
+  double lf2 = 0, factor2 = 0;
+};
+
+// Liquid 2 is free water: the organic liquid whose water is at unit
+// activity, the others all in it, where that leaves water to decant.
+// False where the components hold no water.
+bool BesideFreeWater(const qvr::Mixture& mixture, const SplitFeed& feed, SplitValues* s, ValuesByName& values) {
+  const std::vector<double>& z = feed.z;
+  std::vector<double> g1(z.size());
+  const int w = mixture.Water();
+  if (w < 0) return false;
+  const std::size_t k = static_cast<std::size_t>(w);
+  std::vector<double> organic;
+  if (OrganicBesideFreeWater(mixture, feed.t, z, &organic)) {
+    s->x1 = organic;
+    s->lf2 = 1 - (1 - z[k]) / (1 - organic[k]);
+  }
+  mixture.LnGamma(feed.t, s->x1.data(), g1.data(), nullptr, nullptr);
+  s->x2[k] = std::exp(g1[k]) * s->x1[k];
+  if (s->lf2 == 0) s->factor2 = std::max(0.0, 1 - s->x2[k]);
+  s->x2[k] = std::min(s->x2[k], 1.0);
+  values.Put("KLW", std::exp(g1[k]));
+  return true;
+}
+
+// Two liquids alike: the routines' split of the feed from the trial below
+// its tangent plane, or, where it does not split, the feed as liquid 1 and
+// liquid 2 the nearest other stationary point, absent.
+void AsTwoLiquids(const qvr::Mixture& mixture, const SplitFeed& feed, SplitValues* s, ValuesByName& values) {
+  const std::vector<double>& z = feed.z;
+  const std::size_t n = z.size();
+  qvr::LiquidSplit split;
+  if (SplitOfFeed(mixture, feed.t, z, &split)) {
+    s->x1 = split.a, s->x2 = split.b, s->lf2 = split.shareB;
+  } else {
+    // Where the feed is the only stationary point, liquid 2 is the
+    // feed's own, absent.
+    const qvr::LiquidTrial other = qvr::LeastTrial(mixture, feed.t, z, true);
+    const bool apart = std::isfinite(other.tm);
+    for (std::size_t i = 0; i < n; ++i) s->x2[i] = apart ? other.x[i] * (1 - other.tm) : z[i];
+    s->factor2 = apart ? std::max(0.0, other.tm) : 0.0;
+  }
+  std::vector<double> g1(n), g2(n);
+  mixture.LnGamma(feed.t, s->x1.data(), g1.data(), nullptr, nullptr);
+  mixture.LnGamma(feed.t, s->x2.data(), g2.data(), nullptr, nullptr);
+  std::vector<double> k(n);
+  for (std::size_t i = 0; i < n; ++i) k[i] = std::exp(g1[i] - g2[i]);
+  values.PutAll("K", feed.names, k);
+  values.Put("LOCK1", 0.0);
+  values.Put("LOCK2", 0.0);
+}
+
+}  // namespace
+
+std::string StartSplit(System& system, const std::set<std::string>& given, std::vector<std::string>* started) {
+  SplitFeed feed;
+  if (!ReadSplitFeed(system, &feed)) return "";
+  const qvr::Mixture mixture(feed.indices);
+  ValuesByName values(system, given, started);
+  SplitValues s;
+  s.x1 = feed.z;
+  s.x2.assign(feed.names.size(), 0.0);
+  if (feed.decant) {
+    if (!BesideFreeWater(mixture, feed, &s, values)) return "";
+  } else {
+    AsTwoLiquids(mixture, feed, &s, values);
+  }
+  values.PutAll("X1", feed.names, s.x1);
+  values.PutAll("X2", feed.names, s.x2);
+  values.Put("LF1", 1 - s.lf2);
+  values.Put("LF2", s.lf2);
+  values.Put("L1FACTOR", 0.0);
+  values.Put("L2FACTOR", s.factor2);
+  if (started->empty()) return "";
+  system.SetValues(values.x);
+  return s.lf2 > 0 ? "the stability test's split" : "one liquid";
+}
+
+std::string StartAgain(System& system, const Verification& verification) {
+  FlashAnswer f;
+  if (!ReadFlashAnswer(system, &f)) return "";
+  std::vector<double> x = system.Values();
+  bool any = false;
+  auto put = [&](const std::string& path, double value) {
+    for (int j = 0; j < system.Unknowns(); ++j)
+      if (system.UnknownName(j) == path) {
+        x[static_cast<std::size_t>(j)] = value;
+        any = true;
+      }
+  };
+  std::string from;
+  const Instability* wrong = nullptr;
+  for (const Instability& i : verification.found)
+    if (i.wrong && wrong == nullptr) wrong = &i;
+  if (wrong != nullptr) {
+    // Two liquids the model states alike: its procedure form is the same
+    // equations, which end where these did. The routines' split of the
+    // feed from the trial liquid starts them apart.
+    if (!f.Split() || f.slots != 2 || wrong->phase == "free water") return "";
+    std::vector<double> trial;
+    for (const auto& c : wrong->composition) trial.push_back(c.second);
+    qvr::LiquidSplit split;
+    if (f.z.empty() || !qvr::SplitLiquid(f.Mixture(), f.t, f.z, trial, split)) return "";
+    const AnswerPhase& one = f.phases[0];
+    const AnswerPhase& two = f.phases[1];
+    for (std::size_t i = 0; i < f.names.size(); ++i) {
+      put(one.xPath + "." + f.names[i], split.a[i]);
+      put(two.xPath + "." + f.names[i], split.b[i]);
+    }
+    put(one.fractionPath, 1 - split.shareB);
+    put(two.fractionPath, split.shareB);
+    put(one.factorPath, 0.0);
+    put(two.factorPath, 0.0);
+    from = "the stability test's split";
+  } else if (verification.alike.size() == 2) {
+    // One liquid: the duplicate absent, its composition (the kept one's)
+    // the incipient liquid's, on the plane.
+    const AnswerPhase* kept = f.Named(verification.alike[0]);
+    const AnswerPhase* duplicate = f.Named(verification.alike[1]);
+    if (kept == nullptr || duplicate == nullptr || kept->fractionPath.empty() || duplicate->fractionPath.empty())
+      return "";
+    put(kept->fractionPath, kept->fraction + duplicate->fraction);
+    put(duplicate->fractionPath, 0.0);
+    from = "one liquid";
+  }
+  if (!any) return "";
+  system.SetValues(x);
+  return from;
+}
+
+}  // namespace qvhost
