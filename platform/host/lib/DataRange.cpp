@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Components.h"
+#include "LiquidBoiling.h"
 #include "orvexp/ModelRecord.h"
 #include "qvhost/Case.h"
 #include "qvhost/DataRange.h"

@@ -31,15 +31,8 @@ std::string FarFixedValues(System& system);
 // fixed ones; empty when there are none.
 std::string SolvedPastData(System& system);
 
-// A solved liquid split (PROPS_LLE, PROPS_LWE) whose liquids would boil at
-// its T and P (an ideal-gas vapour over them below the tangent plane, the
-// stability test's measure): the feed's bubble temperature at that P (the
-// lowest T at which a vapour forms over its liquids, split as the model
-// splits them: two liquids, or a liquid beside free water) and the model
-// that holds the vapour. Empty otherwise.
-std::string LiquidsAboveBubblePoint(System& system);
-
-// Both, for a converged answer.
+// Both, and a liquid split's liquids where the feed would boil
+// (LiquidsAboveBubblePoint), for a converged answer.
 std::vector<std::string> AnswerWarnings(System& system);
 
 }  // namespace qvhost
