@@ -218,27 +218,39 @@ class Held {
   bool installed_[NSIG] = {};
 };
 
-// The bytes from `at` that `size` bytes written there would replace, read
-// through standard output or, where that is open for writing only, through
-// the same file opened anew for reading (as Linux names it); what cannot be
-// read is not kept.
-std::string ReadOver(const struct stat& file, int flags, off_t at, std::size_t size) {
-  if (at >= file.st_size) return "";
-  int from = STDOUT_FILENO;
-  if ((flags & O_ACCMODE) == O_WRONLY) {
+// Standard output's file opened anew for reading, where it is open for
+// writing only, or -1. Only through Linux's own table of the process's
+// descriptors: elsewhere (a chroot or a mount namespace without it) the
+// same path may name a FIFO, whose opening would wait for a writer, or a
+// device, which opening may act on; neither is opened.
+int OpenToRead(const struct stat& file) {
 #if defined(__linux__)
-    from = ::open("/proc/self/fd/1", O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    struct stat same;
-    if (from >= 0 && (::fstat(from, &same) != 0 || same.st_dev != file.st_dev || same.st_ino != file.st_ino)) {
-      ::close(from);
-      from = -1;
-    }
-#else
+  const long kProcFilesystem = 0x9fa0;
+  const int table = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (table < 0) return -1;
+  struct statfs where;
+  int from = -1;
+  if (::fstatfs(table, &where) == 0 && static_cast<long>(where.f_type) == kProcFilesystem)
+    from = ::openat(table, "1", O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  ::close(table);
+  struct stat same;
+  if (from >= 0 && (::fstat(from, &same) != 0 || !S_ISREG(same.st_mode) || same.st_dev != file.st_dev ||
+                    same.st_ino != file.st_ino)) {
+    ::close(from);
     from = -1;
-#endif
-    if (from < 0) return "";
   }
-  std::string over(std::min(size, static_cast<std::size_t>(file.st_size - at)), '\0');
+  return from;
+#else
+  (void)file;
+  return -1;
+#endif
+}
+
+// The bytes from `at` that `size` bytes written there would replace, as
+// far as they can be read.
+std::string ReadOver(int from, off_t fileSize, off_t at, std::size_t size) {
+  if (from < 0 || at >= fileSize) return "";
+  std::string over(std::min(size, static_cast<std::size_t>(fileSize - at)), '\0');
   std::size_t done = 0;
   while (done < over.size()) {
     const ssize_t n = ::pread(from, &over[done], over.size() - done, at + static_cast<off_t>(done));
@@ -246,7 +258,6 @@ std::string ReadOver(const struct stat& file, int flags, off_t at, std::size_t s
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
-  if (from != STDOUT_FILENO) ::close(from);
   over.resize(done);
   return over;
 }
@@ -263,6 +274,14 @@ int WritePieces(const char* data, std::size_t size, void (*betweenPieces)()) {
   return 0;
 }
 
+// Closes the descriptor opened to read the file when the answer is done.
+struct Reader {
+  int fd = -1;
+  ~Reader() {
+    if (fd >= 0 && fd != STDOUT_FILENO) ::close(fd);
+  }
+};
+
 }  // namespace
 
 int WriteAnswer(const char* data, std::size_t size, void (*betweenPieces)()) {
@@ -278,7 +297,12 @@ int WriteAnswer(const char* data, std::size_t size, void (*betweenPieces)()) {
   answer.size = file.st_size;
   answer.at = answer.append ? file.st_size : ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
   if (answer.at < 0) return WritePieces(data, size, betweenPieces);
-  const std::string over = ReadOver(file, flags, answer.at, size);
+  Reader reader;
+  if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR)
+    reader.fd = STDOUT_FILENO;
+  else if (flags >= 0 && (flags & O_ACCMODE) == O_WRONLY)
+    reader.fd = OpenToRead(file);
+  const std::string over = ReadOver(reader.fd, file.st_size, answer.at, size);
   answer.over = over.data();
   answer.overSize = static_cast<off_t>(over.size());
   Held held;
