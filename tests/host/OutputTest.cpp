@@ -455,6 +455,77 @@ TEST(QvHostOutput, AClosedPipeIsAFailedWrite) {
   }
 }
 
+// Another program that writes over the answer's own bytes while qvhost
+// stands between pieces, leaving the file's size as it was: taking the
+// answer back would cut or overwrite that program's bytes, so the file is
+// left as the test saw it, and qvhost says so. Bytes the other program
+// writes beyond the answer's are not its concern: the answer is taken back
+// around them.
+TEST(QvHostOutput, AnotherProgramsBytesWithinTheAnswerStay) {
+  const std::string older(3 * qvcompat::kAnswerPiece, 'x'), other = "another program's bytes";
+  const off_t beyond = 2 * static_cast<off_t>(qvcompat::kAnswerPiece) + 10;
+  struct Case {
+    const char* name;
+    int flags;
+    std::string before;
+    off_t otherAt;   // where the other program writes
+    bool asAnother;  // qvhost may not read the file (told changed by its time)
+    bool takenBack;  // the file as before, but for the other program's bytes
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"> (emptied)",                       O_WRONLY | O_TRUNC, "",    10,     false, false},
+      {"1<> (written over)",                O_RDWR,             older, 10,     false, false},
+      {"written over, open for writing only", O_WRONLY,         older, 10,     false, false},
+      {"> in a file qvhost may not read",   O_WRONLY | O_TRUNC, "",    10,     true,  false},
+      {"1<>, beyond the answer's bytes",    O_RDWR,             older, beyond, false, true},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Scratch(".out");
+    std::ofstream(path, std::ios::binary) << c.before;
+    if (c.asAnother) {
+      ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+    }
+    const int out = ::open(path.c_str(), c.flags);
+    ASSERT_GE(out, 0);
+    How how;
+    how.signal = SIGSTOP;
+    how.asAnother = c.asAnother;
+    std::string seen;
+    how.whileStopped = [&](pid_t child) {
+      const int writer = ::open(path.c_str(), O_WRONLY);
+      ASSERT_GE(writer, 0);
+      ASSERT_EQ(::pwrite(writer, other.data(), other.size(), c.otherAt), static_cast<ssize_t>(other.size()));
+      // A file's time moves in ticks: the other program's write is made to
+      // fall in a tick of its own.
+      const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+      ASSERT_EQ(::futimens(writer, times), 0);
+      ::close(writer);
+      // Read as its owner may (the test need not run as root).
+      if (c.asAnother) ::chmod(path.c_str(), 0600);
+      seen = Contents(path);
+      if (c.asAnother) ::chmod(path.c_str(), 0200);
+      ::kill(child, SIGTERM);
+    };
+    const Ended ended = RunWithOutput(TwoPieceRun(), out, how);
+    ::close(out);
+    if (c.asAnother) {
+      ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    }
+    const std::string after = Contents(path);
+    std::remove(path.c_str());
+    if (c.asAnother && ended.status == 127) GTEST_SKIP() << "qvhost cannot run as user nobody here";
+    EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.err;
+    ASSERT_GE(seen.size(), qvcompat::kAnswerPiece);
+    std::string expected = c.before;
+    if (c.takenBack) expected.replace(static_cast<std::size_t>(c.otherAt), other.size(), other);
+    EXPECT_EQ(ended.err, c.takenBack ? "" : kLeftBeside);
+    EXPECT_TRUE(after == (c.takenBack ? expected : seen)) << "the file holds " << after.size() << " bytes";
+  }
+}
+
 // Where /proc/self/fd/1 is not Linux's table of descriptors (a chroot or a
 // mount namespace without it), the path may name a FIFO: qvhost neither
 // opens it (which would wait for a writer for ever) nor anything else

@@ -90,9 +90,14 @@ struct Answer {
   off_t size = 0;  // the file's size
   off_t at = 0;    // where the answer begins
   bool append = false;
+  const char* data = nullptr;  // the answer, to tell its bytes in the file
   const char* over = nullptr;  // the bytes the answer writes over, as far as they could be read
   off_t overSize = 0;
   off_t written = 0;  // the answer's bytes in the file
+  // The file open for reading (standard output itself where it may read),
+  // or -1; without it, the modification time the answer's last write left.
+  int reader = -1;
+  struct timespec modified = {};
 };
 Answer g_answer;
 volatile std::sig_atomic_t g_armed = 0;
@@ -125,21 +130,45 @@ void SayNumber(off_t number) {
   Say(first);
 }
 
+// Whether the file holds, from the answer's start, exactly the bytes the
+// answer wrote there. Async-signal-safe: read through a buffer of its own,
+// used only while the signals are held.
+bool HoldsTheAnswer(const Answer& a) {
+  static char buffer[4096];
+  for (off_t done = 0; done < a.written;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(a.written - done, sizeof buffer));
+    const ssize_t n = ::pread(a.reader, buffer, want, a.at + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    for (ssize_t i = 0; i < n; ++i)
+      if (buffer[i] != a.data[done + i]) return false;
+    done += n;
+  }
+  return true;
+}
+
+// Whether the file is as the answer's own writes left it: its size, and
+// its bytes where the file can be read, or else its modification time.
+bool LeftAsWritten(const Answer& a) {
+  struct stat now;
+  if (::fstat(STDOUT_FILENO, &now) != 0 || now.st_size != std::max(a.size, a.at + a.written)) return false;
+  if (a.reader >= 0) return HoldsTheAnswer(a);
+  return now.st_mtim.tv_sec == a.modified.tv_sec && now.st_mtim.tv_nsec == a.modified.tv_nsec;
+}
+
 // Puts the file back as the answer found it: the bytes it wrote over, the
-// size and the position. Only where the file's size is what the answer's
-// own bytes made it: else another program wrote to it meanwhile (to a file
-// open to append, after the answer), whose bytes cutting the file would
-// take, and the answer is left, said on standard error. Async-signal-safe
-// calls only: a handler runs it.
+// size and the position. Only where the file is as the answer's own bytes
+// left it: else another program wrote to it meanwhile, whose bytes putting
+// the file back would take, and the answer is left, said on standard
+// error. Async-signal-safe calls only: a handler runs it.
 void TakeBack() {
   const Answer& a = g_answer;
   if (a.written == 0) return;
-  const off_t end = a.at + a.written;
-  struct stat now;
-  if (::fstat(STDOUT_FILENO, &now) != 0 || now.st_size != std::max(a.size, end)) {
+  if (!LeftAsWritten(a)) {
     Say(kLeftBeside);
     return;
   }
+  const off_t end = a.at + a.written;
   const off_t kept = std::min(a.overSize, a.written);
   for (off_t done = 0; done < kept;) {
     const ssize_t n = ::pwrite(STDOUT_FILENO, a.over + done, static_cast<std::size_t>(kept - done), a.at + done);
@@ -303,8 +332,10 @@ int WriteAnswer(const char* data, std::size_t size, void (*betweenPieces)()) {
   else if (flags >= 0 && (flags & O_ACCMODE) == O_WRONLY)
     reader.fd = OpenToRead(file);
   const std::string over = ReadOver(reader.fd, file.st_size, answer.at, size);
+  answer.data = data;
   answer.over = over.data();
   answer.overSize = static_cast<off_t>(over.size());
+  answer.reader = reader.fd;
   Held held;
   g_answer = answer;
   g_armed = 1;
@@ -319,6 +350,8 @@ int WriteAnswer(const char* data, std::size_t size, void (*betweenPieces)()) {
     }
     done += static_cast<std::size_t>(n);
     g_answer.written = static_cast<off_t>(done);
+    struct stat now;
+    if (reader.fd < 0 && ::fstat(STDOUT_FILENO, &now) == 0) g_answer.modified = now.st_mtim;
     if (done < size) {
       held.LetIn();
       if (betweenPieces != nullptr) betweenPieces();
