@@ -588,6 +588,33 @@ TEST(QvHostOutput, AFifoAtTheDescriptorsPathIsNotOpened) {
   }
 }
 
+// SIGPIPE and SIGXFSZ are what the system sends for a write to a pipe
+// whose reader has gone and one past the file-size limit: qvhost ignores
+// them, so that such a write fails (exit 1, above) in place of ending it
+// without a word, and one sent to qvhost changes nothing.
+TEST(QvHostOutput, SigpipeAndSigxfszAreIgnored) {
+  const std::string earlier = "an earlier answer\n";
+  const std::string path = Scratch(".out");
+  std::string whole;
+  for (const int signal : {0, SIGPIPE, SIGXFSZ}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    std::ofstream(path, std::ios::binary) << earlier;
+    const int out = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(out, 0);
+    How how;
+    how.signal = signal;
+    const Ended ended = RunWithOutput(TwoPieceRun(), out, how);
+    ::close(out);
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    EXPECT_EQ(ended.err, "");
+    const std::string after = Contents(path);
+    if (signal == 0) whole = after;
+    EXPECT_GT(after.size(), earlier.size() + qvcompat::kAnswerPiece);
+    EXPECT_TRUE(after == whole);
+  }
+  std::remove(path.c_str());
+}
+
 }  // namespace outputtest
 
 #endif

@@ -15,7 +15,9 @@ namespace qvhost {
 // the program itself) arriving before the answer is whole, puts the file
 // back as it was when the answer began: its size, the bytes the answer
 // wrote over and the position; the signal then ends the process as it
-// would have. Only the answer's own bytes are taken: where the file no
+// would have (SIGPIPE and SIGXFSZ, which the program ignores so that the
+// writes they would stop fail with EPIPE and EFBIG, stay ignored). Only
+// the answer's own bytes are taken: where the file no
 // longer holds them as written (another program wrote to it meanwhile,
 // over them or after them; looked at just before the file is put back, so
 // a write in that instant is not seen), the file is left as it is, and so
