@@ -101,9 +101,9 @@ struct How {
   // before it lets it go on.
   std::function<void(pid_t)> whileStopped;
   bool asAnother = false;  // qvhost runs as user nobody where the test runs as root
-  // qvhost runs in a mount namespace of its own whose /proc is not Linux's
-  // table of descriptors: /proc/self/fd/1 there is a FIFO, which `watch`
-  // (an inotify descriptor) is told of, opened.
+  // qvhost runs in a mount namespace of its own whose /proc/self/fd is not
+  // Linux's table of descriptors: /proc/self/fd/1 there is a FIFO, which
+  // `watch` (an inotify descriptor) is told of, opened.
   bool fifoForTable = false;
   int watch = -1;
   unsigned alarmSeconds = 0;  // a qvhost that takes longer is ended by SIGALRM
@@ -112,8 +112,8 @@ struct How {
 // The exit status of a child that could not make the mount namespace.
 const int kNoNamespace = 125;
 
-// A mount namespace of the child's own with a tmpfs on /proc that holds a
-// FIFO at /proc/self/fd/1. The mounts stay private to it, never the
+// A mount namespace of the child's own with a tmpfs on its /proc/self/fd
+// that holds a FIFO named 1 (the exec keeps the process, and so the path). The mounts stay private to it, never the
 // system's: nothing is mounted unless both steps before succeed.
 bool FifoInPlaceOfTheTable(int watch) {
   if (::unshare(CLONE_NEWNS) != 0) {
@@ -130,9 +130,9 @@ bool FifoInPlaceOfTheTable(int watch) {
     if (!users || !groups) return false;
   }
   if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
-  if (::mount("none", "/proc", "tmpfs", 0, nullptr) != 0) return false;
-  return ::mkdir("/proc/self", 0755) == 0 && ::mkdir("/proc/self/fd", 0755) == 0 &&
-         ::mkfifo("/proc/self/fd/1", 0644) == 0 && ::inotify_add_watch(watch, "/proc/self/fd/1", IN_OPEN) >= 0;
+  // The rest of /proc stays: the sanitizers read it.
+  if (::mount("none", "/proc/self/fd", "tmpfs", 0, nullptr) != 0) return false;
+  return ::mkfifo("/proc/self/fd/1", 0644) == 0 && ::inotify_add_watch(watch, "/proc/self/fd/1", IN_OPEN) >= 0;
 }
 
 // Runs qvhost (through the emulator, where one is given) with standard
@@ -534,7 +534,7 @@ TEST(QvHostOutput, AnotherProgramsBytesWithinTheAnswerStay) {
 // back the size and the position and names the bytes that hold part of it.
 TEST(QvHostOutput, AFifoAtTheDescriptorsPathIsNotOpened) {
   const char* emulator = std::getenv("QV_TEST_EMULATOR");
-  if (emulator != nullptr && *emulator != '\0') GTEST_SKIP() << "the emulator needs the system's /proc";
+  if (emulator != nullptr && *emulator != '\0') GTEST_SKIP() << "the emulator answers for some of /proc/self itself";
   const std::string older(3 * qvcompat::kAnswerPiece, 'x');
   for (const int signal : {0, SIGTERM}) {
     SCOPED_TRACE("signal " + std::to_string(signal));
@@ -572,7 +572,7 @@ TEST(QvHostOutput, AFifoAtTheDescriptorsPathIsNotOpened) {
       EXPECT_EQ(ended.status, 0) << ended.err;
       EXPECT_EQ(ended.err, "");
       ASSERT_GT(at, 100 + static_cast<off_t>(qvcompat::kAnswerPiece));
-      EXPECT_NO_THROW(json::parse(after.substr(100, static_cast<std::size_t>(at - 100))));
+      EXPECT_TRUE(json::accept(after.substr(100, static_cast<std::size_t>(at - 100))));
       EXPECT_TRUE(after.compare(static_cast<std::size_t>(at), std::string::npos, older, static_cast<std::size_t>(at),
                                 std::string::npos) == 0);
     } else {
