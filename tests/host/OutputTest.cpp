@@ -20,6 +20,9 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -98,7 +101,39 @@ struct How {
   // before it lets it go on.
   std::function<void(pid_t)> whileStopped;
   bool asAnother = false;  // qvhost runs as user nobody where the test runs as root
+  // qvhost runs in a mount namespace of its own whose /proc/self/fd is not
+  // Linux's table of descriptors: /proc/self/fd/1 there is a FIFO, which
+  // `watch` (an inotify descriptor) is told of, opened.
+  bool fifoForTable = false;
+  int watch = -1;
+  unsigned alarmSeconds = 0;  // a qvhost that takes longer is ended by SIGALRM
 };
+
+// The exit status of a child that could not make the mount namespace.
+const int kNoNamespace = 125;
+
+// A mount namespace of the child's own with a tmpfs on its /proc/self/fd
+// that holds a FIFO named 1 (the exec keeps the process, and so the path). The mounts stay private to it, never the
+// system's: nothing is mounted unless both steps before succeed.
+bool FifoInPlaceOfTheTable(int watch) {
+  if (::unshare(CLONE_NEWNS) != 0) {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    const std::string uidMap = "0 " + std::to_string(uid) + " 1\n", gidMap = "0 " + std::to_string(gid) + " 1\n";
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream users("/proc/self/uid_map"), groups("/proc/self/gid_map");
+    users << uidMap;
+    groups << gidMap;
+    users.close();
+    groups.close();
+    if (!users || !groups) return false;
+  }
+  if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  // The rest of /proc stays: the sanitizers read it.
+  if (::mount("none", "/proc/self/fd", "tmpfs", 0, nullptr) != 0) return false;
+  return ::mkfifo("/proc/self/fd/1", 0644) == 0 && ::inotify_add_watch(watch, "/proc/self/fd/1", IN_OPEN) >= 0;
+}
 
 // Runs qvhost (through the emulator, where one is given) with standard
 // output on `out`, and waits for it.
@@ -132,6 +167,8 @@ Ended RunWithOutput(const std::vector<std::string>& arguments, int out, const Ho
     // No core file from the signals that would leave one.
     const struct rlimit noCore = {0, 0};
     if (::setrlimit(RLIMIT_CORE, &noCore) != 0) ::_exit(127);
+    if (how.fifoForTable && !FifoInPlaceOfTheTable(how.watch)) ::_exit(kNoNamespace);
+    if (how.alarmSeconds != 0) ::alarm(how.alarmSeconds);
     if (how.asAnother && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(127);
     if (how.sizeLimit >= 0) {
       struct rlimit limit;
@@ -416,6 +453,166 @@ TEST(QvHostOutput, AClosedPipeIsAFailedWrite) {
     EXPECT_EQ(ended.status, 1);
     EXPECT_EQ(ended.err, "qvhost: cannot write to standard output: Broken pipe\n");
   }
+}
+
+// Another program that writes over the answer's own bytes while qvhost
+// stands between pieces, leaving the file's size as it was: taking the
+// answer back would cut or overwrite that program's bytes, so the file is
+// left as the test saw it, and qvhost says so. Bytes the other program
+// writes beyond the answer's are not its concern: the answer is taken back
+// around them.
+TEST(QvHostOutput, AnotherProgramsBytesWithinTheAnswerStay) {
+  const std::string older(3 * qvcompat::kAnswerPiece, 'x'), other = "another program's bytes";
+  const off_t beyond = 2 * static_cast<off_t>(qvcompat::kAnswerPiece) + 10;
+  struct Case {
+    const char* name;
+    int flags;
+    std::string before;
+    off_t otherAt;   // where the other program writes
+    bool asAnother;  // qvhost may not read the file (told changed by its time)
+    bool takenBack;  // the file as before, but for the other program's bytes
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"> (emptied)",                       O_WRONLY | O_TRUNC, "",    10,     false, false},
+      {"1<> (written over)",                O_RDWR,             older, 10,     false, false},
+      {"written over, open for writing only", O_WRONLY,         older, 10,     false, false},
+      {"> in a file qvhost may not read",   O_WRONLY | O_TRUNC, "",    10,     true,  false},
+      {"1<>, beyond the answer's bytes",    O_RDWR,             older, beyond, false, true},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Scratch(".out");
+    std::ofstream(path, std::ios::binary) << c.before;
+    if (c.asAnother) {
+      ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+    }
+    const int out = ::open(path.c_str(), c.flags);
+    ASSERT_GE(out, 0);
+    How how;
+    how.signal = SIGSTOP;
+    how.asAnother = c.asAnother;
+    std::string seen;
+    how.whileStopped = [&](pid_t child) {
+      const int writer = ::open(path.c_str(), O_WRONLY);
+      ASSERT_GE(writer, 0);
+      ASSERT_EQ(::pwrite(writer, other.data(), other.size(), c.otherAt), static_cast<ssize_t>(other.size()));
+      // A file's time moves in ticks: the other program's write is made to
+      // fall in a tick of its own.
+      const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+      ASSERT_EQ(::futimens(writer, times), 0);
+      ::close(writer);
+      // Read as its owner may (the test need not run as root).
+      if (c.asAnother) ::chmod(path.c_str(), 0600);
+      seen = Contents(path);
+      if (c.asAnother) ::chmod(path.c_str(), 0200);
+      ::kill(child, SIGTERM);
+    };
+    const Ended ended = RunWithOutput(TwoPieceRun(), out, how);
+    ::close(out);
+    if (c.asAnother) {
+      ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    }
+    const std::string after = Contents(path);
+    std::remove(path.c_str());
+    if (c.asAnother && ended.status == 127) GTEST_SKIP() << "qvhost cannot run as user nobody here";
+    EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.err;
+    ASSERT_GE(seen.size(), qvcompat::kAnswerPiece);
+    std::string expected = c.before;
+    if (c.takenBack) expected.replace(static_cast<std::size_t>(c.otherAt), other.size(), other);
+    EXPECT_EQ(ended.err, c.takenBack ? "" : kLeftBeside);
+    EXPECT_TRUE(after == (c.takenBack ? expected : seen)) << "the file holds " << after.size() << " bytes";
+  }
+}
+
+// Where /proc/self/fd/1 is not Linux's table of descriptors (a chroot or a
+// mount namespace without it), the path may name a FIFO: qvhost neither
+// opens it (which would wait for a writer for ever) nor anything else
+// there. It reads the bytes it writes over through nothing else, so an
+// answer that runs to the end lands as it would, and one cut short gives
+// back the size and the position and names the bytes that hold part of it.
+TEST(QvHostOutput, AFifoAtTheDescriptorsPathIsNotOpened) {
+  const char* emulator = std::getenv("QV_TEST_EMULATOR");
+  if (emulator != nullptr && *emulator != '\0') GTEST_SKIP() << "the emulator answers for some of /proc/self itself";
+  const std::string older(3 * qvcompat::kAnswerPiece, 'x');
+  for (const int signal : {0, SIGTERM}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    const std::string path = Scratch(".out");
+    std::ofstream(path, std::ios::binary) << older;
+    const int out = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(out, 0);
+    ASSERT_EQ(::lseek(out, 100, SEEK_SET), 100);
+    How how;
+    how.signal = signal;
+    how.fifoForTable = true;
+    how.watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(how.watch, 0);
+    how.alarmSeconds = 30;
+    const Ended ended = RunWithOutput(TwoPieceRun(), out, how);
+    const off_t at = ::lseek(out, 0, SEEK_CUR);
+    ::close(out);
+    // The watch also tells of its end, as the namespace's tmpfs goes.
+    bool opened = false;
+    alignas(struct inotify_event) char events[4096];
+    for (ssize_t told; (told = ::read(how.watch, events, sizeof events)) > 0;)
+      for (ssize_t at = 0; at < told;) {
+        const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
+        opened = opened || (event->mask & IN_OPEN) != 0;
+        at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+      }
+    ::close(how.watch);
+    const std::string after = Contents(path);
+    std::remove(path.c_str());
+    if (ended.status == kNoNamespace) GTEST_SKIP() << "no mount namespace of its own for qvhost here";
+    EXPECT_FALSE(opened) << "qvhost opened the FIFO";
+    ASSERT_EQ(after.size(), older.size());
+    EXPECT_TRUE(after.compare(0, 100, older, 0, 100) == 0);
+    if (signal == 0) {
+      EXPECT_EQ(ended.status, 0) << ended.err;
+      EXPECT_EQ(ended.err, "");
+      ASSERT_GT(at, 100 + static_cast<off_t>(qvcompat::kAnswerPiece));
+      EXPECT_TRUE(json::accept(after.substr(100, static_cast<std::size_t>(at - 100))));
+      EXPECT_TRUE(after.compare(static_cast<std::size_t>(at), std::string::npos, older, static_cast<std::size_t>(at),
+                                std::string::npos) == 0);
+    } else {
+      EXPECT_EQ(ended.status, 128 + signal) << ended.err;
+      EXPECT_EQ(ended.err, "qvhost: " + std::to_string(qvcompat::kAnswerPiece) +
+                               " bytes of standard output from offset 100" +
+                               " hold part of an answer in place of the file's own, which could not be read "
+                               "beforehand to be put back: give qvhost a file it can read too\n");
+      EXPECT_EQ(at, 100);
+      EXPECT_TRUE(after.compare(100 + qvcompat::kAnswerPiece, std::string::npos, older, 100 + qvcompat::kAnswerPiece,
+                                std::string::npos) == 0);
+    }
+  }
+}
+
+// SIGPIPE and SIGXFSZ are what the system sends for a write to a pipe
+// whose reader has gone and one past the file-size limit: qvhost ignores
+// them, so that such a write fails (exit 1, above) in place of ending it
+// without a word, and one sent to qvhost changes nothing.
+TEST(QvHostOutput, SigpipeAndSigxfszAreIgnored) {
+  const std::string earlier = "an earlier answer\n";
+  const std::string path = Scratch(".out");
+  std::string whole;
+  for (const int signal : {0, SIGPIPE, SIGXFSZ}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    std::ofstream(path, std::ios::binary) << earlier;
+    const int out = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(out, 0);
+    How how;
+    how.signal = signal;
+    const Ended ended = RunWithOutput(TwoPieceRun(), out, how);
+    ::close(out);
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    EXPECT_EQ(ended.err, "");
+    const std::string after = Contents(path);
+    if (signal == 0) whole = after;
+    EXPECT_GT(after.size(), earlier.size() + qvcompat::kAnswerPiece);
+    EXPECT_TRUE(after == whole);
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace outputtest

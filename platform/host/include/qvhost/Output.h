@@ -13,9 +13,10 @@ std::string CutLongWords(const std::string& message);
 
 // Writes to standard output, each text whole or, where standard output is a
 // regular file, not at all: a write that fails, or SIGTERM, SIGINT or SIGHUP
-// before the text is whole, leaves the file as the text found it (a pipe's
-// reader may have had a first part). Nothing is written after a write that
-// failed, which is remembered for FinishOutput.
+// before the text is whole, leaves the file as the text found it, but for
+// another program's bytes written meanwhile, which stay (a pipe's reader may
+// have had a first part). Nothing is written after a write that failed,
+// which is remembered for FinishOutput.
 void PrintJson(const nlohmann::json& document);
 void PrintJson(const nlohmann::ordered_json& document);
 void PrintText(const char* text);
