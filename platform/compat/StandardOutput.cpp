@@ -14,6 +14,9 @@
 #else
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/vfs.h>
+#endif
 #endif
 
 namespace qvcompat {
@@ -124,9 +127,14 @@ struct Answer {
   off_t size = 0;  // the file's size
   off_t at = 0;    // where the answer begins
   bool append = false;
+  const char* data = nullptr;  // the answer, to tell its bytes in the file
   const char* over = nullptr;  // the bytes the answer writes over, as far as they could be read
   off_t overSize = 0;
   off_t written = 0;  // the answer's bytes in the file
+  // The file open for reading (standard output itself where it may read),
+  // or -1; without it, the modification time the answer's last write left.
+  int reader = -1;
+  struct timespec modified = {};
 };
 Answer g_answer;
 volatile std::sig_atomic_t g_armed = 0;
@@ -159,21 +167,45 @@ void SayNumber(off_t number) {
   Say(first);
 }
 
+// Whether the file holds, from the answer's start, exactly the bytes the
+// answer wrote there. Async-signal-safe: read through a buffer of its own,
+// used only while the signals are held.
+bool HoldsTheAnswer(const Answer& a) {
+  static char buffer[4096];
+  for (off_t done = 0; done < a.written;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(a.written - done, sizeof buffer));
+    const ssize_t n = ::pread(a.reader, buffer, want, a.at + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    for (ssize_t i = 0; i < n; ++i)
+      if (buffer[i] != a.data[done + i]) return false;
+    done += n;
+  }
+  return true;
+}
+
+// Whether the file is as the answer's own writes left it: its size, and
+// its bytes where the file can be read, or else its modification time.
+bool LeftAsWritten(const Answer& a) {
+  struct stat now;
+  if (::fstat(STDOUT_FILENO, &now) != 0 || now.st_size != std::max(a.size, a.at + a.written)) return false;
+  if (a.reader >= 0) return HoldsTheAnswer(a);
+  return now.st_mtim.tv_sec == a.modified.tv_sec && now.st_mtim.tv_nsec == a.modified.tv_nsec;
+}
+
 // Puts the file back as the answer found it: the bytes it wrote over, the
-// size and the position. Only where the file's size is what the answer's
-// own bytes made it: else another program wrote to it meanwhile (to a file
-// open to append, after the answer), whose bytes cutting the file would
-// take, and the answer is left, said on standard error. Async-signal-safe
-// calls only: a handler runs it.
+// size and the position. Only where the file is as the answer's own bytes
+// left it: else another program wrote to it meanwhile, whose bytes putting
+// the file back would take, and the answer is left, said on standard
+// error. Async-signal-safe calls only: a handler runs it.
 void TakeBack() {
   const Answer& a = g_answer;
   if (a.written == 0) return;
-  const off_t end = a.at + a.written;
-  struct stat now;
-  if (::fstat(STDOUT_FILENO, &now) != 0 || now.st_size != std::max(a.size, end)) {
+  if (!LeftAsWritten(a)) {
     Say(kLeftBeside);
     return;
   }
+  const off_t end = a.at + a.written;
   const off_t kept = std::min(a.overSize, a.written);
   for (off_t done = 0; done < kept;) {
     const ssize_t n = ::pwrite(STDOUT_FILENO, a.over + done, static_cast<std::size_t>(kept - done), a.at + done);
@@ -252,27 +284,39 @@ class Held {
   bool installed_[NSIG] = {};
 };
 
-// The bytes from `at` that `size` bytes written there would replace, read
-// through standard output or, where that is open for writing only, through
-// the same file opened anew for reading (as Linux names it); what cannot be
-// read is not kept.
-std::string ReadOver(const struct stat& file, int flags, off_t at, std::size_t size) {
-  if (at >= file.st_size) return "";
-  int from = STDOUT_FILENO;
-  if ((flags & O_ACCMODE) == O_WRONLY) {
+// Standard output's file opened anew for reading, where it is open for
+// writing only, or -1. Only through Linux's own table of the process's
+// descriptors: elsewhere (a chroot or a mount namespace without it) the
+// same path may name a FIFO, whose opening would wait for a writer, or a
+// device, which opening may act on; neither is opened.
+int OpenToRead(const struct stat& file) {
 #if defined(__linux__)
-    from = ::open("/proc/self/fd/1", O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    struct stat same;
-    if (from >= 0 && (::fstat(from, &same) != 0 || same.st_dev != file.st_dev || same.st_ino != file.st_ino)) {
-      ::close(from);
-      from = -1;
-    }
-#else
+  const long kProcFilesystem = 0x9fa0;
+  const int table = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (table < 0) return -1;
+  struct statfs where;
+  int from = -1;
+  if (::fstatfs(table, &where) == 0 && static_cast<long>(where.f_type) == kProcFilesystem)
+    from = ::openat(table, "1", O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  ::close(table);
+  struct stat same;
+  if (from >= 0 && (::fstat(from, &same) != 0 || !S_ISREG(same.st_mode) || same.st_dev != file.st_dev ||
+                    same.st_ino != file.st_ino)) {
+    ::close(from);
     from = -1;
-#endif
-    if (from < 0) return "";
   }
-  std::string over(std::min(size, static_cast<std::size_t>(file.st_size - at)), '\0');
+  return from;
+#else
+  (void)file;
+  return -1;
+#endif
+}
+
+// The bytes from `at` that `size` bytes written there would replace, as
+// far as they can be read.
+std::string ReadOver(int from, off_t fileSize, off_t at, std::size_t size) {
+  if (from < 0 || at >= fileSize) return "";
+  std::string over(std::min(size, static_cast<std::size_t>(fileSize - at)), '\0');
   std::size_t done = 0;
   while (done < over.size()) {
     const ssize_t n = ::pread(from, &over[done], over.size() - done, at + static_cast<off_t>(done));
@@ -280,7 +324,6 @@ std::string ReadOver(const struct stat& file, int flags, off_t at, std::size_t s
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
-  if (from != STDOUT_FILENO) ::close(from);
   over.resize(done);
   return over;
 }
@@ -297,6 +340,14 @@ int WritePieces(const char* data, std::size_t size, void (*betweenPieces)()) {
   return 0;
 }
 
+// Closes the descriptor opened to read the file when the answer is done.
+struct Reader {
+  int fd = -1;
+  ~Reader() {
+    if (fd >= 0 && fd != STDOUT_FILENO) ::close(fd);
+  }
+};
+
 }  // namespace
 
 int WriteAnswer(const char* data, std::size_t size, void (*betweenPieces)()) {
@@ -312,9 +363,16 @@ int WriteAnswer(const char* data, std::size_t size, void (*betweenPieces)()) {
   answer.size = file.st_size;
   answer.at = answer.append ? file.st_size : ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
   if (answer.at < 0) return WritePieces(data, size, betweenPieces);
-  const std::string over = ReadOver(file, flags, answer.at, size);
+  Reader reader;
+  if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR)
+    reader.fd = STDOUT_FILENO;
+  else if (flags >= 0 && (flags & O_ACCMODE) == O_WRONLY)
+    reader.fd = OpenToRead(file);
+  const std::string over = ReadOver(reader.fd, file.st_size, answer.at, size);
+  answer.data = data;
   answer.over = over.data();
   answer.overSize = static_cast<off_t>(over.size());
+  answer.reader = reader.fd;
   Held held;
   g_answer = answer;
   g_armed = 1;
@@ -329,6 +387,8 @@ int WriteAnswer(const char* data, std::size_t size, void (*betweenPieces)()) {
     }
     done += static_cast<std::size_t>(n);
     g_answer.written = static_cast<off_t>(done);
+    struct stat now;
+    if (reader.fd < 0 && ::fstat(STDOUT_FILENO, &now) == 0) g_answer.modified = now.st_mtim;
     if (done < size) {
       held.LetIn();
       if (betweenPieces != nullptr) betweenPieces();

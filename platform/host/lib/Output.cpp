@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "AnswerWriter.h"
+#include "qvcompat/StandardOutput.h"
 #include "qvcompat/Tools.h"
 
 namespace qvhost {
@@ -35,7 +35,7 @@ void BetweenPieces() {
 // more is written.
 void Write(const std::string& text) {
   if (g_closed || g_writeError != 0) return;
-  const int error = WriteAnswer(text.data(), text.size(), BetweenPieces);
+  const int error = qvcompat::WriteAnswer(text.data(), text.size(), BetweenPieces);
   if (error != 0) g_writeError = error;
 }
 

@@ -21,17 +21,20 @@ void ReportFailedWrites();
 // the program itself) arriving before the answer is whole, puts the file
 // back as it was when the answer began: its size, the bytes the answer
 // wrote over and the position; the signal then ends the process as it
-// would have. Only the answer's own bytes are taken: where the file's size
-// is not what they made it (another program wrote to it meanwhile, as one
-// appending to it after them; looked at just before the file is cut, so an
-// append in that instant is not seen), the file is left as it is, and so
-// are bytes written over that could not be read beforehand (standard
-// output open for writing only, where the file cannot be opened anew for
-// reading); either is said on standard error. A pipe or a device cannot be
+// would have (SIGPIPE and SIGXFSZ, which the program ignores so that the
+// writes they would stop fail with EPIPE and EFBIG, stay ignored). Only
+// the answer's own bytes are taken: where the file no
+// longer holds them as written (another program wrote to it meanwhile,
+// over them or after them; looked at just before the file is put back, so
+// a write in that instant is not seen), the file is left as it is, and so
+// are bytes written over that could not be read beforehand; either is said
+// on standard error. A file that cannot be read back is told changed by
+// its size and its modification time only. A pipe or a device cannot be
 // taken back: its reader may have had any first part of the answer.
 //
 // `betweenPieces`, when given, is called after each piece of the answer but
-// the last (pieces of kAnswerPiece bytes): a test's moment to send a signal.
+// the last (pieces of kAnswerPiece bytes): a test's moment to send
+// a signal.
 int WriteAnswer(const char* data, std::size_t size, void (*betweenPieces)() = nullptr);
 
 constexpr std::size_t kAnswerPiece = std::size_t(1) << 14;
