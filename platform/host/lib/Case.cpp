@@ -166,6 +166,8 @@ void ApplyValue(QV_Containable& target, const json& value, const std::string& pl
     return;
   }
   auto* variable = dynamic_cast<QV_Variable*>(&target);
+  if (variable == nullptr && (dynamic_cast<QV_VarParam*>(&target) != nullptr || target.IsComponentListName()))
+    Fail(place, "is a setting, not a variable: give it under set");
   if (variable == nullptr) Fail(place, "is not a variable");
   if (!value.is_number()) Fail(place, "needs a number");
   if (section == Section::Guess && variable->IsFixed()) Fail(place, "is fixed: give its value under fix");
@@ -321,6 +323,12 @@ std::vector<std::string> NamesBelow(QV_Containable& parent, bool last, Section s
 // names near the one not found.
 std::string NotFound(const Missing& m) {
   const std::string parent = m.parentPath.empty() ? "the model" : m.parentPath;
+  // A section of the case given inside another ("fix": {"bounds": ...}).
+  if (m.parentPath.empty() && m.place.size() > m.key.size())
+    for (const char* key : kKeys)
+      if (m.key == key)
+        return " (\"" + m.key + "\" is a key of the case's top level: give it there, not under " +
+               m.place.substr(0, m.place.size() - m.key.size() - 1) + ")";
   if (m.parent->IsAnArray()) {
     auto* array = dynamic_cast<QV_Matrix*>(m.parent);
     std::vector<std::string> keys;
@@ -922,10 +930,30 @@ std::string NotAFile(const std::string& directory, const std::string& name) {
 // The "structures" section: an object, or the name of a file beside the case
 // that holds one. The name stays below the case's directory: no absolute
 // path, no "..", a regular file.
-json StructuresOf(const json& document, const std::string& caseDirectory) {
+// A structures object that is one structure ({"class": ...}) in place of
+// structures keyed by their names.
+void CheckNotOneStructure(const json& structures, const std::string& place) {
+  auto cls = structures.find("class");
+  if (cls == structures.end() || !cls->is_string()) return;
+  const std::string& name = cls->get_ref<const std::string&>();
+  // The reaction models look for their configuration as IRXNCFG.
+  const bool reaction = Folded(name) == "korrxncfg";
+  Fail(place, "holds one structure (of class " + name +
+                  ") where structures keyed by their names are wanted: give it under the name the models look for, "
+                  "as {\"" +
+                  (reaction ? "IRXNCFG" : "NAME") + "\": {\"class\": \"" + name + "\", ...}}");
+}
+
+// The case's structures: its "structures" object, or the one the file it
+// names holds, read into `file`; null where there are none. The case's own
+// object is used where it stands: a large one is never copied.
+const json* StructuresOf(const json& document, const std::string& caseDirectory, json* file) {
   auto found = document.find("structures");
-  if (found == document.end()) return json();
-  if (found->is_object()) return *found;
+  if (found == document.end()) return nullptr;
+  if (found->is_object()) {
+    CheckNotOneStructure(*found, "structures");
+    return &*found;
+  }
   if (!found->is_string()) Fail("structures", "needs an object, or the name of a file beside the case");
   const std::string& name = found->get_ref<const std::string&>();
   // Longer than a path or a name of a component may be (Linux's limits;
@@ -963,14 +991,17 @@ json StructuresOf(const json& document, const std::string& caseDirectory) {
     Fail(place, "is not a file beside the case: " + NotAFile(caseDirectory, name));
   std::string path, error;
   if (!qvcompat::ResolveBelow(caseDirectory, name, &path, &error)) Fail(place, error);
-  json file = ReadCase(path);
-  if (!file.is_object()) Fail(place, "needs an object of structures");
+  *file = ReadCase(path);
+  if (!file->is_object()) Fail(place, "needs an object of structures");
   // A case's own keys, whose values are no structures: the file is a case.
-  for (const char* key : {"model", "structures", "components"})
-    if (file.contains(key) && !(file[key].is_object() && file[key].contains("class")))
+  for (const char* key : {"model", "structures", "components"}) {
+    auto at = file->find(key);
+    if (at != file->end() && !(at->is_object() && at->contains("class")))
       Fail(place, std::string("looks like a whole case file (it gives \"") + key +
                       "\"), not an object of structures: give a file that holds only the structures, each a name " +
                       "with its \"class\", as the case's \"structures\" object does");
+  }
+  CheckNotOneStructure(*file, place);
   return file;
 }
 
@@ -985,8 +1016,14 @@ void SetUpStructures(System& system, const json& document, const json& structure
     const json& spec = item.value();
     if (!spec.is_object()) Fail(place, "needs an object with its class");
     for (const auto& key : spec.items())
-      if (key.key() != "class" && key.key() != "set" && key.key() != "fix")
-        Fail(place, "unknown key \"" + key.key() + "\"" + DidYouMean(key.key(), {"class", "set", "fix"}));
+      if (key.key() != "class" && key.key() != "set" && key.key() != "fix") {
+        // The case's own sections given to a structure.
+        const bool caseKey = key.key() == "guess" || key.key() == "bounds" || key.key() == "choose";
+        Fail(place, "unknown key \"" + key.key() + "\"" +
+                        (caseKey ? ": a structure takes \"class\", \"set\" and \"fix\"; \"" + key.key() +
+                                       "\" is a key of the case's top level, for the model's paths"
+                                 : DidYouMean(key.key(), {"class", "set", "fix"})));
+      }
     auto cls = spec.find("class");
     if (cls == spec.end() || !cls->is_string()) Fail(place + ".class", "needs the structure's class");
     try {
@@ -1046,6 +1083,29 @@ class PartHolders {
       return text + Choice(*direct.front(), name, part);
     return text + "; run " + NameSome(runnable, 4) + (runnable.size() == 1 ? ", which holds" : ", which hold") +
            " it further in";
+  }
+
+  // The models that hold `name` and as what ("KORRXNCONTAINER as
+  // IRXNCFGMODEL holds it"), and what to run in its place; only those that
+  // own a property `wanted` where it is given. Empty where no model of the
+  // library holds it.
+  std::string HeldBy(const std::string& name, const std::string& wanted = "") {
+    ReadClasses(name);
+    if (!listed_) return "";
+    FindSlots();
+    std::vector<std::string> shown, owners;
+    for (const Slot& slot : slots_) {
+      if (!Holds(slot, name)) continue;
+      QV_ModelType* owner = Made(slot.owner);
+      if (!wanted.empty() && (owner == nullptr || FindChild(*owner, wanted) == nullptr)) continue;
+      shown.push_back(slot.owner + " as " + slot.property);
+      owners.push_back(slot.owner);
+    }
+    if (shown.empty()) return "";
+    std::string text = NameSome(shown, 4) + (shown.size() == 1 ? " holds it" : " hold it");
+    const std::vector<std::string> runnable = Runnable(name, system_.PartClasses(classes_));
+    if (!runnable.empty()) text += "; run " + NameSome(runnable, 4) + " in its place";
+    return text;
   }
 
  private:
@@ -1211,7 +1271,10 @@ class PartHolders {
 void SetUpSteps(System& system, const json& document, const std::string& name, const std::string& caseDirectory,
                 Unreached* unreached) {
   // Structures before the model: a reference finds them and makes no stand-in.
-  const json structures = StructuresOf(document, caseDirectory);
+  json file;
+  const json* held = StructuresOf(document, caseDirectory, &file);
+  const json none;
+  const json& structures = held != nullptr ? *held : none;
   Budget budget;
   budget.CountCase(document, structures);
   LoadComponents(document);
@@ -1228,6 +1291,11 @@ void SetUpSteps(System& system, const json& document, const std::string& name, c
       try {
         system.Choose(item.key(), ClassName(system, item.value().get<std::string>()));
       } catch (const HostError& error) {
+        // The holder of another model, run by itself (KORRXNCFGMODEL with
+        // the container's choices): the model that holds the one run.
+        const std::string held =
+            std::string(error.what()) == "no such holder" ? PartHolders(system).HeldBy(ClassName(system, name)) : "";
+        if (!held.empty()) Fail(place, "no such holder in " + name + ", a part of another model: " + held);
         Fail(place, error.what());
       }
     }
@@ -1394,8 +1462,16 @@ void SetUpModel(System& system, const json& document, const std::string& name, c
   const std::size_t failed = cause.find(" failed (result ");
   const std::size_t why = failed == std::string::npos ? failed : cause.find("): ", failed);
   if (why != std::string::npos) cause.erase(0, why + 3);
+  // A part run by itself lacks the settings its holder has (the
+  // container's IMAXCFGS set on KORRXNCFGMODEL): the model that holds it.
+  // Asked only of a setting the model's top lacks, since it makes every
+  // class of the library.
+  std::string held;
+  const std::string set = "set.";
+  if (cause.empty() && unreached.place.rfind(set, 0) == 0 && unreached.place.find('.', set.size()) == std::string::npos)
+    held = PartHolders(system).HeldBy(ClassName(system, name), unreached.place.substr(set.size()));
   throw HostError("case: " + (cause.empty() ? "" : cause + "; what failed then: ") + unreached.place + ": " +
-                  unreached.what);
+                  unreached.what + (held.empty() ? "" : "; " + name + " is a part of another model: " + held));
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+// Messages that lead with the cause: a newcomer's slip named in the case's
+// own terms, with what to write in its place. Each case is set up in
+// process, as qvhost sets it up.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "qvhost/Case.h"
+#include "qvhost/System.h"
+#include "support/Harness.h"
+
+namespace casecause {
+namespace {
+
+using nlohmann::json;
+
+std::string CauseOf(const json& document) {
+  qvhost::System system(qvtest::Library());
+  try {
+    qvhost::CheckComponentNames(document);
+    qvhost::SetUpCase(system, document);
+  } catch (const qvhost::HostError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+json ExampleCase(const std::string& name) { return qvhost::ReadCase(std::string(QV_SOURCE_DIR) + "/examples/" + name); }
+
+// The README's first reaction case.
+json ReadmeReaction() {
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/README.md");
+  std::string line, block;
+  while (std::getline(in, line)) {
+    if (block.empty() && line.rfind("    {\"model\": \"KORRXNCONTAINER\"", 0) != 0) continue;
+    if (line.rfind("    ", 0) != 0) break;
+    block += line.substr(4) + "\n";
+  }
+  return json::parse(block);
+}
+
+json Patched(json document, const json& patch) {
+  document.merge_patch(patch);
+  return document;
+}
+
+struct CauseRow {
+  const char* what;
+  json document;
+  std::string says;  // the whole message
+};
+
+void ExpectCauses(const std::vector<CauseRow>& rows) {
+  for (const CauseRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(CauseOf(row.document), row.says);
+  }
+}
+
+// A part of the reaction container run with the container's "choose" or
+// "set" names the model that holds it; a structure given as the whole
+// "structures" object, or with the case's own sections, and a case's
+// section or setting given in another, name where they belong.
+TEST(CaseCause, WhatStandsInTheWrongPlaceSaysWhere) {
+  const json reaction = ReadmeReaction();
+  const json flash = ExampleCase("flash2-hydrocarbons-tp.json");
+  json structure = reaction;
+  structure["structures"] = reaction["structures"]["IRXNCFG"];
+  json bounded = reaction;
+  bounded["structures"]["IRXNCFG"]["bounds"] = {{"NCLS", {0, 1}}};
+  json bare = reaction;
+  bare["model"] = "KORRXNCFGMODEL";
+  bare.erase("choose");
+  const std::string part = ", a part of another model: KORRXNCONTAINER as ";
+  ExpectCauses({
+      {"KORRXNCFGMODEL with choose", Patched(reaction, {{"model", "KORRXNCFGMODEL"}}),
+       "case: choose.IRXNCFGMODEL: no such holder in KORRXNCFGMODEL" + part +
+           "IRXNCFGMODEL holds it; run KORRXNCONTAINER in its place"},
+      {"KORRXNBASEMODEL with choose", Patched(reaction, {{"model", "KORRXNBASEMODEL"}}),
+       "case: choose.IRXNCFGMODEL: no such holder in KORRXNBASEMODEL" + part +
+           "IRXNMODEL holds it; run KORRXNCONTAINER in its place"},
+      {"KORRXNCFGMODEL with set", bare,
+       "case: set.IMAXCFGS: no such property (the model has COMPONENTS, IRXNCFG, MWS, RXNACT, TOTALACT, RXNSTATUS); "
+       "KORRXNCFGMODEL is a part of another model: KORRXNCONTAINER as IRXNCFGMODEL holds it; run KORRXNCONTAINER "
+       "in its place"},
+      {"one structure as the structures", structure,
+       "case: structures: holds one structure (of class KORRXNCFG) where structures keyed by their names are "
+       "wanted: give it under the name the models look for, as {\"IRXNCFG\": {\"class\": \"KORRXNCFG\", ...}}"},
+      {"a structure's bounds", bounded,
+       "case: structures.IRXNCFG: unknown key \"bounds\": a structure takes \"class\", \"set\" and \"fix\"; "
+       "\"bounds\" is a key of the case's top level, for the model's paths"},
+      {"bounds under fix", Patched(flash, {{"fix", {{"bounds", {{"T", {0, 100}}}}}}}),
+       "case: fix.bounds: no such variable (\"bounds\" is a key of the case's top level: give it there, not under "
+       "fix)"},
+      {"bounds under guess", Patched(flash, {{"guess", {{"bounds", {{"T", {0, 100}}}}}}}),
+       "case: guess.bounds: no such variable (\"bounds\" is a key of the case's top level: give it there, not under "
+       "guess)"},
+      {"an option under fix", Patched(flash, {{"fix", {{"PROPMODE", "Rigorous"}}}}),
+       "case: fix.PROPMODE: is a setting, not a variable: give it under set"},
+  });
+}
+
+}  // namespace
+}  // namespace casecause
