@@ -3,6 +3,7 @@
 // process, as qvhost sets it up.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -11,6 +12,7 @@
 #include "qvhost/Case.h"
 #include "qvhost/System.h"
 #include "support/Harness.h"
+#include "support/ScratchTree.h"
 
 namespace casecause {
 namespace {
@@ -101,6 +103,37 @@ TEST(CaseCause, WhatStandsInTheWrongPlaceSaysWhere) {
       {"an option under fix", Patched(flash, {{"fix", {{"PROPMODE", "Rigorous"}}}}),
        "case: fix.PROPMODE: is a setting, not a variable: give it under set"},
   });
+}
+
+// A case file mistyped is answered with the file whose name it gives but for
+// its extension or letter case, before the names near it.
+TEST(CaseCause, AMistypedCaseFileNamesTheFileItMeant) {
+  const qvtest::ScratchTree tree("qv-case-cause-");
+  tree.Write("flash.json", "{}");
+  tree.Write("flush.json", "{}");
+  struct Given {
+    const char* name;
+    const char* near;
+  };
+  const Given rows[] = {
+      {"flash", "; did you mean flash.json?"},
+      {"flash.jsn", "; did you mean flash.json?"},
+      {"flash.txt", "; did you mean flash.json?"},
+      {"Flash.json", "; did you mean flash.json? (file names are compared in their letter case)"},
+      {"flsh.json", "; did you mean flash.json or flush.json?"},
+  };
+  for (const Given& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string error;
+    try {
+      qvhost::ReadCase(tree.Path(row.name));
+    } catch (const qvhost::HostError& e) {
+      error = e.what();
+    }
+    const std::string near = row.near;
+    ASSERT_GE(error.size(), near.size()) << error;
+    EXPECT_EQ(error.substr(error.size() - near.size()), near) << error;
+  }
 }
 
 }  // namespace

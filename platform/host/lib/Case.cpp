@@ -775,7 +775,9 @@ class CaseBuilder {
 namespace {
 
 // A case file near the name given: one that differs only in letter case
-// (file names are compared as written), else one whose name before its
+// (file names are compared as written), else those whose name before its
+// extension is the one given but for letter case ("flash" or "flash.jsn" of
+// flash.json, beside flush.json), else those whose name before its
 // extension is near the one given ("GOOD.JSON" is not near "loop.json").
 std::string NearFile(const std::string& given, const std::vector<std::string>& files) {
   for (const std::string& file : files)
@@ -788,9 +790,12 @@ std::string NearFile(const std::string& given, const std::vector<std::string>& f
   std::vector<std::string> stems;
   for (const std::string& file : files) stems.push_back(stem(file));
   std::vector<std::string> near;
-  for (const std::string& name : NearNames(stem(given), stems))
-    for (std::size_t i = 0; i < files.size(); ++i)
-      if (stems[i] == name && std::find(near.begin(), near.end(), files[i]) == near.end()) near.push_back(files[i]);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (Folded(stems[i]) == Folded(stem(given))) near.push_back(files[i]);
+  if (near.empty())
+    for (const std::string& name : NearNames(stem(given), stems))
+      for (std::size_t i = 0; i < files.size(); ++i)
+        if (stems[i] == name && std::find(near.begin(), near.end(), files[i]) == near.end()) near.push_back(files[i]);
   if (near.empty()) return "";
   std::string text = "; did you mean ";
   for (std::size_t i = 0; i < near.size(); ++i) text += (i == 0 ? "" : i + 1 == near.size() ? " or " : ", ") + near[i];

@@ -608,7 +608,12 @@ int Main(int argc, char** argv) {
   const std::vector<std::string> commands = {"info", "demo-message", "list", "run",
                                              "help", "--help",       "-h",   "--version"};
   if (argc >= 2 && std::find(commands.begin(), commands.end(), argv[1]) == commands.end()) {
-    const std::string near = qvhost::DidYouMean(argv[1], commands);
+    // The commands are written in lower case: "Run" is named as such.
+    std::string near;
+    for (const std::string& command : commands)
+      if (qvcompat::StrICmp(command.c_str(), argv[1]) == 0)
+        near = "; did you mean " + command + "? (commands are written in lower case)";
+    if (near.empty()) near = qvhost::DidYouMean(argv[1], commands);
     std::fprintf(stderr, "qvhost: unknown command '%s'%s\n", argv[1], near.empty() ? kSeeHelp : near.c_str());
     return Usage();
   }
