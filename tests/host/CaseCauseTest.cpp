@@ -105,6 +105,63 @@ TEST(CaseCause, WhatStandsInTheWrongPlaceSaysWhere) {
   });
 }
 
+// A key the case gave that no path took, a default that sets a bound, and a
+// formula written in groups lead the message, before what failed for them.
+TEST(CaseCause, TheCaseEntryBehindAFailureLeads) {
+  const json reaction = ReadmeReaction();
+  json oneIndex = reaction;
+  oneIndex["structures"]["IRXNCFG"]["set"]["RXNCLS"] = {{"MEOH", 1}};
+  json nested = reaction;
+  nested["structures"]["IRXNCFG"]["set"]["RXNCLS"] = {{"MEOH", {{"1", 1}, {"2", 1}}}};
+  const std::string rxncls =
+      "case: structures.IRXNCFG.set.RXNCLS.MEOH: no such property (RXNCLS has the elements MEOH,1, MEOH,2); what "
+      "failed then: ExecuteAssignments of IRXNCFG failed (result -2): IRXNCFG: RXNCLS(MEOH, 1) is 0, which is not in "
+      "CLSSET (1 to NCLS = 1)";
+  json selector = ExampleCase("signal-selector.json");
+  selector.erase("set");
+  json formula = reaction;
+  formula["components"][2] = "CH3OH";
+  ExpectCauses({
+      {"RXNCLS by one index", oneIndex, rxncls},
+      {"RXNCLS nested", nested, rxncls},
+      {"NSIGNAL left at its default", selector,
+       "case: fix.SELSIG: 2.3 lies outside the bounds [1, 2]: NSIGNAL, left at its default 2, sets that bound; give "
+       "it under \"set\""},
+      {"a formula in groups", formula,
+       "case: components: unknown component CH3OH; the routines know a formula as its molecular formula, and CH3OH "
+       "is that of METHANOL (CH4O): give the name or that formula"},
+  });
+  EXPECT_NO_THROW(qvhost::CheckComponentNames({{"components", {"CH4O", "C2H6O"}}}));
+}
+
+// A build that fails for a holder left to its default class names the
+// "choose" entry that fills it; a pressure typed in bar on the export side
+// (in Pa) is warned.
+TEST(CaseCause, WhatTheCaseLeftOutIsNamed) {
+  json reaction = ReadmeReaction();
+  reaction["choose"].erase("IRXNCFGMODEL");
+  qvhost::System system(qvtest::Library());
+  qvhost::SetUpCase(system, reaction);
+  EXPECT_THROW(system.Build(), qvhost::HostError);
+  EXPECT_EQ(qvhost::UnchosenHolders(system),
+            "\"choose\" names no class for IRXNCFGMODEL (KORRXNCFGMODEL fits), whose default stands in: choose one, "
+            "as \"choose\": {\"IRXNCFGMODEL\": \"KORRXNCFGMODEL\"}");
+
+  for (const double p : {1.01325, 101325.0}) {
+    SCOPED_TRACE(p);
+    json feed = ExampleCase("fennix-feed.json");
+    feed["fix"]["EXPORT"]["P"] = p;
+    qvhost::System fennix(qvtest::Library());
+    qvhost::SetUpCase(fennix, feed);
+    const std::vector<std::string> warnings = qvhost::ExportUnitWarnings(fennix);
+    if (p < 1000.0)
+      EXPECT_EQ(warnings, std::vector<std::string>{"the fixed EXPORT.P is 1.01325 Pa: the export side is in Pa, so a "
+                                                   "pressure of 1.01325 bar is 101325 Pa"});
+    else
+      EXPECT_TRUE(warnings.empty());
+  }
+}
+
 // A case file mistyped is answered with the file whose name it gives but for
 // its extension or letter case, before the names near it.
 TEST(CaseCause, AMistypedCaseFileNamesTheFileItMeant) {

@@ -129,6 +129,26 @@ const char* KindWanted(unsigned short kind) {
   }
 }
 
+// Where a model sizes a variable's bounds by a whole-number setting the case
+// left at its default (SIGNALSELECTOR's SELSIG within 1 to NSIGNAL): that
+// setting, as the cause of the bound `x` lies past.
+std::string BoundSetBy(const QV_VarParam& variable, double x) {
+  const double bound = x > variable.QV_UPPERValue() ? variable.QV_UPPERValue() : variable.QV_LOWERValue();
+  QV_Containable* model = variable.Owner();
+  if (model == nullptr || !model->IsModel()) return "";
+  std::vector<std::string> settings;
+  for (int i = 0; i < model->PropertyCount(); ++i) {
+    auto* setting = dynamic_cast<QV_VarParam*>(model->PropertyAt(i));
+    if (setting == nullptr || dynamic_cast<QV_Variable*>(setting) != nullptr || setting->Name() == nullptr ||
+        setting->Kind() != QV_VT_INTEGER || setting->Source() == QV_SOURCE_USER || !setting->HasValue())
+      continue;
+    if (setting->Real() == bound) settings.emplace_back(setting->Name());
+  }
+  if (settings.size() != 1) return "";
+  return ": " + settings.front() + ", left at its default " + Number(bound) +
+         ", sets that bound; give it under \"set\"";
+}
+
 // Says why the property refused the user's value.
 [[noreturn]] void Refused(int status, const QV_VarParamProp& target, const JTValue& value, const std::string& place) {
   if (status == -1) Fail(place, std::string("a value of the wrong kind: ") + KindWanted(target.Kind()) + " expected");
@@ -136,7 +156,7 @@ const char* KindWanted(unsigned short kind) {
   unsigned short kind = value.ValueType();
   if (owner != nullptr && (kind == QV_VT_REAL || kind == QV_VT_INTEGER))
     Fail(place, Number(value.Real()) + " lies outside the bounds [" + Number(owner->QV_LOWERValue()) + ", " +
-                    Number(owner->QV_UPPERValue()) + "]");
+                    Number(owner->QV_UPPERValue()) + "]" + BoundSetBy(*owner, value.Real()));
   if (owner != nullptr && kind == QV_VT_TEXT)
     Fail(place,
          std::string("\"") + value.String() + "\" is not one of the valid values " + owner->QV_VALIDValue().ToText());
@@ -394,7 +414,16 @@ class ValuePasses {
         return;
       }
       budget_.Check();
-      settle();
+      try {
+        settle();
+      } catch (const HostError& error) {
+        // A settle that fails on what the case seems not to have given
+        // ("RXNCLS(MEOH, 1) is 0") may fail for a key it gave that no path
+        // took ("RXNCLS": {"MEOH": 1}): that key.
+        if (!haveFirst_) throw;
+        throw HostError("case: " + first_.place + ": " + NoSuch(first_.section) + NotFound(first_) +
+                        "; what failed then: " + error.what());
+      }
       remaining -= landed_;
     }
     budget_.Check();
@@ -860,10 +889,33 @@ std::vector<std::string> StructureCauses(System& system) {
 
 }  // namespace
 
+std::vector<std::string> ExportUnitWarnings(System& system) {
+  std::vector<std::string> warnings;
+  TreeVisitor visitor;
+  visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
+    // The export side is in SI, without a quantity: a pressure below 1000 Pa
+    // there is a bar value typed as it would be on the model's side.
+    QV_Containable* port = value.Owner();
+    if (keys.size() < 2 || port == nullptr || !port->IsAPort() || FindChild(*port, "EXPORTAS") == nullptr ||
+        (value.PhysicalQuantity() != nullptr && *value.PhysicalQuantity() != '\0') ||
+        qvcompat::StrICmp(keys.back().c_str(), "P") != 0 || !value.IsFixed() || value.Source() != QV_SOURCE_USER ||
+        value.Kind() != QV_VT_REAL || !(value.Real() > 0.0 && value.Real() < 1000.0))
+      return;
+    std::string path;
+    for (const std::string& key : keys) path += (path.empty() ? "" : ".") + key;
+    warnings.push_back("the fixed " + path + " is " + Number(value.Real()) +
+                       " Pa: the export side is in Pa, so a pressure of " + Number(value.Real()) + " bar is " +
+                       Number(value.Real() * 1e5) + " Pa");
+  };
+  WalkTree(system.Top(), visitor);
+  return warnings;
+}
+
 std::vector<std::string> CaseWarnings(System& system) {
   std::vector<std::string> warnings = StructureCauses(system);
   for (std::string& warning : CompositionWarnings(system)) warnings.push_back(std::move(warning));
   for (std::string& warning : StreamDefaultWarnings(system)) warnings.push_back(std::move(warning));
+  for (std::string& warning : ExportUnitWarnings(system)) warnings.push_back(std::move(warning));
   for (std::string& warning : ReactionBalanceWarnings(system)) warnings.push_back(std::move(warning));
   for (std::string& warning : system.ModelWarnings()) warnings.push_back(std::move(warning));
   return warnings;
@@ -1373,6 +1425,39 @@ std::string CaseDirectoryOf(const std::string& casePath) {
   }
 }
 
+namespace {
+
+// The atoms of each element a formula written as its groups gives (CH3OH:
+// C 1, H 4, O 1); empty where it is no such formula.
+std::map<std::string, int> Atoms(const std::string& formula) {
+  std::map<std::string, int> atoms;
+  for (std::size_t i = 0; i < formula.size();) {
+    if (!std::isupper(static_cast<unsigned char>(formula[i]))) return {};
+    std::string element(1, formula[i++]);
+    if (i < formula.size() && std::islower(static_cast<unsigned char>(formula[i]))) element += formula[i++];
+    int count = 0;
+    while (i < formula.size() && std::isdigit(static_cast<unsigned char>(formula[i])) && count < 1000)
+      count = 10 * count + (formula[i++] - '0');
+    atoms[element] += count == 0 ? 1 : count;
+  }
+  return atoms;
+}
+
+// The known components whose molecular formula a formula written otherwise
+// gives ("CH3OH" for METHANOL's CH4O), as a message names them.
+std::string SameFormula(const std::string& name) {
+  const std::map<std::string, int> atoms = Atoms(name);
+  if (atoms.empty()) return "";
+  std::vector<std::string> same;
+  for (const qvr::Component& c : qvr::Components())
+    if (!c.formula.empty() && Atoms(c.formula) == atoms) same.push_back(c.name + " (" + c.formula + ")");
+  if (same.empty()) return "";
+  return "; the routines know a formula as its molecular formula, and " + name + " is that of " + NameSome(same, 4) +
+         ": give the name or that formula";
+}
+
+}  // namespace
+
 void CheckComponentNames(const json& document) {
   if (!document.is_object()) return;
   auto found = document.find("components");
@@ -1381,8 +1466,35 @@ void CheckComponentNames(const json& document) {
     if (qvr::FindComponent(name.c_str()) >= 0) return;
     std::string known;
     for (const qvr::Component& c : qvr::Components()) known += (known.empty() ? "" : ", ") + c.name;
+    const std::string formula = SameFormula(name);
+    if (!formula.empty()) Fail("components", "unknown component " + name + formula);
     Fail("components", "unknown component " + name + "; the routines know " + known);
   });
+}
+
+std::string UnchosenHolders(System& system) {
+  if (!system.Created()) return "";
+  std::vector<std::string> named;
+  std::string example;
+  TreeVisitor visitor;
+  visitor.reference = [&](QV_Containable& property, const std::vector<std::string>& keys) {
+    auto* holder = dynamic_cast<QV_VirtualBase*>(&property);
+    if (holder == nullptr || system.Chosen(holder) || keys.empty()) return;
+    std::vector<std::string> fitting;
+    try {
+      fitting = system.ClassesFitting(*holder);
+    } catch (const HostError&) {
+    }
+    if (fitting.empty()) return;
+    std::string path;
+    for (const std::string& key : keys) path += (path.empty() ? "" : ".") + key;
+    named.push_back(path + " (" + NameSome(fitting, 4) + (fitting.size() == 1 ? " fits)" : " fit)"));
+    if (example.empty()) example = "\"" + path + "\": \"" + fitting.front() + "\"";
+  };
+  WalkTree(system.Top(), visitor);
+  if (named.empty()) return "";
+  return "\"choose\" names no class for " + NameSome(named, 4) + ", whose default stands in: choose one, as " +
+         "\"choose\": {" + example + "}";
 }
 
 std::string PartOfAnotherModel(System& system, const std::string& name) {

@@ -544,7 +544,14 @@ int Run(const Options& options) {
     qvhost::System system(loader);
     qvhost::SetUpCase(system, document, "", CaseDirectory(options.casePath));
     g_doing = "building the system of equations";
-    system.Build();
+    try {
+      system.Build();
+    } catch (const qvhost::HostError& error) {
+      // A holder left to its default class fails the models' set-up.
+      const std::string unchosen = qvhost::UnchosenHolders(system);
+      if (unchosen.empty()) throw;
+      return qvhost::Fail("case: %s; what failed then: %s", unchosen.c_str(), error.what());
+    }
     // A placed model the case chose no class for has none of its equations,
     // and its variables would show defaults as answers.
     const std::string unchosen = system.UnchosenEmptyModel();
