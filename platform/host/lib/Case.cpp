@@ -22,7 +22,6 @@
 #include "CaseBudget.h"
 #include "CaseText.h"
 #include "Components.h"
-#include "ReactionWarnings.h"
 #include "qvcompat/Platform.h"
 #include "qvcompat/Tools.h"
 
@@ -911,13 +910,11 @@ std::vector<std::string> ExportUnitWarnings(System& system) {
   return warnings;
 }
 
-std::vector<std::string> CaseWarnings(System& system) {
+std::vector<std::string> ValueWarnings(System& system) {
   std::vector<std::string> warnings = StructureCauses(system);
   for (std::string& warning : CompositionWarnings(system)) warnings.push_back(std::move(warning));
   for (std::string& warning : StreamDefaultWarnings(system)) warnings.push_back(std::move(warning));
   for (std::string& warning : ExportUnitWarnings(system)) warnings.push_back(std::move(warning));
-  for (std::string& warning : ReactionBalanceWarnings(system)) warnings.push_back(std::move(warning));
-  for (std::string& warning : system.ModelWarnings()) warnings.push_back(std::move(warning));
   return warnings;
 }
 

@@ -461,9 +461,10 @@ int CheckJacobianAtStart(qvhost::System& system, const Options& options, nlohman
   return 0;
 }
 
-// What a converged answer does not show by itself: values of the case that
-// make it mean little.
-void AddAnswerWarnings(qvhost::System& system, std::vector<std::string>& solveWarnings) {
+// What a converged answer does not show by itself, added to the solve's
+// warnings: the fixed values far beyond their types' sizes, the values past
+// the routines' data (AnswerWarnings) and the reactions whose rates are 0.
+void AddConvergedCaseWarnings(qvhost::System& system, std::vector<std::string>& solveWarnings) {
   const std::string far = qvhost::FarFixedValues(system);
   if (!far.empty()) solveWarnings.push_back(far);
   for (std::string& warning : qvhost::AnswerWarnings(system)) solveWarnings.push_back(std::move(warning));
@@ -582,7 +583,7 @@ int Run(const Options& options) {
     qvhost::NewtonResult result = solve.result;
     std::vector<std::string> solveWarnings = solve.warnings;
     if (result.converged)
-      AddAnswerWarnings(system, solveWarnings);
+      AddConvergedCaseWarnings(system, solveWarnings);
     else
       result.message = StopCauses(loader, system, document, CaseDirectory(options.casePath)) + result.message;
     for (const std::string& warning : solveWarnings) std::fprintf(stderr, "qvhost: warning: %s\n", warning.c_str());

@@ -76,9 +76,12 @@ std::vector<std::string> StreamDefaultWarnings(System& system);
 // Warnings about the set-up system: a pressure the case fixes on a port's
 // export side (in Pa) below 1000 Pa, as a value in bar would be.
 std::vector<std::string> ExportUnitWarnings(System& system);
-// Every warning of a set-up system: the structures a reference made because
-// the case gave none of that name, then CompositionWarnings,
-// StreamDefaultWarnings and ExportUnitWarnings.
+// The warnings of the values a set-up system holds: the structures a
+// reference made because the case gave none of that name, then
+// CompositionWarnings, StreamDefaultWarnings and ExportUnitWarnings.
+std::vector<std::string> ValueWarnings(System& system);
+// Every warning of a set-up system: ValueWarnings, the reaction warnings
+// of the case's molar weights and coefficients, then the models' own.
 std::vector<std::string> CaseWarnings(System& system);
 
 // Warnings about a solved reaction case: a reaction whose RATE is 0 because
