@@ -72,6 +72,9 @@ bool Widen(const QV_VarParam& variable, bool lower, double bound, double target,
   double reach = 9.0 * std::max(std::fabs(bound), 1.0);
   if (std::isfinite(target) && sign * (target - bound) > 0.0) reach = std::max(reach, 2.0 * std::fabs(target - bound));
   double wider = Rounded(bound + sign * reach);
+  // A step that overflows says no more than that the answer lies far out.
+  if (!std::isfinite(wider)) wider = Rounded(bound + sign * 9.0 * std::max(std::fabs(bound), 1.0));
+  if (!std::isfinite(wider)) wider = sign * 1e308;
   past.limit = LimitOf(variable, lower);
   if (!PastLimit(past.limit, lower, wider)) {
     past.wider = wider;
