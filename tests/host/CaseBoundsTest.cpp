@@ -4,6 +4,8 @@
 // one says how to widen it.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -46,6 +48,18 @@ TEST(CaseBounds, RefusalsNameTheirPlace) {
       {"below the type's lower bound", {{"T", {nullptr, -300.0}}}, "case: bounds.T: the lower bound -246 is not below"},
       {"the guess outside", {{"T", {90.0, 100.0}}}, "case: guess.T: 85 lies outside the bounds [90, 100]"},
       {"the fixed value outside", {{"P", {2.0, 10.0}}}, "case: fix.P: 1 lies outside the bounds [2, 10]"},
+      {"a lower bound below absolute zero",
+       {{"T", {-400.0, nullptr}}},
+       "case: bounds.T: the lower bound -400 C lies below absolute zero (-273.15 C), where no temperature lies"},
+      {"both bounds below absolute zero",
+       {{"T", {-300.0, -280.0}}},
+       "case: bounds.T: the lower bound -300 C lies below"},
+      {"a pressure's lower bound at 0",
+       {{"P", {0.0, nullptr}}},
+       "case: bounds.P: the lower bound 0 bar lies at or below 0 bar, where no pressure lies"},
+      {"a pressure's upper bound below 0",
+       {{"P", {-5.0, -1.0}}},
+       "case: bounds.P: the lower bound -5 bar lies at or below"},
       {"an option",
        {{"PROPMODE", {0.0, 1.0}}},
        "case: bounds.PROPMODE: is not a variable: bounds are given to variables, or to arrays of them"},
@@ -100,6 +114,125 @@ TEST(CaseBounds, ASolveHeldAtACasesBoundSaysHowToWidenIt) {
   ASSERT_TRUE(within.Ok()) << within.Error();
   ASSERT_TRUE(within.Solve().converged);
   EXPECT_NEAR(within.Value("T"), 85.6111, 1e-4);
+}
+
+// The "bounds" entry a stop advises, as the case would take it: the object
+// after the message's last "\"bounds\": ".
+json AdvisedBounds(const std::string& message) {
+  const std::string key = "\"bounds\": ";
+  const std::size_t at = message.rfind(key);
+  if (at == std::string::npos) return json();
+  const std::size_t end = message.find('}', at);
+  return json::parse(message.substr(at + key.size(), end + 1 - at - key.size()));
+}
+
+// A stop held at bounds the answer lies past advises bounds that reach it
+// in one run: every bound it lies past, each widened past where the
+// Newton step ends, never past what the quantity can hold (a pressure's 0:
+// the case's own lower bound 5 bar above a bubble pressure of 0.7 gives
+// way to the type's 1e-30, not to -40).
+TEST(CaseBounds, TheAdvisedBoundsReachTheAnswerInOneRun) {
+  json point = Example("bub2-hydrocarbons.json");  // the bubble point at 1 bar
+  point["guess"]["T"] = 70.0;
+  json pressure = point;  // the bubble pressure at 80 C
+  pressure["fix"].erase("P");
+  pressure["fix"]["T"] = 80.0;
+  pressure.erase("guess");
+  struct Row {
+    const char* what;
+    json c;
+    json bounds;
+    json advised;
+  };
+  const std::vector<Row> rows = {
+      {"the case's upper T", point, {{"T", {20.0, 80.0}}}, {{"T", {nullptr, 800}}}},
+      {"the case's lower P", pressure, {{"P", {5.0, nullptr}}}, {{"P", {1e-30, nullptr}}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ModelSystem held(qvtest::kCaseModel, WithBounds(row.c, row.bounds));
+    ASSERT_TRUE(held.Ok()) << held.Error();
+    const qvhost::NewtonResult stopped = held.Solve();
+    ASSERT_FALSE(stopped.converged);
+    const json advised = AdvisedBounds(stopped.message);
+    EXPECT_EQ(advised, row.advised) << stopped.message;
+    ModelSystem widened(qvtest::kCaseModel, WithBounds(row.c, advised));
+    ASSERT_TRUE(widened.Ok()) << widened.Error();
+    EXPECT_TRUE(widened.Solve().converged);
+  }
+}
+
+// An answer past a quantity's own limit is no bound's to reach: a vapour
+// whose fixed H lies below what any temperature gives is held at T's lower
+// bound, and the step would take it below absolute zero; a liquid split
+// kept from its answer by the case's own narrow bound names that bound
+// first, and its fractions held at 0 and 1 as limits, never as bounds to
+// widen past them.
+TEST(CaseBounds, AnAnswerPastAPhysicalLimitIsNamedAsSuch) {
+  json cold = Example("props_vapor_air.json");
+  cold["fix"].erase("T");
+  cold["fix"]["H"] = -5.0;
+  ModelSystem vapour(qvtest::kCaseModel, cold);
+  ASSERT_TRUE(vapour.Ok()) << vapour.Error();
+  const std::string message = vapour.Solve().message;
+  EXPECT_NE(message.find("held at bounds: T at its lower bound -2.460e+02; the solve would take T below -2.731e+02 "
+                         "(absolute zero), where no value of theirs lies and no bounds reach"),
+            std::string::npos)
+      << message;
+  EXPECT_TRUE(AdvisedBounds(message).is_null()) << message;
+
+  json split = Example("props_lle_water_aromatics.json");
+  split.erase("guess");
+  ModelSystem lle(qvtest::kCaseModel, WithBounds(split, {{"LF2", {0.0, 0.01}}}));
+  ASSERT_TRUE(lle.Ok()) << lle.Error();
+  const std::string stop = lle.Solve().message;
+  const std::size_t own = stop.find("the case's own bounds (\"bounds\") narrow its type's: LF2 of at most 0.01");
+  EXPECT_NE(own, std::string::npos) << stop;
+  EXPECT_LT(own, stop.find("held at bounds")) << stop;
+  EXPECT_NE(stop.find("X2.TOLUENE below 0.000e+00 (a fraction's 0)"), std::string::npos) << stop;
+  EXPECT_EQ(stop.find("\"X2.TOLUENE\": ["), std::string::npos) << stop;
+  ModelSystem free(qvtest::kCaseModel, split);
+  ASSERT_TRUE(free.Ok()) << free.Error();
+  ASSERT_TRUE(free.Solve().converged);
+  EXPECT_GT(free.Value("LF2"), 0.01);
+}
+
+// The README's first reaction, in the liquid on the fugacity basis at
+// 60 C and 1 bar: the liquid's fugacity coefficients of CO and H2 (some
+// 1,200 and 900) lie far past their type's upper bound 5.
+json MethanolOnTheLiquidsFugacity() {
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/README.md");
+  std::string line, block;
+  while (std::getline(in, line)) {
+    if (block.empty() && line.rfind("    {\"model\": \"KORRXNCONTAINER\"", 0) != 0) continue;
+    if (line.rfind("    ", 0) != 0) break;
+    block += line.substr(4) + "\n";
+  }
+  std::string text = json::parse(block).dump();
+  for (std::size_t at = 0; (at = text.find("Vapor", at)) != std::string::npos;) text.replace(at, 5, "Liquid");
+  json c = json::parse(text);
+  c["structures"]["IRXNCFG"]["set"]["ACTIVECONCTYPE"]["1,2"] = "Fugacity";
+  c["structures"]["IRXNCFG"]["set"]["RXNPARAM"]["MEOH"]["PHASE"] = "Liquid";
+  c["fix"]["IRXNMODEL"]["T"] = 60.0;
+  c["fix"]["IRXNMODEL"]["P"] = 1.0;
+  return c;
+}
+
+// Every bound the answer lies past is advised, each far enough for the
+// next run to reach the answer.
+TEST(CaseBounds, EveryBoundTheAnswerLiesPastIsWidenedEnough) {
+  const json c = MethanolOnTheLiquidsFugacity();
+  ModelSystem held(qvtest::kCaseModel, c);
+  ASSERT_TRUE(held.Ok()) << held.Error();
+  const std::string message = held.Solve().message;
+  const std::string phi = "IRXNMODEL.DRVFORCE.1.FUGA_COEFF_LIQ.";
+  const json advised = AdvisedBounds(message);
+  ASSERT_EQ(advised.size(), 2u) << message;
+  for (const char* j : {"CARBON-MONOXIDE", "HYDROGEN"}) EXPECT_TRUE(advised.contains(phi + j)) << message;
+  ModelSystem widened(qvtest::kCaseModel, WithBounds(c, advised));
+  ASSERT_TRUE(widened.Ok()) << widened.Error();
+  ASSERT_TRUE(widened.Solve().converged);
+  EXPECT_NEAR(widened.Value(phi + "CARBON-MONOXIDE"), 1205.8, 0.1);
 }
 
 }  // namespace

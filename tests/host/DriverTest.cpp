@@ -280,7 +280,7 @@ TEST(HostDriver, CaseErrorsNameTheirPlace) {
       {"HOSTPAIR", R"({"fixx": {}})", "case: unknown key \"fixx\"; did you mean fix?"},
       {"HOSTPAIR", R"({"fix": {"W": 1.0}})", "case: fix.W: no such variable; did you mean X, Y or Z?"},
       {"HOSTPAIR", R"({"set": {"B": 1.0}})", "case: set.B: no such property; did you mean A?"},
-      {"HOSTPAIR", R"({"fix": {"A": 1.0}})", "case: fix.A: is not a variable"},
+      {"HOSTPAIR", R"({"fix": {"A": 1.0}})", "case: fix.A: is a setting, not a variable: give it under set"},
       {"HOSTPAIR", R"({"set": {"X": 1.0}})", "case: set.X: is a variable: give its value under fix or guess"},
       {"HOSTPAIR", R"({"set": {"A": "many"}})", "case: set.A: a value of the wrong kind: a number expected"},
       {"HOSTPAIR", R"({"fix": {"X": "two"}})", "case: fix.X: needs a number"},

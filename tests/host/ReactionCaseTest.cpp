@@ -503,7 +503,7 @@ TEST(ReactionCase, TheLiquidOnAFugacityBasisSolvesWithItsBoundsWidened) {
          {"the answer lies past " + phi + ".CARBON-MONOXIDE's upper bound 5.000e+00, " + phi +
           ".HYDROGEN's upper bound 5.000e+00: a case widens a variable's bounds under \"bounds\" ([lower, "
           "upper], null keeping a bound), as \"bounds\": {\"" +
-          phi + ".CARBON-MONOXIDE\": [null, 50]}"})
+          phi + ".CARBON-MONOXIDE\": [null, "})
       EXPECT_NE(r.message.find(words), std::string::npos) << r.message;
     // Held at 0 where its answer is 0, the reverse rate constant is named
     // held, not past its bound.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "PhysicalLimits.h"
+
 namespace qvhost {
 
 namespace {
@@ -11,6 +13,12 @@ namespace {
 std::string Number(double x) {
   char text[40];
   std::snprintf(text, sizeof text, "%.3e", x);
+  return text;
+}
+
+std::string Plain(double x) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.6g", x);
   return text;
 }
 
@@ -22,6 +30,73 @@ double HalfSquares(const std::vector<double>& f, const std::vector<double>& scal
     sum += r * r;
   }
   return std::isfinite(sum) ? 0.5 * sum : HUGE_VAL;
+}
+
+// `x` moved away from zero to two significant digits: a bound a user
+// reads at a glance.
+double Rounded(double x) {
+  if (x == 0.0 || !std::isfinite(x)) return x;
+  const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(x))) - 1.0);
+  return std::copysign(std::ceil(std::fabs(x) / unit) * unit, x);
+}
+
+// A bound the case gave, narrower than its type's.
+bool CaseNarrowed(const QV_VarParam& variable, bool lower) {
+  const QV_VarParamProp& bound = lower ? variable.LOWER() : variable.UPPER();
+  if (bound.Source() != QV_SOURCE_USER) return false;
+  const QV_Value* type = lower ? variable.QV_DefaultLOWER() : variable.QV_DefaultUPPER();
+  if (type == nullptr) return true;
+  return lower ? variable.QV_LOWERValue() > type->Real() : variable.QV_UPPERValue() < type->Real();
+}
+
+struct Past {
+  std::string name;
+  bool lower = false;
+  double bound = 0.0;
+  bool caseBound = false;
+  // The bound that reaches the answer, where one does.
+  bool widens = false;
+  double wider = 0.0;
+  // Else the limit the answer lies past.
+  PhysicalLimit limit;
+};
+
+// How far `bound` must move to let the solve reach the answer: past where
+// the Newton step ends (`target`, NaN where there is none) by as much
+// again, by nine times its size at least; never past the quantity's
+// physical limit. False where the bound already sits at that limit, or
+// where the step ends past it on a bound the case did not narrow: no bound
+// reaches such an answer.
+bool Widen(const QV_VarParam& variable, bool lower, double bound, double target, Past& past) {
+  const double sign = lower ? -1.0 : 1.0;
+  double reach = 9.0 * std::max(std::fabs(bound), 1.0);
+  if (std::isfinite(target) && sign * (target - bound) > 0.0) reach = std::max(reach, 2.0 * std::fabs(target - bound));
+  double wider = Rounded(bound + sign * reach);
+  // A step that overflows says no more than that the answer lies far out.
+  if (!std::isfinite(wider)) wider = Rounded(bound + sign * 9.0 * std::max(std::fabs(bound), 1.0));
+  if (!std::isfinite(wider)) wider = sign * 1e308;
+  past.limit = LimitOf(variable, lower);
+  if (!PastLimit(past.limit, lower, wider)) {
+    past.wider = wider;
+    return past.widens = true;
+  }
+  const double room = 1e-9 * std::max(std::fabs(past.limit.value), 1.0);
+  const bool atLimit = PastLimit(past.limit, lower, bound + sign * room);
+  if (atLimit || (std::isfinite(target) && PastLimit(past.limit, lower, target) && !CaseNarrowed(variable, lower)))
+    return false;
+  // The type's own bound where it lies within the limit (a pressure's
+  // 1e-30), else the limit itself.
+  const QV_Value* type = lower ? variable.QV_DefaultLOWER() : variable.QV_DefaultUPPER();
+  wider = type != nullptr && sign * (type->Real() - bound) > 0.0 && !PastLimit(past.limit, lower, type->Real())
+              ? type->Real()
+              : past.limit.value;
+  if (PastLimit(past.limit, lower, wider)) return false;
+  past.wider = wider;
+  return past.widens = true;
+}
+
+std::string Pair(bool lower, double wider) {
+  return lower ? "[" + Plain(wider) + ", null]" : "[null, " + Plain(wider) + "]";
 }
 
 }  // namespace
@@ -37,35 +112,75 @@ std::string HeldAtBounds(const StopPoint& at) {
       gradient[static_cast<std::size_t>(cols[k])] += at.jacobian[k] / s * (at.f[static_cast<std::size_t>(rows[k])] / s);
     }
   const double merit = HalfSquares(at.f, at.scale);
-  std::vector<std::string> held, past;
-  std::string example;
+  std::vector<std::string> held, crossed, narrowed;
+  std::vector<Past> past;
   for (std::size_t j = 0; j < n; ++j) {
     if (at.lower[j] == at.upper[j]) continue;
-    const bool lower = at.x[j] <= at.lower[j];
-    if (!lower && !(at.x[j] >= at.upper[j])) continue;
+    const QV_VarParam& variable = at.system.Unknown(static_cast<int>(j));
     const std::string name = at.system.UnknownName(static_cast<int>(j));
+    const bool lower = at.x[j] <= at.lower[j];
+    const bool atBound = lower || at.x[j] >= at.upper[j];
+    const double step = at.newtonStep != nullptr && j < at.newtonStep->size() ? (*at.newtonStep)[j] : NAN;
+    // A bound the case narrowed that the Newton step crosses from within
+    // holds the answer out as surely as one the solve stopped on.
+    for (const bool side : {true, false}) {
+      if (atBound && side == lower) continue;
+      const double bound = side ? at.lower[j] : at.upper[j];
+      if (!CaseNarrowed(variable, side)) continue;
+      const std::string named = name + (side ? " of at least " : " of at most ") + Plain(bound);
+      if (std::isfinite(step) && (side ? at.x[j] + step < bound : at.x[j] + step > bound)) crossed.push_back(named);
+      if (at.newtonStep == nullptr) narrowed.push_back(named);
+    }
+    if (!atBound) continue;
     const double bound = lower ? at.lower[j] : at.upper[j];
     held.push_back(name + (lower ? " at its lower bound " : " at its upper bound ") + Number(bound));
     // Moved outward by its own size, it would lower the merit by more
     // than rounding.
     const double outward = lower ? gradient[j] : -gradient[j];
-    if (!(outward * std::max(std::fabs(at.x[j]), at.floor[j]) > 1e-6 * merit)) continue;
-    past.push_back(name + (lower ? "'s lower bound " : "'s upper bound ") + Number(bound));
-    if (example.empty()) {
-      const double magnitude = std::max(std::fabs(bound), 1.0);
-      char wider[64];
-      std::snprintf(wider, sizeof wider, lower ? "[%.6g, null]" : "[null, %.6g]",
-                    lower ? bound - 9.0 * magnitude : bound + 9.0 * magnitude);
-      example = "{\"" + name + "\": " + wider + "}";
+    const bool caseBound = CaseNarrowed(variable, lower);
+    const bool stepOut = std::isfinite(step) && (lower ? step < 0.0 : step > 0.0);
+    if (!(outward * std::max(std::fabs(at.x[j]), at.floor[j]) > 1e-6 * merit) && !(caseBound && stepOut)) continue;
+    Past p;
+    p.name = name;
+    p.lower = lower;
+    p.bound = bound;
+    p.caseBound = caseBound;
+    Widen(variable, lower, bound, std::isfinite(step) ? at.x[j] + step : NAN, p);
+    // The case's own bounds lead: they are the likelier to be what holds.
+    past.insert(
+        caseBound ? std::find_if(past.begin(), past.end(), [](const Past& q) { return !q.caseBound; }) : past.end(), p);
+  }
+  if (held.empty() && crossed.empty()) return std::string();
+  std::string text;
+  if (!crossed.empty()) text = "the Newton step crosses the case's own bounds (\"bounds\"): " + NameSome(crossed, 8);
+  if (held.empty()) return text;
+  // Without a step, the case's narrower bounds may hold the answer out
+  // where nothing shows it.
+  if (!narrowed.empty())
+    text += (text.empty() ? "" : "; ") + std::string("the case's own bounds (\"bounds\") narrow its type's: ") +
+            NameSome(narrowed, 8) + ", which the answer may lie past";
+  text += (text.empty() ? "" : "; ") + std::string("held at bounds: ") + NameSome(held, 8);
+  std::vector<std::string> widened, limited, example;
+  for (const Past& p : past) {
+    const std::string side = p.name + (p.lower ? "'s lower bound " : "'s upper bound ") + Number(p.bound);
+    if (p.widens) {
+      widened.push_back(side);
+      if (example.size() < 8) example.push_back("\"" + p.name + "\": " + Pair(p.lower, p.wider));
+    } else {
+      limited.push_back(p.name + (p.lower ? " below " : " above ") + Number(p.limit.value) + " (" + p.limit.what + ")");
     }
   }
-  if (held.empty()) return std::string();
-  std::string text = "held at bounds: " + NameSome(held, 8);
-  if (!past.empty())
-    text += "; the answer lies past " + NameSome(past, 8) +
+  if (!widened.empty()) {
+    text += "; the answer lies past " + NameSome(widened, 8) +
             ": a case widens a variable's bounds under \"bounds\" ([lower, upper], null keeping a bound), as "
-            "\"bounds\": " +
-            example;
+            "\"bounds\": {";
+    for (std::size_t k = 0; k < example.size(); ++k) text += (k ? ", " : "") + example[k];
+    text += "}";
+  }
+  if (!limited.empty())
+    text += "; the solve would take " + NameSome(limited, 8) +
+            ", where no value of theirs lies and no bounds reach: look for the cause in what the case fixes (a "
+            "value in another unit) and where it starts";
   return text;
 }
 

@@ -22,7 +22,6 @@
 #include "CaseBudget.h"
 #include "CaseText.h"
 #include "Components.h"
-#include "ReactionWarnings.h"
 #include "qvcompat/Platform.h"
 #include "qvcompat/Tools.h"
 
@@ -129,6 +128,26 @@ const char* KindWanted(unsigned short kind) {
   }
 }
 
+// Where a model sizes a variable's bounds by a whole-number setting the case
+// left at its default (SIGNALSELECTOR's SELSIG within 1 to NSIGNAL): that
+// setting, as the cause of the bound `x` lies past.
+std::string BoundSetBy(const QV_VarParam& variable, double x) {
+  const double bound = x > variable.QV_UPPERValue() ? variable.QV_UPPERValue() : variable.QV_LOWERValue();
+  QV_Containable* model = variable.Owner();
+  if (model == nullptr || !model->IsModel()) return "";
+  std::vector<std::string> settings;
+  for (int i = 0; i < model->PropertyCount(); ++i) {
+    auto* setting = dynamic_cast<QV_VarParam*>(model->PropertyAt(i));
+    if (setting == nullptr || dynamic_cast<QV_Variable*>(setting) != nullptr || setting->Name() == nullptr ||
+        setting->Kind() != QV_VT_INTEGER || setting->Source() == QV_SOURCE_USER || !setting->HasValue())
+      continue;
+    if (setting->Real() == bound) settings.emplace_back(setting->Name());
+  }
+  if (settings.size() != 1) return "";
+  return ": " + settings.front() + ", left at its default " + Number(bound) +
+         ", sets that bound; give it under \"set\"";
+}
+
 // Says why the property refused the user's value.
 [[noreturn]] void Refused(int status, const QV_VarParamProp& target, const JTValue& value, const std::string& place) {
   if (status == -1) Fail(place, std::string("a value of the wrong kind: ") + KindWanted(target.Kind()) + " expected");
@@ -136,7 +155,7 @@ const char* KindWanted(unsigned short kind) {
   unsigned short kind = value.ValueType();
   if (owner != nullptr && (kind == QV_VT_REAL || kind == QV_VT_INTEGER))
     Fail(place, Number(value.Real()) + " lies outside the bounds [" + Number(owner->QV_LOWERValue()) + ", " +
-                    Number(owner->QV_UPPERValue()) + "]");
+                    Number(owner->QV_UPPERValue()) + "]" + BoundSetBy(*owner, value.Real()));
   if (owner != nullptr && kind == QV_VT_TEXT)
     Fail(place,
          std::string("\"") + value.String() + "\" is not one of the valid values " + owner->QV_VALIDValue().ToText());
@@ -166,6 +185,8 @@ void ApplyValue(QV_Containable& target, const json& value, const std::string& pl
     return;
   }
   auto* variable = dynamic_cast<QV_Variable*>(&target);
+  if (variable == nullptr && (dynamic_cast<QV_VarParam*>(&target) != nullptr || target.IsComponentListName()))
+    Fail(place, "is a setting, not a variable: give it under set");
   if (variable == nullptr) Fail(place, "is not a variable");
   if (!value.is_number()) Fail(place, "needs a number");
   if (section == Section::Guess && variable->IsFixed()) Fail(place, "is fixed: give its value under fix");
@@ -321,6 +342,12 @@ std::vector<std::string> NamesBelow(QV_Containable& parent, bool last, Section s
 // names near the one not found.
 std::string NotFound(const Missing& m) {
   const std::string parent = m.parentPath.empty() ? "the model" : m.parentPath;
+  // A section of the case given inside another ("fix": {"bounds": ...}).
+  if (m.parentPath.empty() && m.place.size() > m.key.size())
+    for (const char* key : kKeys)
+      if (m.key == key)
+        return " (\"" + m.key + "\" is a key of the case's top level: give it there, not under " +
+               m.place.substr(0, m.place.size() - m.key.size() - 1) + ")";
   if (m.parent->IsAnArray()) {
     auto* array = dynamic_cast<QV_Matrix*>(m.parent);
     std::vector<std::string> keys;
@@ -386,7 +413,16 @@ class ValuePasses {
         return;
       }
       budget_.Check();
-      settle();
+      try {
+        settle();
+      } catch (const HostError& error) {
+        // A settle that fails on what the case seems not to have given
+        // ("RXNCLS(MEOH, 1) is 0") may fail for a key it gave that no path
+        // took ("RXNCLS": {"MEOH": 1}): that key.
+        if (!haveFirst_) throw;
+        throw HostError("case: " + first_.place + ": " + NoSuch(first_.section) + NotFound(first_) +
+                        "; what failed then: " + error.what());
+      }
       remaining -= landed_;
     }
     budget_.Check();
@@ -767,7 +803,9 @@ class CaseBuilder {
 namespace {
 
 // A case file near the name given: one that differs only in letter case
-// (file names are compared as written), else one whose name before its
+// (file names are compared as written), else those whose name before its
+// extension is the one given but for letter case ("flash" or "flash.jsn" of
+// flash.json, beside flush.json), else those whose name before its
 // extension is near the one given ("GOOD.JSON" is not near "loop.json").
 std::string NearFile(const std::string& given, const std::vector<std::string>& files) {
   for (const std::string& file : files)
@@ -780,9 +818,12 @@ std::string NearFile(const std::string& given, const std::vector<std::string>& f
   std::vector<std::string> stems;
   for (const std::string& file : files) stems.push_back(stem(file));
   std::vector<std::string> near;
-  for (const std::string& name : NearNames(stem(given), stems))
-    for (std::size_t i = 0; i < files.size(); ++i)
-      if (stems[i] == name && std::find(near.begin(), near.end(), files[i]) == near.end()) near.push_back(files[i]);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (Folded(stems[i]) == Folded(stem(given))) near.push_back(files[i]);
+  if (near.empty())
+    for (const std::string& name : NearNames(stem(given), stems))
+      for (std::size_t i = 0; i < files.size(); ++i)
+        if (stems[i] == name && std::find(near.begin(), near.end(), files[i]) == near.end()) near.push_back(files[i]);
   if (near.empty()) return "";
   std::string text = "; did you mean ";
   for (std::size_t i = 0; i < near.size(); ++i) text += (i == 0 ? "" : i + 1 == near.size() ? " or " : ", ") + near[i];
@@ -847,12 +888,33 @@ std::vector<std::string> StructureCauses(System& system) {
 
 }  // namespace
 
-std::vector<std::string> CaseWarnings(System& system) {
+std::vector<std::string> ExportUnitWarnings(System& system) {
+  std::vector<std::string> warnings;
+  TreeVisitor visitor;
+  visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
+    // The export side is in SI, without a quantity: a pressure below 1000 Pa
+    // there is a bar value typed as it would be on the model's side.
+    QV_Containable* port = value.Owner();
+    if (keys.size() < 2 || port == nullptr || !port->IsAPort() || FindChild(*port, "EXPORTAS") == nullptr ||
+        (value.PhysicalQuantity() != nullptr && *value.PhysicalQuantity() != '\0') ||
+        qvcompat::StrICmp(keys.back().c_str(), "P") != 0 || !value.IsFixed() || value.Source() != QV_SOURCE_USER ||
+        value.Kind() != QV_VT_REAL || !(value.Real() > 0.0 && value.Real() < 1000.0))
+      return;
+    std::string path;
+    for (const std::string& key : keys) path += (path.empty() ? "" : ".") + key;
+    warnings.push_back("the fixed " + path + " is " + Number(value.Real()) +
+                       " Pa: the export side is in Pa, so a pressure of " + Number(value.Real()) + " bar is " +
+                       Number(value.Real() * 1e5) + " Pa");
+  };
+  WalkTree(system.Top(), visitor);
+  return warnings;
+}
+
+std::vector<std::string> ValueWarnings(System& system) {
   std::vector<std::string> warnings = StructureCauses(system);
   for (std::string& warning : CompositionWarnings(system)) warnings.push_back(std::move(warning));
   for (std::string& warning : StreamDefaultWarnings(system)) warnings.push_back(std::move(warning));
-  for (std::string& warning : ReactionBalanceWarnings(system)) warnings.push_back(std::move(warning));
-  for (std::string& warning : system.ModelWarnings()) warnings.push_back(std::move(warning));
+  for (std::string& warning : ExportUnitWarnings(system)) warnings.push_back(std::move(warning));
   return warnings;
 }
 
@@ -922,10 +984,30 @@ std::string NotAFile(const std::string& directory, const std::string& name) {
 // The "structures" section: an object, or the name of a file beside the case
 // that holds one. The name stays below the case's directory: no absolute
 // path, no "..", a regular file.
-json StructuresOf(const json& document, const std::string& caseDirectory) {
+// A structures object that is one structure ({"class": ...}) in place of
+// structures keyed by their names.
+void CheckNotOneStructure(const json& structures, const std::string& place) {
+  auto cls = structures.find("class");
+  if (cls == structures.end() || !cls->is_string()) return;
+  const std::string& name = cls->get_ref<const std::string&>();
+  // The reaction models look for their configuration as IRXNCFG.
+  const bool reaction = Folded(name) == "korrxncfg";
+  Fail(place, "holds one structure (of class " + name +
+                  ") where structures keyed by their names are wanted: give it under the name the models look for, "
+                  "as {\"" +
+                  (reaction ? "IRXNCFG" : "NAME") + "\": {\"class\": \"" + name + "\", ...}}");
+}
+
+// The case's structures: its "structures" object, or the one the file it
+// names holds, read into `file`; null where there are none. The case's own
+// object is used where it stands: a large one is never copied.
+const json* StructuresOf(const json& document, const std::string& caseDirectory, json* file) {
   auto found = document.find("structures");
-  if (found == document.end()) return json();
-  if (found->is_object()) return *found;
+  if (found == document.end()) return nullptr;
+  if (found->is_object()) {
+    CheckNotOneStructure(*found, "structures");
+    return &*found;
+  }
   if (!found->is_string()) Fail("structures", "needs an object, or the name of a file beside the case");
   const std::string& name = found->get_ref<const std::string&>();
   // Longer than a path or a name of a component may be (Linux's limits;
@@ -963,14 +1045,17 @@ json StructuresOf(const json& document, const std::string& caseDirectory) {
     Fail(place, "is not a file beside the case: " + NotAFile(caseDirectory, name));
   std::string path, error;
   if (!qvcompat::ResolveBelow(caseDirectory, name, &path, &error)) Fail(place, error);
-  json file = ReadCase(path);
-  if (!file.is_object()) Fail(place, "needs an object of structures");
+  *file = ReadCase(path);
+  if (!file->is_object()) Fail(place, "needs an object of structures");
   // A case's own keys, whose values are no structures: the file is a case.
-  for (const char* key : {"model", "structures", "components"})
-    if (file.contains(key) && !(file[key].is_object() && file[key].contains("class")))
+  for (const char* key : {"model", "structures", "components"}) {
+    auto at = file->find(key);
+    if (at != file->end() && !(at->is_object() && at->contains("class")))
       Fail(place, std::string("looks like a whole case file (it gives \"") + key +
                       "\"), not an object of structures: give a file that holds only the structures, each a name " +
                       "with its \"class\", as the case's \"structures\" object does");
+  }
+  CheckNotOneStructure(*file, place);
   return file;
 }
 
@@ -985,8 +1070,14 @@ void SetUpStructures(System& system, const json& document, const json& structure
     const json& spec = item.value();
     if (!spec.is_object()) Fail(place, "needs an object with its class");
     for (const auto& key : spec.items())
-      if (key.key() != "class" && key.key() != "set" && key.key() != "fix")
-        Fail(place, "unknown key \"" + key.key() + "\"" + DidYouMean(key.key(), {"class", "set", "fix"}));
+      if (key.key() != "class" && key.key() != "set" && key.key() != "fix") {
+        // The case's own sections given to a structure.
+        const bool caseKey = key.key() == "guess" || key.key() == "bounds" || key.key() == "choose";
+        Fail(place, "unknown key \"" + key.key() + "\"" +
+                        (caseKey ? ": a structure takes \"class\", \"set\" and \"fix\"; \"" + key.key() +
+                                       "\" is a key of the case's top level, for the model's paths"
+                                 : DidYouMean(key.key(), {"class", "set", "fix"})));
+      }
     auto cls = spec.find("class");
     if (cls == spec.end() || !cls->is_string()) Fail(place + ".class", "needs the structure's class");
     try {
@@ -1046,6 +1137,29 @@ class PartHolders {
       return text + Choice(*direct.front(), name, part);
     return text + "; run " + NameSome(runnable, 4) + (runnable.size() == 1 ? ", which holds" : ", which hold") +
            " it further in";
+  }
+
+  // The models that hold `name` and as what ("KORRXNCONTAINER as
+  // IRXNCFGMODEL holds it"), and what to run in its place; only those that
+  // own a property `wanted` where it is given. Empty where no model of the
+  // library holds it.
+  std::string HeldBy(const std::string& name, const std::string& wanted = "") {
+    ReadClasses(name);
+    if (!listed_) return "";
+    FindSlots();
+    std::vector<std::string> shown, owners;
+    for (const Slot& slot : slots_) {
+      if (!Holds(slot, name)) continue;
+      QV_ModelType* owner = Made(slot.owner);
+      if (!wanted.empty() && (owner == nullptr || FindChild(*owner, wanted) == nullptr)) continue;
+      shown.push_back(slot.owner + " as " + slot.property);
+      owners.push_back(slot.owner);
+    }
+    if (shown.empty()) return "";
+    std::string text = NameSome(shown, 4) + (shown.size() == 1 ? " holds it" : " hold it");
+    const std::vector<std::string> runnable = Runnable(name, system_.PartClasses(classes_));
+    if (!runnable.empty()) text += "; run " + NameSome(runnable, 4) + " in its place";
+    return text;
   }
 
  private:
@@ -1211,7 +1325,10 @@ class PartHolders {
 void SetUpSteps(System& system, const json& document, const std::string& name, const std::string& caseDirectory,
                 Unreached* unreached) {
   // Structures before the model: a reference finds them and makes no stand-in.
-  const json structures = StructuresOf(document, caseDirectory);
+  json file;
+  const json* held = StructuresOf(document, caseDirectory, &file);
+  const json none;
+  const json& structures = held != nullptr ? *held : none;
   Budget budget;
   budget.CountCase(document, structures);
   LoadComponents(document);
@@ -1228,6 +1345,11 @@ void SetUpSteps(System& system, const json& document, const std::string& name, c
       try {
         system.Choose(item.key(), ClassName(system, item.value().get<std::string>()));
       } catch (const HostError& error) {
+        // The holder of another model, run by itself (KORRXNCFGMODEL with
+        // the container's choices): the model that holds the one run.
+        const std::string held =
+            std::string(error.what()) == "no such holder" ? PartHolders(system).HeldBy(ClassName(system, name)) : "";
+        if (!held.empty()) Fail(place, "no such holder in " + name + ", a part of another model: " + held);
         Fail(place, error.what());
       }
     }
@@ -1300,6 +1422,39 @@ std::string CaseDirectoryOf(const std::string& casePath) {
   }
 }
 
+namespace {
+
+// The atoms of each element a formula written as its groups gives (CH3OH:
+// C 1, H 4, O 1); empty where it is no such formula.
+std::map<std::string, int> Atoms(const std::string& formula) {
+  std::map<std::string, int> atoms;
+  for (std::size_t i = 0; i < formula.size();) {
+    if (!std::isupper(static_cast<unsigned char>(formula[i]))) return {};
+    std::string element(1, formula[i++]);
+    if (i < formula.size() && std::islower(static_cast<unsigned char>(formula[i]))) element += formula[i++];
+    int count = 0;
+    while (i < formula.size() && std::isdigit(static_cast<unsigned char>(formula[i])) && count < 1000)
+      count = 10 * count + (formula[i++] - '0');
+    atoms[element] += count == 0 ? 1 : count;
+  }
+  return atoms;
+}
+
+// The known components whose molecular formula a formula written otherwise
+// gives ("CH3OH" for METHANOL's CH4O), as a message names them.
+std::string SameFormula(const std::string& name) {
+  const std::map<std::string, int> atoms = Atoms(name);
+  if (atoms.empty()) return "";
+  std::vector<std::string> same;
+  for (const qvr::Component& c : qvr::Components())
+    if (!c.formula.empty() && Atoms(c.formula) == atoms) same.push_back(c.name + " (" + c.formula + ")");
+  if (same.empty()) return "";
+  return "; the routines know a formula as its molecular formula, and " + name + " is that of " + NameSome(same, 4) +
+         ": give the name or that formula";
+}
+
+}  // namespace
+
 void CheckComponentNames(const json& document) {
   if (!document.is_object()) return;
   auto found = document.find("components");
@@ -1308,8 +1463,35 @@ void CheckComponentNames(const json& document) {
     if (qvr::FindComponent(name.c_str()) >= 0) return;
     std::string known;
     for (const qvr::Component& c : qvr::Components()) known += (known.empty() ? "" : ", ") + c.name;
+    const std::string formula = SameFormula(name);
+    if (!formula.empty()) Fail("components", "unknown component " + name + formula);
     Fail("components", "unknown component " + name + "; the routines know " + known);
   });
+}
+
+std::string UnchosenHolders(System& system) {
+  if (!system.Created()) return "";
+  std::vector<std::string> named;
+  std::string example;
+  TreeVisitor visitor;
+  visitor.reference = [&](QV_Containable& property, const std::vector<std::string>& keys) {
+    auto* holder = dynamic_cast<QV_VirtualBase*>(&property);
+    if (holder == nullptr || system.Chosen(holder) || keys.empty()) return;
+    std::vector<std::string> fitting;
+    try {
+      fitting = system.ClassesFitting(*holder);
+    } catch (const HostError&) {
+    }
+    if (fitting.empty()) return;
+    std::string path;
+    for (const std::string& key : keys) path += (path.empty() ? "" : ".") + key;
+    named.push_back(path + " (" + NameSome(fitting, 4) + (fitting.size() == 1 ? " fits)" : " fit)"));
+    if (example.empty()) example = "\"" + path + "\": \"" + fitting.front() + "\"";
+  };
+  WalkTree(system.Top(), visitor);
+  if (named.empty()) return "";
+  return "\"choose\" names no class for " + NameSome(named, 4) + ", whose default stands in: choose one, as " +
+         "\"choose\": {" + example + "}";
 }
 
 std::string PartOfAnotherModel(System& system, const std::string& name) {
@@ -1394,8 +1576,16 @@ void SetUpModel(System& system, const json& document, const std::string& name, c
   const std::size_t failed = cause.find(" failed (result ");
   const std::size_t why = failed == std::string::npos ? failed : cause.find("): ", failed);
   if (why != std::string::npos) cause.erase(0, why + 3);
+  // A part run by itself lacks the settings its holder has (the
+  // container's IMAXCFGS set on KORRXNCFGMODEL): the model that holds it.
+  // Asked only of a setting the model's top lacks, since it makes every
+  // class of the library.
+  std::string held;
+  const std::string set = "set.";
+  if (cause.empty() && unreached.place.rfind(set, 0) == 0 && unreached.place.find('.', set.size()) == std::string::npos)
+    held = PartHolders(system).HeldBy(ClassName(system, name), unreached.place.substr(set.size()));
   throw HostError("case: " + (cause.empty() ? "" : cause + "; what failed then: ") + unreached.place + ": " +
-                  unreached.what);
+                  unreached.what + (held.empty() ? "" : "; " + name + " is a part of another model: " + held));
 }
 
 }  // namespace

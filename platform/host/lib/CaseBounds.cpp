@@ -1,6 +1,7 @@
 #include "CaseBounds.h"
 
 #include "CaseText.h"
+#include "PhysicalLimits.h"
 
 namespace qvhost {
 
@@ -24,6 +25,20 @@ void BoundVariable(QV_Variable& variable, const nlohmann::json& value, const std
   if (!(lower < upper))
     Fail(place, "the lower bound " + Number(lower) + " is not below the upper bound " + Number(upper) +
                     " (to hold the variable at one value, fix it)");
+  // No temperature lies below absolute zero, no pressure at 0 or below:
+  // such a bound would let the solve take the routines there.
+  const PhysicalLimit limit = LimitOf(variable, true);
+  if (limit.hard)
+    for (const bool side : {true, false})
+      if ((side ? lowerGiven : upperGiven) && PastLimit(limit, true, side ? lower : upper)) {
+        const char* unit = variable.BaseUnit() != nullptr ? variable.BaseUnit() : "";
+        Fail(place, std::string(side ? "the lower" : "the upper") + " bound " + Number(side ? lower : upper) + " " +
+                        unit + " lies " +
+                        (limit.value == 0.0
+                             ? "at or below 0 " + std::string(unit)
+                             : "below " + std::string(limit.what) + " (" + Number(limit.value) + " " + unit + ")") +
+                        ", where no " + casetext::Folded(variable.PhysicalQuantity()) + " lies");
+      }
   // A value the case gave stays within them: it is refused outside them as
   // it would be outside the type's.
   if (variable.Source() == QV_SOURCE_USER) {

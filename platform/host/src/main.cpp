@@ -461,9 +461,10 @@ int CheckJacobianAtStart(qvhost::System& system, const Options& options, nlohman
   return 0;
 }
 
-// What a converged answer does not show by itself: values of the case that
-// make it mean little.
-void AddAnswerWarnings(qvhost::System& system, std::vector<std::string>& solveWarnings) {
+// What a converged answer does not show by itself, added to the solve's
+// warnings: the fixed values far beyond their types' sizes, the values past
+// the routines' data (AnswerWarnings) and the reactions whose rates are 0.
+void AddConvergedCaseWarnings(qvhost::System& system, std::vector<std::string>& solveWarnings) {
   const std::string far = qvhost::FarFixedValues(system);
   if (!far.empty()) solveWarnings.push_back(far);
   for (std::string& warning : qvhost::AnswerWarnings(system)) solveWarnings.push_back(std::move(warning));
@@ -544,7 +545,14 @@ int Run(const Options& options) {
     qvhost::System system(loader);
     qvhost::SetUpCase(system, document, "", CaseDirectory(options.casePath));
     g_doing = "building the system of equations";
-    system.Build();
+    try {
+      system.Build();
+    } catch (const qvhost::HostError& error) {
+      // A holder left to its default class fails the models' set-up.
+      const std::string unchosen = qvhost::UnchosenHolders(system);
+      if (unchosen.empty()) throw;
+      return qvhost::Fail("case: %s; what failed then: %s", unchosen.c_str(), error.what());
+    }
     // A placed model the case chose no class for has none of its equations,
     // and its variables would show defaults as answers.
     const std::string unchosen = system.UnchosenEmptyModel();
@@ -575,7 +583,7 @@ int Run(const Options& options) {
     qvhost::NewtonResult result = solve.result;
     std::vector<std::string> solveWarnings = solve.warnings;
     if (result.converged)
-      AddAnswerWarnings(system, solveWarnings);
+      AddConvergedCaseWarnings(system, solveWarnings);
     else
       result.message = StopCauses(loader, system, document, CaseDirectory(options.casePath)) + result.message;
     for (const std::string& warning : solveWarnings) std::fprintf(stderr, "qvhost: warning: %s\n", warning.c_str());
@@ -608,7 +616,12 @@ int Main(int argc, char** argv) {
   const std::vector<std::string> commands = {"info", "demo-message", "list", "run",
                                              "help", "--help",       "-h",   "--version"};
   if (argc >= 2 && std::find(commands.begin(), commands.end(), argv[1]) == commands.end()) {
-    const std::string near = qvhost::DidYouMean(argv[1], commands);
+    // The commands are written in lower case: "Run" is named as such.
+    std::string near;
+    for (const std::string& command : commands)
+      if (qvcompat::StrICmp(command.c_str(), argv[1]) == 0)
+        near = "; did you mean " + command + "? (commands are written in lower case)";
+    if (near.empty()) near = qvhost::DidYouMean(argv[1], commands);
     std::fprintf(stderr, "qvhost: unknown command '%s'%s\n", argv[1], near.empty() ? kSeeHelp : near.c_str());
     return Usage();
   }

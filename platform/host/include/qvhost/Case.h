@@ -54,6 +54,12 @@ void CheckComponentNames(const nlohmann::json& document);
 void SetUpCase(System& system, const nlohmann::json& document, const std::string& model = "",
                const std::string& caseDirectory = "");
 
+// The holders of the set-up model that "choose" gave no class for, where
+// the library has classes that fit them, and the "choose" entry that fills
+// the first: the likelier cause of a build that fails. Empty where there
+// are none.
+std::string UnchosenHolders(System& system);
+
 // Why the library's class `name`, a part of another model, is no model a
 // case runs: what it reaches of the model that holds it, the models that
 // hold it, and what to run in its place.
@@ -67,8 +73,15 @@ std::vector<std::string> CompositionWarnings(System& system);
 // Warnings about the set-up system: a stream's fixed pressure left at its
 // type's default.
 std::vector<std::string> StreamDefaultWarnings(System& system);
-// Every warning of a set-up system: the structures a reference made because
-// the case gave none of that name, then CompositionWarnings.
+// Warnings about the set-up system: a pressure the case fixes on a port's
+// export side (in Pa) below 1000 Pa, as a value in bar would be.
+std::vector<std::string> ExportUnitWarnings(System& system);
+// The warnings of the values a set-up system holds: the structures a
+// reference made because the case gave none of that name, then
+// CompositionWarnings, StreamDefaultWarnings and ExportUnitWarnings.
+std::vector<std::string> ValueWarnings(System& system);
+// Every warning of a set-up system: ValueWarnings, the reaction warnings
+// of the case's molar weights and coefficients, then the models' own.
 std::vector<std::string> CaseWarnings(System& system);
 
 // Warnings about a solved reaction case: a reaction whose RATE is 0 because
