@@ -794,6 +794,8 @@ TEST_F(QvHostTest, ErrorsGiveOneLineAndAFailureStatus) {
       {{"run", Example("signal-selector.json"), "--tolerance", "0"}, "--tolerance needs a number"},
       // Each names the cause and what to do, before the consequence.
       {{"runn", Example("signal-selector.json")}, "qvhost: unknown command 'runn'; did you mean run?"},
+      {{"Run", Example("signal-selector.json")},
+       "qvhost: unknown command 'Run'; did you mean run? (commands are written in lower case)"},
       {{"run", CaseFile(R"({"model": "PROPS_VAPOUR"})")},
        "case: model: unknown model PROPS_VAPOUR; did you mean PROPS_VAPOR? (qvhost list names the models)"},
       {{"run", CaseFile(R"({"model": "ADSPARAM"})")},
