@@ -185,12 +185,12 @@ TEST(WideLu, SingularSystemsAreReported) {
   }
 }
 
-// The reversible power-law chain at its answer: each component's net rate
-// is a row over a fifth of the reactions. Threshold pivoting inside the
-// minimum-degree plan filled L+U to 3.3 M entries at 1,000 reactions (136
-// times the nonzeros), partial pivoting over the whole matrix to 4 times
-// at 2,000; with the wide rows taken apart the factors hold under twice
-// the nonzeros, and solve to rounding.
+// The reversible power-law chain of 1,000 reactions, solved by Newton, and
+// its Jacobian at the answer: each component's net rate is a row over a
+// fifth of the reactions. Threshold pivoting inside the minimum-degree plan
+// filled L+U to 2.4 M entries (a hundred times the 24 k nonzeros); with the
+// wide rows taken apart the factors hold under twice the nonzeros, and
+// solve to rounding.
 TEST(WideLu, ReversibleChainFillFollowsTheNonzeros) {
   nlohmann::json document = qvtest::ReactionChainCase(1000);
   qvtest::MakeChainReversible(document);
@@ -208,6 +208,9 @@ TEST(WideLu, ReversibleChainFillFollowsTheNonzeros) {
   ASSERT_TRUE(lu.Factored());
   EXPECT_TRUE(lu.TookWideRowsApart());
   EXPECT_LE(lu.Entries(), 2 * lu.NonZeros()) << lu.Entries() << " entries in L+U for " << lu.NonZeros();
+  // Newton's own factorisations of its scaled steps: 122 k entries under
+  // partial pivoting over the whole matrix.
+  EXPECT_LE(r.factorEntries, 2 * lu.NonZeros()) << r.factorEntries;
   std::vector<double> b(static_cast<std::size_t>(a.n)), x;
   for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::sin(0.1 * static_cast<double>(i));
   ASSERT_TRUE(lu.Solve(b, x));

@@ -411,6 +411,9 @@ class StepLu {
     return wideLu_.Factorize(a);
   }
 
+  // Entries of the last factors' L and U (and of WideLu's Schur complement).
+  std::size_t Entries() const { return wide_ ? wideLu_.Entries() : static_cast<std::size_t>(lu_.nnzL() + lu_.nnzU()); }
+
   // The solution d of a d = rhs with the last factorisation; false where
   // the solve fails.
   bool Solve(const Eigen::VectorXd& rhs, Eigen::VectorXd& d) const {
@@ -1148,6 +1151,7 @@ void Newton::Prepare(Here& here, const std::vector<double>& f, bool factor) {
   }
   if (factor && !here.tried) {
     here.factored = lu_.Factor(here.a);
+    if (here.factored) result_.factorEntries = std::max(result_.factorEntries, lu_.Entries());
     here.tried = true;
   }
 }
