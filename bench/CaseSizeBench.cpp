@@ -22,6 +22,7 @@
 #include "orvexp/Host.h"
 #include "qvhost/Case.h"
 #include "qvhost/Loader.h"
+#include "qvhost/SolveCase.h"
 #include "qvhost/Solver.h"
 #include "qvhost/System.h"
 #include "stemvale/Stemvale.h"
@@ -154,16 +155,24 @@ double PeakMegabytes() {
 #endif
 }
 
-// Set up, built and solved as qvhost runs it (the solve may stop short).
-void RunCase(const nlohmann::json& document) {
+// Set up, built and solved as qvhost runs it, with the answer's
+// determinacy check (the solve may stop short); whether it converged.
+bool RunCase(const nlohmann::json& document) {
   qvhost::System system(SelectorLibrary());
   qvhost::SetUpCase(system, document);
   system.Build();
-  benchmark::DoNotOptimize(qvhost::SolveNewton(system).converged);
+  return qvhost::SolveCase(SelectorLibrary(), system, document).result.converged;
 }
 
 void Worst(benchmark::State& state, const std::function<void()>& run) {
   for (auto _ : state) run();
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+
+// A case that must converge: a run that stops short is an error.
+void WorstSolved(benchmark::State& state, const nlohmann::json& document) {
+  for (auto _ : state)
+    if (!RunCase(document)) state.SkipWithError("the case did not converge");
   state.counters["peak_MB"] = PeakMegabytes();
 }
 
@@ -227,6 +236,9 @@ std::string MostLists() {
   return text + "]}}";
 }
 
+// The most reactions of the chain the case-size limit accepts.
+constexpr int kMostChainReactions = 4536;
+
 struct RegisterWorst {
   RegisterWorst() {
     if (std::getenv("QV_BENCH_WORST") == nullptr) return;
@@ -235,7 +247,19 @@ struct RegisterWorst {
           ->Iterations(1)
           ->Unit(benchmark::kSecond);
     };
-    add("AcceptedWorst/Chain4500", [] { RunCase(qvtest::ReactionChainCase(4500)); });
+    // Each rate law's chain at the most reactions the limits accept,
+    // reversible and not: the component balances are rows over a fifth of
+    // the reactions, which Newton's LU and the determinacy check take apart.
+    for (const char* law : {"PowerLaw", "LHHW", "GLHHW"})
+      for (bool reversible : {false, true}) {
+        const std::string name = std::string("AcceptedWorst/Chain") + std::to_string(kMostChainReactions) + law +
+                                 (reversible ? "Reversible" : "");
+        const nlohmann::json document = qvtest::RateLawChainCase(kMostChainReactions, law, reversible);
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [document](benchmark::State& state) { WorstSolved(state, document); })
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+      }
     add("AcceptedWorst/FugacityTypes232", [] { RunCase(FugacityTypes(232)); });
     add("AcceptedWorst/CaseFileOfMostLists", [] {
       static const BenchFile file("case-size-bench-lists.json", MostLists());

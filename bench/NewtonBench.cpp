@@ -5,7 +5,7 @@
 // reaction's rate: the rows Newton's LU must not fill. The whole run
 // in-process (the case set up and built, solved as qvhost solves it, with
 // the answer's determinacy check, and its variables written) for 1,000 to
-// 4,000 reactions, as far as the case's size limit allows, timed in two
+// 3,000 reactions (4,000 is past the case-size limit), timed in two
 // parts: set-up and build, then the solve and its output. The summary gives
 // the growth with the reactions (their ratio when linear).
 //
@@ -100,12 +100,6 @@ void BM_SharedReactionsRun(benchmark::State& state) {
     state.SkipWithError(e.what());
   }
 }
-BENCHMARK(BM_SharedReactionsRun)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(3000)
-    ->Arg(4000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SharedReactionsRun)->Arg(1000)->Arg(2000)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -224,13 +224,29 @@ int CountReactionSides(const std::string& what);      // ReactionBench.cpp
 int PrintReactionCase(const std::string& reactions);  // ReactionBench.cpp
 }  // namespace qvbench
 
+namespace {
+
+// The console's table, counting the runs that ended in an error
+// (SkipWithError): a benchmark that cannot do its work fails the program.
+class ErrorCountingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) errors += run.error_occurred ? 1 : 0;
+    ConsoleReporter::ReportRuns(runs);
+  }
+  int errors = 0;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--linearity") return qvbench::CheckReactionLinearity();
   if (argc == 3 && std::string(argv[1]) == "--count") return qvbench::CountReactionSides(argv[2]);
   if (argc == 3 && std::string(argv[1]) == "--case") return qvbench::PrintReactionCase(argv[2]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  ErrorCountingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   if (!Results().empty()) {
     std::printf("\nTemplate cost against a direct call of the same routine (%d components), interleaved:\n", kN);
@@ -239,5 +255,6 @@ int main(int argc, char** argv) {
       std::printf("  %-42s %-18s %10.0f %10.0f %9.3f\n", r.name.c_str(), r.routine.c_str(), r.pair.a, r.pair.b,
                   r.pair.Ratio());
   }
-  return 0;
+  if (reporter.errors > 0) std::fprintf(stderr, "qvbench: %d benchmark runs ended in an error\n", reporter.errors);
+  return reporter.errors > 0 ? 1 : 0;
 }

@@ -83,9 +83,8 @@ TEST(Solver, ReactionExamplesFromTemperaturesMovedBy200K) {
 
 // The README's reaction 150 times over its three species: each species'
 // net rate is a row over every reaction's rate, which partial pivoting let
-// fill the whole LU. Solved as the README's single reaction is, each rate
-// its PRE_EXP's share of the README's 0.0158301 kmol/hr/m3, each net rate
-// the coefficient times their sum.
+// fill the whole LU; Newton's factors stay within twice the nonzeros. Solved as the README's single reaction is, each
+// rate its PRE_EXP's share of the README's 0.0158301 kmol/hr/m3, each net rate the coefficient times their sum.
 TEST(Solver, RatesSharedByEveryReaction) {
   const int reactions = 150;
   qvhost::System system(qvtest::Library());
@@ -94,6 +93,9 @@ TEST(Solver, RatesSharedByEveryReaction) {
   const qvhost::NewtonResult r = qvhost::SolveNewton(system);
   ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
   EXPECT_LE(r.iterations, 3);
+  // Partial pivoting over the whole matrix took the net rates as pivots:
+  // 37,772 entries in L+U for 4,835 nonzeros.
+  EXPECT_LE(r.factorEntries, 2 * static_cast<std::size_t>(system.NonZeroCount())) << r.factorEntries;
   auto value = [&system](const std::string& path) {
     auto* v = dynamic_cast<QV_VarParam*>(system.Find(path));
     return v != nullptr ? v->Real() : std::nan("");

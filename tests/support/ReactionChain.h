@@ -78,6 +78,23 @@ inline nlohmann::json ReactionChainCase(int reactions, bool known = true) {
         {"IRXNCFGMODEL", {{"1", {{"MWS", mws}}}}}}}};
 }
 
+// The chain's reactions made reversible, each with an equilibrium constant
+// of 2 from the correlation (ln K = KEQCOEF(1, 1)).
+inline void MakeChainReversible(nlohmann::json& chain) {
+  for (auto& reaction : chain["structures"]["IRXNCFG"]["set"]["RXNPARAM"].items()) {
+    reaction.value()["REVERSIBLE"] = "Yes";
+    chain["structures"]["IRXNCFG"]["fix"]["RXNPARAM"][reaction.key()]["KEQCOEF"] = {{"1,1", 0.6931471805599453}};
+  }
+}
+
+// The chain under another kinetic class ("LHHW", "GLHHW"), reversible or not.
+inline nlohmann::json RateLawChainCase(int reactions, const std::string& rateLaw, bool reversible) {
+  nlohmann::json chain = ReactionChainCase(reactions);
+  chain["structures"]["IRXNCFG"]["set"]["ACTIVECLS"]["1"] = rateLaw;
+  if (reversible) MakeChainReversible(chain);
+  return chain;
+}
+
 // The README's reaction, CO + 2 H2 -> CH3OH in the vapour, N times over its
 // three components (reaction r's PRE_EXP 0.5 (1 + r/1000)), each species'
 // ACTIVERXN listing every reaction: each species' net rate is a row over

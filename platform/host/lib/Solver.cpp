@@ -385,13 +385,11 @@ bool StructurallySingular(const System& system) {
 
 // The LU of Newton's scaled system, its pattern analysed only where it
 // differs from the last one analysed: the pattern is the system's, fixed for
-// the solve, but for the fits' learnt movement. A system with wide rows is
-// factored by WideLu; other systems keep the column ordering and partial
-// pivoting whose last bits the solves of today were measured with.
+// the solve, but for the fits' learnt movement. A pattern with wide rows is
+// factored by WideLu; others by the sparse LU with COLAMD's column order and
+// partial pivoting.
 class StepLu {
  public:
-  explicit StepLu(bool wide) : wide_(wide) {}
-
   bool Factor(const SparseMatrix& a) {
     const Eigen::Index outer = a.outerSize() + 1;
     const bool same = analysed_ && static_cast<Eigen::Index>(outer_.size()) == outer &&
@@ -401,6 +399,7 @@ class StepLu {
     if (!same) {
       outer_.assign(a.outerIndexPtr(), a.outerIndexPtr() + outer);
       inner_.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
+      wide_ = HasWideRow(a);
     }
     analysed_ = true;
     if (!wide_) {
@@ -412,6 +411,9 @@ class StepLu {
     return wideLu_.Factorize(a);
   }
 
+  // Entries of the last factors' L and U (and of WideLu's Schur complement).
+  std::size_t Entries() const { return wide_ ? wideLu_.Entries() : static_cast<std::size_t>(lu_.nnzL() + lu_.nnzU()); }
+
   // The solution d of a d = rhs with the last factorisation; false where
   // the solve fails.
   bool Solve(const Eigen::VectorXd& rhs, Eigen::VectorXd& d) const {
@@ -421,20 +423,12 @@ class StepLu {
   }
 
  private:
-  bool wide_;
+  bool wide_ = false;
   bool analysed_ = false;
   std::vector<int> outer_, inner_;  // the pattern last analysed
   Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> lu_;
   WideLu wideLu_;
 };
-
-// Whether a row of the system's Jacobian has more than kWideRow entries.
-bool HasWideRow(const System& system) {
-  std::vector<std::size_t> width(static_cast<std::size_t>(system.Equations()), 0);
-  for (std::size_t k = 0; k < system.Rows().size(); ++k)
-    if (system.Cols()[k] >= 0 && ++width[static_cast<std::size_t>(system.Rows()[k])] > kWideRow) return true;
-  return false;
-}
 
 // One solve: Newton's method with bounds per unknown and a merit function.
 //
@@ -469,11 +463,7 @@ bool HasWideRow(const System& system) {
 class Newton {
  public:
   Newton(System& system, const NewtonOptions& options, NewtonResult& result)
-      : system_(system),
-        options_(options),
-        result_(result),
-        n_(static_cast<std::size_t>(system.Unknowns())),
-        lu_(HasWideRow(system)) {
+      : system_(system), options_(options), result_(result), n_(static_cast<std::size_t>(system.Unknowns())) {
     lower_.resize(n_);
     upper_.resize(n_);
     for (std::size_t j = 0; j < n_; ++j) {
@@ -866,8 +856,8 @@ class Newton {
     // many unknowns (an adsorption expression over its terms) fills A'A with
     // the square of its length: where the rows' squares outweigh A itself,
     // the step comes from the augmented system [I A; A' -D] (y, p) = (-r, 0)
-    // instead, which forms no A'A. Elsewhere the normal equations, whose
-    // last bits the solves of today were measured with.
+    // instead, which forms no A'A. Elsewhere the normal equations, the
+    // cheaper of the two where A'A stays sparse.
     double fill = 0.0;
     {
       std::vector<double> perRow(static_cast<std::size_t>(free.rows()), 0.0);
@@ -1161,6 +1151,7 @@ void Newton::Prepare(Here& here, const std::vector<double>& f, bool factor) {
   }
   if (factor && !here.tried) {
     here.factored = lu_.Factor(here.a);
+    if (here.factored) result_.factorEntries = std::max(result_.factorEntries, lu_.Entries());
     here.tried = true;
   }
 }
@@ -1420,8 +1411,8 @@ struct ColumnDifferences {
   double width = 0.0;
 };
 
-// One row per equation, named.
-JacobianCheck CheckRows(const System& system, std::size_t m) {
+// A check with one row per equation, named, nothing judged yet.
+JacobianCheck CheckWithNamedRows(const System& system, std::size_t m) {
   JacobianCheck check;
   check.rows.resize(m);
   for (std::size_t i = 0; i < m; ++i) {
@@ -1535,7 +1526,7 @@ void JudgeColumn(JacobianCheck& check, int j, const std::map<int, double>& analy
 
 // The inputs every column's check shares: the start point, its residuals,
 // the analytic entries and the rows' term sizes.
-struct StartPoint {
+struct CheckInputs {
   std::vector<double> x0, f0, terms;
   std::vector<std::map<int, double>> analytic;
   bool anyForward = false;
@@ -1543,7 +1534,7 @@ struct StartPoint {
 
 // Differences and judges column j, or records why it is not judged; the
 // unknown is back at its start value afterwards.
-void CheckColumn(System& system, QV_VarParam& unknown, int j, const StartPoint& start,
+void CheckColumn(System& system, QV_VarParam& unknown, int j, const CheckInputs& start,
                  const JacobianCheckOptions& options, JacobianCheck& check) {
   const double x = start.x0[static_cast<std::size_t>(j)];
   // Relative to the value, so that a small concentration is not stepped
@@ -1603,10 +1594,10 @@ void SummariseCheck(JacobianCheck& check, const JacobianCheckOptions& options) {
 JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options) {
   const int n = system.Unknowns();
   const std::size_t m = static_cast<std::size_t>(system.Equations());
-  JacobianCheck check = CheckRows(system, m);
+  JacobianCheck check = CheckWithNamedRows(system, m);
 
   if (!system.Precalled()) system.Precall();
-  StartPoint start;
+  CheckInputs start;
   start.x0 = system.Values();
   const std::vector<double> jacobian = system.JacobianValues();
   start.f0 = system.Residuals();

@@ -3,6 +3,7 @@
 // of its own residuals.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ struct NewtonResult {
   // scaled residuals.
   std::string stop;
   std::string message;  // why it stopped, when it did not converge
+  // The most entries in the L and U of one factorisation of a step's
+  // system: the solve's fill, which follows the Jacobian's nonzeros.
+  std::size_t factorEntries = 0;
 };
 
 // Each row's scale for a solve, fixed at its start point x0: the largest

@@ -1,0 +1,220 @@
+// The sparse LU for systems with wide rows: backward stable where threshold
+// pivoting grew without bound, failures reported, and its fill on a
+// reaction chain's Jacobian a small multiple of the nonzeros.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "qvhost/Case.h"
+#include "qvhost/Solver.h"
+#include "qvhost/SparseLu.h"
+#include "support/Harness.h"
+#include "support/ReactionChain.h"
+
+namespace {
+
+// A square matrix as triplets.
+struct Triplets {
+  int n = 0;
+  std::vector<int> rows, cols;
+  std::vector<double> values;
+  void Add(int i, int j, double v) {
+    rows.push_back(i);
+    cols.push_back(j);
+    values.push_back(v);
+  }
+  // A x, or A' x.
+  std::vector<double> Times(const std::vector<double>& x, bool transposed = false) const {
+    std::vector<double> y(static_cast<std::size_t>(n), 0.0);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      const std::size_t i = static_cast<std::size_t>(transposed ? cols[k] : rows[k]);
+      const std::size_t j = static_cast<std::size_t>(transposed ? rows[k] : cols[k]);
+      y[i] += values[k] * x[j];
+    }
+    return y;
+  }
+  // |b - A x| / (|A| |x| + |b|), infinity norms (A' where transposed).
+  double BackwardError(const std::vector<double>& x, const std::vector<double>& b, bool transposed = false) const {
+    std::vector<double> sums(static_cast<std::size_t>(n), 0.0);
+    for (std::size_t k = 0; k < values.size(); ++k)
+      sums[static_cast<std::size_t>(transposed ? cols[k] : rows[k])] += std::fabs(values[k]);
+    const std::vector<double> ax = Times(x, transposed);
+    double residual = 0.0, xs = 0.0, bs = 0.0;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+      residual = std::max(residual, std::fabs(b[i] - ax[i]));
+      xs = std::max(xs, std::fabs(x[i]));
+      bs = std::max(bs, std::fabs(b[i]));
+    }
+    return residual / (*std::max_element(sums.begin(), sums.end()) * xs + bs);
+  }
+};
+
+// Rows 0..n-2: 0.1 on the diagonal, -1 left of it, 1 in the last column;
+// row n-1 over every column. Keeping the 0.1 pivots grows the last column
+// elevenfold a step.
+Triplets WilkinsonBordered(int n) {
+  Triplets a;
+  a.n = n;
+  for (int i = 0; i + 1 < n; ++i) {
+    for (int j = 0; j < i; ++j) a.Add(i, j, -1.0);
+    a.Add(i, i, 0.1);
+    a.Add(i, n - 1, 1.0);
+  }
+  for (int j = 0; j < n; ++j) a.Add(n - 1, j, 1.0);
+  return a;
+}
+
+// Two narrow rows equal to 1e-13 but for the column the matching leaves
+// over: taken apart, the narrow block is singular to 1e-13 and its Schur
+// complement cancels to 1e-3; the whole matrix is well conditioned.
+Triplets NearlySingularNarrowBlock(int n, double apart) {
+  Triplets a;
+  a.n = n;
+  a.Add(0, 0, 1.0);
+  a.Add(0, 1, 1.0);
+  a.Add(1, 0, 1.0);
+  a.Add(1, 1, 1.0 + apart);
+  a.Add(1, n - 1, 1.0);
+  for (int i = 2; i + 1 < n; ++i) {
+    a.Add(i, i - 1, 0.5);
+    a.Add(i, i, 1.0);
+  }
+  for (int j = 0; j < n; ++j) a.Add(n - 1, j, 1.0 + (j % 3));
+  return a;
+}
+
+// Threshold pivoting kept every 0.1 of the Wilkinson block and returned a
+// backward error of 1e-2 at 121 columns and NaN, called a success, at 201.
+// Both solves now reach a few units of rounding, and the forward error
+// follows the condition.
+TEST(WideLu, SolvesAreBackwardStable) {
+  const double eps = std::numeric_limits<double>::epsilon();
+  struct Row {
+    const char* what;
+    Triplets a;
+    double forward;  // the largest error in x allowed
+  };
+  const std::vector<Row> table = {
+      {"Wilkinson block of 121", WilkinsonBordered(121), 1e-11},
+      {"Wilkinson block of 201", WilkinsonBordered(201), 1e-11},
+      {"Wilkinson block of 320", WilkinsonBordered(320), 1e-11},
+      {"narrow block singular to 1e-13", NearlySingularNarrowBlock(120, 1e-13), 1e-8},
+      {"narrow block singular to 1e-15", NearlySingularNarrowBlock(120, 1e-15), 1e-8},
+      {"narrow block singular to 4e-16", NearlySingularNarrowBlock(120, 4 * 1.1102230246251565e-16), 1e-8},
+      {"narrow block singular", NearlySingularNarrowBlock(120, 0.0), 1e-8},
+  };
+  for (const Row& row : table) {
+    const Triplets& a = row.a;
+    std::vector<double> want(static_cast<std::size_t>(a.n));
+    for (int j = 0; j < a.n; ++j) want[static_cast<std::size_t>(j)] = std::cos(0.37 * j) + 2.0;
+    const qvhost::WideRowLu lu(a.n, a.rows, a.cols, a.values);
+    ASSERT_TRUE(lu.Factored()) << row.what;
+    for (bool transposed : {false, true}) {
+      const std::vector<double> b = a.Times(want, transposed);
+      std::vector<double> x;
+      ASSERT_TRUE(lu.Solve(b, x, transposed)) << row.what << transposed;
+      EXPECT_LE(a.BackwardError(x, b, transposed), 16 * eps) << row.what << transposed;
+      double worst = 0.0;
+      for (std::size_t j = 0; j < x.size(); ++j) worst = std::max(worst, std::fabs(x[j] - want[j]));
+      EXPECT_LE(worst, row.forward) << row.what << transposed;
+    }
+  }
+}
+
+// Wide rows whose entries are the largest of every column: partial
+// pivoting takes them first and every row it updates fills to their width.
+TEST(WideLu, DenseRowsOfLargeEntriesStayApart) {
+  const int n = 1000, k = 4;
+  Triplets a;
+  a.n = n;
+  for (int i = 0; i < n - k; ++i) {
+    if (i > 0) a.Add(i, i - 1, -1.0);
+    a.Add(i, i, 4.0);
+    a.Add(i, i + 1, -1.0);
+  }
+  for (int r = 0; r < k; ++r)
+    for (int j = 0; j < n; ++j) a.Add(n - k + r, j, 100.0 * (2.0 + std::cos(0.3 * (r + 1) * j + r)));
+  const qvhost::WideRowLu lu(n, a.rows, a.cols, a.values);
+  ASSERT_TRUE(lu.Factored());
+  EXPECT_TRUE(lu.TookWideRowsApart());
+  EXPECT_LE(lu.Entries(), 2 * lu.NonZeros());
+  std::vector<double> want(n), x;
+  for (int j = 0; j < n; ++j) want[static_cast<std::size_t>(j)] = 1.0 + 0.001 * j;
+  const std::vector<double> b = a.Times(want);
+  ASSERT_TRUE(lu.Solve(b, x));
+  EXPECT_LE(a.BackwardError(x, b), 16 * std::numeric_limits<double>::epsilon());
+}
+
+// Singular systems with wide rows: the failure is reported by the
+// factorisation, and a solve without factors fails, never a NaN called a
+// success. Singular to the last bit, a system may be factored, but then
+// every solve it calls a success is finite and within rounding.
+TEST(WideLu, SingularSystemsAreReported) {
+  const int n = 150;
+  for (double apart : {0.0, 2.220446049250313e-16, 1e-14}) {
+    Triplets a;
+    a.n = n;
+    for (int i = 0; i + 2 < n; ++i) {
+      a.Add(i, i, 2.0 + i % 5);
+      a.Add(i, i + 1, -1.0);
+    }
+    // Two wide rows, the second the first (times 1 + apart in one entry).
+    for (int j = 0; j < n; ++j) {
+      a.Add(n - 2, j, 1.0 + j % 4);
+      a.Add(n - 1, j, (1.0 + j % 4) * (j == 7 ? 1.0 + apart : 1.0));
+    }
+    const qvhost::WideRowLu lu(n, a.rows, a.cols, a.values);
+    if (apart == 0.0) {
+      EXPECT_FALSE(lu.Factored());
+    }
+    for (bool transposed : {false, true}) {
+      const std::vector<double> b(static_cast<std::size_t>(n), 1.0);
+      std::vector<double> x;
+      const bool solved = lu.Solve(b, x, transposed);
+      if (apart == 0.0) {
+        EXPECT_FALSE(solved) << transposed;
+      }
+      if (solved) {
+        EXPECT_LE(a.BackwardError(x, b, transposed), 256 * std::numeric_limits<double>::epsilon());
+      }
+    }
+  }
+}
+
+// The reversible power-law chain of 1,000 reactions, solved by Newton, and
+// its Jacobian at the answer: each component's net rate is a row over a
+// fifth of the reactions. Threshold pivoting inside the minimum-degree plan
+// filled L+U to 2.4 M entries (a hundred times the 24 k nonzeros); with the
+// wide rows taken apart the factors hold under twice the nonzeros, and
+// solve to rounding.
+TEST(WideLu, ReversibleChainFillFollowsTheNonzeros) {
+  nlohmann::json document = qvtest::ReactionChainCase(1000);
+  qvtest::MakeChainReversible(document);
+  qvhost::System system(qvtest::Library());
+  qvhost::SetUpCase(system, document);
+  system.Build();
+  const qvhost::NewtonResult r = qvhost::SolveNewton(system);
+  ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+  Triplets a;
+  a.n = system.Equations();
+  const std::vector<double> values = system.JacobianValues();
+  for (std::size_t k = 0; k < values.size(); ++k)
+    if (system.Cols()[k] >= 0) a.Add(system.Rows()[k], system.Cols()[k], values[k]);
+  const qvhost::WideRowLu lu(a.n, a.rows, a.cols, a.values);
+  ASSERT_TRUE(lu.Factored());
+  EXPECT_TRUE(lu.TookWideRowsApart());
+  EXPECT_LE(lu.Entries(), 2 * lu.NonZeros()) << lu.Entries() << " entries in L+U for " << lu.NonZeros();
+  // Newton's own factorisations of its scaled steps: 122 k entries under
+  // partial pivoting over the whole matrix.
+  EXPECT_LE(r.factorEntries, 2 * lu.NonZeros()) << r.factorEntries;
+  std::vector<double> b(static_cast<std::size_t>(a.n)), x;
+  for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::sin(0.1 * static_cast<double>(i));
+  ASSERT_TRUE(lu.Solve(b, x));
+  EXPECT_LE(a.BackwardError(x, b), 16 * std::numeric_limits<double>::epsilon());
+}
+
+}  // namespace
