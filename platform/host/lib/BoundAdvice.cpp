@@ -5,22 +5,11 @@
 #include <cstdio>
 
 #include "PhysicalLimits.h"
+#include "qvhost/Numbers.h"
 
 namespace qvhost {
 
 namespace {
-
-std::string Number(double x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.3e", x);
-  return text;
-}
-
-std::string Plain(double x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.6g", x);
-  return text;
-}
 
 // Half the sum of squares of the scaled residuals.
 double HalfSquares(const std::vector<double>& f, const std::vector<double>& scale) {
@@ -96,7 +85,7 @@ bool Widen(const QV_VarParam& variable, bool lower, double bound, double target,
 }
 
 std::string Pair(bool lower, double wider) {
-  return lower ? "[" + Plain(wider) + ", null]" : "[null, " + Plain(wider) + "]";
+  return lower ? "[" + Short(wider) + ", null]" : "[null, " + Short(wider) + "]";
 }
 
 }  // namespace
@@ -127,13 +116,13 @@ std::string HeldAtBounds(const StopPoint& at) {
       if (atBound && side == lower) continue;
       const double bound = side ? at.lower[j] : at.upper[j];
       if (!CaseNarrowed(variable, side)) continue;
-      const std::string named = name + (side ? " of at least " : " of at most ") + Plain(bound);
+      const std::string named = name + (side ? " of at least " : " of at most ") + Short(bound);
       if (std::isfinite(step) && (side ? at.x[j] + step < bound : at.x[j] + step > bound)) crossed.push_back(named);
       if (at.newtonStep == nullptr) narrowed.push_back(named);
     }
     if (!atBound) continue;
     const double bound = lower ? at.lower[j] : at.upper[j];
-    held.push_back(name + (lower ? " at its lower bound " : " at its upper bound ") + Number(bound));
+    held.push_back(name + (lower ? " at its lower bound " : " at its upper bound ") + Sci(bound));
     // Moved outward by its own size, it would lower the merit by more
     // than rounding.
     const double outward = lower ? gradient[j] : -gradient[j];
@@ -162,12 +151,12 @@ std::string HeldAtBounds(const StopPoint& at) {
   text += (text.empty() ? "" : "; ") + std::string("held at bounds: ") + NameSome(held, 8);
   std::vector<std::string> widened, limited, example;
   for (const Past& p : past) {
-    const std::string side = p.name + (p.lower ? "'s lower bound " : "'s upper bound ") + Number(p.bound);
+    const std::string side = p.name + (p.lower ? "'s lower bound " : "'s upper bound ") + Sci(p.bound);
     if (p.widens) {
       widened.push_back(side);
       if (example.size() < 8) example.push_back("\"" + p.name + "\": " + Pair(p.lower, p.wider));
     } else {
-      limited.push_back(p.name + (p.lower ? " below " : " above ") + Number(p.limit.value) + " (" + p.limit.what + ")");
+      limited.push_back(p.name + (p.lower ? " below " : " above ") + Sci(p.limit.value) + " (" + p.limit.what + ")");
     }
   }
   if (!widened.empty()) {

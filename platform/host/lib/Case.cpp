@@ -29,7 +29,6 @@ namespace qvhost {
 
 using casetext::Fail;
 using casetext::Folded;
-using casetext::Number;
 
 const char* const kDefaultListName = "GLOBAL";
 
@@ -144,8 +143,7 @@ std::string BoundSetBy(const QV_VarParam& variable, double x) {
     if (setting->Real() == bound) settings.emplace_back(setting->Name());
   }
   if (settings.size() != 1) return "";
-  return ": " + settings.front() + ", left at its default " + Number(bound) +
-         ", sets that bound; give it under \"set\"";
+  return ": " + settings.front() + ", left at its default " + Exact(bound) + ", sets that bound; give it under \"set\"";
 }
 
 // Says why the property refused the user's value.
@@ -154,8 +152,8 @@ std::string BoundSetBy(const QV_VarParam& variable, double x) {
   const auto* owner = dynamic_cast<const QV_VarParam*>(&target);
   unsigned short kind = value.ValueType();
   if (owner != nullptr && (kind == QV_VT_REAL || kind == QV_VT_INTEGER))
-    Fail(place, Number(value.Real()) + " lies outside the bounds [" + Number(owner->QV_LOWERValue()) + ", " +
-                    Number(owner->QV_UPPERValue()) + "]" + BoundSetBy(*owner, value.Real()));
+    Fail(place, Exact(value.Real()) + " lies outside the bounds [" + Exact(owner->QV_LOWERValue()) + ", " +
+                    Exact(owner->QV_UPPERValue()) + "]" + BoundSetBy(*owner, value.Real()));
   if (owner != nullptr && kind == QV_VT_TEXT)
     Fail(place,
          std::string("\"") + value.String() + "\" is not one of the valid values " + owner->QV_VALIDValue().ToText());
@@ -902,9 +900,9 @@ std::vector<std::string> ExportUnitWarnings(System& system) {
       return;
     std::string path;
     for (const std::string& key : keys) path += (path.empty() ? "" : ".") + key;
-    warnings.push_back("the fixed " + path + " is " + Number(value.Real()) +
-                       " Pa: the export side is in Pa, so a pressure of " + Number(value.Real()) + " bar is " +
-                       Number(value.Real() * 1e5) + " Pa");
+    warnings.push_back("the fixed " + path + " is " + Exact(value.Real()) +
+                       " Pa: the export side is in Pa, so a pressure of " + Exact(value.Real()) + " bar is " +
+                       Exact(value.Real() * 1e5) + " Pa");
   };
   WalkTree(system.Top(), visitor);
   return warnings;

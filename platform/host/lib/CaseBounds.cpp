@@ -6,7 +6,6 @@
 namespace qvhost {
 
 using casetext::Fail;
-using casetext::Number;
 
 namespace {
 
@@ -15,7 +14,7 @@ const char* const kForm = "needs [lower, upper]: two numbers, either of them nul
 void SetBound(QV_VarParamProp& bound, double x, const std::string& place) {
   JTValue number;
   number.SetReal(x);
-  if (bound.AssignUser(number) < 0) Fail(place, "the bound " + Number(x) + " is refused");
+  if (bound.AssignUser(number) < 0) Fail(place, "the bound " + Exact(x) + " is refused");
 }
 
 void BoundVariable(QV_Variable& variable, const nlohmann::json& value, const std::string& place) {
@@ -23,7 +22,7 @@ void BoundVariable(QV_Variable& variable, const nlohmann::json& value, const std
   const double lower = lowerGiven ? value[0].get<double>() : variable.QV_LOWERValue();
   const double upper = upperGiven ? value[1].get<double>() : variable.QV_UPPERValue();
   if (!(lower < upper))
-    Fail(place, "the lower bound " + Number(lower) + " is not below the upper bound " + Number(upper) +
+    Fail(place, "the lower bound " + Exact(lower) + " is not below the upper bound " + Exact(upper) +
                     " (to hold the variable at one value, fix it)");
   // No temperature lies below absolute zero, no pressure at 0 or below:
   // such a bound would let the solve take the routines there.
@@ -32,11 +31,11 @@ void BoundVariable(QV_Variable& variable, const nlohmann::json& value, const std
     for (const bool side : {true, false})
       if ((side ? lowerGiven : upperGiven) && PastLimit(limit, true, side ? lower : upper)) {
         const char* unit = variable.BaseUnit() != nullptr ? variable.BaseUnit() : "";
-        Fail(place, std::string(side ? "the lower" : "the upper") + " bound " + Number(side ? lower : upper) + " " +
+        Fail(place, std::string(side ? "the lower" : "the upper") + " bound " + Exact(side ? lower : upper) + " " +
                         unit + " lies " +
                         (limit.value == 0.0
                              ? "at or below 0 " + std::string(unit)
-                             : "below " + std::string(limit.what) + " (" + Number(limit.value) + " " + unit + ")") +
+                             : "below " + std::string(limit.what) + " (" + Exact(limit.value) + " " + unit + ")") +
                         ", where no " + casetext::Folded(variable.PhysicalQuantity()) + " lies");
       }
   // A value the case gave stays within them: it is refused outside them as
@@ -44,8 +43,8 @@ void BoundVariable(QV_Variable& variable, const nlohmann::json& value, const std
   if (variable.Source() == QV_SOURCE_USER) {
     const double x = variable.Real();
     if (x < lower || x > upper)
-      Fail(place, "the value " + Number(x) + " given under " + (variable.IsFixed() ? "fix" : "guess") +
-                      " lies outside the bounds [" + Number(lower) + ", " + Number(upper) + "]");
+      Fail(place, "the value " + Exact(x) + " given under " + (variable.IsFixed() ? "fix" : "guess") +
+                      " lies outside the bounds [" + Exact(lower) + ", " + Exact(upper) + "]");
   }
   if (lowerGiven) SetBound(variable.LOWER(), lower, place);
   if (upperGiven) SetBound(variable.UPPER(), upper, place);

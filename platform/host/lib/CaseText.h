@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "qvhost/Numbers.h"
 #include "qvhost/System.h"
 
 namespace qvhost {
@@ -21,13 +22,6 @@ inline std::string Folded(const std::string& name) {
   std::string out = name;
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
-}
-
-// A value as a message shows it: ten significant digits.
-inline std::string Number(double x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.10g", x);
-  return text;
 }
 
 }  // namespace casetext

@@ -16,8 +16,6 @@
 
 namespace qvhost {
 
-using casetext::Number;
-
 namespace {
 
 // The Z of a port the flowsheet simulator takes as a mole-fraction port (its
@@ -106,9 +104,9 @@ std::vector<std::string> CompositionWarnings(System& system) {
     // the same bound as the models' (models/common/Composition.h).
     if (!c.allFixed || !(std::fabs(c.sum - 1.0) > 1e-15 * (c.given > 1 ? c.given : 1))) continue;
     if (c.userFixed)
-      warnings.push_back("the fixed composition " + c.path + " sums to " + Number(c.sum) + ", not 1");
+      warnings.push_back("the fixed composition " + c.path + " sums to " + Exact(c.sum) + ", not 1");
     else if (c.defaults && c.stream)
-      warnings.push_back("the composition " + c.path + " was left at its defaults, which sum to " + Number(c.sum) +
+      warnings.push_back("the composition " + c.path + " was left at its defaults, which sum to " + Exact(c.sum) +
                          ", not 1");
   }
   return warnings;
@@ -134,7 +132,7 @@ std::vector<std::string> StreamDefaultWarnings(System& system) {
       return;
     std::string path;
     for (std::size_t i = 0; i + 1 < keys.size(); ++i) path += (i ? "." : "") + keys[i];
-    warnings.push_back("the stream " + path + "'s " + keys.back() + " was left at its default " + Number(value.Real()) +
+    warnings.push_back("the stream " + path + "'s " + keys.back() + " was left at its default " + Exact(value.Real()) +
                        (unit.empty() ? "" : " " + unit));
   };
   WalkTree(system.Top(), visitor);
@@ -165,9 +163,8 @@ std::string CompositionSums(System& system) {
   if (std::isfinite(zSum) && std::fabs(zSum - 1) > kSlack) off.emplace_back("Z", zSum);
   if (off.empty()) return "";
   std::string text;
-  char number[40];
   for (std::size_t i = 0; i < off.size(); ++i) {
-    std::snprintf(number, sizeof number, "%.6g", off[i].second);
+    const std::string number = Short(off[i].second);
     text += (i == 0                ? ""
              : i + 1 == off.size() ? " and "
                                    : ", ") +

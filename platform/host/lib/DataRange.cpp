@@ -16,23 +16,11 @@
 #include "orvexp/ModelRecord.h"
 #include "qvhost/Case.h"
 #include "qvhost/DataRange.h"
+#include "qvhost/Numbers.h"
 
 namespace qvhost {
 
 namespace {
-
-// A temperature or pressure as a user writes it.
-std::string Plain(double x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.6g", x);
-  return text;
-}
-
-std::string Number(double x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.3e", x);
-  return text;
-}
 
 struct DataRange {
   // The temperatures the data reach (K): the widest range of any of the
@@ -125,12 +113,12 @@ std::string PastData(QV_VarParam& value, const DataRange& range, const Evaluated
   // An absolute temperature, not a difference (whose unit is C too).
   if (Is(value.PhysicalQuantity(), "Temperature") && Is(value.BaseUnit(), "C") && evaluated.any.count(&value) != 0) {
     const double kelvin = x + 273.15;
-    if (kelvin < range.lowest || kelvin > range.highest) return Plain(x) + " C";
+    if (kelvin < range.lowest || kelvin > range.highest) return Short(x) + " C";
   }
   if (Is(value.PhysicalQuantity(), "Pressure") && Is(value.BaseUnit(), "bar") && x * 1e5 > range.pressure &&
       evaluated.vapourPressure.count(&value) != 0) {
     *pressure = true;
-    return Plain(x) + " bar";
+    return Short(x) + " bar";
   }
   return "";
 }
@@ -142,12 +130,12 @@ std::string PastDataText(const char* how, const DataRange& range, const std::vec
   std::string text;
   if (!temperatures.empty())
     text = std::string(how) + " temperatures outside the routines' data for these components (" +
-           Plain(range.lowest - 273.15) + " to " + Plain(range.highest - 273.15) +
+           Short(range.lowest - 273.15) + " to " + Short(range.highest - 273.15) +
            " C), where their properties are extrapolated: " + NameSome(temperatures, 4);
   if (!pressures.empty())
     text += (text.empty() ? "" : "; ") + std::string(how) +
             " pressures above the routines' data for these components (their vapour pressures reach " +
-            Plain(range.pressure / 1e5) +
+            Short(range.pressure / 1e5) +
             " bar, the highest critical pressure), where their properties are extrapolated: " + NameSome(pressures, 4);
   return text;
 }
@@ -181,8 +169,8 @@ std::string FarFixedValues(System& system) {
     // slip before it is one past the data.
     const double limit = unit.empty() ? 1e12 : 1e4 * size;
     if (size > 0.0 && std::fabs(value.Real()) > limit) {
-      far.push_back(path + " " + Number(value.Real()) + (unit.empty() ? "" : " " + unit) + " (its type's typical " +
-                    Number(size) + ")");
+      far.push_back(path + " " + Sci(value.Real()) + (unit.empty() ? "" : " " + unit) + " (its type's typical " +
+                    Sci(size) + ")");
     } else if (!past.empty()) {
       // A pressure no component boils at, as extrapolated.
       pressures.push_back(path + " " + past);

@@ -17,6 +17,7 @@
 #include "FlashAnswer.h"
 #include "Mixture.h"
 #include "Stability.h"
+#include "qvhost/Numbers.h"
 #include "qvhost/Verify.h"
 
 namespace qvhost {
@@ -55,12 +56,6 @@ double VapourSum(const qvr::Mixture& m, double t, double p, const std::vector<do
   for (std::size_t i = 0; i < d.size(); ++i)
     if (std::isfinite(d[i])) sum += std::exp(d[i] + qvr::LnPsat(m.Comp(static_cast<int>(i)), t).v - std::log(p));
   return sum;
-}
-
-std::string Plain(double x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.6g", x);
-  return text;
 }
 
 }  // namespace
@@ -153,10 +148,10 @@ std::string LiquidsAboveBubblePoint(System& system) {
   if (past < 0) {
     double lowest = 0, highest = 0;
     DataTemperatures(m, &lowest, &highest);
-    from = " bar at every T of the routines' data from their lowest, " + Plain(lowest - 273.15) + " C, up to T " +
-           Plain(s.t - 273.15) + " C: its bubble point lies below them";
+    from = " bar at every T of the routines' data from their lowest, " + Short(lowest - 273.15) + " C, up to T " +
+           Short(s.t - 273.15) + " C: its bubble point lies below them";
   } else if (std::isfinite(bubble)) {
-    from = " bar from " + Plain(bubble - 273.15) + " C (its bubble point), below T " + Plain(s.t - 273.15) + " C";
+    from = " bar from " + Short(bubble - 273.15) + " C (its bubble point), below T " + Short(s.t - 273.15) + " C";
   } else {
     return "";
   }
@@ -165,7 +160,7 @@ std::string LiquidsAboveBubblePoint(System& system) {
   char distance[40];
   std::snprintf(distance, sizeof distance, "%.4g", 1 - sum);
   return "a vapour would form: tangent-plane distance " + std::string(distance) + "; the feed boils at " +
-         Plain(s.p / 1e5) + from + "; " + model + " holds no vapour and gives the liquids as if none formed" +
+         Short(s.p / 1e5) + from + "; " + model + " holds no vapour and gives the liquids as if none formed" +
          (split ? ", and its liquids would split" : "") + ": " +
          (decant ? "PROPS_FLASH2W holds it beside free water" : "PROPS_FLASH3 holds it beside two liquids");
 }

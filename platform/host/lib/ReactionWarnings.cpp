@@ -24,7 +24,6 @@
 namespace qvhost {
 
 using casetext::Folded;
-using casetext::Number;
 
 namespace {
 
@@ -183,10 +182,10 @@ void AnswerWarnings(const Reaction& r, const std::string& key, const SolvedRates
   if (constant != constants.end() && std::fabs(constant->second) < DBL_MIN && r.preExp != 0.0 && r.actEnergy > 0.0) {
     auto rate = rates.find(key);
     const bool noRate = rate != rates.end() && rate->second == 0.0;
-    warnings.push_back("reaction " + r.name + ": its rate constant K is " + Number(constant->second) +
+    warnings.push_back("reaction " + r.name + ": its rate constant K is " + Exact(constant->second) +
                        (noRate ? " and its RATE 0" : "") + ", as exp(-ACT_ENERGY/(R T)) underflows at ACT_ENERGY " +
-                       Number(r.actEnergy) + " GJ/kmol (activation energies are in GJ/kmol: " + Number(r.actEnergy) +
-                       " kJ/mol is " + Number(r.actEnergy / 1000.0) + "): check " + at + ".ACT_ENERGY");
+                       Exact(r.actEnergy) + " GJ/kmol (activation energies are in GJ/kmol: " + Exact(r.actEnergy) +
+                       " kJ/mol is " + Exact(r.actEnergy / 1000.0) + "): check " + at + ".ACT_ENERGY");
   }
   const bool ownConstant =
       (r.Is("reversible", "Yes") && r.Is("revparamcalc", "Automatic")) || r.Is("rxnclass", "Equil");
@@ -237,7 +236,7 @@ const double kDataUnbalanced = 0.1;
 const double kUnbalanced = 5e-3;
 
 // A coefficient as a message shows it: with its sign.
-std::string Signed(double x) { return (x > 0 ? "+" : "") + Number(x); }
+std::string Signed(double x) { return (x > 0 ? "+" : "") + Exact(x); }
 
 // The elements of the array `name` of `owner` (none where it has no such
 // array), each with its key.
@@ -335,10 +334,10 @@ void FarMolarWeightWarnings(const std::vector<MolarWeights>& weights, std::map<s
       far[w.path + "." + item.first] = true;
       const std::string place = w.path + "." + item.second.first;
       const bool perMol = std::fabs(1000.0 * mws - data) <= kFarMolarWeight * data;
-      warnings.push_back("component " + item.second.first + ": its molar weight " + place + " is " + Number(mws) +
-                         ", far from the " + Number(data) + " kg/kmol of the property data" +
+      warnings.push_back("component " + item.second.first + ": its molar weight " + place + " is " + Exact(mws) +
+                         ", far from the " + Exact(data) + " kg/kmol of the property data" +
                          (perMol ? ", as if given in kg/mol (molar weights are in kg/kmol)" : "") + ": fix " + place +
-                         " at " + Number(data));
+                         " at " + Exact(data));
     }
 }
 
@@ -362,8 +361,8 @@ void SignWarning(const Stoichiometry& r, std::vector<std::string>& warnings) {
 
 std::string UnbalancedText(const Stoichiometry& r, const std::string& weights, double sum) {
   return "reaction " + r.name + ": its coefficients do not balance mass: the sum of COEF times " + weights + " is " +
-         Number(sum) + " kg per kmol of reaction, not 0 (it " + (sum < 0.0 ? "loses " : "makes ") +
-         Number(std::fabs(sum)) + " kg per kmol): check its CSTOICH(phase, component).COEF(" + r.name + ")";
+         Exact(sum) + " kg per kmol of reaction, not 0 (it " + (sum < 0.0 ? "loses " : "makes ") +
+         Exact(std::fabs(sum)) + " kg per kmol): check its CSTOICH(phase, component).COEF(" + r.name + ")";
 }
 
 // Σ COEF · the property data's molecular weight over the participants;

@@ -17,6 +17,7 @@
 
 #include "Components.h"
 #include "qvhost/Case.h"
+#include "qvhost/Numbers.h"
 
 namespace qvhost {
 
@@ -29,12 +30,6 @@ const double kNoiseFactor = 16.0;
 // Where the rows' squared lengths pass this many times the Jacobian's
 // entries, the damped step forms no A'A (DampedStep).
 const double kAugmentedFill = 32.0;
-
-std::string Number(double x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.3e", x);
-  return text;
-}
 
 }  // namespace
 
@@ -619,7 +614,7 @@ class Newton {
     }
     if (worst > options_.convergedStep) {
       unpinned_ = "where the residuals pass, the Newton step still moves " + system_.UnknownName(static_cast<int>(at)) +
-                  " from " + Number(x[at]) + " by " + Number(d[static_cast<Eigen::Index>(at)]);
+                  " from " + Sci(x[at]) + " by " + Sci(d[static_cast<Eigen::Index>(at)]);
       return UndeterminedHere(jacobian, x) ? Answer::Refused : Answer::No;
     }
     unpinned_.clear();
@@ -656,8 +651,8 @@ class Newton {
       result_.history.back() = norm;
       result_.stop = "inconsistent";
       result_.message =
-          "the residuals depend on the evaluations before them: where they passed (" + Number(result_.history.back()) +
-          "), evaluated afresh (the routines' kept state cleared) their scaled norm is " + Number(norm) + "; " +
+          "the residuals depend on the evaluations before them: where they passed (" + Sci(result_.history.back()) +
+          "), evaluated afresh (the routines' kept state cleared) their scaled norm is " + Sci(norm) + "; " +
           LargestResiduals(g, JudgedScales(system_.Rows(), system_.Cols(), again, x, result_.rowScales));
       return Answer::Refused;
     }
@@ -987,7 +982,7 @@ class Newton {
       if (size(order[k]) == 0.0) break;
       if (k) text += ", ";
       const int row = static_cast<int>(order[k]);
-      text += system_.EquationName(row) + " (row " + std::to_string(row) + ") " + Number(size(order[k]));
+      text += system_.EquationName(row) + " (row " + std::to_string(row) + ") " + Sci(size(order[k]));
     }
     return text;
   }
@@ -1159,7 +1154,7 @@ void Newton::Prepare(Here& here, const std::vector<double>& f, bool factor) {
 void Newton::StopAtIterations(const std::vector<double>& x, const std::vector<double>& f, const Here& here) {
   result_.stop = "iterations";
   result_.message = "no convergence in " + std::to_string(options_.maxIterations) + " iterations (residual norm " +
-                    Number(result_.residualNorm) + ")";
+                    Sci(result_.residualNorm) + ")";
   const std::string held = HeldText(x, f, here);
   if (!held.empty()) result_.message += "; " + held;
   result_.message +=
@@ -1307,7 +1302,7 @@ void Newton::StopWithoutStep(const std::vector<double>& x, const std::vector<dou
     return;
   }
   result_.stop = "stalled";
-  result_.message = "no step lowers the residuals (scaled residual norm " + Number(result_.residualNorm) + ")";
+  result_.message = "no step lowers the residuals (scaled residual norm " + Sci(result_.residualNorm) + ")";
   if (!held.empty()) result_.message += "; " + held;
   result_.message +=
       "; " + LargestResiduals(f, JudgedScales(system_.Rows(), system_.Cols(), here.jacobian, x, result_.rowScales));

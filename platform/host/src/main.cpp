@@ -20,6 +20,7 @@
 #include "qvhost/Case.h"
 #include "qvhost/DataRange.h"
 #include "qvhost/Loader.h"
+#include "qvhost/Numbers.h"
 #include "qvhost/Output.h"
 #include "qvhost/Sink.h"
 #include "qvhost/SolveCase.h"
@@ -342,12 +343,6 @@ std::string NoEquations(qvhost::Loader& loader, qvhost::System& system, const nl
   return head + " (" + qvhost::NameSome(texts, 6) + "); give them values under \"set\" that select equations" + said;
 }
 
-std::string Shown(double x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.6g", x);
-  return text;
-}
-
 // Why a solve with H fixed failed, where the cause is an H the model cannot
 // reach: the H the case's model gives at T's bounds (each solved on a system
 // of its own), the fixed H beyond one of them. Empty when H is not fixed, T
@@ -405,14 +400,14 @@ std::string OutOfReach(qvhost::Loader& loader, qvhost::System& system, const nlo
   if (!above && !below) return "";
   std::string range;
   if (knownLower && knownUpper)
-    range = "from T's lower bound " + Shown(lower) + " C to its upper bound " + Shown(upper) + " C, H runs from " +
-            Shown(hLower) + " to " + Shown(hUpper) + unit;
+    range = "from T's lower bound " + qvhost::Short(lower) + " C to its upper bound " + qvhost::Short(upper) +
+            " C, H runs from " + qvhost::Short(hLower) + " to " + qvhost::Short(hUpper) + unit;
   else if (above)
-    range = "at T's upper bound " + Shown(upper) + " C, H is " + Shown(hUpper) + unit;
+    range = "at T's upper bound " + qvhost::Short(upper) + " C, H is " + qvhost::Short(hUpper) + unit;
   else
-    range = "at T's lower bound " + Shown(lower) + " C, H is " + Shown(hLower) + unit;
-  return "the fixed H " + Shown(h) + unit + " is " + (above ? "above" : "below") + " what the model reaches (" + range +
-         "); give an H within that range";
+    range = "at T's lower bound " + qvhost::Short(lower) + " C, H is " + qvhost::Short(hLower) + unit;
+  return "the fixed H " + qvhost::Short(h) + unit + " is " + (above ? "above" : "below") + " what the model reaches (" +
+         range + "); give an H within that range";
 }
 
 // Run's Jacobian check in place of the solve: every row's worst entry
