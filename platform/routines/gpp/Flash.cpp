@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 
+#include "FreeWater.h"
 #include "Routine.h"
 #include "Stability.h"
 #include "orvexp/PropertyContext.h"
@@ -24,10 +25,8 @@ double ClampLn(double v) { return std::max(-kLnKMax, std::min(kLnKMax, v)); }
 
 double Coarse(double x, double grid) { return std::round(x / grid) * grid; }
 
-// A liquid this close to pure water is the free water's kind; a trial this
-// far below the plane makes a decanting state unstable (the host's check
-// holds answers to the same).
-constexpr double kFreeWaterAlike = 1e-2;
+// A trial this far below the plane makes a decanting state unstable (the
+// host's check holds answers to the same).
 constexpr double kDecantTolerance = 1e-6;
 
 // The phase-fraction problem for fixed K-values (see Flash.h).
