@@ -14,6 +14,7 @@
 
 #include "orvexp/Initialization.h"
 #include "orvexp/ModelRecord.h"
+#include "orvexp/Procedure.h"
 #include "qvcompat/CastByClass.h"
 #include "qvcompat/Platform.h"
 
@@ -1353,12 +1354,40 @@ std::vector<std::string> System::MessagesOfCall() const {
   return out;
 }
 
+namespace {
+
+// What a negative result of the library's machinery means, for a call that
+// left no message of its own (empty for a code it does not give).
+const char* ResultMeaning(long result) {
+  switch (result) {
+    case QV_PROC_ROUTINE_FAILED:
+      return "a routine it calls reported a failure";
+    case QV_PROC_NOT_FOUND:
+      return "a routine it calls, or that routine's library, was not found";
+    case QV_PROC_NOT_FINITE:
+      return "a routine it calls returned a value that is not finite";
+    case QV_PROC_BROKEN:
+      return "a procedure it calls was built inconsistently";
+    case -2:  // the library's result for a fault it reported
+      return "the model met a fault (a reference not linked, an array element missing or a name not found)";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
 std::string System::Failed(const char* operation, std::size_t slot, long result) const {
   std::string text =
       std::string(operation) + " of " + SlotName(slot) + " failed (result " + std::to_string(result) + ")";
   // The model's and the routine's messages of the call say why; a few are
-  // enough, a differenced Jacobian may repeat one for every column.
+  // enough, a differenced Jacobian may repeat one for every column. Without
+  // any, the result's meaning in words.
   const std::vector<std::string> why = MessagesOfCall();
+  if (why.empty()) {
+    const std::string meaning = ResultMeaning(result);
+    return text + (meaning.empty() ? ": the model gave no reason" : ": " + meaning);
+  }
   const std::size_t shown = 4;
   for (std::size_t i = 0; i < why.size() && i < shown; ++i) text += (i ? "; " : ": ") + why[i];
   if (why.size() > shown) text += " (and " + std::to_string(why.size() - shown) + " more messages)";
@@ -1502,11 +1531,14 @@ std::vector<QV_ProcedureType*> System::Procedures() const {
 
 void System::Precall() {
   Activate();
-  precalled_ = true;
   postcalled_ = false;
+  // A pre-call that failed is made again before the next evaluation: a fit
+  // that failed in it may have left its set without the parts it fits.
+  precalled_ = false;
   for (QV_ProcedureType* procedure : Procedures())
     if (procedure->Precall(true) < 0)
       throw HostError(std::string("the pre-call notification of ") + procedure->ProcedureName() + " failed");
+  precalled_ = true;
   TakeFittedIdentifiers();
 }
 
@@ -1603,6 +1635,9 @@ void System::TakeFittedIdentifiers() {
 void System::Postcall() {
   Activate();
   postcalled_ = true;
+  // The next evaluation starts another round: the fits refit in its
+  // pre-call, so that a set a failed refit left behind is not read again.
+  precalled_ = false;
   for (QV_ProcedureType* procedure : Procedures())
     if (procedure->Postcall(true) < 0)
       throw HostError(std::string("the post-call notification of ") + procedure->ProcedureName() + " failed");

@@ -62,6 +62,16 @@ void PutK(Call& call, int arg, const std::vector<double>& lnK) {
   for (std::size_t i = 0; i < lnK.size(); ++i) k[i] = std::exp(lnK[i]);
 }
 
+const double* LiquidToFit(Call& call, const LocalSet& s, const Mixture& m, int x, int y, std::vector<double>& held) {
+  const int n = call.Size(x);
+  const double* given = call.Array(x);
+  for (int i = 0; i < n; ++i)
+    if (std::isfinite(given[i]) && given[i] > 0) return given;
+  const double* vapour = call.Array(y);
+  if (!NearestLiquid(m, s.T0, s.P0, std::vector<double>(vapour, vapour + call.Size(y)), held)) return nullptr;
+  return held.data();
+}
+
 bool Sized(Call& call, std::initializer_list<int> arrays, int n) {
   for (int a : arrays)
     if (call.Size(a) != n) return false;

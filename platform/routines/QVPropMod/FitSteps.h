@@ -36,6 +36,12 @@ Phase FreeWater(const LocalSet& s);
 double VapourDensity(const LocalSet& s);
 // exp(lnK) into the array input `arg`.
 void PutK(Call& call, int arg, const std::vector<double>& lnK);
+// The liquid of array input `x` to fit at: x itself where it has a positive
+// part; where it holds none (an absent liquid's composition a solver's step
+// took to zero), the liquid nearest to forming from the vapour of array
+// input `y` at the set's T and P, kept in `held`. Null where neither has a
+// liquid to give.
+const double* LiquidToFit(Call& call, const LocalSet& s, const Mixture& m, int x, int y, std::vector<double>& held);
 // The composition-like array inputs all have n elements.
 bool Sized(Call& call, std::initializer_list<int> arrays, int n);
 

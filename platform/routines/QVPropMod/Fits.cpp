@@ -61,9 +61,11 @@ QVR_ROUTINE(JT55IF_gpl2pf, "rraararrrrrri", "r", qvr::kPrecall) {
   bool fresh = false;
   LocalSet* s = qvr::CallersSet(call, n, list, &fresh);
   const qvr::Mixture& m = *list;
-  if (!s || !qvr::FitLiquid(*s, 0, m, call.Array(2)) || !qvr::FitK(*s, 0, m, call.Array(2))) return false;
+  std::vector<double> held;
+  const double* x = s ? qvr::LiquidToFit(call, *s, m, 2, 3, held) : nullptr;
+  if (!x || !qvr::FitLiquid(*s, 0, m, x) || !qvr::FitK(*s, 0, m, x)) return false;
   if (!fresh) return true;
-  Phase l = Liquid(*s, 0, call.Array(2)), v = Vapour(*s, call.Array(3));
+  Phase l = Liquid(*s, 0, x), v = Vapour(*s, call.Array(3));
   PutK(call, 5, s->lnK[0]);
   call.SetReal(6, l.h);
   call.SetReal(7, v.h);
@@ -83,13 +85,14 @@ QVR_ROUTINE(JT55IF_gpl2pw, "rraarrarrrrrrrrrrr", "r", qvr::kPrecall) {
   bool fresh = false;
   LocalSet* s = qvr::CallersSet(call, n, list, &fresh);
   const qvr::Mixture& m = *list;
-  if (!s || !qvr::FitLiquid(*s, 0, m, call.Array(2)) || !qvr::FitK(*s, 0, m, call.Array(2)) || !qvr::FitK2W(*s))
-    return false;
+  std::vector<double> held;
+  const double* x = s ? qvr::LiquidToFit(call, *s, m, 2, 3, held) : nullptr;
+  if (!x || !qvr::FitLiquid(*s, 0, m, x) || !qvr::FitK(*s, 0, m, x) || !qvr::FitK2W(*s)) return false;
   s->hasRho[1] = true;
   s->rho[1] = s->rhoW;
   s->beta[1] = s->betaW;
   if (!fresh) return true;
-  Phase l = Liquid(*s, 0, call.Array(2)), w = FreeWater(*s), v = Vapour(*s, call.Array(3));
+  Phase l = Liquid(*s, 0, x), w = FreeWater(*s), v = Vapour(*s, call.Array(3));
   PutK(call, 6, s->lnK[0]);
   call.SetReal(7, std::exp(s->lnK2W));
   call.SetReal(8, l.h);

@@ -81,6 +81,21 @@ std::vector<LiquidTrial> PureLiquidTrials(const std::vector<double>& d, double t
   return found;
 }
 
+bool NearestLiquid(const Mixture& m, double T, double P, const std::vector<double>& y, std::vector<double>& x) {
+  const std::size_t n = y.size();
+  double sum = 0;
+  for (double v : y) sum += std::isfinite(v) && v > 0 ? v : 0.0;
+  if (!(sum > 0) || !(P > 0)) return false;
+  std::vector<double> d(n);
+  for (std::size_t i = 0; i < n; ++i)
+    d[i] = std::isfinite(y[i]) && y[i] > 0 ? std::log(y[i] / sum * P) - LnPsat(m.Comp(static_cast<int>(i)), T).v
+                                           : -std::numeric_limits<double>::infinity();
+  const std::vector<LiquidTrial> all = LiquidTrials(m, T, d, -std::numeric_limits<double>::infinity());
+  if (all.empty()) return false;
+  x = all[0].x;
+  return true;
+}
+
 namespace {
 
 // LeastTrial's last answers. A Jacobian's forward-difference steps test the

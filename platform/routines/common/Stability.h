@@ -51,6 +51,12 @@ std::vector<LiquidTrial> PureLiquidTrials(const std::vector<double>& d, double t
 // splitting.
 LiquidTrial LeastTrial(const Mixture& m, double T, const std::vector<double>& x, bool others = false);
 
+// The liquid nearest to forming from vapour y at T and P (Pa): the trial of
+// least tangent-plane distance against the vapour's potentials
+// ln(y_i P / Psat_i), negative or not, normalised. False where y has no
+// positive part or no trial is found.
+bool NearestLiquid(const Mixture& m, double T, double P, const std::vector<double>& y, std::vector<double>& x);
+
 // The two liquids a liquid splits into.
 struct LiquidSplit {
   std::vector<double> a, b;  // compositions, normalised

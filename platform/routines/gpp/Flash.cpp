@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 
+#include "FreeWater.h"
 #include "Routine.h"
 #include "Stability.h"
 #include "orvexp/PropertyContext.h"
@@ -24,10 +25,8 @@ double ClampLn(double v) { return std::max(-kLnKMax, std::min(kLnKMax, v)); }
 
 double Coarse(double x, double grid) { return std::round(x / grid) * grid; }
 
-// A liquid this close to pure water is the free water's kind; a trial this
-// far below the plane makes a decanting state unstable (the host's check
-// holds answers to the same).
-constexpr double kFreeWaterAlike = 1e-2;
+// A trial this far below the plane makes a decanting state unstable (the
+// host's check holds answers to the same).
 constexpr double kDecantTolerance = 1e-6;
 
 // The phase-fraction problem for fixed K-values (see Flash.h).
@@ -143,16 +142,42 @@ class Splitter {
       double v = e.pV + s * e.dV, w = e.p2 + s * e.d2, f = F(v, w);
       if (f < best) best = f, bV = v, b2 = w;
     }
-    double iv, i2;
-    if (Interior(iv, i2) && F(iv, i2) <= best) bV = iv, b2 = i2, best = F(iv, i2);
+    double iv = 1.0 / 3.0, i2 = 1.0 / 3.0;
+    if (Interior(iv, i2) && F(iv, i2) <= best) {
+      bV = iv, b2 = i2, best = F(iv, i2);
+    } else if (std::isfinite(best) && FallsInward(bV, b2)) {
+      // From the centroid the steps can press against an edge short of a
+      // minimum that lies just inside another (a vapour of a few tenths of
+      // a percent beside two liquids): the best edge point falls away into
+      // the triangle, so the minimum is inside, near it.
+      iv = bV + kInward * (1.0 / 3.0 - bV);
+      i2 = b2 + kInward * (1.0 / 3.0 - b2);
+      if (Interior(iv, i2) && F(iv, i2) < best) bV = iv, b2 = i2, best = F(iv, i2);
+    }
     return std::isfinite(best);
   }
 
  private:
-  // Damped Newton from the centroid, kept strictly inside the triangle;
-  // true only at a stationary point (a minimum on an edge is not one).
+  // How far towards the centroid the second start lies from the best edge
+  // point.
+  static constexpr double kInward = 1e-3;
+
+  // Whether F falls from (pV, p2) towards the centroid.
+  bool FallsInward(double pV, double p2) const {
+    double gV = 0, g2 = 0;
+    for (std::size_t i = 0; i < z_.size(); ++i) {
+      if (!(z_[i] > 0)) continue;
+      const double t = T(static_cast<int>(i), pV, p2);
+      if (!(t > 0)) return false;
+      gV -= z_[i] * (kv_[i] - 1.0) / t;
+      g2 -= z_[i] * ((*k2_)[i] - 1.0) / t;
+    }
+    return gV * (1.0 / 3.0 - pV) + g2 * (1.0 / 3.0 - p2) < 0;
+  }
+
+  // Damped Newton from (pV, p2), kept strictly inside the triangle; true
+  // only at a stationary point (a minimum on an edge is not one).
   bool Interior(double& pV, double& p2) const {
-    pV = p2 = 1.0 / 3.0;
     double f = F(pV, p2);
     if (!std::isfinite(f)) return false;
     for (int it = 0; it < 100; ++it) {

@@ -248,8 +248,10 @@ class System {
   void SetValues(const std::vector<double>& values);
 
   // Pre-call notifications go out before the first evaluation, post-call
-  // ones after the solve (or when the system goes). After the pre-calls the
-  // identifier variables take their fits' values (TakeFittedIdentifiers).
+  // ones after the solve (or when the system goes); the first evaluation
+  // after a post-call (a second solve) has its pre-calls again. After the
+  // pre-calls the identifier variables take their fits' values
+  // (TakeFittedIdentifiers).
   void Precall();
   void Postcall();
   bool Precalled() const { return precalled_; }
