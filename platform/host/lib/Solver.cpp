@@ -17,6 +17,7 @@
 
 #include "Components.h"
 #include "qvhost/Case.h"
+#include "qvhost/DataRange.h"
 #include "qvhost/Numbers.h"
 
 namespace qvhost {

@@ -115,15 +115,6 @@ std::vector<int> MatchColumns(const std::vector<std::vector<int>>& columnsOfRow,
 std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
                               const std::vector<double>& values, std::size_t denseBlock = 400);
 
-// What a case's fixed values say of its units and data, for a failed solve
-// (named first, since a unit slip shows only as a bound reached or a
-// singular Jacobian) and a converged one (a warning): values far beyond
-// their types' typical sizes (a pressure in Pa where the models take bar),
-// and temperatures outside every correlation of the routines' data for the
-// case's components. Over the model tree and the case's structures; empty
-// when there is nothing to say.
-std::string FarFixedValues(System& system);
-
 // Newton's method on the square system from the variables' current values,
 // converged only where the scaled residuals pass, the Newton step from the
 // point moves no unknown by more than convergedStep of its size, and the
