@@ -749,13 +749,13 @@ TEST_F(QvHostTest, ErrorsGiveOneLineAndAFailureStatus) {
        "case: set.FLASHTYPE: \"Sideways\" is not one of the valid values"},
       {{"run", CaseFile(product + "}")},
        "the system is not square: 7 equations, 14 unknowns; it is under-specified: fix 7 of its 14 free variables "
-       "(PROD.F, PROD.Z.Water"},
+       "(PROD.F, PROD.T, PROD.P, PROD.H, PROD.V, EXPORT.F"},
       // Every free variable named, the model's own first: a Murphree stage's
       // entering vapour was hidden past the twelfth.
       {{"run", CaseFile(murphreeLoose.dump())},
-       "fix 3 of its 23 free variables (X.BENZENE, X.TOLUENE, X.N-HEXANE, Y.BENZENE, Y.TOLUENE, Y.N-HEXANE, LF, VF, "
-       "VFR, H, HL, HV, RHOL, RHOV, MWL, MWV, YIN.BENZENE, YIN.TOLUENE, YIN.N-HEXANE, RHOML, VFACTOR, LFACTOR, "
-       "ZFACTOR)"},
+       "fix 3 of its 23 free variables (LF, VF, VFR, H, HL, HV, RHOL, RHOV, MWL, MWV, RHOML, VFACTOR, LFACTOR, "
+       "ZFACTOR, X.BENZENE, X.TOLUENE, X.N-HEXANE, Y.BENZENE, Y.TOLUENE, Y.N-HEXANE, YIN.BENZENE, YIN.TOLUENE, "
+       "YIN.N-HEXANE)"},
       // A placed model the case chose no class for: the slot and the entry.
       {{"run", firstReaction(false)},
        "qvhost: IRXNMODEL holds the default class KORRXNBASEMODEL, which has no equations: \"choose\" names no class "

@@ -25,6 +25,7 @@
 #include "qvhost/Case.h"
 #include "qvhost/Loader.h"
 #include "support/Harness.h"
+#include "support/ReactionChain.h"
 
 namespace {
 
@@ -106,6 +107,18 @@ TEST(ReactionCase, TheReadmeCaseSettlesAndGivesTheRatesByHand) {
   EXPECT_NEAR(s.Value("IRXNMODEL.RATE.WGS"), r.shift, 1e-12 * r.shift);
   EXPECT_NEAR(s.Value("IRXNMODEL.RATE.MEOH"), r.methanol, 1e-8 * r.methanol);
   EXPECT_NEAR(s.Value("IRXNMODEL.COMPRATE.Vapor,METHANOL"), 0.8 * r.methanol, 1e-8 * r.methanol);
+}
+
+// A reactor's state left free among lists over every reaction: the state
+// leads the names to fix, not the lists' first forty elements.
+TEST(ReactionCase, AnUnderSpecifiedChainNamesTheReactorsStateFirst) {
+  nlohmann::json chain = qvtest::ReactionChainCase(60);
+  chain["fix"]["IRXNMODEL"].erase("T");
+  ModelSystem s(qvtest::kCaseModel, chain);
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  const std::string text = s.Host().SquareProblem();
+  EXPECT_NE(text.find("under-specified: fix 1 of its"), std::string::npos) << text;
+  EXPECT_NE(text.find("free variables (IRXNMODEL.T, "), std::string::npos) << text;
 }
 
 // Reactions are elements of arrays keyed by their names: one named T, P or

@@ -1072,6 +1072,7 @@ void System::NumberUnknowns(QV_ModelType& top, const Columns& columns) {
   unknowns_.clear();
   unknownNames_.clear();
   ownUnknown_.clear();
+  elementUnknown_.clear();
   unusedNames_.clear();
   fixedInEquations_.clear();
   for (std::size_t j = 0; j < columns.free.size(); ++j) {
@@ -1085,8 +1086,10 @@ void System::NumberUnknowns(QV_ModelType& top, const Columns& columns) {
     unknownNames_.push_back(columns.freeNames[j]);
     // The top model's own, or an element of an array of its own.
     const QV_Containable* owner = columns.free[j]->Owner();
-    if (owner != nullptr && owner != &top && owner->IsAnArray()) owner = owner->Owner();
+    const bool element = owner != nullptr && owner != &top && owner->IsAnArray();
+    if (element) owner = owner->Owner();
     ownUnknown_.push_back(owner == &top);
+    elementUnknown_.push_back(element);
     columns.free[j]->SetColumn(renumbered[j]);
   }
   for (std::size_t j = 0; j < columns.fixed.size(); ++j) {
@@ -1190,12 +1193,13 @@ std::string System::SquareProblem() const {
   std::string text =
       "the system is not square: " + std::to_string(m) + " equations, " + std::to_string(n) + " unknowns; ";
   if (n > m) {
-    // The model's own first: what a user fixes is usually there, and a long
-    // list of a port's or a sub-model's variables hid it.
+    // The model's own first, then its parts', each with the single values
+    // before the arrays' elements: what a user fixes is usually a state
+    // (T, P), and lists over every reaction or component hid it.
     std::vector<std::string> names;
-    for (int pass = 0; pass < 2; ++pass)
+    for (int pass = 0; pass < 4; ++pass)
       for (std::size_t j = 0; j < unknownNames_.size(); ++j)
-        if (ownUnknown_[j] == (pass == 0)) names.push_back(unknownNames_[j]);
+        if (elementUnknown_[j] == (pass >= 2) && ownUnknown_[j] == (pass % 2 == 0)) names.push_back(unknownNames_[j]);
     text += "it is under-specified: fix " + std::to_string(n - m) + " of its " + std::to_string(n) +
             " free variables (" + NameSome(names, 40) + ")";
   } else if (fixedInEquations_.empty()) {

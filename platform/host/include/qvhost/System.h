@@ -324,6 +324,8 @@ class System {
   // By column: the unknown is the top model's own (not a port's or a
   // sub-model's).
   std::vector<bool> ownUnknown_;
+  // The unknown is an array's element (a reaction's, a component's).
+  std::vector<bool> elementUnknown_;
   std::vector<std::string> unusedNames_;
   std::vector<std::string> fixedInEquations_;
   // The fixed variables, and per entry of the pattern on one its row and
