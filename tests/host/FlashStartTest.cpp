@@ -276,7 +276,7 @@ TEST(FlashStart, ACasesStartThatFailsIsTriedFromTheProcedureForm) {
   EXPECT_NEAR(s.Value("VF"), 0.529970, 1e-6);
   const qvhost::CaseSolve& solve = s.LastSolve();
   EXPECT_TRUE(solve.start.retried);
-  EXPECT_EQ(qvhost::StartJson(solve.start)["from"], "Procedure");
+  EXPECT_EQ(qvhost::ProcedureStartJson(solve.start)["from"], "Procedure");
   ASSERT_EQ(solve.warnings.size(), 1u);
   EXPECT_NE(solve.warnings[0].find("the case's start values led to no answer (stop \"iterations\""), std::string::npos)
       << solve.warnings[0];
@@ -287,7 +287,7 @@ TEST(FlashStart, ACasesStartThatFailsIsTriedFromTheProcedureForm) {
   ASSERT_TRUE(own.Solve().converged);
   EXPECT_FALSE(own.LastSolve().start.retried);
   EXPECT_TRUE(own.LastSolve().warnings.empty());
-  EXPECT_EQ(qvhost::StartJson(own.LastSolve().start)["from"], "case");
+  EXPECT_EQ(qvhost::ProcedureStartJson(own.LastSolve().start)["from"], "case");
 }
 
 // All vapour at a given pressure, from a start on the line of such answers

@@ -1020,7 +1020,7 @@ TEST(FlashSweep, AFailedProcedureFormLeavesTheDefaults) {
                          {"fix", {{"P", 1.0}, {"H", 50.0}, {"Z", {{"BENZENE", 0.5}, {"TOLUENE", 0.5}}}}}});
   ASSERT_TRUE(s.Ok()) << s.Error();
   EXPECT_FALSE(s.Solve().converged);
-  const qvhost::FlashStart& start = s.LastSolve().start;
+  const qvhost::ProcedureStart& start = s.LastSolve().start;
   EXPECT_EQ(start.from, "ProcedurePH");
   EXPECT_FALSE(start.used);
   EXPECT_TRUE(start.started.empty());

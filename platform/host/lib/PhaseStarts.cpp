@@ -198,7 +198,7 @@ std::string StartSplit(System& system, const std::set<std::string>& given, std::
   return s.lf2 > 0 ? "the stability test's split" : "one liquid";
 }
 
-std::string StartAgain(System& system, const Verification& verification) {
+std::string RestartFromStability(System& system, const Verification& verification) {
   FlashAnswer f;
   if (!ReadFlashAnswer(system, &f)) return "";
   std::vector<double> x = system.Values();

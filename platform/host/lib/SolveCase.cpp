@@ -612,7 +612,7 @@ struct CaseRun {
     const std::vector<std::string> alike = out.verification.alike;
     const std::string one = alike[0] + " and " + alike[1] + " are one liquid";
     const std::vector<double> reached = system.Values();
-    const std::string from = StartAgain(system, out.verification);
+    const std::string from = RestartFromStability(system, out.verification);
     if (!from.empty()) {
       const NewtonResult again = Solve();
       const Verification single = again.converged ? VerifyPhases(system) : Verification();
@@ -665,7 +665,7 @@ struct CaseRun {
       procedureAnswerPut = procedureSolved && PutProcedureAnswer(system, procedure, nullptr, &restarted);
     }
     if (split) {
-      out.restartedFrom = StartAgain(system, out.verification);
+      out.restartedFrom = RestartFromStability(system, out.verification);
     } else if (procedureAnswerPut) {
       CompleteAbsentPhases(system, restarted);
       out.restartedFrom = form;
@@ -720,7 +720,7 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
   return std::move(run.out);
 }
 
-nlohmann::ordered_json StartJson(const FlashStart& start) {
+nlohmann::ordered_json ProcedureStartJson(const ProcedureStart& start) {
   nlohmann::ordered_json j;
   j["from"] = start.used || start.retried || start.lowered ? start.from : start.given ? "case" : "defaults";
   if (start.from.rfind("Procedure", 0) == 0) j["procedure"] = start.from;

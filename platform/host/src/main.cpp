@@ -488,7 +488,7 @@ std::string StopCauses(qvhost::Loader& loader, qvhost::System& system, const nlo
 void WriteSolve(qvhost::System& system, const qvhost::CaseSolve& solve, const qvhost::NewtonResult& result,
                 const std::vector<std::string>& solveWarnings, nlohmann::ordered_json& out) {
   for (const std::string& warning : solveWarnings) out["warnings"].push_back(warning);
-  if (!solve.start.from.empty()) out["start"] = qvhost::StartJson(solve.start);
+  if (!solve.start.from.empty()) out["start"] = qvhost::ProcedureStartJson(solve.start);
   if (solve.verification.checked || !solve.restartedFrom.empty()) out["verified"] = qvhost::VerificationJson(solve);
   out["converged"] = result.converged;
   out["iterations"] = result.iterations;

@@ -24,7 +24,7 @@ void CompleteAbsentPhases(System& system, const std::vector<std::string>& starte
 // split's two liquids from the stability test's phase (the routines' split
 // of the feed), or two alike liquids as one (the duplicate's fraction moved
 // to the one kept). Says what it started from; empty when it set nothing.
-std::string StartAgain(System& system, const Verification& verification);
+std::string RestartFromStability(System& system, const Verification& verification);
 
 // Start values of a liquid split (PROPS_LLE, PROPS_LWE) from its feed, as
 // the routines' stability test splits it: two liquids the feed splits

@@ -23,7 +23,7 @@
 namespace qvhost {
 
 // The procedure-form solve that started an equation form.
-struct FlashStart {
+struct ProcedureStart {
   std::string from;   // "ProcedurePH" ...; empty when the case is no flash equation form
   bool used = false;  // its answer started the equation form
   int iterations = 0;
@@ -40,7 +40,7 @@ struct FlashStart {
 
 struct CaseSolve {
   NewtonResult result;
-  FlashStart start;
+  ProcedureStart start;
   Verification verification;
   // Solved again from the routine's state after a root that is not the
   // stable state: from what ("ProcedurePH", "the stability test's phase").
@@ -55,7 +55,7 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
                     const std::string& caseDirectory = "", const NewtonOptions& options = NewtonOptions());
 
 // "start" and "verified" as the result reports them.
-nlohmann::ordered_json StartJson(const FlashStart& start);
+nlohmann::ordered_json ProcedureStartJson(const ProcedureStart& start);
 nlohmann::ordered_json VerificationJson(const CaseSolve& solve);
 
 }  // namespace qvhost
