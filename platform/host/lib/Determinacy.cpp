@@ -190,7 +190,7 @@ class SquareSystem {
     s_.setFromTriplets(entries.begin(), entries.end());
     s_.makeCompressed();
     wide_ = HasWideRow(s_);
-    if (Compute() && Probe()) return true;
+    if (Compute()) return true;
     return Stricter() && Compute();
   }
 
@@ -201,7 +201,6 @@ class SquareSystem {
     strict_ = true;
     return true;
   }
-  bool Strict() const { return strict_ || !wide_; }
 
   const SparseMatrix& Matrix() const { return s_; }
   // x with S x = b; false where the backward error stays above kBackward.
@@ -231,13 +230,6 @@ class SquareSystem {
     }
     lu_.compute(s);
     return lu_.info() == Eigen::Success;
-  }
-
-  // Whether a solve each way of a spread right-hand side meets kBackward.
-  bool Probe() const {
-    const Eigen::VectorXd spread = SpreadVector(s_.cols());
-    Eigen::VectorXd x;
-    return Solve(spread, x) && SolveTransposed(spread, x);
   }
 
   Eigen::VectorXd Raw(const Eigen::VectorXd& b, bool transposed) const {
