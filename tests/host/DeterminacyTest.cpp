@@ -565,9 +565,9 @@ TEST(Determinacy, WilkinsonTypeBlockEitherWay) {
   // The regular blocks are well clear of the loose line: 1 / |A^-1|_F
   // bounds the least singular value from below (the chain around the block
   // of 200 is known). A dependent column is so by construction.
-  for (int k : {120, 150, 200})
-    for (bool banded : {false, true}) {
-      const Eigen::MatrixXd inverse = WilkinsonBordered(k, 0, banded).Dense().fullPivLu().inverse();
-      EXPECT_GE(1.0 / inverse.norm(), 1e-3) << k;
+  for (const Row& row : table)
+    if (row.dependent == 0) {
+      const Eigen::MatrixXd inverse = WilkinsonBordered(row.k, 0, row.banded).Dense().partialPivLu().inverse();
+      EXPECT_GE(1.0 / inverse.norm(), 1e-3) << row.k;
     }
 }
