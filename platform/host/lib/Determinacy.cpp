@@ -171,9 +171,8 @@ Square StructuralSquare(const SparseMatrix& a) {
 
 // S and its sparse LU (fill-reducing column order). Every solve is held to
 // a backward error under kBackward, measured with S itself: an LU that
-// loses that (a pivot kept at a tenth of its column can grow the factors
-// elevenfold a row) is taken again with each pivot the largest of its
-// column.
+// loses it (one whose factors grew) is taken again with each pivot the
+// largest of its column.
 class SquareSystem {
  public:
   // False where the LU fails even nudged.
@@ -223,6 +222,8 @@ class SquareSystem {
     const SparseMatrix nudged = s_ + nudge;
     return Compute(nudged);
   }
+  // A square with wide rows (a species' net rate over every reaction) goes
+  // to WideLu, whose cost follows the nonzeros where partial pivoting fills.
   bool Compute(const SparseMatrix& s) {
     if (wide_ && !strict_) {
       wideLu_.Analyze(s);
