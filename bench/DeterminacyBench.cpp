@@ -12,6 +12,12 @@
 // more than rows; and square with a column the sum of three others, which
 // the values alone leave loose. The square determined matrix is the
 // reference: the others should cost within about 10 times it.
+//
+// BM_DeterminacyCheckStacked: 2,000 columns over 400 rows more, two columns
+// told apart only by a row past the square (judged through S's own fits).
+// BM_DeterminacyCheckWilkinson: 1,000 columns holding a block of 200 whose
+// LU grows elevenfold a row unless each pivot is its column's largest
+// (factorised again so).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +26,7 @@
 #include <vector>
 
 #include "Interleave.h"
+#include "qvhost/Determinacy.h"
 #include "qvhost/Solver.h"
 #include "tests/support/SplitMix.h"
 
@@ -125,5 +132,55 @@ void BM_DeterminacyCheckShape(benchmark::State& state) {
 BENCHMARK(BM_DeterminacyCheckShape)
     ->ArgsProduct({{1000, 4000, 10000}, {1, 0}, {kSquare, kEmptyColumn, kMoreRows, kMoreColumns, kDependent}})
     ->Unit(benchmark::kMillisecond);
+
+// Rows 0 and 1 both [1 1] on columns 0 and 1, then the identity; a row
+// [0.5 -0.5] on columns 0 and 1 and rows of one entry cycling over the rest.
+Triplets StackedTie(int n, int extra) {
+  Triplets t;
+  t.n = n;
+  t.rows = n + extra;
+  for (int i = 0; i < 2; ++i) {
+    t.Add(i, 0, 1.0);
+    t.Add(i, 1, 1.0);
+  }
+  for (int i = 2; i < n; ++i) t.Add(i, i, 1.0);
+  t.Add(n, 0, 0.5);
+  t.Add(n, 1, -0.5);
+  for (int r = 1; r < extra; ++r) t.Add(n + r, 2 + (r - 1) % (n - 2), 0.3);
+  return t;
+}
+
+void BM_DeterminacyCheckStacked(benchmark::State& state) {
+  const Triplets t = StackedTie(2000, 400);
+  for (auto _ : state) benchmark::DoNotOptimize(qvhost::LooseColumns(t.rows, t.n, t.rowOf, t.colOf, t.values));
+}
+BENCHMARK(BM_DeterminacyCheckStacked)->Unit(benchmark::kMillisecond);
+
+// A block of k at row and column `at` of n: 0.1 on its diagonal, -1 below
+// it, 1 in its last column, and a last row of ones; the rest a chain.
+Triplets WilkinsonInChain(int n, int k, int at) {
+  Triplets t;
+  t.rows = t.n = n;
+  for (int i = 0; i < k - 1; ++i) {
+    for (int j = 0; j < i; ++j) t.Add(at + i, at + j, -1.0);
+    t.Add(at + i, at + i, 0.1);
+    t.Add(at + i, at + k - 1, 1.0);
+  }
+  for (int j = 0; j < k; ++j) t.Add(at + k - 1, at + j, 1.0);
+  std::vector<int> rest;
+  for (int j = 0; j < n; ++j)
+    if (j < at || j >= at + k) rest.push_back(j);
+  for (std::size_t r = 0; r < rest.size(); ++r) {
+    t.Add(rest[r], rest[r], 1.0);
+    if (r + 1 < rest.size()) t.Add(rest[r + 1], rest[r], 0.5);
+  }
+  return t;
+}
+
+void BM_DeterminacyCheckWilkinson(benchmark::State& state) {
+  const Triplets t = WilkinsonInChain(1000, 200, 400);
+  for (auto _ : state) benchmark::DoNotOptimize(qvhost::LooseColumns(t.rows, t.n, t.rowOf, t.colOf, t.values));
+}
+BENCHMARK(BM_DeterminacyCheckWilkinson)->Unit(benchmark::kMillisecond);
 
 }  // namespace

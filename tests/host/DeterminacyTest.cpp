@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "qvhost/Case.h"
+#include "qvhost/Determinacy.h"
 #include "qvhost/Solver.h"
 #include "support/Harness.h"
 #include "support/SplitMix.h"
@@ -413,4 +414,160 @@ TEST(Determinacy, AnUndeterminedReactionCaseStartedAtAnAnswerSaysSo) {
   EXPECT_NE(r.message.find("IRXNCFGMODEL.1.BEDVOIDAGE, IRXNCFGMODEL.1.CATDENSITY loose"), std::string::npos)
       << r.message;
   EXPECT_DOUBLE_EQ(DeterminacyValue(*line, "IRXNCFGMODEL.1.CATDENSITY"), 1200.0);
+}
+
+namespace {
+
+// A matrix as LooseColumns takes it, with the columns a loose direction must
+// name.
+struct KnownMatrix {
+  int rows = 0, n = 0;
+  std::vector<int> rowOf, colOf;
+  std::vector<double> values;
+  std::vector<int> loose;
+  void Add(int i, int j, double v) {
+    rowOf.push_back(i);
+    colOf.push_back(j);
+    values.push_back(v);
+  }
+  std::vector<int> Named(std::size_t denseBlock = 400) const {
+    return qvhost::LooseColumns(rows, n, rowOf, colOf, values, denseBlock);
+  }
+  Eigen::MatrixXd Dense() const {
+    Eigen::MatrixXd dense = Eigen::MatrixXd::Zero(rows, n);
+    for (std::size_t k = 0; k < values.size(); ++k) dense(rowOf[k], colOf[k]) += values[k];
+    return dense;
+  }
+};
+
+// p columns over p + extra rows: rows 0 and 1 both [1 1] on columns 0 and 1,
+// rows 2 to p - 1 the identity, then a row [0.5 -0.5] on columns 0 and 1,
+// which alone tells them apart (least singular value 1/sqrt(2)), and rows of
+// one entry 0.3 each, cycling over columns 2 to p - 1. With `tied`, that row
+// is [0.5 0.5]: columns 0 and 1 are loose. The extra rows are those a
+// matching leaves over.
+KnownMatrix TieBrokenByAStackedRow(int p, int extra, bool tied) {
+  KnownMatrix m;
+  m.n = p;
+  m.rows = p + extra;
+  for (int i = 0; i < 2; ++i) {
+    m.Add(i, 0, 1.0);
+    m.Add(i, 1, 1.0);
+  }
+  for (int i = 2; i < p; ++i) m.Add(i, i, 1.0);
+  m.Add(p, 0, 0.5);
+  m.Add(p, 1, tied ? 0.5 : -0.5);
+  for (int r = 1; r < extra; ++r) m.Add(p + r, 2 + (r - 1) % (p - 2), 0.3);
+  if (tied) m.loose = {0, 1};
+  return m;
+}
+
+// k columns, square: rows 0 to k - 2 a Wilkinson-type block (0.1 on the
+// diagonal, -1 everywhere below it or, `banded`, just below it, 1 in column
+// k - 1), under which a factorisation that keeps a diagonal pivot of a tenth
+// of its column grows elevenfold a row; row k - 1 ones over every column.
+// Dependent: 0 none, 1 column 5 = 0.5 column 3 + 0.25 column 4, 2 column
+// k - 2 = 2 column k - 1. Placed at row and column `at` of a matrix of `n`
+// columns (n = k: alone); the rest a chain (1 on a column's own row, 0.5 on
+// the next of the rest), whose least singular value is above 0.5.
+KnownMatrix WilkinsonBordered(int k, int dependent, bool banded = false, int n = 0, int at = 0) {
+  n = std::max(n, k);
+  KnownMatrix m;
+  m.rows = m.n = n;
+  std::vector<std::vector<double>> block(static_cast<std::size_t>(k), std::vector<double>(static_cast<std::size_t>(k)));
+  for (int i = 0; i < k - 1; ++i) {
+    for (int j = banded ? std::max(i - 1, 0) : 0; j < i; ++j)
+      block[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = -1.0;
+    block[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = 0.1;
+    block[static_cast<std::size_t>(i)][static_cast<std::size_t>(k - 1)] = 1.0;
+  }
+  for (int j = 0; j < k; ++j) block[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(j)] = 1.0;
+  for (auto& row : block) {
+    if (dependent == 1) row[5] = 0.5 * row[3] + 0.25 * row[4];
+    if (dependent == 2) row[static_cast<std::size_t>(k - 2)] = 2.0 * row[static_cast<std::size_t>(k - 1)];
+  }
+  for (int i = 0; i < k; ++i)
+    for (int j = 0; j < k; ++j)
+      if (block[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] != 0.0)
+        m.Add(at + i, at + j, block[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+  std::vector<int> rest;
+  for (int j = 0; j < n; ++j)
+    if (j < at || j >= at + k) rest.push_back(j);
+  for (std::size_t r = 0; r < rest.size(); ++r) {
+    m.Add(rest[r], rest[r], 1.0);
+    if (r + 1 < rest.size()) m.Add(rest[r + 1], rest[r], 0.5);
+  }
+  if (dependent == 1) m.loose = {at + 3, at + 4, at + 5};
+  if (dependent == 2) m.loose = {at + k - 2, at + k - 1};
+  return m;
+}
+
+}  // namespace
+
+// Rows past the square that alone tell two columns apart, on both sides of
+// 256 such rows (past them the check fits without least squares) and of
+// 400 columns (the whole decomposed densely at or below it, so there
+// through the sparse path alone): determined however many rows are
+// stacked, and loose where the telling row is tied.
+TEST(Determinacy, StackedRowsThatTellColumnsApart) {
+  struct Row {
+    int columns, extra;
+    std::size_t denseBlock;
+  };
+  const std::vector<Row> table = {{300, 300, 0}, {1000, 40, 400}, {1000, 256, 400}, {1000, 300, 400}, {2000, 400, 400}};
+  for (const Row& row : table)
+    for (bool tied : {false, true}) {
+      SCOPED_TRACE(std::to_string(row.columns) + " columns, " + std::to_string(row.extra) + " rows more" +
+                   (tied ? ", tied" : ""));
+      const KnownMatrix m = TieBrokenByAStackedRow(row.columns, row.extra, tied);
+      EXPECT_EQ(m.Named(row.denseBlock), m.loose);
+    }
+  // Its least singular value, densely, where that is cheap.
+  auto least = [](const KnownMatrix& m) {
+    return Eigen::JacobiSVD<Eigen::MatrixXd>(m.Dense()).singularValues()[m.n - 1];
+  };
+  EXPECT_NEAR(least(TieBrokenByAStackedRow(40, 60, false)), std::sqrt(0.5), 1e-12);
+  EXPECT_LT(least(TieBrokenByAStackedRow(40, 60, true)), 1e-13);
+}
+
+// A block whose factorisation grows without bound unless each pivot is the
+// largest of its column: regular, or with one column an exact combination of
+// others, alone (the sparse path and the dense one) and inside a larger
+// matrix.
+TEST(Determinacy, WilkinsonTypeBlockEitherWay) {
+  struct Row {
+    int k, dependent;
+    bool banded;
+    int n, at;
+  };
+  // clang-format off
+  const std::vector<Row> table = {
+      {120, 0, false, 0, 0}, {120, 1, false, 0, 0}, {120, 2, false, 0, 0},
+      {150, 0, false, 0, 0}, {150, 1, false, 0, 0}, {150, 2, false, 0, 0},
+      {200, 0, false, 1000, 400}, {200, 1, false, 1000, 400}, {200, 2, false, 1000, 400},
+      {200, 0, true, 1000, 400}, {200, 1, true, 1000, 400}, {200, 2, true, 1000, 400}};
+  // clang-format on
+  for (const Row& row : table) {
+    SCOPED_TRACE(std::to_string(row.k) + " columns, dependent " + std::to_string(row.dependent) +
+                 (row.banded ? ", banded" : "") + ", in " + std::to_string(row.n));
+    const KnownMatrix m = WilkinsonBordered(row.k, row.dependent, row.banded, row.n, row.at);
+    EXPECT_EQ(m.Named(), m.loose);
+    if (row.n > 0) continue;
+    // Through the sparse path alone the LU meets an exact zero pivot that
+    // no nudge survives (the rows' elimination grows the last columns
+    // twofold a row): the columns are then named loose wholesale.
+    const std::vector<int> named = m.Named(0);
+    if (row.dependent == 0) {
+      EXPECT_TRUE(named.empty()) << named.size() << " named";
+    }
+    for (int j : m.loose) EXPECT_TRUE(std::binary_search(named.begin(), named.end(), j)) << "column " << j;
+  }
+  // The regular blocks are well clear of the loose line: 1 / |A^-1|_F
+  // bounds the least singular value from below (the chain around the block
+  // of 200 is known). A dependent column is so by construction.
+  for (const Row& row : table)
+    if (row.dependent == 0) {
+      const Eigen::MatrixXd inverse = WilkinsonBordered(row.k, 0, row.banded).Dense().partialPivLu().inverse();
+      EXPECT_GE(1.0 / inverse.norm(), 1e-3) << row.k;
+    }
 }

@@ -6,10 +6,11 @@
 //   1. Structure: a maximum matching of rows to columns. Columns it leaves
 //      over are set aside; rows it leaves over get a unit column each, so
 //      that the kept columns and those unit columns make a square matrix S.
-//   2. Clearing: S's sparse LU, and inverse iteration with it. The kept
-//      columns are a block of S's, so |A v| >= sigma_min(S) |v| for every v
-//      over them: where S's least direction is well clear of the loose line,
-//      the kept columns are determined (all of A, where none is set aside).
+//   2. Clearing: S's sparse LU, and inverse iteration with it, each solve
+//      held to a backward error measured with S. The kept columns are a
+//      block of S's, so |A v| >= sigma_min(S) |v| for every v over them:
+//      where S's least direction is well clear of the loose line, the kept
+//      columns are determined (all of A, where none is set aside).
 //   3. Bordering: where it is not, the columns that carry S's least
 //      directions are set aside too, rows where the directions' images lie
 //      get unit columns, and S is factorised again.
@@ -18,7 +19,8 @@
 //      rows).
 //   5. Judgement: the singular values of A over the candidates' span. With
 //      the kept columns cleared and least-squares fits, A's least singular
-//      value is at least that span's least over sqrt(2).
+//      value is at least that span's least over sqrt(2); with S's own fits,
+//      at least S's least times the span's (at most 1) over sqrt(2).
 // What none of this shows determined is decomposed densely or named loose.
 #include <Eigen/Dense>
 #include <Eigen/Sparse>
@@ -27,6 +29,7 @@
 #include <cmath>
 #include <vector>
 
+#include "qvhost/Determinacy.h"
 #include "qvhost/Solver.h"
 
 #include "WideLu.h"
@@ -61,9 +64,18 @@ const std::size_t kMostCandidates = 512;
 // Padded rows up to which the set-aside columns' fits are least squares
 // (a transposed solve and a dense column each: 200 of them cost 0.2 to 0.4
 // of S's LU where the rows hold entries anywhere); past them the fits are
-// S's own, whose candidates can show directions loose but never the
-// columns determined.
+// S's own, judged through S's least value.
 const std::size_t kMostPadded = 256;
+// What S's least value is taken to be at least, as a share of its estimate
+// by inverse iteration: three steps from a spread start overstate it a few
+// times at most, where many values crowd near it.
+const double kShortfall = 0.01;
+// The backward error, on the test's scales, under which a solve with S's LU
+// is taken: an LU that solves S + E with |E| well under kClear finds S's
+// least directions under kLooseSingular as S's own would.
+const double kBackward = 1e-11;
+// Refinement steps (with S's residual) before a solve is given up.
+const int kRefinements = 2;
 // Where S's LU meets an exact zero pivot (an exact dependence), it is
 // taken again with this share of each column's largest entry added on the
 // diagonal: inverse iteration then finds the dependence, and each test is
@@ -157,7 +169,10 @@ Square StructuralSquare(const SparseMatrix& a) {
   return square;
 }
 
-// S and its sparse LU (fill-reducing column order).
+// S and its sparse LU (fill-reducing column order). Every solve is held to
+// a backward error under kBackward, measured with S itself: an LU that
+// loses it (one whose factors grew) is taken again with each pivot the
+// largest of its column.
 class SquareSystem {
  public:
   // False where the LU fails even nudged.
@@ -174,34 +189,43 @@ class SquareSystem {
     s_.setFromTriplets(entries.begin(), entries.end());
     s_.makeCompressed();
     wide_ = HasWideRow(s_);
-    if (Compute(s_)) return true;
-    for (Eigen::Index j = 0; j < m; ++j) {
-      double largest = 0.0;
-      for (SparseMatrix::InnerIterator it(s_, j); it; ++it) largest = std::max(largest, std::fabs(it.value()));
-      entries.emplace_back(static_cast<int>(j), static_cast<int>(j), kNudge * (largest > 0.0 ? largest : 1.0));
-    }
-    SparseMatrix nudged(m, m);
-    nudged.setFromTriplets(entries.begin(), entries.end());
-    nudged.makeCompressed();
-    return Compute(nudged);
+    if (Compute()) return true;
+    return Stricter() && Compute();
+  }
+
+  // Whether the LU may be taken again with the largest pivots; then it is
+  // taken so on every Factor after.
+  bool Stricter() {
+    if (strict_ || !wide_) return false;
+    strict_ = true;
+    return true;
   }
 
   const SparseMatrix& Matrix() const { return s_; }
-  Eigen::VectorXd Solve(const Eigen::VectorXd& b) const {
-    if (!wide_) return lu_.solve(b);
-    Eigen::VectorXd x;
-    wideLu_.Solve(b, x);
-    return x;
-  }
-  Eigen::VectorXd SolveTransposed(const Eigen::VectorXd& b) const {
-    return wide_ ? wideLu_.SolveTransposed(b) : Eigen::VectorXd(lu_.transpose().solve(b));
-  }
+  // x with S x = b; false where the backward error stays above kBackward.
+  bool Solve(const Eigen::VectorXd& b, Eigen::VectorXd& x) const { return Refined(b, x, false); }
+  // x with S' x = b, likewise.
+  bool SolveTransposed(const Eigen::VectorXd& b, Eigen::VectorXd& x) const { return Refined(b, x, true); }
 
  private:
+  // S's LU, or the nudged S's where S's meets an exact zero pivot.
+  bool Compute() {
+    if (Compute(s_)) return true;
+    std::vector<Eigen::Triplet<double>> diagonal;
+    for (Eigen::Index j = 0; j < s_.cols(); ++j) {
+      double largest = 0.0;
+      for (SparseMatrix::InnerIterator it(s_, j); it; ++it) largest = std::max(largest, std::fabs(it.value()));
+      diagonal.emplace_back(static_cast<int>(j), static_cast<int>(j), kNudge * (largest > 0.0 ? largest : 1.0));
+    }
+    SparseMatrix nudge(s_.rows(), s_.cols());
+    nudge.setFromTriplets(diagonal.begin(), diagonal.end());
+    const SparseMatrix nudged = s_ + nudge;
+    return Compute(nudged);
+  }
   // A square with wide rows (a species' net rate over every reaction) goes
   // to WideLu, whose cost follows the nonzeros where partial pivoting fills.
   bool Compute(const SparseMatrix& s) {
-    if (wide_) {
+    if (wide_ && !strict_) {
       wideLu_.Analyze(s);
       return wideLu_.Factorize(s);
     }
@@ -209,8 +233,32 @@ class SquareSystem {
     return lu_.info() == Eigen::Success;
   }
 
+  Eigen::VectorXd Raw(const Eigen::VectorXd& b, bool transposed) const {
+    if (wide_ && !strict_) {
+      if (transposed) return wideLu_.SolveTransposed(b);
+      Eigen::VectorXd x;
+      wideLu_.Solve(b, x);
+      return x;
+    }
+    return transposed ? Eigen::VectorXd(lu_.transpose().solve(b)) : Eigen::VectorXd(lu_.solve(b));
+  }
+
+  // The LU's solve, refined with S's residual: x solves exactly a system
+  // S + E with |E| = |S x - b| / |x|.
+  bool Refined(const Eigen::VectorXd& b, Eigen::VectorXd& x, bool transposed) const {
+    x = Raw(b, transposed);
+    for (int step = 0;; ++step) {
+      if (!x.allFinite()) return false;
+      const Eigen::VectorXd r = transposed ? Eigen::VectorXd(b - s_.transpose() * x) : Eigen::VectorXd(b - s_ * x);
+      if (r.norm() <= kBackward * x.norm()) return true;
+      if (step == kRefinements) return false;
+      x += Raw(r, transposed);
+    }
+  }
+
   SparseMatrix s_;
   bool wide_ = false;
+  bool strict_ = false;
   WideLu wideLu_;
   // transpose() is not const.
   mutable Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> lu_;
@@ -220,7 +268,19 @@ class SquareSystem {
 // from the unit directions `found` (orthogonal to each other): w, the
 // direction its image lies along (`left`, from the last transposed solve),
 // and |S w|, an upper bound of S's least value. False where a solve
-// overflows: S is too near singular to say.
+// overflows or misses its backward error: S is too near singular to say.
+// v scaled to length 1; false where it is zero or not finite. By its
+// largest entry first: a solve with a nearly singular S may return entries
+// whose squares overflow.
+bool Normalised(Eigen::VectorXd& v) {
+  if (!v.allFinite()) return false;
+  const double largest = v.cwiseAbs().maxCoeff();
+  if (!(largest > 0.0)) return false;
+  v /= largest;
+  v /= v.norm();
+  return true;
+}
+
 bool LeastDirection(const SquareSystem& s, const std::vector<Eigen::VectorXd>& found, Eigen::VectorXd& w,
                     Eigen::VectorXd& left, double& estimate) {
   auto deflate = [&found](Eigen::VectorXd& v) {
@@ -230,30 +290,29 @@ bool LeastDirection(const SquareSystem& s, const std::vector<Eigen::VectorXd>& f
   deflate(w);
   w /= w.norm();
   for (int step = 0; step < kInverseSteps; ++step) {
-    left = s.SolveTransposed(w);
-    double norm = left.norm();
-    if (!std::isfinite(norm) || norm == 0.0) return false;
-    left /= norm;
-    Eigen::VectorXd z = s.Solve(left);
+    if (!s.SolveTransposed(w, left) || !Normalised(left)) return false;
+    Eigen::VectorXd z;
+    if (!s.Solve(left, z)) return false;
     deflate(z);
-    norm = z.norm();
-    if (!std::isfinite(norm) || norm == 0.0) return false;
-    w = z / norm;
+    if (!Normalised(z)) return false;
+    w = z;
   }
   estimate = (s.Matrix() * w).norm();
   return std::isfinite(estimate);
 }
 
 // S's least directions under kClear, each away from those before, at most
-// `most`; none where S is clear. False where a solve overflows.
+// `most`; none where S is clear, and then `clear` the estimate of S's least
+// value found above kClear. False where a solve fails.
 bool NearlyLoose(const SquareSystem& s, int most, std::vector<Eigen::VectorXd>& right,
-                 std::vector<Eigen::VectorXd>& left) {
+                 std::vector<Eigen::VectorXd>& left, double& clear) {
   right.clear();
   left.clear();
   while (static_cast<int>(right.size()) < most && static_cast<Eigen::Index>(right.size()) < s.Matrix().cols()) {
     Eigen::VectorXd w, y;
     double estimate = 0.0;
     if (!LeastDirection(s, right, w, y, estimate)) return false;
+    clear = estimate;
     if (estimate > kClear) break;
     right.push_back(w);
     left.push_back(y);
@@ -321,9 +380,11 @@ class KeptFit {
     for (Eigen::Index k = 0; k < pads; ++k) {
       Eigen::VectorXd unit = Eigen::VectorXd::Zero(m);
       unit[static_cast<Eigen::Index>(square.kept.size()) + k] = 1.0;
-      complement.col(k) = s.SolveTransposed(unit);
+      Eigen::VectorXd column;
+      finite_ = finite_ && s.SolveTransposed(unit, column);
+      complement.col(k) = column;
     }
-    finite_ = complement.allFinite();
+    finite_ = finite_ && complement.allFinite();
     if (!finite_) return;
     Eigen::HouseholderQR<Eigen::MatrixXd> qr(complement);
     outside_ = qr.householderQ() * Eigen::MatrixXd::Identity(m, pads);
@@ -338,7 +399,8 @@ class KeptFit {
     if (!finite_) return false;
     Eigen::VectorXd residual = a_ * v;
     if (outside_.cols() > 0) residual -= outside_ * (outside_.transpose() * residual);
-    const Eigen::VectorXd z = s_.Solve(residual);
+    Eigen::VectorXd z;
+    if (!s_.Solve(residual, z)) return false;
     for (std::size_t k = 0; k < square_.kept.size(); ++k) v[square_.kept[k]] -= z[static_cast<Eigen::Index>(k)];
     return v.allFinite();
   }
@@ -446,16 +508,24 @@ std::vector<Eigen::VectorXd> OverColumns(const Square& square, Eigen::Index n,
 }
 
 // Stages 1 to 3: a square whose kept columns are shown clear of the loose
-// line. False, with the directions in doubt (as a's), where none is found.
-bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::vector<Eigen::VectorXd>& doubt) {
+// line, with the estimate of its least value (`clear`). False, with the
+// directions in doubt (as a's), where none is found.
+bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::vector<Eigen::VectorXd>& doubt,
+                   double& clear) {
   square = StructuralSquare(a);
-  for (int round = 0; round < kBorderRounds; ++round) {
+  for (int round = 0; round < kBorderRounds;) {
     if (!s.Factor(a, square)) return false;
     std::vector<Eigen::VectorXd> right, left;
-    if (!NearlyLoose(s, kFirstDirections << round, right, left)) return false;
+    if (!NearlyLoose(s, kFirstDirections << round, right, left, clear)) {
+      // A solve that missed its backward error: the round again with the
+      // largest pivots.
+      if (s.Stricter()) continue;
+      return false;
+    }
     if (right.empty()) return true;
     doubt = OverColumns(square, a.cols(), right);
     if (!Border(a, square, right, left)) return false;
+    ++round;
   }
   return false;
 }
@@ -485,14 +555,17 @@ bool SetAsideCandidates(const SparseMatrix& a, const Square& square, const Squar
 }
 
 // Stage 5: the candidates judged together, the singular values of a over
-// the space they span (an orthonormal basis of it, a times that basis). A
-// direction there at most kLooseSingular is one of a, whatever else a
-// holds. Where every value there is above sqrt(2) kLooseSingular, so is
-// a's least: a direction of a splits into one of the kept columns (their
-// least above kClear) and what the set-aside columns add beyond the kept
-// ones, at right angles where the fits were least squares.
-std::vector<int> Judged(const SparseMatrix& a, const std::vector<Eigen::VectorXd>& candidates, bool leastSquares,
-                        std::size_t denseBlock) {
+// the space they span (an orthonormal basis W of it, a W). A direction
+// there at most kLooseSingular is one of a, whatever else a holds. A
+// direction u of a is y over the kept columns plus W t. With least-squares
+// fits a W t is at right angles to the kept columns' image, so where every
+// value there is above sqrt(2) kLooseSingular, so is a's least (the kept
+// columns' least is above kClear). With S's own fits a W t lies on the
+// padded rows but for rounding (D, the rest), so a u = S [y; (a W t) on
+// them] + D t and |a u| >= (s min(1, rho - |D|) / sqrt(2) - |D|) |u|, s
+// S's least value and rho the span's.
+std::vector<int> Judged(const SparseMatrix& a, const Square& square, double clear,
+                        const std::vector<Eigen::VectorXd>& candidates, bool leastSquares, std::size_t denseBlock) {
   const std::size_t p = static_cast<std::size_t>(a.cols());
   const Eigen::Index n = a.cols(), count = static_cast<Eigen::Index>(candidates.size());
   std::vector<double> weight(p, 0.0);
@@ -507,7 +580,16 @@ std::vector<int> Judged(const SparseMatrix& a, const std::vector<Eigen::VectorXd
   Eigen::JacobiSVD<Eigen::MatrixXd> svd(image, Eigen::ComputeThinV);
   const Eigen::VectorXd& sigma = svd.singularValues();
   if (!sigma.allFinite()) return NotShown(a, candidates, denseBlock, weight);
-  if (sigma[count - 1] > std::sqrt(2.0) * kLooseSingular && leastSquares) return {};
+  const double rho = sigma[count - 1];
+  if (leastSquares && rho > std::sqrt(2.0) * kLooseSingular) return {};
+  if (!leastSquares) {
+    double off = 0.0;
+    for (Eigen::Index i = 0; i < a.rows(); ++i)
+      if (!square.isPadded[static_cast<std::size_t>(i)]) off += image.row(i).squaredNorm();
+    off = std::sqrt(off);
+    const double least = kShortfall * clear;
+    if (least * std::min(1.0, rho - off) / std::sqrt(2.0) - off > kLooseSingular) return {};
+  }
   if (p <= denseBlock) return NotShown(a, candidates, denseBlock, weight);
   for (Eigen::Index k = 0; k < count; ++k)
     if (sigma[k] <= kLooseSingular) Weigh(basis * svd.matrixV().col(k), weight);
@@ -528,13 +610,14 @@ std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& row
   Square square;
   SquareSystem s;
   std::vector<Eigen::VectorXd> doubt;
-  if (!ClearedSquare(a, square, s, doubt)) return NotShown(a, doubt, denseBlock, std::vector<double>(p, 0.0));
+  double clear = 0.0;
+  if (!ClearedSquare(a, square, s, doubt, clear)) return NotShown(a, doubt, denseBlock, std::vector<double>(p, 0.0));
   std::vector<Eigen::VectorXd> candidates;
   bool leastSquares = true;
   if (!SetAsideCandidates(a, square, s, candidates, leastSquares))
     return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
   if (candidates.empty()) return {};
-  return Judged(a, candidates, leastSquares, denseBlock);
+  return Judged(a, square, clear, candidates, leastSquares, denseBlock);
 }
 
 }  // namespace qvhost
