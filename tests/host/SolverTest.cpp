@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "qvhost/Case.h"
+#include "qvhost/Determinacy.h"
 #include "qvhost/Solver.h"
 #include "support/Harness.h"
 #include "support/ReactionChain.h"

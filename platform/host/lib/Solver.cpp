@@ -18,6 +18,7 @@
 #include "Components.h"
 #include "qvhost/Case.h"
 #include "qvhost/DataRange.h"
+#include "qvhost/Determinacy.h"
 #include "qvhost/Numbers.h"
 
 namespace qvhost {

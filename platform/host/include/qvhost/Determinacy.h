@@ -32,6 +32,6 @@ namespace qvhost {
 // `denseBlock` columns, else the columns involved; what that does not settle
 // is named loose. No size is left unchecked.
 std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
-                              const std::vector<double>& values, std::size_t denseBlock);
+                              const std::vector<double>& values, std::size_t denseBlock = 400);
 
 }  // namespace qvhost

@@ -91,30 +91,6 @@ std::string SingularJacobian(const System& system, const std::vector<double>& ja
 // j, or -1.
 std::vector<int> MatchColumns(const std::vector<std::vector<int>>& columnsOfRow, int n);
 
-// The determinacy test of an answer, on its matrix already scaled as the
-// convergence test judges (rows by their scales, columns by their unknowns'
-// sizes): the columns of the directions v with |A v| <= 1e-12 |v|, each
-// column named where it carries at least 1e-3 of such a direction's largest
-// entry; empty only where A is shown to have full column rank on that scale.
-// `rows` x `columns`, the entries as triplets (duplicates add up). A maximum
-// matching keeps the matched columns and gives each unmatched row a unit
-// column: a square S holding the kept columns, which are cleared where
-// inverse iteration with S's sparse LU finds nothing under 1e-9. Where it
-// finds something, the columns that carry it are set aside and S taken
-// again. Each set-aside column less its least-squares combination of the
-// kept ones is a candidate direction, and the candidates are judged together
-// (the singular values of A over the space they span). It costs one sparse
-// LU of a square as large as A's rows with an entry, whatever the shape (an
-// empty column, more rows or more columns than the other), one more for
-// each round of columns set aside by values, and a few solves with it per
-// candidate. What is not shown determined (a value there near the line, a
-// factorisation that fails or overflows) is decomposed densely: the whole
-// matrix where it has at most `denseBlock` columns, else the columns
-// involved; what that does not settle is named loose. No size is left
-// unchecked.
-std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
-                              const std::vector<double>& values, std::size_t denseBlock = 400);
-
 // Newton's method on the square system from the variables' current values,
 // converged only where the scaled residuals pass, the Newton step from the
 // point moves no unknown by more than convergedStep of its size, and the
