@@ -26,7 +26,9 @@ namespace qvhost {
 // bound goes through S's least value. It costs one sparse LU of a square as
 // large as A's rows with an entry, whatever the shape (an empty column, more
 // rows or more columns than the other), one more for each round of columns
-// set aside by values, and a few solves with it per candidate. What is not
+// set aside by values, a few solves with it per candidate, up to 256
+// transposed solves for the padded rows' part of S^-T, and a dense QR of
+// the candidates' images. What is not
 // shown determined (a value there near the line, a factorisation that fails
 // or overflows) is decomposed densely: the whole matrix where it has at most
 // `denseBlock` columns, else the columns involved; what that does not settle
