@@ -121,7 +121,14 @@ TEST(CaseCause, TheCaseEntryBehindAFailureLeads) {
   selector.erase("set");
   json formula = reaction;
   formula["components"][2] = "CH3OH";
+  const json leftOut = {
+      {"model", "PROPS_FLASH2"},
+      {"components", {"BENZENE", "TOLUENE"}},
+      {"fix", {{"T", 90.0}, {"P", 1.0}, {"Z", {{"BENZENE", 0.5}, {"TOLUENE", 0.4}, {"WATER", 0.1}}}}}};
   ExpectCauses({
+      {"a composition naming a component the case left out", leftOut,
+       "case: fix.Z.WATER: no such variable (Z has the elements BENZENE, TOLUENE): WATER is not one of the case's "
+       "components: add it to \"components\", or leave it out"},
       {"RXNCLS by one index", oneIndex, rxncls},
       {"RXNCLS nested", nested, rxncls},
       {"NSIGNAL left at its default", selector,

@@ -1545,17 +1545,44 @@ void SetUpCase(System& system, const json& document, const std::string& model, c
 
 namespace {
 
+// The species an unreached element names, where the routines know it and
+// the case's components leave it out; empty otherwise.
+std::string ComponentLeftOut(const json& document, const Unreached& unreached) {
+  if (!unreached.element) return "";
+  const std::size_t dot = unreached.place.rfind('.');
+  if (dot == std::string::npos) return "";
+  const std::string key = unreached.place.substr(dot + 1);
+  const int known = qvr::FindComponent(key.c_str());
+  if (known < 0) return "";
+  const json* components = document.is_object() && document.contains("components") ? &document["components"] : nullptr;
+  if (components != nullptr && components->is_array())
+    for (const json& c : *components)
+      if (c.is_string() && qvr::FindComponent(c.get<std::string>().c_str()) == known) return "";
+  return key;
+}
+
 void SetUpModel(System& system, const json& document, const std::string& name, const std::string& caseDirectory) {
   Unreached unreached;
+  std::string error;
   try {
     SetUpSteps(system, document, name, caseDirectory, &unreached);
-  } catch (const HostError& error) {
+  } catch (const HostError& failed) {
     if (unreached.Empty()) throw;
+    error = failed.what();
+    if (error.rfind("case: ", 0) == 0) error.erase(0, 6);
     // Past a path the set-up could not reach, that path is the case's first
     // fault; a model's own failure may say why it is missing.
-    if (std::string(error.what()).rfind("case: ", 0) != 0 && unreached.cause.empty()) unreached.cause = error.what();
+    if (std::string(failed.what()).rfind("case: ", 0) != 0 && unreached.cause.empty()) unreached.cause = failed.what();
   }
   if (unreached.Empty()) return;
+  // An element named for a species the case left out of its components:
+  // that is the fault, and what the models made of the rest follows from it.
+  const std::string component = ComponentLeftOut(document, unreached);
+  if (!component.empty()) {
+    throw HostError("case: " + unreached.place + ": " + unreached.what + ": " + component +
+                    " is not one of the case's components: add it to \"components\", or leave it out" +
+                    (error.empty() ? "" : "; what failed then: " + error));
+  }
   std::string cause = unreached.cause;
   if (cause.empty()) {
     const std::vector<std::string> structures = StructureCauses(system);
