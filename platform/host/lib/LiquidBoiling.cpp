@@ -73,13 +73,19 @@ void DataTemperatures(const qvr::Mixture& mixture, double* lowest, double* highe
   }
 }
 
-double FeedBubblePoint(const qvr::Mixture& m, const std::vector<double>& z, double p, bool decant, double t,
-                       double boils, int* past) {
+double BubbleCrossing(const std::function<double(double)>& excess, double t, double boils, double lowest,
+                      double highest, int* past) {
   *past = 0;
-  double lowest = 0, highest = 0;
-  DataTemperatures(m, &lowest, &highest);
-  lowest = std::max(lowest, 1.0);
-  auto excess = [&](double at) { return FeedBoils(m, z, at, p, decant); };
+  // A point the measure cannot be taken at (NaN) is stepped around: halved
+  // back towards the last point that gave a number.
+  auto measured = [&excess](double from, double& at) {
+    double f = excess(at);
+    for (int tries = 0; tries < 40 && !std::isfinite(f); ++tries) {
+      at = 0.5 * (at + from);
+      f = excess(at);
+    }
+    return f;
+  };
   // Bracketed from t in steps from 10 K, each twice the last, within the
   // data, then found by regula falsi (Illinois) on ln of the vapour's sum.
   const bool down = boils > 0;
@@ -89,12 +95,12 @@ double FeedBubblePoint(const qvr::Mixture& m, const std::vector<double>& z, doub
       if (!(fCold > 0) || !(cold > lowest)) break;
       hot = cold, fHot = fCold;
       cold = std::max(cold - step, lowest);
-      fCold = excess(cold);
+      fCold = measured(hot, cold);
     } else {
       if (!(fHot <= 0) || !(hot < highest)) break;
       cold = hot, fCold = fHot;
       hot = std::min(hot + step, highest);
-      fHot = excess(hot);
+      fHot = measured(cold, hot);
     }
   }
   if (down && fCold > 0 && !(cold > lowest)) *past = -1;
@@ -104,8 +110,13 @@ double FeedBubblePoint(const qvr::Mixture& m, const std::vector<double>& z, doub
   for (int it = 0; it < 100 && hot - cold > 1e-6; ++it) {
     double at = hot - fHot * (hot - cold) / (fHot - fCold);
     if (!(at > cold && at < hot)) at = 0.5 * (hot + cold);
-    const double f = excess(at);
-    if (!std::isfinite(f)) return std::nan("");
+    double f = excess(at);
+    if (!std::isfinite(f)) {
+      at = 0.5 * (hot + cold);
+      f = excess(at);
+    }
+    // Nowhere left to step: the bracket's hot end bounds the crossing.
+    if (!std::isfinite(f)) break;
     if (f == 0) {
       hot = at;
       break;
@@ -123,6 +134,14 @@ double FeedBubblePoint(const qvr::Mixture& m, const std::vector<double>& z, doub
   // Going down, the highest T at which none forms; going up, the lowest at
   // which one does.
   return hot;
+}
+
+double FeedBubblePoint(const qvr::Mixture& m, const std::vector<double>& z, double p, bool decant, double t,
+                       double boils, int* past) {
+  double lowest = 0, highest = 0;
+  DataTemperatures(m, &lowest, &highest);
+  lowest = std::max(lowest, 1.0);
+  return BubbleCrossing([&](double at) { return FeedBoils(m, z, at, p, decant); }, t, boils, lowest, highest, past);
 }
 
 std::string LiquidsAboveBubblePoint(System& system) {
@@ -153,7 +172,8 @@ std::string LiquidsAboveBubblePoint(System& system) {
   } else if (std::isfinite(bubble)) {
     from = " bar from " + Short(bubble - 273.15) + " C (its bubble point), below T " + Short(s.t - 273.15) + " C";
   } else {
-    return "";
+    // The liquids boil at T all the same.
+    from = " bar at T " + Short(s.t - 273.15) + " C (its bubble point was not found)";
   }
   std::string model = system.ModelName();
   for (char& c : model) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

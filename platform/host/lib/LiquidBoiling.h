@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Mixture.h"
+#include "qvhost/BubbleCrossing.h"
 #include "qvhost/System.h"
 
 namespace qvhost {
