@@ -109,6 +109,19 @@ TEST(ReactionCase, TheReadmeCaseSettlesAndGivesTheRatesByHand) {
   EXPECT_NEAR(s.Value("IRXNMODEL.COMPRATE.Vapor,METHANOL"), 0.8 * r.methanol, 1e-8 * r.methanol);
 }
 
+// A chain of equilibrium reactions alike, each with its rate left to no
+// equation: the first few are told in full and the rest named, so that the
+// stop of a chain of thousands stays a line to read.
+TEST(ReactionCase, StopCausesOfAChainTellAFewAndNameTheRest) {
+  ModelSystem s(qvtest::kCaseModel, qvtest::RateLawChainCase(40, "Equil", false));
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  const std::vector<std::string> causes = qvhost::ReactionStopCauses(s.Host());
+  ASSERT_FALSE(causes.empty());
+  EXPECT_LE(causes.size(), 7u);
+  EXPECT_EQ(causes.front().rfind("reaction R1: its equilibrium constant KEQ is 1", 0), 0u) << causes.front();
+  EXPECT_NE(causes.back().find("more equilibrium reactions (R4, R5"), std::string::npos) << causes.back();
+}
+
 // A reactor's state left free among lists over every reaction: the state
 // leads the names to fix, not the lists' first forty elements.
 TEST(ReactionCase, AnUnderSpecifiedChainNamesTheReactorsStateFirst) {

@@ -503,6 +503,9 @@ ModelTree ReadModelTree(System& system) {
   return tree;
 }
 
+// The reactions whose stop causes are told in full.
+constexpr std::size_t kCausesShown = 6;
+
 // The fixed variables of the state an equilibrium reads (its model's T,
 // unless KEQ does not depend on it, and its participants' compositions),
 // as the advice to free one of them.
@@ -553,10 +556,16 @@ std::vector<std::string> ReactionStopCauses(System& system) {
   const ModelTree tree = ReadModelTree(system);
 
   const std::vector<char> loose = system.Built() ? Undetermined(system) : std::vector<char>();
-  std::vector<std::string> causes;
+  std::vector<std::string> causes, more;
   for (const std::string& key : c.order) {
     const Reaction& r = c.reactions[key];
     if (!r.Is("rxnclass", "Equil") || r.Is("status", "Off") || tree.off.count(key) != 0) continue;
+    // A few reactions' causes say what to do; a chain of thousands alike
+    // names the rest, not thousands of paragraphs.
+    if (causes.size() >= kCausesShown) {
+      more.push_back(r.name);
+      continue;
+    }
     const bool keqOne = r.KeqLeftAtOne();
     if (keqOne)
       causes.push_back("reaction " + r.name +
@@ -565,6 +574,9 @@ std::vector<std::string> ReactionStopCauses(System& system) {
                        r.At() + ".KEQCOEF, or set KEQMETHOD \"Rigorous\"");
     UnheldRateCause(r, key, keqOne, tree, loose, causes);
   }
+  if (!more.empty())
+    causes.push_back("and alike for " + std::to_string(more.size()) + " more equilibrium reaction" +
+                     (more.size() == 1 ? "" : "s") + " (" + NameSome(more, 8) + ")");
   return causes;
 }
 
