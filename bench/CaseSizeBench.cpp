@@ -260,6 +260,14 @@ struct RegisterWorst {
             ->Iterations(1)
             ->Unit(benchmark::kSecond);
       }
+    // The equilibrium law's chain, whose fixed compositions leave its rates
+    // to no equation: it runs until its Jacobian is found singular.
+    for (bool reversible : {false, true}) {
+      const std::string name = std::string("AcceptedWorst/Chain") + std::to_string(kMostChainReactions) + "Equil" +
+                               (reversible ? "Reversible" : "");
+      const nlohmann::json document = qvtest::RateLawChainCase(kMostChainReactions, "Equil", reversible);
+      add(name.c_str(), [document] { RunCase(document); });
+    }
     add("AcceptedWorst/FugacityTypes232", [] { RunCase(FugacityTypes(232)); });
     add("AcceptedWorst/CaseFileOfMostLists", [] {
       static const BenchFile file("case-size-bench-lists.json", MostLists());
