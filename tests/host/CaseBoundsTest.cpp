@@ -13,6 +13,7 @@
 #include "qvhost/Case.h"
 #include "qvhost/Solver.h"
 #include "support/Harness.h"
+#include "support/ReadmeCases.h"
 
 namespace {
 
@@ -201,14 +202,7 @@ TEST(CaseBounds, AnAnswerPastAPhysicalLimitIsNamedAsSuch) {
 // 60 C and 1 bar: the liquid's fugacity coefficients of CO and H2 (some
 // 1,200 and 900) lie far past their type's upper bound 5.
 json MethanolOnTheLiquidsFugacity() {
-  std::ifstream in(std::string(QV_SOURCE_DIR) + "/README.md");
-  std::string line, block;
-  while (std::getline(in, line)) {
-    if (block.empty() && line.rfind("    {\"model\": \"KORRXNCONTAINER\"", 0) != 0) continue;
-    if (line.rfind("    ", 0) != 0) break;
-    block += line.substr(4) + "\n";
-  }
-  std::string text = json::parse(block).dump();
+  std::string text = qvtest::ReadmeReactionCase().dump();
   for (std::size_t at = 0; (at = text.find("Vapor", at)) != std::string::npos;) text.replace(at, 5, "Liquid");
   json c = json::parse(text);
   c["structures"]["IRXNCFG"]["set"]["ACTIVECONCTYPE"]["1,2"] = "Fugacity";

@@ -12,6 +12,7 @@
 #include "qvhost/Case.h"
 #include "qvhost/System.h"
 #include "support/Harness.h"
+#include "support/ReadmeCases.h"
 #include "support/ScratchTree.h"
 
 namespace casecause {
@@ -19,30 +20,7 @@ namespace {
 
 using nlohmann::json;
 
-std::string CauseOf(const json& document) {
-  qvhost::System system(qvtest::Library());
-  try {
-    qvhost::CheckComponentNames(document);
-    qvhost::SetUpCase(system, document);
-  } catch (const qvhost::HostError& error) {
-    return error.what();
-  }
-  return "";
-}
-
 json ExampleCase(const std::string& name) { return qvhost::ReadCase(std::string(QV_SOURCE_DIR) + "/examples/" + name); }
-
-// The README's first reaction case.
-json ReadmeReaction() {
-  std::ifstream in(std::string(QV_SOURCE_DIR) + "/README.md");
-  std::string line, block;
-  while (std::getline(in, line)) {
-    if (block.empty() && line.rfind("    {\"model\": \"KORRXNCONTAINER\"", 0) != 0) continue;
-    if (line.rfind("    ", 0) != 0) break;
-    block += line.substr(4) + "\n";
-  }
-  return json::parse(block);
-}
 
 json Patched(json document, const json& patch) {
   document.merge_patch(patch);
@@ -58,7 +36,7 @@ struct CauseRow {
 void ExpectCauses(const std::vector<CauseRow>& rows) {
   for (const CauseRow& row : rows) {
     SCOPED_TRACE(row.what);
-    EXPECT_EQ(CauseOf(row.document), row.says);
+    EXPECT_EQ(qvtest::SetUpError(row.document), row.says);
   }
 }
 
@@ -67,7 +45,7 @@ void ExpectCauses(const std::vector<CauseRow>& rows) {
 // "structures" object, or with the case's own sections, and a case's
 // section or setting given in another, name where they belong.
 TEST(CaseCause, WhatStandsInTheWrongPlaceSaysWhere) {
-  const json reaction = ReadmeReaction();
+  const json reaction = qvtest::ReadmeReactionCase();
   const json flash = ExampleCase("flash2-hydrocarbons-tp.json");
   json structure = reaction;
   structure["structures"] = reaction["structures"]["IRXNCFG"];
@@ -108,7 +86,7 @@ TEST(CaseCause, WhatStandsInTheWrongPlaceSaysWhere) {
 // A key the case gave that no path took, a default that sets a bound, and a
 // formula written in groups lead the message, before what failed for them.
 TEST(CaseCause, TheCaseEntryBehindAFailureLeads) {
-  const json reaction = ReadmeReaction();
+  const json reaction = qvtest::ReadmeReactionCase();
   json oneIndex = reaction;
   oneIndex["structures"]["IRXNCFG"]["set"]["RXNCLS"] = {{"MEOH", 1}};
   json nested = reaction;
@@ -145,7 +123,7 @@ TEST(CaseCause, TheCaseEntryBehindAFailureLeads) {
 // "choose" entry that fills it; a pressure typed in bar on the export side
 // (in Pa) is warned.
 TEST(CaseCause, WhatTheCaseLeftOutIsNamed) {
-  json reaction = ReadmeReaction();
+  json reaction = qvtest::ReadmeReactionCase();
   reaction["choose"].erase("IRXNCFGMODEL");
   qvhost::System system(qvtest::Library());
   qvhost::SetUpCase(system, reaction);

@@ -28,6 +28,7 @@
 #include "stemvale/Stemvale.h"
 #include "support/Harness.h"
 #include "support/ReactionChain.h"
+#include "support/ReadmeCases.h"
 
 namespace {
 
@@ -173,18 +174,6 @@ TEST(CaseSize, LookUpsCompareAFewNamesEach) {
   });
 }
 
-// A case given as text, set up; the error, or "" when it was set up.
-std::string SetUpError(const json& document) {
-  qvhost::System system(qvtest::Library());
-  try {
-    qvhost::CheckComponentNames(document);
-    qvhost::SetUpCase(system, document);
-  } catch (const qvhost::HostError& error) {
-    return error.what();
-  }
-  return "";
-}
-
 // `n` names: "prefix0", "prefix1", ...
 json Numbered(const std::string& prefix, int n) {
   json names = json::array();
@@ -250,7 +239,7 @@ TEST(CaseSize, EachRefusalNamesItsCause) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const std::string error = SetUpError(row.document);
+    const std::string error = qvtest::SetUpError(row.document);
     EXPECT_EQ(error.rfind(row.says, 0), 0u) << error.substr(0, 300);
   }
   // Components are counted where their names are not checked (a host of
@@ -334,10 +323,10 @@ TEST(CaseSize, ProductsOfSizesAreRefusedNamingTheLargest) {
     EXPECT_EQ(QV_Host::Instance().FindStructure("IRXNCFG"), nullptr);
   }
   // Another model's IMAXCFGS is named as unknown, not counted.
-  const std::string unknown = SetUpError({{"model", "SIGNALSELECTOR"}, {"set", {{"IMAXCFGS", 1000000}}}});
+  const std::string unknown = qvtest::SetUpError({{"model", "SIGNALSELECTOR"}, {"set", {{"IMAXCFGS", 1000000}}}});
   EXPECT_EQ(unknown.rfind("case: set.IMAXCFGS: no such property", 0), 0u) << unknown;
   // One expression of many terms counts the pairs of its terms as well.
-  const std::string many = SetUpError(AdsorbingChain(1, 440));
+  const std::string many = qvtest::SetUpError(AdsorbingChain(1, 440));
   EXPECT_EQ(many.rfind("case: structures.IRXNCFG.set.RXNPARAM.R1.LHHW.1.NADSTERM: NADSTERM of 440 ", 0), 0u) << many;
 }
 
@@ -346,14 +335,14 @@ TEST(CaseSize, ProductsOfSizesAreRefusedNamingTheLargest) {
 // the setting that crossed it, with the total of every setting the pass gave
 // (the total just past the limit, 10001, told nothing).
 TEST(CaseSize, TheLargestChainStaysAcceptedAndTheNextNamesRxnset) {
-  EXPECT_EQ(SetUpError(ReactionChain(4500)), "");
-  const std::string error = SetUpError(ReactionChain(4540));
+  EXPECT_EQ(qvtest::SetUpError(ReactionChain(4500)), "");
+  const std::string error = qvtest::SetUpError(ReactionChain(4540));
   EXPECT_EQ(error.rfind("case: structures.IRXNCFG.set.RXNSET: RXNSET of 4540 reactions (181600 elements)", 0), 0u)
       << error;
   json sizes = ReactionChain(10);
   sizes["structures"]["IRXNCFG"]["set"]["NCLS"] = 7000;
   sizes["structures"]["IRXNCFG"]["set"]["NRXN"] = 3000;
-  const std::string total = SetUpError(sizes);
+  const std::string total = qvtest::SetUpError(sizes);
   EXPECT_EQ(total.rfind("case: structures.IRXNCFG.set.NCLS: asks for 7000: the sizes of a case", 0), 0u) << total;
   EXPECT_NE(total.find(" total 10022, past the limit of 10000"), std::string::npos) << total;
 }
@@ -391,7 +380,7 @@ TEST(CaseSize, ConcentrationTypesCountWithTheirComponents) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const std::string error = SetUpError(row.document);
+    const std::string error = qvtest::SetUpError(row.document);
     EXPECT_EQ(error.rfind(row.says, 0), 0u) << error.substr(0, 400);
     EXPECT_EQ(QV_Host::Instance().FindStructure("IRXNCFG"), nullptr);
   }
@@ -429,7 +418,7 @@ TEST(CaseSize, SizesBelowTheirLeastValueAreRefused) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    EXPECT_EQ(SetUpError(row.document), row.says);
+    EXPECT_EQ(qvtest::SetUpError(row.document), row.says);
   }
 }
 
@@ -443,7 +432,7 @@ TEST(CaseSize, WholeFloatsAreTheirIntegers) {
   };
   EXPECT_EQ(equations(3.0), equations(3));
   EXPECT_EQ(equations(1000.0), equations(1000));
-  const std::string error = SetUpError({{"model", "SIGNALSELECTOR"}, {"set", {{"NSIGNAL", 10001.0}}}});
+  const std::string error = qvtest::SetUpError({{"model", "SIGNALSELECTOR"}, {"set", {{"NSIGNAL", 10001.0}}}});
   EXPECT_EQ(error.rfind("case: set.NSIGNAL: asks for 10001.0: ", 0), 0u) << error;
 }
 
@@ -470,7 +459,7 @@ TEST(CaseSize, UnknownKeysCostLittleBesideTheirDocument) {
   json read;
   const long long reading = PeakGrowth([&] { read = qvhost::ReadCase(file.path); });
   std::string error;
-  const long long setUp = PeakGrowth([&] { error = SetUpError(read); });
+  const long long setUp = PeakGrowth([&] { error = qvtest::SetUpError(read); });
   EXPECT_EQ(error, "case: guess.X.key0000000: no such variable (X has the elements BENZENE, TOLUENE, N-HEXANE)");
   const long long size = static_cast<long long>(text.size());
   EXPECT_LT(setUp, 2 * size) << "set-up for " << n << " keys in " << size << " bytes";

@@ -26,6 +26,7 @@
 #include "qvhost/Loader.h"
 #include "support/Harness.h"
 #include "support/ReactionChain.h"
+#include "support/ReadmeCases.h"
 
 namespace {
 
@@ -488,23 +489,10 @@ TEST(ReactionCase, StopCausesOnlyWhereTheyHold) {
 
 namespace {
 
-// The README's first reaction case: the methanol synthesis alone, in the
-// vapour.
-json ReadmeMethanolCase() {
-  std::ifstream in(std::string(QV_SOURCE_DIR) + "/README.md");
-  std::string line, block;
-  while (std::getline(in, line)) {
-    if (block.empty() && line.rfind("    {\"model\": \"KORRXNCONTAINER\"", 0) != 0) continue;
-    if (line.rfind("    ", 0) != 0) break;
-    block += line.substr(4) + "\n";
-  }
-  return json::parse(block);
-}
-
 // The README's methanol synthesis in the liquid, its concentrations on the
 // basis `basis`, at T (C) and P (bar).
 json InTheLiquid(const char* basis, double t, double p) {
-  json c = Renamed(ReadmeMethanolCase(), "Vapor", "Liquid");
+  json c = Renamed(qvtest::ReadmeReactionCase(), "Vapor", "Liquid");
   json& set = c["structures"]["IRXNCFG"]["set"];
   set["ACTIVECONCTYPE"]["1,2"] = basis;
   set["RXNPARAM"]["MEOH"]["PHASE"] = "Liquid";
@@ -666,7 +654,7 @@ TEST(ReactionCase, UnbalancedReactionsWarn) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    json c = ReadmeMethanolCase();
+    json c = qvtest::ReadmeReactionCase();
     row.change(c);
     ModelSystem s(qvtest::kCaseModel, c);
     ASSERT_TRUE(s.Ok()) << s.Error();

@@ -6,20 +6,11 @@
 
 #include "PhysicalLimits.h"
 #include "qvhost/Numbers.h"
+#include "qvhost/Solver.h"
 
 namespace qvhost {
 
 namespace {
-
-// Half the sum of squares of the scaled residuals.
-double HalfSquares(const std::vector<double>& f, const std::vector<double>& scale) {
-  double sum = 0.0;
-  for (std::size_t i = 0; i < f.size(); ++i) {
-    const double r = f[i] / scale[i];
-    sum += r * r;
-  }
-  return std::isfinite(sum) ? 0.5 * sum : HUGE_VAL;
-}
 
 // `x` moved away from zero to two significant digits: a bound a user
 // reads at a glance.
@@ -100,7 +91,7 @@ std::string HeldAtBounds(const StopPoint& at) {
       const double s = at.scale[static_cast<std::size_t>(rows[k])];
       gradient[static_cast<std::size_t>(cols[k])] += at.jacobian[k] / s * (at.f[static_cast<std::size_t>(rows[k])] / s);
     }
-  const double merit = HalfSquares(at.f, at.scale);
+  const double merit = Merit(at.f, at.scale);
   std::vector<std::string> held, crossed, narrowed;
   std::vector<Past> past;
   for (std::size_t j = 0; j < n; ++j) {

@@ -315,6 +315,15 @@ using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 
 }  // namespace
 
+double Merit(const std::vector<double>& f, const std::vector<double>& scale) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    const double r = f[i] / scale[i];
+    sum += r * r;
+  }
+  return std::isfinite(sum) ? 0.5 * sum : HUGE_VAL;
+}
+
 namespace {
 
 // Full Newton steps taken without a decrease of the merit before the solve
@@ -354,17 +363,6 @@ std::vector<double> MeritScales(std::size_t m, const std::vector<int>& rows, con
     scale[static_cast<std::size_t>(rows[k])] = std::max(scale[static_cast<std::size_t>(rows[k])], term);
   }
   return scale;
-}
-
-// Half the sum of squares of the scaled residuals; infinite when one is not
-// a number.
-double Merit(const std::vector<double>& f, const std::vector<double>& scale) {
-  double sum = 0.0;
-  for (std::size_t i = 0; i < f.size(); ++i) {
-    const double r = f[i] / scale[i];
-    sum += r * r;
-  }
-  return std::isfinite(sum) ? 0.5 * sum : HUGE_VAL;
 }
 
 // The structural part of SingularJacobian: whether the pattern alone leaves

@@ -77,6 +77,10 @@ double ScaledResidualNorm(const std::vector<double>& residuals, const std::vecto
                           const std::vector<int>& cols, const std::vector<double>& jacobian,
                           const std::vector<double>& x, const std::vector<double>& fixedScales);
 
+// Newton's merit: half the sum of squares of the residuals, each divided by
+// its row's scale; infinite when one is not a number.
+double Merit(const std::vector<double>& f, const std::vector<double>& scale);
+
 // Why the square system's Jacobian (values in pattern order) is singular,
 // naming equations and variables: "structurally singular" when its pattern
 // alone leaves an equation or an unknown unmatched, whatever the values;

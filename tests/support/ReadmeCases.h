@@ -1,0 +1,40 @@
+// The README's reaction case as the README prints it, and a case's set-up
+// error, for tests that quote what a user reads and what they are told.
+#pragma once
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "qvhost/Case.h"
+#include "qvhost/System.h"
+#include "support/Harness.h"
+
+namespace qvtest {
+
+// The README's first reaction case: the methanol synthesis alone, in the
+// vapour.
+inline nlohmann::json ReadmeReactionCase() {
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/README.md");
+  std::string line, block;
+  while (std::getline(in, line)) {
+    if (block.empty() && line.rfind("    {\"model\": \"KORRXNCONTAINER\"", 0) != 0) continue;
+    if (line.rfind("    ", 0) != 0) break;
+    block += line.substr(4) + "\n";
+  }
+  return nlohmann::json::parse(block);
+}
+
+// The error of setting up the case, or "" where it was set up.
+inline std::string SetUpError(const nlohmann::json& document) {
+  qvhost::System system(Library());
+  try {
+    qvhost::CheckComponentNames(document);
+    qvhost::SetUpCase(system, document);
+  } catch (const qvhost::HostError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+}  // namespace qvtest
