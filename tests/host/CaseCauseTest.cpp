@@ -164,8 +164,12 @@ TEST(CaseCause, AMistypedCaseFileNamesTheFileItMeant) {
       {"Flash.json", "; did you mean flash.json? (file names are compared in their letter case)"},
       {"flsh.json", "; did you mean flash.json or flush.json?"},
   };
+  // Where the file system folds letter case (Windows), Flash.json is
+  // flash.json and opens.
+  const bool folds = std::filesystem::exists(tree.Path("FLASH.JSON"));
   for (const Given& row : rows) {
     SCOPED_TRACE(row.name);
+    if (folds && std::string(row.name) == "Flash.json") continue;
     std::string error;
     try {
       qvhost::ReadCase(tree.Path(row.name));

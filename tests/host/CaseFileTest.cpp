@@ -176,6 +176,9 @@ TEST(CaseFile, WhatIsRefusedBeforeAnyWorkSaysWhy) {
   s.Write("real/loop.json", "{}");
   const std::string missing = readError("real/GOOD.JSON");
   EXPECT_EQ(missing.find("did you mean"), std::string::npos) << missing;
+  // Where the file system folds letter case (Windows), LOOP.JSON is
+  // loop.json.
+  if (std::filesystem::exists(s.Path("real/LOOP.JSON"))) return;
   EXPECT_NE(
       readError("real/LOOP.JSON").find("; did you mean loop.json? (file names are compared in their letter case)"),
       std::string::npos);
