@@ -14,16 +14,21 @@ build=${1:-build-i386}
 jobs=${QV_JOBS:-$(nproc 2>/dev/null || echo 2)}
 emulator=(-UCMAKE_CROSSCOMPILING_EMULATOR)
 how="natively"
+# Run natively, the tests cost a small part of the compile, which -O1 cuts
+# by a third; under qemu, where the run costs most, -O2. SSE2 arithmetic
+# with -ffp-contract=off rounds alike at either level.
+level=-O1
 if qv_runs_i386; then
   echo "32-bit programs run natively"
 else
+  level=-O2
   echo "32-bit programs cannot run natively ($i386_why): the tests run under qemu-i386"
   scripts/setup.sh qemu
   emulator=(-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/qemu-i386)
   how="under qemu-i386 (no 32-bit execution here)"
 fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/i686-linux.cmake" \
-  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DQV_GTEST_FROM_SOURCE=ON \
+  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=$level -DNDEBUG" -DQV_GTEST_FROM_SOURCE=ON \
   -DQV_TESTS=ON -DQV_BENCH=OFF -DQV_FUZZ=OFF "${emulator[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 status=0

@@ -56,7 +56,9 @@ check_thread_exit() {
 
 if qv_runs_i386; then
   scripts/setup.sh wine
-  configure "$build" mingw-i686 -O2
+  # The tested build at -O1, which cuts its compile by a third for some
+  # tenth more of wine's run; the DLL to ship is packaged at -O2 below.
+  configure "$build" mingw-i686 -O1
   cmake --build "$build" -j "$jobs"
   check_thread_exit i686-w64-mingw32-objdump "$build"
   status=0
