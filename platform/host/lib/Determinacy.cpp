@@ -77,9 +77,9 @@ const double kBackward = 1e-11;
 // Refinement steps (with S's residual) before a solve is given up.
 const int kRefinements = 2;
 // Where S's LU meets an exact zero pivot (an exact dependence), it is
-// taken again with this share of each column's largest entry added on the
-// diagonal: inverse iteration then finds the dependence, and each test is
-// made with S itself.
+// taken again with this share of each column's largest entry added on a
+// transversal of its pattern (Nudge): inverse iteration then finds the
+// dependence, and each test is made with S itself.
 const double kNudge = 0x1.0p-44;
 
 // A start for inverse iteration that no direction is orthogonal to but by
@@ -169,6 +169,41 @@ Square StructuralSquare(const SparseMatrix& a) {
   return square;
 }
 
+// kNudge of each column's largest entry, on a transversal of S's pattern
+// (each column at a row where it has an entry, as far as the pattern
+// allows; the columns left over at the rows left over, in order), or on
+// S's diagonal. On the diagonal the nudge ties rows to unrelated columns
+// and the LU fills in towards dense (a shuffled matrix of 10,000 columns
+// took 20 s for 0.05 s); on a transversal it adds no entry but where the
+// pattern has none.
+SparseMatrix Nudge(const SparseMatrix& s, bool transversal) {
+  const std::size_t m = static_cast<std::size_t>(s.rows());
+  std::vector<int> rowOf(static_cast<std::size_t>(s.cols()), -1);
+  if (transversal) {
+    std::vector<std::vector<int>> columnsOfRow(m);
+    for (Eigen::Index j = 0; j < s.cols(); ++j)
+      for (SparseMatrix::InnerIterator it(s, j); it; ++it)
+        columnsOfRow[static_cast<std::size_t>(it.row())].push_back(static_cast<int>(j));
+    rowOf = MatchColumns(columnsOfRow, static_cast<int>(s.cols()));
+  }
+  std::vector<char> taken(m, 0);
+  for (int i : rowOf)
+    if (i >= 0) taken[static_cast<std::size_t>(i)] = 1;
+  std::size_t free = 0;
+  std::vector<Eigen::Triplet<double>> entries;
+  for (Eigen::Index j = 0; j < s.cols(); ++j) {
+    int& row = rowOf[static_cast<std::size_t>(j)];
+    while (row < 0 && free < m)
+      if (!taken[free++]) row = static_cast<int>(free - 1);
+    double largest = 0.0;
+    for (SparseMatrix::InnerIterator it(s, j); it; ++it) largest = std::max(largest, std::fabs(it.value()));
+    if (row >= 0) entries.emplace_back(row, static_cast<int>(j), kNudge * (largest > 0.0 ? largest : 1.0));
+  }
+  SparseMatrix nudge(s.rows(), s.cols());
+  nudge.setFromTriplets(entries.begin(), entries.end());
+  return nudge;
+}
+
 // S and its sparse LU (fill-reducing column order). Every solve is held to
 // a backward error under kBackward, measured with S itself: an LU that
 // loses it (one whose factors grew) is taken again with each pivot the
@@ -209,18 +244,16 @@ class SquareSystem {
 
  private:
   // S's LU, or the nudged S's where S's meets an exact zero pivot.
+  // Where the factors' growth swamps the nudge on the transversal (a
+  // Wilkinson-type block's rows double the entries it sits among), the
+  // diagonal's is tried, which may sit apart from them.
   bool Compute() {
     if (Compute(s_)) return true;
-    std::vector<Eigen::Triplet<double>> diagonal;
-    for (Eigen::Index j = 0; j < s_.cols(); ++j) {
-      double largest = 0.0;
-      for (SparseMatrix::InnerIterator it(s_, j); it; ++it) largest = std::max(largest, std::fabs(it.value()));
-      diagonal.emplace_back(static_cast<int>(j), static_cast<int>(j), kNudge * (largest > 0.0 ? largest : 1.0));
+    for (bool transversal : {true, false}) {
+      const SparseMatrix nudged = s_ + Nudge(s_, transversal);
+      if (Compute(nudged)) return true;
     }
-    SparseMatrix nudge(s_.rows(), s_.cols());
-    nudge.setFromTriplets(diagonal.begin(), diagonal.end());
-    const SparseMatrix nudged = s_ + nudge;
-    return Compute(nudged);
+    return false;
   }
   // A square with wide rows (a species' net rate over every reaction) goes
   // to WideLu, whose cost follows the nonzeros where partial pivoting fills.
