@@ -55,17 +55,22 @@ const double kClear = 1e-9;
 const int kInverseSteps = 3;
 // Least directions looked for in S in the first round of bordering (twice
 // as many each round after), and rounds before the kept columns are given
-// up as not shown determined: up to 504 columns set aside by values.
+// up as not shown determined: up to 2,040 columns set aside by values.
 const int kFirstDirections = 8;
-const int kBorderRounds = 6;
+const int kBorderRounds = 8;
 // Candidate directions past which none is judged (a dense block of them
-// and the columns is formed): the answer is then not shown determined.
+// and the columns is formed): every column they reach is named loose.
 const std::size_t kMostCandidates = 512;
-// Padded rows up to which the set-aside columns' fits are least squares
-// (a transposed solve and a dense column each: 200 of them cost 0.2 to 0.4
-// of S's LU where the rows hold entries anywhere); past them the fits are
-// S's own, judged through S's least value.
+// Padded rows up to which a dense basis of what the kept columns miss is
+// formed where conjugate gradients do not settle (a transposed solve and a
+// dense column each, and their QR: 255 of them cost 0.2 s beside an LU of
+// 0.001 s at 2,000 columns).
 const std::size_t kMostPadded = 256;
+// The conjugate gradients' steps for a residual's part outside the kept
+// columns, and the share of its start their residual must fall under (N'N
+// is at least I: the part is then as close).
+const int kMostGradientSteps = 100;
+const double kSettled = 1e-10;
 // What S's least value is taken to be at least, as a share of its estimate
 // by inverse iteration: three steps from a spread start overstate it a few
 // times at most, where many values crowd near it.
@@ -396,42 +401,34 @@ bool Border(const SparseMatrix& a, Square& square, const std::vector<Eigen::Vect
   return true;
 }
 
-// Stage 4's fits of the set-aside columns by the kept ones, from S's LU.
-// Least squares up to kMostPadded padded rows: those rows' unit columns
-// stand for what the kept columns do not reach, and their rows of S^{-T}
-// span the complement of the kept columns' range (an orthonormal basis of
-// it, `outside`), which each residual is cleared of before S's solve.
-// Otherwise S's solve alone: exact where a column depends on the kept ones
-// exactly, its residual held on the padded rows where not.
+// Stage 4's fits of the set-aside columns by the kept ones, from S's LU,
+// least squares. The padded rows' unit columns stand for what the kept
+// columns do not reach: their rows of S^-T, N = S^-T E, span the
+// complement of the kept columns' range, and each residual c is cleared of
+// its part there, N (N'N)^-1 N'c, before S's solve. That part is found by
+// conjugate gradients on N'N = I + B B' (B the padded rows of S^-1 but
+// their unit part: N'N is at least I, and each product is two solves).
+// Where they do not settle (B large), an orthonormal basis of the
+// complement is formed, a dense column per padded row, up to kMostPadded
+// of them; past that the fits are S's solve alone: exact where a column
+// depends on the kept ones exactly, its residual held on the padded rows
+// where not.
 class KeptFit {
  public:
-  KeptFit(const SparseMatrix& a, const Square& square, const SquareSystem& s) : a_(a), square_(square), s_(s) {
-    const Eigen::Index m = a.rows(), pads = static_cast<Eigen::Index>(square.padded.size());
-    leastSquares_ = square.padded.size() <= kMostPadded;
-    if (pads == 0 || !leastSquares_) return;
-    Eigen::MatrixXd complement(m, pads);
-    for (Eigen::Index k = 0; k < pads; ++k) {
-      Eigen::VectorXd unit = Eigen::VectorXd::Zero(m);
-      unit[static_cast<Eigen::Index>(square.kept.size()) + k] = 1.0;
-      Eigen::VectorXd column;
-      finite_ = finite_ && s.SolveTransposed(unit, column);
-      complement.col(k) = column;
-    }
-    finite_ = finite_ && complement.allFinite();
-    if (!finite_) return;
-    Eigen::HouseholderQR<Eigen::MatrixXd> qr(complement);
-    outside_ = qr.householderQ() * Eigen::MatrixXd::Identity(m, pads);
-  }
+  KeptFit(const SparseMatrix& a, const Square& square, const SquareSystem& s) : a_(a), square_(square), s_(s) {}
 
-  // Whether the fits are least squares: their residuals at right angles to
+  // Whether the fits were least squares: their residuals at right angles to
   // the kept columns.
   bool LeastSquares() const { return leastSquares_; }
 
   // v less the combination of the kept columns that fits a v.
   bool Correct(Eigen::VectorXd& v) const {
-    if (!finite_) return false;
     Eigen::VectorXd residual = a_ * v;
-    if (outside_.cols() > 0) residual -= outside_ * (outside_.transpose() * residual);
+    if (!square_.padded.empty() && leastSquares_) {
+      Eigen::VectorXd part;
+      if (!Outside(residual, part)) return false;
+      residual -= part;
+    }
     Eigen::VectorXd z;
     if (!s_.Solve(residual, z)) return false;
     for (std::size_t k = 0; k < square_.kept.size(); ++k) v[square_.kept[k]] -= z[static_cast<Eigen::Index>(k)];
@@ -439,12 +436,87 @@ class KeptFit {
   }
 
  private:
+  // A vector over the padded rows' unit columns as one over S's columns.
+  Eigen::VectorXd Padded(const Eigen::VectorXd& x) const {
+    Eigen::VectorXd full = Eigen::VectorXd::Zero(a_.rows());
+    full.tail(x.size()) = x;
+    return full;
+  }
+
+  // N'N x, two solves.
+  bool Gram(const Eigen::VectorXd& x, Eigen::VectorXd& out) const {
+    Eigen::VectorXd w, t;
+    if (!s_.SolveTransposed(Padded(x), w) || !s_.Solve(w, t)) return false;
+    out = t.tail(x.size());
+    return out.allFinite();
+  }
+
+  // c's part outside the kept columns' range: N g with N'N g = N'c, by the
+  // gradients or the basis; zero where neither serves (the fits are then
+  // S's own). False where a solve fails.
+  bool Outside(const Eigen::VectorXd& c, Eigen::VectorXd& part) const {
+    if (gradients_) {
+      Eigen::VectorXd g;
+      if (!Gradients(c, g)) return false;
+      if (gradients_) return s_.SolveTransposed(Padded(g), part);
+    }
+    if (outside_.cols() == 0 && !Basis()) return false;
+    if (outside_.cols() == 0) {
+      leastSquares_ = false;
+      part = Eigen::VectorXd::Zero(c.size());
+      return true;
+    }
+    part = outside_ * (outside_.transpose() * c);
+    return true;
+  }
+
+  // g with N'N g = N'c by conjugate gradients; gradients_ cleared where
+  // they do not settle.
+  bool Gradients(const Eigen::VectorXd& c, Eigen::VectorXd& g) const {
+    const Eigen::Index pads = static_cast<Eigen::Index>(square_.padded.size());
+    Eigen::VectorXd z;
+    if (!s_.Solve(c, z)) return false;
+    g = Eigen::VectorXd::Zero(pads);
+    Eigen::VectorXd r = z.tail(pads), d = r, product;
+    double rr = r.squaredNorm();
+    const double settled = kSettled * kSettled * rr;
+    for (int step = 0; step < kMostGradientSteps && rr > settled; ++step) {
+      if (!Gram(d, product)) return false;
+      const double alpha = rr / d.dot(product);
+      g += alpha * d;
+      r -= alpha * product;
+      const double next = r.squaredNorm();
+      d = r + (next / rr) * d;
+      rr = next;
+    }
+    gradients_ = rr <= settled;
+    return true;
+  }
+
+  // The complement's orthonormal basis, where the padded rows are at most
+  // kMostPadded (else none is formed). False where a solve fails.
+  bool Basis() const {
+    const Eigen::Index m = a_.rows(), pads = static_cast<Eigen::Index>(square_.padded.size());
+    if (square_.padded.size() > kMostPadded) return true;
+    Eigen::MatrixXd complement(m, pads);
+    for (Eigen::Index k = 0; k < pads; ++k) {
+      Eigen::VectorXd column;
+      if (!s_.SolveTransposed(Padded(Eigen::VectorXd::Unit(pads, k)), column)) return false;
+      complement.col(k) = column;
+    }
+    if (!complement.allFinite()) return false;
+    Eigen::HouseholderQR<Eigen::MatrixXd> qr(complement);
+    outside_ = qr.householderQ() * Eigen::MatrixXd::Identity(m, pads);
+    return true;
+  }
+
   const SparseMatrix& a_;
   const Square& square_;
   const SquareSystem& s_;
-  Eigen::MatrixXd outside_;
-  bool leastSquares_ = true;
-  bool finite_ = true;
+  // Formed at the first fit the gradients leave unsettled.
+  mutable Eigen::MatrixXd outside_;
+  mutable bool gradients_ = true;
+  mutable bool leastSquares_ = true;
 };
 
 // The columns of a's directions with singular value at most kLooseSingular
@@ -542,7 +614,7 @@ std::vector<Eigen::VectorXd> OverColumns(const Square& square, Eigen::Index n,
 
 // Stages 1 to 3: a square whose kept columns are shown clear of the loose
 // line, with the estimate of its least value (`clear`). False, with the
-// directions in doubt (as a's), where none is found.
+// directions in doubt (as a's, every round's), where none is found.
 bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::vector<Eigen::VectorXd>& doubt,
                    double& clear) {
   square = StructuralSquare(a);
@@ -556,7 +628,8 @@ bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::
       return false;
     }
     if (right.empty()) return true;
-    doubt = OverColumns(square, a.cols(), right);
+    const std::vector<Eigen::VectorXd> over = OverColumns(square, a.cols(), right);
+    doubt.insert(doubt.end(), over.begin(), over.end());
     if (!Border(a, square, right, left)) return false;
     ++round;
   }
@@ -565,9 +638,8 @@ bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::
 
 // Stage 4: each set-aside column less the combination of the kept ones
 // that fits it (KeptFit). The first correction is as accurate as S's solve;
-// a second brings it to rounding. False where the candidates pass
-// kMostCandidates or a correction overflows; `leastSquares` says whether
-// the fits were.
+// a second brings it to rounding. False where a correction fails or
+// overflows; `leastSquares` says whether the fits were.
 bool SetAsideCandidates(const SparseMatrix& a, const Square& square, const SquareSystem& s,
                         std::vector<Eigen::VectorXd>& candidates, bool& leastSquares) {
   const Eigen::Index n = a.cols();
@@ -575,15 +647,14 @@ bool SetAsideCandidates(const SparseMatrix& a, const Square& square, const Squar
   for (Eigen::Index j = 0; j < n; ++j) setAside += !square.isKept[static_cast<std::size_t>(j)];
   if (setAside == 0) return true;
   const KeptFit fit(a, square, s);
-  leastSquares = fit.LeastSquares();
   for (Eigen::Index j = 0; j < n; ++j) {
     if (square.isKept[static_cast<std::size_t>(j)]) continue;
-    if (candidates.size() >= kMostCandidates) return false;
     Eigen::VectorXd v = Eigen::VectorXd::Zero(n);
     v[j] = -1.0;
     if (!fit.Correct(v) || !fit.Correct(v)) return false;
     candidates.push_back(v);
   }
+  leastSquares = fit.LeastSquares();
   return true;
 }
 
@@ -602,6 +673,7 @@ std::vector<int> Judged(const SparseMatrix& a, const Square& square, double clea
   const std::size_t p = static_cast<std::size_t>(a.cols());
   const Eigen::Index n = a.cols(), count = static_cast<Eigen::Index>(candidates.size());
   std::vector<double> weight(p, 0.0);
+  if (candidates.size() > kMostCandidates) return NotShown(a, candidates, denseBlock, weight);
   Eigen::MatrixXd block(n, count);
   for (Eigen::Index k = 0; k < count; ++k)
     block.col(k) = candidates[static_cast<std::size_t>(k)] / candidates[static_cast<std::size_t>(k)].norm();
