@@ -1,7 +1,7 @@
 #include "qvhost/Solver.h"
 
 #include "BoundAdvice.h"
-#include "WideLu.h"
+#include "SquareLu.h"
 
 #include <Eigen/Dense>
 #include <Eigen/Sparse>
@@ -378,51 +378,22 @@ bool StructurallySingular(const System& system) {
   return matched < std::min(m, n) || m != n;
 }
 
-// The LU of Newton's scaled system, its pattern analysed only where it
-// differs from the last one analysed: the pattern is the system's, fixed for
-// the solve, but for the fits' learnt movement. A pattern with wide rows is
-// factored by WideLu; others by the sparse LU with COLAMD's column order and
-// partial pivoting.
+// The LU of Newton's scaled system (SquareLu), its pattern analysed only
+// where it differs from the last one analysed: the pattern is the system's,
+// fixed for the solve, but for the fits' learnt movement.
 class StepLu {
  public:
-  bool Factor(const SparseMatrix& a) {
-    const Eigen::Index outer = a.outerSize() + 1;
-    const bool same = analysed_ && static_cast<Eigen::Index>(outer_.size()) == outer &&
-                      std::equal(outer_.begin(), outer_.end(), a.outerIndexPtr()) &&
-                      static_cast<Eigen::Index>(inner_.size()) == a.nonZeros() &&
-                      std::equal(inner_.begin(), inner_.end(), a.innerIndexPtr());
-    if (!same) {
-      outer_.assign(a.outerIndexPtr(), a.outerIndexPtr() + outer);
-      inner_.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
-      wide_ = HasWideRow(a);
-    }
-    analysed_ = true;
-    if (!wide_) {
-      if (!same) lu_.analyzePattern(a);
-      lu_.factorize(a);
-      return lu_.info() == Eigen::Success;
-    }
-    if (!same) wideLu_.Analyze(a);
-    return wideLu_.Factorize(a);
-  }
+  bool Factor(const SparseMatrix& a) { return lu_.Factorize(a); }
 
   // Entries of the last factors' L and U (and of WideLu's Schur complement).
-  std::size_t Entries() const { return wide_ ? wideLu_.Entries() : static_cast<std::size_t>(lu_.nnzL() + lu_.nnzU()); }
+  std::size_t Entries() const { return lu_.Entries(); }
 
   // The solution d of a d = rhs with the last factorisation; false where
   // the solve fails.
-  bool Solve(const Eigen::VectorXd& rhs, Eigen::VectorXd& d) const {
-    if (wide_) return wideLu_.Solve(rhs, d);
-    d = lu_.solve(rhs);
-    return lu_.info() == Eigen::Success;
-  }
+  bool Solve(const Eigen::VectorXd& rhs, Eigen::VectorXd& d) const { return lu_.Solve(rhs, d); }
 
  private:
-  bool wide_ = false;
-  bool analysed_ = false;
-  std::vector<int> outer_, inner_;  // the pattern last analysed
-  Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> lu_;
-  WideLu wideLu_;
+  SquareLu lu_;
 };
 
 // One solve: Newton's method with bounds per unknown and a merit function.
