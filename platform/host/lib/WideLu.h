@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "qvhost/Solver.h"
+#include "qvhost/SolverParts.h"
 
 namespace qvhost {
 
