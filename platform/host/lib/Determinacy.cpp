@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "qvhost/Determinacy.h"
-#include "qvhost/Solver.h"
+#include "qvhost/SolverParts.h"
 
 #include "WideLu.h"
 
