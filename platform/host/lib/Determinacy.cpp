@@ -32,7 +32,7 @@
 #include "qvhost/Determinacy.h"
 #include "qvhost/SolverParts.h"
 
-#include "WideLu.h"
+#include "SquareLu.h"
 
 namespace qvhost {
 
@@ -209,10 +209,12 @@ SparseMatrix Nudge(const SparseMatrix& s, bool transversal) {
   return nudge;
 }
 
-// S and its sparse LU (fill-reducing column order). Every solve is held to
-// a backward error under kBackward, measured with S itself: an LU that
-// loses it (one whose factors grew) is taken again with each pivot the
-// largest of its column.
+// S and its LU (SquareLu). Every solve is refined and held to a backward
+// error under kBackward measured with S itself, whose LU may be the nudged
+// S's. Factors that pass their trial may still miss that on inverse
+// iteration's systems (WideLu's, where a Wilkinson-type block grows its
+// Schur complement): S is then taken again by the whole matrix's LU, each
+// pivot the largest of its column, on every Factor after.
 class SquareSystem {
  public:
   // False where the LU fails even nudged.
@@ -228,15 +230,13 @@ class SquareSystem {
     s_ = SparseMatrix(m, m);
     s_.setFromTriplets(entries.begin(), entries.end());
     s_.makeCompressed();
-    wide_ = HasWideRow(s_);
-    if (Compute()) return true;
-    return Stricter() && Compute();
+    return Compute();
   }
 
-  // Whether the LU may be taken again with the largest pivots; then it is
-  // taken so on every Factor after.
+  // Whether the LU may be taken again with the largest pivots (the factors
+  // were WideLu's); then it is taken so on every Factor after.
   bool Stricter() {
-    if (strict_ || !wide_) return false;
+    if (strict_ || !lu_.TookWideRowsApart()) return false;
     strict_ = true;
     return true;
   }
@@ -248,37 +248,33 @@ class SquareSystem {
   bool SolveTransposed(const Eigen::VectorXd& b, Eigen::VectorXd& x) const { return Refined(b, x, true); }
 
  private:
-  // S's LU, or the nudged S's where S's meets an exact zero pivot.
-  // Where the factors' growth swamps the nudge on the transversal (a
-  // Wilkinson-type block's rows double the entries it sits among), the
-  // diagonal's is tried, which may sit apart from them.
+  // S's LU, or the nudged S's where S's fails (an exact zero pivot, or
+  // factors that fail their trial). Where the factors' growth swamps the
+  // nudge on the transversal (a Wilkinson-type block's rows double the
+  // entries it sits among), the diagonal's is tried, which may sit apart
+  // from them.
   bool Compute() {
     if (Compute(s_)) return true;
-    for (bool transversal : {true, false}) {
-      const SparseMatrix nudged = s_ + Nudge(s_, transversal);
-      if (Compute(nudged)) return true;
-    }
+    for (bool transversal : {true, false})
+      if (Compute(SparseMatrix(s_ + Nudge(s_, transversal)))) return true;
     return false;
   }
-  // A square with wide rows (a species' net rate over every reaction) goes
-  // to WideLu, whose cost follows the nonzeros where partial pivoting fills.
   bool Compute(const SparseMatrix& s) {
-    if (wide_ && !strict_) {
-      wideLu_.Analyze(s);
-      return wideLu_.Factorize(s);
-    }
-    lu_.compute(s);
-    return lu_.info() == Eigen::Success;
+    if (!strict_) return lu_.Factorize(s);
+    whole_.compute(s);
+    return whole_.info() == Eigen::Success;
   }
 
+  // The LU's solve, unchecked: the check is made with S.
   Eigen::VectorXd Raw(const Eigen::VectorXd& b, bool transposed) const {
-    if (wide_ && !strict_) {
-      if (transposed) return wideLu_.SolveTransposed(b);
-      Eigen::VectorXd x;
-      wideLu_.Solve(b, x);
-      return x;
+    if (strict_) return transposed ? Eigen::VectorXd(whole_.transpose().solve(b)) : Eigen::VectorXd(whole_.solve(b));
+    Eigen::VectorXd x;
+    if (transposed) {
+      lu_.SolveTransposed(b, x);
+    } else {
+      lu_.Solve(b, x);
     }
-    return transposed ? Eigen::VectorXd(lu_.transpose().solve(b)) : Eigen::VectorXd(lu_.solve(b));
+    return x;
   }
 
   // The LU's solve, refined with S's residual: x solves exactly a system
@@ -295,11 +291,10 @@ class SquareSystem {
   }
 
   SparseMatrix s_;
-  bool wide_ = false;
+  SquareLu lu_;
   bool strict_ = false;
-  WideLu wideLu_;
   // transpose() is not const.
-  mutable Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> lu_;
+  mutable Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> whole_;
 };
 
 // A least singular direction of S found by inverse iteration on S'S, away
@@ -618,20 +613,22 @@ std::vector<Eigen::VectorXd> OverColumns(const Square& square, Eigen::Index n,
 bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::vector<Eigen::VectorXd>& doubt,
                    double& clear) {
   square = StructuralSquare(a);
-  for (int round = 0; round < kBorderRounds;) {
-    if (!s.Factor(a, square)) return false;
+  for (int round = 0; round < kBorderRounds; ++round) {
     std::vector<Eigen::VectorXd> right, left;
+    if (!s.Factor(a, square)) return false;
     if (!NearlyLoose(s, kFirstDirections << round, right, left, clear)) {
       // A solve that missed its backward error: the round again with the
       // largest pivots.
-      if (s.Stricter()) continue;
+      if (s.Stricter()) {
+        --round;
+        continue;
+      }
       return false;
     }
     if (right.empty()) return true;
     const std::vector<Eigen::VectorXd> over = OverColumns(square, a.cols(), right);
     doubt.insert(doubt.end(), over.begin(), over.end());
     if (!Border(a, square, right, left)) return false;
-    ++round;
   }
   return false;
 }
