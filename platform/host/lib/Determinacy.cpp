@@ -27,6 +27,8 @@
 #include <Eigen/SparseLU>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "qvhost/Determinacy.h"
@@ -99,15 +101,33 @@ Eigen::VectorXd SpreadVector(Eigen::Index n) {
   return w / w.norm();
 }
 
+// What LooseColumns is handed, checked: sizes not negative, as many rows,
+// columns and values, each index within its size.
+void CheckInput(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
+                const std::vector<double>& values) {
+  if (rows < 0 || columns < 0)
+    throw std::invalid_argument("LooseColumns: " + std::to_string(rows) + " rows and " + std::to_string(columns) +
+                                " columns");
+  if (rowOf.size() != values.size() || colOf.size() != values.size())
+    throw std::invalid_argument("LooseColumns: " + std::to_string(rowOf.size()) + " rows, " +
+                                std::to_string(colOf.size()) + " columns and " + std::to_string(values.size()) +
+                                " values for the entries");
+  for (std::size_t k = 0; k < values.size(); ++k)
+    if (rowOf[k] < 0 || rowOf[k] >= rows || colOf[k] < 0 || colOf[k] >= columns)
+      throw std::invalid_argument("LooseColumns: entry " + std::to_string(k) + " at row " + std::to_string(rowOf[k]) +
+                                  ", column " + std::to_string(colOf[k]) + " of " + std::to_string(rows) + " x " +
+                                  std::to_string(columns));
+}
+
 // The matrix from its triplets (duplicates add up), without the rows that
 // hold no entry: they tell nothing of the columns.
 SparseMatrix Compressed(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
                         const std::vector<double>& values) {
-  std::vector<int> rowPlace(static_cast<std::size_t>(std::max(rows, 0)), -1);
+  std::vector<int> rowPlace(static_cast<std::size_t>(rows), -1);
   int used = 0;
   std::vector<Eigen::Triplet<double>> entries;
   entries.reserve(values.size());
-  for (std::size_t k = 0; k < values.size() && k < rowOf.size() && k < colOf.size(); ++k) {
+  for (std::size_t k = 0; k < values.size(); ++k) {
     int& place = rowPlace[static_cast<std::size_t>(rowOf[k])];
     if (place < 0) place = used++;
     entries.emplace_back(place, colOf[k], values[k]);
@@ -704,7 +724,8 @@ std::vector<int> Judged(const SparseMatrix& a, const Square& square, double clea
 
 std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
                               const std::vector<double>& values, std::size_t denseBlock) {
-  const std::size_t p = static_cast<std::size_t>(std::max(columns, 0));
+  CheckInput(rows, columns, rowOf, colOf, values);
+  const std::size_t p = static_cast<std::size_t>(columns);
   if (p == 0) return {};
   const SparseMatrix a = Compressed(rows, columns, rowOf, colOf, values);
   // No entry anywhere: every column is loose.

@@ -14,6 +14,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "Components.h"
 #include "qvhost/Case.h"
@@ -586,20 +587,56 @@ class Newton {
   // absent liquids' factors taking up the slack), and the solve stops
   // anywhere on it.
   std::string Loose(const std::vector<double>& jacobian, const std::vector<double>& x) const {
-    const std::vector<int>& rows = system_.Rows();
-    const std::vector<int>& cols = system_.Cols();
+    const std::vector<std::size_t> free = FreeColumns(x);
+    if (free.empty()) return std::string();
+    const std::size_t m = static_cast<std::size_t>(system_.Equations());
+    std::vector<int> rowOf, colOf;
+    std::vector<double> values;
+    JudgedTriplets(FreeColumnsMatrix(jacobian, x, free),
+                   JudgedScales(system_.Rows(), system_.Cols(), jacobian, x, result_.rowScales), rowOf, colOf, values);
+    std::vector<int> looseColumns;
+    try {
+      looseColumns = LooseColumns(static_cast<int>(m), static_cast<int>(free.size()), rowOf, colOf, values);
+    } catch (const std::invalid_argument& error) {
+      throw HostError(std::string("the determinacy check was handed a faulty matrix: ") + error.what());
+    }
+    std::vector<std::string> loose;
+    // Directions among unknowns within their floor of a bound only are the
+    // bound's, not a line of answers: the absent liquids' factors at a dew
+    // point of the three-phase flash end 1e-10 off their bound, where their
+    // product leaves the point singular, not loose.
+    bool offBounds = false;
+    for (int j : looseColumns) {
+      const std::size_t u = free[static_cast<std::size_t>(j)];
+      loose.push_back(system_.UnknownName(static_cast<int>(u)));
+      offBounds = offBounds || (x[u] - lower_[u] > Floor(u) && upper_[u] - x[u] > Floor(u));
+    }
+    if (loose.empty() || !offBounds) return std::string();
+    return "the equations leave " + Some(loose) +
+           " loose: where the residuals pass, they can change together without changing any residual, so "
+           "this point is one of many";
+  }
+
+  // The unknowns the solve may still move: neither identifiers nor held at
+  // a bound.
+  std::vector<std::size_t> FreeColumns(const std::vector<double>& x) const {
     std::set<int> identifiers;
     for (int column : system_.IdentifierColumns()) identifiers.insert(column);
-    std::vector<Eigen::Index> place(n_, -1);
     std::vector<std::size_t> free;
     for (std::size_t j = 0; j < n_; ++j)
-      if (!identifiers.count(static_cast<int>(j)) && !AtLower(x, j) && !AtUpper(x, j)) {
-        place[j] = static_cast<Eigen::Index>(free.size());
-        free.push_back(j);
-      }
+      if (!identifiers.count(static_cast<int>(j)) && !AtLower(x, j) && !AtUpper(x, j)) free.push_back(j);
+    return free;
+  }
+
+  // The Jacobian's columns for the unknowns `free` (with the fits' learnt
+  // movement), each taken over its unknown's size.
+  SparseMatrix FreeColumnsMatrix(const std::vector<double>& jacobian, const std::vector<double>& x,
+                                 const std::vector<std::size_t>& free) const {
+    const std::vector<int>& rows = system_.Rows();
+    const std::vector<int>& cols = system_.Cols();
+    std::vector<Eigen::Index> place(n_, -1);
+    for (std::size_t k = 0; k < free.size(); ++k) place[free[k]] = static_cast<Eigen::Index>(k);
     const std::size_t m = static_cast<std::size_t>(system_.Equations());
-    if (free.empty()) return std::string();
-    const std::vector<double> judged = JudgedScales(rows, cols, jacobian, x, result_.rowScales);
     std::vector<Eigen::Triplet<double>> entries;
     entries.reserve(rows.size());
     auto add = [&](std::size_t i, std::size_t j, double v) {
@@ -617,17 +654,21 @@ class Newton {
     SparseMatrix a(static_cast<Eigen::Index>(m), static_cast<Eigen::Index>(free.size()));
     a.setFromTriplets(entries.begin(), entries.end());
     a.makeCompressed();
-    // A row with no scale yet is judged by its own terms here.
-    std::vector<double> rowScale(m, 0.0);
+    return a;
+  }
+
+  // a's entries as triplets, each row divided by the scale the convergence
+  // test judges it by (`judged`); a row with no scale yet by its own terms.
+  static void JudgedTriplets(const SparseMatrix& a, const std::vector<double>& judged, std::vector<int>& rowOf,
+                             std::vector<int>& colOf, std::vector<double>& values) {
+    std::vector<double> rowScale(static_cast<std::size_t>(a.rows()), 0.0);
     for (Eigen::Index j = 0; j < a.outerSize(); ++j)
       for (SparseMatrix::InnerIterator it(a, j); it; ++it) {
         double& s = rowScale[static_cast<std::size_t>(it.row())];
         s = std::max(s, std::fabs(it.value()));
       }
-    for (std::size_t i = 0; i < m; ++i)
+    for (std::size_t i = 0; i < rowScale.size() && i < judged.size(); ++i)
       if (judged[i] > 0.0) rowScale[i] = judged[i];
-    std::vector<int> rowOf, colOf;
-    std::vector<double> values;
     rowOf.reserve(static_cast<std::size_t>(a.nonZeros()));
     colOf.reserve(static_cast<std::size_t>(a.nonZeros()));
     values.reserve(static_cast<std::size_t>(a.nonZeros()));
@@ -638,23 +679,6 @@ class Newton {
         colOf.push_back(static_cast<int>(j));
         values.push_back(s > 0.0 ? it.value() / s : it.value());
       }
-    const std::vector<int> looseColumns =
-        LooseColumns(static_cast<int>(m), static_cast<int>(free.size()), rowOf, colOf, values);
-    std::vector<std::string> loose;
-    // Directions among unknowns within their floor of a bound only are the
-    // bound's, not a line of answers: the absent liquids' factors at a dew
-    // point of the three-phase flash end 1e-10 off their bound, where their
-    // product leaves the point singular, not loose.
-    bool offBounds = false;
-    for (int j : looseColumns) {
-      const std::size_t u = free[static_cast<std::size_t>(j)];
-      loose.push_back(system_.UnknownName(static_cast<int>(u)));
-      offBounds = offBounds || (x[u] - lower_[u] > Floor(u) && upper_[u] - x[u] > Floor(u));
-    }
-    if (loose.empty() || !offBounds) return std::string();
-    return "the equations leave " + Some(loose) +
-           " loose: where the residuals pass, they can change together without changing any residual, so "
-           "this point is one of many";
   }
 
   // The residuals at the values set. Where local models fit their
