@@ -262,6 +262,7 @@ class SquareSystem {
   }
 
   const SparseMatrix& Matrix() const { return s_; }
+  const DeterminacyWork& Work() const { return work_; }
   // x with S x = b; false where the backward error stays above kBackward.
   bool Solve(const Eigen::VectorXd& b, Eigen::VectorXd& x) const { return Refined(b, x, false); }
   // x with S' x = b, likewise.
@@ -280,9 +281,16 @@ class SquareSystem {
     return false;
   }
   bool Compute(const SparseMatrix& s) {
-    if (!strict_) return lu_.Factorize(s);
+    ++work_.factorisations;
+    if (!strict_) {
+      const bool factored = lu_.Factorize(s);
+      work_.factorEntries += lu_.Entries();
+      return factored;
+    }
     whole_.compute(s);
-    return whole_.info() == Eigen::Success;
+    if (whole_.info() != Eigen::Success) return false;
+    work_.factorEntries += static_cast<std::size_t>(whole_.nnzL() + whole_.nnzU());
+    return true;
   }
 
   // The LU's solve, unchecked: the check is made with S.
@@ -313,6 +321,7 @@ class SquareSystem {
   SparseMatrix s_;
   SquareLu lu_;
   bool strict_ = false;
+  DeterminacyWork work_;
   // transpose() is not const.
   mutable Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> whole_;
 };
@@ -720,18 +729,10 @@ std::vector<int> Judged(const SparseMatrix& a, const Square& square, double clea
   return loose;
 }
 
-}  // namespace
-
-std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
-                              const std::vector<double>& values, std::size_t denseBlock) {
-  CheckInput(rows, columns, rowOf, colOf, values);
-  const std::size_t p = static_cast<std::size_t>(columns);
-  if (p == 0) return {};
-  const SparseMatrix a = Compressed(rows, columns, rowOf, colOf, values);
-  // No entry anywhere: every column is loose.
-  if (a.rows() == 0) return AllColumns(p);
+// The stages in turn, with S's LU in `s`.
+std::vector<int> Loose(const SparseMatrix& a, std::size_t denseBlock, SquareSystem& s) {
+  const std::size_t p = static_cast<std::size_t>(a.cols());
   Square square;
-  SquareSystem s;
   std::vector<Eigen::VectorXd> doubt;
   double clear = 0.0;
   if (!ClearedSquare(a, square, s, doubt, clear)) return NotShown(a, doubt, denseBlock, std::vector<double>(p, 0.0));
@@ -741,6 +742,22 @@ std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& row
     return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
   if (candidates.empty()) return {};
   return Judged(a, square, clear, candidates, leastSquares, denseBlock);
+}
+
+}  // namespace
+
+std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
+                              const std::vector<double>& values, std::size_t denseBlock, DeterminacyWork* work) {
+  CheckInput(rows, columns, rowOf, colOf, values);
+  const std::size_t p = static_cast<std::size_t>(columns);
+  if (p == 0) return {};
+  const SparseMatrix a = Compressed(rows, columns, rowOf, colOf, values);
+  // No entry anywhere: every column is loose.
+  if (a.rows() == 0) return AllColumns(p);
+  SquareSystem s;
+  std::vector<int> loose = Loose(a, denseBlock, s);
+  if (work != nullptr) *work = s.Work();
+  return loose;
 }
 
 }  // namespace qvhost

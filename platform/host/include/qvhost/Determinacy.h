@@ -35,7 +35,14 @@ namespace qvhost {
 // is named loose. No size is left unchecked. Throws std::invalid_argument
 // where a size is negative, the three lists differ in length, or an entry's
 // row or column lies outside the sizes.
+// What a check cost, counted where `work` is given: square LUs taken and
+// their factors' entries in all.
+struct DeterminacyWork {
+  std::size_t factorisations = 0;
+  std::size_t factorEntries = 0;
+};
 std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
-                              const std::vector<double>& values, std::size_t denseBlock = 400);
+                              const std::vector<double>& values, std::size_t denseBlock = 400,
+                              DeterminacyWork* work = nullptr);
 
 }  // namespace qvhost
