@@ -29,13 +29,15 @@ class FlashEquilibrium : public ::testing::Test {
  protected:
   rt::Module gpp{"gpp"};
 
-  // Three-phase flashes: "TP" (T, P), "PV" (P, VF), "TV" (T, VF).
-  Answer Three(const char* spec, double a, double b, const Vec& z, const char* rigor) {
+  // Three-phase flashes: "TP" (T, P), "PV" (P, VF), "TV" (T, VF); the
+  // searches start from `guess` (C or bar), as the procedures preset it.
+  Answer Three(const char* spec, double a, double b, const Vec& z, const char* rigor, double guess = 0.0) {
     const int n = int(z.size());
     const bool tp = std::string(spec) == "TP";
     const char* routine = tp ? "JT55IF_gpi3fh" : std::string(spec) == "PV" ? "JT55IF_gpi3pv" : "JT55IF_gpi3tv";
     std::vector<int> outs = tp ? std::vector<int>{n, n, n, 0, 0, 0, 0, 0} : std::vector<int>{0, n, n, n, 0, 0, 0, 0};
     rt::Call c(gpp, routine, {R(a), R(b), A(z), S(rigor)}, outs);
+    if (!tp) c.SetOut(0, guess);
     Answer r;
     r.ok = c.Run() == 0;
     const int o = tp ? 0 : 1;
@@ -268,6 +270,54 @@ TEST_F(FlashEquilibrium, VapourOverWaterIsARootButNotTheAnswer) {
   EXPECT_EQ(a.phases[0].beta, 0.0);
   EXPECT_GT(std::min(a.phases[1].beta, a.phases[2].beta), 0.3);
   EXPECT_EQ(Faults(names, z, a, false), "");
+}
+}  // namespace
+
+namespace {
+
+// Three-phase flashes where the split is hard: near plait points of
+// water with acetone or ethanol and a hydrocarbon, where the accelerated
+// substitution ran about without end (or carried the liquids together),
+// and at fixed vapour fractions where the search ended on a liquid that
+// splits. Each answer passes the independent check.
+TEST_F(FlashEquilibrium, ThreePhaseFlashesWhereTheSplitIsHard) {
+  struct Case {
+    Names names;
+    Vec z;
+    const char* spec;
+    double a, b;
+    double guess;  // C for PV, bar for TV
+  };
+  const Names heptane = {"WATER", "N-HEPTANE", "ACETONE"}, hexane = {"WATER", "N-HEXANE", "ACETONE"},
+              benzene = {"WATER", "BENZENE", "ETHANOL"}, toluene = {"WATER", "TOLUENE", "ETHANOL"};
+  const Vec acetone = {0.2984, 0.1759, 0.5257};
+  const std::vector<Case> cases = {
+      {heptane, acetone, "TP", 90.0, 3.0, 0.0},
+      {heptane, acetone, "TP", 94.0, 3.0, 0.0},
+      {heptane, acetone, "TP", 95.0, 3.0, 0.0},
+      {heptane, acetone, "PV", 3.0, 0.0, 25.0},
+      {heptane, acetone, "PV", 3.0, 0.1, 25.0},
+      {hexane, acetone, "TP", 47.5, 1.0, 0.0},
+      {hexane, acetone, "TV", 80.0, 0.0, 1.0},
+      {benzene, {0.3, 0.15, 0.55}, "TP", 45.0, 1.0, 0.0},
+      {benzene, {0.3, 0.15, 0.55}, "PV", 1.0, 0.08, 25.0},
+      {benzene, {0.3, 0.15, 0.55}, "PV", 1.0, 0.1, 60.0},
+      {toluene, {0.1, 0.5, 0.4}, "TP", 100.0, 3.0, 0.0},
+      {toluene, {0.1, 0.5, 0.4}, "TP", 102.5, 3.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    rt::List list(c.names);
+    const Answer a = Three(c.spec, c.a, c.b, c.z, "FULL", c.guess);
+    EXPECT_EQ(Faults(c.names, c.z, a, false), "")
+        << c.names[1] << " " << c.names[2] << " " << c.spec << " " << c.a << " " << c.b;
+  }
+  // Its bubble point at 3 bar, 95.158 C by an independent calculation: two
+  // liquids and the first bubble.
+  rt::List list(heptane);
+  const Answer bubble = Three("PV", 3.0, 0.0, acetone, "FULL", 25.0);
+  ASSERT_TRUE(bubble.ok);
+  EXPECT_NEAR(bubble.t, 95.158, 1e-3);
+  EXPECT_GT(std::min(bubble.phases[1].beta, bubble.phases[2].beta), 0.2);
 }
 
 }  // namespace
