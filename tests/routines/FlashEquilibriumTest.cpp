@@ -271,6 +271,7 @@ TEST_F(FlashEquilibrium, VapourOverWaterIsARootButNotTheAnswer) {
   EXPECT_GT(std::min(a.phases[1].beta, a.phases[2].beta), 0.3);
   EXPECT_EQ(Faults(names, z, a, false), "");
 }
+
 }  // namespace
 
 namespace {
@@ -318,6 +319,43 @@ TEST_F(FlashEquilibrium, ThreePhaseFlashesWhereTheSplitIsHard) {
   ASSERT_TRUE(bubble.ok);
   EXPECT_NEAR(bubble.t, 95.158, 1e-3);
   EXPECT_GT(std::min(bubble.phases[1].beta, bubble.phases[2].beta), 0.2);
+}
+
+// The decanting flash's dew point is where its first liquid forms: a
+// water-rich liquid 1 that dissolves a little of the rest forms just before
+// free water does, at the full flash's dew point; an organic liquid, at
+// its own. Each answer leaves nothing to form from the vapour, free water's
+// kind included.
+TEST_F(FlashEquilibrium, DecantingDewPointIsWhereTheFirstLiquidForms) {
+  struct Case {
+    Names names;
+    Vec z;
+    const char* spec;
+    double a;
+    bool waterFirst;
+  };
+  const std::vector<Case> cases = {
+      {{"WATER", "N-HEXANE"}, {0.35, 0.65}, "PV", 1.0, true},
+      {{"WATER", "N-HEXANE"}, {0.35, 0.65}, "PV", 6.0, true},
+      {{"WATER", "N-HEXANE"}, {0.35, 0.65}, "TV", 80.0, true},
+      {{"WATER", "BENZENE"}, {0.35, 0.65}, "PV", 1.0, true},
+      {{"WATER", "BENZENE"}, {0.35, 0.65}, "TV", 40.0, true},
+      {{"WATER", "TOLUENE", "METHANOL"}, {0.35, 0.325, 0.325}, "TV", 40.0, true},
+      {{"WATER", "N-HEXANE"}, {0.1, 0.9}, "PV", 1.0, false},
+  };
+  for (const Case& c : cases) {
+    rt::List list(c.names);
+    const double guess = std::string(c.spec) == "PV" ? 25.0 : 1.0;
+    const Answer dec = Three(c.spec, c.a, 1.0, c.z, "DECANT", guess),
+                 full = Three(c.spec, c.a, 1.0, c.z, "FULL", guess);
+    ASSERT_TRUE(dec.ok && full.ok) << c.names[1] << " " << c.spec << " " << c.a;
+    const std::string what = c.names[1] + " " + c.spec + " " + std::to_string(c.a);
+    EXPECT_EQ(dec.phases[1].x[0] > 0.5, c.waterFirst) << what;
+    EXPECT_NEAR(dec.t, full.t, 0.01) << what;
+    EXPECT_NEAR(dec.p, full.p, 1e-4 * full.p) << what;
+    rt::Nrtl m(c.names);
+    EXPECT_EQ(rt::EquilibriumFaults(m, dec.t + kC, dec.p * 1e5, c.z, {{1.0, c.z, true}}, -1), "") << what;
+  }
 }
 
 }  // namespace

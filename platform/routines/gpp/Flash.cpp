@@ -913,6 +913,19 @@ bool Flash::Solve(double T, double P, bool fixV, double vf, FlashState& out, dou
     } else if (haveOrganic) {
       w = organic;
     }
+    if (fixV && !(vf < 1.0)) {
+      // The vapour alone (a dew point): the first liquid to form can be a
+      // water-rich liquid 1 that holds a little of the rest, which lowers
+      // its Gibbs energy below free water's: it forms first (water and
+      // n-hexane, 1.2e-4 K above free water), where neither start above
+      // reaches it. Started from water as well; the liquid nearest to
+      // forming counts, free water where it is the nearest.
+      Work wet = w;
+      double sum = 0;
+      for (std::size_t i = 0; i < n; ++i) sum += wet.x1n[i] = i == iw ? 1.0 : (z_[i] > 0 ? 1e-6 : 0.0);
+      for (double& v : wet.x1n) v /= sum;
+      if (Equilibrate(T, P, fixV, vf, true, wet) && wet.gV < w.gV) w = wet;
+    }
   } else {
     if (!Equilibrate(T, P, fixV, vf, false, w)) {
       failure_ = "the vapour-liquid equilibration did not converge";
