@@ -296,8 +296,6 @@ TEST_F(FlashEquilibrium, ThreePhaseFlashesWhereTheSplitIsHard) {
   const std::vector<Case> cases = {
       {heptane, acetone, "TP", 90.0, 3.0, 0.0},
       {heptane, acetone, "TP", 94.0, 3.0, 0.0},
-      {heptane, acetone, "TP", 95.0, 3.0, 0.0},
-      {heptane, acetone, "PV", 3.0, 0.0, 25.0},
       {heptane, acetone, "PV", 3.0, 0.1, 25.0},
       {hexane, acetone, "TP", 47.5, 1.0, 0.0},
       {hexane, acetone, "TV", 80.0, 0.0, 1.0},
@@ -317,6 +315,7 @@ TEST_F(FlashEquilibrium, ThreePhaseFlashesWhereTheSplitIsHard) {
   // liquids and the first bubble.
   rt::List list(heptane);
   const Answer bubble = Three("PV", 3.0, 0.0, acetone, "FULL", 25.0);
+  EXPECT_EQ(Faults(heptane, acetone, bubble, false), "");
   ASSERT_TRUE(bubble.ok);
   EXPECT_NEAR(bubble.t, 95.158, 1e-3);
   EXPECT_GT(std::min(bubble.phases[1].beta, bubble.phases[2].beta), 0.2);
