@@ -1330,6 +1330,27 @@ void Newton::Accept(std::vector<double>& x, std::vector<double>& f, const Here& 
 
 }  // namespace
 
+namespace {
+
+// The post-call notifications after the solve: one that fails makes the
+// solve fail with its reason, an answer's stop becoming the evaluation's,
+// a stop's reason kept before it.
+void PostcallAtTheEnd(System& system, NewtonResult& result) {
+  try {
+    system.Postcall();
+  } catch (const HostError& error) {
+    if (result.converged) {
+      result.converged = false;
+      result.stop = Stop::kEvaluation;
+      result.message = error.what();
+    } else {
+      result.message += (result.message.empty() ? "" : "; ") + std::string(error.what());
+    }
+  }
+}
+
+}  // namespace
+
 const char* StopName(Stop stop) {
   switch (stop) {
     case Stop::kNone:
@@ -1399,23 +1420,24 @@ NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
       result.stop != Stop::kEvaluation) {
     NewtonOptions again = options;
     again.keepPositive = true;
+    // Where the second fails too, the first try's outcome stands, with the
+    // point it stopped at: its stop and norm describe that point, not the
+    // second's.
+    const std::vector<double> stopped = system.Values();
+    bool taken = false;
     try {
       system.SetValues(start);
       NewtonResult second = solve(again);
       if (second.converged) {
         second.iterations += result.iterations;
         result = second;
+        taken = true;
       }
     } catch (const HostError&) {
-      // The first try's outcome stands.
     }
+    if (!taken) system.SetValues(stopped);
   }
-  try {
-    system.Postcall();
-  } catch (const HostError& error) {
-    if (result.message.empty()) result.message = error.what();
-    result.converged = false;
-  }
+  PostcallAtTheEnd(system, result);
   if (!result.converged) {
     const std::string far = FarFixedValues(system);
     if (!far.empty()) result.message = far + (result.message.empty() ? "" : "; " + result.message);
