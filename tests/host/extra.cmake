@@ -25,3 +25,9 @@ set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/RoutineSweepTest.cpp PROPE
 # which held one core alone on a two-core machine. The second unit is now
 # the build's largest compile, at about 1.2 GB.
 set_target_properties(test_host PROPERTIES UNITY_BUILD_BATCH_SIZE 12)
+# The output's test hook (QV_HOST_TEST_SIGNAL, which raises a signal while
+# an answer is written) is compiled into qvhost only in a build with tests
+# (this file is read only then): the qvhost built with -DQV_TESTS=OFF, the
+# one to ship, has none.
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/host/lib/Output.cpp TARGET_DIRECTORY qvhostlib APPEND PROPERTY
+             COMPILE_DEFINITIONS QV_TEST_HOOKS)
