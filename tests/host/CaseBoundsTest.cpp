@@ -177,7 +177,8 @@ TEST(CaseBounds, AnAnswerPastAPhysicalLimitIsNamedAsSuch) {
   ASSERT_TRUE(vapour.Ok()) << vapour.Error();
   const std::string message = vapour.Solve().message;
   EXPECT_NE(message.find("held at bounds: T at its lower bound -2.460e+02; the solve would take T below -2.731e+02 "
-                         "(absolute zero), where no value of theirs lies and no bounds reach"),
+                         "(absolute zero), where no value of theirs lies and no bounds reach: look for the cause in "
+                         "what the case fixes (a value in another unit)"),
             std::string::npos)
       << message;
   EXPECT_TRUE(AdvisedBounds(message).is_null()) << message;
@@ -227,6 +228,75 @@ TEST(CaseBounds, EveryBoundTheAnswerLiesPastIsWidenedEnough) {
   ASSERT_TRUE(widened.Ok()) << widened.Error();
   ASSERT_TRUE(widened.Solve().converged);
   EXPECT_NEAR(widened.Value(phi + "CARBON-MONOXIDE"), 1205.8, 0.1);
+}
+
+// Where the case's own narrow bound holds the answer out, what the solve
+// would take past a fraction's limit follows from it: the stop sends the
+// user to that bound, not to what the case fixes, and widening it alone
+// reaches the answer (the flash's VF 0.53 past [0, 0.3]; the split's LF2
+// past 0.01, which no Newton step shows).
+TEST(CaseBounds, ACasesOwnNarrowBoundIsNamedAsTheCause) {
+  json flash = Example("flash2-hydrocarbons-tp.json");
+  flash["guess"]["VF"] = 0.2;
+  json split = Example("props_lle_water_aromatics.json");
+  split.erase("guess");
+  struct Row {
+    const char* what;
+    json c;
+    json bounds;
+    std::string names;  // what the stop says of the case's bound
+    json widened;       // the case's bounds widened
+  };
+  const std::vector<Row> rows = {
+      {"VF at most 0.3",
+       flash,
+       {{"VF", {0.0, 0.3}}},
+       "the answer lies past VF's upper bound 3.000e-01",
+       {{"VF", {nullptr, 1}}}},
+      {"LF2 at most 0.01",
+       split,
+       {{"LF2", {0.0, 0.01}}},
+       "the case's own bounds (\"bounds\") narrow its type's: LF2 of at most 0.01",
+       json::object()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ModelSystem held(qvtest::kCaseModel, WithBounds(row.c, row.bounds));
+    ASSERT_TRUE(held.Ok()) << held.Error();
+    const std::string message = held.Solve().message;
+    EXPECT_NE(message.find(row.names), std::string::npos) << message;
+    EXPECT_NE(message.find("(a fraction's 0), where no value of theirs lies and no bounds reach: widen the case's own "
+                           "bounds named above first"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("another unit"), std::string::npos) << message;
+    if (!row.widened.empty()) {
+      EXPECT_EQ(AdvisedBounds(message), row.widened) << message;
+    }
+    ModelSystem widened(qvtest::kCaseModel, WithBounds(row.c, row.widened));
+    ASSERT_TRUE(widened.Ok()) << widened.Error();
+    EXPECT_TRUE(widened.Solve().converged);
+  }
+}
+
+// A step that crosses several of the case's bounds is advised past all of
+// them in one round: the README's reaction with every COMPRATE at least
+// -0.01 stops held at H2's and crossing CO's (its answer -0.0158 and
+// -0.0317); the advice widens both, and the next run reaches the answer.
+TEST(CaseBounds, EveryBoundTheStepCrossesIsAdvisedInOneRound) {
+  json c = qvtest::ReadmeReactionCase();
+  c["bounds"] = {{"IRXNMODEL", {{"COMPRATE", {-0.01, nullptr}}}}};
+  ModelSystem held(qvtest::kCaseModel, c);
+  ASSERT_TRUE(held.Ok()) << held.Error();
+  const std::string message = held.Solve().message;
+  const json advised = AdvisedBounds(message);
+  for (const char* j : {"Vapor,CARBON-MONOXIDE", "Vapor,HYDROGEN"})
+    EXPECT_TRUE(advised.contains(std::string("IRXNMODEL.COMPRATE.") + j)) << message;
+  c["bounds"].update(advised);
+  ModelSystem widened(qvtest::kCaseModel, c);
+  ASSERT_TRUE(widened.Ok()) << widened.Error();
+  ASSERT_TRUE(widened.Solve().converged);
+  EXPECT_NEAR(widened.Value("IRXNMODEL.COMPRATE.Vapor,CARBON-MONOXIDE"), -0.0158301, 1e-7);
 }
 
 }  // namespace
