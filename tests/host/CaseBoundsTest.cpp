@@ -197,6 +197,23 @@ TEST(CaseBounds, AnAnswerPastAPhysicalLimitIsNamedAsSuch) {
   ASSERT_TRUE(free.Ok()) << free.Error();
   ASSERT_TRUE(free.Solve().converged);
   EXPECT_GT(free.Value("LF2"), 0.01);
+
+  // An irreversible rate fixed below 0 with CO's fraction free: its
+  // driving force, a product of concentrations, is never negative, and no
+  // bound of it is advised wider.
+  json negative = qvtest::ReadmeReactionCase();
+  negative["fix"]["IRXNMODEL"]["Z"].erase("Vapor,CARBON-MONOXIDE");
+  negative["fix"]["IRXNMODEL"]["RATE"] = {{"MEOH", -0.01}};
+  ModelSystem rate(qvtest::kCaseModel, negative);
+  ASSERT_TRUE(rate.Ok()) << rate.Error();
+  const std::string said = rate.Solve().message;
+  EXPECT_NE(said.find("IRXNMODEL.Z.Vapor,CARBON-MONOXIDE at its lower bound 0.000e+00"), std::string::npos) << said;
+  EXPECT_NE(said.find("the solve would take IRXNMODEL.DRVFORCETERM.MEOH below 0.000e+00 (its type's 0: it is never "
+                      "negative), where no value of theirs lies and no bounds reach: look for the cause in what the "
+                      "case fixes"),
+            std::string::npos)
+      << said;
+  EXPECT_TRUE(AdvisedBounds(said).is_null()) << said;
 }
 
 // The README's first reaction, in the liquid on the fugacity basis at
