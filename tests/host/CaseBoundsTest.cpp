@@ -316,4 +316,38 @@ TEST(CaseBounds, EveryBoundTheStepCrossesIsAdvisedInOneRound) {
   EXPECT_NEAR(widened.Value("IRXNMODEL.COMPRATE.Vapor,CARBON-MONOXIDE"), -0.0158301, 1e-7);
 }
 
+// The advice beside the case's own bound of one variable, in the other
+// spelling (dotted beside nested, or nested beside dotted), merges with
+// it, each side the wider: the README's reaction with its rate fixed at
+// 0.03 (T some 262 C) and T bounded to [200, 250] stops there, and with the
+// advice added, whichever way round, solves.
+TEST(CaseBounds, AdviceBesideTheCasesOwnBoundMergesWithIt) {
+  json c = qvtest::ReadmeReactionCase();
+  c["fix"]["IRXNMODEL"].erase("T");
+  c["fix"]["IRXNMODEL"]["RATE"] = {{"MEOH", 0.03}};
+  c["guess"] = {{"IRXNMODEL", {{"T", 240.0}}}};
+  const json nested = {{"IRXNMODEL", {{"T", {200.0, 250.0}}}}};
+  ModelSystem held(qvtest::kCaseModel, WithBounds(c, nested));
+  ASSERT_TRUE(held.Ok()) << held.Error();
+  const std::string message = held.Solve().message;
+  const json advised = AdvisedBounds(message);
+  ASSERT_EQ(advised, json({{"IRXNMODEL.T", {nullptr, 2500}}})) << message;
+  struct Row {
+    const char* what;
+    json bounds;
+  };
+  const std::vector<Row> rows = {
+      {"dotted advice beside nested", {{"IRXNMODEL", {{"T", {200.0, 250.0}}}}, {"IRXNMODEL.T", {nullptr, 2500}}}},
+      {"nested advice beside dotted", {{"IRXNMODEL.T", {200.0, 250.0}}, {"IRXNMODEL", {{"T", {nullptr, 2500}}}}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ModelSystem widened(qvtest::kCaseModel, WithBounds(c, row.bounds));
+    ASSERT_TRUE(widened.Ok()) << widened.Error();
+    EXPECT_EQ(widened.Var("IRXNMODEL.T").QV_LOWERValue(), 200.0);
+    EXPECT_EQ(widened.Var("IRXNMODEL.T").QV_UPPERValue(), 2500.0);
+    EXPECT_TRUE(widened.Solve().converged);
+  }
+}
+
 }  // namespace
