@@ -251,7 +251,8 @@ TEST(CaseBounds, EveryBoundTheAnswerLiesPastIsWidenedEnough) {
 // would take past a fraction's limit follows from it: the stop sends the
 // user to that bound, not to what the case fixes, and widening it alone
 // reaches the answer (the flash's VF 0.53 past [0, 0.3]; the split's LF2
-// past 0.01, which no Newton step shows).
+// past 0.01, which no Newton step shows; free water's X2.WATER 0.708 below
+// 0.92, held there though the merit does not push it out).
 TEST(CaseBounds, ACasesOwnNarrowBoundIsNamedAsTheCause) {
   json flash = Example("flash2-hydrocarbons-tp.json");
   flash["guess"]["VF"] = 0.2;
@@ -274,6 +275,11 @@ TEST(CaseBounds, ACasesOwnNarrowBoundIsNamedAsTheCause) {
        split,
        {{"LF2", {0.0, 0.01}}},
        "the case's own bounds (\"bounds\") narrow its type's: LF2 of at most 0.01",
+       json::object()},
+      {"X2.WATER at least 0.92",
+       Example("flash2w-water-boils.json"),
+       {{"X2.WATER", {0.92, nullptr}}},
+       "the case's own bounds (\"bounds\") narrow its type's: X2.WATER of at least 0.92",
        json::object()},
   };
   for (const Row& row : rows) {

@@ -151,7 +151,12 @@ void HeldBound(const StopPoint& at, std::size_t j, double step, double outwardSl
   out.held.push_back(name + (lower ? " at its lower bound " : " at its upper bound ") + Sci(bound));
   const bool caseBound = CaseNarrowed(variable, lower);
   const bool stepOut = std::isfinite(step) && (lower ? step < 0.0 : step > 0.0);
-  if (!(outwardSlope * std::max(std::fabs(at.x[j]), at.floor[j]) > 1e-6 * merit) && !(caseBound && stepOut)) return;
+  if (!(outwardSlope * std::max(std::fabs(at.x[j]), at.floor[j]) > 1e-6 * merit) && !(caseBound && stepOut)) {
+    // Held at a bound of the case's own, the answer may lie past it though
+    // nothing at the stop shows it.
+    if (caseBound) out.narrowed.push_back(name + (lower ? " of at least " : " of at most ") + Short(bound));
+    return;
+  }
   Past p;
   p.name = name;
   p.lower = lower;
