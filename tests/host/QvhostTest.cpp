@@ -689,10 +689,8 @@ TEST_F(QvHostTest, ErrorsGiveOneLineAndAFailureStatus) {
     std::string says;
   };
   const std::string product = R"({"model": "FENNIXPRODUCT", "components": ["Water", "Methanol"])";
-  // The README's reaction case with one mistake a new user makes.
-  nlohmann::json reaction;
-  for (const ReadmeCase& r : ReadmeCases())
-    if (r.document["model"] == "KORRXNCONTAINER") reaction = r.document;
+  // The README's shift case with one mistake a new user makes.
+  const nlohmann::json reaction = ReadmeShiftCase();
   ASSERT_TRUE(reaction.is_object());
   auto mistaken = [&](const char* pointer, const nlohmann::json& value) {
     nlohmann::json c = reaction;
