@@ -23,6 +23,8 @@
 #include "platform/routines/common/Components.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
+#include "qvhost/CaseWarnings.h"
+#include "qvhost/ReactionWarnings.h"
 #include "qvhost/Loader.h"
 #include "support/Harness.h"
 #include "support/ReactionChain.h"

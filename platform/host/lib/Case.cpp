@@ -22,6 +22,7 @@
 #include "CaseBudget.h"
 #include "CaseText.h"
 #include "Components.h"
+#include "qvhost/Compositions.h"
 #include "qvcompat/Platform.h"
 #include "qvcompat/Tools.h"
 

@@ -4,6 +4,8 @@
 // of a solved one (what the case left at a default that makes a rate or an
 // equilibrium mean nothing) and the causes of a failed one that its stop
 // does not name.
+#include "qvhost/ReactionWarnings.h"
+
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -16,7 +18,6 @@
 
 #include "CaseText.h"
 #include "Components.h"
-#include "ReactionWarnings.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
 #include "qvhost/Solver.h"
