@@ -22,9 +22,9 @@
 #include "CaseBudget.h"
 #include "CaseText.h"
 #include "Components.h"
-#include "qvhost/Compositions.h"
 #include "qvcompat/Platform.h"
 #include "qvcompat/Tools.h"
+#include "qvhost/Compositions.h"
 
 namespace qvhost {
 

@@ -19,7 +19,6 @@ namespace qvhost {
 // weights as typed. Each names the reaction or component and the amount.
 std::vector<std::string> ReactionBalanceWarnings(System& system);
 
-
 // Warnings about a solved reaction case: a reaction whose RATE is 0 because
 // the case left its rate constant PRE_EXP at its default 0; one whose
 // stoichiometric coefficients the case left at their default 0 (every one);
