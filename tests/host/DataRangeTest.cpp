@@ -210,4 +210,25 @@ TEST(DataRange, PolymerFormsOfThePropertiesWarnAsThePlainOnesDo) {
   }
 }
 
+// A start far outside the data is named before what Newton met there: a
+// bubble point guessed at 4,000 C stops with a singular Jacobian, and the
+// guess leads its causes; a guess within the data says nothing.
+TEST(DataRange, AStartPastTheDataIsNamed) {
+  json bubble = {{"model", "PROPS_BUB2"},
+                 {"components", {"BENZENE", "TOLUENE", "N-HEXANE"}},
+                 {"set", {{"PROPMODE", "Rigorous"}}},
+                 {"fix", {{"P", 1.0}, {"X", {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}}}}},
+                 {"guess", {{"T", 4000.0}, {"Y", {{"BENZENE", 0.5}, {"TOLUENE", 0.2}, {"N-HEXANE", 0.3}}}}}};
+  ModelSystem far(qvtest::kCaseModel, bubble);
+  ASSERT_TRUE(far.Ok()) << far.Error();
+  EXPECT_FALSE(far.Solve().converged);
+  EXPECT_EQ(qvhost::StartsPastData(far.Host(), bubble),
+            "start values outside the routines' data for these components (-223.15 to 726.85 C): guess.T 4000 C: "
+            "start within the data");
+  bubble["guess"]["T"] = 85.0;
+  ModelSystem near(qvtest::kCaseModel, bubble);
+  ASSERT_TRUE(near.Ok()) << near.Error();
+  EXPECT_EQ(qvhost::StartsPastData(near.Host(), bubble), "");
+}
+
 }  // namespace

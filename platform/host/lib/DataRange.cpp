@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -126,11 +127,11 @@ Evaluated EvaluatedVariables(const System& system) {
 }
 
 // A temperature (C) outside the data, or a pressure (bar) above it, where
-// a routine evaluates the data there: its value and unit as the warning
-// names it; empty otherwise.
-std::string PastData(QV_VarParam& value, const DataRange& range, const Evaluated& evaluated, bool* pressure) {
-  if (!range.Known() || value.Kind() != QV_VT_REAL) return "";
-  const double x = value.Real();
+// a routine evaluates the data there: the value `x` of `value` and its unit
+// as a message names it; empty otherwise.
+std::string PastDataAt(const QV_VarParam& value, double x, const DataRange& range, const Evaluated& evaluated,
+                       bool* pressure) {
+  if (!range.Known()) return "";
   // An absolute temperature, not a difference (whose unit is C too).
   if (Is(value.PhysicalQuantity(), "Temperature") && Is(value.BaseUnit(), "C") && evaluated.any.count(&value) != 0) {
     const double kelvin = x + 273.15;
@@ -142,6 +143,11 @@ std::string PastData(QV_VarParam& value, const DataRange& range, const Evaluated
     return Short(x) + " bar";
   }
   return "";
+}
+
+// The same of a variable's value.
+std::string PastData(const QV_VarParam& value, const DataRange& range, const Evaluated& evaluated, bool* pressure) {
+  return value.Kind() == QV_VT_REAL ? PastDataAt(value, value.Real(), range, evaluated, pressure) : "";
 }
 
 // The warning of the values past the data, "fixed" or "solved"; empty when
@@ -221,6 +227,35 @@ std::string SolvedPastData(System& system) {
     if (!past.empty()) (pressure ? pressures : temperatures).push_back(system.UnknownName(j) + " " + past);
   }
   return PastDataText("solved", range, temperatures, pressures);
+}
+
+std::string StartsPastData(System& system, const nlohmann::json& document) {
+  auto guess = document.is_object() ? document.find("guess") : document.end();
+  if (!document.is_object() || guess == document.end() || !guess->is_object()) return "";
+  const DataRange range = RangeOf(system);
+  const Evaluated evaluated = EvaluatedVariables(system);
+  std::vector<std::string> temperatures, pressures;
+  std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& value,
+                                                                            const std::string& path) {
+    if (value.is_object()) {
+      for (const auto& item : value.items()) walk(item.value(), path.empty() ? item.key() : path + "." + item.key());
+      return;
+    }
+    const auto* variable = value.is_number() ? dynamic_cast<const QV_VarParam*>(system.Find(path)) : nullptr;
+    if (variable == nullptr) return;
+    bool pressure = false;
+    const std::string past = PastDataAt(*variable, value.get<double>(), range, evaluated, &pressure);
+    if (!past.empty()) (pressure ? pressures : temperatures).push_back("guess." + path + " " + past);
+  };
+  walk(*guess, "");
+  std::string text;
+  if (!temperatures.empty())
+    text = "start values outside the routines' data for these components (" + Short(range.lowest - 273.15) + " to " +
+           Short(range.highest - 273.15) + " C): " + NameSome(temperatures, 4);
+  if (!pressures.empty())
+    text += (text.empty() ? "" : "; ") + std::string("start values above the routines' data for these components ") +
+            "(their vapour pressures reach " + Short(range.pressure / 1e5) + " bar): " + NameSome(pressures, 4);
+  return text.empty() ? "" : text + ": start within the data";
 }
 
 std::vector<std::string> AnswerWarnings(System& system) {

@@ -1094,7 +1094,10 @@ void System::NumberUnknowns(QV_ModelType& top, const Columns& columns) {
     columns.free[j]->SetColumn(renumbered[j]);
   }
   for (std::size_t j = 0; j < columns.fixed.size(); ++j) {
-    if (used[columns.free.size() + j]) fixedInEquations_.push_back(columns.fixedNames[j]);
+    // Only what the case fixed can it free: a variable the model fixes
+    // itself (an efficiency, a residual) takes no "guess" in its place.
+    if (used[columns.free.size() + j] && columns.fixed[j]->SPEC().Source() == QV_SOURCE_USER)
+      fixedInEquations_.push_back(columns.fixedNames[j]);
     columns.fixed[j]->SetColumn(-1);
   }
   for (int& col : cols_)
@@ -1136,7 +1139,7 @@ std::string System::SquareProblem() const {
     text += "it is under-specified: fix " + std::to_string(n - m) + " of its " + std::to_string(n) +
             " free variables (" + NameSome(names, 40) + ")";
   } else if (fixedInEquations_.empty()) {
-    text += "it is over-specified, with no fixed variable in its equations to free";
+    text += "it is over-specified, with no variable the case fixes in its equations to free";
   } else {
     text += "it is over-specified: free " + std::to_string(m - n) + " of the fixed variables its equations use (" +
             NameSome(fixedInEquations_, 12) + ")";

@@ -54,6 +54,14 @@ void CheckComponentNames(const nlohmann::json& document);
 void SetUpCase(System& system, const nlohmann::json& document, const std::string& model = "",
                const std::string& caseDirectory = "");
 
+// Where `failure` quotes a text of the case's settings (under "globals",
+// "set" or a structure's "set") that names one of its components by another
+// name ("H2" where the components give HYDROGEN), or a global left at its
+// default that does (WATERID "Water" where they give H2O): that text, its
+// place and what to write, since the models compare names, not species.
+// Empty where there is none.
+std::string SpeciesNamedOtherwise(System& system, const nlohmann::json& document, const std::string& failure);
+
 // The holders of the set-up model that "choose" gave no class for, where
 // the library has classes that fit them, and the "choose" entry that fills
 // the first: the likelier cause of a build that fails. Empty where there
