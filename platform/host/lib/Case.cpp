@@ -1340,6 +1340,52 @@ class PartHolders {
   std::vector<Slot> slots_;
 };
 
+// The case's "choose": each holder linked to its class. A holder the model
+// `name` lacks, where it is a part of another model, names that model.
+void ApplyChoices(System& system, const json& choices, const std::string& name) {
+  for (const auto& item : choices.items()) {
+    const std::string place = "choose." + item.key();
+    if (!item.value().is_string()) Fail(place, "needs the name of a class");
+    try {
+      system.Choose(item.key(), ClassName(system, item.value().get<std::string>()));
+    } catch (const HostError& error) {
+      // The holder of another model, run by itself (KORRXNCFGMODEL with
+      // the container's choices): the model that holds the one run.
+      const std::string held =
+          std::string(error.what()) == "no such holder" ? PartHolders(system).HeldBy(ClassName(system, name)) : "";
+      if (!held.empty()) Fail(place, "no such holder in " + name + ", a part of another model: " + held);
+      Fail(place, error.what());
+    }
+  }
+}
+
+// The case's "globals", each counted and given as the user's.
+void ApplyGlobals(System& system, const json& globals, Budget& budget) {
+  // A global given twice in other letter case would keep only one.
+  std::map<std::string, std::string> seen;  // folded name -> the key that gave it
+  for (const auto& item : globals.items()) {
+    auto found = seen.emplace(Folded(item.key()), item.key());
+    if (!found.second)
+      Fail("globals." + item.key(),
+           "is given twice (under \"" + found.first->second + "\" and under \"" + item.key() + "\")");
+  }
+  for (const auto& item : globals.items()) {
+    const std::string place = "globals." + item.key();
+    QV_VarParamProp* global = system.FindGlobal(item.key());
+    if (global == nullptr) {
+      // The names near, else (TEMP for T) the globals there are.
+      const std::vector<std::string> names = system.GlobalNames();
+      const std::string near = DidYouMean(item.key(), names);
+      Fail(place,
+           "no such global parameter" +
+               (near.empty() && !names.empty() ? " (the models' globals are " + NameSome(names, 16) + ")" : near));
+    }
+    budget.CountSetting(*global, item.value(), {item.key()}, place);
+    AssignUser(*global, ToValue(item.value(), place), place);
+  }
+  budget.Check();
+}
+
 // What SetUpCase does once the case's keys and model name are checked.
 void SetUpSteps(System& system, const json& document, const std::string& name, const std::string& caseDirectory,
                 Unreached* unreached) {
@@ -1357,50 +1403,11 @@ void SetUpSteps(System& system, const json& document, const std::string& name, c
   } catch (const HostError& error) {
     Fail("model", error.what());
   }
-  if (const json* choices = SectionOf(document, "choose")) {
-    for (const auto& item : choices->items()) {
-      const std::string place = "choose." + item.key();
-      if (!item.value().is_string()) Fail(place, "needs the name of a class");
-      try {
-        system.Choose(item.key(), ClassName(system, item.value().get<std::string>()));
-      } catch (const HostError& error) {
-        // The holder of another model, run by itself (KORRXNCFGMODEL with
-        // the container's choices): the model that holds the one run.
-        const std::string held =
-            std::string(error.what()) == "no such holder" ? PartHolders(system).HeldBy(ClassName(system, name)) : "";
-        if (!held.empty()) Fail(place, "no such holder in " + name + ", a part of another model: " + held);
-        Fail(place, error.what());
-      }
-    }
-  }
+  if (const json* choices = SectionOf(document, "choose")) ApplyChoices(system, *choices, name);
   const json* blame = structures.is_null() ? nullptr : &structures;
   SettleSizes(system, document, blame);
 
-  if (const json* globals = SectionOf(document, "globals")) {
-    // A global given twice in other letter case would keep only one.
-    std::map<std::string, std::string> seen;  // folded name -> the key that gave it
-    for (const auto& item : globals->items()) {
-      auto found = seen.emplace(Folded(item.key()), item.key());
-      if (!found.second)
-        Fail("globals." + item.key(),
-             "is given twice (under \"" + found.first->second + "\" and under \"" + item.key() + "\")");
-    }
-    for (const auto& item : globals->items()) {
-      const std::string place = "globals." + item.key();
-      QV_VarParamProp* global = system.FindGlobal(item.key());
-      if (global == nullptr) {
-        // The names near, else (TEMP for T) the globals there are.
-        const std::vector<std::string> names = system.GlobalNames();
-        const std::string near = DidYouMean(item.key(), names);
-        Fail(place,
-             "no such global parameter" +
-                 (near.empty() && !names.empty() ? " (the models' globals are " + NameSome(names, 16) + ")" : near));
-      }
-      budget.CountSetting(*global, item.value(), {item.key()}, place);
-      AssignUser(*global, ToValue(item.value(), place), place);
-    }
-    budget.Check();
-  }
+  if (const json* globals = SectionOf(document, "globals")) ApplyGlobals(system, *globals, budget);
   // The settings first, settled, since they decide sizes and bounds; then
   // the values.
   std::vector<SectionValues> settings, values;

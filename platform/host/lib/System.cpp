@@ -752,7 +752,49 @@ struct WatchedChanges {
   throw HostError(text);
 }
 
+// Every structure (its failures reported where the system made it or a
+// reference stood it in) and the model tree, into `out`.
+void SurveyTrees(Survey& out, bool written, SeenSet& seen, const std::vector<const QV_ModelType*>& own,
+                 QV_ModelType* top) {
+  QV_Host& host = QV_Host::Instance();
+  out.Clear();
+  for (int i = 0; i < host.StructureCount(); ++i) {
+    QV_ModelType* structure = host.StructureAt(i);
+    const bool reported = std::count(own.begin(), own.end(), structure) > 0 || host.IsStandIn(host.StructureName(i));
+    out.Add(*structure, std::string(host.StructureName(i)) + ":", reported, seen, written);
+  }
+  if (top != nullptr) out.Add(*top, "", true, seen, written);
+}
+
 }  // namespace
+
+// One round of the assignments, in `order`: the failures of the objects
+// whose failures are reported, each with its reason.
+std::vector<std::string> System::AssignRound(const std::vector<std::pair<QV_ModelType*, bool>>& order) {
+  QV_Host& host = QV_Host::Instance();
+  std::vector<std::string> failures;
+  const long refusals = host.SizeRefusals();
+  for (const auto& entry : order) {
+    QV_ModelType* model = entry.first;
+    // The top model has no name of its own: it goes by its class, as in
+    // the evaluation's messages.
+    auto label = [&] { return model == top_ || *model->FullName() == '\0' ? name_ : std::string(model->FullName()); };
+    MarkCall();
+    const long result = model->ExecuteAssignments(0, 0);
+    if (result < 0 && entry.second) {
+      std::string failure = "ExecuteAssignments of " + label() + " failed (result " + std::to_string(result) + ")";
+      const std::vector<std::string> why = MessagesOfCall();
+      if (!why.empty()) failure += ": " + why.front();
+      failures.push_back(failure);
+    }
+    model->SetDims();
+    // A refused set would leave its arrays empty and the system wrong.
+    if (host.SizeRefusals() != refusals)
+      throw HostError("the assignments of " + label() + " make a set of more than " + std::to_string(QV_LARGEST_SET) +
+                      " members");
+  }
+  return failures;
+}
 
 void System::Settle() {
   Activate();
@@ -763,16 +805,7 @@ void System::Settle() {
   // turn: a large tree's text keeps its buffer from round to round rather
   // than growing a fresh one by copies each time.
   SeenSet seen;
-  auto survey = [&](Survey& out, bool written) {
-    out.Clear();
-    for (int i = 0; i < host.StructureCount(); ++i) {
-      QV_ModelType* structure = host.StructureAt(i);
-      const bool reported = std::count(ownStructures_.begin(), ownStructures_.end(), structure) > 0 ||
-                            host.IsStandIn(host.StructureName(i));
-      out.Add(*structure, std::string(host.StructureName(i)) + ":", reported, seen, written);
-    }
-    if (top_ != nullptr) out.Add(*top_, "", true, seen, written);
-  };
+  auto survey = [&](Survey& out, bool written) { SurveyTrees(out, written, seen, ownStructures_, top_); };
   Survey before, after;
   KeptBuffers keepBefore{before, surveyText_[0], surveyEnds_[0]}, keepAfter{after, surveyText_[1], surveyEnds_[1]};
   // A round that leaves the host's change stamp where it was has changed
@@ -786,27 +819,7 @@ void System::Settle() {
   unsigned long long stamp = host.ChangeStamp();
   for (int round = 1; round <= kSettleRounds; ++round) {
     const int lines = sink_.LineCount(), messages = sink_.MessageCount(), hostMessages = host.MessageCount();
-    std::vector<std::string> failures;
-    const long refusals = host.SizeRefusals();
-    for (const auto& entry : before.order) {
-      QV_ModelType* model = entry.first;
-      // The top model has no name of its own: it goes by its class, as in
-      // the evaluation's messages.
-      auto label = [&] { return model == top_ || *model->FullName() == '\0' ? name_ : std::string(model->FullName()); };
-      MarkCall();
-      const long result = model->ExecuteAssignments(0, 0);
-      if (result < 0 && entry.second) {
-        std::string failure = "ExecuteAssignments of " + label() + " failed (result " + std::to_string(result) + ")";
-        const std::vector<std::string> why = MessagesOfCall();
-        if (!why.empty()) failure += ": " + why.front();
-        failures.push_back(failure);
-      }
-      model->SetDims();
-      // A refused set would leave its arrays empty and the system wrong.
-      if (host.SizeRefusals() != refusals)
-        throw HostError("the assignments of " + label() + " make a set of more than " + std::to_string(QV_LARGEST_SET) +
-                        " members");
-    }
+    const std::vector<std::string> failures = AssignRound(before.order);
     const bool moved = host.ChangeStamp() != stamp;
     const bool last = round == kSettleRounds;
     bool settled = !moved;

@@ -9,6 +9,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "orvexp/Host.h"
@@ -285,6 +286,9 @@ class System {
   std::string Failed(const char* operation, std::size_t slot, long result) const;
   void TakeRecordErrors(std::size_t slot, const char* operation);
   std::vector<QV_ProcedureType*> Procedures() const;
+  // One round of Settle's assignments over the objects in their order,
+  // each with whether its failure is reported: the failures.
+  std::vector<std::string> AssignRound(const std::vector<std::pair<QV_ModelType*, bool>>& order);
   // The stages of Build, in its order.
   struct Columns;
   Columns CollectColumns(QV_ModelType& top);
