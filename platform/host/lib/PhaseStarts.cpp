@@ -18,32 +18,67 @@
 
 namespace qvhost {
 
-void CompleteAbsentPhases(System& system, const std::vector<std::string>& started) {
-  FlashAnswer f;
-  if (!ReadFlashAnswer(system, &f) || f.Saturation()) return;
-  // The locks the model's fit sets, read where it sets them: in an
-  // evaluation at the start point, whose values (a split the fit found,
-  // say) the flash is read at again.
-  // With the liquid-liquid check off no fit sets them: the locks are
-  // unknowns whose equations hold them at 0 (their start below).
-  const bool fitted = f.fitted;
-  bool locks = false;
-  for (const AnswerPhase& ph : f.phases) locks = locks || (fitted && !ph.lockPath.empty());
+namespace {
+
+// The answer read where the model's fit sets the locks: in an evaluation at
+// the start point, whose values (a split the fit found, say) the flash is
+// read at again. With the liquid-liquid check off no fit sets them: the
+// locks are unknowns whose equations hold them at 0. `locks` gets whether
+// the fit set them; false where the answer cannot be read.
+bool ReadWithLocks(System& system, FlashAnswer* f, bool* locks) {
+  if (!ReadFlashAnswer(system, f) || f->Saturation()) return false;
+  *locks = false;
+  for (const AnswerPhase& ph : f->phases) *locks = *locks || (f->fitted && !ph.lockPath.empty());
   try {
-    if (locks) {
+    if (*locks) {
       if (!system.Precalled()) system.Precall();
       system.Residuals();
     }
   } catch (const HostError&) {
-    locks = false;
+    *locks = false;
   }
-  if (locks && !ReadFlashAnswer(system, &f)) return;
-  const qvr::Mixture mixture(f.indices);
-  const std::size_t n = f.names.size();
-  std::vector<double> x = system.Values();
+  return !*locks || ReadFlashAnswer(system, f);
+}
+
+// What each phase's K-values are over its own, 1 + its lock where a lock
+// holds it apart (the fit's locks, or unfitted liquid 2's default of 1).
+std::vector<double> LockScales(const FlashAnswer& f, bool locks) {
   std::vector<double> over(f.phases.size(), 1.0);
   for (std::size_t p = 0; locks && p < f.phases.size(); ++p)
     if (f.phases[p].lock > 0) over[p] = 1 + f.phases[p].lock;
+  if (!f.fitted && f.phases.size() > 2 && f.phases[2].lock > 0) over[2] = 1 + f.phases[2].lock;
+  return over;
+}
+
+// An absent phase's stationary point against the answer's reference, W
+// unnormalised: the vapour's, free water's (water alone) or a liquid's at
+// its reported composition's activities.
+std::vector<double> IncipientW(const FlashAnswer& f, const qvr::Mixture& mixture, const AnswerPhase& ph) {
+  const std::size_t n = f.names.size();
+  if (ph.vapour) return f.VapourW();
+  std::vector<double> w(n, 0.0);
+  if (ph.freeWater) {
+    const std::size_t k = static_cast<std::size_t>(mixture.Water());
+    if (std::isfinite(f.d[k])) w[k] = std::exp(f.d[k]);
+    return w;
+  }
+  std::vector<double> lng(n);
+  mixture.LnGamma(f.t, ph.x.data(), lng.data(), nullptr, nullptr);
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::isfinite(f.d[i])) w[i] = std::exp(f.d[i] - lng[i]);
+  return w;
+}
+
+}  // namespace
+
+void CompleteAbsentPhases(System& system, const std::vector<std::string>& started) {
+  FlashAnswer f;
+  bool locks = false;
+  if (!ReadWithLocks(system, &f, &locks)) return;
+  const qvr::Mixture mixture(f.indices);
+  const std::size_t n = f.names.size();
+  std::vector<double> x = system.Values();
+  const std::vector<double> over = LockScales(f, locks);
   std::set<std::string> mine(started.begin(), started.end());
   auto put = [&](const std::string& name, double value) {
     if (!mine.count(name)) return;
@@ -56,24 +91,12 @@ void CompleteAbsentPhases(System& system, const std::vector<std::string>& starte
   // equal absent liquids make columns alike, and the local path stopped
   // singular on them.
   for (int j = 0; j < system.Unknowns(); ++j)
-    if (!fitted && !f.phases[1].lockPath.empty() && system.UnknownName(j) == f.phases[1].lockPath.substr(f.at.size()))
+    if (!f.fitted && !f.phases[1].lockPath.empty() && system.UnknownName(j) == f.phases[1].lockPath.substr(f.at.size()))
       x[static_cast<std::size_t>(j)] = 0.0;
-  if (!fitted && f.phases.size() > 2 && f.phases[2].lock > 0) over[2] = 1 + f.phases[2].lock;
   for (std::size_t p = 0; p < f.phases.size(); ++p) {
     const AnswerPhase& ph = f.phases[p];
     if (ph.fraction > kPresent || ph.xPath.empty()) continue;
-    std::vector<double> w(n, 0.0);
-    if (ph.vapour) {
-      w = f.VapourW();
-    } else if (ph.freeWater) {
-      const std::size_t k = static_cast<std::size_t>(mixture.Water());
-      if (std::isfinite(f.d[k])) w[k] = std::exp(f.d[k]);
-    } else {
-      std::vector<double> lng(n);
-      mixture.LnGamma(f.t, ph.x.data(), lng.data(), nullptr, nullptr);
-      for (std::size_t i = 0; i < n; ++i)
-        if (std::isfinite(f.d[i])) w[i] = std::exp(f.d[i] - lng[i]);
-    }
+    const std::vector<double> w = IncipientW(f, mixture, ph);
     // A locked liquid's K-values are (1 + lock) times its own: its
     // incipient composition is the trial's over that, and its factor clear
     // of 0. Left at the trial's, the liquid started where both its fraction
