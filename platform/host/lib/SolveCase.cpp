@@ -22,47 +22,16 @@ namespace {
 
 using namespace flashstart;
 
-// How far past 1 the vapour's sum over liquids must be for a vapour to
-// form: the stability check's bound on an answer's convergence.
-constexpr double kBoilsAbove = 100 * qvr::kTrialTolerance;
-
-// What PROPS_FLASH3 holds at the answer's T and P: two liquids (the feed's
-// split) beside the vapour where a vapour forms over them, else no vapour;
-// with its bubble point at P where the answer holds none or it holds none.
-std::string ThreePhaseFlashThere(System& system) {
-  const std::string beside = "PROPS_FLASH3 holds two liquids beside the vapour";
-  FlashAnswer a;
-  if (!ReadFlashAnswer(system, &a) || a.z.empty() || !a.phases[0].vapour) return beside;
-  const qvr::Mixture mixture = a.Mixture();
-  const double boils = FeedBoils(mixture, a.z, a.t, a.p, false);
-  const bool answerBoils = a.phases[0].fraction > a.present;
-  const bool vapour = boils > kBoilsAbove;
-  if (!std::isfinite(boils) || (vapour && answerBoils)) return beside;
-  int past = 0;
-  const double bubble = FeedBubblePoint(mixture, a.z, a.p, false, a.t, boils, &past);
-  char text[160];
-  if (std::isfinite(bubble))
-    std::snprintf(text, sizeof text, "its bubble point at %.6g bar: %.6g C", a.p / 1e5, bubble - 273.15);
-  else if (past > 0)
-    std::snprintf(text, sizeof text, "no bubble point at %.6g bar within the routines' data", a.p / 1e5);
-  else
-    std::snprintf(text, sizeof text, "its bubble point at %.6g bar not found", a.p / 1e5);
-  if (vapour) return beside + " (" + text + ")";
-  qvr::LiquidSplit split;
-  const bool two = SplitOfFeed(mixture, a.t, a.z, &split);
-  return std::string("PROPS_FLASH3 holds ") + (two ? "two liquids" : "the feed as one liquid") +
-         " and no vapour at this T and P (" + text + ")";
-}
-
 // Where a split of a model's one liquid would form: the model that holds
 // two liquids beside what this one holds (with a vapour, or beside free
 // water), as the warning's advice. Empty for a model that holds two.
-std::string TwoLiquidsModel(System& system) {
+std::string TwoLiquidsModel(Loader& library, const nlohmann::json& document, const std::string& directory,
+                            const NewtonOptions& options, System& system) {
   std::string model = system.ModelName();
   for (char& c : model) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   auto is = [&model](const char* prefix) { return model.rfind(prefix, 0) == 0; };
   if (is("PROPS_FLASH3")) return "";
-  if (is("PROPS_FLASH2")) return ": " + ThreePhaseFlashThere(system);
+  if (is("PROPS_FLASH2")) return ": " + ThreePhaseFlashHolds(library, document, directory, options, system);
   if (is("PROPS_LWE")) return ": PROPS_LLE holds two liquids";
   return "";
 }
@@ -705,7 +674,8 @@ struct CaseRun {
     if (FirstSolveFailed() || UnstableAgainstALowerRoot() || UnstableAgainstAnotherSplit()) return;
     for (const Instability& i : out.verification.found)
       if (!i.wrong)
-        out.warnings.push_back(i.Describe() + "; the model holds no further liquid" + TwoLiquidsModel(system));
+        out.warnings.push_back(i.Describe() + "; the model holds no further liquid" +
+                               TwoLiquidsModel(library, document, caseDirectory, options, system));
     if (out.verification.Stable()) return Settle();
     RestartUnstable();
   }
