@@ -75,7 +75,8 @@ TEST(FlashStart, DewAndBubblePointsFromTheRequiredVapourFraction) {
       const bool smooth = std::string(basis) == "SmoothEquation";
       if (smooth && c.smoothStops) {
         EXPECT_FALSE(r.converged);
-        EXPECT_NE(r.message.find("X2.WATER at its upper bound"), std::string::npos) << r.message;
+        EXPECT_NE(r.message.find("X2.WATER is held at its upper bound 1 with free water present"), std::string::npos)
+            << r.message;
         continue;
       }
       // The smooth form holds a liquid that does not split as two alike
@@ -98,6 +99,41 @@ TEST(FlashStart, DewAndBubblePointsFromTheRequiredVapourFraction) {
         EXPECT_NEAR(s.Value("P"), expected, (smooth ? 1e-3 : 1e-4) * expected);
       EXPECT_NEAR(s.Value("VF"), c.vfr, smooth ? 1e-3 : 1e-6);
     }
+  }
+}
+
+// The SmoothEquation free-water forms with free water present need
+// X2.WATER above its bound of 1: the stop names that limit and the form
+// that solves the state, which the Equation form then does, free water and
+// all; it does not send the user to look for a cause in the case.
+TEST(FlashStart, TheSmoothFreeWaterFormsStopNamesItsLimit) {
+  const struct {
+    const char* model;
+    json components, z;
+    double t;
+  } cases[] = {
+      {"PROPS_FLASH2W", {"WATER", "TOLUENE"}, {{"WATER", 0.5}, {"TOLUENE", 0.5}}, 50.0},
+      {"PROPS_LWE", {"WATER", "TOLUENE", "BENZENE"}, {{"WATER", 0.9}, {"TOLUENE", 0.05}, {"BENZENE", 0.05}}, 25.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    const json fix = {{"T", c.t}, {"P", 1.0}, {"Z", c.z}};
+    qvtest::ModelSystem smooth(c.model, FlashCase(c.model, c.components, "SmoothEquation", fix));
+    ASSERT_TRUE(smooth.Ok()) << smooth.Error();
+    const qvhost::NewtonResult r = smooth.Solve();
+    EXPECT_FALSE(r.converged);
+    EXPECT_NE(r.message.find("X2.WATER is held at its upper bound 1 with free water present (LF2 "), std::string::npos)
+        << r.message;
+    EXPECT_NE(r.message.find("the SmoothEquation free-water form's smoothed equations need X2.WATER above 1 at this "
+                             "state, which its bound does not allow; the Equation form solves it"),
+              std::string::npos)
+        << r.message;
+    EXPECT_EQ(r.message.find("another unit"), std::string::npos) << r.message;
+    qvtest::ModelSystem exact(c.model, FlashCase(c.model, c.components, "Equation", fix));
+    ASSERT_TRUE(exact.Ok()) << exact.Error();
+    const qvhost::NewtonResult e = exact.Solve();
+    ASSERT_TRUE(e.converged) << e.stop << ": " << e.message;
+    EXPECT_GT(exact.Value("LF2"), 0.4);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "FlashAnswer.h"
 #include "FlashStart.h"
 #include "LiquidBoiling.h"
+#include "SmoothLimits.h"
 #include "qvhost/Case.h"
 #include "qvhost/SolveCase.h"
 
@@ -687,6 +688,9 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
                     const std::string& caseDirectory, const NewtonOptions& options) {
   CaseRun run(library, system, document, model, caseDirectory, options);
   run.Run();
+  // A stop on the SmoothEquation free-water form's limit says so.
+  if (!run.out.result.converged)
+    run.out.result.message = WithSmoothLimit(run.out.result.message, SmoothFreeWaterLimit(system));
   return std::move(run.out);
 }
 
