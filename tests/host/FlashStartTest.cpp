@@ -137,6 +137,45 @@ TEST(FlashStart, TheSmoothFreeWaterFormsStopNamesItsLimit) {
   }
 }
 
+// The SmoothEquation three-phase form holds an absent liquid at a
+// stationary point of the tangent plane other than the present liquid's:
+// where there is one, the form reaches the stable state (water and toluene
+// boiling at 212 C and 20 bar: VF 0.682 beside one liquid, as the Equation
+// form has it) from the defaults, and from a start that gives both liquids
+// one composition, solved again from one liquid; where the trials find
+// none (water and methanol, one liquid), it stops "alike", saying so.
+TEST(FlashStart, TheSmoothThreePhaseFormHoldsAnAbsentLiquidApart) {
+  const json toluene = {{"WATER", 0.37}, {"TOLUENE", 0.63}};
+  const json fix = {{"T", 212.0}, {"P", 20.0}, {"Z", toluene}};
+  qvtest::ModelSystem exact("PROPS_FLASH3", FlashCase("PROPS_FLASH3", {"WATER", "TOLUENE"}, "Equation", fix));
+  ASSERT_TRUE(exact.Ok()) << exact.Error();
+  ASSERT_TRUE(exact.Solve().converged);
+  const json alike = {{"X1", {{"WATER", 0.05}, {"TOLUENE", 0.95}}}, {"X2", {{"WATER", 0.05}, {"TOLUENE", 0.95}}}};
+  for (const json& guess : {json(), alike}) {
+    SCOPED_TRACE(guess.dump());
+    json c = FlashCase("PROPS_FLASH3", {"WATER", "TOLUENE"}, "SmoothEquation", fix);
+    if (!guess.is_null()) c["guess"] = guess;
+    qvtest::ModelSystem smooth("PROPS_FLASH3", c);
+    ASSERT_TRUE(smooth.Ok()) << smooth.Error();
+    const qvhost::NewtonResult r = smooth.Solve();
+    ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+    EXPECT_TRUE(smooth.LastSolve().verification.Stable());
+    EXPECT_NEAR(smooth.Value("VF"), exact.Value("VF"), 1e-4);
+    EXPECT_LT(std::min(smooth.Value("LF1"), smooth.Value("LF2")), 1e-5);
+  }
+
+  const json methanol = {{"T", 23.0}, {"P", 1.0}, {"Z", {{"WATER", 0.85}, {"METHANOL", 0.15}}}};
+  qvtest::ModelSystem halves("PROPS_FLASH3",
+                             FlashCase("PROPS_FLASH3", {"WATER", "METHANOL"}, "SmoothEquation", methanol));
+  ASSERT_TRUE(halves.Ok()) << halves.Error();
+  const qvhost::NewtonResult stopped = halves.Solve();
+  EXPECT_EQ(stopped.stop, "alike");
+  EXPECT_NE(stopped.message.find("with no answer where either is absent (the tangent plane has no other stationary "
+                                 "point to hold one at): the Equation form gives it as one liquid"),
+            std::string::npos)
+      << stopped.message;
+}
+
 // A free-water bubble point, by ProcedurePV and by VFR 0 in the Equation
 // form, is where the same model's T-P flash at that P forms vapour: none
 // 0.05 K below, some 0.05 K above. Where an aqueous liquid that holds more

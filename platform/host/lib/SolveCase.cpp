@@ -610,10 +610,17 @@ struct CaseRun {
     out.result.stop = "alike";
     out.result.message = one + ": the feed does not split";
     if (Basis(system) != "SmoothEquation") return;
+    // Where the tangent plane has another stationary point, the smooth form
+    // has an answer with one absent there, which the solve did not reach.
     out.result.message +=
         "; the SmoothEquation form holds one liquid as two (each liquid's fraction times its "
-        "factor stays at FLASHSMOOTHTOL/4), with no answer where either is absent: the Equation form gives it as "
-        "one liquid";
+        "factor stays at FLASHSMOOTHTOL/4)";
+    out.result.message += SmoothLiquidApart(system)
+                              ? ", and its answer with one absent, at the tangent plane's other stationary point, "
+                                "was not reached from there"
+                              : ", with no answer where either is absent (the tangent plane has no other stationary "
+                                "point to hold one at)";
+    out.result.message += ": the Equation form gives it as one liquid";
     // The three-phase flash's liquid-liquid fit keeps liquid 2 apart.
     const FlashState state = ReadFlashState(system);
     if (state.liquidCheck && state.liquidCheckText != "On")
