@@ -315,6 +315,8 @@ struct CaseRun {
   // compositions do not sum to 1, refused.
   NewtonResult Solve() {
     NewtonResult result = SolveNewton(system, options);
+    // A stop on the SmoothEquation free-water form's limit says so.
+    if (!result.converged) result.message = WithSmoothLimit(result.message, SmoothFreeWaterLimit(system));
     const std::string line = result.converged ? OnTheLine(system) : "";
     const std::string sums = result.converged && line.empty() ? CompositionSums(system) : "";
     if (!line.empty()) {
@@ -695,9 +697,6 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
                     const std::string& caseDirectory, const NewtonOptions& options) {
   CaseRun run(library, system, document, model, caseDirectory, options);
   run.Run();
-  // A stop on the SmoothEquation free-water form's limit says so.
-  if (!run.out.result.converged)
-    run.out.result.message = WithSmoothLimit(run.out.result.message, SmoothFreeWaterLimit(system));
   return std::move(run.out);
 }
 
