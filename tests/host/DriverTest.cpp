@@ -90,7 +90,7 @@ TEST(HostDriver, SolvesWithNewton) {
     ASSERT_TRUE(s.Ok()) << s.Error();
     qvhost::NewtonResult result = s.Solve();
     EXPECT_TRUE(result.converged) << result.message;
-    EXPECT_EQ(result.stop, "residual");
+    EXPECT_EQ(result.stop, qvhost::Stop::kResidual);
     EXPECT_LE(result.residualNorm, qvhost::NewtonOptions().residualTolerance);
     EXPECT_GT(result.iterations, 0);
     EXPECT_LE(result.iterations, 10);
@@ -117,7 +117,7 @@ TEST(HostDriver, NewtonReportsWhatStopsIt) {
   ASSERT_TRUE(bad.Ok()) << bad.Error();
   qvhost::NewtonResult result = bad.Solve();
   EXPECT_FALSE(result.converged);
-  EXPECT_EQ(result.stop, "evaluation");
+  EXPECT_EQ(result.stop, qvhost::Stop::kEvaluation);
   EXPECT_NE(result.message.find("Residuals of HOSTBAD failed (result -2)"), std::string::npos) << result.message;
   EXPECT_NE(result.message.find("HOSTBAD cannot evaluate"), std::string::npos) << result.message;
 
@@ -132,7 +132,7 @@ TEST(HostDriver, NewtonReportsWhatStopsIt) {
   ASSERT_EQ(f->UPPER().AssignUser(two), 0);
   qvhost::NewtonResult stalled = held.Solve();
   EXPECT_FALSE(stalled.converged);
-  EXPECT_TRUE(stalled.stop == "stalled" || stalled.stop == "iterations") << stalled.stop;
+  EXPECT_TRUE(stalled.stop == qvhost::Stop::kStalled || stalled.stop == qvhost::Stop::kIterations) << stalled.stop;
   EXPECT_LE(held.Value("P.F"), 2.0);
 }
 
@@ -192,7 +192,7 @@ TEST(HostDriver, NamesWhatMakesTheJacobianSingular) {
               "EXPORT": {"F": 1.0}}})"_json);
   ASSERT_TRUE(structural.Ok()) << structural.Error();
   qvhost::NewtonResult r = structural.Solve();
-  EXPECT_EQ(r.stop, "singular");
+  EXPECT_EQ(r.stop, qvhost::Stop::kSingular);
   EXPECT_EQ(r.message,
             "the Jacobian is structurally singular: no unknown appears in QV_Eqn1 (row 0); no equation is left to "
             "determine EXPORT.T");
@@ -201,7 +201,7 @@ TEST(HostDriver, NamesWhatMakesTheJacobianSingular) {
   ModelSystem numerical("HOSTTREE", R"({"set": {"N": 0}, "guess": {"P.F": 0.0}})"_json);
   ASSERT_TRUE(numerical.Ok()) << numerical.Error();
   r = numerical.Solve();
-  EXPECT_EQ(r.stop, "singular");
+  EXPECT_EQ(r.stop, qvhost::Stop::kSingular);
   EXPECT_EQ(r.message,
             "the Jacobian is numerically singular at this point: every derivative of PORTF (row 0) is zero; every "
             "derivative with respect to P.F is zero; held at bounds: P.F at its lower bound 0.000e+00");
@@ -214,7 +214,7 @@ TEST(HostDriver, AFailedEvaluationCarriesTheRoutinesReason) {
                                   "fix": {"T": 25.0, "P": 1.0, "Y": {"Nitrogen": 0.79, "Oxygn": 0.21}}})"_json);
   ASSERT_TRUE(s.Ok()) << s.Error();
   qvhost::NewtonResult result = s.Solve();
-  EXPECT_EQ(result.stop, "evaluation");
+  EXPECT_EQ(result.stop, qvhost::Stop::kEvaluation);
   EXPECT_TRUE(std::isnan(result.residualNorm));
   EXPECT_NE(result.message.find("Residuals of PROPS_VAPOR failed (result -10): component \"Oxygn\" is not in the "
                                 "routines' data; Routine "),

@@ -291,7 +291,7 @@ struct CaseRun {
   // The case's own values started the solve.
   bool startedByCase = false;
 
-  static bool Usable(const Procedure& p) { return p.result.converged || p.result.stop == "undetermined"; }
+  static bool Usable(const Procedure& p) { return p.result.converged || p.result.stop == Stop::kUndetermined; }
 
   // The procedure form's answer is a start: where its residuals pass but a
   // factor of a phase at a fixed fraction of 0 or 1 is left loose (its
@@ -321,11 +321,11 @@ struct CaseRun {
     const std::string sums = result.converged && line.empty() ? CompositionSums(system) : "";
     if (!line.empty()) {
       result.converged = false;
-      result.stop = "undetermined";
+      result.stop = Stop::kUndetermined;
       result.message = line;
     } else if (!sums.empty()) {
       result.converged = false;
-      result.stop = "composition";
+      result.stop = Stop::kComposition;
       result.message = sums;
     }
     return result;
@@ -385,13 +385,15 @@ struct CaseRun {
   void RetryWithoutCaseStart() {
     std::vector<std::string> all;
     // An answer whose sums are off is the case's doing, not its start's.
-    if (out.result.converged || !startedByCase || out.result.stop == "evaluation" || out.result.stop == "composition")
+    if (out.result.converged || !startedByCase || out.result.stop == Stop::kEvaluation ||
+        out.result.stop == Stop::kComposition)
       return;
     const bool procedureSolved = SolveProcedureOnce();
     if (!procedureSolved || !PutProcedureAnswer(system, procedure, nullptr, &all)) return;
     CompleteAbsentPhases(system, all);
-    out.warnings.push_back("the case's start values led to no answer (stop \"" + out.result.stop +
-                           "\": " + out.result.message + "); solved again from the " + form + " form's answer");
+    out.warnings.push_back("the case's start values led to no answer (stop \"" +
+                           std::string(StopName(out.result.stop)) + "\": " + out.result.message +
+                           "); solved again from the " + form + " form's answer");
     out.start.retried = true;
     out.start.started = all;
     out.start.iterations = procedure.result.iterations;
@@ -421,7 +423,8 @@ struct CaseRun {
     out.result = Solve();
     RetryWithoutCaseStart();
     // The procedure forms state the point by VF itself.
-    if (out.result.stop == "undetermined" && EquationForm(system)) out.result.message += LooseSpecification(system);
+    if (out.result.stop == Stop::kUndetermined && EquationForm(system))
+      out.result.message += LooseSpecification(system);
     out.verification = VerifyPhases(system);
     if (!out.result.converged && out.verification.alike.empty()) {
       out.verification = Verification();
@@ -498,11 +501,11 @@ struct CaseRun {
     }
     system.SetValues(reached);
     out.result.converged = false;
-    out.result.stop = "unstable";
+    out.result.stop = Stop::kUnstable;
     out.result.message =
         "the answer is not the stable state: " + text + "; solved again from its answer, the solve " +
         (again.converged ? (entropyOrGibbs ? "reached no lower root" : "reached another state than its")
-                         : "stopped (\"" + again.stop + "\": " + again.message + ")");
+                         : "stopped (\"" + std::string(StopName(again.stop)) + "\": " + again.message + ")");
     return true;
   }
 
@@ -557,12 +560,12 @@ struct CaseRun {
         !(measured || Deepest(theirs) > Deepest(out.verification)))
       return false;
     out.result.converged = false;
-    out.result.stop = "unstable";
+    out.result.stop = Stop::kUnstable;
     out.result.message = "the answer is not the stable state: " + out.verification.found.front().Describe() +
                          ", where the " + form +
                          " form splits the feed otherwise; solved again from its answer, "
                          "the solve stopped (\"" +
-                         again.stop + "\": " + again.message + ")";
+                         StopName(again.stop) + "\": " + again.message + ")";
     return true;
   }
 
@@ -609,7 +612,7 @@ struct CaseRun {
   // stops, saying why.
   void StopAlike(const std::string& one) {
     out.result.converged = false;
-    out.result.stop = "alike";
+    out.result.stop = Stop::kAlike;
     out.result.message = one + ": the feed does not split";
     if (Basis(system) != "SmoothEquation") return;
     // Where the tangent plane has another stationary point, the smooth form
@@ -668,7 +671,7 @@ struct CaseRun {
     }
     if (out.result.converged) {
       out.result.converged = false;
-      out.result.stop = "unstable";
+      out.result.stop = Stop::kUnstable;
       out.result.message = "the answer is not the stable state: " + out.verification.found.front().Describe();
     } else if (!out.restartedFrom.empty()) {
       out.result.message = "the answer was not the stable state (" + wrong + ") and solving again from " +

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <ostream>
 #include <set>
 
 #include "Components.h"
@@ -625,7 +626,7 @@ class Newton {
     system_.Precall();
     x = system_.Values();
     if (!Evaluate(x, g)) {
-      result_.stop = "evaluation";
+      result_.stop = Stop::kEvaluation;
       result_.message = "evaluated afresh, the point whose residuals passed fails: " + lastFailure_;
       return Answer::Refused;
     }
@@ -638,18 +639,18 @@ class Newton {
       result_.history.back() = norm;
       const std::string loose = Loose(again, x);
       if (!loose.empty()) {
-        result_.stop = "undetermined";
+        result_.stop = Stop::kUndetermined;
         result_.message = loose;
         return Answer::Refused;
       }
       result_.converged = true;
-      result_.stop = "residual";
+      result_.stop = Stop::kResidual;
       return Answer::Yes;
     }
     if (++freshFailures_ >= 2) {
       result_.residualNorm = norm;
       result_.history.back() = norm;
-      result_.stop = "inconsistent";
+      result_.stop = Stop::kInconsistent;
       result_.message =
           "the residuals depend on the evaluations before them: where they passed (" + Sci(result_.history.back()) +
           "), evaluated afresh (the routines' kept state cleared) their scaled norm is " + Sci(norm) + "; " +
@@ -668,7 +669,7 @@ class Newton {
   bool UndeterminedHere(const std::vector<double>& jacobian, const std::vector<double>& x) {
     const std::string loose = Loose(jacobian, x);
     if (loose.empty()) return false;
-    result_.stop = "undetermined";
+    result_.stop = Stop::kUndetermined;
     result_.message = loose;
     return true;
   }
@@ -1077,7 +1078,7 @@ void Newton::Run() {
     if (trial.singular && structural_ < 0) structural_ = StructurallySingular(system_) ? 1 : 0;
     if (trial.singular && structural_ == 1) {
       system_.SetValues(x);
-      result_.stop = "singular";
+      result_.stop = Stop::kSingular;
       result_.message = SingularJacobian(system_, here.jacobian);
       return;
     }
@@ -1124,13 +1125,13 @@ bool Newton::Measure(std::vector<double>& x, std::vector<double>& f, bool fresh,
   result_.residualNorm = ScaledResidualNorm(f, rows, cols, here.jacobian, x, result_.rowScales);
   result_.history.push_back(result_.residualNorm);
   if (!std::all_of(f.begin(), f.end(), [](double v) { return std::isfinite(v); })) {
-    result_.stop = "evaluation";
+    result_.stop = Stop::kEvaluation;
     result_.message = "a residual is not a finite number";
     return false;
   }
   for (std::size_t k = 0; k < rows.size(); ++k)
     if (cols[k] >= 0 && !std::isfinite(here.jacobian[k])) {
-      result_.stop = "evaluation";
+      result_.stop = Stop::kEvaluation;
       result_.message = "the derivative of " + system_.EquationName(rows[k]) + " (row " + std::to_string(rows[k]) +
                         ") with respect to " + system_.UnknownName(cols[k]) + " is not a finite number";
       return false;
@@ -1152,7 +1153,7 @@ void Newton::Prepare(Here& here, const std::vector<double>& f, bool factor) {
 }
 
 void Newton::StopAtIterations(const std::vector<double>& x, const std::vector<double>& f, const Here& here) {
-  result_.stop = "iterations";
+  result_.stop = Stop::kIterations;
   result_.message = "no convergence in " + std::to_string(options_.maxIterations) + " iterations (residual norm " +
                     Sci(result_.residualNorm) + ")";
   const std::string held = HeldText(x, f, here);
@@ -1296,12 +1297,12 @@ void Newton::StopWithoutStep(const std::vector<double>& x, const std::vector<dou
   system_.SetValues(x);
   const std::string held = HeldText(x, f, here);
   if (singular) {
-    result_.stop = "singular";
+    result_.stop = Stop::kSingular;
     result_.message = SingularJacobian(system_, here.jacobian);
     if (!held.empty()) result_.message += "; " + held;
     return;
   }
-  result_.stop = "stalled";
+  result_.stop = Stop::kStalled;
   result_.message = "no step lowers the residuals (scaled residual norm " + Sci(result_.residualNorm) + ")";
   if (!held.empty()) result_.message += "; " + held;
   result_.message +=
@@ -1329,6 +1330,36 @@ void Newton::Accept(std::vector<double>& x, std::vector<double>& f, const Here& 
 
 }  // namespace
 
+const char* StopName(Stop stop) {
+  switch (stop) {
+    case Stop::kNone:
+      return "";
+    case Stop::kResidual:
+      return "residual";
+    case Stop::kIterations:
+      return "iterations";
+    case Stop::kSingular:
+      return "singular";
+    case Stop::kStalled:
+      return "stalled";
+    case Stop::kEvaluation:
+      return "evaluation";
+    case Stop::kInconsistent:
+      return "inconsistent";
+    case Stop::kUndetermined:
+      return "undetermined";
+    case Stop::kComposition:
+      return "composition";
+    case Stop::kUnstable:
+      return "unstable";
+    case Stop::kAlike:
+      return "alike";
+  }
+  return "";
+}
+
+std::ostream& operator<<(std::ostream& out, Stop stop) { return out << StopName(stop); }
+
 NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
   const std::string notSquare = system.SquareProblem();
   if (!notSquare.empty()) {
@@ -1348,7 +1379,7 @@ NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
       newton.Run();
     } catch (const HostError& error) {
       result.converged = false;
-      result.stop = "evaluation";
+      result.stop = Stop::kEvaluation;
       result.message = error.what();
       // No point was evaluated (a pre-call failed): no norm to report.
       if (result.history.empty()) result.residualNorm = std::numeric_limits<double>::quiet_NaN();
@@ -1364,7 +1395,8 @@ NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
   // from 1 bar to 1e-30 in one step and a dew point stalled there. Where no
   // step of the first try took such an unknown that far, the second would
   // take the same steps to the same end: it is not tried.
-  if (!result.converged && !options.keepPositive && keptPositive && !start.empty() && result.stop != "evaluation") {
+  if (!result.converged && !options.keepPositive && keptPositive && !start.empty() &&
+      result.stop != Stop::kEvaluation) {
     NewtonOptions again = options;
     again.keepPositive = true;
     try {

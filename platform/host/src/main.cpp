@@ -495,7 +495,7 @@ void WriteSolve(qvhost::System& system, const qvhost::CaseSolve& solve, const qv
   // null when the last point could not be evaluated: no norm to report.
   out["residual_norm"] =
       std::isfinite(result.residualNorm) ? nlohmann::ordered_json(result.residualNorm) : nlohmann::ordered_json();
-  out["stop"] = result.stop;
+  out["stop"] = qvhost::StopName(result.stop);
   if (!result.message.empty()) out["error"] = result.message;
   // The residual norm at the start and after each iteration.
   nlohmann::ordered_json history = nlohmann::ordered_json::array();
@@ -517,7 +517,7 @@ void WriteSolve(qvhost::System& system, const qvhost::CaseSolve& solve, const qv
 int NotConverged(qvhost::System& system, const qvhost::NewtonResult& result) {
   std::string why = result.message;
   int added = 0;
-  if (result.stop == "evaluation")
+  if (result.stop == qvhost::Stop::kEvaluation)
     for (const std::string& line : system.Messages())
       if (added < 2 && !line.empty() && why.find(line) == std::string::npos) {
         why += "; " + line;
