@@ -169,7 +169,7 @@ TEST(FlashStart, TheSmoothThreePhaseFormHoldsAnAbsentLiquidApart) {
                              FlashCase("PROPS_FLASH3", {"WATER", "METHANOL"}, "SmoothEquation", methanol));
   ASSERT_TRUE(halves.Ok()) << halves.Error();
   const qvhost::NewtonResult stopped = halves.Solve();
-  EXPECT_EQ(stopped.stop, "alike");
+  EXPECT_EQ(stopped.stop, qvhost::Stop::kAlike);
   EXPECT_NE(stopped.message.find("with no answer where either is absent (the tangent plane has no other stationary "
                                  "point to hold one at): the Equation form gives it as one liquid"),
             std::string::npos)
