@@ -136,6 +136,86 @@ TEST(HostDriver, NewtonReportsWhatStopsIt) {
   EXPECT_LE(held.Value("P.F"), 2.0);
 }
 
+// A step that takes an unknown kept positive (P, bounded below by 1e-30)
+// past 0 lands on its bound, where P^(1/4) = C moves by a tiny share of P
+// each step: the first try stalls there, and the second, from the start,
+// keeps P at a hundredth of its value at least and reaches the root. Where
+// that fails too (C < 0: no root), what is reported is one try's: its
+// values give its residual norm.
+TEST(HostDriver, SecondTryKeepsAPositiveUnknownOffItsBound) {
+  ModelSystem root("HOSTROOT");
+  ASSERT_TRUE(root.Ok()) << root.Error();
+  const qvhost::NewtonResult solved = root.Solve();
+  ASSERT_TRUE(solved.converged) << solved.stop << ": " << solved.message;
+  EXPECT_NEAR(root.Value("P"), 0.0016, 1e-12);
+
+  ModelSystem none("HOSTROOT", R"({"set": {"C": -0.5}})"_json);
+  ASSERT_TRUE(none.Ok()) << none.Error();
+  const qvhost::NewtonResult stopped = none.Solve();
+  EXPECT_FALSE(stopped.converged);
+  qvhost::System& system = none.Host();
+  system.Precall();
+  const std::vector<double> f = system.Residuals();
+  const double norm = qvhost::ScaledResidualNorm(f, system.Rows(), system.Cols(), system.JacobianValues(),
+                                                 system.Values(), stopped.rowScales);
+  EXPECT_EQ(norm, stopped.residualNorm) << stopped.stop << ": " << stopped.message << " at P " << none.Value("P");
+  EXPECT_EQ(stopped.history.back(), stopped.residualNorm);
+  system.Postcall();
+}
+
+// A procedure whose post-calls fail after the first `passes`, handed to a
+// model that calls none.
+class FailingPostcall : public QV_ProcedureType {
+ public:
+  explicit FailingPostcall(int passes) : passes_(passes) {}
+  const char* ProcedureName() const override { return "POSTFAIL"; }
+  const char* DLLName() const override { return "none"; }
+  int Jacobian(double*, int& position) override { return position; }
+  int Residuals(double*, int& position) override { return position; }
+  int Postcall(bool) override { return ++calls_ > passes_ ? -1 : 0; }
+
+ private:
+  int passes_, calls_ = 0;
+};
+
+// A post-call that fails after the solve makes it fail: an answer's stop
+// becomes the evaluation's, with the post-call's reason; a stop's own
+// reason stays, the post-call's after it.
+TEST(HostDriver, AFailingPostcallFailsTheSolve) {
+  struct Row {
+    const char* model;
+    json setup;
+    double upper;  // P.F's, where below 3
+    // The post-calls before the last: an answer's fresh evaluation makes one.
+    int passes;
+    qvhost::Stop stop;
+    const char* first;
+  };
+  const Row table[] = {
+      {"HOSTPAIR", R"({"fix": {"Y": 1.0}})"_json, 0.0, 1, qvhost::Stop::kEvaluation, "the post-call"},
+      {"HOSTTREE", R"({"set": {"N": 0}})"_json, 2.0, 0, qvhost::Stop::kStalled, "no step lowers the residuals"},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.model);
+    ModelSystem s(row.model, row.setup);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    if (row.upper != 0.0) {
+      JTValue upper;
+      upper.SetReal(row.upper);
+      ASSERT_EQ(dynamic_cast<QV_VarParam*>(s.Find("P.F"))->UPPER().AssignUser(upper), 0);
+    }
+    FailingPostcall postcall(row.passes);
+    auto& procedures = s.Host().Slots()[0].model->Record().procedures;
+    procedures.push_back(QV_ProcedureSlot{&postcall});
+    const qvhost::NewtonResult r = s.Solve();
+    procedures.pop_back();
+    EXPECT_FALSE(r.converged);
+    EXPECT_EQ(r.stop, row.stop);
+    EXPECT_EQ(r.message.rfind(row.first, 0), 0u) << r.message;
+    EXPECT_NE(r.message.find("the post-call notification of POSTFAIL failed"), std::string::npos) << r.message;
+  }
+}
+
 // Unknowns are the free variables some equation of the current options
 // uses; the rest keep their values and are reported unused. A system that
 // is still not square names what to fix or to free: the fixed inputs of a

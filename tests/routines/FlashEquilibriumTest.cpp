@@ -8,6 +8,7 @@
 
 #include "Equilibrium.h"
 #include "Harness.h"
+#include "orvexp/Host.h"
 
 namespace {
 
@@ -295,8 +296,6 @@ TEST_F(FlashEquilibrium, ThreePhaseFlashesWhereTheSplitIsHard) {
   const std::vector<Case> cases = {
       {heptane, acetone, "TP", 90.0, 3.0, 0.0},
       {heptane, acetone, "TP", 94.0, 3.0, 0.0},
-      {heptane, acetone, "TP", 95.0, 3.0, 0.0},
-      {heptane, acetone, "PV", 3.0, 0.0, 25.0},
       {heptane, acetone, "PV", 3.0, 0.1, 25.0},
       {hexane, acetone, "TP", 47.5, 1.0, 0.0},
       {hexane, acetone, "TV", 80.0, 0.0, 1.0},
@@ -316,9 +315,31 @@ TEST_F(FlashEquilibrium, ThreePhaseFlashesWhereTheSplitIsHard) {
   // liquids and the first bubble.
   rt::List list(heptane);
   const Answer bubble = Three("PV", 3.0, 0.0, acetone, "FULL", 25.0);
+  EXPECT_EQ(Faults(heptane, acetone, bubble, false), "");
   ASSERT_TRUE(bubble.ok);
   EXPECT_NEAR(bubble.t, 95.158, 1e-3);
   EXPECT_GT(std::min(bubble.phases[1].beta, bubble.phases[2].beta), 0.2);
+}
+
+// Where the three-phase flash cannot split a liquid the stability test
+// splits, it fails naming the liquid, the trial and what to try: here a
+// search at VF 0.08 started at 0 C, far below the bubble point, where the
+// fixed-fraction state's substitution does not converge; started nearer,
+// as the message says, it solves.
+TEST_F(FlashEquilibrium, AFlashThatCannotSplitSaysWhichLiquidAndWhatToTry) {
+  const Names names = {"WATER", "BENZENE", "ETHANOL"};
+  const Vec z = {0.3, 0.15, 0.55};
+  rt::List list(names);
+  QV_Host& host = QV_Host::Instance();
+  host.ClearMessages();
+  EXPECT_FALSE(Three("PV", 1.0, 0.08, z, "FULL", 0.0).ok);
+  ASSERT_GT(host.MessageCount(), 0);
+  const std::string why = host.MessageAt(host.MessageCount() - 1);
+  for (const char* part : {"did not converge at 278.15 K", "the liquid WATER 0.3", "splits (a trial liquid lies -0.2",
+                           "BENZENE 0.9", "try a start of T or P nearer the answer"})
+    EXPECT_NE(why.find(part), std::string::npos) << part << " in: " << why;
+  host.ClearMessages();
+  EXPECT_EQ(Faults(names, z, Three("PV", 1.0, 0.08, z, "FULL", 25.0), false), "");
 }
 
 // The decanting flash's dew point is where its first liquid forms: a

@@ -460,12 +460,13 @@ struct CaseRun {
                                      &procedurePotential);
     }
     if (!entropyOrGibbs && !lowerThere) return false;
-    return LowerRoot(entropyOrGibbs, reachedPotential, procedurePotential);
+    return !TookLowerRoot(entropyOrGibbs, reachedPotential, procedurePotential);
   }
 
-  // The solve again from the procedure form's nearer answer: taken where
-  // it is stable and lies lower, else the answer reported unstable.
-  bool LowerRoot(bool entropyOrGibbs, double reachedPotential, double procedurePotential) {
+  // The solve again from the procedure form's nearer answer: true where
+  // it is stable and lies lower, and taken. Else the answer stays as it
+  // was, reported unstable.
+  bool TookLowerRoot(bool entropyOrGibbs, double reachedPotential, double procedurePotential) {
     const std::vector<double> reached = system.Values();
     const FlashState state = ReadFlashState(system);
     const double tC = state.t.value, pBar = state.p.value;
@@ -476,7 +477,7 @@ struct CaseRun {
     std::vector<std::string> restarted;
     NewtonResult again;
     Verification checked;
-    AgainFromProcedure(restarted, again, checked);
+    const bool solvedAgain = AgainFromProcedure(restarted, again, checked);
     const std::string text =
         entropyOrGibbs
             ? "the case's start values led to a root where the " + form + " form splits the feed otherwise, at " +
@@ -486,8 +487,9 @@ struct CaseRun {
                   compared + "; the " + form + " form splits it so too";
     // Taken where it lies lower, or (held to the state at its own T and P)
     // where it reached the procedure form's state.
-    const bool lower = entropyOrGibbs ? Potential(system, tC, pBar) < reachedPotential - GibbsMargin(system)
-                                      : again.converged && !StateDiffers(system, procedure);
+    const bool lower =
+        solvedAgain && (entropyOrGibbs ? Potential(system, tC, pBar) < reachedPotential - GibbsMargin(system)
+                                       : again.converged && !StateDiffers(system, procedure));
     if (again.converged && checked.Stable() && checked.alike.empty() && lower) {
       out.warnings.push_back(text + ": solved again from its answer");
       out.result = again;
@@ -497,16 +499,19 @@ struct CaseRun {
       out.start.note = text;
       out.start.started = restarted;
       out.start.iterations = procedure.result.iterations;
-      return false;
+      return true;
     }
     system.SetValues(reached);
     out.result.converged = false;
     out.result.stop = Stop::kUnstable;
-    out.result.message =
-        "the answer is not the stable state: " + text + "; solved again from its answer, the solve " +
-        (again.converged ? (entropyOrGibbs ? "reached no lower root" : "reached another state than its")
-                         : "stopped (\"" + std::string(StopName(again.stop)) + "\": " + again.message + ")");
-    return true;
+    const std::string outcome = !solvedAgain ? "its answer starts none of the unknowns: not solved again"
+                                : again.converged
+                                    ? std::string("solved again from its answer, the solve ") +
+                                          (entropyOrGibbs ? "reached no lower root" : "reached another state than its")
+                                    : "solved again from its answer, the solve stopped (\"" +
+                                          std::string(StopName(again.stop)) + "\": " + again.message + ")";
+    out.result.message = "the answer is not the stable state: " + text + "; " + outcome;
+    return false;
   }
 
   // A phase the model holds no place for would form: where the procedure
@@ -632,6 +637,23 @@ struct CaseRun {
       out.result.message += ", and so does this form with LLSTABILITYCHECK On";
   }
 
+  // What started the solve, as a warning names it: the case's start
+  // values, the start its form took (the procedure form's answer, the
+  // routines' split of the feed), both, or the defaults. A retry or a
+  // lower root started every unknown from the procedure form's answer.
+  std::string WhatStarted() const {
+    const ProcedureStart& start = out.start;
+    std::string from;
+    if (start.used || start.retried || start.lowered)
+      from = start.from.rfind("Procedure", 0) == 0 ? "the " + start.from + " form's answer"
+                                                   : "the start from " + start.from;
+    std::set<std::string> guessed;
+    if (document.is_object() && document.contains("guess") && !start.retried && !start.lowered)
+      Paths(document["guess"], "", &guessed);
+    if (guessed.empty()) return from.empty() ? "the defaults" : from;
+    return from.empty() ? "the case's start values" : "the case's start values and " + from;
+  }
+
   // A root that is not the stable state: again from the routine's state,
   // the procedure form's answer where the model has one, else the phase
   // the stability test found (a liquid split's split of the feed, a
@@ -661,8 +683,8 @@ struct CaseRun {
     }
     const std::string wrong = first.Describe();
     if (!out.restartedFrom.empty()) {
-      out.warnings.push_back("the solve " + reached + " (" + wrong +
-                             "): the start values led there; solved again from " + out.restartedFrom);
+      out.warnings.push_back("the solve " + reached + " (" + wrong + "): " + WhatStarted() +
+                             " led there; solved again from " + out.restartedFrom);
       out.result = Solve();
       if (out.result.converged) {
         out.verification = VerifyPhases(system);

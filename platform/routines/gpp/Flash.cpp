@@ -25,6 +25,19 @@ double ClampLn(double v) { return std::max(-kLnKMax, std::min(kLnKMax, v)); }
 
 double Coarse(double x, double grid) { return std::round(x / grid) * grid; }
 
+// A composition as the messages give it: "WATER 0.72, ACETONE 0.27".
+std::string Named(const Mixture& m, const std::vector<double>& x) {
+  std::string s;
+  char part[96];
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (!(x[i] > 0)) continue;
+    std::snprintf(part, sizeof part, "%s%s %.4g", s.empty() ? "" : ", ", m.Comp(static_cast<int>(i)).name.c_str(),
+                  x[i]);
+    s += part;
+  }
+  return s;
+}
+
 // A trial this far below the plane makes a decanting state unstable (the
 // host's check holds answers to the same).
 constexpr double kDecantTolerance = 1e-6;
@@ -786,12 +799,27 @@ bool Flash::FindSecondLiquid(double T, double P, bool fixV, double vf, Work& w) 
       if (fromVapour) return true;
       // A phase the stability test showed would lower the Gibbs energy, and
       // no equilibrium with it: the state without it is not the answer.
+      // Said with the state that would split and the trial that splits it,
+      // so that a user can start the equation form from the two.
       char text[200];
-      std::snprintf(text, sizeof text,
-                    "the three-phase equilibration did not converge at %.6g K, %.6g Pa (a trial liquid lies %.3g below "
-                    "the tangent plane)",
-                    T, P, found[0].tm);
+      std::snprintf(text, sizeof text, "the three-phase equilibration did not converge at %.6g K, %.6g Pa: ", T, P);
       failure_ = text;
+      if (liquid) {
+        failure_ += "the liquid " + Named(m_, w.x1n) + " splits";
+      } else {
+        std::vector<double> y(w.y);
+        double sy = 0;
+        for (double v : y) sy += v;
+        for (double& v : y) v /= sy;
+        failure_ += "the vapour " + Named(m_, y) + " condenses a liquid";
+      }
+      std::snprintf(text, sizeof text, " (a trial liquid lies %.3g below its tangent plane: ", found[0].tm);
+      // A search at a fixed vapour fraction meets such states on its way
+      // (from a guess far from the answer, a liquid far below its bubble
+      // point): a start nearer the answer avoids them.
+      failure_ += text + Named(m_, found[0].x) + "), and no equilibrium with that liquid was found; try " +
+                  (fixV ? "a start of T or P nearer the answer" : "a temperature or pressure a little apart") +
+                  ", or the equation form started from these compositions";
       return false;
     }
     const double g0 = Gibbs(T, P, w), g3 = Gibbs(T, P, w3);
