@@ -514,7 +514,7 @@ bool SolveCase(qvtest::ModelSystem& s, std::string& why) {
     return false;
   }
   const qvhost::NewtonResult r = s.Solve();
-  if (!r.converged) why = r.stop + ": " + r.message;
+  if (!r.converged) why = std::string(qvhost::StopName(r.stop)) + ": " + r.message;
   return r.converged;
 }
 
@@ -914,14 +914,15 @@ TEST(FlashSweep, MultiphaseEquationFormsReachTheStableState) {
   // Runs this judge takes for right that are no answer now stop, saying
   // why: six of the smooth free-water form from Raoult's law that reached a
   // root with the free water in liquid 1 (solved again, with free water
-  // present, that form stops: X2.WATER would pass its bound 1); 18 of the
-  // smooth three-phase form without the liquid-liquid check that held one
-  // liquid as two equal halves (stop "alike"); four of the smooth
-  // free-water form with an aqueous liquid 1 where a toluene liquid would
-  // form and the procedure form has that liquid in liquid 1 (stop
-  // "unstable"). 933 right natively and 932 to 934 under the other-libm
-  // seeds 0 to 15: the floor leaves two runs below the worst seed.
-  EXPECT_GE(outcomes.right, 930) << outcomes.right << " of " << outcomes.runs << " right; stopped:" << stopped;
+  // present, that form stops: X2.WATER would pass its bound 1); eight of
+  // the smooth three-phase form without the liquid-liquid check that held
+  // one liquid as two equal halves where the tangent plane has no other
+  // stationary point to hold one absent at (stop "alike"); four of the
+  // smooth free-water form with an aqueous liquid 1 where a toluene liquid
+  // would form and the procedure form has that liquid in liquid 1 (stop
+  // "unstable"). 940 right natively; 935 where the smooth three-phase
+  // form's absent liquid started at the present one's own point.
+  EXPECT_GE(outcomes.right, 936) << outcomes.right << " of " << outcomes.runs << " right; stopped:" << stopped;
 }
 
 // Cases that converged to roots other than the stable state: each must now
@@ -1450,7 +1451,7 @@ TEST(FlashSweep, MultiphaseSpecificationsAndStarts) {
       // there (the phase factors that would move it are held at 0).
       Counts& n = counts[smooth][start >= kSwapped];
       ++n.loose;
-      const bool named = !ok && s.LastSolve().result.stop == "undetermined";
+      const bool named = !ok && s.LastSolve().result.stop == qvhost::Stop::kUndetermined;
       n.undetermined += named;
       std::string problem =
           ok ? JudgeSpecification(s, f.comps, z, freeWater, smooth, spec == kLooseDew ? kDewT : kBubbleP, ref) : "";
@@ -1733,7 +1734,7 @@ TEST(FlashSweep, CasesOnceReportedAsConverged) {
     std::string why;
     const bool ok = SolveCase(s, why);
     if (LooseSpec(k.spec) && !ok) {
-      EXPECT_EQ(s.LastSolve().result.stop, "undetermined") << why;
+      EXPECT_EQ(s.LastSolve().result.stop, qvhost::Stop::kUndetermined) << why;
       EXPECT_NE(s.LastSolve().result.message.find("VFR"), std::string::npos) << why;
       continue;
     }
@@ -1773,7 +1774,7 @@ TEST(FlashSweep, SmoothFormsSayWhatTheyCannotHold) {
   std::string why;
   qvtest::ModelSystem halves("PROPS_FLASH3", c);
   EXPECT_FALSE(SolveCase(halves, why));
-  EXPECT_EQ(halves.LastSolve().result.stop, "alike") << why;
+  EXPECT_EQ(halves.LastSolve().result.stop, qvhost::Stop::kAlike) << why;
   EXPECT_NE(why.find("the feed does not split"), std::string::npos) << why;
   EXPECT_NE(why.find("LLSTABILITYCHECK On"), std::string::npos) << why;
   c["set"]["LLSTABILITYCHECK"] = "On";
@@ -1796,7 +1797,7 @@ TEST(FlashSweep, SmoothFormsSayWhatTheyCannotHold) {
   if (SolveCase(rotated, why)) {
     EXPECT_EQ(JudgeSpecification(rotated, methanol.comps, methanol.z, true, true, kVapourFraction, state), "");
   } else {
-    EXPECT_EQ(rotated.LastSolve().result.stop, "unstable") << why;
+    EXPECT_EQ(rotated.LastSolve().result.stop, qvhost::Stop::kUnstable) << why;
     EXPECT_NE(why.find("form splits the feed otherwise"), std::string::npos) << why;
   }
 

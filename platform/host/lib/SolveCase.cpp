@@ -13,6 +13,7 @@
 #include "FlashAnswer.h"
 #include "FlashStart.h"
 #include "LiquidBoiling.h"
+#include "SmoothLimits.h"
 #include "qvhost/Case.h"
 #include "qvhost/SolveCase.h"
 
@@ -22,47 +23,16 @@ namespace {
 
 using namespace flashstart;
 
-// How far past 1 the vapour's sum over liquids must be for a vapour to
-// form: the stability check's bound on an answer's convergence.
-constexpr double kBoilsAbove = 100 * qvr::kTrialTolerance;
-
-// What PROPS_FLASH3 holds at the answer's T and P: two liquids (the feed's
-// split) beside the vapour where a vapour forms over them, else no vapour;
-// with its bubble point at P where the answer holds none or it holds none.
-std::string ThreePhaseFlashThere(System& system) {
-  const std::string beside = "PROPS_FLASH3 holds two liquids beside the vapour";
-  FlashAnswer a;
-  if (!ReadFlashAnswer(system, &a) || a.z.empty() || !a.phases[0].vapour) return beside;
-  const qvr::Mixture mixture = a.Mixture();
-  const double boils = FeedBoils(mixture, a.z, a.t, a.p, false);
-  const bool answerBoils = a.phases[0].fraction > a.present;
-  const bool vapour = boils > kBoilsAbove;
-  if (!std::isfinite(boils) || (vapour && answerBoils)) return beside;
-  int past = 0;
-  const double bubble = FeedBubblePoint(mixture, a.z, a.p, false, a.t, boils, &past);
-  char text[160];
-  if (std::isfinite(bubble))
-    std::snprintf(text, sizeof text, "its bubble point at %.6g bar: %.6g C", a.p / 1e5, bubble - 273.15);
-  else if (past > 0)
-    std::snprintf(text, sizeof text, "no bubble point at %.6g bar within the routines' data", a.p / 1e5);
-  else
-    std::snprintf(text, sizeof text, "its bubble point at %.6g bar not found", a.p / 1e5);
-  if (vapour) return beside + " (" + text + ")";
-  qvr::LiquidSplit split;
-  const bool two = SplitOfFeed(mixture, a.t, a.z, &split);
-  return std::string("PROPS_FLASH3 holds ") + (two ? "two liquids" : "the feed as one liquid") +
-         " and no vapour at this T and P (" + text + ")";
-}
-
 // Where a split of a model's one liquid would form: the model that holds
 // two liquids beside what this one holds (with a vapour, or beside free
 // water), as the warning's advice. Empty for a model that holds two.
-std::string TwoLiquidsModel(System& system) {
+std::string TwoLiquidsModel(Loader& library, const nlohmann::json& document, const std::string& directory,
+                            const NewtonOptions& options, System& system) {
   std::string model = system.ModelName();
   for (char& c : model) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   auto is = [&model](const char* prefix) { return model.rfind(prefix, 0) == 0; };
   if (is("PROPS_FLASH3")) return "";
-  if (is("PROPS_FLASH2")) return ": " + ThreePhaseFlashThere(system);
+  if (is("PROPS_FLASH2")) return ": " + ThreePhaseFlashHolds(library, document, directory, options, system);
   if (is("PROPS_LWE")) return ": PROPS_LLE holds two liquids";
   return "";
 }
@@ -321,7 +291,7 @@ struct CaseRun {
   // The case's own values started the solve.
   bool startedByCase = false;
 
-  static bool Usable(const Procedure& p) { return p.result.converged || p.result.stop == "undetermined"; }
+  static bool Usable(const Procedure& p) { return p.result.converged || p.result.stop == Stop::kUndetermined; }
 
   // The procedure form's answer is a start: where its residuals pass but a
   // factor of a phase at a fixed fraction of 0 or 1 is left loose (its
@@ -345,15 +315,17 @@ struct CaseRun {
   // compositions do not sum to 1, refused.
   NewtonResult Solve() {
     NewtonResult result = SolveNewton(system, options);
+    // A stop on the SmoothEquation free-water form's limit says so.
+    if (!result.converged) result.message = WithSmoothLimit(result.message, SmoothFreeWaterLimit(system));
     const std::string line = result.converged ? OnTheLine(system) : "";
     const std::string sums = result.converged && line.empty() ? CompositionSums(system) : "";
     if (!line.empty()) {
       result.converged = false;
-      result.stop = "undetermined";
+      result.stop = Stop::kUndetermined;
       result.message = line;
     } else if (!sums.empty()) {
       result.converged = false;
-      result.stop = "composition";
+      result.stop = Stop::kComposition;
       result.message = sums;
     }
     return result;
@@ -413,13 +385,15 @@ struct CaseRun {
   void RetryWithoutCaseStart() {
     std::vector<std::string> all;
     // An answer whose sums are off is the case's doing, not its start's.
-    if (out.result.converged || !startedByCase || out.result.stop == "evaluation" || out.result.stop == "composition")
+    if (out.result.converged || !startedByCase || out.result.stop == Stop::kEvaluation ||
+        out.result.stop == Stop::kComposition)
       return;
     const bool procedureSolved = SolveProcedureOnce();
     if (!procedureSolved || !PutProcedureAnswer(system, procedure, nullptr, &all)) return;
     CompleteAbsentPhases(system, all);
-    out.warnings.push_back("the case's start values led to no answer (stop \"" + out.result.stop +
-                           "\": " + out.result.message + "); solved again from the " + form + " form's answer");
+    out.warnings.push_back("the case's start values led to no answer (stop \"" +
+                           std::string(StopName(out.result.stop)) + "\": " + out.result.message +
+                           "); solved again from the " + form + " form's answer");
     out.start.retried = true;
     out.start.started = all;
     out.start.iterations = procedure.result.iterations;
@@ -449,7 +423,8 @@ struct CaseRun {
     out.result = Solve();
     RetryWithoutCaseStart();
     // The procedure forms state the point by VF itself.
-    if (out.result.stop == "undetermined" && EquationForm(system)) out.result.message += LooseSpecification(system);
+    if (out.result.stop == Stop::kUndetermined && EquationForm(system))
+      out.result.message += LooseSpecification(system);
     out.verification = VerifyPhases(system);
     if (!out.result.converged && out.verification.alike.empty()) {
       out.verification = Verification();
@@ -485,12 +460,13 @@ struct CaseRun {
                                      &procedurePotential);
     }
     if (!entropyOrGibbs && !lowerThere) return false;
-    return LowerRoot(entropyOrGibbs, reachedPotential, procedurePotential);
+    return !TookLowerRoot(entropyOrGibbs, reachedPotential, procedurePotential);
   }
 
-  // The solve again from the procedure form's nearer answer: taken where
-  // it is stable and lies lower, else the answer reported unstable.
-  bool LowerRoot(bool entropyOrGibbs, double reachedPotential, double procedurePotential) {
+  // The solve again from the procedure form's nearer answer: true where
+  // it is stable and lies lower, and taken. Else the answer stays as it
+  // was, reported unstable.
+  bool TookLowerRoot(bool entropyOrGibbs, double reachedPotential, double procedurePotential) {
     const std::vector<double> reached = system.Values();
     const FlashState state = ReadFlashState(system);
     const double tC = state.t.value, pBar = state.p.value;
@@ -501,7 +477,7 @@ struct CaseRun {
     std::vector<std::string> restarted;
     NewtonResult again;
     Verification checked;
-    AgainFromProcedure(restarted, again, checked);
+    const bool solvedAgain = AgainFromProcedure(restarted, again, checked);
     const std::string text =
         entropyOrGibbs
             ? "the case's start values led to a root where the " + form + " form splits the feed otherwise, at " +
@@ -511,8 +487,9 @@ struct CaseRun {
                   compared + "; the " + form + " form splits it so too";
     // Taken where it lies lower, or (held to the state at its own T and P)
     // where it reached the procedure form's state.
-    const bool lower = entropyOrGibbs ? Potential(system, tC, pBar) < reachedPotential - GibbsMargin(system)
-                                      : again.converged && !StateDiffers(system, procedure);
+    const bool lower =
+        solvedAgain && (entropyOrGibbs ? Potential(system, tC, pBar) < reachedPotential - GibbsMargin(system)
+                                       : again.converged && !StateDiffers(system, procedure));
     if (again.converged && checked.Stable() && checked.alike.empty() && lower) {
       out.warnings.push_back(text + ": solved again from its answer");
       out.result = again;
@@ -522,16 +499,19 @@ struct CaseRun {
       out.start.note = text;
       out.start.started = restarted;
       out.start.iterations = procedure.result.iterations;
-      return false;
+      return true;
     }
     system.SetValues(reached);
     out.result.converged = false;
-    out.result.stop = "unstable";
-    out.result.message =
-        "the answer is not the stable state: " + text + "; solved again from its answer, the solve " +
-        (again.converged ? (entropyOrGibbs ? "reached no lower root" : "reached another state than its")
-                         : "stopped (\"" + again.stop + "\": " + again.message + ")");
-    return true;
+    out.result.stop = Stop::kUnstable;
+    const std::string outcome = !solvedAgain ? "its answer starts none of the unknowns: not solved again"
+                                : again.converged
+                                    ? std::string("solved again from its answer, the solve ") +
+                                          (entropyOrGibbs ? "reached no lower root" : "reached another state than its")
+                                    : "solved again from its answer, the solve stopped (\"" +
+                                          std::string(StopName(again.stop)) + "\": " + again.message + ")";
+    out.result.message = "the answer is not the stable state: " + text + "; " + outcome;
+    return false;
   }
 
   // A phase the model holds no place for would form: where the procedure
@@ -585,12 +565,12 @@ struct CaseRun {
         !(measured || Deepest(theirs) > Deepest(out.verification)))
       return false;
     out.result.converged = false;
-    out.result.stop = "unstable";
+    out.result.stop = Stop::kUnstable;
     out.result.message = "the answer is not the stable state: " + out.verification.found.front().Describe() +
                          ", where the " + form +
                          " form splits the feed otherwise; solved again from its answer, "
                          "the solve stopped (\"" +
-                         again.stop + "\": " + again.message + ")";
+                         StopName(again.stop) + "\": " + again.message + ")";
     return true;
   }
 
@@ -637,17 +617,41 @@ struct CaseRun {
   // stops, saying why.
   void StopAlike(const std::string& one) {
     out.result.converged = false;
-    out.result.stop = "alike";
+    out.result.stop = Stop::kAlike;
     out.result.message = one + ": the feed does not split";
     if (Basis(system) != "SmoothEquation") return;
+    // Where the tangent plane has another stationary point, the smooth form
+    // has an answer with one absent there, which the solve did not reach.
     out.result.message +=
         "; the SmoothEquation form holds one liquid as two (each liquid's fraction times its "
-        "factor stays at FLASHSMOOTHTOL/4), with no answer where either is absent: the Equation form gives it as "
-        "one liquid";
+        "factor stays at FLASHSMOOTHTOL/4)";
+    out.result.message += SmoothLiquidApart(system)
+                              ? ", and its answer with one absent, at the tangent plane's other stationary point, "
+                                "was not reached from there"
+                              : ", with no answer where either is absent (the tangent plane has no other stationary "
+                                "point to hold one at)";
+    out.result.message += ": the Equation form gives it as one liquid";
     // The three-phase flash's liquid-liquid fit keeps liquid 2 apart.
     const FlashState state = ReadFlashState(system);
     if (state.liquidCheck && state.liquidCheckText != "On")
       out.result.message += ", and so does this form with LLSTABILITYCHECK On";
+  }
+
+  // What started the solve, as a warning names it: the case's start
+  // values, the start its form took (the procedure form's answer, the
+  // routines' split of the feed), both, or the defaults. A retry or a
+  // lower root started every unknown from the procedure form's answer.
+  std::string WhatStarted() const {
+    const ProcedureStart& start = out.start;
+    std::string from;
+    if (start.used || start.retried || start.lowered)
+      from = start.from.rfind("Procedure", 0) == 0 ? "the " + start.from + " form's answer"
+                                                   : "the start from " + start.from;
+    std::set<std::string> guessed;
+    if (document.is_object() && document.contains("guess") && !start.retried && !start.lowered)
+      Paths(document["guess"], "", &guessed);
+    if (guessed.empty()) return from.empty() ? "the defaults" : from;
+    return from.empty() ? "the case's start values" : "the case's start values and " + from;
   }
 
   // A root that is not the stable state: again from the routine's state,
@@ -679,8 +683,8 @@ struct CaseRun {
     }
     const std::string wrong = first.Describe();
     if (!out.restartedFrom.empty()) {
-      out.warnings.push_back("the solve " + reached + " (" + wrong +
-                             "): the start values led there; solved again from " + out.restartedFrom);
+      out.warnings.push_back("the solve " + reached + " (" + wrong + "): " + WhatStarted() +
+                             " led there; solved again from " + out.restartedFrom);
       out.result = Solve();
       if (out.result.converged) {
         out.verification = VerifyPhases(system);
@@ -689,7 +693,7 @@ struct CaseRun {
     }
     if (out.result.converged) {
       out.result.converged = false;
-      out.result.stop = "unstable";
+      out.result.stop = Stop::kUnstable;
       out.result.message = "the answer is not the stable state: " + out.verification.found.front().Describe();
     } else if (!out.restartedFrom.empty()) {
       out.result.message = "the answer was not the stable state (" + wrong + ") and solving again from " +
@@ -705,7 +709,8 @@ struct CaseRun {
     if (FirstSolveFailed() || UnstableAgainstALowerRoot() || UnstableAgainstAnotherSplit()) return;
     for (const Instability& i : out.verification.found)
       if (!i.wrong)
-        out.warnings.push_back(i.Describe() + "; the model holds no further liquid" + TwoLiquidsModel(system));
+        out.warnings.push_back(i.Describe() + "; the model holds no further liquid" +
+                               TwoLiquidsModel(library, document, caseDirectory, options, system));
     if (out.verification.Stable()) return Settle();
     RestartUnstable();
   }
