@@ -6,17 +6,17 @@
 //   1. Structure: a maximum matching of rows to columns. Columns it leaves
 //      over are set aside; rows it leaves over get a unit column each, so
 //      that the kept columns and those unit columns make a square matrix S.
-//   2. Clearing: S's sparse LU, and inverse iteration with it, each solve
-//      held to a backward error measured with S. The kept columns are a
-//      block of S's, so |A v| >= sigma_min(S) |v| for every v over them:
+//   2. Clearing: S's LU (SquareLu), and inverse iteration with it, each
+//      solve held to a backward error measured with S. The kept columns are
+//      a block of S's, so |A v| >= sigma_min(S) |v| for every v over them:
 //      where S's least direction is well clear of the loose line, the kept
 //      columns are determined (all of A, where none is set aside).
 //   3. Bordering: where it is not, the columns that carry S's least
 //      directions are set aside too, rows where the directions' images lie
 //      get unit columns, and S is factorised again.
 //   4. Candidates: each set-aside column less the least-squares combination
-//      of the kept columns nearest it (or S's own fit, past 256 padded
-//      rows).
+//      of the kept columns nearest it (KeptFit: conjugate gradients, or a
+//      dense basis; S's own fit where neither serves).
 //   5. Judgement: the singular values of A over the candidates' span. With
 //      the kept columns cleared and least-squares fits, A's least singular
 //      value is at least that span's least over sqrt(2); with S's own fits,
