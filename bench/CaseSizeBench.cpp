@@ -250,13 +250,17 @@ struct RegisterWorst {
     // Each rate law's chain at the most reactions the limits accept,
     // reversible and not: the component balances are rows over a fifth of
     // the reactions, which Newton's LU and the determinacy check take apart.
+    // Each document is made when its benchmark runs, so that a run's peak
+    // holds its own case and none of the others'.
     for (const char* law : {"PowerLaw", "LHHW", "GLHHW"})
       for (bool reversible : {false, true}) {
         const std::string name = std::string("AcceptedWorst/Chain") + std::to_string(kMostChainReactions) + law +
                                  (reversible ? "Reversible" : "");
-        const nlohmann::json document = qvtest::RateLawChainCase(kMostChainReactions, law, reversible);
         benchmark::RegisterBenchmark(name.c_str(),
-                                     [document](benchmark::State& state) { WorstSolved(state, document); })
+                                     [law, reversible](benchmark::State& state) {
+                                       WorstSolved(state,
+                                                   qvtest::RateLawChainCase(kMostChainReactions, law, reversible));
+                                     })
             ->Iterations(1)
             ->Unit(benchmark::kSecond);
       }
@@ -265,8 +269,14 @@ struct RegisterWorst {
     for (bool reversible : {false, true}) {
       const std::string name = std::string("AcceptedWorst/Chain") + std::to_string(kMostChainReactions) + "Equil" +
                                (reversible ? "Reversible" : "");
-      const nlohmann::json document = qvtest::RateLawChainCase(kMostChainReactions, "Equil", reversible);
-      add(name.c_str(), [document] { RunCase(document); });
+      benchmark::RegisterBenchmark(name.c_str(),
+                                   [reversible](benchmark::State& state) {
+                                     const nlohmann::json document =
+                                         qvtest::RateLawChainCase(kMostChainReactions, "Equil", reversible);
+                                     Worst(state, [&document] { RunCase(document); });
+                                   })
+          ->Iterations(1)
+          ->Unit(benchmark::kSecond);
     }
     add("AcceptedWorst/FugacityTypes232", [] { RunCase(FugacityTypes(232)); });
     add("AcceptedWorst/CaseFileOfMostLists", [] {

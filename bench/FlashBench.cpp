@@ -118,7 +118,7 @@ struct Flash {
     // Evaluated where a solve ends, as a flowsheet's flash is.
     const qvhost::NewtonResult result = qvhost::SolveNewton(system);
     solved = result.converged;
-    why = result.stop + (result.message.empty() ? "" : ": " + result.message);
+    why = qvhost::StopName(result.stop) + (result.message.empty() ? "" : ": " + result.message);
   }
   bool solved = false;
   std::string why;

@@ -9,6 +9,11 @@
 #   4 ports/ procedures/
 #   5 models/
 #
+# The library's floors (1 to 5) use no std::string or iostreams, whose
+# out-of-line parts allocate with the process's operators, not the host's
+# (docs/ARCHITECTURE.md, "Memory"): an include of theirs or a use of them
+# outside a comment is listed too.
+#
 # A file may include its own floor and those below. A quoted include is
 # placed by its first folder (orvexp/, stemvale/, qvcompat/ and qvhost/ are
 # the platform's); one without a known folder is a neighbour in the same
@@ -43,5 +48,16 @@ awk '
       up++
     }
   }
-  END { printf "includes going up a floor: %d\n", up + 0; exit (up > 0) }
+  own >= 1 && /^[[:space:]]*#[[:space:]]*include[[:space:]]*<(string|iostream|sstream|fstream|ostream|istream)>/ {
+    printf "%s:%d: %s (the library uses no std::string or iostreams)\n", FILENAME, FNR, $0
+    text++
+  }
+  own >= 1 && !/^[[:space:]]*\/\// && /std::(string|[io]?stringstream|[io]?fstream|cout|cerr|clog)[^_[:alnum:]]/ {
+    printf "%s:%d: uses %s (the library uses no std::string or iostreams)\n", FILENAME, FNR, $0
+    text++
+  }
+  END {
+    printf "includes going up a floor: %d; std::string or iostream lines in the library: %d\n", up + 0, text + 0
+    exit (up + text > 0)
+  }
 ' $files

@@ -177,7 +177,8 @@ TEST(CaseBounds, AnAnswerPastAPhysicalLimitIsNamedAsSuch) {
   ASSERT_TRUE(vapour.Ok()) << vapour.Error();
   const std::string message = vapour.Solve().message;
   EXPECT_NE(message.find("held at bounds: T at its lower bound -2.460e+02; the solve would take T below -2.731e+02 "
-                         "(absolute zero), where no value of theirs lies and no bounds reach"),
+                         "(absolute zero), where no value of theirs lies and no bounds reach: look for the cause in "
+                         "what the case fixes (a value in another unit)"),
             std::string::npos)
       << message;
   EXPECT_TRUE(AdvisedBounds(message).is_null()) << message;
@@ -196,6 +197,23 @@ TEST(CaseBounds, AnAnswerPastAPhysicalLimitIsNamedAsSuch) {
   ASSERT_TRUE(free.Ok()) << free.Error();
   ASSERT_TRUE(free.Solve().converged);
   EXPECT_GT(free.Value("LF2"), 0.01);
+
+  // An irreversible rate fixed below 0 with CO's fraction free: its
+  // driving force, a product of concentrations, is never negative, and no
+  // bound of it is advised wider.
+  json negative = qvtest::ReadmeReactionCase();
+  negative["fix"]["IRXNMODEL"]["Z"].erase("Vapor,CARBON-MONOXIDE");
+  negative["fix"]["IRXNMODEL"]["RATE"] = {{"MEOH", -0.01}};
+  ModelSystem rate(qvtest::kCaseModel, negative);
+  ASSERT_TRUE(rate.Ok()) << rate.Error();
+  const std::string said = rate.Solve().message;
+  EXPECT_NE(said.find("IRXNMODEL.Z.Vapor,CARBON-MONOXIDE at its lower bound 0.000e+00"), std::string::npos) << said;
+  EXPECT_NE(said.find("the solve would take IRXNMODEL.DRVFORCETERM.MEOH below 0.000e+00 (its type's 0: it is never "
+                      "negative), where no value of theirs lies and no bounds reach: look for the cause in what the "
+                      "case fixes"),
+            std::string::npos)
+      << said;
+  EXPECT_TRUE(AdvisedBounds(said).is_null()) << said;
 }
 
 // The README's first reaction, in the liquid on the fugacity basis at
@@ -227,6 +245,115 @@ TEST(CaseBounds, EveryBoundTheAnswerLiesPastIsWidenedEnough) {
   ASSERT_TRUE(widened.Ok()) << widened.Error();
   ASSERT_TRUE(widened.Solve().converged);
   EXPECT_NEAR(widened.Value(phi + "CARBON-MONOXIDE"), 1205.8, 0.1);
+}
+
+// Where the case's own narrow bound holds the answer out, what the solve
+// would take past a fraction's limit follows from it: the stop sends the
+// user to that bound, not to what the case fixes, and widening it alone
+// reaches the answer (the flash's VF 0.53 past [0, 0.3]; the split's LF2
+// past 0.01, which no Newton step shows; free water's X2.WATER 0.708 below
+// 0.92, held there though the merit does not push it out).
+TEST(CaseBounds, ACasesOwnNarrowBoundIsNamedAsTheCause) {
+  json flash = Example("flash2-hydrocarbons-tp.json");
+  flash["guess"]["VF"] = 0.2;
+  json split = Example("props_lle_water_aromatics.json");
+  split.erase("guess");
+  struct Row {
+    const char* what;
+    json c;
+    json bounds;
+    std::string names;  // what the stop says of the case's bound
+    json widened;       // the case's bounds widened
+  };
+  const std::vector<Row> rows = {
+      {"VF at most 0.3",
+       flash,
+       {{"VF", {0.0, 0.3}}},
+       "the answer lies past VF's upper bound 3.000e-01",
+       {{"VF", {nullptr, 1}}}},
+      {"LF2 at most 0.01",
+       split,
+       {{"LF2", {0.0, 0.01}}},
+       "the case's own bounds (\"bounds\") narrow its type's: LF2 of at most 0.01",
+       json::object()},
+      {"X2.WATER at least 0.92",
+       Example("flash2w-water-boils.json"),
+       {{"X2.WATER", {0.92, nullptr}}},
+       "the case's own bounds (\"bounds\") narrow its type's: X2.WATER of at least 0.92",
+       json::object()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ModelSystem held(qvtest::kCaseModel, WithBounds(row.c, row.bounds));
+    ASSERT_TRUE(held.Ok()) << held.Error();
+    const std::string message = held.Solve().message;
+    EXPECT_NE(message.find(row.names), std::string::npos) << message;
+    EXPECT_NE(message.find("(a fraction's 0), where no value of theirs lies and no bounds reach: widen the case's own "
+                           "bounds named above first"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("another unit"), std::string::npos) << message;
+    if (!row.widened.empty()) {
+      EXPECT_EQ(AdvisedBounds(message), row.widened) << message;
+    }
+    ModelSystem widened(qvtest::kCaseModel, WithBounds(row.c, row.widened));
+    ASSERT_TRUE(widened.Ok()) << widened.Error();
+    EXPECT_TRUE(widened.Solve().converged);
+  }
+}
+
+// A step that crosses several of the case's bounds is advised past all of
+// them in one round: the README's reaction with every COMPRATE at least
+// -0.01 stops held at H2's and crossing CO's (its answer -0.0158 and
+// -0.0317); the advice widens both, and the next run reaches the answer.
+TEST(CaseBounds, EveryBoundTheStepCrossesIsAdvisedInOneRound) {
+  json c = qvtest::ReadmeReactionCase();
+  c["bounds"] = {{"IRXNMODEL", {{"COMPRATE", {-0.01, nullptr}}}}};
+  ModelSystem held(qvtest::kCaseModel, c);
+  ASSERT_TRUE(held.Ok()) << held.Error();
+  const std::string message = held.Solve().message;
+  const json advised = AdvisedBounds(message);
+  for (const char* j : {"Vapor,CARBON-MONOXIDE", "Vapor,HYDROGEN"})
+    EXPECT_TRUE(advised.contains(std::string("IRXNMODEL.COMPRATE.") + j)) << message;
+  c["bounds"].update(advised);
+  ModelSystem widened(qvtest::kCaseModel, c);
+  ASSERT_TRUE(widened.Ok()) << widened.Error();
+  ASSERT_TRUE(widened.Solve().converged);
+  EXPECT_NEAR(widened.Value("IRXNMODEL.COMPRATE.Vapor,CARBON-MONOXIDE"), -0.0158301, 1e-7);
+}
+
+// The advice beside the case's own bound of one variable, in the other
+// spelling (dotted beside nested, or nested beside dotted), merges with
+// it, each side the wider: the README's reaction with its rate fixed at
+// 0.03 (T some 262 C) and T bounded to [200, 250] stops there, and with the
+// advice added, whichever way round, solves.
+TEST(CaseBounds, AdviceBesideTheCasesOwnBoundMergesWithIt) {
+  json c = qvtest::ReadmeReactionCase();
+  c["fix"]["IRXNMODEL"].erase("T");
+  c["fix"]["IRXNMODEL"]["RATE"] = {{"MEOH", 0.03}};
+  c["guess"] = {{"IRXNMODEL", {{"T", 240.0}}}};
+  const json nested = {{"IRXNMODEL", {{"T", {200.0, 250.0}}}}};
+  ModelSystem held(qvtest::kCaseModel, WithBounds(c, nested));
+  ASSERT_TRUE(held.Ok()) << held.Error();
+  const std::string message = held.Solve().message;
+  const json advised = AdvisedBounds(message);
+  ASSERT_EQ(advised, json({{"IRXNMODEL.T", {nullptr, 2500}}})) << message;
+  struct Row {
+    const char* what;
+    json bounds;
+  };
+  const std::vector<Row> rows = {
+      {"dotted advice beside nested", {{"IRXNMODEL", {{"T", {200.0, 250.0}}}}, {"IRXNMODEL.T", {nullptr, 2500}}}},
+      {"nested advice beside dotted", {{"IRXNMODEL.T", {200.0, 250.0}}, {"IRXNMODEL", {{"T", {nullptr, 2500}}}}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ModelSystem widened(qvtest::kCaseModel, WithBounds(c, row.bounds));
+    ASSERT_TRUE(widened.Ok()) << widened.Error();
+    EXPECT_EQ(widened.Var("IRXNMODEL.T").QV_LOWERValue(), 200.0);
+    EXPECT_EQ(widened.Var("IRXNMODEL.T").QV_UPPERValue(), 2500.0);
+    EXPECT_TRUE(widened.Solve().converged);
+  }
 }
 
 }  // namespace

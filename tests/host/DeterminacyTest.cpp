@@ -409,7 +409,7 @@ TEST(Determinacy, AnUndeterminedReactionCaseStartedAtAnAnswerSaysSo) {
   line->SetValues(start);
   const qvhost::NewtonResult r = qvhost::SolveNewton(*line);
   EXPECT_FALSE(r.converged);
-  EXPECT_EQ(r.stop, "undetermined") << r.message;
+  EXPECT_EQ(r.stop, qvhost::Stop::kUndetermined) << r.message;
   EXPECT_EQ(r.iterations, 0);
   EXPECT_NE(r.message.find("IRXNCFGMODEL.1.BEDVOIDAGE, IRXNCFGMODEL.1.CATDENSITY loose"), std::string::npos)
       << r.message;

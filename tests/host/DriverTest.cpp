@@ -90,7 +90,7 @@ TEST(HostDriver, SolvesWithNewton) {
     ASSERT_TRUE(s.Ok()) << s.Error();
     qvhost::NewtonResult result = s.Solve();
     EXPECT_TRUE(result.converged) << result.message;
-    EXPECT_EQ(result.stop, "residual");
+    EXPECT_EQ(result.stop, qvhost::Stop::kResidual);
     EXPECT_LE(result.residualNorm, qvhost::NewtonOptions().residualTolerance);
     EXPECT_GT(result.iterations, 0);
     EXPECT_LE(result.iterations, 10);
@@ -117,7 +117,7 @@ TEST(HostDriver, NewtonReportsWhatStopsIt) {
   ASSERT_TRUE(bad.Ok()) << bad.Error();
   qvhost::NewtonResult result = bad.Solve();
   EXPECT_FALSE(result.converged);
-  EXPECT_EQ(result.stop, "evaluation");
+  EXPECT_EQ(result.stop, qvhost::Stop::kEvaluation);
   EXPECT_NE(result.message.find("Residuals of HOSTBAD failed (result -2)"), std::string::npos) << result.message;
   EXPECT_NE(result.message.find("HOSTBAD cannot evaluate"), std::string::npos) << result.message;
 
@@ -132,8 +132,88 @@ TEST(HostDriver, NewtonReportsWhatStopsIt) {
   ASSERT_EQ(f->UPPER().AssignUser(two), 0);
   qvhost::NewtonResult stalled = held.Solve();
   EXPECT_FALSE(stalled.converged);
-  EXPECT_TRUE(stalled.stop == "stalled" || stalled.stop == "iterations") << stalled.stop;
+  EXPECT_TRUE(stalled.stop == qvhost::Stop::kStalled || stalled.stop == qvhost::Stop::kIterations) << stalled.stop;
   EXPECT_LE(held.Value("P.F"), 2.0);
+}
+
+// A step that takes an unknown kept positive (P, bounded below by 1e-30)
+// past 0 lands on its bound, where P^(1/4) = C moves by a tiny share of P
+// each step: the first try stalls there, and the second, from the start,
+// keeps P at a hundredth of its value at least and reaches the root. Where
+// that fails too (C < 0: no root), what is reported is one try's: its
+// values give its residual norm.
+TEST(HostDriver, SecondTryKeepsAPositiveUnknownOffItsBound) {
+  ModelSystem root("HOSTROOT");
+  ASSERT_TRUE(root.Ok()) << root.Error();
+  const qvhost::NewtonResult solved = root.Solve();
+  ASSERT_TRUE(solved.converged) << solved.stop << ": " << solved.message;
+  EXPECT_NEAR(root.Value("P"), 0.0016, 1e-12);
+
+  ModelSystem none("HOSTROOT", R"({"set": {"C": -0.5}})"_json);
+  ASSERT_TRUE(none.Ok()) << none.Error();
+  const qvhost::NewtonResult stopped = none.Solve();
+  EXPECT_FALSE(stopped.converged);
+  qvhost::System& system = none.Host();
+  system.Precall();
+  const std::vector<double> f = system.Residuals();
+  const double norm = qvhost::ScaledResidualNorm(f, system.Rows(), system.Cols(), system.JacobianValues(),
+                                                 system.Values(), stopped.rowScales);
+  EXPECT_EQ(norm, stopped.residualNorm) << stopped.stop << ": " << stopped.message << " at P " << none.Value("P");
+  EXPECT_EQ(stopped.history.back(), stopped.residualNorm);
+  system.Postcall();
+}
+
+// A procedure whose post-calls fail after the first `passes`, handed to a
+// model that calls none.
+class FailingPostcall : public QV_ProcedureType {
+ public:
+  explicit FailingPostcall(int passes) : passes_(passes) {}
+  const char* ProcedureName() const override { return "POSTFAIL"; }
+  const char* DLLName() const override { return "none"; }
+  int Jacobian(double*, int& position) override { return position; }
+  int Residuals(double*, int& position) override { return position; }
+  int Postcall(bool) override { return ++calls_ > passes_ ? -1 : 0; }
+
+ private:
+  int passes_, calls_ = 0;
+};
+
+// A post-call that fails after the solve makes it fail: an answer's stop
+// becomes the evaluation's, with the post-call's reason; a stop's own
+// reason stays, the post-call's after it.
+TEST(HostDriver, AFailingPostcallFailsTheSolve) {
+  struct Row {
+    const char* model;
+    json setup;
+    double upper;  // P.F's, where below 3
+    // The post-calls before the last: an answer's fresh evaluation makes one.
+    int passes;
+    qvhost::Stop stop;
+    const char* first;
+  };
+  const Row table[] = {
+      {"HOSTPAIR", R"({"fix": {"Y": 1.0}})"_json, 0.0, 1, qvhost::Stop::kEvaluation, "the post-call"},
+      {"HOSTTREE", R"({"set": {"N": 0}})"_json, 2.0, 0, qvhost::Stop::kStalled, "no step lowers the residuals"},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.model);
+    ModelSystem s(row.model, row.setup);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    if (row.upper != 0.0) {
+      JTValue upper;
+      upper.SetReal(row.upper);
+      ASSERT_EQ(dynamic_cast<QV_VarParam*>(s.Find("P.F"))->UPPER().AssignUser(upper), 0);
+    }
+    FailingPostcall postcall(row.passes);
+    auto& procedures = s.Host().Slots()[0].model->Record().procedures;
+    procedures.push_back(QV_ProcedureSlot{&postcall});
+    const qvhost::NewtonResult r = s.Solve();
+    procedures.pop_back();
+    EXPECT_FALSE(r.converged);
+    EXPECT_EQ(r.stop, row.stop);
+    EXPECT_EQ(r.message.rfind(row.first, 0), 0u) << r.message;
+    EXPECT_NE(r.message.find("the post-call notification of POSTFAIL failed"), std::string::npos) << r.message;
+  }
 }
 
 // Unknowns are the free variables some equation of the current options
@@ -192,7 +272,7 @@ TEST(HostDriver, NamesWhatMakesTheJacobianSingular) {
               "EXPORT": {"F": 1.0}}})"_json);
   ASSERT_TRUE(structural.Ok()) << structural.Error();
   qvhost::NewtonResult r = structural.Solve();
-  EXPECT_EQ(r.stop, "singular");
+  EXPECT_EQ(r.stop, qvhost::Stop::kSingular);
   EXPECT_EQ(r.message,
             "the Jacobian is structurally singular: no unknown appears in QV_Eqn1 (row 0); no equation is left to "
             "determine EXPORT.T");
@@ -201,7 +281,7 @@ TEST(HostDriver, NamesWhatMakesTheJacobianSingular) {
   ModelSystem numerical("HOSTTREE", R"({"set": {"N": 0}, "guess": {"P.F": 0.0}})"_json);
   ASSERT_TRUE(numerical.Ok()) << numerical.Error();
   r = numerical.Solve();
-  EXPECT_EQ(r.stop, "singular");
+  EXPECT_EQ(r.stop, qvhost::Stop::kSingular);
   EXPECT_EQ(r.message,
             "the Jacobian is numerically singular at this point: every derivative of PORTF (row 0) is zero; every "
             "derivative with respect to P.F is zero; held at bounds: P.F at its lower bound 0.000e+00");
@@ -214,7 +294,7 @@ TEST(HostDriver, AFailedEvaluationCarriesTheRoutinesReason) {
                                   "fix": {"T": 25.0, "P": 1.0, "Y": {"Nitrogen": 0.79, "Oxygn": 0.21}}})"_json);
   ASSERT_TRUE(s.Ok()) << s.Error();
   qvhost::NewtonResult result = s.Solve();
-  EXPECT_EQ(result.stop, "evaluation");
+  EXPECT_EQ(result.stop, qvhost::Stop::kEvaluation);
   EXPECT_TRUE(std::isnan(result.residualNorm));
   EXPECT_NE(result.message.find("Residuals of PROPS_VAPOR failed (result -10): component \"Oxygn\" is not in the "
                                 "routines' data; Routine "),

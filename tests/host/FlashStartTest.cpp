@@ -80,7 +80,7 @@ TEST(FlashStart, DewAndBubblePointsFromTheRequiredVapourFraction) {
       }
       // The smooth form holds a liquid that does not split as two alike
       // at half each: the run stops, saying so.
-      if (smooth && r.stop == "alike") {
+      if (smooth && r.stop == qvhost::Stop::kAlike) {
         EXPECT_NE(r.message.find("the feed does not split"), std::string::npos) << r.message;
         continue;
       }
@@ -305,7 +305,7 @@ TEST(FlashStart, ALooseAllVapourAnswerSaysToFixVfr) {
   // No document: no procedure-form start and no second try.
   const qvhost::CaseSolve solve = qvhost::SolveCase(qvtest::Library(), s.Host(), json());
   EXPECT_FALSE(solve.result.converged);
-  EXPECT_EQ(solve.result.stop, "undetermined");
+  EXPECT_EQ(solve.result.stop, qvhost::Stop::kUndetermined);
   EXPECT_NE(solve.result.message.find("fix VFR 1 in place of VF for the dew point"), std::string::npos)
       << solve.result.message;
 }
@@ -331,7 +331,7 @@ TEST(FlashStart, AnAllLiquidAnswerFarAlongItsLineIsUndetermined) {
   // No document: no procedure-form start and no second try.
   const qvhost::CaseSolve solve = qvhost::SolveCase(qvtest::Library(), s.Host(), json());
   EXPECT_FALSE(solve.result.converged) << "converged at " << s.Value("P") << " bar";
-  EXPECT_EQ(solve.result.stop, "undetermined");
+  EXPECT_EQ(solve.result.stop, qvhost::Stop::kUndetermined);
   EXPECT_NE(solve.result.message.find("fix VFR 0 in place of VF for the bubble point"), std::string::npos)
       << solve.result.message;
 }
@@ -348,7 +348,7 @@ TEST(FlashStart, AProcedureFormIsNotToldToFixVfr) {
   ASSERT_TRUE(s.Ok()) << s.Error();
   const qvhost::NewtonResult result = s.Solve();
   if (result.converged) return;
-  EXPECT_EQ(result.stop, "undetermined") << result.message;
+  EXPECT_EQ(result.stop, qvhost::Stop::kUndetermined) << result.message;
   EXPECT_EQ(result.message.find("fix VFR"), std::string::npos) << result.message;
 }
 

@@ -514,7 +514,7 @@ bool SolveCase(qvtest::ModelSystem& s, std::string& why) {
     return false;
   }
   const qvhost::NewtonResult r = s.Solve();
-  if (!r.converged) why = r.stop + ": " + r.message;
+  if (!r.converged) why = std::string(qvhost::StopName(r.stop)) + ": " + r.message;
   return r.converged;
 }
 
@@ -1450,7 +1450,7 @@ TEST(FlashSweep, MultiphaseSpecificationsAndStarts) {
       // there (the phase factors that would move it are held at 0).
       Counts& n = counts[smooth][start >= kSwapped];
       ++n.loose;
-      const bool named = !ok && s.LastSolve().result.stop == "undetermined";
+      const bool named = !ok && s.LastSolve().result.stop == qvhost::Stop::kUndetermined;
       n.undetermined += named;
       std::string problem =
           ok ? JudgeSpecification(s, f.comps, z, freeWater, smooth, spec == kLooseDew ? kDewT : kBubbleP, ref) : "";
@@ -1733,7 +1733,7 @@ TEST(FlashSweep, CasesOnceReportedAsConverged) {
     std::string why;
     const bool ok = SolveCase(s, why);
     if (LooseSpec(k.spec) && !ok) {
-      EXPECT_EQ(s.LastSolve().result.stop, "undetermined") << why;
+      EXPECT_EQ(s.LastSolve().result.stop, qvhost::Stop::kUndetermined) << why;
       EXPECT_NE(s.LastSolve().result.message.find("VFR"), std::string::npos) << why;
       continue;
     }
@@ -1773,7 +1773,7 @@ TEST(FlashSweep, SmoothFormsSayWhatTheyCannotHold) {
   std::string why;
   qvtest::ModelSystem halves("PROPS_FLASH3", c);
   EXPECT_FALSE(SolveCase(halves, why));
-  EXPECT_EQ(halves.LastSolve().result.stop, "alike") << why;
+  EXPECT_EQ(halves.LastSolve().result.stop, qvhost::Stop::kAlike) << why;
   EXPECT_NE(why.find("the feed does not split"), std::string::npos) << why;
   EXPECT_NE(why.find("LLSTABILITYCHECK On"), std::string::npos) << why;
   c["set"]["LLSTABILITYCHECK"] = "On";
@@ -1796,7 +1796,7 @@ TEST(FlashSweep, SmoothFormsSayWhatTheyCannotHold) {
   if (SolveCase(rotated, why)) {
     EXPECT_EQ(JudgeSpecification(rotated, methanol.comps, methanol.z, true, true, kVapourFraction, state), "");
   } else {
-    EXPECT_EQ(rotated.LastSolve().result.stop, "unstable") << why;
+    EXPECT_EQ(rotated.LastSolve().result.stop, qvhost::Stop::kUnstable) << why;
     EXPECT_NE(why.find("form splits the feed otherwise"), std::string::npos) << why;
   }
 

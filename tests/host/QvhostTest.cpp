@@ -573,6 +573,28 @@ TEST_F(QvHostTest, WarningsGoToTheResultAndStandardError) {
   }
 }
 
+// A root that is not the stable state, solved again, is said to come from
+// what started it: the defaults where the case gives no start values.
+TEST_F(QvHostTest, AnUnstableRootNamesWhatStartedIt) {
+  const std::string dew = R"({"model": "PROPS_DEW2", "components": ["N-HEXANE", "WATER"],
+      "set": {"PROPMODE": "Rigorous"}, "fix": {"P": 1.01325, "Y": {"N-HEXANE": 0.5, "WATER": 0.5}})";
+  const std::pair<std::string, std::string> starts[] = {
+      {dew + "}", "the defaults led there; solved again from the stability test's phase"},
+      {dew + R"(, "guess": {"T": 70.0}})",
+       "the case's start values led there; solved again from the stability test's phase"},
+  };
+  for (const auto& [text, said] : starts) {
+    SCOPED_TRACE(said);
+    HostRun run = RunHost({"run", CaseFile(text)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> warnings = nlohmann::json::parse(run.out)["warnings"];
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("the solve reached a root that is not the stable state (a liquid would form", 0), 0u)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("): " + said), std::string::npos) << warnings[0];
+  }
+}
+
 // A converged answer warns of the case's values that make it mean little:
 // a rate left 0 by a default, a value far beyond its type's size, a
 // temperature beyond the routines' data.
@@ -689,10 +711,8 @@ TEST_F(QvHostTest, ErrorsGiveOneLineAndAFailureStatus) {
     std::string says;
   };
   const std::string product = R"({"model": "FENNIXPRODUCT", "components": ["Water", "Methanol"])";
-  // The README's reaction case with one mistake a new user makes.
-  nlohmann::json reaction;
-  for (const ReadmeCase& r : ReadmeCases())
-    if (r.document["model"] == "KORRXNCONTAINER") reaction = r.document;
+  // The README's shift case with one mistake a new user makes.
+  const nlohmann::json reaction = ReadmeShiftCase();
   ASSERT_TRUE(reaction.is_object());
   auto mistaken = [&](const char* pointer, const nlohmann::json& value) {
     nlohmann::json c = reaction;

@@ -110,6 +110,51 @@ TEST(ReactionCase, TheReadmeCaseSettlesAndGivesTheRatesByHand) {
   EXPECT_NEAR(s.Value("IRXNMODEL.COMPRATE.Vapor,METHANOL"), 0.8 * r.methanol, 1e-8 * r.methanol);
 }
 
+// The README's GLHHW case: its subclass's PHASE and CBASIS choose the
+// concentrations of the adsorption terms (water's mole fraction 0.1 as
+// given, its molarity 0.2 at the defaults "Vapor" and "Molarity"), and a
+// pair no concentration type holds fails, naming the subclass. The rate is
+// the power-law rate over the expression, worked by hand.
+TEST(ReactionCase, TheReadmeGlhhwSubclassTakesItsPhaseAndBasis) {
+  const json readme = qvtest::ReadmeReactionOfClass("GLHHW");
+  ASSERT_TRUE(readme.is_object());
+  const json::json_pointer subclass("/structures/IRXNCFG/set/CLSPARAM/1/GLHHW/1");
+  ASSERT_TRUE(readme.contains(subclass));
+  const double tk = 523.15, k = 1000 * std::exp(-0.06e6 / (8.31433 * tk)), kWater = std::exp(-3.0 + 1800 / tk);
+  struct Row {
+    const char* what;
+    std::function<void(json&)> change;
+    double water;  // the water concentration the terms take; 0: the run fails
+  };
+  const Row rows[] = {
+      {"as the README gives it", [](json&) {}, 0.1},
+      {"left at the defaults",
+       [&](json& c) {
+         c[subclass].erase("PHASE");
+         c[subclass].erase("CBASIS");
+       },
+       0.2},
+      {"a basis of no concentration type", [&](json& c) { c[subclass]["CBASIS"] = "Partial pressure"; }, 0.0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    json c = readme;
+    row.change(c);
+    ModelSystem s(qvtest::kCaseModel, c);
+    if (row.water == 0.0) {
+      const std::string says = "subclass 1 of class 1 (Vapor, Partial pressure) matches no concentration type";
+      EXPECT_NE((s.Ok() ? std::string() : s.Error()).find(says), std::string::npos) << s.Error();
+      continue;
+    }
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    ASSERT_TRUE(qvtest::Newton(s)) << s.Error();
+    const double expression = std::pow(1 + kWater * row.water, 2);
+    EXPECT_NEAR(s.Value("IRXNMODEL.CLSDIST.1.GLHHW.1.ADSEXPRESS"), expression, 1e-12 * expression);
+    const double rate = 3600 * k * 0.4 * std::pow(1.2, 1.5) / expression;
+    EXPECT_NEAR(s.Value("IRXNMODEL.RATE.CO2H"), rate, 1e-10 * rate);
+  }
+}
+
 // A chain of equilibrium reactions alike, each with its rate left to no
 // equation: the first few are told in full and the rest named, so that the
 // stop of a chain of thousands stays a line to read.

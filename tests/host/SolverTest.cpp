@@ -217,7 +217,7 @@ TEST(Solver, AStallNamesBoundsAndResiduals) {
   ASSERT_EQ(f->UPPER().AssignUser(two), 0);
   const qvhost::NewtonResult r = held.Solve();
   EXPECT_FALSE(r.converged);
-  EXPECT_EQ(r.stop, "stalled");
+  EXPECT_EQ(r.stop, qvhost::Stop::kStalled);
   EXPECT_NE(r.message.find("held at bounds: P.F at its upper bound 2.000e+00"), std::string::npos) << r.message;
   EXPECT_NE(r.message.find("largest scaled residuals: PORTF (row 0)"), std::string::npos) << r.message;
   EXPECT_DOUBLE_EQ(held.Value("P.F"), 2.0);  // on the bound, not short of it
@@ -316,7 +316,7 @@ TEST(Solver, ALineOfAnswersIsUndetermined) {
   Case loose("flash2-hydrocarbons-pv", line);
   const qvhost::NewtonResult r = qvhost::SolveNewton(*loose.system);
   EXPECT_FALSE(r.converged);
-  EXPECT_EQ(r.stop, "undetermined") << r.message;
+  EXPECT_EQ(r.stop, qvhost::Stop::kUndetermined) << r.message;
   EXPECT_NE(r.message.find("T"), std::string::npos) << r.message;
   EXPECT_NE(r.message.find("LFACTOR"), std::string::npos) << r.message;
 

@@ -1,5 +1,7 @@
 #include "host/TestModels.h"
 
+#include <cmath>
+
 #include "frame/JtPrint.h"
 #include "frame/Protocol.h"
 #include "stemvale/Stemvale.h"
@@ -201,6 +203,35 @@ class HostBad : public qv::Described<HostBad, QV_GENERICMODEL> {
   bool patterning_ = false;
 };
 
+class HostRoot : public qv::Described<HostRoot, QV_GENERICMODEL> {
+ public:
+  explicit HostRoot(bool reg) : Described(false), C(true), P(true) {
+    if (reg) Construct();
+  }
+  void Construct() {
+    QV_GENERICMODEL::Construct();
+    C.AddProperty(this, "C", nullptr, 0, false);
+    P.AddProperty(this, "P", nullptr, 0, false);
+  }
+  long ExecuteAssignments(int level, int second) override {
+    long result = QV_GENERICMODEL::ExecuteAssignments(level - 1, second);
+    qv::Assigner assign(level, second);
+    assign(C, 0.2, 1);
+    assign(P.LOWER(), 1e-30, 2);
+    assign(P, 1.0, 3);
+    return result;
+  }
+  void Describe(qv::Walker& w) {
+    w.Group(1, [&] {
+      w.Eq(EquationRow(1, "ROOT"), Listed([&] { return std::pow(P.Real(), 0.25) - C.Real(); },
+                                          Entry(P, [&] { return 0.25 * std::pow(P.Real(), -0.75); })));
+    });
+  }
+
+  QV_REALPARAMETER C;
+  QV_REALVARIABLE P;
+};
+
 template <class M>
 QV_ModelType* Factory() {
   M* model = qv::New<M>(true);
@@ -213,6 +244,7 @@ struct Registration {
     RegisterModel("HOSTPAIR", &Factory<HostPair>);
     RegisterModel("HOSTTREE", &Factory<HostTree>);
     RegisterModel("HOSTBAD", &Factory<HostBad>);
+    RegisterModel("HOSTROOT", &Factory<HostRoot>);
   }
 } const registration;
 

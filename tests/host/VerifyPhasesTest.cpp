@@ -327,7 +327,7 @@ TEST(VerifyPhases, LiquidSplitsReportOneLiquidOrTheSplit) {
   ASSERT_TRUE(halves.Ok()) << halves.Error();
   const qvhost::NewtonResult stopped = halves.Solve();
   EXPECT_FALSE(stopped.converged);
-  EXPECT_EQ(stopped.stop, "alike");
+  EXPECT_EQ(stopped.stop, qvhost::Stop::kAlike);
   EXPECT_NE(stopped.message.find("liquid 1 and liquid 2 are one liquid: the feed does not split"), std::string::npos)
       << stopped.message;
   EXPECT_NE(stopped.message.find("the Equation form gives it as one liquid"), std::string::npos) << stopped.message;
@@ -487,7 +487,7 @@ TEST(VerifyPhases, AnAnswerWhoseCompositionsDoNotSumToOneStops) {
   ASSERT_TRUE(s.Ok()) << s.Error();
   const qvhost::NewtonResult r = s.Solve();
   EXPECT_FALSE(r.converged);
-  EXPECT_EQ(r.stop, "composition");
+  EXPECT_EQ(r.stop, qvhost::Stop::kComposition);
   EXPECT_EQ(r.message.rfind("Y sums to 1.13744 and Z to 1.13744 at the answer; the case leaves Z free and fixes X", 0),
             0u)
       << r.message;

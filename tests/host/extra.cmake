@@ -20,7 +20,14 @@ set(qv_own_suites FlashSweep FlashSweep.MultiphaseEquationFormsReachTheStableSta
 set(qv_cost 1000)
 # Compiled on its own: its helpers share names with the other sweep's.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/RoutineSweepTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-# The host's test files in two units, not one: as one they took 1.5 GB and
-# two minutes to compile, the build's longest step, which held one core
-# alone on a two-core machine.
+# The host's test files in units of up to 12 (three today), not one: as one
+# they took 1.5 GB and two minutes to compile, the build's longest step,
+# which held one core alone on a two-core machine. The second unit is now
+# the build's largest compile, at about 1.2 GB.
 set_target_properties(test_host PROPERTIES UNITY_BUILD_BATCH_SIZE 12)
+# The output's test hook (QV_HOST_TEST_SIGNAL, which raises a signal while
+# an answer is written) is compiled into qvhost only in a build with tests
+# (this file is read only then): the qvhost built with -DQV_TESTS=OFF, the
+# one to ship, has none.
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/host/lib/Output.cpp TARGET_DIRECTORY qvhostlib APPEND PROPERTY
+             COMPILE_DEFINITIONS QV_TEST_HOOKS)

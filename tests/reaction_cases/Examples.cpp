@@ -31,7 +31,8 @@ Example::Example(const std::string& name, const json& change) {
     system_->Build();
     system_->TakeFittedIdentifiers();
     const qvhost::NewtonResult solved = qvhost::SolveNewton(*system_);
-    if (!solved.converged) error_ = "not converged (" + solved.stop + "): " + solved.message;
+    if (!solved.converged)
+      error_ = "not converged (" + std::string(qvhost::StopName(solved.stop)) + "): " + solved.message;
   } catch (const std::exception& e) {
     error_ = e.what();
   }

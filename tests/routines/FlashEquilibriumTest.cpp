@@ -8,6 +8,7 @@
 
 #include "Equilibrium.h"
 #include "Harness.h"
+#include "orvexp/Host.h"
 
 namespace {
 
@@ -29,13 +30,15 @@ class FlashEquilibrium : public ::testing::Test {
  protected:
   rt::Module gpp{"gpp"};
 
-  // Three-phase flashes: "TP" (T, P), "PV" (P, VF), "TV" (T, VF).
-  Answer Three(const char* spec, double a, double b, const Vec& z, const char* rigor) {
+  // Three-phase flashes: "TP" (T, P), "PV" (P, VF), "TV" (T, VF); the
+  // searches start from `guess` (C or bar), as the procedures preset it.
+  Answer Three(const char* spec, double a, double b, const Vec& z, const char* rigor, double guess = 0.0) {
     const int n = int(z.size());
     const bool tp = std::string(spec) == "TP";
     const char* routine = tp ? "JT55IF_gpi3fh" : std::string(spec) == "PV" ? "JT55IF_gpi3pv" : "JT55IF_gpi3tv";
     std::vector<int> outs = tp ? std::vector<int>{n, n, n, 0, 0, 0, 0, 0} : std::vector<int>{0, n, n, n, 0, 0, 0, 0};
     rt::Call c(gpp, routine, {R(a), R(b), A(z), S(rigor)}, outs);
+    if (!tp) c.SetOut(0, guess);
     Answer r;
     r.ok = c.Run() == 0;
     const int o = tp ? 0 : 1;
@@ -268,6 +271,112 @@ TEST_F(FlashEquilibrium, VapourOverWaterIsARootButNotTheAnswer) {
   EXPECT_EQ(a.phases[0].beta, 0.0);
   EXPECT_GT(std::min(a.phases[1].beta, a.phases[2].beta), 0.3);
   EXPECT_EQ(Faults(names, z, a, false), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Three-phase flashes where the split is hard: near plait points of
+// water with acetone or ethanol and a hydrocarbon, where the accelerated
+// substitution ran about without end (or carried the liquids together),
+// and at fixed vapour fractions where the search ended on a liquid that
+// splits. Each answer passes the independent check.
+TEST_F(FlashEquilibrium, ThreePhaseFlashesWhereTheSplitIsHard) {
+  struct Case {
+    Names names;
+    Vec z;
+    const char* spec;
+    double a, b;
+    double guess;  // C for PV, bar for TV
+  };
+  const Names heptane = {"WATER", "N-HEPTANE", "ACETONE"}, hexane = {"WATER", "N-HEXANE", "ACETONE"},
+              benzene = {"WATER", "BENZENE", "ETHANOL"}, toluene = {"WATER", "TOLUENE", "ETHANOL"};
+  const Vec acetone = {0.2984, 0.1759, 0.5257};
+  const std::vector<Case> cases = {
+      {heptane, acetone, "TP", 90.0, 3.0, 0.0},
+      {heptane, acetone, "TP", 94.0, 3.0, 0.0},
+      {heptane, acetone, "PV", 3.0, 0.1, 25.0},
+      {hexane, acetone, "TP", 47.5, 1.0, 0.0},
+      {hexane, acetone, "TV", 80.0, 0.0, 1.0},
+      {benzene, {0.3, 0.15, 0.55}, "TP", 45.0, 1.0, 0.0},
+      {benzene, {0.3, 0.15, 0.55}, "PV", 1.0, 0.08, 25.0},
+      {benzene, {0.3, 0.15, 0.55}, "PV", 1.0, 0.1, 60.0},
+      {toluene, {0.1, 0.5, 0.4}, "TP", 100.0, 3.0, 0.0},
+      {toluene, {0.1, 0.5, 0.4}, "TP", 102.5, 3.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    rt::List list(c.names);
+    const Answer a = Three(c.spec, c.a, c.b, c.z, "FULL", c.guess);
+    EXPECT_EQ(Faults(c.names, c.z, a, false), "")
+        << c.names[1] << " " << c.names[2] << " " << c.spec << " " << c.a << " " << c.b;
+  }
+  // Its bubble point at 3 bar, 95.158 C by an independent calculation: two
+  // liquids and the first bubble.
+  rt::List list(heptane);
+  const Answer bubble = Three("PV", 3.0, 0.0, acetone, "FULL", 25.0);
+  EXPECT_EQ(Faults(heptane, acetone, bubble, false), "");
+  ASSERT_TRUE(bubble.ok);
+  EXPECT_NEAR(bubble.t, 95.158, 1e-3);
+  EXPECT_GT(std::min(bubble.phases[1].beta, bubble.phases[2].beta), 0.2);
+}
+
+// Where the three-phase flash cannot split a liquid the stability test
+// splits, it fails naming the liquid, the trial and what to try: here a
+// search at VF 0.08 started at 0 C, far below the bubble point, where the
+// fixed-fraction state's substitution does not converge; started nearer,
+// as the message says, it solves.
+TEST_F(FlashEquilibrium, AFlashThatCannotSplitSaysWhichLiquidAndWhatToTry) {
+  const Names names = {"WATER", "BENZENE", "ETHANOL"};
+  const Vec z = {0.3, 0.15, 0.55};
+  rt::List list(names);
+  QV_Host& host = QV_Host::Instance();
+  host.ClearMessages();
+  EXPECT_FALSE(Three("PV", 1.0, 0.08, z, "FULL", 0.0).ok);
+  ASSERT_GT(host.MessageCount(), 0);
+  const std::string why = host.MessageAt(host.MessageCount() - 1);
+  for (const char* part : {"did not converge at 278.15 K", "the liquid WATER 0.3", "splits (a trial liquid lies -0.2",
+                           "BENZENE 0.9", "try a start of T or P nearer the answer"})
+    EXPECT_NE(why.find(part), std::string::npos) << part << " in: " << why;
+  host.ClearMessages();
+  EXPECT_EQ(Faults(names, z, Three("PV", 1.0, 0.08, z, "FULL", 25.0), false), "");
+}
+
+// The decanting flash's dew point is where its first liquid forms: a
+// water-rich liquid 1 that dissolves a little of the rest forms just before
+// free water does, at the full flash's dew point; an organic liquid, at
+// its own. Each answer leaves nothing to form from the vapour, free water's
+// kind included.
+TEST_F(FlashEquilibrium, DecantingDewPointIsWhereTheFirstLiquidForms) {
+  struct Case {
+    Names names;
+    Vec z;
+    const char* spec;
+    double a;
+    bool waterFirst;
+  };
+  const std::vector<Case> cases = {
+      {{"WATER", "N-HEXANE"}, {0.35, 0.65}, "PV", 1.0, true},
+      {{"WATER", "N-HEXANE"}, {0.35, 0.65}, "PV", 6.0, true},
+      {{"WATER", "N-HEXANE"}, {0.35, 0.65}, "TV", 80.0, true},
+      {{"WATER", "BENZENE"}, {0.35, 0.65}, "PV", 1.0, true},
+      {{"WATER", "BENZENE"}, {0.35, 0.65}, "TV", 40.0, true},
+      {{"WATER", "TOLUENE", "METHANOL"}, {0.35, 0.325, 0.325}, "TV", 40.0, true},
+      {{"WATER", "N-HEXANE"}, {0.1, 0.9}, "PV", 1.0, false},
+  };
+  for (const Case& c : cases) {
+    rt::List list(c.names);
+    const double guess = std::string(c.spec) == "PV" ? 25.0 : 1.0;
+    const Answer dec = Three(c.spec, c.a, 1.0, c.z, "DECANT", guess),
+                 full = Three(c.spec, c.a, 1.0, c.z, "FULL", guess);
+    ASSERT_TRUE(dec.ok && full.ok) << c.names[1] << " " << c.spec << " " << c.a;
+    const std::string what = c.names[1] + " " + c.spec + " " + std::to_string(c.a);
+    EXPECT_EQ(dec.phases[1].x[0] > 0.5, c.waterFirst) << what;
+    EXPECT_NEAR(dec.t, full.t, 0.01) << what;
+    EXPECT_NEAR(dec.p, full.p, 1e-4 * full.p) << what;
+    rt::Nrtl m(c.names);
+    EXPECT_EQ(rt::EquilibriumFaults(m, dec.t + kC, dec.p * 1e5, c.z, {{1.0, c.z, true}}, -1), "") << what;
+  }
 }
 
 }  // namespace

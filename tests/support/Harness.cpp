@@ -403,7 +403,8 @@ bool Newton(ModelSystem& s, double tolerance, int maxIterations) {
   if (options.solve && problems.empty()) {
     try {
       qvhost::NewtonResult r = s.Solve(options.newton);
-      if (!r.converged) problems.push_back("Newton stopped (" + r.stop + "): " + r.message);
+      if (!r.converged)
+        problems.push_back("Newton stopped (" + std::string(qvhost::StopName(r.stop)) + "): " + r.message);
     } catch (const std::exception& error) {
       problems.push_back(error.what());
     }

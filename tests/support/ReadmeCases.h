@@ -1,4 +1,4 @@
-// The README's reaction case as the README prints it, and a case's set-up
+// The README's reaction cases as the README prints them, and a case's set-up
 // error, for tests that quote what a user reads and what they are told.
 #pragma once
 
@@ -23,6 +23,31 @@ inline nlohmann::json ReadmeReactionCase() {
     block += line.substr(4) + "\n";
   }
   return nlohmann::json::parse(block);
+}
+
+// The README's reaction case whose configuration's classes include `kind`
+// ("GLHHW", "Equil"), or null.
+inline nlohmann::json ReadmeReactionOfClass(const std::string& kind) {
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/README.md");
+  std::string line, block;
+  auto holds = [&kind](const std::string& text) {
+    if (text.rfind("{\"model\": \"KORRXNCONTAINER\"", 0) != 0) return false;
+    const nlohmann::json c = nlohmann::json::parse(text);
+    const nlohmann::json::json_pointer classes("/structures/IRXNCFG/set/ACTIVECLS");
+    if (!c.contains(classes)) return false;
+    for (const auto& cls : c[classes].items())
+      if (cls.value() == kind) return true;
+    return false;
+  };
+  while (std::getline(in, line)) {
+    if (line.rfind("    ", 0) == 0) {
+      block += line.substr(4) + "\n";
+      continue;
+    }
+    if (holds(block)) return nlohmann::json::parse(block);
+    block.clear();
+  }
+  return nullptr;
 }
 
 // The error of setting up the case, or "" where it was set up.

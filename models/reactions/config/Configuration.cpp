@@ -1,9 +1,9 @@
 #include "models/reactions/config/Configuration.h"
 
 #include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <unordered_map>
 
 #include "identity/ModelExports.h"
@@ -15,13 +15,24 @@ using qv::rxn::Range;
 
 namespace {
 
-// Names compare as the case's names do, without regard to case: two names
-// are the same when their folded forms are.
-std::string FoldedName(const char* name) {
-  std::string folded(name);
-  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return folded;
-}
+// Names compare as the case's names do, without regard to case. Keyed by
+// the names' own texts, not std::string, whose out-of-line code allocates
+// with the process's operators.
+char Folded(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+struct FoldedHash {
+  std::size_t operator()(const char* name) const {
+    std::size_t hash = 2166136261u;
+    for (; *name != '\0'; ++name) hash = (hash ^ static_cast<unsigned char>(Folded(*name))) * 16777619u;
+    return hash;
+  }
+};
+struct FoldedEqual {
+  bool operator()(const char* a, const char* b) const {
+    for (; *a != '\0' && Folded(*a) == Folded(*b); ++a, ++b) {
+    }
+    return Folded(*a) == Folded(*b);
+  }
+};
 
 // A case addresses a reaction's elements by paths whose indices are joined
 // by "," and whose steps by ".": a reaction named with either could not be
@@ -239,11 +250,11 @@ bool QV_KORRXNBASECFG::ListsEachReactionOnce() {
   };
   // Each name's first entry, by its folded form: a case of n reactions is
   // checked in about n, not n * n.
-  std::unordered_map<std::string, int> first;
+  std::unordered_map<const char*, int, FoldedHash, FoldedEqual> first;
   for (int k = 0; k < list.SetSize(); ++k) {
     const char* r = listed(k);
     if (r == nullptr) return true;  // not sized: nothing listed to check
-    const auto entry = first.emplace(FoldedName(r), k);
+    const auto entry = first.emplace(r, k);
     if (!entry.second && *r != '\0')
       qv::ReportFault(
           "%s: RXNLIST(%d) names reaction \"%s\" again (RXNLIST(%d) names it): list each reaction of "
@@ -251,7 +262,7 @@ bool QV_KORRXNBASECFG::ListsEachReactionOnce() {
           qv::rxn::Label(*this).text, list.Integer(k), r, list.Integer(entry.first->second));
   }
   qv::rxn::EachText(RXNSET.fv(), [&](const char* r) {
-    if (first.count(FoldedName(r)) != 0) return;
+    if (first.count(r) != 0) return;
     qv::ReportFault(
         "%s: reaction \"%s\" of RXNSET is not in RXNLIST, so it has no class and no rate: list each "
         "reaction of RXNSET once in RXNLIST (NRXN = %d entries)",

@@ -79,11 +79,9 @@ std::string Pair(bool lower, double wider) {
   return lower ? "[" + Short(wider) + ", null]" : "[null, " + Short(wider) + "]";
 }
 
-}  // namespace
-
-std::string HeldAtBounds(const StopPoint& at) {
-  const std::size_t n = at.x.size();
-  std::vector<double> gradient(n, 0.0);
+// The merit's gradient at the stop: J' D^-2 f, D the row scales.
+std::vector<double> MeritGradient(const StopPoint& at) {
+  std::vector<double> gradient(at.x.size(), 0.0);
   const std::vector<int>& rows = at.system.Rows();
   const std::vector<int>& cols = at.system.Cols();
   for (std::size_t k = 0; k < rows.size() && k < at.jacobian.size(); ++k)
@@ -91,57 +89,88 @@ std::string HeldAtBounds(const StopPoint& at) {
       const double s = at.scale[static_cast<std::size_t>(rows[k])];
       gradient[static_cast<std::size_t>(cols[k])] += at.jacobian[k] / s * (at.f[static_cast<std::size_t>(rows[k])] / s);
     }
-  const double merit = Merit(at.f, at.scale);
+  return gradient;
+}
+
+// What the stop says of the unknowns' bounds, gathered unknown by unknown.
+struct Findings {
   std::vector<std::string> held, crossed, narrowed;
+  // The bounds the answer lies past, the case's own first: they are the
+  // likelier to be what holds.
   std::vector<Past> past;
-  for (std::size_t j = 0; j < n; ++j) {
-    if (at.lower[j] == at.upper[j]) continue;
-    const QV_VarParam& variable = at.system.Unknown(static_cast<int>(j));
-    const std::string name = at.system.UnknownName(static_cast<int>(j));
-    const bool lower = at.x[j] <= at.lower[j];
-    const bool atBound = lower || at.x[j] >= at.upper[j];
-    const double step = at.newtonStep != nullptr && j < at.newtonStep->size() ? (*at.newtonStep)[j] : NAN;
-    // A bound the case narrowed that the Newton step crosses from within
-    // holds the answer out as surely as one the solve stopped on.
-    for (const bool side : {true, false}) {
-      if (atBound && side == lower) continue;
-      const double bound = side ? at.lower[j] : at.upper[j];
-      if (!CaseNarrowed(variable, side)) continue;
-      const std::string named = name + (side ? " of at least " : " of at most ") + Short(bound);
-      if (std::isfinite(step) && (side ? at.x[j] + step < bound : at.x[j] + step > bound)) crossed.push_back(named);
-      if (at.newtonStep == nullptr) narrowed.push_back(named);
-    }
-    if (!atBound) continue;
-    const double bound = lower ? at.lower[j] : at.upper[j];
-    held.push_back(name + (lower ? " at its lower bound " : " at its upper bound ") + Sci(bound));
-    // Moved outward by its own size, it would lower the merit by more
-    // than rounding.
-    const double outward = lower ? gradient[j] : -gradient[j];
-    const bool caseBound = CaseNarrowed(variable, lower);
-    const bool stepOut = std::isfinite(step) && (lower ? step < 0.0 : step > 0.0);
-    if (!(outward * std::max(std::fabs(at.x[j]), at.floor[j]) > 1e-6 * merit) && !(caseBound && stepOut)) continue;
-    Past p;
-    p.name = name;
-    p.lower = lower;
-    p.bound = bound;
-    p.caseBound = caseBound;
-    Widen(variable, lower, bound, std::isfinite(step) ? at.x[j] + step : NAN, p);
-    // The case's own bounds lead: they are the likelier to be what holds.
+
+  void AddPast(const Past& p) {
     past.insert(
-        caseBound ? std::find_if(past.begin(), past.end(), [](const Past& q) { return !q.caseBound; }) : past.end(), p);
+        p.caseBound ? std::find_if(past.begin(), past.end(), [](const Past& q) { return !q.caseBound; }) : past.end(),
+        p);
   }
-  if (held.empty() && crossed.empty()) return std::string();
-  std::string text;
-  if (!crossed.empty()) text = "the Newton step crosses the case's own bounds (\"bounds\"): " + NameSome(crossed, 8);
-  if (held.empty()) return text;
-  // Without a step, the case's narrower bounds may hold the answer out
-  // where nothing shows it.
-  if (!narrowed.empty())
-    text += (text.empty() ? "" : "; ") + std::string("the case's own bounds (\"bounds\") narrow its type's: ") +
-            NameSome(narrowed, 8) + ", which the answer may lie past";
-  text += (text.empty() ? "" : "; ") + std::string("held at bounds: ") + NameSome(held, 8);
+  // Whether a bound of the case's own is named as what may hold the
+  // answer out: then what the solve would take past a limit follows from
+  // it, and is no sign of a fault in what the case fixes.
+  bool CaseBoundNamed() const {
+    return !crossed.empty() || !narrowed.empty() ||
+           std::any_of(past.begin(), past.end(), [](const Past& p) { return p.caseBound && p.widens; });
+  }
+};
+
+// A bound the case narrowed that the Newton step crosses from within holds
+// the answer out as surely as one the solve stopped on: it is named, and
+// widened past where the step ends. Without a step, each such bound is
+// named as one the answer may lie past.
+void CaseBoundsCrossed(const StopPoint& at, std::size_t j, double step, bool atBound, bool atLower, Findings& out) {
+  const QV_VarParam& variable = at.system.Unknown(static_cast<int>(j));
+  for (const bool side : {true, false}) {
+    if (atBound && side == atLower) continue;
+    if (!CaseNarrowed(variable, side)) continue;
+    const double bound = side ? at.lower[j] : at.upper[j];
+    const std::string name = at.system.UnknownName(static_cast<int>(j));
+    const std::string named = name + (side ? " of at least " : " of at most ") + Short(bound);
+    if (at.newtonStep == nullptr) {
+      out.narrowed.push_back(named);
+    } else if (std::isfinite(step) && (side ? at.x[j] + step < bound : at.x[j] + step > bound)) {
+      out.crossed.push_back(named);
+      Past p;
+      p.name = name;
+      p.lower = side;
+      p.bound = bound;
+      p.caseBound = true;
+      Widen(variable, side, bound, at.x[j] + step, p);
+      out.AddPast(p);
+    }
+  }
+}
+
+// Unknown j held at its bound: named, and where moving it outward by its
+// own size would lower the merit by more than rounding (or the step takes
+// it out of a bound of the case's own), a bound the answer lies past.
+void HeldBound(const StopPoint& at, std::size_t j, double step, double outwardSlope, double merit, Findings& out) {
+  const QV_VarParam& variable = at.system.Unknown(static_cast<int>(j));
+  const std::string name = at.system.UnknownName(static_cast<int>(j));
+  const bool lower = at.x[j] <= at.lower[j];
+  const double bound = lower ? at.lower[j] : at.upper[j];
+  out.held.push_back(name + (lower ? " at its lower bound " : " at its upper bound ") + Sci(bound));
+  const bool caseBound = CaseNarrowed(variable, lower);
+  const bool stepOut = std::isfinite(step) && (lower ? step < 0.0 : step > 0.0);
+  if (!(outwardSlope * std::max(std::fabs(at.x[j]), at.floor[j]) > 1e-6 * merit) && !(caseBound && stepOut)) {
+    // Held at a bound of the case's own, the answer may lie past it though
+    // nothing at the stop shows it.
+    if (caseBound) out.narrowed.push_back(name + (lower ? " of at least " : " of at most ") + Short(bound));
+    return;
+  }
+  Past p;
+  p.name = name;
+  p.lower = lower;
+  p.bound = bound;
+  p.caseBound = caseBound;
+  Widen(variable, lower, bound, std::isfinite(step) ? at.x[j] + step : NAN, p);
+  out.AddPast(p);
+}
+
+// The bounds the answer lies past with the "bounds" entry that widens
+// them, and the limits it lies past that no bound reaches.
+std::string PastText(const Findings& found) {
   std::vector<std::string> widened, limited, example;
-  for (const Past& p : past) {
+  for (const Past& p : found.past) {
     const std::string side = p.name + (p.lower ? "'s lower bound " : "'s upper bound ") + Sci(p.bound);
     if (p.widens) {
       widened.push_back(side);
@@ -150,6 +179,7 @@ std::string HeldAtBounds(const StopPoint& at) {
       limited.push_back(p.name + (p.lower ? " below " : " above ") + Sci(p.limit.value) + " (" + p.limit.what + ")");
     }
   }
+  std::string text;
   if (!widened.empty()) {
     text += "; the answer lies past " + NameSome(widened, 8) +
             ": a case widens a variable's bounds under \"bounds\" ([lower, upper], null keeping a bound), as "
@@ -158,9 +188,39 @@ std::string HeldAtBounds(const StopPoint& at) {
     text += "}";
   }
   if (!limited.empty())
-    text += "; the solve would take " + NameSome(limited, 8) +
-            ", where no value of theirs lies and no bounds reach: look for the cause in what the case fixes (a "
-            "value in another unit) and where it starts";
+    text += "; the solve would take " + NameSome(limited, 8) + ", where no value of theirs lies and no bounds reach" +
+            (found.CaseBoundNamed() ? ": widen the case's own bounds named above first"
+                                    : ": look for the cause in what the case fixes (a value in another unit) and "
+                                      "where it starts");
+  return text;
+}
+
+}  // namespace
+
+std::string HeldAtBounds(const StopPoint& at) {
+  const std::vector<double> gradient = MeritGradient(at);
+  const double merit = Merit(at.f, at.scale);
+  Findings found;
+  for (std::size_t j = 0; j < at.x.size(); ++j) {
+    if (at.lower[j] == at.upper[j]) continue;
+    const bool lower = at.x[j] <= at.lower[j];
+    const bool atBound = lower || at.x[j] >= at.upper[j];
+    const double step = at.newtonStep != nullptr && j < at.newtonStep->size() ? (*at.newtonStep)[j] : NAN;
+    CaseBoundsCrossed(at, j, step, atBound, lower, found);
+    if (atBound) HeldBound(at, j, step, lower ? gradient[j] : -gradient[j], merit, found);
+  }
+  if (found.held.empty() && found.crossed.empty()) return std::string();
+  std::string text;
+  if (!found.crossed.empty())
+    text = "the Newton step crosses the case's own bounds (\"bounds\"): " + NameSome(found.crossed, 8);
+  // Without a step, the case's narrower bounds may hold the answer out
+  // where nothing shows it.
+  if (!found.narrowed.empty() && !found.held.empty())
+    text += (text.empty() ? "" : "; ") + std::string("the case's own bounds (\"bounds\") narrow its type's: ") +
+            NameSome(found.narrowed, 8) + ", which the answer may lie past";
+  if (!found.held.empty())
+    text += (text.empty() ? "" : "; ") + std::string("held at bounds: ") + NameSome(found.held, 8);
+  text += PastText(found);
   return text;
 }
 

@@ -29,12 +29,14 @@ struct StopPoint {
 
 // "held at bounds: ..." with, where the merit's descent would take some of
 // them past their bound, the bounds the answer lies past and the "bounds"
-// entry that widens every one of them past where the Newton step ends;
-// where the answer lies past what the quantity holds (absolute zero, a
-// pressure's 0, a fraction's 0 and 1), that in place of a bound. Led by
-// the case's own narrower bounds that the step crosses (or, without a
-// step, all of them). Empty where no unknown is held and no such bound is
-// crossed.
+// entry that widens every one of them, and every bound of the case's own
+// that the Newton step crosses, past where the step ends; where the answer
+// lies past what the quantity holds (absolute zero, a pressure's 0, a
+// fraction's 0 and 1, the 0 of a quantity never negative), that in place
+// of a bound. Led by the case's own narrower bounds that the step crosses
+// or the solve is held at (or, without a step, all of them); where any is
+// named, the stop says to widen it first, not to look at what the case
+// fixes. Empty where no unknown is held and no such bound is crossed.
 std::string HeldAtBounds(const StopPoint& at);
 
 }  // namespace qvhost

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <unordered_set>
 #include <utility>
@@ -165,8 +166,9 @@ void AssignUser(QV_VarParamProp& target, const JTValue& value, const std::string
   if (status < 0) Refused(status, target, value, place);
 }
 
-void ApplyValue(QV_Containable& target, const json& value, const std::string& place, Section section) {
-  if (section == Section::Bounds) return ApplyCaseBounds(target, value, place);
+void ApplyValue(QV_Containable& target, const json& value, const std::string& place, Section section,
+                bool repeated = false) {
+  if (section == Section::Bounds) return ApplyCaseBounds(target, value, place, repeated);
   if (section == Section::Set) {
     if (auto* list = dynamic_cast<QV_COMPONENTLISTNAME*>(&target)) {
       if (!value.is_string()) Fail(place, "needs the name of a component list");
@@ -214,7 +216,8 @@ struct SectionValues {
   std::string place;
   const json* values;
   Section section;
-  std::size_t count;  // of values, an empty object counting as one
+  std::size_t count;               // of values, an empty object counting as one
+  std::set<std::string> repeated;  // folded paths of "bounds" given twice, which merge
 };
 
 // A path's hash as the host compares names: each segment of its keys folded
@@ -255,9 +258,10 @@ void AddSection(QV_Containable& root, const json& owner, const char* name, const
   const json* values = SectionOf(owner, name, place);
   if (values == nullptr) return;
   // One value per path: "Z.BENZENE" beside "Z": {"BENZENE": ...} would keep
-  // only the later one. Names are matched as the host matches them. The
-  // paths' hashes are compared first, the paths themselves only where two
-  // hashes meet.
+  // only the later one. Bounds given twice merge, the wider side holding: a
+  // stop's advice beside the case's own bound widens it. Names are matched
+  // as the host matches them. The paths' hashes are compared first, the
+  // paths themselves only where two hashes meet.
   std::string at = place;
   std::vector<std::uint64_t> hashes;
   ForEachValue(
@@ -269,6 +273,7 @@ void AddSection(QV_Containable& root, const json& owner, const char* name, const
   for (std::size_t i = 1; i < hashes.size(); ++i)
     if (hashes[i] == hashes[i - 1] && (met.empty() || met.back() != hashes[i])) met.push_back(hashes[i]);
   std::vector<std::uint64_t>().swap(hashes);
+  std::set<std::string> repeated;
   if (!met.empty()) {
     std::map<std::string, std::string> seen;  // path -> the section's key that gave it
     ForEachValue(*values, at, kPathHashBasis, nullptr,
@@ -278,11 +283,15 @@ void AddSection(QV_Containable& root, const json& owner, const char* name, const
                    std::replace(path.begin(), path.end(), '.', '\x1f');
                    path += '\x1f';
                    auto found = seen.emplace(path, top);
-                   if (!found.second)
-                     Fail(leaf, "is given twice (under \"" + found.first->second + "\" and under \"" + top + "\")");
+                   if (found.second) return;
+                   if (section == Section::Bounds) {
+                     repeated.insert(path);
+                     return;
+                   }
+                   Fail(leaf, "is given twice (under \"" + found.first->second + "\" and under \"" + top + "\")");
                  });
   }
-  out.push_back({&root, place, values, section, count});
+  out.push_back({&root, place, values, section, count, std::move(repeated)});
 }
 
 // How many values the sections hold.
@@ -535,10 +544,17 @@ class ValuePasses {
       if (composite && section_->section != Section::Bounds)
         Fail(place_, "holds several values: give them as an object");
       if (section_->section == Section::Set) budget_.CountSetting(*target, value, keys_, place_);
-      ApplyValue(*target, value, place_, section_->section);
+      ApplyValue(*target, value, place_, section_->section, !section_->repeated.empty() && Repeated());
     }
     done_[ordinal] = true;
     ++landed_;
+  }
+
+  // Whether the value's path is one of its section's repeated ones.
+  bool Repeated() const {
+    std::string path = Folded(place_.substr(std::min(place_.size(), section_->place.size() + 1))) + '.';
+    std::replace(path.begin(), path.end(), '.', '\x1f');
+    return section_->repeated.count(path) > 0;
   }
 
   const std::vector<SectionValues>& sections_;

@@ -1,5 +1,7 @@
 #include "CaseBounds.h"
 
+#include <algorithm>
+
 #include "CaseText.h"
 #include "PhysicalLimits.h"
 
@@ -17,10 +19,12 @@ void SetBound(QV_VarParamProp& bound, double x, const std::string& place) {
   if (bound.AssignUser(number) < 0) Fail(place, "the bound " + Exact(x) + " is refused");
 }
 
-void BoundVariable(QV_Variable& variable, const nlohmann::json& value, const std::string& place) {
+void BoundVariable(QV_Variable& variable, const nlohmann::json& value, const std::string& place, bool repeated) {
   const bool lowerGiven = !value[0].is_null(), upperGiven = !value[1].is_null();
-  const double lower = lowerGiven ? value[0].get<double>() : variable.QV_LOWERValue();
-  const double upper = upperGiven ? value[1].get<double>() : variable.QV_UPPERValue();
+  double lower = lowerGiven ? value[0].get<double>() : variable.QV_LOWERValue();
+  double upper = upperGiven ? value[1].get<double>() : variable.QV_UPPERValue();
+  if (repeated && variable.LOWER().Source() == QV_SOURCE_USER) lower = std::min(lower, variable.QV_LOWERValue());
+  if (repeated && variable.UPPER().Source() == QV_SOURCE_USER) upper = std::max(upper, variable.QV_UPPERValue());
   if (!(lower < upper))
     Fail(place, "the lower bound " + Exact(lower) + " is not below the upper bound " + Exact(upper) +
                     " (to hold the variable at one value, fix it)");
@@ -50,27 +54,27 @@ void BoundVariable(QV_Variable& variable, const nlohmann::json& value, const std
   if (upperGiven) SetBound(variable.UPPER(), upper, place);
 }
 
-void Bound(QV_Containable& target, const nlohmann::json& value, const std::string& place) {
+void Bound(QV_Containable& target, const nlohmann::json& value, const std::string& place, bool repeated) {
   if (target.IsAnArray()) {
     auto* array = dynamic_cast<QV_Matrix*>(&target);
     const int n = array != nullptr ? array->ElementCount() : 0;
     for (int i = 0; i < n; ++i)
-      if (QV_Type* element = array->ElementAt(i)) Bound(*element, value, place + "." + ElementKey(*element));
+      if (QV_Type* element = array->ElementAt(i)) Bound(*element, value, place + "." + ElementKey(*element), repeated);
     return;
   }
   auto* variable = dynamic_cast<QV_Variable*>(&target);
   if (variable == nullptr) Fail(place, "is not a variable: bounds are given to variables, or to arrays of them");
-  BoundVariable(*variable, value, place);
+  BoundVariable(*variable, value, place, repeated);
 }
 
 }  // namespace
 
-void ApplyCaseBounds(QV_Containable& target, const nlohmann::json& value, const std::string& place) {
+void ApplyCaseBounds(QV_Containable& target, const nlohmann::json& value, const std::string& place, bool repeated) {
   if (!value.is_array() || value.size() != 2) Fail(place, kForm);
   for (const nlohmann::json& side : value)
     if (!side.is_null() && !side.is_number()) Fail(place, kForm);
   if (value[0].is_null() && value[1].is_null()) Fail(place, "gives neither bound: " + std::string(kForm));
-  Bound(target, value, place);
+  Bound(target, value, place, repeated);
 }
 
 }  // namespace qvhost

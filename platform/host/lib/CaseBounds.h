@@ -14,7 +14,11 @@ namespace qvhost {
 // (and of the arrays within it), the bounds of `value`: a list [lower,
 // upper], either of them null to keep that bound. Refused, naming `place`,
 // where the lower bound is not below the upper one, or where a value the
-// case gave the variable lies outside the new bounds.
-void ApplyCaseBounds(QV_Containable& target, const nlohmann::json& value, const std::string& place);
+// case gave the variable lies outside the new bounds. `repeated`: the case
+// gives this path's bounds more than once (nested and dotted, as a stop's
+// advice beside the case's own entry); each side then keeps the wider of
+// this pair's and the bound the case gave before.
+void ApplyCaseBounds(QV_Containable& target, const nlohmann::json& value, const std::string& place,
+                     bool repeated = false);
 
 }  // namespace qvhost

@@ -111,7 +111,7 @@ Procedure SolveProcedure(Loader& library, const nlohmann::json& document, const 
       StartSplit(*out.system, guessed, &started);
     }
     out.result = SolveNewton(*out.system, options);
-    if (!out.result.converged) out.error = out.result.stop + ": " + out.result.message;
+    if (!out.result.converged) out.error = std::string(StopName(out.result.stop)) + ": " + out.result.message;
   } catch (const std::exception& e) {
     out.error = e.what();
     out.result.converged = false;

@@ -22,20 +22,26 @@ void Check(bool written) {
   if (!written && g_writeError == 0) g_writeError = errno != 0 ? errno : EIO;
 }
 
-// A test's hook: QV_HOST_TEST_SIGNAL=<number> raises that signal once the
-// first piece of an answer is written, as one sent by another process
-// while the answer is written would be taken there.
+#if defined(QV_TEST_HOOKS)
+// A test's hook, only in a build with tests (tests/host/extra.cmake): a
+// qvhost built to ship reads no such variable. QV_HOST_TEST_SIGNAL=<number>
+// raises that signal once the first piece of an answer is written, as one
+// sent by another process while the answer is written would be taken there.
 void BetweenPieces() {
   static const char* const number = std::getenv("QV_HOST_TEST_SIGNAL");
   if (number != nullptr && *number != '\0') std::raise(std::atoi(number));
 }
+constexpr void (*kBetweenPieces)() = BetweenPieces;
+#else
+constexpr void (*kBetweenPieces)() = nullptr;
+#endif
 
 // Each command's answer is written whole, or where standard output can be
 // put back (a regular file), not at all; after a write that failed nothing
 // more is written.
 void Write(const std::string& text) {
   if (g_closed || g_writeError != 0) return;
-  const int error = qvcompat::WriteAnswer(text.data(), text.size(), BetweenPieces);
+  const int error = qvcompat::WriteAnswer(text.data(), text.size(), kBetweenPieces);
   if (error != 0) g_writeError = error;
 }
 

@@ -1,6 +1,7 @@
 // The limits no value of a quantity passes, whatever bounds a case gives:
-// absolute zero, a pressure's 0, a fraction's 0 and 1. The variable types
-// say what a variable holds (its quantity and unit).
+// absolute zero, a pressure's 0, a fraction's 0 and 1, the 0 of a quantity
+// that is never negative. The variable types say what a variable holds
+// (its quantity and unit).
 #pragma once
 
 #include <cmath>
@@ -39,6 +40,18 @@ inline bool Fraction(const QV_VarParam& variable) {
          variable.QV_UPPERValue() <= 1.0;
 }
 
+// Whether `variable` holds a quantity that is never negative: one without
+// a unit whose type bounds it below at 0 (a coefficient, a concentration,
+// a product of them). Such a type's 0 is the quantity's sign, not a range
+// that a case may need wider; as for a fraction, a variable bounded below 0
+// by its model or its case is none.
+inline bool NeverNegative(const QV_VarParam& variable) {
+  const char* unit = variable.BaseUnit();
+  const QV_Value* lower = variable.QV_DefaultLOWER();
+  return (unit == nullptr || *unit == '\0') && lower != nullptr && lower->Real() == 0.0 &&
+         variable.QV_LOWERValue() >= 0.0;
+}
+
 }  // namespace physical
 
 // The limit of the lower (or upper) side of what `variable` may hold, where
@@ -53,6 +66,8 @@ inline PhysicalLimit LimitOf(const QV_VarParam& variable, bool lower) {
   else if (physical::Fraction(variable))
     limit =
         lower ? PhysicalLimit{true, 0.0, "a fraction's 0", false} : PhysicalLimit{true, 1.0, "a fraction's 1", false};
+  else if (lower && physical::NeverNegative(variable))
+    limit = {true, 0.0, "its type's 0: it is never negative", false};
   return limit;
 }
 

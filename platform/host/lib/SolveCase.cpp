@@ -321,7 +321,7 @@ struct CaseRun {
   // The case's own values started the solve.
   bool startedByCase = false;
 
-  static bool Usable(const Procedure& p) { return p.result.converged || p.result.stop == "undetermined"; }
+  static bool Usable(const Procedure& p) { return p.result.converged || p.result.stop == Stop::kUndetermined; }
 
   // The procedure form's answer is a start: where its residuals pass but a
   // factor of a phase at a fixed fraction of 0 or 1 is left loose (its
@@ -349,11 +349,11 @@ struct CaseRun {
     const std::string sums = result.converged && line.empty() ? CompositionSums(system) : "";
     if (!line.empty()) {
       result.converged = false;
-      result.stop = "undetermined";
+      result.stop = Stop::kUndetermined;
       result.message = line;
     } else if (!sums.empty()) {
       result.converged = false;
-      result.stop = "composition";
+      result.stop = Stop::kComposition;
       result.message = sums;
     }
     return result;
@@ -413,13 +413,15 @@ struct CaseRun {
   void RetryWithoutCaseStart() {
     std::vector<std::string> all;
     // An answer whose sums are off is the case's doing, not its start's.
-    if (out.result.converged || !startedByCase || out.result.stop == "evaluation" || out.result.stop == "composition")
+    if (out.result.converged || !startedByCase || out.result.stop == Stop::kEvaluation ||
+        out.result.stop == Stop::kComposition)
       return;
     const bool procedureSolved = SolveProcedureOnce();
     if (!procedureSolved || !PutProcedureAnswer(system, procedure, nullptr, &all)) return;
     CompleteAbsentPhases(system, all);
-    out.warnings.push_back("the case's start values led to no answer (stop \"" + out.result.stop +
-                           "\": " + out.result.message + "); solved again from the " + form + " form's answer");
+    out.warnings.push_back("the case's start values led to no answer (stop \"" +
+                           std::string(StopName(out.result.stop)) + "\": " + out.result.message +
+                           "); solved again from the " + form + " form's answer");
     out.start.retried = true;
     out.start.started = all;
     out.start.iterations = procedure.result.iterations;
@@ -449,7 +451,8 @@ struct CaseRun {
     out.result = Solve();
     RetryWithoutCaseStart();
     // The procedure forms state the point by VF itself.
-    if (out.result.stop == "undetermined" && EquationForm(system)) out.result.message += LooseSpecification(system);
+    if (out.result.stop == Stop::kUndetermined && EquationForm(system))
+      out.result.message += LooseSpecification(system);
     out.verification = VerifyPhases(system);
     if (!out.result.converged && out.verification.alike.empty()) {
       out.verification = Verification();
@@ -485,12 +488,13 @@ struct CaseRun {
                                      &procedurePotential);
     }
     if (!entropyOrGibbs && !lowerThere) return false;
-    return LowerRoot(entropyOrGibbs, reachedPotential, procedurePotential);
+    return !TookLowerRoot(entropyOrGibbs, reachedPotential, procedurePotential);
   }
 
-  // The solve again from the procedure form's nearer answer: taken where
-  // it is stable and lies lower, else the answer reported unstable.
-  bool LowerRoot(bool entropyOrGibbs, double reachedPotential, double procedurePotential) {
+  // The solve again from the procedure form's nearer answer: true where
+  // it is stable and lies lower, and taken. Else the answer stays as it
+  // was, reported unstable.
+  bool TookLowerRoot(bool entropyOrGibbs, double reachedPotential, double procedurePotential) {
     const std::vector<double> reached = system.Values();
     const FlashState state = ReadFlashState(system);
     const double tC = state.t.value, pBar = state.p.value;
@@ -501,7 +505,7 @@ struct CaseRun {
     std::vector<std::string> restarted;
     NewtonResult again;
     Verification checked;
-    AgainFromProcedure(restarted, again, checked);
+    const bool solvedAgain = AgainFromProcedure(restarted, again, checked);
     const std::string text =
         entropyOrGibbs
             ? "the case's start values led to a root where the " + form + " form splits the feed otherwise, at " +
@@ -511,8 +515,9 @@ struct CaseRun {
                   compared + "; the " + form + " form splits it so too";
     // Taken where it lies lower, or (held to the state at its own T and P)
     // where it reached the procedure form's state.
-    const bool lower = entropyOrGibbs ? Potential(system, tC, pBar) < reachedPotential - GibbsMargin(system)
-                                      : again.converged && !StateDiffers(system, procedure);
+    const bool lower =
+        solvedAgain && (entropyOrGibbs ? Potential(system, tC, pBar) < reachedPotential - GibbsMargin(system)
+                                       : again.converged && !StateDiffers(system, procedure));
     if (again.converged && checked.Stable() && checked.alike.empty() && lower) {
       out.warnings.push_back(text + ": solved again from its answer");
       out.result = again;
@@ -522,16 +527,19 @@ struct CaseRun {
       out.start.note = text;
       out.start.started = restarted;
       out.start.iterations = procedure.result.iterations;
-      return false;
+      return true;
     }
     system.SetValues(reached);
     out.result.converged = false;
-    out.result.stop = "unstable";
-    out.result.message =
-        "the answer is not the stable state: " + text + "; solved again from its answer, the solve " +
-        (again.converged ? (entropyOrGibbs ? "reached no lower root" : "reached another state than its")
-                         : "stopped (\"" + again.stop + "\": " + again.message + ")");
-    return true;
+    out.result.stop = Stop::kUnstable;
+    const std::string outcome = !solvedAgain ? "its answer starts none of the unknowns: not solved again"
+                                : again.converged
+                                    ? std::string("solved again from its answer, the solve ") +
+                                          (entropyOrGibbs ? "reached no lower root" : "reached another state than its")
+                                    : "solved again from its answer, the solve stopped (\"" +
+                                          std::string(StopName(again.stop)) + "\": " + again.message + ")";
+    out.result.message = "the answer is not the stable state: " + text + "; " + outcome;
+    return false;
   }
 
   // A phase the model holds no place for would form: where the procedure
@@ -585,12 +593,12 @@ struct CaseRun {
         !(measured || Deepest(theirs) > Deepest(out.verification)))
       return false;
     out.result.converged = false;
-    out.result.stop = "unstable";
+    out.result.stop = Stop::kUnstable;
     out.result.message = "the answer is not the stable state: " + out.verification.found.front().Describe() +
                          ", where the " + form +
                          " form splits the feed otherwise; solved again from its answer, "
                          "the solve stopped (\"" +
-                         again.stop + "\": " + again.message + ")";
+                         StopName(again.stop) + "\": " + again.message + ")";
     return true;
   }
 
@@ -637,7 +645,7 @@ struct CaseRun {
   // stops, saying why.
   void StopAlike(const std::string& one) {
     out.result.converged = false;
-    out.result.stop = "alike";
+    out.result.stop = Stop::kAlike;
     out.result.message = one + ": the feed does not split";
     if (Basis(system) != "SmoothEquation") return;
     out.result.message +=
@@ -648,6 +656,23 @@ struct CaseRun {
     const FlashState state = ReadFlashState(system);
     if (state.liquidCheck && state.liquidCheckText != "On")
       out.result.message += ", and so does this form with LLSTABILITYCHECK On";
+  }
+
+  // What started the solve, as a warning names it: the case's start
+  // values, the start its form took (the procedure form's answer, the
+  // routines' split of the feed), both, or the defaults. A retry or a
+  // lower root started every unknown from the procedure form's answer.
+  std::string WhatStarted() const {
+    const ProcedureStart& start = out.start;
+    std::string from;
+    if (start.used || start.retried || start.lowered)
+      from = start.from.rfind("Procedure", 0) == 0 ? "the " + start.from + " form's answer"
+                                                   : "the start from " + start.from;
+    std::set<std::string> guessed;
+    if (document.is_object() && document.contains("guess") && !start.retried && !start.lowered)
+      Paths(document["guess"], "", &guessed);
+    if (guessed.empty()) return from.empty() ? "the defaults" : from;
+    return from.empty() ? "the case's start values" : "the case's start values and " + from;
   }
 
   // A root that is not the stable state: again from the routine's state,
@@ -679,8 +704,8 @@ struct CaseRun {
     }
     const std::string wrong = first.Describe();
     if (!out.restartedFrom.empty()) {
-      out.warnings.push_back("the solve " + reached + " (" + wrong +
-                             "): the start values led there; solved again from " + out.restartedFrom);
+      out.warnings.push_back("the solve " + reached + " (" + wrong + "): " + WhatStarted() +
+                             " led there; solved again from " + out.restartedFrom);
       out.result = Solve();
       if (out.result.converged) {
         out.verification = VerifyPhases(system);
@@ -689,7 +714,7 @@ struct CaseRun {
     }
     if (out.result.converged) {
       out.result.converged = false;
-      out.result.stop = "unstable";
+      out.result.stop = Stop::kUnstable;
       out.result.message = "the answer is not the stable state: " + out.verification.found.front().Describe();
     } else if (!out.restartedFrom.empty()) {
       out.result.message = "the answer was not the stable state (" + wrong + ") and solving again from " +

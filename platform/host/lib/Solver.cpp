@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <ostream>
 #include <set>
 
 #include "Components.h"
@@ -499,6 +500,15 @@ class Newton {
   // taken with the same factorisation.
   Answer Converged(const std::vector<double>& jacobian, const SparseMatrix& a, const Eigen::VectorXd& r, bool factored,
                    std::vector<double>& f, std::vector<double>& x) {
+    if (!StepSettles(a, r, factored, x)) return UndeterminedHere(jacobian, x) ? Answer::Refused : Answer::No;
+    unpinned_.clear();
+    return PassesAfresh(jacobian, f, x);
+  }
+
+  // Whether the Newton step from x, whose residuals pass, moves no unknown
+  // by more than convergedStep of its size; where it does, or cannot be
+  // computed, unpinned_ says so.
+  bool StepSettles(const SparseMatrix& a, const Eigen::VectorXd& r, bool factored, const std::vector<double>& x) {
     Eigen::VectorXd d;
     bool solved = factored;
     if (solved) {
@@ -506,7 +516,7 @@ class Newton {
     }
     if (!solved && !DampedStep(a, r, std::vector<char>(n_, 0), 1e-12, d)) {
       unpinned_ = "no Newton step can be computed at the point whose residuals pass";
-      return UndeterminedHere(jacobian, x) ? Answer::Refused : Answer::No;
+      return false;
     }
     double worst = 0.0;
     std::size_t at = 0;
@@ -519,17 +529,22 @@ class Newton {
     if (worst > options_.convergedStep) {
       unpinned_ = "where the residuals pass, the Newton step still moves " + system_.UnknownName(static_cast<int>(at)) +
                   " from " + Sci(x[at]) + " by " + Sci(d[static_cast<Eigen::Index>(at)]);
-      return UndeterminedHere(jacobian, x) ? Answer::Refused : Answer::No;
+      return false;
     }
-    unpinned_.clear();
+    return true;
+  }
 
+  // The point x, whose residuals pass and whose step settles, evaluated
+  // afresh (see Converged): Yes where it passes again and the equations pin
+  // it down; Again, with f the fresh residuals, the first time it does not.
+  Answer PassesAfresh(const std::vector<double>& jacobian, std::vector<double>& f, std::vector<double>& x) {
     std::vector<double> g;
     const std::vector<double> passed = x;
     system_.Postcall();
     system_.Precall();
     x = system_.Values();
     if (!Evaluate(x, g)) {
-      result_.stop = "evaluation";
+      result_.stop = Stop::kEvaluation;
       result_.message = "evaluated afresh, the point whose residuals passed fails: " + lastFailure_;
       return Answer::Refused;
     }
@@ -542,18 +557,18 @@ class Newton {
       result_.history.back() = norm;
       const std::string loose = Loose(again, x);
       if (!loose.empty()) {
-        result_.stop = "undetermined";
+        result_.stop = Stop::kUndetermined;
         result_.message = loose;
         return Answer::Refused;
       }
       result_.converged = true;
-      result_.stop = "residual";
+      result_.stop = Stop::kResidual;
       return Answer::Yes;
     }
     if (++freshFailures_ >= 2) {
       result_.residualNorm = norm;
       result_.history.back() = norm;
-      result_.stop = "inconsistent";
+      result_.stop = Stop::kInconsistent;
       result_.message =
           "the residuals depend on the evaluations before them: where they passed (" + Sci(result_.history.back()) +
           "), evaluated afresh (the routines' kept state cleared) their scaled norm is " + Sci(norm) + "; " +
@@ -572,7 +587,7 @@ class Newton {
   bool UndeterminedHere(const std::vector<double>& jacobian, const std::vector<double>& x) {
     const std::string loose = Loose(jacobian, x);
     if (loose.empty()) return false;
-    result_.stop = "undetermined";
+    result_.stop = Stop::kUndetermined;
     result_.message = loose;
     return true;
   }
@@ -586,60 +601,14 @@ class Newton {
   // absent liquids' factors taking up the slack), and the solve stops
   // anywhere on it.
   std::string Loose(const std::vector<double>& jacobian, const std::vector<double>& x) const {
-    const std::vector<int>& rows = system_.Rows();
-    const std::vector<int>& cols = system_.Cols();
-    std::set<int> identifiers;
-    for (int column : system_.IdentifierColumns()) identifiers.insert(column);
-    std::vector<Eigen::Index> place(n_, -1);
-    std::vector<std::size_t> free;
-    for (std::size_t j = 0; j < n_; ++j)
-      if (!identifiers.count(static_cast<int>(j)) && !AtLower(x, j) && !AtUpper(x, j)) {
-        place[j] = static_cast<Eigen::Index>(free.size());
-        free.push_back(j);
-      }
-    const std::size_t m = static_cast<std::size_t>(system_.Equations());
+    std::vector<Eigen::Index> place;
+    const std::vector<std::size_t> free = FreeColumns(x, place);
     if (free.empty()) return std::string();
-    const std::vector<double> judged = JudgedScales(rows, cols, jacobian, x, result_.rowScales);
-    std::vector<Eigen::Triplet<double>> entries;
-    entries.reserve(rows.size());
-    auto add = [&](std::size_t i, std::size_t j, double v) {
-      if (place[j] < 0) return;
-      entries.emplace_back(static_cast<int>(i), static_cast<int>(place[j]),
-                           v * (std::fabs(x[j]) + std::max(size_[j], Floor(j))));
-    };
-    for (std::size_t k = 0; k < rows.size() && k < jacobian.size(); ++k)
-      if (cols[k] >= 0) add(static_cast<std::size_t>(rows[k]), static_cast<std::size_t>(cols[k]), jacobian[k]);
-    if (corrected_)
-      for (std::size_t i = 0; i < m; ++i)
-        for (std::size_t j = 0; j < n_; ++j)
-          if (fitMove_(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j)) != 0.0)
-            add(i, j, fitMove_(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j)));
-    SparseMatrix a(static_cast<Eigen::Index>(m), static_cast<Eigen::Index>(free.size()));
-    a.setFromTriplets(entries.begin(), entries.end());
-    a.makeCompressed();
-    // A row with no scale yet is judged by its own terms here.
-    std::vector<double> rowScale(m, 0.0);
-    for (Eigen::Index j = 0; j < a.outerSize(); ++j)
-      for (SparseMatrix::InnerIterator it(a, j); it; ++it) {
-        double& s = rowScale[static_cast<std::size_t>(it.row())];
-        s = std::max(s, std::fabs(it.value()));
-      }
-    for (std::size_t i = 0; i < m; ++i)
-      if (judged[i] > 0.0) rowScale[i] = judged[i];
     std::vector<int> rowOf, colOf;
     std::vector<double> values;
-    rowOf.reserve(static_cast<std::size_t>(a.nonZeros()));
-    colOf.reserve(static_cast<std::size_t>(a.nonZeros()));
-    values.reserve(static_cast<std::size_t>(a.nonZeros()));
-    for (Eigen::Index j = 0; j < a.outerSize(); ++j)
-      for (SparseMatrix::InnerIterator it(a, j); it; ++it) {
-        const double s = rowScale[static_cast<std::size_t>(it.row())];
-        rowOf.push_back(static_cast<int>(it.row()));
-        colOf.push_back(static_cast<int>(j));
-        values.push_back(s > 0.0 ? it.value() / s : it.value());
-      }
+    JudgedColumns(jacobian, x, place, free.size(), rowOf, colOf, values);
     const std::vector<int> looseColumns =
-        LooseColumns(static_cast<int>(m), static_cast<int>(free.size()), rowOf, colOf, values);
+        LooseColumns(system_.Equations(), static_cast<int>(free.size()), rowOf, colOf, values);
     std::vector<std::string> loose;
     // Directions among unknowns within their floor of a bound only are the
     // bound's, not a line of answers: the absent liquids' factors at a dew
@@ -655,6 +624,70 @@ class Newton {
     return "the equations leave " + Some(loose) +
            " loose: where the residuals pass, they can change together without changing any residual, so "
            "this point is one of many";
+  }
+
+  // The unknowns the solve may still move at x: those not held at a bound,
+  // and no identifier. `place` gets each unknown's column among them, -1
+  // for the rest.
+  std::vector<std::size_t> FreeColumns(const std::vector<double>& x, std::vector<Eigen::Index>& place) const {
+    std::set<int> identifiers;
+    for (int column : system_.IdentifierColumns()) identifiers.insert(column);
+    place.assign(n_, -1);
+    std::vector<std::size_t> free;
+    for (std::size_t j = 0; j < n_; ++j)
+      if (!identifiers.count(static_cast<int>(j)) && !AtLower(x, j) && !AtUpper(x, j)) {
+        place[j] = static_cast<Eigen::Index>(free.size());
+        free.push_back(j);
+      }
+    return free;
+  }
+
+  // The Jacobian's free columns as Loose judges them, as triplets: each
+  // column taken over its unknown's size, each row divided by the scale the
+  // convergence test judges it by.
+  void JudgedColumns(const std::vector<double>& jacobian, const std::vector<double>& x,
+                     const std::vector<Eigen::Index>& place, std::size_t columns, std::vector<int>& rowOf,
+                     std::vector<int>& colOf, std::vector<double>& values) const {
+    const std::vector<int>& rows = system_.Rows();
+    const std::vector<int>& cols = system_.Cols();
+    const std::size_t m = static_cast<std::size_t>(system_.Equations());
+    const std::vector<double> judged = JudgedScales(rows, cols, jacobian, x, result_.rowScales);
+    std::vector<Eigen::Triplet<double>> entries;
+    entries.reserve(rows.size());
+    auto add = [&](std::size_t i, std::size_t j, double v) {
+      if (place[j] < 0) return;
+      entries.emplace_back(static_cast<int>(i), static_cast<int>(place[j]),
+                           v * (std::fabs(x[j]) + std::max(size_[j], Floor(j))));
+    };
+    for (std::size_t k = 0; k < rows.size() && k < jacobian.size(); ++k)
+      if (cols[k] >= 0) add(static_cast<std::size_t>(rows[k]), static_cast<std::size_t>(cols[k]), jacobian[k]);
+    if (corrected_)
+      for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t j = 0; j < n_; ++j)
+          if (fitMove_(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j)) != 0.0)
+            add(i, j, fitMove_(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j)));
+    SparseMatrix a(static_cast<Eigen::Index>(m), static_cast<Eigen::Index>(columns));
+    a.setFromTriplets(entries.begin(), entries.end());
+    a.makeCompressed();
+    // A row with no scale yet is judged by its own terms here.
+    std::vector<double> rowScale(m, 0.0);
+    for (Eigen::Index j = 0; j < a.outerSize(); ++j)
+      for (SparseMatrix::InnerIterator it(a, j); it; ++it) {
+        double& s = rowScale[static_cast<std::size_t>(it.row())];
+        s = std::max(s, std::fabs(it.value()));
+      }
+    for (std::size_t i = 0; i < m; ++i)
+      if (judged[i] > 0.0) rowScale[i] = judged[i];
+    rowOf.reserve(static_cast<std::size_t>(a.nonZeros()));
+    colOf.reserve(static_cast<std::size_t>(a.nonZeros()));
+    values.reserve(static_cast<std::size_t>(a.nonZeros()));
+    for (Eigen::Index j = 0; j < a.outerSize(); ++j)
+      for (SparseMatrix::InnerIterator it(a, j); it; ++it) {
+        const double s = rowScale[static_cast<std::size_t>(it.row())];
+        rowOf.push_back(static_cast<int>(it.row()));
+        colOf.push_back(static_cast<int>(j));
+        values.push_back(s > 0.0 ? it.value() / s : it.value());
+      }
   }
 
   // The residuals at the values set. Where local models fit their
@@ -754,62 +787,76 @@ class Newton {
     // The damped least-squares step min |A p + r|^2 + p' D p. A row over
     // many unknowns (an adsorption expression over its terms) fills A'A with
     // the square of its length: where the rows' squares outweigh A itself,
-    // the step comes from the augmented system [I A; A' -D] (y, p) = (-r, 0)
-    // instead, which forms no A'A. Elsewhere the normal equations, the
-    // cheaper of the two where A'A stays sparse.
-    double fill = 0.0;
-    {
-      std::vector<double> perRow(static_cast<std::size_t>(free.rows()), 0.0);
-      for (Eigen::Index j = 0; j < n; ++j)
-        for (SparseMatrix::InnerIterator it(free, j); it; ++it) perRow[static_cast<std::size_t>(it.row())] += 1.0;
-      for (double count : perRow) fill += count * count;
-    }
-    // A'A holds at most n * n entries, however long its rows: a small dense
-    // system (a flash's 40 unknowns) stays with the normal equations.
-    fill = std::min(fill, static_cast<double>(n) * static_cast<double>(n));
-    if (fill > kAugmentedFill * static_cast<double>(free.nonZeros() + n)) {
-      const Eigen::Index m = free.rows();
-      std::vector<Eigen::Triplet<double>> entries;
-      entries.reserve(static_cast<std::size_t>(m + n + free.nonZeros()));
-      for (Eigen::Index i = 0; i < m; ++i) entries.emplace_back(i, i, 1.0);
-      for (Eigen::Index j = 0; j < n; ++j) {
-        for (SparseMatrix::InnerIterator it(free, j); it; ++it) entries.emplace_back(m + j, it.row(), it.value());
-        const std::size_t u = static_cast<std::size_t>(j);
-        // A column with no derivative yet is damped as one of size 1: with 0
-        // the damped step from a start where a rate's derivatives all vanish
-        // could not be formed.
-        const double size = columnScale_[u] > 0.0 ? columnScale_[u] : 1.0;
-        entries.emplace_back(m + j, m + j, -(held[u] ? 1.0 : mu * size * size));
-      }
-      SparseMatrix k(m + n, m + n);  // quasi-definite: LDL' in any symmetric order
-      k.setFromTriplets(entries.begin(), entries.end());
-      Eigen::SimplicialLDLT<SparseMatrix, Eigen::Lower> ldlt(k);
-      if (ldlt.info() != Eigen::Success) return false;
-      Eigen::VectorXd rhs = Eigen::VectorXd::Zero(m + n);
-      rhs.head(m) = -r;
-      const Eigen::VectorXd yp = ldlt.solve(rhs);
-      if (ldlt.info() != Eigen::Success) return false;
-      p = yp.tail(n);
-    } else {
-      SparseMatrix normal = SparseMatrix(free.transpose()) * free;
-      for (Eigen::Index j = 0; j < n; ++j) {
-        const std::size_t u = static_cast<std::size_t>(j);
-        // A column with no derivative yet is damped as one of size 1: with 0
-        // the damped step from a start where a rate's derivatives all vanish
-        // could not be formed.
-        const double size = columnScale_[u] > 0.0 ? columnScale_[u] : 1.0;
-        normal.coeffRef(j, j) += held[u] ? 1.0 : mu * size * size;
-      }
-      normal.makeCompressed();
-      Eigen::SimplicialLDLT<SparseMatrix> ldlt(normal);
-      if (ldlt.info() != Eigen::Success) return false;
-      const Eigen::VectorXd g = free.transpose() * r;
-      p = ldlt.solve(-g);
-      if (ldlt.info() != Eigen::Success) return false;
-    }
+    // the step comes from the augmented system instead, which forms no A'A.
+    // Elsewhere the normal equations, the cheaper of the two where A'A stays
+    // sparse.
+    const bool solved = NormalFill(free) > kAugmentedFill * static_cast<double>(free.nonZeros() + n)
+                            ? AugmentedDampedStep(free, r, held, mu, p)
+                            : NormalDampedStep(free, r, held, mu, p);
+    if (!solved) return false;
     for (Eigen::Index j = 0; j < n; ++j)
       if (!std::isfinite(p[j])) return false;
     return true;
+  }
+
+  // The entries A'A can hold: the sum of the squares of the rows' lengths,
+  // at most n * n however long its rows (a small dense system, a flash's 40
+  // unknowns, stays with the normal equations).
+  double NormalFill(const SparseMatrix& free) const {
+    const Eigen::Index n = static_cast<Eigen::Index>(n_);
+    double fill = 0.0;
+    std::vector<double> perRow(static_cast<std::size_t>(free.rows()), 0.0);
+    for (Eigen::Index j = 0; j < n; ++j)
+      for (SparseMatrix::InnerIterator it(free, j); it; ++it) perRow[static_cast<std::size_t>(it.row())] += 1.0;
+    for (double count : perRow) fill += count * count;
+    return std::min(fill, static_cast<double>(n) * static_cast<double>(n));
+  }
+
+  // The damping of column j: mu times its scale squared, 1 where it is
+  // held. A column with no derivative yet is damped as one of size 1: with 0
+  // the damped step from a start where a rate's derivatives all vanish
+  // could not be formed.
+  double Damping(std::size_t j, const std::vector<char>& held, double mu) const {
+    const double size = columnScale_[j] > 0.0 ? columnScale_[j] : 1.0;
+    return held[j] ? 1.0 : mu * size * size;
+  }
+
+  // The damped step from the augmented system [I A; A' -D] (y, p) = (-r, 0).
+  bool AugmentedDampedStep(const SparseMatrix& free, const Eigen::VectorXd& r, const std::vector<char>& held, double mu,
+                           Eigen::VectorXd& p) const {
+    const Eigen::Index n = static_cast<Eigen::Index>(n_);
+    const Eigen::Index m = free.rows();
+    std::vector<Eigen::Triplet<double>> entries;
+    entries.reserve(static_cast<std::size_t>(m + n + free.nonZeros()));
+    for (Eigen::Index i = 0; i < m; ++i) entries.emplace_back(i, i, 1.0);
+    for (Eigen::Index j = 0; j < n; ++j) {
+      for (SparseMatrix::InnerIterator it(free, j); it; ++it) entries.emplace_back(m + j, it.row(), it.value());
+      entries.emplace_back(m + j, m + j, -Damping(static_cast<std::size_t>(j), held, mu));
+    }
+    SparseMatrix k(m + n, m + n);  // quasi-definite: LDL' in any symmetric order
+    k.setFromTriplets(entries.begin(), entries.end());
+    Eigen::SimplicialLDLT<SparseMatrix, Eigen::Lower> ldlt(k);
+    if (ldlt.info() != Eigen::Success) return false;
+    Eigen::VectorXd rhs = Eigen::VectorXd::Zero(m + n);
+    rhs.head(m) = -r;
+    const Eigen::VectorXd yp = ldlt.solve(rhs);
+    if (ldlt.info() != Eigen::Success) return false;
+    p = yp.tail(n);
+    return true;
+  }
+
+  // The damped step from the normal equations (A'A + D) p = -A'r.
+  bool NormalDampedStep(const SparseMatrix& free, const Eigen::VectorXd& r, const std::vector<char>& held, double mu,
+                        Eigen::VectorXd& p) const {
+    const Eigen::Index n = static_cast<Eigen::Index>(n_);
+    SparseMatrix normal = SparseMatrix(free.transpose()) * free;
+    for (Eigen::Index j = 0; j < n; ++j) normal.coeffRef(j, j) += Damping(static_cast<std::size_t>(j), held, mu);
+    normal.makeCompressed();
+    Eigen::SimplicialLDLT<SparseMatrix> ldlt(normal);
+    if (ldlt.info() != Eigen::Success) return false;
+    const Eigen::VectorXd g = free.transpose() * r;
+    p = ldlt.solve(-g);
+    return ldlt.info() == Eigen::Success;
   }
 
   // The good Broyden update (Broyden, "A class of methods for solving
@@ -981,7 +1028,7 @@ void Newton::Run() {
     if (trial.singular && structural_ < 0) structural_ = StructurallySingular(system_) ? 1 : 0;
     if (trial.singular && structural_ == 1) {
       system_.SetValues(x);
-      result_.stop = "singular";
+      result_.stop = Stop::kSingular;
       result_.message = SingularJacobian(system_, here.jacobian);
       return;
     }
@@ -1028,13 +1075,13 @@ bool Newton::Measure(std::vector<double>& x, std::vector<double>& f, bool fresh,
   result_.residualNorm = ScaledResidualNorm(f, rows, cols, here.jacobian, x, result_.rowScales);
   result_.history.push_back(result_.residualNorm);
   if (!std::all_of(f.begin(), f.end(), [](double v) { return std::isfinite(v); })) {
-    result_.stop = "evaluation";
+    result_.stop = Stop::kEvaluation;
     result_.message = "a residual is not a finite number";
     return false;
   }
   for (std::size_t k = 0; k < rows.size(); ++k)
     if (cols[k] >= 0 && !std::isfinite(here.jacobian[k])) {
-      result_.stop = "evaluation";
+      result_.stop = Stop::kEvaluation;
       result_.message = "the derivative of " + system_.EquationName(rows[k]) + " (row " + std::to_string(rows[k]) +
                         ") with respect to " + system_.UnknownName(cols[k]) + " is not a finite number";
       return false;
@@ -1056,7 +1103,7 @@ void Newton::Prepare(Here& here, const std::vector<double>& f, bool factor) {
 }
 
 void Newton::StopAtIterations(const std::vector<double>& x, const std::vector<double>& f, const Here& here) {
-  result_.stop = "iterations";
+  result_.stop = Stop::kIterations;
   result_.message = "no convergence in " + std::to_string(options_.maxIterations) + " iterations (residual norm " +
                     Sci(result_.residualNorm) + ")";
   const std::string held = HeldText(x, f, here);
@@ -1200,12 +1247,12 @@ void Newton::StopWithoutStep(const std::vector<double>& x, const std::vector<dou
   system_.SetValues(x);
   const std::string held = HeldText(x, f, here);
   if (singular) {
-    result_.stop = "singular";
+    result_.stop = Stop::kSingular;
     result_.message = SingularJacobian(system_, here.jacobian);
     if (!held.empty()) result_.message += "; " + held;
     return;
   }
-  result_.stop = "stalled";
+  result_.stop = Stop::kStalled;
   result_.message = "no step lowers the residuals (scaled residual norm " + Sci(result_.residualNorm) + ")";
   if (!held.empty()) result_.message += "; " + held;
   result_.message +=
@@ -1233,6 +1280,103 @@ void Newton::Accept(std::vector<double>& x, std::vector<double>& f, const Here& 
 
 }  // namespace
 
+const char* StopName(Stop stop) {
+  switch (stop) {
+    case Stop::kNone:
+      return "";
+    case Stop::kResidual:
+      return "residual";
+    case Stop::kIterations:
+      return "iterations";
+    case Stop::kSingular:
+      return "singular";
+    case Stop::kStalled:
+      return "stalled";
+    case Stop::kEvaluation:
+      return "evaluation";
+    case Stop::kInconsistent:
+      return "inconsistent";
+    case Stop::kUndetermined:
+      return "undetermined";
+    case Stop::kComposition:
+      return "composition";
+    case Stop::kUnstable:
+      return "unstable";
+    case Stop::kAlike:
+      return "alike";
+  }
+  return "";
+}
+
+std::ostream& operator<<(std::ostream& out, Stop stop) { return out << StopName(stop); }
+
+namespace {
+
+// The post-call notifications after the solve: one that fails makes the
+// solve fail with its reason, an answer's stop becoming the evaluation's,
+// a stop's reason kept before it.
+void PostcallAtTheEnd(System& system, NewtonResult& result) {
+  try {
+    system.Postcall();
+  } catch (const HostError& error) {
+    if (result.converged) {
+      result.converged = false;
+      result.stop = Stop::kEvaluation;
+      result.message = error.what();
+    } else {
+      result.message += (result.message.empty() ? "" : "; ") + std::string(error.what());
+    }
+  }
+}
+
+// One try of Newton's method from the variables' values, a failed
+// evaluation (a pre-call's, say) reported in the result; `start` gets the
+// first try's start point, `keptPositive` whether the try kept an unknown
+// positive (Newton::KeptPositive).
+NewtonResult Try(System& system, const NewtonOptions& how, std::vector<double>& start, bool& keptPositive) {
+  NewtonResult result;
+  Newton newton(system, how, result);
+  try {
+    newton.Run();
+  } catch (const HostError& error) {
+    result.converged = false;
+    result.stop = Stop::kEvaluation;
+    result.message = error.what();
+    // No point was evaluated (a pre-call failed): no norm to report.
+    if (result.history.empty()) result.residualNorm = std::numeric_limits<double>::quiet_NaN();
+  }
+  if (start.empty()) start = newton.Start();
+  keptPositive = newton.KeptPositive();
+  return result;
+}
+
+// The second try from the start, with the unknowns that are bounded only to
+// stay positive kept at a hundredth of their value at least in one step:
+// projected onto its bound, a pressure went from 1 bar to 1e-30 in one step
+// and a dew point stalled there. Where it converges, its result replaces
+// the first's; where it fails too, the first try's outcome stands, with the
+// point it stopped at, which its stop and norm describe.
+void SecondTry(System& system, const NewtonOptions& options, const std::vector<double>& start, NewtonResult& result) {
+  NewtonOptions again = options;
+  again.keepPositive = true;
+  const std::vector<double> stopped = system.Values();
+  try {
+    system.SetValues(start);
+    std::vector<double> unused = start;
+    bool kept = false;
+    NewtonResult second = Try(system, again, unused, kept);
+    if (second.converged) {
+      second.iterations += result.iterations;
+      result = second;
+      return;
+    }
+  } catch (const HostError&) {
+  }
+  system.SetValues(stopped);
+}
+
+}  // namespace
+
 NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
   const std::string notSquare = system.SquareProblem();
   if (!notSquare.empty()) {
@@ -1245,49 +1389,12 @@ NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
   }
   std::vector<double> start;
   bool keptPositive = false;
-  auto solve = [&system, &start, &keptPositive](const NewtonOptions& how) {
-    NewtonResult result;
-    Newton newton(system, how, result);
-    try {
-      newton.Run();
-    } catch (const HostError& error) {
-      result.converged = false;
-      result.stop = "evaluation";
-      result.message = error.what();
-      // No point was evaluated (a pre-call failed): no norm to report.
-      if (result.history.empty()) result.residualNorm = std::numeric_limits<double>::quiet_NaN();
-    }
-    if (start.empty()) start = newton.Start();
-    keptPositive = newton.KeptPositive();
-    return result;
-  };
-  NewtonResult result = solve(options);
-  // A second try from the start where the first failed, with the unknowns
-  // that are bounded only to stay positive kept at a hundredth of their
-  // value at least in one step: projected onto its bound, a pressure went
-  // from 1 bar to 1e-30 in one step and a dew point stalled there. Where no
-  // step of the first try took such an unknown that far, the second would
-  // take the same steps to the same end: it is not tried.
-  if (!result.converged && !options.keepPositive && keptPositive && !start.empty() && result.stop != "evaluation") {
-    NewtonOptions again = options;
-    again.keepPositive = true;
-    try {
-      system.SetValues(start);
-      NewtonResult second = solve(again);
-      if (second.converged) {
-        second.iterations += result.iterations;
-        result = second;
-      }
-    } catch (const HostError&) {
-      // The first try's outcome stands.
-    }
-  }
-  try {
-    system.Postcall();
-  } catch (const HostError& error) {
-    if (result.message.empty()) result.message = error.what();
-    result.converged = false;
-  }
+  NewtonResult result = Try(system, options, start, keptPositive);
+  // Where no step of the first try took an unknown kept positive that far,
+  // the second would take the same steps to the same end: it is not tried.
+  if (!result.converged && !options.keepPositive && keptPositive && !start.empty() && result.stop != Stop::kEvaluation)
+    SecondTry(system, options, start, result);
+  PostcallAtTheEnd(system, result);
   if (!result.converged) {
     const std::string far = FarFixedValues(system);
     if (!far.empty()) result.message = far + (result.message.empty() ? "" : "; " + result.message);

@@ -92,6 +92,34 @@ bool ParseNumber(const char* text, double* out) {
   return true;
 }
 
+// A whole number that fits an int, and nothing after it.
+bool ParseWholeNumber(const char* text, int* out) {
+  char* end = nullptr;
+  errno = 0;
+  const long long value = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0' || errno == ERANGE || value < INT_MIN || value > INT_MAX) return false;
+  *out = static_cast<int>(value);
+  return true;
+}
+
+// False with a message on standard error where the options parsed do not
+// go together; the paths not given get their defaults.
+bool OptionsAgree(bool toleranceGiven, Options* options) {
+  // The tolerance is the Jacobian check's: alone it would change nothing.
+  if (toleranceGiven && !options->check_jacobian) {
+    std::fprintf(stderr, "qvhost: --tolerance is the Jacobian check's tolerance: give it with --check-jacobian%s\n",
+                 kSeeHelp);
+    return false;
+  }
+  if (options->command == "run" && options->casePath.empty()) {
+    std::fprintf(stderr, "qvhost: run needs a case file%s\n", kSeeHelp);
+    return false;
+  }
+  if (options->library.empty()) options->library = qvhost::Loader::DefaultLibraryPath();
+  if (options->routines.empty()) options->routines = qvhost::Loader::ProgramDirectory();
+  return true;
+}
+
 // False with a message on standard error when the arguments do not parse.
 bool ParseArguments(int argc, char** argv, Options* options) {
   if (argc < 2) {
@@ -127,15 +155,11 @@ bool ParseArguments(int argc, char** argv, Options* options) {
         return false;
       }
     } else if (arg == "--record-version") {
-      char* end = nullptr;
-      errno = 0;
-      const long long version = std::strtoll(argv[++i], &end, 10);
-      if (end == argv[i] || *end != '\0' || errno == ERANGE || version < INT_MIN || version > INT_MAX) {
+      if (!ParseWholeNumber(argv[++i], &options->record_version)) {
         std::fprintf(stderr, "qvhost: --record-version needs a whole number from %d to %d, not '%s'%s\n", INT_MIN,
                      INT_MAX, argv[i], kSeeHelp);
         return false;
       }
-      options->record_version = static_cast<int>(version);
     } else if (options->command == "run" && options->casePath.empty() && arg.rfind("--", 0) != 0) {
       options->casePath = arg;
     } else {
@@ -143,19 +167,7 @@ bool ParseArguments(int argc, char** argv, Options* options) {
       return false;
     }
   }
-  // The tolerance is the Jacobian check's: alone it would change nothing.
-  if (toleranceGiven && !options->check_jacobian) {
-    std::fprintf(stderr, "qvhost: --tolerance is the Jacobian check's tolerance: give it with --check-jacobian%s\n",
-                 kSeeHelp);
-    return false;
-  }
-  if (options->command == "run" && options->casePath.empty()) {
-    std::fprintf(stderr, "qvhost: run needs a case file%s\n", kSeeHelp);
-    return false;
-  }
-  if (options->library.empty()) options->library = qvhost::Loader::DefaultLibraryPath();
-  if (options->routines.empty()) options->routines = qvhost::Loader::ProgramDirectory();
-  return true;
+  return OptionsAgree(toleranceGiven, options);
 }
 
 // The model library, opened and initialised with the host's sink and handler.
@@ -495,7 +507,7 @@ void WriteSolve(qvhost::System& system, const qvhost::CaseSolve& solve, const qv
   // null when the last point could not be evaluated: no norm to report.
   out["residual_norm"] =
       std::isfinite(result.residualNorm) ? nlohmann::ordered_json(result.residualNorm) : nlohmann::ordered_json();
-  out["stop"] = result.stop;
+  out["stop"] = qvhost::StopName(result.stop);
   if (!result.message.empty()) out["error"] = result.message;
   // The residual norm at the start and after each iteration.
   nlohmann::ordered_json history = nlohmann::ordered_json::array();
@@ -517,13 +529,46 @@ void WriteSolve(qvhost::System& system, const qvhost::CaseSolve& solve, const qv
 int NotConverged(qvhost::System& system, const qvhost::NewtonResult& result) {
   std::string why = result.message;
   int added = 0;
-  if (result.stop == "evaluation")
+  if (result.stop == qvhost::Stop::kEvaluation)
     for (const std::string& line : system.Messages())
       if (added < 2 && !line.empty() && why.find(line) == std::string::npos) {
         why += "; " + line;
         ++added;
       }
   return qvhost::Fail("not converged: %s", why.c_str());
+}
+
+// What a result says of the system before anything is solved.
+nlohmann::ordered_json ResultHead(qvhost::System& system, const std::vector<std::string>& warnings) {
+  nlohmann::ordered_json out;
+  out["model"] = system.ModelName();
+  out["equations"] = system.Equations();
+  out["unknowns"] = system.Unknowns();
+  // Free variables that no equation uses: left at their values.
+  out["unused"] = system.Unused();
+  out["warnings"] = warnings;
+  return out;
+}
+
+// The case solved, its result written after `out`'s head; the exit status.
+int SolveAndWrite(qvhost::Loader& loader, qvhost::System& system, const nlohmann::json& document,
+                  const Options& options, nlohmann::ordered_json& out) {
+  g_doing = "solving";
+  // A flash's equation form starts from its procedure form; the answer
+  // is checked for phases that would form.
+  const qvhost::CaseSolve solve = qvhost::SolveCase(loader, system, document, "", CaseDirectory(options.casePath));
+  qvhost::NewtonResult result = solve.result;
+  std::vector<std::string> solveWarnings = solve.warnings;
+  if (result.converged)
+    AddConvergedCaseWarnings(system, solveWarnings);
+  else
+    result.message = StopCauses(loader, system, document, CaseDirectory(options.casePath)) + result.message;
+  for (const std::string& warning : solveWarnings) std::fprintf(stderr, "qvhost: warning: %s\n", warning.c_str());
+  g_doing = "writing the result";
+  WriteSolve(system, solve, result, solveWarnings, out);
+  qvhost::PrintJson(out);
+  if (!result.converged) return NotConverged(system, result);
+  return 0;
 }
 
 int Run(const Options& options) {
@@ -561,32 +606,9 @@ int Run(const Options& options) {
     if (system.SquareProblem().empty())
       for (const std::string& warning : warnings) std::fprintf(stderr, "qvhost: warning: %s\n", warning.c_str());
 
-    nlohmann::ordered_json out;
-    out["model"] = system.ModelName();
-    out["equations"] = system.Equations();
-    out["unknowns"] = system.Unknowns();
-    // Free variables that no equation uses: left at their values.
-    out["unused"] = system.Unused();
-    out["warnings"] = warnings;
-
+    nlohmann::ordered_json out = ResultHead(system, warnings);
     if (options.check_jacobian) return CheckJacobianAtStart(system, options, out);
-
-    g_doing = "solving";
-    // A flash's equation form starts from its procedure form; the answer
-    // is checked for phases that would form.
-    const qvhost::CaseSolve solve = qvhost::SolveCase(loader, system, document, "", CaseDirectory(options.casePath));
-    qvhost::NewtonResult result = solve.result;
-    std::vector<std::string> solveWarnings = solve.warnings;
-    if (result.converged)
-      AddConvergedCaseWarnings(system, solveWarnings);
-    else
-      result.message = StopCauses(loader, system, document, CaseDirectory(options.casePath)) + result.message;
-    for (const std::string& warning : solveWarnings) std::fprintf(stderr, "qvhost: warning: %s\n", warning.c_str());
-    g_doing = "writing the result";
-    WriteSolve(system, solve, result, solveWarnings, out);
-    qvhost::PrintJson(out);
-    if (!result.converged) return NotConverged(system, result);
-    return 0;
+    return SolveAndWrite(loader, system, document, options, out);
   } catch (const qvhost::HostError& error) {
     return qvhost::Fail("%s", error.what());
   } catch (const std::bad_alloc&) {

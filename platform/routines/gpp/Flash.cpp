@@ -25,6 +25,19 @@ double ClampLn(double v) { return std::max(-kLnKMax, std::min(kLnKMax, v)); }
 
 double Coarse(double x, double grid) { return std::round(x / grid) * grid; }
 
+// A composition as the messages give it: "WATER 0.72, ACETONE 0.27".
+std::string Named(const Mixture& m, const std::vector<double>& x) {
+  std::string s;
+  char part[96];
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (!(x[i] > 0)) continue;
+    std::snprintf(part, sizeof part, "%s%s %.4g", s.empty() ? "" : ", ", m.Comp(static_cast<int>(i)).name.c_str(),
+                  x[i]);
+    s += part;
+  }
+  return s;
+}
+
 // A trial this far below the plane makes a decanting state unstable (the
 // host's check holds answers to the same).
 constexpr double kDecantTolerance = 1e-6;
@@ -347,6 +360,16 @@ Flash::Flash(const Mixture& m, const double* z, Liquid2 liquid2) : m_(m), liquid
 }
 
 bool Flash::Equilibrate(double T, double P, bool fixV, double vf, bool three, Work& w) {
+  // With plain jumps first: where they converge (most states, within a few
+  // hundred rounds) their answers stand as they were; where they do not,
+  // again from the same start with each jump checked.
+  const Work start = w;
+  if (Substitute(T, P, fixV, vf, three, false, w)) return true;
+  w = start;
+  return Substitute(T, P, fixV, vf, three, true, w);
+}
+
+bool Flash::Substitute(double T, double P, bool fixV, double vf, bool three, bool checked, Work& w) {
   const std::size_t n = static_cast<std::size_t>(n_);
   std::vector<double> lnK(n), kv(n), k2(n), g1(n), g2(n);
   w.three = three;
@@ -366,6 +389,15 @@ bool Flash::Equilibrate(double T, double P, bool fixV, double vf, bool three, Wo
   };
   logs(u);
   int sinceJump = 0;
+  // Checked, a jump is kept only where the round after it changes the
+  // compositions less than twice as much as the round before it did (the
+  // changes can grow slowly while a split develops); else the substitution
+  // goes on from where it jumped, and later jumps go a quarter as far.
+  // Where the estimate is poor (two eigenvalues near 1), unchecked jumps
+  // threw the iteration about without end (water, n-heptane and acetone at
+  // 90 C and 3 bar).
+  double cap = 200.0, jumpedAt = -1.0;
+  std::vector<double> beforeJump1, beforeJump2;
   for (int it = 0; it < kMaxSubst; ++it) {
     m_.LnK(T, P, w.x1n.data(), lnK.data(), nullptr, nullptr);
     for (std::size_t i = 0; i < n; ++i) kv[i] = std::exp(ClampLn(lnK[i]));
@@ -416,6 +448,19 @@ bool Flash::Equilibrate(double T, double P, bool fixV, double vf, bool three, Wo
         change = std::max(change, std::fabs(v - w.x2n[i]));
         w.x2n[i] = v;
       }
+    if (jumpedAt >= 0) {
+      const bool worse = !(change < 2.0 * jumpedAt);
+      jumpedAt = -1.0;
+      if (worse) {
+        w.x1n = beforeJump1;
+        w.x2n = beforeJump2;
+        logs(u);
+        std::fill(du.begin(), du.end(), 0.0);
+        sinceJump = 0;
+        cap *= 0.25;
+        continue;
+      }
+    }
     if (!std::isfinite(change)) return false;
     if (change < kSubstTol) return true;
     if (both && !fixV && change < 1e-6 && Newton(T, P, w)) return true;
@@ -429,8 +474,13 @@ bool Flash::Equilibrate(double T, double P, bool fixV, double vf, bool three, Wo
       for (std::size_t k = 0; k < m; ++k) dd += du[k] * du[k], dp += du[k] * duPrev[k];
       const double lambda = dp != 0 ? dd / dp : 0.0;
       if (lambda > 0.2 && lambda < 0.9999) {
-        // Extrapolated by lambda / (1 - lambda) changes, at most 200 of them.
-        const double f = std::min(lambda / (1.0 - lambda), 200.0);
+        // Extrapolated by lambda / (1 - lambda) changes, at most cap of them.
+        const double f = std::min(lambda / (1.0 - lambda), cap);
+        if (checked) {
+          beforeJump1 = w.x1n;
+          beforeJump2 = w.x2n;
+          jumpedAt = change;
+        }
         auto jump = [&](std::vector<double>& x, std::size_t off) {
           double sum = 0;
           for (std::size_t i = 0; i < n; ++i) {
@@ -737,20 +787,50 @@ bool Flash::FindSecondLiquid(double T, double P, bool fixV, double vf, Work& w) 
       w3.x1n = trials[0];
       w3.x2n = trials.size() > 1 ? trials[1] : w.x1n;
     }
-    if (!Equilibrate(T, P, fixV, vf, true, w3)) {
+    const Work start3 = w3;
+    bool three = Equilibrate(T, P, fixV, vf, true, w3);
+    if (three && !TwoLiquids(w3, fixV, vf)) {
+      // Plain jumps can carry the liquids together where checked ones keep
+      // them apart (water, benzene and ethanol at VF 0.1 and 1 bar).
+      Work checked = start3;
+      if (Substitute(T, P, fixV, vf, true, true, checked) && TwoLiquids(checked, fixV, vf)) w3 = checked;
+    }
+    if (!three) {
       if (fromVapour) return true;
       // A phase the stability test showed would lower the Gibbs energy, and
       // no equilibrium with it: the state without it is not the answer.
+      // Said with the state that would split and the trial that splits it,
+      // so that a user can start the equation form from the two.
       char text[200];
-      std::snprintf(text, sizeof text,
-                    "the three-phase equilibration did not converge at %.6g K, %.6g Pa (a trial liquid lies %.3g below "
-                    "the tangent plane)",
-                    T, P, found[0].tm);
+      std::snprintf(text, sizeof text, "the three-phase equilibration did not converge at %.6g K, %.6g Pa: ", T, P);
       failure_ = text;
+      if (liquid) {
+        failure_ += "the liquid " + Named(m_, w.x1n) + " splits";
+      } else {
+        std::vector<double> y(w.y);
+        double sy = 0;
+        for (double v : y) sy += v;
+        for (double& v : y) v /= sy;
+        failure_ += "the vapour " + Named(m_, y) + " condenses a liquid";
+      }
+      std::snprintf(text, sizeof text, " (a trial liquid lies %.3g below its tangent plane: ", found[0].tm);
+      // A search at a fixed vapour fraction meets such states on its way
+      // (from a guess far from the answer, a liquid far below its bubble
+      // point): a start nearer the answer avoids them.
+      failure_ += text + Named(m_, found[0].x) + "), and no equilibrium with that liquid was found; try " +
+                  (fixV ? "a start of T or P nearer the answer" : "a temperature or pressure a little apart") +
+                  ", or the equation form started from these compositions";
       return false;
     }
     const double g0 = Gibbs(T, P, w), g3 = Gibbs(T, P, w3);
-    if (!(g3 < g0 - 1e-12 * (1.0 + std::fabs(g0)))) return true;
+    // At a fixed vapour fraction, away from the root, neither state is at
+    // equilibrium with its vapour, and their Gibbs energies do not rank
+    // them: at the root of the one-liquid branch the three-phase state can
+    // lie higher while liquid 1 splits all the same, and the search ended
+    // there on an unstable liquid (water, benzene and ethanol at VF 0.08).
+    // A liquid the test splits is split.
+    const bool split = fixV && liquid && !fromVapour && TwoLiquids(w3, fixV, vf);
+    if (!split && !(g3 < g0 - 1e-12 * (1.0 + std::fabs(g0)))) return true;
     w = w3;
     double dist = 0;
     for (std::size_t i = 0; i < n; ++i) dist = std::max(dist, std::fabs(w.x1n[i] - w.x2n[i]));
@@ -860,6 +940,19 @@ bool Flash::Solve(double T, double P, bool fixV, double vf, FlashState& out, dou
       }
     } else if (haveOrganic) {
       w = organic;
+    }
+    if (fixV && !(vf < 1.0)) {
+      // The vapour alone (a dew point): the first liquid to form can be a
+      // water-rich liquid 1 that holds a little of the rest, which lowers
+      // its Gibbs energy below free water's: it forms first (water and
+      // n-hexane, 1.2e-4 K above free water), where neither start above
+      // reaches it. Started from water as well; the liquid nearest to
+      // forming counts, free water where it is the nearest.
+      Work wet = w;
+      double sum = 0;
+      for (std::size_t i = 0; i < n; ++i) sum += wet.x1n[i] = i == iw ? 1.0 : (z_[i] > 0 ? 1e-6 : 0.0);
+      for (double& v : wet.x1n) v /= sum;
+      if (Equilibrate(T, P, fixV, vf, true, wet) && wet.gV < w.gV) w = wet;
     }
   } else {
     if (!Equilibrate(T, P, fixV, vf, false, w)) {

@@ -50,6 +50,9 @@ class Flash {
   // result's gV = sum(y) - sum(x1) is what a PV or TV flash drives to 0.
   bool Solve(double T, double P, bool fixV, double vf, FlashState& out, double* gV);
   bool Equilibrate(double T, double P, bool fixV, double vf, bool three, Work& w);
+  // The substitution of Equilibrate; with `checked`, a jump that makes the
+  // next change grow is undone.
+  bool Substitute(double T, double P, bool fixV, double vf, bool three, bool checked, Work& w);
   // False when a second liquid exists but no equilibrium with it was found.
   bool FindSecondLiquid(double T, double P, bool fixV, double vf, Work& w);
   double Gibbs(double T, double P, const Work& w) const;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,27 @@ struct NewtonOptions {
   double stepTolerance = 1e-12;
 };
 
+// Why a solve ended, as the result prints it (StopName). The first group
+// is Newton's; the case's solve (SolveCase.h) adds the rest where it
+// refuses an answer Newton reached.
+enum class Stop {
+  kNone,          // "": not solved
+  kResidual,      // "residual": converged
+  kIterations,    // "iterations"
+  kSingular,      // "singular"
+  kStalled,       // "stalled"
+  kEvaluation,    // "evaluation"
+  kInconsistent,  // "inconsistent"
+  kUndetermined,  // "undetermined"
+  kComposition,   // "composition": the answer's compositions do not sum to 1
+  kUnstable,      // "unstable": the answer is not the stable state
+  kAlike,         // "alike": two liquids of the answer are one
+};
+
+// The stop's name in the result ("residual", ...).
+const char* StopName(Stop stop);
+std::ostream& operator<<(std::ostream& out, Stop stop);
+
 struct NewtonResult {
   bool converged = false;
   int iterations = 0;
@@ -42,14 +64,13 @@ struct NewtonResult {
   // Each row's scale, fixed for the solve at its start point (see
   // FixedRowScales): what residualNorm and history are measured against.
   std::vector<double> rowScales;
-  // "residual" (converged), "iterations", "singular", "stalled",
-  // "evaluation", "inconsistent" (the residuals at the answer, evaluated
-  // afresh, did not pass) or "undetermined" (the residuals pass on a line of
-  // answers: at the answer, or where the Newton step from a point whose
-  // residuals pass does not settle; the message names the loose unknowns).
-  // A stall names the unknowns held at bounds and the rows with the largest
-  // scaled residuals.
-  std::string stop;
+  // kResidual (converged), kIterations, kSingular, kStalled, kEvaluation,
+  // kInconsistent (the residuals at the answer, evaluated afresh, did not
+  // pass) or kUndetermined (the residuals pass on a line of answers: at the
+  // answer, or where the Newton step from a point whose residuals pass does
+  // not settle; the message names the loose unknowns). A stall names the
+  // unknowns held at bounds and the rows with the largest scaled residuals.
+  Stop stop = Stop::kNone;
   std::string message;  // why it stopped, when it did not converge
   // The most entries in the L and U of one factorisation of a step's
   // system: the solve's fill, which follows the Jacobian's nonzeros.
