@@ -271,18 +271,26 @@ class WideSplit {
     block.resizeNonZeros(start.back());
     std::copy(start.begin(), start.end(), block.outerIndexPtr());
     from.resize(static_cast<std::size_t>(start.back()));
-    std::vector<std::pair<int, int>> entries(from.size());  // (row, place in a)
     each([&](int row, int col, int p) {
-      entries[static_cast<std::size_t>(start[static_cast<std::size_t>(col)]++)] = {row, p};
+      const int at = start[static_cast<std::size_t>(col)]++;
+      block.innerIndexPtr()[at] = row;
+      from[static_cast<std::size_t>(at)] = p;
     });
+    // Rows in order within each column (A21' comes so: its rows are the
+    // columns' places, walked in order).
+    std::vector<std::pair<int, int>> column;
     for (std::size_t c = 0; c < static_cast<std::size_t>(cols); ++c) {
-      const auto first = entries.begin() + block.outerIndexPtr()[c],
-                 last = entries.begin() + block.outerIndexPtr()[c + 1];
-      if (!std::is_sorted(first, last)) std::sort(first, last);
-    }
-    for (std::size_t p = 0; p < entries.size(); ++p) {
-      block.innerIndexPtr()[p] = entries[p].first;
-      from[p] = entries[p].second;
+      int* first = block.innerIndexPtr() + block.outerIndexPtr()[c];
+      int* last = block.innerIndexPtr() + block.outerIndexPtr()[c + 1];
+      if (std::is_sorted(first, last)) continue;
+      int* places = from.data() + block.outerIndexPtr()[c];
+      column.clear();
+      for (int* q = first; q != last; ++q) column.emplace_back(*q, places[q - first]);
+      std::sort(column.begin(), column.end());
+      for (std::size_t q = 0; q < column.size(); ++q) {
+        first[q] = column[q].first;
+        places[q] = column[q].second;
+      }
     }
     std::fill(block.valuePtr(), block.valuePtr() + block.nonZeros(), 0.0);
   }
