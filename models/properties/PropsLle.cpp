@@ -242,65 +242,130 @@ double QV_PROPS_LLE::Sigma123208648(QV_StringSetIter&) {
 double QV_PROPS_LLE::Sigma123209600() { return qv::props::SumOf(ComponentList().fv(), X1).Value(); }
 double QV_PROPS_LLE::Sigma123209920() { return qv::props::SumOf(ComponentList().fv(), X2).Value(); }
 
+namespace {
+namespace lle {
+
+using namespace qv::props;
+
+// The stability check and local fit: the key components come from {"0"}
+// and KEYCOMPS as they stand now.
+void Stability(qv::Walker& w, QV_PROPS_LLE& m, At site) {
+  QV_COMPONENTLISTNAME* list = &m.ComponentList();
+  const Phase liquid1{list, m.T, m.P, m.X1}, liquid2{list, m.T, m.P, m.X2};
+  QV_StrSetValue keys("0");
+  keys += m.KEYCOMPS.fv();
+  Call<QVProc_PLLEKC_PAR>(w, kSites[site], list, m.T, m.P, liquid1.X(), liquid2.X(), m.LF1, m.LF2,
+                          Each(m.K, list->fv()), m.HL1, m.HL2, m.RHOML1, m.RHOML2, m.RHOL1, m.RHOL2, m.MWL1, m.MWL2,
+                          m.LIQIDMETHOD.fv(), Each(m.KEYCOMPSA, keys), m.DSID, m.LOCK1, m.LOCK2);
+}
+
+// K(i) = exp(A + B/τ + C·ln τ + D·τ), τ = T + UCF12, per component.
+void Correlation(qv::Walker& w, QV_PROPS_LLE& m, At at) {
+  using namespace qv::formula;
+  const JTValue& components = m.ComponentList().fv();
+  const qv::Site site = kSites[at];
+  QV_REALPARAMETER& ucf12 = *m.UCF12;
+  w.At(qv::Walker::When::Evaluating, [&] {
+    const double tau = m.T.Real() + ucf12.Real();
+    if (components.SetSize() == 0 || tau > 0.0) return;
+    char name[32];
+    w.Fail(qv::kFaultResult, "%s: T + UCF12 is %g, where the K-value correlation %s has no value",
+           Label(m, m.QV_ContainerId()).text, tau, qv::Walker::SiteName(*site.Row(), name, sizeof name));
+  });
+  const auto tau = V(m.T) + V(ucf12);
+  QV_StringSetIter i(components);
+  while (i.Next()) {
+    const char* c = i.fv();
+    w.Eq(site, V(m.K(c)) - Exp(V(m.KLL_A(c)) + V(m.KLL_B(c)) / tau + V(m.KLL_C(c)) * Log(tau) + V(m.KLL_D(c)) * tau));
+  }
+}
+
+// Group 24: each component's equilibrium on the basis KLLBASIS names.
+void Equilibrium(qv::Walker& w, QV_PROPS_LLE& m) {
+  const JTValue& components = m.ComponentList().fv();
+  QV_StringSetIter i(components);
+  if ("Mole" == m.KLLBASIS) {
+    while (i.Next()) {
+      const char* c = i.fv();
+      w.Eq(kSites[At::MoleEquilibrium],
+           V(m.X2(c)) * (V(m.LOCK2) + 1.0) - (V(m.LOCK1) + 1.0) * V(m.EFF(c)) * V(m.K(c)) * V(m.X1(c)));
+    }
+  } else if ("Mass" == m.KLLBASIS) {
+    while (i.Next()) WeightedEquilibrium(w, kSites[At::MassEquilibrium], components, i.fv(), m, m.MWC);
+  } else if ("StdVol" == m.KLLBASIS) {
+    while (i.Next()) WeightedEquilibrium(w, kSites[At::VolumeEquilibrium], components, i.fv(), m, m.VLSTDC);
+  } else {
+    // Nothing then ties X2 to X1: say so once per structure.
+    w.At(qv::Walker::When::Counting, [&] {
+      ReportUnmatchedOption(m, m.QV_ContainerId(), "KLLBASIS", m.KLLBASIS.fv(), "\"Mole\", \"Mass\" and \"StdVol\"",
+                            "the model has no liquid-liquid equilibrium equations");
+    });
+  }
+}
+
+// Group 27 on the rigorous path: the locks or the stability check, both
+// liquids' properties and the K-values, plain or polymer.
+void RigorousProperties(qv::Walker& w, QV_PROPS_LLE& m) {
+  QV_COMPONENTLISTNAME* list = &m.ComponentList();
+  const JTValue& components = list->fv();
+  const Phase liquid1{list, m.T, m.P, m.X1}, liquid2{list, m.T, m.P, m.X2};
+  const PolymerInputs polymer{m.ZMOMC, m.SFLOWC, m.SEGMENTS, m.SMOMC};
+  if (IsPlain(m.POLYMERPROP) && "On" == m.LLSTABILITYCHECK) {
+    Stability(w, m, At::RigStability);
+  } else {
+    Zero(w, kSites[At::NoLock1], m.LOCK1);
+    Zero(w, kSites[At::NoLock2], m.LOCK2);
+  }
+  MassDensityRelation(w, kSites[At::RigRelation1], m.RHOML1, m.MWL1, m.RHOL1);
+  MassDensityRelation(w, kSites[At::RigRelation2], m.RHOML2, m.MWL2, m.RHOL2);
+  RigorousMolarWeight(w, kSites[At::RigMolarWeight1], liquid1, m.MWL1);
+  RigorousMolarWeight(w, kSites[At::RigMolarWeight2], liquid2, m.MWL2);
+  if (IsPlain(m.POLYMERPROP)) {
+    RigorousLiquid(w, {kSites[At::RigEnthalpy1], kSites[At::RigDensity1]}, liquid1, m.HL1, m.RHOL1);
+    RigorousLiquid(w, {kSites[At::RigEnthalpy2], kSites[At::RigDensity2]}, liquid2, m.HL2, m.RHOL2);
+    if ("Property method" == m.KLLSPEC || "Property method, rigorous" == m.KLLSPEC)
+      Call<QVProc_PKLLVALUES>(w, kSites[At::RigKll], list, m.T, m.P, liquid1.X(), liquid2.X(), Each(m.K, components));
+    else
+      Correlation(w, m, At::RigCorrelation);
+  } else {
+    Call<QVProc_PKLLVALUESP_MOL>(w, kSites[At::PolyKll], list, m.T, m.P, liquid1.X(), polymer, liquid2.X(),
+                                 Each(m.K, components));
+    PolymerLiquid(w, {kSites[At::PolyEnthalpy1], kSites[At::PolyDensity1]}, liquid1, polymer, m.HL1, m.RHOL1);
+    PolymerLiquid(w, {kSites[At::PolyEnthalpy2], kSites[At::PolyDensity2]}, liquid2, polymer, m.HL2, m.RHOL2);
+  }
+}
+
+// Group 27 on the local path: the stability check and local fit, both
+// liquids' local properties and the K-values.
+void LocalProperties(qv::Walker& w, QV_PROPS_LLE& m) {
+  QV_COMPONENTLISTNAME* list = &m.ComponentList();
+  const JTValue& components = list->fv();
+  const Phase liquid1{list, m.T, m.P, m.X1}, liquid2{list, m.T, m.P, m.X2};
+  Stability(w, m, At::LocStability);
+  LocalLiquid(
+      w, {kSites[At::LocEnthalpy1], kSites[At::LocMassDensity1], kSites[At::LocMolarWeight1], kSites[At::LocRelation1]},
+      liquid1, m.DSID, 1, m.HL1, m.RHOML1, m.MWL1, m.RHOL1);
+  LocalLiquid(
+      w, {kSites[At::LocEnthalpy2], kSites[At::LocMassDensity2], kSites[At::LocMolarWeight2], kSites[At::LocRelation2]},
+      liquid2, m.DSID, 2, m.HL2, m.RHOML2, m.MWL2, m.RHOL2);
+  if ("Property method" == m.KLLSPEC)
+    Call<QVProc_PKLLVALUESL>(w, kSites[At::LocKll], nullptr, m.T, m.DSID, Each(m.K, components));
+  else if ("Property method, rigorous" == m.KLLSPEC)
+    Call<QVProc_PKLLVALUES>(w, kSites[At::LocRigKll], list, m.T, m.P, liquid1.X(), liquid2.X(), Each(m.K, components));
+  else
+    Correlation(w, m, At::LocCorrelation);
+}
+
+}  // namespace lle
+}  // namespace
+
 void QV_PROPS_LLE::Describe(qv::Walker& w) {
   using namespace lle;
   using namespace qv::props;
-  using namespace qv::formula;
-  QV_COMPONENTLISTNAME* list = &ComponentList();
-  const JTValue& components = list->fv();
-  const Phase liquid1{list, T, P, X1}, liquid2{list, T, P, X2};
-  const PolymerInputs polymer{ZMOMC, SFLOWC, SEGMENTS, SMOMC};
+  const JTValue& components = ComponentList().fv();
   if (!SplitFeedSumsToOne(w, *this)) return;
-
-  // The stability check and local fit: the key components come from {"0"}
-  // and KEYCOMPS as they stand now.
-  auto stability = [&](At site) {
-    QV_StrSetValue keys("0");
-    keys += KEYCOMPS.fv();
-    Call<QVProc_PLLEKC_PAR>(w, kSites[site], list, T, P, liquid1.X(), liquid2.X(), LF1, LF2, Each(K, components), HL1,
-                            HL2, RHOML1, RHOML2, RHOL1, RHOL2, MWL1, MWL2, LIQIDMETHOD.fv(), Each(KEYCOMPSA, keys),
-                            DSID, LOCK1, LOCK2);
-  };
-  // K(i) = exp(A + B/τ + C·ln τ + D·τ), τ = T + UCF12, per component.
-  auto correlation = [&](At at) {
-    const qv::Site site = kSites[at];
-    QV_REALPARAMETER& ucf12 = *UCF12;
-    w.At(qv::Walker::When::Evaluating, [&] {
-      const double tau = T.Real() + ucf12.Real();
-      if (components.SetSize() == 0 || tau > 0.0) return;
-      char name[32];
-      w.Fail(qv::kFaultResult, "%s: T + UCF12 is %g, where the K-value correlation %s has no value",
-             Label(*this, QV_ContainerId()).text, tau, qv::Walker::SiteName(*site.Row(), name, sizeof name));
-    });
-    const auto tau = V(T) + V(ucf12);
-    QV_StringSetIter i(components);
-    while (i.Next()) {
-      const char* c = i.fv();
-      w.Eq(site, V(K(c)) - Exp(V(KLL_A(c)) + V(KLL_B(c)) / tau + V(KLL_C(c)) * Log(tau) + V(KLL_D(c)) * tau));
-    }
-  };
-
   SplitBalances(w, 21, {kSites[At::Components], kSites[At::Enthalpy], kSites[At::Fractions]}, *this);
-  w.Group(24, [&] {
-    QV_StringSetIter i(components);
-    if ("Mole" == KLLBASIS) {
-      while (i.Next()) {
-        const char* c = i.fv();
-        w.Eq(kSites[At::MoleEquilibrium],
-             V(X2(c)) * (V(LOCK2) + 1.0) - (V(LOCK1) + 1.0) * V(EFF(c)) * V(K(c)) * V(X1(c)));
-      }
-    } else if ("Mass" == KLLBASIS) {
-      while (i.Next()) WeightedEquilibrium(w, kSites[At::MassEquilibrium], components, i.fv(), *this, MWC);
-    } else if ("StdVol" == KLLBASIS) {
-      while (i.Next()) WeightedEquilibrium(w, kSites[At::VolumeEquilibrium], components, i.fv(), *this, VLSTDC);
-    } else {
-      // Nothing then ties X2 to X1: say so once per structure.
-      w.At(qv::Walker::When::Counting, [&] {
-        ReportUnmatchedOption(*this, QV_ContainerId(), "KLLBASIS", KLLBASIS.fv(), "\"Mole\", \"Mass\" and \"StdVol\"",
-                              "the model has no liquid-liquid equilibrium equations");
-      });
-    }
-  });
+  w.Group(24, [&] { Equilibrium(w, *this); });
   w.Group(25, [&] { FactorSums(w, kSites[At::Equilibrium2], components, L1FACTOR, X1, L2FACTOR, X2); });
   w.Group(26, [&] {
     SplitExistence(
@@ -308,47 +373,10 @@ void QV_PROPS_LLE::Describe(qv::Walker& w) {
         *this);
   });
   w.Group(27, [&] {
-    if (IsRigorous(PROPMODE)) {
-      if (IsPlain(POLYMERPROP) && "On" == LLSTABILITYCHECK) {
-        stability(At::RigStability);
-      } else {
-        Zero(w, kSites[At::NoLock1], LOCK1);
-        Zero(w, kSites[At::NoLock2], LOCK2);
-      }
-      MassDensityRelation(w, kSites[At::RigRelation1], RHOML1, MWL1, RHOL1);
-      MassDensityRelation(w, kSites[At::RigRelation2], RHOML2, MWL2, RHOL2);
-      RigorousMolarWeight(w, kSites[At::RigMolarWeight1], liquid1, MWL1);
-      RigorousMolarWeight(w, kSites[At::RigMolarWeight2], liquid2, MWL2);
-      if (IsPlain(POLYMERPROP)) {
-        RigorousLiquid(w, {kSites[At::RigEnthalpy1], kSites[At::RigDensity1]}, liquid1, HL1, RHOL1);
-        RigorousLiquid(w, {kSites[At::RigEnthalpy2], kSites[At::RigDensity2]}, liquid2, HL2, RHOL2);
-        if ("Property method" == KLLSPEC || "Property method, rigorous" == KLLSPEC)
-          Call<QVProc_PKLLVALUES>(w, kSites[At::RigKll], list, T, P, liquid1.X(), liquid2.X(), Each(K, components));
-        else
-          correlation(At::RigCorrelation);
-      } else {
-        Call<QVProc_PKLLVALUESP_MOL>(w, kSites[At::PolyKll], list, T, P, liquid1.X(), polymer, liquid2.X(),
-                                     Each(K, components));
-        PolymerLiquid(w, {kSites[At::PolyEnthalpy1], kSites[At::PolyDensity1]}, liquid1, polymer, HL1, RHOL1);
-        PolymerLiquid(w, {kSites[At::PolyEnthalpy2], kSites[At::PolyDensity2]}, liquid2, polymer, HL2, RHOL2);
-      }
-    } else {
-      stability(At::LocStability);
-      LocalLiquid(w,
-                  {kSites[At::LocEnthalpy1], kSites[At::LocMassDensity1], kSites[At::LocMolarWeight1],
-                   kSites[At::LocRelation1]},
-                  liquid1, DSID, 1, HL1, RHOML1, MWL1, RHOL1);
-      LocalLiquid(w,
-                  {kSites[At::LocEnthalpy2], kSites[At::LocMassDensity2], kSites[At::LocMolarWeight2],
-                   kSites[At::LocRelation2]},
-                  liquid2, DSID, 2, HL2, RHOML2, MWL2, RHOL2);
-      if ("Property method" == KLLSPEC)
-        Call<QVProc_PKLLVALUESL>(w, kSites[At::LocKll], nullptr, T, DSID, Each(K, components));
-      else if ("Property method, rigorous" == KLLSPEC)
-        Call<QVProc_PKLLVALUES>(w, kSites[At::LocRigKll], list, T, P, liquid1.X(), liquid2.X(), Each(K, components));
-      else
-        correlation(At::LocCorrelation);
-    }
+    if (IsRigorous(PROPMODE))
+      RigorousProperties(w, *this);
+    else
+      LocalProperties(w, *this);
   });
 }
 

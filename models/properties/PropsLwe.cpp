@@ -155,6 +155,46 @@ double QV_PROPS_LWE::Sigma123136992() { return qv::props::SumOf(ComponentList().
 
 double QV_PROPS_LWE::Sigma123137312() { return qv::props::SumOf(ComponentList().fv(), X2).Value(); }
 
+namespace {
+namespace lwe {
+
+using namespace qv::props;
+
+// Group 13: both liquids' properties (liquid 2 with water's) and KLW, on
+// the rigorous path (plain or polymer) or the local one.
+void Properties(qv::Walker& w, QV_PROPS_LWE& m) {
+  QV_COMPONENTLISTNAME* list = &m.ComponentList();
+  QV_REALPARAMETER& mww = *m.MWW;
+  const Phase liquid1{list, m.T, m.P, m.X1};
+  const PolymerInputs polymer{m.ZMOMC, m.SFLOWC, m.SEGMENTS, m.SMOMC};
+  if (IsRigorous(m.PROPMODE)) {
+    RigorousWater(w, {kSites[At::RigEnthalpy2], kSites[At::RigDensity2]}, list, m.T, m.P, m.HL2, m.RHOL2);
+    RigorousMolarWeight(w, kSites[At::RigMolarWeight1], liquid1, m.MWL1);
+    MassDensityRelation(w, kSites[At::RigRelation1], m.RHOML1, m.MWL1, m.RHOL1);
+    // Liquid 2 is water: its molar weight is MWW.
+    MassDensityRelation(w, kSites[At::RigRelation2], m.RHOML2, mww, m.RHOL2);
+    if (IsPlain(m.POLYMERPROP)) {
+      RigorousLiquid(w, {kSites[At::RigEnthalpy1], kSites[At::RigDensity1]}, liquid1, m.HL1, m.RHOL1);
+      Call<QVProc_PKLWVALUES>(w, kSites[At::RigKlw], list, m.T, m.P, liquid1.X(), m.KLW);
+    } else {
+      PolymerLiquid(w, {kSites[At::PolyEnthalpy1], kSites[At::PolyDensity1]}, liquid1, polymer, m.HL1, m.RHOL1);
+      Call<QVProc_PKLWVALUESP>(w, kSites[At::PolyKlw], list, m.T, m.P, liquid1.X(), polymer, m.KLW);
+    }
+    return;
+  }
+  Call<QVProc_PLWE_PAR>(w, kSites[At::LocFit], list, m.T, m.P, liquid1.X(), m.LF1, m.LF2, m.KLW, m.HL1, m.HL2, m.RHOML1,
+                        m.RHOML2, m.RHOL1, m.RHOL2, m.MWL1, m.DSID);
+  LocalLiquid(
+      w, {kSites[At::LocEnthalpy1], kSites[At::LocMassDensity1], kSites[At::LocMolarWeight1], kSites[At::LocRelation1]},
+      liquid1, m.DSID, 1, m.HL1, m.RHOML1, m.MWL1, m.RHOL1);
+  LocalWater(w, {kSites[At::LocEnthalpy2], kSites[At::LocMassDensity2], kSites[At::LocRelation2]}, m.T, m.DSID, m.HL2,
+             m.RHOML2, mww, m.RHOL2);
+  Call<QVProc_PKLWVALUEL>(w, kSites[At::LocKlw], nullptr, m.T, m.DSID, m.KLW);
+}
+
+}  // namespace lwe
+}  // namespace
+
 void QV_PROPS_LWE::Describe(qv::Walker& w) {
   using namespace lwe;
   using namespace qv::props;
@@ -176,8 +216,6 @@ void QV_PROPS_LWE::Describe(qv::Walker& w) {
                           "liquid 2 holds it with water's properties (MWW and the water routines)");
   });
   if (!SplitFeedSumsToOne(w, *this)) return;
-  const Phase liquid1{list, T, P, X1};
-  const PolymerInputs polymer{ZMOMC, SFLOWC, SEGMENTS, SMOMC};
 
   using qv::formula::V;
   w.Group(5, [&] { w.Eq(kSites[At::WaterWeight], V(mww) - V(MWL2)); });
@@ -197,32 +235,7 @@ void QV_PROPS_LWE::Describe(qv::Walker& w) {
     QV_StringSetIter i(others);
     while (i.Next()) Zero(w, kSites[At::FwConstraint], X2(i.fv()));
   });
-  w.Group(13, [&] {
-    if (IsRigorous(PROPMODE)) {
-      RigorousWater(w, {kSites[At::RigEnthalpy2], kSites[At::RigDensity2]}, list, T, P, HL2, RHOL2);
-      RigorousMolarWeight(w, kSites[At::RigMolarWeight1], liquid1, MWL1);
-      MassDensityRelation(w, kSites[At::RigRelation1], RHOML1, MWL1, RHOL1);
-      // Liquid 2 is water: its molar weight is MWW.
-      MassDensityRelation(w, kSites[At::RigRelation2], RHOML2, mww, RHOL2);
-      if (IsPlain(POLYMERPROP)) {
-        RigorousLiquid(w, {kSites[At::RigEnthalpy1], kSites[At::RigDensity1]}, liquid1, HL1, RHOL1);
-        Call<QVProc_PKLWVALUES>(w, kSites[At::RigKlw], list, T, P, liquid1.X(), KLW);
-      } else {
-        PolymerLiquid(w, {kSites[At::PolyEnthalpy1], kSites[At::PolyDensity1]}, liquid1, polymer, HL1, RHOL1);
-        Call<QVProc_PKLWVALUESP>(w, kSites[At::PolyKlw], list, T, P, liquid1.X(), polymer, KLW);
-      }
-    } else {
-      Call<QVProc_PLWE_PAR>(w, kSites[At::LocFit], list, T, P, liquid1.X(), LF1, LF2, KLW, HL1, HL2, RHOML1, RHOML2,
-                            RHOL1, RHOL2, MWL1, DSID);
-      LocalLiquid(w,
-                  {kSites[At::LocEnthalpy1], kSites[At::LocMassDensity1], kSites[At::LocMolarWeight1],
-                   kSites[At::LocRelation1]},
-                  liquid1, DSID, 1, HL1, RHOML1, MWL1, RHOL1);
-      LocalWater(w, {kSites[At::LocEnthalpy2], kSites[At::LocMassDensity2], kSites[At::LocRelation2]}, T, DSID, HL2,
-                 RHOML2, mww, RHOL2);
-      Call<QVProc_PKLWVALUEL>(w, kSites[At::LocKlw], nullptr, T, DSID, KLW);
-    }
-  });
+  w.Group(13, [&] { Properties(w, *this); });
 }
 
 QV_EXPORT_MODEL(PROPS_LWE)

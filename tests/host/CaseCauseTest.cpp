@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "qvhost/Case.h"
+#include "qvhost/ReactionWarnings.h"
 #include "qvhost/System.h"
 #include "support/Harness.h"
 #include "support/ReadmeCases.h"
@@ -144,6 +146,111 @@ TEST(CaseCause, WhatTheCaseLeftOutIsNamed) {
                                                    "pressure of 1.01325 bar is 101325 Pa"});
     else
       EXPECT_TRUE(warnings.empty());
+  }
+}
+
+// A failure whose cause the case states leads with that cause: a component
+// named by its formula where the components name it otherwise, a holder's
+// class given under "set", and a reaction's name or class the model refuses
+// while a path of the case waits on the settle that failed (the path is made
+// by now, and is no cause).
+TEST(CaseCause, AFailureLeadsWithTheCaseEntryThatCausedIt) {
+  const json reaction = qvtest::ReadmeReactionCase();
+  json formula = reaction;
+  formula["structures"]["IRXNCFG"]["set"]["RXNPARAM"]["MEOH"]["ACTIVECOMPS"] = {"CARBON-MONOXIDE", "H2"};
+  json renamed = json::parse(std::regex_replace(reaction.dump(), std::regex("MEOH"), "MEOH.1"));
+  json liquid = ExampleCase("reaction-concentrations.json");
+  liquid["structures"]["IRXNCFG"]["set"]["ACTIVECLS"] = {{"1", "Bogus"}};
+  const std::string choose =
+      "\"KORRXNCFGMODEL\" is a class, and a holder's class is chosen under \"choose\", not \"set\": give "
+      "\"choose\": {\"IRXNCFGMODEL\": \"KORRXNCFGMODEL\"}";
+  ExpectCauses({
+      {"ACTIVECOMPS by a formula", formula,
+       "case: structures.IRXNCFG.set.RXNPARAM.MEOH.ACTIVECOMPS: \"H2\" names HYDROGEN, a component of the case under "
+       "that name: write HYDROGEN (the models know a component by the one name the case gives it); what failed "
+       "then: ExecuteAssignments of IRXNCFG failed (result -2): IRXNCFG: ACTIVECOMPS of reaction \"MEOH\" names "
+       "component \"H2\", which is not in the component list: add it to the case's components or take it out of "
+       "ACTIVECOMPS"},
+      {"a class under set", Patched(reaction, {{"set", {{"IRXNCFGMODEL", "korrxncfgmodel"}}}}),
+       "case: set.IRXNCFGMODEL: \"korrxncfgmodel\" is a class, and a holder's class is chosen under \"choose\", not "
+       "\"set\": give \"choose\": {\"IRXNCFGMODEL\": \"KORRXNCFGMODEL\"}"},
+      {"an element's class under set", Patched(reaction, {{"set", {{"IRXNCFGMODEL", {{"1", "KORRXNCFGMODEL"}}}}}}),
+       "case: set.IRXNCFGMODEL.1: " + choose},
+      {"a reaction named with a dot", renamed,
+       "ExecuteAssignments of IRXNCFG failed (result -2): IRXNCFG: reaction name \"MEOH.1\" in RXNSET contains "
+       "\".\", which separates the steps or indices of a case's paths: rename the reaction without \".\" or \",\""},
+      {"a class none of the four", liquid,
+       "ExecuteAssignments of IRXNCFG failed (result -2): IRXNCFG: ACTIVECLS(1) is \"Bogus\", which is none of "
+       "\"PowerLaw\", \"LHHW\", \"GLHHW\" and \"Equil\""},
+      // A text that names no component keeps the model's own words.
+      {"a text no species", Patched(reaction, {{"set", {{"IRXNCFGMODEL", "NOSUCHCLASS"}}}}),
+       "case: set.IRXNCFGMODEL: holds several values: give them as an object"},
+  });
+  // Water under its formula: the free-water model looks for it under the
+  // default name of WATERID, and the build says which name to give.
+  json water = ExampleCase("flash2w-water-alkanes-tp.json");
+  water = json::parse(std::regex_replace(water.dump(), std::regex("\"WATER\""), "\"H2O\""));
+  qvhost::System system(qvtest::Library());
+  qvhost::SetUpCase(system, water);
+  std::string failure;
+  try {
+    system.Build();
+  } catch (const qvhost::HostError& error) {
+    failure = error.what();
+  }
+  ASSERT_NE(failure.find("WATERID \"Water\" is not a component"), std::string::npos) << failure;
+  EXPECT_EQ(qvhost::SpeciesNamedOtherwise(system, water, failure),
+            "globals.WATERID: its default \"Water\" names the component the case calls H2O, and the models know a "
+            "component by the one name the case gives it: call it Water in \"components\"");
+  EXPECT_EQ(qvhost::SpeciesNamedOtherwise(system, water, "a failure that quotes no such name"), "");
+}
+
+// An over-specified case is told to free only what it fixed itself: the
+// variables the model fixes (a flash's efficiencies and residuals) are no
+// case's to free.
+TEST(CaseCause, AnOverSpecifiedCaseNamesOnlyWhatItFixed) {
+  json flash = ExampleCase("flash2-hydrocarbons-tp.json");
+  flash["fix"]["VF"] = 0.5;
+  flash["guess"].erase("VF");
+  qvhost::System system(qvtest::Library());
+  qvhost::SetUpCase(system, flash);
+  system.Build();
+  EXPECT_EQ(system.SquareProblem(),
+            "the system is not square: 20 equations, 19 unknowns; it is over-specified: free 1 of the fixed variables "
+            "its equations use (T, P, Z.BENZENE, Z.TOLUENE, Z.N-HEXANE, VF)");
+}
+
+// A reaction no CSTOICH lists changes nothing, as one whose coefficients
+// were all left at 0 does: both are warned once solved.
+TEST(CaseCause, AReactionWithoutCoefficientsIsWarnedEitherWay) {
+  const json reaction = qvtest::ReadmeReactionCase();
+  json unlisted = reaction;
+  unlisted["structures"]["IRXNCFG"]["set"].erase("CSTOICH");
+  unlisted["structures"]["IRXNCFG"]["fix"].erase("CSTOICH");
+  json unset = reaction;
+  unset["structures"]["IRXNCFG"]["fix"].erase("CSTOICH");
+  const struct {
+    const char* what;
+    json document;
+    std::vector<std::string> warnings;
+  } rows[] = {
+      {"no CSTOICH",
+       unlisted,
+       {"reaction MEOH: no CSTOICH(phase, component) lists it in ACTIVERXN, so it has no coefficient COEF(MEOH) and "
+        "changes no species' rate (COMPRATE): list it under the configuration's \"set\" and fix its coefficients "
+        "under its \"fix\""}},
+      {"every COEF left at 0",
+       unset,
+       {"reaction MEOH: every coefficient CSTOICH(phase, component).COEF(MEOH) was left at its default 0, so it "
+        "changes no species' rate (COMPRATE): fix them under the configuration's \"fix\""}},
+      {"the README's case", reaction, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    qvtest::ModelSystem s(qvtest::kCaseModel, row.document);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    ASSERT_TRUE(s.Solve().converged);
+    EXPECT_EQ(qvhost::ZeroRateWarnings(s.Host()), row.warnings);
   }
 }
 

@@ -24,6 +24,7 @@
 
 #include "orvexp/Host.h"
 #include "qvhost/Case.h"
+#include "qvhost/Compositions.h"
 #include "qvhost/System.h"
 #include "stemvale/Stemvale.h"
 #include "support/Harness.h"

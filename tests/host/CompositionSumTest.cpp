@@ -18,6 +18,7 @@
 #include "models/flash/PropsFlash2Ext.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
+#include "qvhost/Compositions.h"
 #include "qvhost/Loader.h"
 #include "support/FlashCases.h"
 #include "support/Harness.h"

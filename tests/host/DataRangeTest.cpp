@@ -6,6 +6,7 @@
 // below the bubble point stay silent.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -157,6 +158,77 @@ TEST(DataRange, LiquidSplitsAboveTheirBubblePointsSaySo) {
     ASSERT_TRUE(below.Solve().converged);
     EXPECT_EQ(qvhost::AnswerWarnings(below.Host()), std::vector<std::string>());
   }
+}
+
+// A single-phase property or a liquid split evaluates no vapour pressure
+// against the pressure, in its polymer form as in its plain one: above
+// every critical pressure both forms are silent and give the same answer.
+// (The bubble point at 1500 bar above shows a routine that does warn.)
+TEST(DataRange, PolymerFormsOfThePropertiesWarnAsThePlainOnesDo) {
+  const json air = {{"NITROGEN", 0.79}, {"OXYGEN", 0.21}};
+  const json liquid = {{"N-HEXANE", 0.3}, {"N-HEPTANE", 0.5}, {"TOLUENE", 0.2}};
+  const json split = {{"WATER", 0.4}, {"TOLUENE", 0.4}, {"BENZENE", 0.2}};
+  const json polymer = {{"DSID", 1}, {"ZMOMC", 0.01}, {"SMOMC", 10.0}};
+  struct Row {
+    const char* model;
+    json components, fix;
+    std::vector<const char*> answers;
+  };
+  const Row rows[] = {
+      {"PROPS_VAPOR", {"NITROGEN", "OXYGEN"}, {{"T", 120.0}, {"P", 60.0}, {"Y", air}}, {"H", "RHO", "MW"}},
+      {"PROPS_VAP_ENTR", {"NITROGEN", "OXYGEN"}, {{"T", 120.0}, {"P", 60.0}, {"Y", air}, {"DSID_ENTR", 1}}, {"S"}},
+      {"PROPS_LIQUID", {"N-HEXANE", "N-HEPTANE", "TOLUENE"}, {{"T", 40.0}, {"P", 60.0}, {"X", liquid}}, {"H", "RHO"}},
+      {"PROPS_LIQ_ENTR",
+       {"N-HEXANE", "N-HEPTANE", "TOLUENE"},
+       {{"T", 40.0}, {"P", 60.0}, {"X", liquid}, {"DSID_ENTR", 1}},
+       {"S"}},
+      {"PROPS_LLE", {"WATER", "TOLUENE", "BENZENE"}, {{"T", 25.0}, {"P", 300.0}, {"Z", split}}, {"LF1", "HL1"}},
+      {"PROPS_LWE", {"WATER", "TOLUENE", "BENZENE"}, {{"T", 25.0}, {"P", 300.0}, {"Z", split}}, {"LF1", "HL1"}},
+  };
+  for (const Row& row : rows) {
+    std::vector<double> plain;
+    for (const char* form : {"No", "Yes"}) {
+      SCOPED_TRACE(std::string(row.model) + ", POLYMERPROP " + form);
+      json fix = row.fix;
+      fix.update(polymer);
+      ModelSystem s(qvtest::kCaseModel, {{"model", row.model},
+                                         {"components", row.components},
+                                         {"set", {{"PROPMODE", "Rigorous"}, {"POLYMERPROP", form}}},
+                                         {"fix", fix}});
+      ASSERT_TRUE(s.Ok()) << s.Error();
+      const qvhost::NewtonResult r = s.Solve();
+      ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+      EXPECT_EQ(qvhost::FarFixedValues(s.Host()), "");
+      EXPECT_EQ(qvhost::AnswerWarnings(s.Host()), std::vector<std::string>());
+      for (std::size_t k = 0; k < row.answers.size(); ++k) {
+        if (plain.size() < row.answers.size())
+          plain.push_back(s.Value(row.answers[k]));
+        else
+          EXPECT_NEAR(s.Value(row.answers[k]), plain[k], 1e-9 * (1.0 + std::fabs(plain[k]))) << row.answers[k];
+      }
+    }
+  }
+}
+
+// A start far outside the data is named before what Newton met there: a
+// bubble point guessed at 4,000 C stops with a singular Jacobian, and the
+// guess leads its causes; a guess within the data says nothing.
+TEST(DataRange, AStartPastTheDataIsNamed) {
+  json bubble = {{"model", "PROPS_BUB2"},
+                 {"components", {"BENZENE", "TOLUENE", "N-HEXANE"}},
+                 {"set", {{"PROPMODE", "Rigorous"}}},
+                 {"fix", {{"P", 1.0}, {"X", {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}}}}},
+                 {"guess", {{"T", 4000.0}, {"Y", {{"BENZENE", 0.5}, {"TOLUENE", 0.2}, {"N-HEXANE", 0.3}}}}}};
+  ModelSystem far(qvtest::kCaseModel, bubble);
+  ASSERT_TRUE(far.Ok()) << far.Error();
+  EXPECT_FALSE(far.Solve().converged);
+  EXPECT_EQ(qvhost::StartsPastData(far.Host(), bubble),
+            "start values outside the routines' data for these components (-223.15 to 726.85 C): guess.T 4000 C: "
+            "start within the data");
+  bubble["guess"]["T"] = 85.0;
+  ModelSystem near(qvtest::kCaseModel, bubble);
+  ASSERT_TRUE(near.Ok()) << near.Error();
+  EXPECT_EQ(qvhost::StartsPastData(near.Host(), bubble), "");
 }
 
 }  // namespace

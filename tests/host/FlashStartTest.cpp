@@ -75,7 +75,8 @@ TEST(FlashStart, DewAndBubblePointsFromTheRequiredVapourFraction) {
       const bool smooth = std::string(basis) == "SmoothEquation";
       if (smooth && c.smoothStops) {
         EXPECT_FALSE(r.converged);
-        EXPECT_NE(r.message.find("X2.WATER at its upper bound"), std::string::npos) << r.message;
+        EXPECT_NE(r.message.find("X2.WATER is held at its upper bound 1 with free water present"), std::string::npos)
+            << r.message;
         continue;
       }
       // The smooth form holds a liquid that does not split as two alike
@@ -99,6 +100,80 @@ TEST(FlashStart, DewAndBubblePointsFromTheRequiredVapourFraction) {
       EXPECT_NEAR(s.Value("VF"), c.vfr, smooth ? 1e-3 : 1e-6);
     }
   }
+}
+
+// The SmoothEquation free-water forms with free water present need
+// X2.WATER above its bound of 1: the stop names that limit and the form
+// that solves the state, which the Equation form then does, free water and
+// all; it does not send the user to look for a cause in the case.
+TEST(FlashStart, TheSmoothFreeWaterFormsStopNamesItsLimit) {
+  const struct {
+    const char* model;
+    json components, z;
+    double t;
+  } cases[] = {
+      {"PROPS_FLASH2W", {"WATER", "TOLUENE"}, {{"WATER", 0.5}, {"TOLUENE", 0.5}}, 50.0},
+      {"PROPS_LWE", {"WATER", "TOLUENE", "BENZENE"}, {{"WATER", 0.9}, {"TOLUENE", 0.05}, {"BENZENE", 0.05}}, 25.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    const json fix = {{"T", c.t}, {"P", 1.0}, {"Z", c.z}};
+    qvtest::ModelSystem smooth(c.model, FlashCase(c.model, c.components, "SmoothEquation", fix));
+    ASSERT_TRUE(smooth.Ok()) << smooth.Error();
+    const qvhost::NewtonResult r = smooth.Solve();
+    EXPECT_FALSE(r.converged);
+    EXPECT_NE(r.message.find("X2.WATER is held at its upper bound 1 with free water present (LF2 "), std::string::npos)
+        << r.message;
+    EXPECT_NE(r.message.find("the SmoothEquation free-water form's smoothed equations need X2.WATER above 1 at this "
+                             "state, which its bound does not allow; the Equation form solves it"),
+              std::string::npos)
+        << r.message;
+    EXPECT_EQ(r.message.find("another unit"), std::string::npos) << r.message;
+    qvtest::ModelSystem exact(c.model, FlashCase(c.model, c.components, "Equation", fix));
+    ASSERT_TRUE(exact.Ok()) << exact.Error();
+    const qvhost::NewtonResult e = exact.Solve();
+    ASSERT_TRUE(e.converged) << e.stop << ": " << e.message;
+    EXPECT_GT(exact.Value("LF2"), 0.4);
+  }
+}
+
+// The SmoothEquation three-phase form holds an absent liquid at a
+// stationary point of the tangent plane other than the present liquid's:
+// where there is one, the form reaches the stable state (water and toluene
+// boiling at 212 C and 20 bar: VF 0.682 beside one liquid, as the Equation
+// form has it) from the defaults, and from a start that gives both liquids
+// one composition, solved again from one liquid; where the trials find
+// none (water and methanol, one liquid), it stops "alike", saying so.
+TEST(FlashStart, TheSmoothThreePhaseFormHoldsAnAbsentLiquidApart) {
+  const json toluene = {{"WATER", 0.37}, {"TOLUENE", 0.63}};
+  const json fix = {{"T", 212.0}, {"P", 20.0}, {"Z", toluene}};
+  qvtest::ModelSystem exact("PROPS_FLASH3", FlashCase("PROPS_FLASH3", {"WATER", "TOLUENE"}, "Equation", fix));
+  ASSERT_TRUE(exact.Ok()) << exact.Error();
+  ASSERT_TRUE(exact.Solve().converged);
+  const json alike = {{"X1", {{"WATER", 0.05}, {"TOLUENE", 0.95}}}, {"X2", {{"WATER", 0.05}, {"TOLUENE", 0.95}}}};
+  for (const json& guess : {json(), alike}) {
+    SCOPED_TRACE(guess.dump());
+    json c = FlashCase("PROPS_FLASH3", {"WATER", "TOLUENE"}, "SmoothEquation", fix);
+    if (!guess.is_null()) c["guess"] = guess;
+    qvtest::ModelSystem smooth("PROPS_FLASH3", c);
+    ASSERT_TRUE(smooth.Ok()) << smooth.Error();
+    const qvhost::NewtonResult r = smooth.Solve();
+    ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+    EXPECT_TRUE(smooth.LastSolve().verification.Stable());
+    EXPECT_NEAR(smooth.Value("VF"), exact.Value("VF"), 1e-4);
+    EXPECT_LT(std::min(smooth.Value("LF1"), smooth.Value("LF2")), 1e-5);
+  }
+
+  const json methanol = {{"T", 23.0}, {"P", 1.0}, {"Z", {{"WATER", 0.85}, {"METHANOL", 0.15}}}};
+  qvtest::ModelSystem halves("PROPS_FLASH3",
+                             FlashCase("PROPS_FLASH3", {"WATER", "METHANOL"}, "SmoothEquation", methanol));
+  ASSERT_TRUE(halves.Ok()) << halves.Error();
+  const qvhost::NewtonResult stopped = halves.Solve();
+  EXPECT_EQ(stopped.stop, qvhost::Stop::kAlike);
+  EXPECT_NE(stopped.message.find("with no answer where either is absent (the tangent plane has no other stationary "
+                                 "point to hold one at): the Equation form gives it as one liquid"),
+            std::string::npos)
+      << stopped.message;
 }
 
 // A free-water bubble point, by ProcedurePV and by VFR 0 in the Equation

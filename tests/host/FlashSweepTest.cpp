@@ -914,14 +914,15 @@ TEST(FlashSweep, MultiphaseEquationFormsReachTheStableState) {
   // Runs this judge takes for right that are no answer now stop, saying
   // why: six of the smooth free-water form from Raoult's law that reached a
   // root with the free water in liquid 1 (solved again, with free water
-  // present, that form stops: X2.WATER would pass its bound 1); 18 of the
-  // smooth three-phase form without the liquid-liquid check that held one
-  // liquid as two equal halves (stop "alike"); four of the smooth
-  // free-water form with an aqueous liquid 1 where a toluene liquid would
-  // form and the procedure form has that liquid in liquid 1 (stop
-  // "unstable"). 933 right natively and 932 to 934 under the other-libm
-  // seeds 0 to 15: the floor leaves two runs below the worst seed.
-  EXPECT_GE(outcomes.right, 930) << outcomes.right << " of " << outcomes.runs << " right; stopped:" << stopped;
+  // present, that form stops: X2.WATER would pass its bound 1); eight of
+  // the smooth three-phase form without the liquid-liquid check that held
+  // one liquid as two equal halves where the tangent plane has no other
+  // stationary point to hold one absent at (stop "alike"); four of the
+  // smooth free-water form with an aqueous liquid 1 where a toluene liquid
+  // would form and the procedure form has that liquid in liquid 1 (stop
+  // "unstable"). 940 right natively; 935 where the smooth three-phase
+  // form's absent liquid started at the present one's own point.
+  EXPECT_GE(outcomes.right, 936) << outcomes.right << " of " << outcomes.runs << " right; stopped:" << stopped;
 }
 
 // Cases that converged to roots other than the stable state: each must now

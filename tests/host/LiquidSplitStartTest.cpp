@@ -54,9 +54,10 @@ TEST(LiquidSplitStart, AMissingLiquidNamesTheModelThatHoldsIt) {
   ASSERT_EQ(two.LastSolve().warnings.size(), 1u);
   EXPECT_NE(two.LastSolve().warnings[0].find(
                 "the model holds no further liquid: PROPS_FLASH3 holds two liquids and no vapour at this T and P "
-                "(its bubble point at 1 bar: "),
+                "(VF 0, "),
             std::string::npos)
       << two.LastSolve().warnings[0];
+  EXPECT_NE(two.LastSolve().warnings[0].find("; its bubble point at 1 bar: "), std::string::npos);
   qvtest::ModelSystem three(qvtest::kCaseModel, flash3);
   ASSERT_TRUE(three.Ok()) << three.Error();
   const qvhost::NewtonResult r = three.Solve();

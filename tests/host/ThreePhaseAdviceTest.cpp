@@ -1,7 +1,9 @@
 // A free-water bubble point whose liquid would split names PROPS_FLASH3,
-// which holds two liquids: the warning says what PROPS_FLASH3 holds at that
-// T and P and where its own bubble point lies, and PROPS_FLASH3 itself,
-// solved there and at that pressure's bubble point, agrees.
+// which holds two liquids: the warning says what PROPS_FLASH3's own flash
+// holds at that T and P and where its own bubble point lies, and
+// PROPS_FLASH3 itself, solved there and at that pressure's bubble point,
+// agrees: two liquids and no vapour, or, where the feed boils there and
+// what is left no longer splits, one liquid beside the vapour.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,13 +29,29 @@ TEST(ThreePhaseAdvice, ABubblePointSaysWhatTheThreePhaseFlashHolds) {
     const char* name;
     json z;
     const char* warned;  // the start of the warning
+    const char* holds;   // what PROPS_FLASH3 holds, as the warning says
+    int liquids;         // PROPS_FLASH3's liquids there
+    double above;        // its bubble point less the free-water model's, at least
   } cases[] = {
       {"water, n-hexane, toluene, methanol",
        {{"WATER", 0.85}, {"N-HEXANE", 0.052951}, {"TOLUENE", 0.047785}, {"METHANOL", 0.049264}},
-       "an aqueous liquid would form"},
+       "an aqueous liquid would form",
+       "two liquids and no vapour",
+       2,
+       10.0},
       {"water, methanol, benzene",
        {{"WATER", 0.95}, {"METHANOL", 0.025418}, {"BENZENE", 0.024582}},
-       "a split of liquid 1 would form"},
+       "a split of liquid 1 would form",
+       "two liquids and no vapour",
+       2,
+       10.0},
+      // Boiling over two liquids from 106.2 C, it splits no more at 111.5 C.
+      {"water, 1-butanol, n-hexane",
+       {{"WATER", 0.95}, {"1-BUTANOL", 0.039317}, {"N-HEXANE", 0.010683}},
+       "an aqueous liquid would form",
+       "one liquid beside the vapour",
+       1,
+       -10.0},
   };
   const double p = 3.0;
   const json flash3 = {{"FLASHBASIS", "Procedure"}, {"PROPMODE", "Rigorous"}, {"LLSTABILITYCHECK", "On"}};
@@ -49,21 +67,27 @@ TEST(ThreePhaseAdvice, ABubblePointSaysWhatTheThreePhaseFlashHolds) {
     ASSERT_EQ(bubble.LastSolve().warnings.size(), 1u);
     const std::string& w = bubble.LastSolve().warnings[0];
     EXPECT_EQ(w.rfind(c.warned, 0), 0u) << w;
-    const std::string said =
-        "the model holds no further liquid: PROPS_FLASH3 holds two liquids and no vapour at this T and P (its bubble "
-        "point at 3 bar: ";
+    const std::string holds =
+        std::string("the model holds no further liquid: PROPS_FLASH3 holds ") + c.holds + " at this T and P (VF ";
+    EXPECT_NE(w.find(holds), std::string::npos) << w;
+    const std::string said = "its bubble point at 3 bar: ";
     const std::size_t at = w.find(said);
     ASSERT_NE(at, std::string::npos) << w;
     const double named = std::atof(w.c_str() + at + said.size());
-    // 15 K and 70 K above the free-water model's.
-    EXPECT_GT(named, t + 10.0);
+    // 15 K and 70 K above the free-water model's; 5 K below it.
+    EXPECT_GT(named, t + c.above);
 
-    // PROPS_FLASH3 at the answer's T and P: two liquids, no vapour.
+    // PROPS_FLASH3 at the answer's T and P holds what the warning says.
     qvtest::ModelSystem there(qvtest::kCaseModel, AdviceCase("PROPS_FLASH3", c.z, flash3, {{"T", t}, {"P", p}}));
     ASSERT_TRUE(there.Ok()) << there.Error();
     ASSERT_TRUE(there.Solve().converged);
-    EXPECT_EQ(there.Value("VF"), 0.0);
-    EXPECT_GT(std::min(there.Value("LF1"), there.Value("LF2")), 1e-3);
+    if (c.liquids == 2) {
+      EXPECT_EQ(there.Value("VF"), 0.0);
+      EXPECT_GT(std::min(there.Value("LF1"), there.Value("LF2")), 1e-3);
+    } else {
+      EXPECT_GT(there.Value("VF"), 1e-3);
+      EXPECT_LT(std::min(there.Value("LF1"), there.Value("LF2")), 1e-9);
+    }
     // Its own bubble point at that P is the one named.
     json own = flash3;
     own["FLASHBASIS"] = "ProcedurePV";

@@ -25,6 +25,7 @@
 #include "Components.h"
 #include "qvcompat/Platform.h"
 #include "qvcompat/Tools.h"
+#include "qvhost/Compositions.h"
 
 namespace qvhost {
 
@@ -376,6 +377,15 @@ std::string NotFound(const Missing& m) {
   return near;
 }
 
+// A class or model name as the library spells it: names in a case are not
+// case-sensitive, the exports are (upper case).
+std::string ClassName(const System& system, const std::string& name) {
+  if (system.FactoryOf(name) != nullptr) return name;
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return system.FactoryOf(upper) != nullptr ? upper : name;
+}
+
 // The first path of a case that the set-up could not reach, and why.
 struct Unreached {
   std::string place;
@@ -425,8 +435,10 @@ class ValuePasses {
       } catch (const HostError& error) {
         // A settle that fails on what the case seems not to have given
         // ("RXNCLS(MEOH, 1) is 0") may fail for a key it gave that no path
-        // took ("RXNCLS": {"MEOH": 1}): that key.
-        if (!haveFirst_) throw;
+        // took ("RXNCLS": {"MEOH": 1}): that key. A path the settle has made
+        // by now ("ACTIVECLS.1" once NCLS took effect) was only waiting for
+        // it: what failed is the cause.
+        if (!haveFirst_ || FindChild(*first_.parent, first_.key) != nullptr) throw;
         throw HostError("case: " + first_.place + ": " + NoSuch(first_.section) + NotFound(first_) +
                         "; what failed then: " + error.what());
       }
@@ -541,8 +553,10 @@ class ValuePasses {
       // An empty object: nothing to give.
       if (!composite) Fail(place_, "takes a value, not an object");
     } else {
-      if (composite && section_->section != Section::Bounds)
+      if (composite && section_->section != Section::Bounds) {
+        ClassUnderSet(*target, value);
         Fail(place_, "holds several values: give them as an object");
+      }
       if (section_->section == Section::Set) budget_.CountSetting(*target, value, keys_, place_);
       ApplyValue(*target, value, place_, section_->section, !section_->repeated.empty() && Repeated());
     }
@@ -555,6 +569,22 @@ class ValuePasses {
     std::string path = Folded(place_.substr(std::min(place_.size(), section_->place.size() + 1))) + '.';
     std::replace(path.begin(), path.end(), '.', '\x1f');
     return section_->repeated.count(path) > 0;
+  }
+
+  // A holder's class given under the model's "set" ({"IRXNCFGMODEL":
+  // "KORRXNCFGMODEL"}): a class is chosen under "choose", for the holder
+  // (an array of models takes its elements' class).
+  void ClassUnderSet(QV_Containable& target, const json& value) {
+    if (section_->section != Section::Set || section_->root != &system_.Top() || !value.is_string()) return;
+    const std::string given = value.get<std::string>();
+    const std::string cls = ClassName(system_, given);
+    if (system_.FactoryOf(cls) == nullptr) return;
+    std::string holder = path_;
+    const QV_Containable* owner = target.Owner();
+    if (owner != nullptr && owner->IsAnArray() && holder.rfind('.') != std::string::npos)
+      holder.erase(holder.rfind('.'));
+    Fail(place_, "\"" + given + "\" is a class, and a holder's class is chosen under \"choose\", not \"set\": give " +
+                     "\"choose\": {\"" + holder + "\": \"" + cls + "\"}");
   }
 
   const std::vector<SectionValues>& sections_;
@@ -609,15 +639,6 @@ std::vector<std::string> Names(const json& list, const std::string& place,
     names.push_back(text);
   }
   return names;
-}
-
-// A class or model name as the library spells it: names in a case are not
-// case-sensitive, the exports are (upper case).
-std::string ClassName(const System& system, const std::string& name) {
-  if (system.FactoryOf(name) != nullptr) return name;
-  std::string upper = name;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return system.FactoryOf(upper) != nullptr ? upper : name;
 }
 
 void LoadComponents(const json& document) {
@@ -1335,6 +1356,52 @@ class PartHolders {
   std::vector<Slot> slots_;
 };
 
+// The case's "choose": each holder linked to its class. A holder the model
+// `name` lacks, where it is a part of another model, names that model.
+void ApplyChoices(System& system, const json& choices, const std::string& name) {
+  for (const auto& item : choices.items()) {
+    const std::string place = "choose." + item.key();
+    if (!item.value().is_string()) Fail(place, "needs the name of a class");
+    try {
+      system.Choose(item.key(), ClassName(system, item.value().get<std::string>()));
+    } catch (const HostError& error) {
+      // The holder of another model, run by itself (KORRXNCFGMODEL with
+      // the container's choices): the model that holds the one run.
+      const std::string held =
+          std::string(error.what()) == "no such holder" ? PartHolders(system).HeldBy(ClassName(system, name)) : "";
+      if (!held.empty()) Fail(place, "no such holder in " + name + ", a part of another model: " + held);
+      Fail(place, error.what());
+    }
+  }
+}
+
+// The case's "globals", each counted and given as the user's.
+void ApplyGlobals(System& system, const json& globals, Budget& budget) {
+  // A global given twice in other letter case would keep only one.
+  std::map<std::string, std::string> seen;  // folded name -> the key that gave it
+  for (const auto& item : globals.items()) {
+    auto found = seen.emplace(Folded(item.key()), item.key());
+    if (!found.second)
+      Fail("globals." + item.key(),
+           "is given twice (under \"" + found.first->second + "\" and under \"" + item.key() + "\")");
+  }
+  for (const auto& item : globals.items()) {
+    const std::string place = "globals." + item.key();
+    QV_VarParamProp* global = system.FindGlobal(item.key());
+    if (global == nullptr) {
+      // The names near, else (TEMP for T) the globals there are.
+      const std::vector<std::string> names = system.GlobalNames();
+      const std::string near = DidYouMean(item.key(), names);
+      Fail(place,
+           "no such global parameter" +
+               (near.empty() && !names.empty() ? " (the models' globals are " + NameSome(names, 16) + ")" : near));
+    }
+    budget.CountSetting(*global, item.value(), {item.key()}, place);
+    AssignUser(*global, ToValue(item.value(), place), place);
+  }
+  budget.Check();
+}
+
 // What SetUpCase does once the case's keys and model name are checked.
 void SetUpSteps(System& system, const json& document, const std::string& name, const std::string& caseDirectory,
                 Unreached* unreached) {
@@ -1352,50 +1419,11 @@ void SetUpSteps(System& system, const json& document, const std::string& name, c
   } catch (const HostError& error) {
     Fail("model", error.what());
   }
-  if (const json* choices = SectionOf(document, "choose")) {
-    for (const auto& item : choices->items()) {
-      const std::string place = "choose." + item.key();
-      if (!item.value().is_string()) Fail(place, "needs the name of a class");
-      try {
-        system.Choose(item.key(), ClassName(system, item.value().get<std::string>()));
-      } catch (const HostError& error) {
-        // The holder of another model, run by itself (KORRXNCFGMODEL with
-        // the container's choices): the model that holds the one run.
-        const std::string held =
-            std::string(error.what()) == "no such holder" ? PartHolders(system).HeldBy(ClassName(system, name)) : "";
-        if (!held.empty()) Fail(place, "no such holder in " + name + ", a part of another model: " + held);
-        Fail(place, error.what());
-      }
-    }
-  }
+  if (const json* choices = SectionOf(document, "choose")) ApplyChoices(system, *choices, name);
   const json* blame = structures.is_null() ? nullptr : &structures;
   SettleSizes(system, document, blame);
 
-  if (const json* globals = SectionOf(document, "globals")) {
-    // A global given twice in other letter case would keep only one.
-    std::map<std::string, std::string> seen;  // folded name -> the key that gave it
-    for (const auto& item : globals->items()) {
-      auto found = seen.emplace(Folded(item.key()), item.key());
-      if (!found.second)
-        Fail("globals." + item.key(),
-             "is given twice (under \"" + found.first->second + "\" and under \"" + item.key() + "\")");
-    }
-    for (const auto& item : globals->items()) {
-      const std::string place = "globals." + item.key();
-      QV_VarParamProp* global = system.FindGlobal(item.key());
-      if (global == nullptr) {
-        // The names near, else (TEMP for T) the globals there are.
-        const std::vector<std::string> names = system.GlobalNames();
-        const std::string near = DidYouMean(item.key(), names);
-        Fail(place,
-             "no such global parameter" +
-                 (near.empty() && !names.empty() ? " (the models' globals are " + NameSome(names, 16) + ")" : near));
-      }
-      budget.CountSetting(*global, item.value(), {item.key()}, place);
-      AssignUser(*global, ToValue(item.value(), place), place);
-    }
-    budget.Check();
-  }
+  if (const json* globals = SectionOf(document, "globals")) ApplyGlobals(system, *globals, budget);
   // The settings first, settled, since they decide sizes and bounds; then
   // the values.
   std::vector<SectionValues> settings, values;
@@ -1483,6 +1511,97 @@ void CheckComponentNames(const json& document) {
   });
 }
 
+namespace {
+
+// The case's components: each species the routines know by the name the
+// case gives it, and every name the case gives, folded.
+struct CaseSpecies {
+  std::map<int, std::string> named;
+  std::unordered_set<std::string> names;
+
+  explicit CaseSpecies(const json& document) {
+    auto found = document.find("components");
+    if (found == document.end() || !found->is_array()) return;
+    for (const json& entry : *found) {
+      if (!entry.is_string()) continue;
+      const std::string& name = entry.get_ref<const std::string&>();
+      names.insert(Folded(name));
+      const int species = qvr::FindComponent(name.c_str());
+      if (species >= 0) named.emplace(species, name);
+    }
+  }
+
+  // The case's name for the species `text` names, where the case calls it
+  // otherwise ("HYDROGEN" for "H2"); "" where it is a name the case gives,
+  // or no component's.
+  std::string OtherName(const std::string& text) const {
+    if (names.count(Folded(text)) != 0) return "";
+    auto found = named.find(qvr::FindComponent(text.c_str()));
+    return found != named.end() ? found->second : "";
+  }
+};
+
+// The first text of `value` (a text, a list of texts, or an object of them)
+// that names a component of the case by another name and that `failure`
+// quotes, with its place.
+bool NamedOtherwise(const json& value, const std::string& place, const CaseSpecies& species, const std::string& failure,
+                    std::string* found) {
+  if (value.is_object()) {
+    for (const auto& item : value.items())
+      if (NamedOtherwise(item.value(), place + "." + item.key(), species, failure, found)) return true;
+    return false;
+  }
+  if (value.is_array()) {
+    for (const json& member : value)
+      if (member.is_string() && NamedOtherwise(member, place, species, failure, found)) return true;
+    return false;
+  }
+  if (!value.is_string()) return false;
+  const std::string& text = value.get_ref<const std::string&>();
+  const std::string name = species.OtherName(text);
+  if (name.empty() || failure.find("\"" + text + "\"") == std::string::npos) return false;
+  *found = place + ": \"" + text + "\" names " + name + ", a component of the case under that name: write " + name +
+           " (the models know a component by the one name the case gives it)";
+  return true;
+}
+
+}  // namespace
+
+std::string SpeciesNamedOtherwise(System& system, const json& document, const std::string& failure) {
+  if (!document.is_object()) return "";
+  const CaseSpecies species(document);
+  if (species.named.empty()) return "";
+  std::string found;
+  for (const char* section : {"globals", "set"}) {
+    const json* values = SectionOf(document, section);
+    if (values != nullptr && NamedOtherwise(*values, section, species, failure, &found)) return found;
+  }
+  auto structures = document.find("structures");
+  if (structures != document.end() && structures->is_object())
+    for (const auto& item : structures->items()) {
+      auto set = item.value().is_object() ? item.value().find("set") : item.value().end();
+      if (set != item.value().end() &&
+          NamedOtherwise(*set, "structures." + item.key() + ".set", species, failure, &found))
+        return found;
+    }
+  // A global the case left at its default that names a component (WATERID
+  // "Water" where the case calls water H2O).
+  if (!system.Created()) return "";
+  for (const std::string& name : system.GlobalNames()) {
+    const QV_VarParamProp* global = system.FindGlobal(name);
+    if (global == nullptr || global->Source() == QV_SOURCE_USER || global->Kind() != QV_VT_TEXT ||
+        global->Value().String() == nullptr)
+      continue;
+    const std::string text = global->Value().String();
+    const std::string other = species.OtherName(text);
+    if (!other.empty() && failure.find("\"" + text + "\"") != std::string::npos)
+      return "globals." + name + ": its default \"" + text + "\" names the component the case calls " + other +
+             ", and the models know a component by the one name the case gives it: call it " + text +
+             " in \"components\"";
+  }
+  return "";
+}
+
 std::string UnchosenHolders(System& system) {
   if (!system.Created()) return "";
   std::vector<std::string> named;
@@ -1556,7 +1675,17 @@ void SetUpCase(System& system, const json& document, const std::string& model, c
     const std::string part = PartHolders(system).Cause(ClassName(system, name));
     if (!part.empty()) Fail("model", part);
   }
-  SetUpModel(system, document, name, caseDirectory);
+  try {
+    SetUpModel(system, document, name, caseDirectory);
+  } catch (const HostError& error) {
+    // One species under two names: a model finds no component of the name
+    // it was given, and says so of the name, not of the species.
+    const std::string cause = SpeciesNamedOtherwise(system, document, error.what());
+    if (cause.empty()) throw;
+    std::string then = error.what();
+    if (then.rfind("case: ", 0) == 0) then.erase(0, 6);
+    throw HostError("case: " + cause + "; what failed then: " + then);
+  }
 }
 
 namespace {

@@ -87,6 +87,74 @@ struct Elements {
   }
 };
 
+// The sizes a case's settings give, the largest of each kind with its
+// place, gathered over "set" and the structures' "set".
+struct CaseSizes {
+  double components = 0;
+  double reactions = 0, allReactions = 0, classes = 1, configurations = 1, terms = 0, squares = 0, expressions = 0,
+         mostTerms = -1, subclasses = 0, mostSubclasses = -1, types = 0, mostTypes = -1;
+  std::string reactionsAt, configurationsAt, termsAt, subclassesAt, typesAt;
+  // Another model's IMAXCFGS is no setting of it, and is named as unknown.
+  bool container = false;
+
+  // The largest `n` of a kind so far, with its place.
+  static void Most(double n, const std::string& place, double* most, std::string* at) {
+    if (n <= *most) return;
+    *most = n;
+    *at = place;
+  }
+
+  void Visit(const std::string& name, const std::string& place, const json& value) {
+    // No reaction: the reactor has no phases (they come of its reactions),
+    // and every path into them would fail, none naming the cause.
+    if (name == "rxnset" && value.is_array() && value.empty())
+      Fail(place,
+           "names no reaction: a reaction configuration needs one at least (the reactor's phases are "
+           "those of its reactions)");
+    const double n = SizeOf(value);
+    if (n < 0) return;
+    if (name == "rxnset" && value.is_array()) {
+      allReactions += n;
+      Most(n, place, &reactions, &reactionsAt);
+    } else if (name == "nsubcls" && value.is_number()) {
+      subclasses += n;
+      Most(n, place, &mostSubclasses, &subclassesAt);
+    } else if (name == "nconctype" && value.is_number()) {
+      types += n;
+      Most(n, place, &mostTypes, &typesAt);
+    } else if (name == "rxnactdef" && value.is_array()) {
+      classes = std::max(classes, n);
+    } else if (name == "nadsterm" && value.is_number()) {
+      terms += n;
+      squares += n * n;
+      ++expressions;
+      Most(n, place, &mostTerms, &termsAt);
+    } else if (name == "imaxcfgs" && value.is_number() && container && place.rfind("set.", 0) == 0 &&
+               place.find('.', 4) == std::string::npos) {
+      configurations = n;
+      configurationsAt = place;
+    }
+  }
+};
+
+CaseSizes ReadSizes(const json& document, const json& structures) {
+  CaseSizes sizes;
+  auto found = document.find("components");
+  if (found != document.end() && found->is_array()) sizes.components = static_cast<double>(found->size());
+  auto model = document.find("model");
+  sizes.container =
+      model != document.end() && model->is_string() && Folded(model->get<std::string>()) == "korrxncontainer";
+  auto visit = [&](const std::string& name, const std::string& place, const json& value) {
+    sizes.Visit(name, place, value);
+  };
+  if (structures.is_object())
+    for (const auto& item : structures.items())
+      if (item.value().is_object() && item.value().contains("set"))
+        EachSetting(item.value()["set"], "structures." + item.key() + ".set", visit);
+  if (found = document.find("set"); found != document.end()) EachSetting(*found, "set", visit);
+  return sizes;
+}
+
 // The elements a case would create, from the sizes it gives, before
 // anything is made; each term bounds what the models make of a size, and
 // sizes that multiply are multiplied:
@@ -106,86 +174,31 @@ struct Elements {
 //   block the damped step squares.
 // The components, lists and structures are the sizes' own count (CountCase).
 Elements CountElements(const json& document, const json& structures) {
-  double components = 0;
-  auto found = document.find("components");
-  if (found != document.end() && found->is_array()) components = static_cast<double>(found->size());
-  double reactions = 0, allReactions = 0, classes = 1, configurations = 1, terms = 0, squares = 0, expressions = 0,
-         mostTerms = -1, subclasses = 0, mostSubclasses = -1, types = 0, mostTypes = -1;
-  std::string reactionsAt, configurationsAt, termsAt, subclassesAt, typesAt;
-  // Another model's IMAXCFGS is no setting of it, and is named as unknown.
-  auto model = document.find("model");
-  const bool container =
-      model != document.end() && model->is_string() && Folded(model->get<std::string>()) == "korrxncontainer";
-  auto visit = [&](const std::string& name, const std::string& place, const json& value) {
-    // No reaction: the reactor has no phases (they come of its reactions),
-    // and every path into them would fail, none naming the cause.
-    if (name == "rxnset" && value.is_array() && value.empty())
-      Fail(place,
-           "names no reaction: a reaction configuration needs one at least (the reactor's phases are "
-           "those of its reactions)");
-    const double n = SizeOf(value);
-    if (n < 0) return;
-    if (name == "rxnset" && value.is_array()) {
-      allReactions += n;
-      if (n > reactions) {
-        reactions = n;
-        reactionsAt = place;
-      }
-    } else if (name == "nsubcls" && value.is_number()) {
-      subclasses += n;
-      if (n > mostSubclasses) {
-        mostSubclasses = n;
-        subclassesAt = place;
-      }
-    } else if (name == "nconctype" && value.is_number()) {
-      types += n;
-      if (n > mostTypes) {
-        mostTypes = n;
-        typesAt = place;
-      }
-    } else if (name == "rxnactdef" && value.is_array()) {
-      classes = std::max(classes, n);
-    } else if (name == "nadsterm" && value.is_number()) {
-      terms += n;
-      squares += n * n;
-      ++expressions;
-      if (n > mostTerms) {
-        mostTerms = n;
-        termsAt = place;
-      }
-    } else if (name == "imaxcfgs" && value.is_number() && container && place.rfind("set.", 0) == 0 &&
-               place.find('.', 4) == std::string::npos) {
-      configurations = n;
-      configurationsAt = place;
-    }
-  };
-  if (structures.is_object())
-    for (const auto& item : structures.items())
-      if (item.value().is_object() && item.value().contains("set"))
-        EachSetting(item.value()["set"], "structures." + item.key() + ".set", visit);
-  if (found = document.find("set"); found != document.end()) EachSetting(*found, "set", visit);
+  const CaseSizes z = ReadSizes(document, structures);
+  const double components = z.components;
   // No place of its own: the configuration models count with the reactions.
-  const double perConfiguration = 4 * reactions + 2 * classes + 2 * components;
+  const double perConfiguration = 4 * z.reactions + 2 * z.classes + 2 * components;
   Elements elements;
-  elements.Add(
-      {reactionsAt, "RXNSET of " + Whole(allReactions) + " reactions",
-       allReactions * (20 + 2 * components) + (configurationsAt.empty() ? configurations * perConfiguration : 0)});
-  if (!configurationsAt.empty())
+  elements.Add({z.reactionsAt, "RXNSET of " + Whole(z.allReactions) + " reactions",
+                z.allReactions * (20 + 2 * components) +
+                    (z.configurationsAt.empty() ? z.configurations * perConfiguration : 0)});
+  if (!z.configurationsAt.empty())
     elements.Add(
-        {configurationsAt,
-         "IMAXCFGS of " + Whole(configurations) + " configuration models over " + Whole(reactions) + " reactions",
-         configurations * perConfiguration});
-  if (expressions > 0)
-    elements.Add({termsAt,
-                  "NADSTERM of " + Whole(terms) + " adsorption terms in " + Whole(expressions) + " expressions (" +
-                      Whole(mostTerms) + " the most)",
-                  terms * (10 + components) + squares});
-  if (!subclassesAt.empty())
-    elements.Add({subclassesAt, "NSUBCLS of " + Whole(subclasses) + " subclasses", subclasses * (20 + 2 * components)});
-  if (!typesAt.empty())
-    elements.Add({typesAt,
-                  "NCONCTYPE of " + Whole(types) + " concentration types over " + Whole(components) + " components",
-                  types * (10 + 16 * components + 2 * components * components)});
+        {z.configurationsAt,
+         "IMAXCFGS of " + Whole(z.configurations) + " configuration models over " + Whole(z.reactions) + " reactions",
+         z.configurations * perConfiguration});
+  if (z.expressions > 0)
+    elements.Add({z.termsAt,
+                  "NADSTERM of " + Whole(z.terms) + " adsorption terms in " + Whole(z.expressions) + " expressions (" +
+                      Whole(z.mostTerms) + " the most)",
+                  z.terms * (10 + components) + z.squares});
+  if (!z.subclassesAt.empty())
+    elements.Add(
+        {z.subclassesAt, "NSUBCLS of " + Whole(z.subclasses) + " subclasses", z.subclasses * (20 + 2 * components)});
+  if (!z.typesAt.empty())
+    elements.Add({z.typesAt,
+                  "NCONCTYPE of " + Whole(z.types) + " concentration types over " + Whole(components) + " components",
+                  z.types * (10 + 16 * components + 2 * components * components)});
   return elements;
 }
 

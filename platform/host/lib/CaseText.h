@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "qvhost/Names.h"
 #include "qvhost/Numbers.h"
 #include "qvhost/System.h"
 
@@ -17,12 +18,8 @@ namespace casetext {
   throw HostError("case: " + place + ": " + what);
 }
 
-// A name as the host compares names: ASCII letters folded.
-inline std::string Folded(const std::string& name) {
-  std::string out = name;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+// Names are matched as the host matches them (qvhost/Names.h).
+using ::qvhost::Folded;
 
 }  // namespace casetext
 }  // namespace qvhost

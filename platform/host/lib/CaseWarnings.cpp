@@ -1,7 +1,9 @@
 // Every warning of a set-up case, gathered above the case reader and the
 // reaction checks it draws on.
-#include "ReactionWarnings.h"
+#include "qvhost/CaseWarnings.h"
+
 #include "qvhost/Case.h"
+#include "qvhost/ReactionWarnings.h"
 
 namespace qvhost {
 

@@ -42,6 +42,28 @@ bool IsComponent(const std::string& name) {
   return list != nullptr && list->Components().Contains(name.c_str());
 }
 
+// The composition a fraction at `keys` of `array` belongs to: the array's
+// path, and for a two-index array over phases and components the phase
+// ("Z of Vapor"). False where it is no composition.
+bool CompositionOf(QV_Matrix& array, const std::vector<std::string>& keys, std::string* path) {
+  for (std::size_t i = 0; i + 1 < keys.size(); ++i) *path += (i ? "." : "") + keys[i];
+  if (array.Dimensions() == 1) return true;
+  if (array.Dimensions() != 2) return false;
+  // Each phase's fractions are a composition of their own: the index that
+  // is not the components names it.
+  const std::string& key = keys.back();
+  const std::string::size_type comma = key.find(',');
+  if (comma == std::string::npos) return false;
+  const std::string first = key.substr(0, comma), second = key.substr(comma + 1);
+  if (IsComponent(second))
+    *path += " of " + first;
+  else if (IsComponent(first))
+    *path += " of " + second;
+  else
+    return false;
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::string> CompositionWarnings(System& system) {
@@ -64,23 +86,7 @@ std::vector<std::string> CompositionWarnings(System& system) {
     auto* array = dynamic_cast<QV_Matrix*>(value.Owner());
     if (array == nullptr || keys.size() < 2 || !Fractions(value, *array)) return;
     std::string path;
-    for (std::size_t i = 0; i + 1 < keys.size(); ++i) path += (i ? "." : "") + keys[i];
-    if (array->Dimensions() == 2) {
-      // Each phase's fractions are a composition of their own: the index
-      // that is not the components names it.
-      const std::string& key = keys.back();
-      const std::string::size_type comma = key.find(',');
-      if (comma == std::string::npos) return;
-      const std::string first = key.substr(0, comma), second = key.substr(comma + 1);
-      if (IsComponent(second))
-        path += " of " + first;
-      else if (IsComponent(first))
-        path += " of " + second;
-      else
-        return;
-    } else if (array->Dimensions() != 1) {
-      return;
-    }
+    if (!CompositionOf(*array, keys, &path)) return;
     auto found = index.find(path);
     if (found == index.end()) {
       found = index.emplace(path, seen.size()).first;

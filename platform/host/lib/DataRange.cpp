@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -52,31 +53,52 @@ DataRange RangeOf(System& system) {
 
 bool Is(const char* text, const char* wanted) { return text != nullptr && std::strcmp(text, wanted) == 0; }
 
-// Routines that take a pressure but evaluate no vapour pressure against it:
-// the vapour's properties (an ideal gas's), the liquids' (without a pressure
-// term), the splits into two liquids or a liquid and free water, their fits
-// and local forms, and the reactions' activities and ideal-gas terms. Every
-// other routine may (K-values, flashes and their fits, bubble and dew
-// points, a liquid's fugacities, properties by name).
+// Whether a quantity is one of a phase's own properties (an enthalpy, a
+// density, a molar weight, a transport property): not a state of an
+// equilibrium (a temperature, a pressure, a fraction or composition), nor
+// a ratio without a quantity (K-values, fugacity coefficients, activities).
+bool PhaseProperty(const char* quantity) {
+  if (quantity == nullptr || *quantity == '\0') return false;
+  for (const char* state : {"Temperature", "Pressure", "MoleFraction", "MassFraction"})
+    if (Is(quantity, state)) return false;
+  return true;
+}
+
+// A routine that gives only a phase's own properties evaluates them at T and
+// P without setting a vapour pressure against P (the plain, polymer and
+// local forms of the vapour's, the liquids' and free water's properties
+// alike), whatever its name: read off what it gives.
+bool GivesPhasePropertiesOnly(const QV_ProcedureType& routine) {
+  bool any = false;
+  for (int k = 0; const QV_VarParam* v = routine.OutputVar(k); ++k) {
+    if (!PhaseProperty(v->PhysicalQuantity())) return false;
+    any = true;
+  }
+  return any;
+}
+
+// The routines that give quantities besides a phase's properties yet
+// evaluate no vapour pressure against the pressure: the splits into two
+// liquids or a liquid and free water (their K-values, plain, polymer and
+// local), the fits of the single-phase and split models (which give only
+// their sets' identifiers), the vapour's fugacity coefficients (an ideal
+// gas's), and the reactions' activities and equilibrium constants. Every
+// other routine that gives more than a phase's properties may (K-values,
+// flashes and their fits, bubble and dew points, a liquid's fugacities).
 // clang-format off
 const char* const kNoVapourPressure[] = {
-    "JT55IF_gpidvhx", "JT55IF_gpidvmx", "JT55IF_gpidvsx", "JT55IF_gpidvgx", "JT55IF_gpidvcp", "JT55IF_gpidvcv",
-    "JT55IF_gpidvkx", "JT55IF_gpidvvx", "JT55IF_gpidvdc", "JT55IF_gpidvdx", "JT55IF_gpidvfu",
-    "JT55IF_gppvmx",  "JT55IF_gppvex",  "JT55IF_gppvsx",  "JT55IF_gplvpr",  "JT55IF_gplvsp",
-    "JT55IF_gpidlhx", "JT55IF_gpidlmx", "JT55IF_gpidlsx", "JT55IF_gpidlgx", "JT55IF_gpidlcp", "JT55IF_gpidlcv",
-    "JT55IF_gpidlkx", "JT55IF_gpidlvx", "JT55IF_gpidltx", "JT55IF_gpidldc", "JT55IF_gpidldx",
-    "JT55IF_gpidlmw", "JT55IF_gpidlhw", "JT55IF_gpidlsw",
-    "JT55IF_gppldx",  "JT55IF_gpplex",  "JT55IF_gpplsx",  "JT55IF_gppwdx",  "JT55IF_gppwex",  "JT55IF_gppwsx",
-    "JT55IF_gpllpr",  "JT55IF_gpllsp",  "JT55IF_gplwpr",  "JT55IF_gplwsp",
+    "JT55IF_gpidvfu",
+    "JT55IF_gplvpr",  "JT55IF_gplvsp",  "JT55IF_gpllpr",  "JT55IF_gpllsp",  "JT55IF_gplwpr",  "JT55IF_gplwsp",
     "JT55IF_gpidkll", "JT55IF_gpipkll", "JT55IF_gppkll",  "JT55IF_gpiklw",  "JT55IF_gpipklw", "JT55IF_gppklw",
     "JT55IF_gpllle",  "JT55IF_gplllekc", "JT55IF_gpllwe",
     "JT55IF_gpilax",  "JT55IF_gpizgx_idlgas", "JT55IF_gpikeq_elec",
 };
 // clang-format on
 
-bool TakesNoVapourPressure(const char* routine) {
+bool TakesNoVapourPressure(const QV_ProcedureType& routine) {
+  if (GivesPhasePropertiesOnly(routine)) return true;
   for (const char* name : kNoVapourPressure)
-    if (Is(routine, name)) return true;
+    if (Is(routine.ProcedureName(), name)) return true;
   return false;
 }
 
@@ -94,7 +116,7 @@ Evaluated EvaluatedVariables(const System& system) {
   for (const ModelSlot& slot : system.Slots())
     for (const QV_ProcedureSlot& call : slot.model->Record().procedures) {
       if (call.procedure == nullptr) continue;
-      const bool vapour = !TakesNoVapourPressure(call.procedure->ProcedureName());
+      const bool vapour = !TakesNoVapourPressure(*call.procedure);
       for (int i = 0; i < call.procedure->ElementVariableCount(); ++i)
         if (const QV_VarParam* v = call.procedure->ElementVariable(i)) {
           out.any.insert(v);
@@ -105,11 +127,11 @@ Evaluated EvaluatedVariables(const System& system) {
 }
 
 // A temperature (C) outside the data, or a pressure (bar) above it, where
-// a routine evaluates the data there: its value and unit as the warning
-// names it; empty otherwise.
-std::string PastData(QV_VarParam& value, const DataRange& range, const Evaluated& evaluated, bool* pressure) {
-  if (!range.Known() || value.Kind() != QV_VT_REAL) return "";
-  const double x = value.Real();
+// a routine evaluates the data there: the value `x` of `value` and its unit
+// as a message names it; empty otherwise.
+std::string PastDataAt(const QV_VarParam& value, double x, const DataRange& range, const Evaluated& evaluated,
+                       bool* pressure) {
+  if (!range.Known()) return "";
   // An absolute temperature, not a difference (whose unit is C too).
   if (Is(value.PhysicalQuantity(), "Temperature") && Is(value.BaseUnit(), "C") && evaluated.any.count(&value) != 0) {
     const double kelvin = x + 273.15;
@@ -121,6 +143,11 @@ std::string PastData(QV_VarParam& value, const DataRange& range, const Evaluated
     return Short(x) + " bar";
   }
   return "";
+}
+
+// The same of a variable's value.
+std::string PastData(const QV_VarParam& value, const DataRange& range, const Evaluated& evaluated, bool* pressure) {
+  return value.Kind() == QV_VT_REAL ? PastDataAt(value, value.Real(), range, evaluated, pressure) : "";
 }
 
 // The warning of the values past the data, "fixed" or "solved"; empty when
@@ -200,6 +227,35 @@ std::string SolvedPastData(System& system) {
     if (!past.empty()) (pressure ? pressures : temperatures).push_back(system.UnknownName(j) + " " + past);
   }
   return PastDataText("solved", range, temperatures, pressures);
+}
+
+std::string StartsPastData(System& system, const nlohmann::json& document) {
+  auto guess = document.is_object() ? document.find("guess") : document.end();
+  if (!document.is_object() || guess == document.end() || !guess->is_object()) return "";
+  const DataRange range = RangeOf(system);
+  const Evaluated evaluated = EvaluatedVariables(system);
+  std::vector<std::string> temperatures, pressures;
+  std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& value,
+                                                                            const std::string& path) {
+    if (value.is_object()) {
+      for (const auto& item : value.items()) walk(item.value(), path.empty() ? item.key() : path + "." + item.key());
+      return;
+    }
+    const auto* variable = value.is_number() ? dynamic_cast<const QV_VarParam*>(system.Find(path)) : nullptr;
+    if (variable == nullptr) return;
+    bool pressure = false;
+    const std::string past = PastDataAt(*variable, value.get<double>(), range, evaluated, &pressure);
+    if (!past.empty()) (pressure ? pressures : temperatures).push_back("guess." + path + " " + past);
+  };
+  walk(*guess, "");
+  std::string text;
+  if (!temperatures.empty())
+    text = "start values outside the routines' data for these components (" + Short(range.lowest - 273.15) + " to " +
+           Short(range.highest - 273.15) + " C): " + NameSome(temperatures, 4);
+  if (!pressures.empty())
+    text += (text.empty() ? "" : "; ") + std::string("start values above the routines' data for these components ") +
+            "(their vapour pressures reach " + Short(range.pressure / 1e5) + " bar): " + NameSome(pressures, 4);
+  return text.empty() ? "" : text + ": start within the data";
 }
 
 std::vector<std::string> AnswerWarnings(System& system) {

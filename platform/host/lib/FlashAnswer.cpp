@@ -201,15 +201,17 @@ const FlashValue* FlashState::Named(const std::string& name) const {
   return nullptr;
 }
 
+FlashValue ReadFlashValue(System& system, const std::string& path) {
+  FlashValue v;
+  auto* var = dynamic_cast<QV_VarParam*>(system.Find(path));
+  if (var == nullptr || var->Kind() != QV_VT_REAL) return v;
+  v.real = true, v.value = var->Real(), v.fixed = var->IsFixed();
+  return v;
+}
+
 FlashState ReadFlashState(System& system) {
   FlashState s;
-  auto real = [&system](const char* name) {
-    FlashValue v;
-    auto* var = dynamic_cast<QV_VarParam*>(system.Find(name));
-    if (var == nullptr || var->Kind() != QV_VT_REAL) return v;
-    v.real = true, v.value = var->Real(), v.fixed = var->IsFixed();
-    return v;
-  };
+  auto real = [&system](const char* name) { return ReadFlashValue(system, name); };
   auto text = [&system](const char* name, bool* found) {
     auto* var = dynamic_cast<QV_VarParam*>(system.Find(name));
     *found = var != nullptr && var->Kind() == QV_VT_TEXT && var->String() != nullptr;

@@ -1,7 +1,8 @@
 // A flash's or liquid split's answer read once from its system: the model's
 // kind, T and P, the phases it states with their fractions and
 // compositions, and the routines' mixture of its components. The checks
-// after a solve and the starts before one read an answer only through it.
+// after a solve, the starts before one and the procedure form's answer
+// put into an equation form (FlashStart.h) read an answer only through it.
 #pragma once
 
 #include <cmath>
@@ -82,6 +83,9 @@ struct FlashValue {
   bool fixed = false;
   bool FixedAt(double bound) const { return real && fixed && value == bound; }
 };
+
+// A real variable or parameter of a system by its path, as it holds it now.
+FlashValue ReadFlashValue(System& system, const std::string& path);
 
 // What a flash states and its scalars now, read without the routines'
 // data: T, P, H, the fractions, the required vapour fraction and the

@@ -40,11 +40,6 @@ bool EquationForm(System& system) {
   return text == "Equation" || text == "SmoothEquation";
 }
 
-QV_VarParam* RealOf(System& system, const char* name) {
-  auto* v = dynamic_cast<QV_VarParam*>(system.Find(name));
-  return v != nullptr && v->Kind() == QV_VT_REAL ? v : nullptr;
-}
-
 bool Apart(const char* name, double a, double b) {
   const double apart = std::fabs(a - b);
   const std::string n = name;
@@ -131,13 +126,13 @@ bool PutProcedureAnswer(System& system, Procedure& procedure, const std::set<std
   for (int j = 0; j < system.Unknowns(); ++j) {
     const std::string name = system.UnknownName(j);
     if (identifiers.count(j) || (skip != nullptr && Given(*skip, name))) continue;
-    const QV_VarParam* value = RealOf(*procedure.system, name.c_str());
+    const FlashValue value = ReadFlashValue(*procedure.system, name);
     // The vapour fraction a VFR case's procedure form was given is its
     // answer's too.
-    const bool given = SameName(name, "VF") && value != nullptr && value->IsFixed();
+    const bool given = SameName(name, "VF") && value.fixed;
     if (!solved.count(name) && !given) continue;
-    if (value == nullptr || !std::isfinite(value->Real())) continue;
-    x[static_cast<std::size_t>(j)] = value->Real();
+    if (!value.real || !std::isfinite(value.value)) continue;
+    x[static_cast<std::size_t>(j)] = value.value;
     put->push_back(name);
   }
   if (put->empty()) return false;

@@ -28,8 +28,6 @@ bool Given(const std::set<std::string>& paths, const std::string& name);
 std::string Basis(System& system);
 // Whether the model's FLASHBASIS is an equation form.
 bool EquationForm(System& system);
-// The real variable or parameter `name` of `system`, null where it has none.
-QV_VarParam* RealOf(System& system, const char* name);
 // Whether two values of T, P or a phase fraction differ beyond what the
 // answers' own closeness leaves: 0.01 K, 1e-4 of P, 1e-4 of a fraction.
 bool Apart(const char* name, double a, double b);

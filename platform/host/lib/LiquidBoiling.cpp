@@ -15,6 +15,7 @@
 
 #include "Components.h"
 #include "FlashAnswer.h"
+#include "FlashStart.h"
 #include "Mixture.h"
 #include "Stability.h"
 #include "qvhost/Numbers.h"
@@ -73,69 +74,6 @@ void DataTemperatures(const qvr::Mixture& mixture, double* lowest, double* highe
   }
 }
 
-double BubbleCrossing(const std::function<double(double)>& excess, double t, double boils, double lowest,
-                      double highest, int* past) {
-  *past = 0;
-  // A point the measure cannot be taken at (NaN) is stepped around: halved
-  // back towards the last point that gave a number.
-  auto measured = [&excess](double from, double& at) {
-    double f = excess(at);
-    for (int tries = 0; tries < 40 && !std::isfinite(f); ++tries) {
-      at = 0.5 * (at + from);
-      f = excess(at);
-    }
-    return f;
-  };
-  // Bracketed from t in steps from 10 K, each twice the last, within the
-  // data, then found by regula falsi (Illinois) on ln of the vapour's sum.
-  const bool down = boils > 0;
-  double hot = t, cold = t, fHot = boils, fCold = boils;
-  for (double step = 10.0; step < 1e5; step *= 2) {
-    if (down) {
-      if (!(fCold > 0) || !(cold > lowest)) break;
-      hot = cold, fHot = fCold;
-      cold = std::max(cold - step, lowest);
-      fCold = measured(hot, cold);
-    } else {
-      if (!(fHot <= 0) || !(hot < highest)) break;
-      cold = hot, fCold = fHot;
-      hot = std::min(hot + step, highest);
-      fHot = measured(cold, hot);
-    }
-  }
-  if (down && fCold > 0 && !(cold > lowest)) *past = -1;
-  if (!down && fHot <= 0 && !(hot < highest)) *past = 1;
-  if (!(fCold <= 0) || !(fHot > 0)) return std::nan("");
-  int kept = 0;  // the end kept by the last steps: +1 hot, -1 cold
-  for (int it = 0; it < 100 && hot - cold > 1e-6; ++it) {
-    double at = hot - fHot * (hot - cold) / (fHot - fCold);
-    if (!(at > cold && at < hot)) at = 0.5 * (hot + cold);
-    double f = excess(at);
-    if (!std::isfinite(f)) {
-      at = 0.5 * (hot + cold);
-      f = excess(at);
-    }
-    // Nowhere left to step: the bracket's hot end bounds the crossing.
-    if (!std::isfinite(f)) break;
-    if (f == 0) {
-      hot = at;
-      break;
-    }
-    if (f > 0) {
-      hot = at, fHot = f;
-      if (kept == -1) fCold *= 0.5;
-      kept = -1;
-    } else {
-      cold = at, fCold = f;
-      if (kept == 1) fHot *= 0.5;
-      kept = 1;
-    }
-  }
-  // Going down, the highest T at which none forms; going up, the lowest at
-  // which one does.
-  return hot;
-}
-
 double FeedBubblePoint(const qvr::Mixture& m, const std::vector<double>& z, double p, bool decant, double t,
                        double boils, int* past) {
   double lowest = 0, highest = 0;
@@ -183,6 +121,65 @@ std::string LiquidsAboveBubblePoint(System& system) {
          Short(s.p / 1e5) + from + "; " + model + " holds no vapour and gives the liquids as if none formed" +
          (split ? ", and its liquids would split" : "") + ": " +
          (decant ? "PROPS_FLASH2W holds it beside free water" : "PROPS_FLASH3 holds it beside two liquids");
+}
+
+namespace {
+
+// The feed's bubble point at the answer's P, split into two liquids, as a
+// clause: "its bubble point at 3 bar: 106.218 C".
+std::string ThreePhaseBubblePoint(const FlashAnswer& a, double boils) {
+  int past = 0;
+  const double bubble = FeedBubblePoint(a.Mixture(), a.z, a.p, false, a.t, boils, &past);
+  char text[160];
+  if (std::isfinite(bubble))
+    std::snprintf(text, sizeof text, "its bubble point at %.6g bar: %.6g C", a.p / 1e5, bubble - 273.15);
+  else if (past > 0)
+    std::snprintf(text, sizeof text, "no bubble point at %.6g bar within the routines' data", a.p / 1e5);
+  else
+    std::snprintf(text, sizeof text, "its bubble point at %.6g bar not found", a.p / 1e5);
+  return text;
+}
+
+}  // namespace
+
+std::string ThreePhaseFlashHolds(Loader& library, const nlohmann::json& document, const std::string& directory,
+                                 const NewtonOptions& options, System& system) {
+  const std::string some = "PROPS_FLASH3 holds two liquids";
+  FlashAnswer a;
+  if (!ReadFlashAnswer(system, &a) || a.z.empty() || !a.phases[0].vapour || !document.is_object()) return some;
+  // The three-phase flash of the same feed at the answer's T and P, with
+  // no other of the case's settings or values: it has its own.
+  nlohmann::json there = nlohmann::json::object();
+  for (const char* key : {"components", "component_options", "component_lists", "globals"})
+    if (document.contains(key)) there[key] = document[key];
+  there["set"] = {{"LLSTABILITYCHECK", "On"}};
+  if (document.contains("set") && document["set"].is_object())
+    for (const auto& item : document["set"].items())
+      if (flashstart::SameName(item.key(), "PROPMODE")) there["set"]["PROPMODE"] = item.value();
+  there["fix"] = {{"T", a.t - 273.15}, {"P", a.p / 1e5}, {"Z", nlohmann::json::object()}};
+  for (std::size_t i = 0; i < a.names.size(); ++i) there["fix"]["Z"][a.names[i]] = a.z[i];
+  const flashstart::Procedure flash =
+      flashstart::SolveProcedure(library, there, "PROPS_FLASH3", directory, "Procedure", options);
+  FlashAnswer f;
+  if (!flash.result.converged || !ReadFlashAnswer(*flash.system, &f) || f.kind != FlashKind::kTwoLiquids) return some;
+  const double vf = f.phases[0].fraction;
+  int liquids = 0;
+  for (std::size_t p = 1; p < f.phases.size(); ++p) liquids += f.phases[p].fraction > kPresent ? 1 : 0;
+  const bool vapour = vf > kPresent;
+  std::string holds = liquids == 0 ? "the feed as vapour"
+                      : vapour
+                          ? (liquids == 2 ? "two liquids" : "one liquid") + std::string(" beside the vapour")
+                          : (liquids == 2 ? "two liquids" : "the feed as one liquid") + std::string(" and no vapour");
+  char fractions[120];
+  std::snprintf(fractions, sizeof fractions, "VF %.4g, LF1 %.4g, LF2 %.4g", vf, f.phases[1].fraction,
+                f.phases[2].fraction);
+  std::string said = "PROPS_FLASH3 holds " + holds + " at this T and P (" + fractions;
+  // Where the answer or that flash holds no vapour, where one starts to
+  // form over the feed's liquids.
+  const bool answerBoils = a.phases[0].fraction > a.present;
+  const double boils = FeedBoils(a.Mixture(), a.z, a.t, a.p, false);
+  if ((!vapour || !answerBoils) && liquids > 0 && std::isfinite(boils)) said += "; " + ThreePhaseBubblePoint(a, boils);
+  return said + ")";
 }
 
 }  // namespace qvhost

@@ -1,13 +1,16 @@
 // Where a flash's feed boils: a liquid-only model's liquids where a vapour
-// would form, and the bubble point of the feed's liquids as another model
-// splits them.
+// would form, the bubble point of the feed's liquids as another model
+// splits them, and what the three-phase flash holds at an answer's state.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "Mixture.h"
 #include "qvhost/BubbleCrossing.h"
+#include "qvhost/Loader.h"
+#include "qvhost/Solver.h"
 #include "qvhost/System.h"
 
 namespace qvhost {
@@ -21,6 +24,15 @@ namespace qvhost {
 // as two liquids where the stability test finds the answer's liquids
 // would split; past the routines' data it says so. Empty otherwise.
 std::string LiquidsAboveBubblePoint(System& system);
+
+// What PROPS_FLASH3's own flash (its Procedure form, the case's
+// components and PROPMODE, LLSTABILITYCHECK On) holds at the T, P and Z of
+// `system`'s answer: its vapour and liquids with their fractions, and,
+// where the answer holds no vapour or that flash holds none, the feed's
+// bubble point at P split into two liquids. Where that flash does not
+// converge, only that PROPS_FLASH3 holds two liquids.
+std::string ThreePhaseFlashHolds(Loader& library, const nlohmann::json& document, const std::string& directory,
+                                 const NewtonOptions& options, System& system);
 
 // ln of sum_i exp(d_i) Psat_i(t) / p over the feed's liquids at t, split
 // as a model splits them: beside free water (`decant`), the organic liquid

@@ -18,32 +18,88 @@
 
 namespace qvhost {
 
-void CompleteAbsentPhases(System& system, const std::vector<std::string>& started) {
-  FlashAnswer f;
-  if (!ReadFlashAnswer(system, &f) || f.Saturation()) return;
-  // The locks the model's fit sets, read where it sets them: in an
-  // evaluation at the start point, whose values (a split the fit found,
-  // say) the flash is read at again.
-  // With the liquid-liquid check off no fit sets them: the locks are
-  // unknowns whose equations hold them at 0 (their start below).
-  const bool fitted = f.fitted;
-  bool locks = false;
-  for (const AnswerPhase& ph : f.phases) locks = locks || (fitted && !ph.lockPath.empty());
+namespace {
+
+// The answer read where the model's fit sets the locks: in an evaluation at
+// the start point, whose values (a split the fit found, say) the flash is
+// read at again. With the liquid-liquid check off no fit sets them: the
+// locks are unknowns whose equations hold them at 0. `locks` gets whether
+// the fit set them; false where the answer cannot be read.
+bool ReadWithLocks(System& system, FlashAnswer* f, bool* locks) {
+  if (!ReadFlashAnswer(system, f) || f->Saturation()) return false;
+  *locks = false;
+  for (const AnswerPhase& ph : f->phases) *locks = *locks || (f->fitted && !ph.lockPath.empty());
   try {
-    if (locks) {
+    if (*locks) {
       if (!system.Precalled()) system.Precall();
       system.Residuals();
     }
   } catch (const HostError&) {
-    locks = false;
+    *locks = false;
   }
-  if (locks && !ReadFlashAnswer(system, &f)) return;
-  const qvr::Mixture mixture(f.indices);
-  const std::size_t n = f.names.size();
-  std::vector<double> x = system.Values();
+  return !*locks || ReadFlashAnswer(system, f);
+}
+
+// What each phase's K-values are over its own, 1 + its lock where a lock
+// holds it apart (the fit's locks, or unfitted liquid 2's default of 1).
+std::vector<double> LockScales(const FlashAnswer& f, bool locks) {
   std::vector<double> over(f.phases.size(), 1.0);
   for (std::size_t p = 0; locks && p < f.phases.size(); ++p)
     if (f.phases[p].lock > 0) over[p] = 1 + f.phases[p].lock;
+  if (!f.fitted && f.phases.size() > 2 && f.phases[2].lock > 0) over[2] = 1 + f.phases[2].lock;
+  return over;
+}
+
+// An absent phase's stationary point against the answer's reference, W
+// unnormalised: the vapour's, free water's (water alone) or a liquid's at
+// its reported composition's activities.
+std::vector<double> IncipientW(const FlashAnswer& f, const qvr::Mixture& mixture, const AnswerPhase& ph) {
+  const std::size_t n = f.names.size();
+  if (ph.vapour) return f.VapourW();
+  std::vector<double> w(n, 0.0);
+  if (ph.freeWater) {
+    const std::size_t k = static_cast<std::size_t>(mixture.Water());
+    if (std::isfinite(f.d[k])) w[k] = std::exp(f.d[k]);
+    return w;
+  }
+  std::vector<double> lng(n);
+  mixture.LnGamma(f.t, ph.x.data(), lng.data(), nullptr, nullptr);
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::isfinite(f.d[i])) w[i] = std::exp(f.d[i] - lng[i]);
+  return w;
+}
+
+// The SmoothEquation form holds an absent liquid at a stationary point of
+// the tangent plane other than the present liquid's own, its factor the
+// distance there: at the present liquid's own point that factor is 0, and
+// the smoothing (fraction times factor at FLASHSMOOTHTOL/4) keeps both
+// liquids present at half each. `w` gets that point's W, unnormalised,
+// against the answer's reference; false where the form has no such answer
+// (no other stationary point), or where the model holds no two liquids
+// beside a vapour or the reference is no present liquid.
+bool OtherStationaryPoint(const FlashAnswer& f, const qvr::Mixture& mixture, std::vector<double>* w) {
+  if (!f.smooth || f.kind != FlashKind::kTwoLiquids || f.Ref().vapour) return false;
+  const qvr::LiquidTrial other = qvr::LeastTrial(mixture, f.t, f.Ref().x, true);
+  if (!std::isfinite(other.tm) || other.x.size() != f.names.size()) return false;
+  const std::size_t n = f.names.size();
+  std::vector<double> lng(n);
+  mixture.LnGamma(f.t, other.x.data(), lng.data(), nullptr, nullptr);
+  w->assign(n, 0.0);
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::isfinite(f.d[i])) (*w)[i] = std::exp(f.d[i] - lng[i]);
+  return true;
+}
+
+}  // namespace
+
+void CompleteAbsentPhases(System& system, const std::vector<std::string>& started) {
+  FlashAnswer f;
+  bool locks = false;
+  if (!ReadWithLocks(system, &f, &locks)) return;
+  const qvr::Mixture mixture(f.indices);
+  const std::size_t n = f.names.size();
+  std::vector<double> x = system.Values();
+  std::vector<double> over = LockScales(f, locks);
   std::set<std::string> mine(started.begin(), started.end());
   auto put = [&](const std::string& name, double value) {
     if (!mine.count(name)) return;
@@ -56,23 +112,22 @@ void CompleteAbsentPhases(System& system, const std::vector<std::string>& starte
   // equal absent liquids make columns alike, and the local path stopped
   // singular on them.
   for (int j = 0; j < system.Unknowns(); ++j)
-    if (!fitted && !f.phases[1].lockPath.empty() && system.UnknownName(j) == f.phases[1].lockPath.substr(f.at.size()))
+    if (!f.fitted && !f.phases[1].lockPath.empty() && system.UnknownName(j) == f.phases[1].lockPath.substr(f.at.size()))
       x[static_cast<std::size_t>(j)] = 0.0;
-  if (!fitted && f.phases.size() > 2 && f.phases[2].lock > 0) over[2] = 1 + f.phases[2].lock;
+  std::vector<double> other;
+  const bool apart = OtherStationaryPoint(f, mixture, &other);
   for (std::size_t p = 0; p < f.phases.size(); ++p) {
     const AnswerPhase& ph = f.phases[p];
     if (ph.fraction > kPresent || ph.xPath.empty()) continue;
-    std::vector<double> w(n, 0.0);
-    if (ph.vapour) {
-      w = f.VapourW();
-    } else if (ph.freeWater) {
-      const std::size_t k = static_cast<std::size_t>(mixture.Water());
-      if (std::isfinite(f.d[k])) w[k] = std::exp(f.d[k]);
-    } else {
-      std::vector<double> lng(n);
-      mixture.LnGamma(f.t, ph.x.data(), lng.data(), nullptr, nullptr);
-      for (std::size_t i = 0; i < n; ++i)
-        if (std::isfinite(f.d[i])) w[i] = std::exp(f.d[i] - lng[i]);
+    std::vector<double> w = IncipientW(f, mixture, ph);
+    // An absent liquid of the smooth form apart from the present one, its
+    // lock at the 0 its equation gives there.
+    if (apart && !ph.vapour && !ph.lockPath.empty()) {
+      w = other;
+      over[p] = 1.0;
+      if (!f.fitted)
+        for (int j = 0; j < system.Unknowns(); ++j)
+          if (system.UnknownName(j) == ph.lockPath.substr(f.at.size())) x[static_cast<std::size_t>(j)] = 0.0;
     }
     // A locked liquid's K-values are (1 + lock) times its own: its
     // incipient composition is the trial's over that, and its factor clear
@@ -198,6 +253,12 @@ std::string StartSplit(System& system, const std::set<std::string>& given, std::
   return s.lf2 > 0 ? "the stability test's split" : "one liquid";
 }
 
+bool SmoothLiquidApart(System& system) {
+  FlashAnswer f;
+  std::vector<double> w;
+  return ReadFlashAnswer(system, &f) && OtherStationaryPoint(f, f.Mixture(), &w);
+}
+
 std::string RestartFromStability(System& system, const Verification& verification) {
   FlashAnswer f;
   if (!ReadFlashAnswer(system, &f)) return "";
@@ -243,6 +304,17 @@ std::string RestartFromStability(System& system, const Verification& verificatio
       return "";
     put(kept->fractionPath, kept->fraction + duplicate->fraction);
     put(duplicate->fractionPath, 0.0);
+    // The smooth form's duplicate, absent, at the other stationary point.
+    std::vector<double> w;
+    if (OtherStationaryPoint(f, f.Mixture(), &w)) {
+      double sum = 0;
+      for (std::size_t i = 0; i < w.size(); ++i) {
+        sum += w[i];
+        put(duplicate->xPath + "." + f.names[i], w[i]);
+      }
+      put(duplicate->factorPath, std::max(0.0, 1 - sum));
+      if (!f.fitted) put(duplicate->lockPath, 0.0);
+    }
     from = "one liquid";
   }
   if (!any) return "";

@@ -4,19 +4,21 @@
 // of a solved one (what the case left at a default that makes a rate or an
 // equilibrium mean nothing) and the causes of a failed one that its stop
 // does not name.
+#include "qvhost/ReactionWarnings.h"
+
 #include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "CaseText.h"
 #include "Components.h"
-#include "ReactionWarnings.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
 #include "qvhost/Solver.h"
@@ -167,6 +169,20 @@ void LeftDefaultWarnings(Configurations& c, const SolvedRates& solved, std::vect
       warnings.push_back("reaction " + reaction + ": every coefficient CSTOICH(phase, component).COEF(" + reaction +
                          ") was left at its default 0, so it changes no species' rate (COMPRATE): fix them under "
                          "the configuration's \"fix\"");
+  // A reaction no CSTOICH(phase, component).ACTIVERXN names has no
+  // coefficient at all: as with every one left at 0, it changes nothing.
+  std::set<std::string> stated;
+  for (const std::string& reaction : c.coefficientOrder) stated.insert(Folded(reaction));
+  for (const std::string& key : c.order)
+    if (stated.count(key) == 0) {
+      const std::string& reaction = c.reactions[key].name;
+      warnings.push_back("reaction " + reaction +
+                         ": no CSTOICH(phase, component) lists it in ACTIVERXN, so it has "
+                         "no coefficient COEF(" +
+                         reaction +
+                         ") and changes no species' rate (COMPRATE): list it "
+                         "under the configuration's \"set\" and fix its coefficients under its \"fix\"");
+    }
 }
 
 // Answers the defaults or the units made: a rate constant whose

@@ -13,6 +13,7 @@
 #include "FlashAnswer.h"
 #include "FlashStart.h"
 #include "LiquidBoiling.h"
+#include "SmoothLimits.h"
 #include "qvhost/Case.h"
 #include "qvhost/SolveCase.h"
 
@@ -22,47 +23,16 @@ namespace {
 
 using namespace flashstart;
 
-// How far past 1 the vapour's sum over liquids must be for a vapour to
-// form: the stability check's bound on an answer's convergence.
-constexpr double kBoilsAbove = 100 * qvr::kTrialTolerance;
-
-// What PROPS_FLASH3 holds at the answer's T and P: two liquids (the feed's
-// split) beside the vapour where a vapour forms over them, else no vapour;
-// with its bubble point at P where the answer holds none or it holds none.
-std::string ThreePhaseFlashThere(System& system) {
-  const std::string beside = "PROPS_FLASH3 holds two liquids beside the vapour";
-  FlashAnswer a;
-  if (!ReadFlashAnswer(system, &a) || a.z.empty() || !a.phases[0].vapour) return beside;
-  const qvr::Mixture mixture = a.Mixture();
-  const double boils = FeedBoils(mixture, a.z, a.t, a.p, false);
-  const bool answerBoils = a.phases[0].fraction > a.present;
-  const bool vapour = boils > kBoilsAbove;
-  if (!std::isfinite(boils) || (vapour && answerBoils)) return beside;
-  int past = 0;
-  const double bubble = FeedBubblePoint(mixture, a.z, a.p, false, a.t, boils, &past);
-  char text[160];
-  if (std::isfinite(bubble))
-    std::snprintf(text, sizeof text, "its bubble point at %.6g bar: %.6g C", a.p / 1e5, bubble - 273.15);
-  else if (past > 0)
-    std::snprintf(text, sizeof text, "no bubble point at %.6g bar within the routines' data", a.p / 1e5);
-  else
-    std::snprintf(text, sizeof text, "its bubble point at %.6g bar not found", a.p / 1e5);
-  if (vapour) return beside + " (" + text + ")";
-  qvr::LiquidSplit split;
-  const bool two = SplitOfFeed(mixture, a.t, a.z, &split);
-  return std::string("PROPS_FLASH3 holds ") + (two ? "two liquids" : "the feed as one liquid") +
-         " and no vapour at this T and P (" + text + ")";
-}
-
 // Where a split of a model's one liquid would form: the model that holds
 // two liquids beside what this one holds (with a vapour, or beside free
 // water), as the warning's advice. Empty for a model that holds two.
-std::string TwoLiquidsModel(System& system) {
+std::string TwoLiquidsModel(Loader& library, const nlohmann::json& document, const std::string& directory,
+                            const NewtonOptions& options, System& system) {
   std::string model = system.ModelName();
   for (char& c : model) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   auto is = [&model](const char* prefix) { return model.rfind(prefix, 0) == 0; };
   if (is("PROPS_FLASH3")) return "";
-  if (is("PROPS_FLASH2")) return ": " + ThreePhaseFlashThere(system);
+  if (is("PROPS_FLASH2")) return ": " + ThreePhaseFlashHolds(library, document, directory, options, system);
   if (is("PROPS_LWE")) return ": PROPS_LLE holds two liquids";
   return "";
 }
@@ -345,6 +315,8 @@ struct CaseRun {
   // compositions do not sum to 1, refused.
   NewtonResult Solve() {
     NewtonResult result = SolveNewton(system, options);
+    // A stop on the SmoothEquation free-water form's limit says so.
+    if (!result.converged) result.message = WithSmoothLimit(result.message, SmoothFreeWaterLimit(system));
     const std::string line = result.converged ? OnTheLine(system) : "";
     const std::string sums = result.converged && line.empty() ? CompositionSums(system) : "";
     if (!line.empty()) {
@@ -648,10 +620,17 @@ struct CaseRun {
     out.result.stop = Stop::kAlike;
     out.result.message = one + ": the feed does not split";
     if (Basis(system) != "SmoothEquation") return;
+    // Where the tangent plane has another stationary point, the smooth form
+    // has an answer with one absent there, which the solve did not reach.
     out.result.message +=
         "; the SmoothEquation form holds one liquid as two (each liquid's fraction times its "
-        "factor stays at FLASHSMOOTHTOL/4), with no answer where either is absent: the Equation form gives it as "
-        "one liquid";
+        "factor stays at FLASHSMOOTHTOL/4)";
+    out.result.message += SmoothLiquidApart(system)
+                              ? ", and its answer with one absent, at the tangent plane's other stationary point, "
+                                "was not reached from there"
+                              : ", with no answer where either is absent (the tangent plane has no other stationary "
+                                "point to hold one at)";
+    out.result.message += ": the Equation form gives it as one liquid";
     // The three-phase flash's liquid-liquid fit keeps liquid 2 apart.
     const FlashState state = ReadFlashState(system);
     if (state.liquidCheck && state.liquidCheckText != "On")
@@ -730,7 +709,8 @@ struct CaseRun {
     if (FirstSolveFailed() || UnstableAgainstALowerRoot() || UnstableAgainstAnotherSplit()) return;
     for (const Instability& i : out.verification.found)
       if (!i.wrong)
-        out.warnings.push_back(i.Describe() + "; the model holds no further liquid" + TwoLiquidsModel(system));
+        out.warnings.push_back(i.Describe() + "; the model holds no further liquid" +
+                               TwoLiquidsModel(library, document, caseDirectory, options, system));
     if (out.verification.Stable()) return Settle();
     RestartUnstable();
   }

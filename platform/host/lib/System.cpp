@@ -17,6 +17,7 @@
 #include "orvexp/Procedure.h"
 #include "qvcompat/CastByClass.h"
 #include "qvcompat/Platform.h"
+#include "qvhost/Names.h"
 
 namespace qvhost {
 
@@ -751,7 +752,49 @@ struct WatchedChanges {
   throw HostError(text);
 }
 
+// Every structure (its failures reported where the system made it or a
+// reference stood it in) and the model tree, into `out`.
+void SurveyTrees(Survey& out, bool written, SeenSet& seen, const std::vector<const QV_ModelType*>& own,
+                 QV_ModelType* top) {
+  QV_Host& host = QV_Host::Instance();
+  out.Clear();
+  for (int i = 0; i < host.StructureCount(); ++i) {
+    QV_ModelType* structure = host.StructureAt(i);
+    const bool reported = std::count(own.begin(), own.end(), structure) > 0 || host.IsStandIn(host.StructureName(i));
+    out.Add(*structure, std::string(host.StructureName(i)) + ":", reported, seen, written);
+  }
+  if (top != nullptr) out.Add(*top, "", true, seen, written);
+}
+
 }  // namespace
+
+// One round of the assignments, in `order`: the failures of the objects
+// whose failures are reported, each with its reason.
+std::vector<std::string> System::AssignRound(const std::vector<std::pair<QV_ModelType*, bool>>& order) {
+  QV_Host& host = QV_Host::Instance();
+  std::vector<std::string> failures;
+  const long refusals = host.SizeRefusals();
+  for (const auto& entry : order) {
+    QV_ModelType* model = entry.first;
+    // The top model has no name of its own: it goes by its class, as in
+    // the evaluation's messages.
+    auto label = [&] { return model == top_ || *model->FullName() == '\0' ? name_ : std::string(model->FullName()); };
+    MarkCall();
+    const long result = model->ExecuteAssignments(0, 0);
+    if (result < 0 && entry.second) {
+      std::string failure = "ExecuteAssignments of " + label() + " failed (result " + std::to_string(result) + ")";
+      const std::vector<std::string> why = MessagesOfCall();
+      if (!why.empty()) failure += ": " + why.front();
+      failures.push_back(failure);
+    }
+    model->SetDims();
+    // A refused set would leave its arrays empty and the system wrong.
+    if (host.SizeRefusals() != refusals)
+      throw HostError("the assignments of " + label() + " make a set of more than " + std::to_string(QV_LARGEST_SET) +
+                      " members");
+  }
+  return failures;
+}
 
 void System::Settle() {
   Activate();
@@ -762,16 +805,7 @@ void System::Settle() {
   // turn: a large tree's text keeps its buffer from round to round rather
   // than growing a fresh one by copies each time.
   SeenSet seen;
-  auto survey = [&](Survey& out, bool written) {
-    out.Clear();
-    for (int i = 0; i < host.StructureCount(); ++i) {
-      QV_ModelType* structure = host.StructureAt(i);
-      const bool reported = std::count(ownStructures_.begin(), ownStructures_.end(), structure) > 0 ||
-                            host.IsStandIn(host.StructureName(i));
-      out.Add(*structure, std::string(host.StructureName(i)) + ":", reported, seen, written);
-    }
-    if (top_ != nullptr) out.Add(*top_, "", true, seen, written);
-  };
+  auto survey = [&](Survey& out, bool written) { SurveyTrees(out, written, seen, ownStructures_, top_); };
   Survey before, after;
   KeptBuffers keepBefore{before, surveyText_[0], surveyEnds_[0]}, keepAfter{after, surveyText_[1], surveyEnds_[1]};
   // A round that leaves the host's change stamp where it was has changed
@@ -785,27 +819,7 @@ void System::Settle() {
   unsigned long long stamp = host.ChangeStamp();
   for (int round = 1; round <= kSettleRounds; ++round) {
     const int lines = sink_.LineCount(), messages = sink_.MessageCount(), hostMessages = host.MessageCount();
-    std::vector<std::string> failures;
-    const long refusals = host.SizeRefusals();
-    for (const auto& entry : before.order) {
-      QV_ModelType* model = entry.first;
-      // The top model has no name of its own: it goes by its class, as in
-      // the evaluation's messages.
-      auto label = [&] { return model == top_ || *model->FullName() == '\0' ? name_ : std::string(model->FullName()); };
-      MarkCall();
-      const long result = model->ExecuteAssignments(0, 0);
-      if (result < 0 && entry.second) {
-        std::string failure = "ExecuteAssignments of " + label() + " failed (result " + std::to_string(result) + ")";
-        const std::vector<std::string> why = MessagesOfCall();
-        if (!why.empty()) failure += ": " + why.front();
-        failures.push_back(failure);
-      }
-      model->SetDims();
-      // A refused set would leave its arrays empty and the system wrong.
-      if (host.SizeRefusals() != refusals)
-        throw HostError("the assignments of " + label() + " make a set of more than " + std::to_string(QV_LARGEST_SET) +
-                        " members");
-    }
+    const std::vector<std::string> failures = AssignRound(before.order);
     const bool moved = host.ChangeStamp() != stamp;
     const bool last = round == kSettleRounds;
     bool settled = !moved;
@@ -1093,7 +1107,10 @@ void System::NumberUnknowns(QV_ModelType& top, const Columns& columns) {
     columns.free[j]->SetColumn(renumbered[j]);
   }
   for (std::size_t j = 0; j < columns.fixed.size(); ++j) {
-    if (used[columns.free.size() + j]) fixedInEquations_.push_back(columns.fixedNames[j]);
+    // Only what the case fixed can it free: a variable the model fixes
+    // itself (an efficiency, a residual) takes no "guess" in its place.
+    if (used[columns.free.size() + j] && columns.fixed[j]->SPEC().Source() == QV_SOURCE_USER)
+      fixedInEquations_.push_back(columns.fixedNames[j]);
     columns.fixed[j]->SetColumn(-1);
   }
   for (int& col : cols_)
@@ -1103,74 +1120,6 @@ void System::NumberUnknowns(QV_ModelType& top, const Columns& columns) {
     slot.model->Record().rowsBase = nullptr;
     slot.model->Record().colsBase = nullptr;
   }
-}
-
-namespace {
-
-std::string Folded(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-// Edits (insert, delete, replace, swap two neighbours) from a to b.
-std::size_t EditDistance(const std::string& a, const std::string& b) {
-  const std::size_t n = a.size(), m = b.size();
-  std::vector<std::vector<std::size_t>> d(n + 1, std::vector<std::size_t>(m + 1, 0));
-  for (std::size_t i = 0; i <= n; ++i) d[i][0] = i;
-  for (std::size_t j = 0; j <= m; ++j) d[0][j] = j;
-  for (std::size_t i = 1; i <= n; ++i)
-    for (std::size_t j = 1; j <= m; ++j) {
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-    }
-  return d[n][m];
-}
-
-}  // namespace
-
-std::vector<std::string> NearNames(const std::string& wanted, const std::vector<std::string>& candidates,
-                                   std::size_t most) {
-  // Names past this length are no one's typing: not compared.
-  const std::size_t longest = 64;
-  const std::string w = Folded(wanted);
-  if (w.empty() || w.size() > longest) return {};
-  const std::size_t allowed = std::max<std::size_t>(1, w.size() / 4);
-  std::vector<std::pair<std::size_t, std::size_t>> near;  // (distance, index)
-  for (std::size_t k = 0; k < candidates.size(); ++k) {
-    const std::string c = Folded(candidates[k]);
-    if (c.empty() || c.size() > longest || c == w) continue;
-    std::size_t distance = EditDistance(w, c);
-    const std::size_t shorter = std::min(w.size(), c.size());
-    // One within the other ("FLASH2" of "PROPS_FLASH2"): as near as one
-    // edit, where it makes half the longer at least ("options" is not half
-    // of "component_options", and means something else).
-    const std::size_t longer = std::max(w.size(), c.size());
-    const bool within =
-        shorter >= 3 && 2 * shorter >= longer && (c.size() < w.size() ? w.find(c) : c.find(w)) != std::string::npos;
-    if (within) distance = std::min<std::size_t>(distance, 1);
-    if (distance > allowed) continue;
-    near.emplace_back(distance, k);
-  }
-  std::stable_sort(near.begin(), near.end(),
-                   [](const std::pair<std::size_t, std::size_t>& a, const std::pair<std::size_t, std::size_t>& b) {
-                     return a.first < b.first;
-                   });
-  std::vector<std::string> out;
-  std::set<std::string> seen;
-  for (const auto& entry : near)
-    if (out.size() < most && seen.insert(Folded(candidates[entry.second])).second)
-      out.push_back(candidates[entry.second]);
-  return out;
-}
-
-std::string DidYouMean(const std::string& wanted, const std::vector<std::string>& candidates) {
-  const std::vector<std::string> near = NearNames(wanted, candidates);
-  if (near.empty()) return "";
-  std::string text = "; did you mean ";
-  for (std::size_t i = 0; i < near.size(); ++i) text += (i == 0 ? "" : i + 1 == near.size() ? " or " : ", ") + near[i];
-  return text + "?";
 }
 
 bool IsStructureClass(Loader& library, const std::string& name) {
@@ -1203,7 +1152,7 @@ std::string System::SquareProblem() const {
     text += "it is under-specified: fix " + std::to_string(n - m) + " of its " + std::to_string(n) +
             " free variables (" + NameSome(names, 40) + ")";
   } else if (fixedInEquations_.empty()) {
-    text += "it is over-specified, with no fixed variable in its equations to free";
+    text += "it is over-specified, with no variable the case fixes in its equations to free";
   } else {
     text += "it is over-specified: free " + std::to_string(m - n) + " of the fixed variables its equations use (" +
             NameSome(fixedInEquations_, 12) + ")";

@@ -18,10 +18,14 @@
 #include "qvcompat/StandardOutput.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
+#include "qvhost/CaseWarnings.h"
+#include "qvhost/Compositions.h"
 #include "qvhost/DataRange.h"
 #include "qvhost/Loader.h"
+#include "qvhost/Names.h"
 #include "qvhost/Numbers.h"
 #include "qvhost/Output.h"
+#include "qvhost/ReactionWarnings.h"
 #include "qvhost/Sink.h"
 #include "qvhost/SolveCase.h"
 #include "qvhost/Solver.h"
@@ -482,7 +486,8 @@ void AddConvergedCaseWarnings(qvhost::System& system, std::vector<std::string>& 
 // before what the solve made of it.
 std::string StopCauses(qvhost::Loader& loader, qvhost::System& system, const nlohmann::json& document,
                        const std::string& directory) {
-  std::string causes;
+  std::string causes = qvhost::StartsPastData(system, document);
+  if (!causes.empty()) causes += "; ";
   for (const std::string& warning : qvhost::CompositionWarnings(system))
     causes += warning + ": give fractions that sum to 1; ";
   for (const std::string& cause : qvhost::ReactionStopCauses(system)) causes += cause + "; ";
@@ -588,7 +593,10 @@ int Run(const Options& options) {
     try {
       system.Build();
     } catch (const qvhost::HostError& error) {
-      // A holder left to its default class fails the models' set-up.
+      // A holder left to its default class, or a component named otherwise
+      // than the models name it, fails the models' set-up.
+      const std::string species = qvhost::SpeciesNamedOtherwise(system, document, error.what());
+      if (!species.empty()) return qvhost::Fail("case: %s; what failed then: %s", species.c_str(), error.what());
       const std::string unchosen = qvhost::UnchosenHolders(system);
       if (unchosen.empty()) throw;
       return qvhost::Fail("case: %s; what failed then: %s", unchosen.c_str(), error.what());

@@ -54,6 +54,14 @@ void CheckComponentNames(const nlohmann::json& document);
 void SetUpCase(System& system, const nlohmann::json& document, const std::string& model = "",
                const std::string& caseDirectory = "");
 
+// Where `failure` quotes a text of the case's settings (under "globals",
+// "set" or a structure's "set") that names one of its components by another
+// name ("H2" where the components give HYDROGEN), or a global left at its
+// default that does (WATERID "Water" where they give H2O): that text, its
+// place and what to write, since the models compare names, not species.
+// Empty where there is none.
+std::string SpeciesNamedOtherwise(System& system, const nlohmann::json& document, const std::string& failure);
+
 // The holders of the set-up model that "choose" gave no class for, where
 // the library has classes that fit them, and the "choose" entry that fills
 // the first: the likelier cause of a build that fails. Empty where there
@@ -65,43 +73,14 @@ std::string UnchosenHolders(System& system);
 // hold it, and what to run in its place.
 std::string PartOfAnotherModel(System& system, const std::string& name);
 
-// Warnings about the set-up system: a composition (a one-index array of mole
-// or mass fractions, or each phase's row of a two-index one) whose elements
-// are all fixed, some by the user or none given a value, and do not sum to 1
-// beyond round-off.
-std::vector<std::string> CompositionWarnings(System& system);
-// Warnings about the set-up system: a stream's fixed pressure left at its
-// type's default.
-std::vector<std::string> StreamDefaultWarnings(System& system);
 // Warnings about the set-up system: a pressure the case fixes on a port's
 // export side (in Pa) below 1000 Pa, as a value in bar would be.
 std::vector<std::string> ExportUnitWarnings(System& system);
 // The warnings of the values a set-up system holds: the structures a
 // reference made because the case gave none of that name, then
-// CompositionWarnings, StreamDefaultWarnings and ExportUnitWarnings.
+// CompositionWarnings, StreamDefaultWarnings (qvhost/Compositions.h) and
+// ExportUnitWarnings.
 std::vector<std::string> ValueWarnings(System& system);
-// Every warning of a set-up system: ValueWarnings, the reaction warnings
-// of the case's molar weights and coefficients, then the models' own.
-std::vector<std::string> CaseWarnings(System& system);
-
-// Warnings about a solved reaction case: a reaction whose RATE is 0 because
-// the case left its rate constant PRE_EXP at its default 0; one whose
-// stoichiometric coefficients the case left at their default 0 (every one);
-// one whose rate constant K is 0 (or subnormal) because exp(-ACT_ENERGY/(R T))
-// underflowed; one whose equilibrium constant is 1 from a correlation whose
-// coefficients KEQCOEF were all left at their default 0; and a kinetic one
-// with a rate constant whose rate has no EXPONENT (ACTIVECOMPS empty), so of
-// zero order.
-std::vector<std::string> ZeroRateWarnings(System& system);
-
-// What a reaction case left unsaid when its solve stops: an equilibrium
-// reaction ("Equil", on) whose KEQ is 1 from a correlation whose KEQCOEF
-// were all left at their default 0, and one whose RATE is left to no
-// equation (some maximum matching of the pattern leaves it unmatched)
-// because the state its equilibrium ties is fixed, naming RATE to fix and
-// T or a participant's fraction to free. Empty when there are none.
-std::vector<std::string> ReactionStopCauses(System& system);
-
 // Every variable of the model tree, nested as the tree (sub-models and ports
 // as objects, arrays as objects keyed by their indices), in walk order; of a
 // built system, the free variables no equation uses only where the case gave

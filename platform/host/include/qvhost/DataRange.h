@@ -4,6 +4,7 @@
 // there; and a liquid-only model's liquids where the feed would boil.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ std::string FarFixedValues(System& system);
 // extrapolated), where a routine evaluates them as FarFixedValues says of
 // fixed ones; empty when there are none.
 std::string SolvedPastData(System& system);
+
+// The case's start values (its "guess") outside the routines' data as
+// SolvedPastData says of solved ones (a bubble point guessed at 4,000 C),
+// with what to do, for a failed solve: a start so far off leaves the
+// routines' answers flat, and Newton's failure (a singular Jacobian) names
+// only what it met there. Empty when there are none.
+std::string StartsPastData(System& system, const nlohmann::json& document);
 
 // Both, and a liquid split's liquids where the feed would boil
 // (LiquidsAboveBubblePoint), for a converged answer.

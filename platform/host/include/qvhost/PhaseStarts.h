@@ -16,14 +16,24 @@ namespace qvhost {
 // absent phases (the `started` unknowns among theirs) given the
 // compositions and phase factors its equations state for them (the
 // stationary point's unnormalised W and 1 - sum W), where the procedure
-// reports normalised incipient compositions.
+// reports normalised incipient compositions. The SmoothEquation form's
+// absent liquid beside a present one starts at the tangent plane's other
+// stationary point (SmoothLiquidApart), where that form holds it absent.
 void CompleteAbsentPhases(System& system, const std::vector<std::string>& started);
+
+// Whether a two-liquid flash's answer in the SmoothEquation form, its
+// reference a present liquid, has a liquid apart from it to hold absent:
+// a stationary point of the tangent plane other than its own, where the
+// smooth form's answer with one liquid absent has that liquid. Where the
+// trials find none, that form has no such answer.
+bool SmoothLiquidApart(System& system);
 
 // Start values for solving again where the answer is not the model's state
 // and the model has no procedure form of another calculation: a liquid
 // split's two liquids from the stability test's phase (the routines' split
 // of the feed), or two alike liquids as one (the duplicate's fraction moved
-// to the one kept). Says what it started from; empty when it set nothing.
+// to the one kept; in the SmoothEquation form the duplicate at the other
+// stationary point). Says what it started from; empty when it set nothing.
 std::string RestartFromStability(System& system, const Verification& verification);
 
 // Start values of a liquid split (PROPS_LLE, PROPS_LWE) from its feed, as

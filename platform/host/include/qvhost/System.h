@@ -9,6 +9,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "orvexp/Host.h"
@@ -65,15 +66,6 @@ void WalkTree(QV_ModelType& top, const TreeVisitor& visitor);
 
 // "A, B, C and 4 more": up to `shown` names of a list, enough to act on.
 std::string NameSome(const std::vector<std::string>& names, std::size_t shown);
-
-// Up to `most` of `candidates` near `wanted`, nearest first, names compared
-// ignoring case: within a quarter of its length in edits (one at least), or
-// one held within the other and at least half its length. A name mistyped
-// is usually one of these.
-std::vector<std::string> NearNames(const std::string& wanted, const std::vector<std::string>& candidates,
-                                   std::size_t most = 3);
-// "; did you mean A, B or C?" over NearNames; "" when none is near.
-std::string DidYouMean(const std::string& wanted, const std::vector<std::string>& candidates);
 
 // Whether the library's class `name` is a structure (its _JacData block says
 // so): given under a case's "structures", never run as a case's model.
@@ -294,6 +286,9 @@ class System {
   std::string Failed(const char* operation, std::size_t slot, long result) const;
   void TakeRecordErrors(std::size_t slot, const char* operation);
   std::vector<QV_ProcedureType*> Procedures() const;
+  // One round of Settle's assignments over the objects in their order,
+  // each with whether its failure is reported: the failures.
+  std::vector<std::string> AssignRound(const std::vector<std::pair<QV_ModelType*, bool>>& order);
   // The stages of Build, in its order.
   struct Columns;
   Columns CollectColumns(QV_ModelType& top);
