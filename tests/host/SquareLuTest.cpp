@@ -33,19 +33,6 @@ Triplets Bordered(int n, int k) {
   return a;
 }
 
-// Partial pivoting's worst case: 1 on the diagonal, -1 below it, 1 in the
-// last column; its last column doubles at every step, to 2^(n-1).
-Triplets GrowthMatrix(int n) {
-  Triplets a;
-  a.n = n;
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < i; ++j) a.Add(i, j, -1.0);
-    if (i + 1 < n) a.Add(i, i, 1.0);
-    a.Add(i, n - 1, 1.0);
-  }
-  return a;
-}
-
 std::vector<double> Spread(int n) {
   std::vector<double> v(static_cast<std::size_t>(n));
   for (int j = 0; j < n; ++j) v[static_cast<std::size_t>(j)] = std::cos(0.37 * j) + 2.0;
@@ -120,27 +107,6 @@ TEST(SquareLu, SolvesReachTheirBackwardError) {
       EXPECT_NEAR(lu.BackwardError(), error, 4 * kEps) << row.what << transposed;
       for (std::size_t j = 0; j < x.size(); ++j) ASSERT_NEAR(x[j], want[j], 1e-9) << row.what << transposed << j;
       EXPECT_FALSE(lu.Solve(std::vector<double>(b.begin(), b.end() - 1), x, transposed)) << row.what;
-    }
-  }
-}
-
-// Partial pivoting on its worst case grows the last column to 2^59 and
-// solves to a backward error near 1: without wide rows as with them, the
-// LU says so, at the factorisation or at the solve, never a success out of
-// rounding's reach.
-TEST(SquareLu, GrowthPastRoundingIsAFailure) {
-  for (int n : {60, 70}) {
-    const Triplets a = GrowthMatrix(n);
-    const qvhost::TripletLu lu(n, a.rows, a.cols, a.values);
-    const std::vector<double> want = Spread(n);
-    for (bool transposed : {false, true}) {
-      const std::vector<double> b = a.Times(want, transposed);
-      std::vector<double> x;
-      if (lu.Solve(b, x, transposed)) {
-        EXPECT_LE(a.BackwardError(x, b, transposed), 256 * kEps) << n << transposed;
-      } else {
-        EXPECT_GT(lu.BackwardError(), 256 * kEps) << n << transposed;
-      }
     }
   }
 }

@@ -152,6 +152,130 @@ TEST(WideLu, SingularSystemsAreReported) {
   }
 }
 
+// Wide rows with integer entries over a well-conditioned narrow block, the
+// last a combination of two others: the Schur complement cancels to what
+// rounding in forming it leaves. Judged against the sizes of the terms that
+// formed it, its pivot is a zero, and the factorisation fails as the whole
+// matrix's LU would; it "solved" with |x| near 1e15 when the pivot was
+// judged alone. A combination one part in a million off (in an entry that
+// reaches the complement) is factored.
+TEST(WideLu, SingularComplementIsAFailure) {
+  struct Row {
+    const char* what;
+    int n, k;
+    double first, second, off;  // the last wide row: first r0 + second r1, one entry off
+    bool factored;
+  };
+  const std::vector<Row> table = {
+      {"the sum of two, n 2000, 3 wide", 2000, 3, 1.0, 1.0, 0.0, false},
+      {"the sum of two, n 300, 20 wide", 300, 20, 1.0, 1.0, 0.0, false},
+      {"0.3 r0 + 0.7 r1, rounded", 2000, 3, 0.3, 0.7, 0.0, false},
+      {"the sum of two, one entry 1e-6 off", 2000, 3, 1.0, 1.0, 1e-6, true},
+  };
+  for (const Row& row : table) {
+    Triplets a;
+    a.n = row.n;
+    for (int i = 0; i < row.n - row.k; ++i) {
+      if (i > 0) a.Add(i, i - 1, -1.0);
+      a.Add(i, i, 4.0);
+      a.Add(i, i + 1, -1.0);
+    }
+    std::vector<std::vector<double>> wide(static_cast<std::size_t>(row.k), std::vector<double>(row.n));
+    for (int r = 0; r < row.k; ++r)
+      for (int j = 0; j < row.n; ++j)
+        wide[r][j] = r + 1 < row.k
+                         ? 1.0 + (7 * j + 3 * r * r + j / 11) % 9
+                         : row.first * wide[0][j] + row.second * wide[1][j] + (j + 1 == row.n ? row.off : 0.0);
+    for (int r = 0; r < row.k; ++r)
+      for (int j = 0; j < row.n; ++j) a.Add(row.n - row.k + r, j, wide[r][j]);
+    const qvhost::TripletLu lu(a.n, a.rows, a.cols, a.values);
+    EXPECT_EQ(lu.Factored(), row.factored) << row.what;
+    std::vector<double> x;
+    const std::vector<double> b(static_cast<std::size_t>(a.n), 1.0);
+    EXPECT_EQ(lu.Solve(b, x), row.factored) << row.what;
+    if (row.factored) {
+      EXPECT_TRUE(lu.TookWideRowsApart()) << row.what;
+      EXPECT_LE(a.BackwardError(x, b), 16 * std::numeric_limits<double>::epsilon()) << row.what;
+    }
+  }
+}
+
+// The k wide rows are taken apart where their dense k x k block costs less
+// than the whole matrix's LU, at any k: 300 rows over a fifth of 4,000
+// columns (partial pivoting on them fills L+U five times over), not past a
+// fixed count of 256. Where the block is the larger (500 wide rows on
+// columns of their own, k^2 over the nonzeros), the whole LU is weighed and
+// kept.
+TEST(WideLu, TheSplitIsChosenByItsCost) {
+  struct Row {
+    const char* what;
+    int k, narrow, every;  // wide rows over every `every`-th column; every 0: on 101 columns of their own
+    bool apart;
+  };
+  const std::vector<Row> table = {
+      {"300 wide rows", 300, 4000, 5, true},
+      {"500 wide rows of their own", 500, 101 * 500, 0, false},
+  };
+  for (const Row& row : table) {
+    Triplets a;
+    a.n = row.narrow + row.k;
+    for (int i = 0; i < row.narrow; ++i) {
+      if (i > 0) a.Add(i, i - 1, -1.0);
+      a.Add(i, i, 4.0);
+      a.Add(i, i + 1, -1.0);
+    }
+    for (int r = 0; r < row.k; ++r) {
+      const int w = row.narrow + r;
+      a.Add(w, w, 10.0);
+      if (row.every > 0) {
+        for (int j = r % row.every; j < row.narrow; j += row.every) a.Add(w, j, 1.0 + std::cos(0.7 * j + r));
+      } else {
+        for (int j = 101 * r; j < 101 * r + 101; ++j) a.Add(w, j, 1.0 + std::cos(0.7 * j + r));
+      }
+    }
+    const qvhost::TripletLu lu(a.n, a.rows, a.cols, a.values);
+    ASSERT_TRUE(lu.Factored()) << row.what;
+    EXPECT_EQ(lu.TookWideRowsApart(), row.apart) << row.what;
+    const double k2 = static_cast<double>(row.k) * row.k;
+    if (row.apart) {
+      EXPECT_LE(static_cast<double>(lu.Entries()), k2 + 2.0 * lu.NonZeros()) << row.what << ": " << lu.Entries();
+    } else {
+      // Under what the split holds at least: k^2 and the narrow block.
+      EXPECT_LT(static_cast<double>(lu.Entries()), k2 + 3.0 * row.narrow) << row.what << ": " << lu.Entries();
+    }
+    std::vector<double> want(static_cast<std::size_t>(a.n)), x;
+    for (int j = 0; j < a.n; ++j) want[static_cast<std::size_t>(j)] = 1.0 + 0.001 * (j % 1000);
+    const std::vector<double> b = a.Times(want);
+    ASSERT_TRUE(lu.Solve(b, x)) << row.what;
+    EXPECT_LE(a.BackwardError(x, b), 16 * std::numeric_limits<double>::epsilon()) << row.what;
+  }
+}
+
+// Narrow rows with an entry of zero (a derivative that vanishes at the
+// point) before their real one: a matching that takes the first column it
+// finds pairs each row with its zero, leaves the column the real entries
+// need to the wide row, and makes the narrow block singular, so the whole
+// LU is taken. Offered their larger entries first, the rows keep the block
+// regular, and the wide row stays apart.
+TEST(WideLu, TheMatchingOffersTheLargerEntriesFirst) {
+  const int n = 400;
+  Triplets a;
+  a.n = n;
+  for (int i = 0; i + 1 < n; ++i) {
+    a.Add(i, i, 0.0);
+    a.Add(i, i + 1, 1.0 + 0.01 * (i % 7));
+  }
+  for (int j = 0; j < n; ++j) a.Add(n - 1, j, 1.0 + (j % 5));
+  const qvhost::TripletLu lu(n, a.rows, a.cols, a.values);
+  ASSERT_TRUE(lu.Factored());
+  EXPECT_TRUE(lu.TookWideRowsApart());
+  std::vector<double> want(static_cast<std::size_t>(n)), x;
+  for (int j = 0; j < n; ++j) want[static_cast<std::size_t>(j)] = std::cos(0.1 * j);
+  const std::vector<double> b = a.Times(want);
+  ASSERT_TRUE(lu.Solve(b, x));
+  EXPECT_LE(a.BackwardError(x, b), 16 * std::numeric_limits<double>::epsilon());
+}
+
 // The reversible power-law chain of 1,000 reactions, solved by Newton, and
 // its Jacobian at the answer: each component's net rate is a row over a
 // fifth of the reactions. Threshold pivoting inside the minimum-degree plan

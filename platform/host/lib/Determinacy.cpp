@@ -253,10 +253,12 @@ class SquareSystem {
     return Compute();
   }
 
-  // Whether the LU may be taken again with the largest pivots (the factors
-  // were WideLu's); then it is taken so on every Factor after.
+  // Whether the LU may be taken again with the largest pivots (S has wide
+  // rows, so its factors may have been WideLu's, or its split may have
+  // called a nudged S singular where the block's growth swamps the nudge);
+  // then it is taken so on every Factor after.
   bool Stricter() {
-    if (strict_ || !lu_.TookWideRowsApart()) return false;
+    if (strict_ || !HasWideRow(s_)) return false;
     strict_ = true;
     return true;
   }
@@ -644,7 +646,13 @@ bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::
   square = StructuralSquare(a);
   for (int round = 0; round < kBorderRounds; ++round) {
     std::vector<Eigen::VectorXd> right, left;
-    if (!s.Factor(a, square)) return false;
+    if (!s.Factor(a, square)) {
+      if (s.Stricter()) {
+        --round;
+        continue;
+      }
+      return false;
+    }
     if (!NearlyLoose(s, kFirstDirections << round, right, left, clear)) {
       // A solve that missed its backward error: the round again with the
       // largest pivots.

@@ -18,6 +18,15 @@ bool SquareLu::Analyze(const Matrix& a) {
   outer_.assign(a.outerIndexPtr(), a.outerIndexPtr() + a.outerSize() + 1);
   inner_.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
   planSplit_ = HasWideRow(a) && wide_.Analyze(a);
+  // The split holds A11's factors and a dense k x k block; the whole LU at
+  // least a's nonzeros. Where the block is no larger than those, the split
+  // costs no more than about twice the whole LU at best, and partial
+  // pivoting on the wide rows may fill it many times over: the split is
+  // taken unweighed. Past that, the whole LU is tried once and kept where it
+  // holds fewer entries than the block and A11.
+  const double k = static_cast<double>(wide_.Wide());
+  weighed_ = !planSplit_ || k * k <= static_cast<double>(a.nonZeros());
+  wholeCheaper_ = !weighed_;
   wholeAnalysed_ = false;
   analysed_ = true;
   return true;
@@ -49,15 +58,39 @@ bool SquareLu::Factorize(const Matrix& a) {
   }
   normRows_ = rowSum.empty() ? 0.0 : *std::max_element(rowSum.begin(), rowSum.end());
   if (!std::isfinite(normRows_) || !std::isfinite(normColumns_)) return false;
-  split_ = planSplit_ && wide_.Factorize(a_);
-  if (!(split_ && TrustedOnTrial())) {
-    split_ = false;
-    factored_ = FactorWhole() && TrustedOnTrial();
-  } else {
-    factored_ = true;
-  }
+  // The cheaper plan first, then the other: a split that fails (a zero
+  // pivot, or factors that miss their own system) is replaced by the whole
+  // matrix's LU.
+  // A split that shows a singular is final.
+  const bool splitFirst = planSplit_ && !wholeCheaper_;
+  singular_ = false;
+  factored_ = (splitFirst && FactorSplit()) || (!singular_ && FactorWholeWeighed()) ||
+              (planSplit_ && !splitFirst && !singular_ && FactorSplit());
   lastError_ = HUGE_VAL;
   return factored_;
+}
+
+bool SquareLu::FactorSplit() {
+  const WideSplit::Outcome outcome = wide_.Factorize(a_);
+  singular_ = outcome == WideSplit::Outcome::kSingular;
+  split_ = outcome == WideSplit::Outcome::kFactored;  // the trial solves with the split
+  split_ = split_ && TrustedOnTrial();
+  return split_;
+}
+
+// The whole matrix's LU; the first time it is weighed against the split,
+// the split is taken where it costs fewer entries than these factors.
+bool SquareLu::FactorWholeWeighed() {
+  split_ = false;
+  if (!(FactorWhole() && TrustedOnTrial())) return false;
+  if (weighed_) return true;
+  weighed_ = true;
+  const double k = static_cast<double>(wide_.Wide());
+  const double entries = static_cast<double>(whole_.nnzL() + whole_.nnzU());
+  wholeCheaper_ = entries <= k * k + static_cast<double>(wide_.NarrowNonZeros());
+  if (wholeCheaper_ || FactorSplit()) return true;
+  split_ = false;
+  return !singular_ && FactorWhole() && TrustedOnTrial();
 }
 
 bool SquareLu::FactorWhole() {
@@ -160,20 +193,6 @@ double SquareLu::ConditionEstimate() const {
     inverse = std::max(inverse, 2.0 * y.lpNorm<1>() / (3.0 * static_cast<double>(n)));
   }
   return (condition_ = normColumns_ * inverse);
-}
-
-WideLu::WideLu() : lu_(new SquareLu) {}
-WideLu::~WideLu() = default;
-void WideLu::Analyze(const Matrix& a) { lu_->Analyze(a); }
-bool WideLu::Factorize(const Matrix& a) { return lu_->Factorize(a); }
-bool WideLu::Solve(const Eigen::VectorXd& rhs, Eigen::VectorXd& d) const { return lu_->Solve(rhs, d); }
-bool WideLu::SolveTransposed(const Eigen::VectorXd& rhs, Eigen::VectorXd& y) const {
-  return lu_->SolveTransposed(rhs, y);
-}
-Eigen::VectorXd WideLu::SolveTransposed(const Eigen::VectorXd& rhs) const {
-  Eigen::VectorXd y;
-  lu_->SolveTransposed(rhs, y);
-  return y;
 }
 
 }  // namespace qvhost

@@ -67,6 +67,8 @@ class SquareLu {
 
   bool SamePattern(const Matrix& a) const;
   bool FactorWhole();
+  bool FactorWholeWeighed();
+  bool FactorSplit();
   bool TrustedOnTrial() const;
   bool Solved(const Eigen::VectorXd& b, Eigen::VectorXd& x, bool transposed) const;
   bool Checked(const Eigen::VectorXd& b, Eigen::VectorXd& x, bool transposed) const;
@@ -77,6 +79,10 @@ class SquareLu {
   bool analysed_ = false, wholeAnalysed_ = false, factored_ = false;
   // The split planned for the pattern, and whether the last factors are it.
   bool planSplit_ = false, split_ = false;
+  // Whether the whole LU has been weighed against the split for the
+  // pattern, and found cheaper.
+  bool weighed_ = true, wholeCheaper_ = false;
+  bool singular_ = false;           // the split showed a singular
   std::vector<int> outer_, inner_;  // the pattern analysed
   Matrix a_;
   double normRows_ = 0.0, normColumns_ = 0.0;  // |a| and |a'|, infinity norms
