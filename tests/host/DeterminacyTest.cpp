@@ -11,7 +11,9 @@
 #include <eigen3/Eigen/Dense>
 #include <memory>
 #include <numeric>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qvhost/Case.h"
@@ -441,12 +443,12 @@ struct KnownMatrix {
 };
 
 // p columns over p + extra rows: rows 0 and 1 both [1 1] on columns 0 and 1,
-// rows 2 to p - 1 the identity, then a row [0.5 -0.5] on columns 0 and 1,
-// which alone tells them apart (least singular value 1/sqrt(2)), and rows of
-// one entry 0.3 each, cycling over columns 2 to p - 1. With `tied`, that row
-// is [0.5 0.5]: columns 0 and 1 are loose. The extra rows are those a
-// matching leaves over.
-KnownMatrix TieBrokenByAStackedRow(int p, int extra, bool tied) {
+// rows 2 to p - 1 the identity, then a row [t -t] on columns 0 and 1 (t
+// 0.5 unless given), which alone tells them apart (least singular value
+// sqrt(2) t), and rows of one entry 0.3 each, cycling over columns 2 to
+// p - 1. With `tied`, that row is [t t]: columns 0 and 1 are loose. The
+// extra rows are those a matching leaves over.
+KnownMatrix TieBrokenByAStackedRow(int p, int extra, bool tied, double t = 0.5) {
   KnownMatrix m;
   m.n = p;
   m.rows = p + extra;
@@ -455,8 +457,8 @@ KnownMatrix TieBrokenByAStackedRow(int p, int extra, bool tied) {
     m.Add(i, 1, 1.0);
   }
   for (int i = 2; i < p; ++i) m.Add(i, i, 1.0);
-  m.Add(p, 0, 0.5);
-  m.Add(p, 1, tied ? 0.5 : -0.5);
+  m.Add(p, 0, t);
+  m.Add(p, 1, tied ? t : -t);
   for (int r = 1; r < extra; ++r) m.Add(p + r, 2 + (r - 1) % (p - 2), 0.3);
   if (tied) m.loose = {0, 1};
   return m;
@@ -505,21 +507,28 @@ KnownMatrix WilkinsonBordered(int k, int dependent, bool banded = false, int n =
 }  // namespace
 
 // Rows past the square that alone tell two columns apart, on both sides of
-// 256 such rows (past them the check fits without least squares) and of
-// 400 columns (the whole decomposed densely at or below it, so there
+// 256 such rows (past them the fits come from conjugate gradients alone)
+// and of 400 columns (the whole decomposed densely at or below it, so there
 // through the sparse path alone): determined however many rows are
-// stacked, and loose where the telling row is tied.
+// stacked, and loose where the telling row is tied. Among them a pair told
+// apart by 5e-11, fifty times the loose line, which S's own fits past 256
+// rows named loose.
 TEST(Determinacy, StackedRowsThatTellColumnsApart) {
   struct Row {
     int columns, extra;
     std::size_t denseBlock;
+    double t;
   };
-  const std::vector<Row> table = {{300, 300, 0}, {1000, 40, 400}, {1000, 256, 400}, {1000, 300, 400}, {2000, 400, 400}};
+  const double nearLine = 5e-11 / std::sqrt(2.0);
+  const std::vector<Row> table = {{300, 300, 0, 0.5},         {1000, 40, 400, 0.5},       {1000, 256, 400, 0.5},
+                                  {1000, 300, 400, 0.5},      {2000, 400, 400, 0.5},      {2000, 100, 400, nearLine},
+                                  {2000, 256, 400, nearLine}, {2000, 257, 400, nearLine}, {2000, 300, 400, nearLine},
+                                  {2000, 2000, 400, nearLine}};
   for (const Row& row : table)
     for (bool tied : {false, true}) {
       SCOPED_TRACE(std::to_string(row.columns) + " columns, " + std::to_string(row.extra) + " rows more" +
-                   (tied ? ", tied" : ""));
-      const KnownMatrix m = TieBrokenByAStackedRow(row.columns, row.extra, tied);
+                   (row.t == nearLine ? ", told apart by 5e-11" : "") + (tied ? ", tied" : ""));
+      const KnownMatrix m = TieBrokenByAStackedRow(row.columns, row.extra, tied, row.t);
       EXPECT_EQ(m.Named(row.denseBlock), m.loose);
     }
   // Its least singular value, densely, where that is cheap.
@@ -527,6 +536,7 @@ TEST(Determinacy, StackedRowsThatTellColumnsApart) {
     return Eigen::JacobiSVD<Eigen::MatrixXd>(m.Dense()).singularValues()[m.n - 1];
   };
   EXPECT_NEAR(least(TieBrokenByAStackedRow(40, 60, false)), std::sqrt(0.5), 1e-12);
+  EXPECT_NEAR(least(TieBrokenByAStackedRow(40, 60, false, nearLine)), 5e-11, 1e-14);
   EXPECT_LT(least(TieBrokenByAStackedRow(40, 60, true)), 1e-13);
 }
 
@@ -570,4 +580,93 @@ TEST(Determinacy, WilkinsonTypeBlockEitherWay) {
       const Eigen::MatrixXd inverse = WilkinsonBordered(row.k, 0, row.banded).Dense().partialPivLu().inverse();
       EXPECT_GE(1.0 / inverse.norm(), 1e-3) << row.k;
     }
+}
+
+// 100 rows over 700 columns, each column 1 on row j mod 100 and 0.5 on the
+// next: 600 columns set aside by the matching, every one the end of a loose
+// direction of its own. Past 512 such candidates none is judged, and each
+// must still be named (the first 512 alone were).
+TEST(Determinacy, CandidatesPastTheJudgedCountAreAllNamed) {
+  KnownMatrix m;
+  m.rows = 100;
+  m.n = 700;
+  for (int j = 0; j < m.n; ++j) {
+    m.Add(j % 100, j, 1.0);
+    m.Add((j + 1) % 100, j, 0.5);
+  }
+  const std::vector<int> named = m.Named();
+  for (int j = 100; j < m.n; ++j) EXPECT_TRUE(std::binary_search(named.begin(), named.end(), j)) << "column " << j;
+}
+
+// One exactly dependent pair of columns among 4,000, rows and columns
+// shuffled: the check costs a few LUs of the matrix's size in all (its
+// factors' entries counted against one LU of the same matrix with the pair
+// told apart). A nudge on S's diagonal made the nudged LU fill 60 times as
+// much.
+TEST(Determinacy, AnExactDependenceCostsAFewLus) {
+  auto matrix = [](bool dependent) {
+    DeterminacyRandom random{4000};
+    KnownMatrix m;
+    m.rows = m.n = 4000;
+    std::vector<std::vector<std::pair<int, double>>> columns(4000);
+    for (int j = 0; j < 4000; ++j) {
+      const double own = random.Uniform(1.0, 2.0);
+      columns[static_cast<std::size_t>(j)].emplace_back(j, own);
+      const int more = 1 + random.Below(3);
+      for (int k = 0; k < more; ++k) {
+        const int i = std::max(0, std::min(3999, j - 4 + random.Below(9)));
+        const double v = random.Uniform(-1.0, 1.0);
+        columns[static_cast<std::size_t>(j)].emplace_back(i, v);
+      }
+    }
+    columns[1] = columns[0];
+    for (auto& entry : columns[1]) entry.second *= 3.0;
+    if (!dependent) columns[1].emplace_back(1, 0.5);
+    std::vector<int> rowAt(4000), colAt(4000);
+    std::iota(rowAt.begin(), rowAt.end(), 0);
+    std::iota(colAt.begin(), colAt.end(), 0);
+    for (int i = 3999; i > 0; --i) {
+      std::swap(rowAt[static_cast<std::size_t>(i)], rowAt[static_cast<std::size_t>(random.Below(i + 1))]);
+      std::swap(colAt[static_cast<std::size_t>(i)], colAt[static_cast<std::size_t>(random.Below(i + 1))]);
+    }
+    for (int j = 0; j < 4000; ++j)
+      for (const auto& entry : columns[static_cast<std::size_t>(j)])
+        m.Add(rowAt[static_cast<std::size_t>(entry.first)], colAt[static_cast<std::size_t>(j)], entry.second);
+    if (dependent) m.loose = {std::min(colAt[0], colAt[1]), std::max(colAt[0], colAt[1])};
+    return m;
+  };
+  qvhost::DeterminacyWork one, dependent;
+  const KnownMatrix told = matrix(false), pair = matrix(true);
+  EXPECT_EQ(qvhost::LooseColumns(told.rows, told.n, told.rowOf, told.colOf, told.values, 400, &one), told.loose);
+  EXPECT_EQ(one.factorisations, 1u);
+  EXPECT_EQ(qvhost::LooseColumns(pair.rows, pair.n, pair.rowOf, pair.colOf, pair.values, 400, &dependent), pair.loose);
+  EXPECT_LE(dependent.factorEntries, 5 * one.factorEntries)
+      << dependent.factorisations << " factorisations, " << dependent.factorEntries << " entries against "
+      << one.factorEntries;
+}
+
+// A public function checks what it is handed: each fault is reported, not
+// read past.
+TEST(Determinacy, BadInputIsReported) {
+  struct Row {
+    const char* what;
+    int rows, columns;
+    std::vector<int> rowOf, colOf;
+    std::vector<double> values;
+  };
+  const std::vector<Row> table = {
+      {"negative rows", -1, 2, {}, {}, {}},
+      {"negative columns", 2, -1, {}, {}, {}},
+      {"fewer rows than values", 2, 2, {0}, {0, 1}, {1.0, 1.0}},
+      {"fewer columns than values", 2, 2, {0, 1}, {0}, {1.0, 1.0}},
+      {"a row past the rows", 2, 2, {0, 2}, {0, 1}, {1.0, 1.0}},
+      {"a negative row", 2, 2, {0, -1}, {0, 1}, {1.0, 1.0}},
+      {"a column past the columns", 2, 2, {0, 1}, {0, 2}, {1.0, 1.0}},
+      {"an entry with no columns", 2, 0, {0}, {0}, {1.0}},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.what);
+    EXPECT_THROW(qvhost::LooseColumns(row.rows, row.columns, row.rowOf, row.colOf, row.values), std::invalid_argument);
+  }
+  EXPECT_EQ(qvhost::LooseColumns(2, 2, {0, 1}, {0, 1}, {1.0, 1.0}), std::vector<int>{});
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "LuMatrices.h"
 #include "qvhost/Case.h"
 #include "qvhost/Solver.h"
 #include "qvhost/SparseLu.h"
@@ -17,41 +18,7 @@
 
 namespace {
 
-// A square matrix as triplets.
-struct Triplets {
-  int n = 0;
-  std::vector<int> rows, cols;
-  std::vector<double> values;
-  void Add(int i, int j, double v) {
-    rows.push_back(i);
-    cols.push_back(j);
-    values.push_back(v);
-  }
-  // A x, or A' x.
-  std::vector<double> Times(const std::vector<double>& x, bool transposed = false) const {
-    std::vector<double> y(static_cast<std::size_t>(n), 0.0);
-    for (std::size_t k = 0; k < values.size(); ++k) {
-      const std::size_t i = static_cast<std::size_t>(transposed ? cols[k] : rows[k]);
-      const std::size_t j = static_cast<std::size_t>(transposed ? rows[k] : cols[k]);
-      y[i] += values[k] * x[j];
-    }
-    return y;
-  }
-  // |b - A x| / (|A| |x| + |b|), infinity norms (A' where transposed).
-  double BackwardError(const std::vector<double>& x, const std::vector<double>& b, bool transposed = false) const {
-    std::vector<double> sums(static_cast<std::size_t>(n), 0.0);
-    for (std::size_t k = 0; k < values.size(); ++k)
-      sums[static_cast<std::size_t>(transposed ? cols[k] : rows[k])] += std::fabs(values[k]);
-    const std::vector<double> ax = Times(x, transposed);
-    double residual = 0.0, xs = 0.0, bs = 0.0;
-    for (std::size_t i = 0; i < b.size(); ++i) {
-      residual = std::max(residual, std::fabs(b[i] - ax[i]));
-      xs = std::max(xs, std::fabs(x[i]));
-      bs = std::max(bs, std::fabs(b[i]));
-    }
-    return residual / (*std::max_element(sums.begin(), sums.end()) * xs + bs);
-  }
-};
+using qvtest::Triplets;
 
 // Rows 0..n-2: 0.1 on the diagonal, -1 left of it, 1 in the last column;
 // row n-1 over every column. Keeping the 0.1 pivots grows the last column
@@ -111,7 +78,7 @@ TEST(WideLu, SolvesAreBackwardStable) {
     const Triplets& a = row.a;
     std::vector<double> want(static_cast<std::size_t>(a.n));
     for (int j = 0; j < a.n; ++j) want[static_cast<std::size_t>(j)] = std::cos(0.37 * j) + 2.0;
-    const qvhost::WideRowLu lu(a.n, a.rows, a.cols, a.values);
+    const qvhost::TripletLu lu(a.n, a.rows, a.cols, a.values);
     ASSERT_TRUE(lu.Factored()) << row.what;
     for (bool transposed : {false, true}) {
       const std::vector<double> b = a.Times(want, transposed);
@@ -138,7 +105,7 @@ TEST(WideLu, DenseRowsOfLargeEntriesStayApart) {
   }
   for (int r = 0; r < k; ++r)
     for (int j = 0; j < n; ++j) a.Add(n - k + r, j, 100.0 * (2.0 + std::cos(0.3 * (r + 1) * j + r)));
-  const qvhost::WideRowLu lu(n, a.rows, a.cols, a.values);
+  const qvhost::TripletLu lu(n, a.rows, a.cols, a.values);
   ASSERT_TRUE(lu.Factored());
   EXPECT_TRUE(lu.TookWideRowsApart());
   EXPECT_LE(lu.Entries(), 2 * lu.NonZeros());
@@ -167,7 +134,7 @@ TEST(WideLu, SingularSystemsAreReported) {
       a.Add(n - 2, j, 1.0 + j % 4);
       a.Add(n - 1, j, (1.0 + j % 4) * (j == 7 ? 1.0 + apart : 1.0));
     }
-    const qvhost::WideRowLu lu(n, a.rows, a.cols, a.values);
+    const qvhost::TripletLu lu(n, a.rows, a.cols, a.values);
     if (apart == 0.0) {
       EXPECT_FALSE(lu.Factored());
     }
@@ -204,7 +171,7 @@ TEST(WideLu, ReversibleChainFillFollowsTheNonzeros) {
   const std::vector<double> values = system.JacobianValues();
   for (std::size_t k = 0; k < values.size(); ++k)
     if (system.Cols()[k] >= 0) a.Add(system.Rows()[k], system.Cols()[k], values[k]);
-  const qvhost::WideRowLu lu(a.n, a.rows, a.cols, a.values);
+  const qvhost::TripletLu lu(a.n, a.rows, a.cols, a.values);
   ASSERT_TRUE(lu.Factored());
   EXPECT_TRUE(lu.TookWideRowsApart());
   EXPECT_LE(lu.Entries(), 2 * lu.NonZeros()) << lu.Entries() << " entries in L+U for " << lu.NonZeros();

@@ -6,7 +6,7 @@
 
 #include "PhysicalLimits.h"
 #include "qvhost/Numbers.h"
-#include "qvhost/Solver.h"
+#include "qvhost/SolverParts.h"
 
 namespace qvhost {
 

@@ -6,17 +6,17 @@
 //   1. Structure: a maximum matching of rows to columns. Columns it leaves
 //      over are set aside; rows it leaves over get a unit column each, so
 //      that the kept columns and those unit columns make a square matrix S.
-//   2. Clearing: S's sparse LU, and inverse iteration with it, each solve
-//      held to a backward error measured with S. The kept columns are a
-//      block of S's, so |A v| >= sigma_min(S) |v| for every v over them:
+//   2. Clearing: S's LU (SquareLu), and inverse iteration with it, each
+//      solve held to a backward error measured with S. The kept columns are
+//      a block of S's, so |A v| >= sigma_min(S) |v| for every v over them:
 //      where S's least direction is well clear of the loose line, the kept
 //      columns are determined (all of A, where none is set aside).
 //   3. Bordering: where it is not, the columns that carry S's least
 //      directions are set aside too, rows where the directions' images lie
 //      get unit columns, and S is factorised again.
 //   4. Candidates: each set-aside column less the least-squares combination
-//      of the kept columns nearest it (or S's own fit, past 256 padded
-//      rows).
+//      of the kept columns nearest it (KeptFit: conjugate gradients, or a
+//      dense basis; S's own fit where neither serves).
 //   5. Judgement: the singular values of A over the candidates' span. With
 //      the kept columns cleared and least-squares fits, A's least singular
 //      value is at least that span's least over sqrt(2); with S's own fits,
@@ -27,12 +27,14 @@
 #include <Eigen/SparseLU>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "qvhost/Determinacy.h"
-#include "qvhost/Solver.h"
+#include "qvhost/SolverParts.h"
 
-#include "WideLu.h"
+#include "SquareLu.h"
 
 namespace qvhost {
 
@@ -55,17 +57,22 @@ const double kClear = 1e-9;
 const int kInverseSteps = 3;
 // Least directions looked for in S in the first round of bordering (twice
 // as many each round after), and rounds before the kept columns are given
-// up as not shown determined: up to 504 columns set aside by values.
+// up as not shown determined: up to 2,040 columns set aside by values.
 const int kFirstDirections = 8;
-const int kBorderRounds = 6;
+const int kBorderRounds = 8;
 // Candidate directions past which none is judged (a dense block of them
-// and the columns is formed): the answer is then not shown determined.
+// and the columns is formed): every column they reach is named loose.
 const std::size_t kMostCandidates = 512;
-// Padded rows up to which the set-aside columns' fits are least squares
-// (a transposed solve and a dense column each: 200 of them cost 0.2 to 0.4
-// of S's LU where the rows hold entries anywhere); past them the fits are
-// S's own, judged through S's least value.
+// Padded rows up to which a dense basis of what the kept columns miss is
+// formed where conjugate gradients do not settle (a transposed solve and a
+// dense column each, and their QR: 255 of them cost 0.2 s beside an LU of
+// 0.001 s at 2,000 columns).
 const std::size_t kMostPadded = 256;
+// The conjugate gradients' steps for a residual's part outside the kept
+// columns, and the share of its start their residual must fall under (N'N
+// is at least I: the part is then as close).
+const int kMostGradientSteps = 100;
+const double kSettled = 1e-10;
 // What S's least value is taken to be at least, as a share of its estimate
 // by inverse iteration: three steps from a spread start overstate it a few
 // times at most, where many values crowd near it.
@@ -77,9 +84,9 @@ const double kBackward = 1e-11;
 // Refinement steps (with S's residual) before a solve is given up.
 const int kRefinements = 2;
 // Where S's LU meets an exact zero pivot (an exact dependence), it is
-// taken again with this share of each column's largest entry added on the
-// diagonal: inverse iteration then finds the dependence, and each test is
-// made with S itself.
+// taken again with this share of each column's largest entry added on a
+// transversal of its pattern (Nudge): inverse iteration then finds the
+// dependence, and each test is made with S itself.
 const double kNudge = 0x1.0p-44;
 
 // A start for inverse iteration that no direction is orthogonal to but by
@@ -94,15 +101,33 @@ Eigen::VectorXd SpreadVector(Eigen::Index n) {
   return w / w.norm();
 }
 
+// What LooseColumns is handed, checked: sizes not negative, as many rows,
+// columns and values, each index within its size.
+void CheckInput(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
+                const std::vector<double>& values) {
+  if (rows < 0 || columns < 0)
+    throw std::invalid_argument("LooseColumns: " + std::to_string(rows) + " rows and " + std::to_string(columns) +
+                                " columns");
+  if (rowOf.size() != values.size() || colOf.size() != values.size())
+    throw std::invalid_argument("LooseColumns: " + std::to_string(rowOf.size()) + " rows, " +
+                                std::to_string(colOf.size()) + " columns and " + std::to_string(values.size()) +
+                                " values for the entries");
+  for (std::size_t k = 0; k < values.size(); ++k)
+    if (rowOf[k] < 0 || rowOf[k] >= rows || colOf[k] < 0 || colOf[k] >= columns)
+      throw std::invalid_argument("LooseColumns: entry " + std::to_string(k) + " at row " + std::to_string(rowOf[k]) +
+                                  ", column " + std::to_string(colOf[k]) + " of " + std::to_string(rows) + " x " +
+                                  std::to_string(columns));
+}
+
 // The matrix from its triplets (duplicates add up), without the rows that
 // hold no entry: they tell nothing of the columns.
 SparseMatrix Compressed(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
                         const std::vector<double>& values) {
-  std::vector<int> rowPlace(static_cast<std::size_t>(std::max(rows, 0)), -1);
+  std::vector<int> rowPlace(static_cast<std::size_t>(rows), -1);
   int used = 0;
   std::vector<Eigen::Triplet<double>> entries;
   entries.reserve(values.size());
-  for (std::size_t k = 0; k < values.size() && k < rowOf.size() && k < colOf.size(); ++k) {
+  for (std::size_t k = 0; k < values.size(); ++k) {
     int& place = rowPlace[static_cast<std::size_t>(rowOf[k])];
     if (place < 0) place = used++;
     entries.emplace_back(place, colOf[k], values[k]);
@@ -169,10 +194,47 @@ Square StructuralSquare(const SparseMatrix& a) {
   return square;
 }
 
-// S and its sparse LU (fill-reducing column order). Every solve is held to
-// a backward error under kBackward, measured with S itself: an LU that
-// loses it (one whose factors grew) is taken again with each pivot the
-// largest of its column.
+// kNudge of each column's largest entry, on a transversal of S's pattern
+// (each column at a row where it has an entry, as far as the pattern
+// allows; the columns left over at the rows left over, in order), or on
+// S's diagonal. On the diagonal the nudge ties rows to unrelated columns
+// and the LU fills in towards dense (a shuffled matrix of 10,000 columns
+// took 20 s for 0.05 s); on a transversal it adds no entry but where the
+// pattern has none.
+SparseMatrix Nudge(const SparseMatrix& s, bool transversal) {
+  const std::size_t m = static_cast<std::size_t>(s.rows());
+  std::vector<int> rowOf(static_cast<std::size_t>(s.cols()), -1);
+  if (transversal) {
+    std::vector<std::vector<int>> columnsOfRow(m);
+    for (Eigen::Index j = 0; j < s.cols(); ++j)
+      for (SparseMatrix::InnerIterator it(s, j); it; ++it)
+        columnsOfRow[static_cast<std::size_t>(it.row())].push_back(static_cast<int>(j));
+    rowOf = MatchColumns(columnsOfRow, static_cast<int>(s.cols()));
+  }
+  std::vector<char> taken(m, 0);
+  for (int i : rowOf)
+    if (i >= 0) taken[static_cast<std::size_t>(i)] = 1;
+  std::size_t free = 0;
+  std::vector<Eigen::Triplet<double>> entries;
+  for (Eigen::Index j = 0; j < s.cols(); ++j) {
+    int& row = rowOf[static_cast<std::size_t>(j)];
+    while (row < 0 && free < m)
+      if (!taken[free++]) row = static_cast<int>(free - 1);
+    double largest = 0.0;
+    for (SparseMatrix::InnerIterator it(s, j); it; ++it) largest = std::max(largest, std::fabs(it.value()));
+    if (row >= 0) entries.emplace_back(row, static_cast<int>(j), kNudge * (largest > 0.0 ? largest : 1.0));
+  }
+  SparseMatrix nudge(s.rows(), s.cols());
+  nudge.setFromTriplets(entries.begin(), entries.end());
+  return nudge;
+}
+
+// S and its LU (SquareLu). Every solve is refined and held to a backward
+// error under kBackward measured with S itself, whose LU may be the nudged
+// S's. Factors that pass their trial may still miss that on inverse
+// iteration's systems (WideLu's, where a Wilkinson-type block grows its
+// Schur complement): S is then taken again by the whole matrix's LU, each
+// pivot the largest of its column, on every Factor after.
 class SquareSystem {
  public:
   // False where the LU fails even nudged.
@@ -188,59 +250,59 @@ class SquareSystem {
     s_ = SparseMatrix(m, m);
     s_.setFromTriplets(entries.begin(), entries.end());
     s_.makeCompressed();
-    wide_ = HasWideRow(s_);
-    if (Compute()) return true;
-    return Stricter() && Compute();
+    return Compute();
   }
 
-  // Whether the LU may be taken again with the largest pivots; then it is
-  // taken so on every Factor after.
+  // Whether the LU may be taken again with the largest pivots (the factors
+  // were WideLu's); then it is taken so on every Factor after.
   bool Stricter() {
-    if (strict_ || !wide_) return false;
+    if (strict_ || !lu_.TookWideRowsApart()) return false;
     strict_ = true;
     return true;
   }
 
   const SparseMatrix& Matrix() const { return s_; }
+  const DeterminacyWork& Work() const { return work_; }
   // x with S x = b; false where the backward error stays above kBackward.
   bool Solve(const Eigen::VectorXd& b, Eigen::VectorXd& x) const { return Refined(b, x, false); }
   // x with S' x = b, likewise.
   bool SolveTransposed(const Eigen::VectorXd& b, Eigen::VectorXd& x) const { return Refined(b, x, true); }
 
  private:
-  // S's LU, or the nudged S's where S's meets an exact zero pivot.
+  // S's LU, or the nudged S's where S's fails (an exact zero pivot, or
+  // factors that fail their trial). Where the factors' growth swamps the
+  // nudge on the transversal (a Wilkinson-type block's rows double the
+  // entries it sits among), the diagonal's is tried, which may sit apart
+  // from them.
   bool Compute() {
     if (Compute(s_)) return true;
-    std::vector<Eigen::Triplet<double>> diagonal;
-    for (Eigen::Index j = 0; j < s_.cols(); ++j) {
-      double largest = 0.0;
-      for (SparseMatrix::InnerIterator it(s_, j); it; ++it) largest = std::max(largest, std::fabs(it.value()));
-      diagonal.emplace_back(static_cast<int>(j), static_cast<int>(j), kNudge * (largest > 0.0 ? largest : 1.0));
-    }
-    SparseMatrix nudge(s_.rows(), s_.cols());
-    nudge.setFromTriplets(diagonal.begin(), diagonal.end());
-    const SparseMatrix nudged = s_ + nudge;
-    return Compute(nudged);
+    for (bool transversal : {true, false})
+      if (Compute(SparseMatrix(s_ + Nudge(s_, transversal)))) return true;
+    return false;
   }
-  // A square with wide rows (a species' net rate over every reaction) goes
-  // to WideLu, whose cost follows the nonzeros where partial pivoting fills.
   bool Compute(const SparseMatrix& s) {
-    if (wide_ && !strict_) {
-      wideLu_.Analyze(s);
-      return wideLu_.Factorize(s);
+    ++work_.factorisations;
+    if (!strict_) {
+      const bool factored = lu_.Factorize(s);
+      work_.factorEntries += lu_.Entries();
+      return factored;
     }
-    lu_.compute(s);
-    return lu_.info() == Eigen::Success;
+    whole_.compute(s);
+    if (whole_.info() != Eigen::Success) return false;
+    work_.factorEntries += static_cast<std::size_t>(whole_.nnzL() + whole_.nnzU());
+    return true;
   }
 
+  // The LU's solve, unchecked: the check is made with S.
   Eigen::VectorXd Raw(const Eigen::VectorXd& b, bool transposed) const {
-    if (wide_ && !strict_) {
-      if (transposed) return wideLu_.SolveTransposed(b);
-      Eigen::VectorXd x;
-      wideLu_.Solve(b, x);
-      return x;
+    if (strict_) return transposed ? Eigen::VectorXd(whole_.transpose().solve(b)) : Eigen::VectorXd(whole_.solve(b));
+    Eigen::VectorXd x;
+    if (transposed) {
+      lu_.SolveTransposed(b, x);
+    } else {
+      lu_.Solve(b, x);
     }
-    return transposed ? Eigen::VectorXd(lu_.transpose().solve(b)) : Eigen::VectorXd(lu_.solve(b));
+    return x;
   }
 
   // The LU's solve, refined with S's residual: x solves exactly a system
@@ -257,11 +319,11 @@ class SquareSystem {
   }
 
   SparseMatrix s_;
-  bool wide_ = false;
+  SquareLu lu_;
   bool strict_ = false;
-  WideLu wideLu_;
+  DeterminacyWork work_;
   // transpose() is not const.
-  mutable Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> lu_;
+  mutable Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> whole_;
 };
 
 // A least singular direction of S found by inverse iteration on S'S, away
@@ -363,42 +425,34 @@ bool Border(const SparseMatrix& a, Square& square, const std::vector<Eigen::Vect
   return true;
 }
 
-// Stage 4's fits of the set-aside columns by the kept ones, from S's LU.
-// Least squares up to kMostPadded padded rows: those rows' unit columns
-// stand for what the kept columns do not reach, and their rows of S^{-T}
-// span the complement of the kept columns' range (an orthonormal basis of
-// it, `outside`), which each residual is cleared of before S's solve.
-// Otherwise S's solve alone: exact where a column depends on the kept ones
-// exactly, its residual held on the padded rows where not.
+// Stage 4's fits of the set-aside columns by the kept ones, from S's LU,
+// least squares. The padded rows' unit columns stand for what the kept
+// columns do not reach: their rows of S^-T, N = S^-T E, span the
+// complement of the kept columns' range, and each residual c is cleared of
+// its part there, N (N'N)^-1 N'c, before S's solve. That part is found by
+// conjugate gradients on N'N = I + B B' (B the padded rows of S^-1 but
+// their unit part: N'N is at least I, and each product is two solves).
+// Where they do not settle (B large), an orthonormal basis of the
+// complement is formed, a dense column per padded row, up to kMostPadded
+// of them; past that the fits are S's solve alone: exact where a column
+// depends on the kept ones exactly, its residual held on the padded rows
+// where not.
 class KeptFit {
  public:
-  KeptFit(const SparseMatrix& a, const Square& square, const SquareSystem& s) : a_(a), square_(square), s_(s) {
-    const Eigen::Index m = a.rows(), pads = static_cast<Eigen::Index>(square.padded.size());
-    leastSquares_ = square.padded.size() <= kMostPadded;
-    if (pads == 0 || !leastSquares_) return;
-    Eigen::MatrixXd complement(m, pads);
-    for (Eigen::Index k = 0; k < pads; ++k) {
-      Eigen::VectorXd unit = Eigen::VectorXd::Zero(m);
-      unit[static_cast<Eigen::Index>(square.kept.size()) + k] = 1.0;
-      Eigen::VectorXd column;
-      finite_ = finite_ && s.SolveTransposed(unit, column);
-      complement.col(k) = column;
-    }
-    finite_ = finite_ && complement.allFinite();
-    if (!finite_) return;
-    Eigen::HouseholderQR<Eigen::MatrixXd> qr(complement);
-    outside_ = qr.householderQ() * Eigen::MatrixXd::Identity(m, pads);
-  }
+  KeptFit(const SparseMatrix& a, const Square& square, const SquareSystem& s) : a_(a), square_(square), s_(s) {}
 
-  // Whether the fits are least squares: their residuals at right angles to
+  // Whether the fits were least squares: their residuals at right angles to
   // the kept columns.
   bool LeastSquares() const { return leastSquares_; }
 
   // v less the combination of the kept columns that fits a v.
   bool Correct(Eigen::VectorXd& v) const {
-    if (!finite_) return false;
     Eigen::VectorXd residual = a_ * v;
-    if (outside_.cols() > 0) residual -= outside_ * (outside_.transpose() * residual);
+    if (!square_.padded.empty() && leastSquares_) {
+      Eigen::VectorXd part;
+      if (!Outside(residual, part)) return false;
+      residual -= part;
+    }
     Eigen::VectorXd z;
     if (!s_.Solve(residual, z)) return false;
     for (std::size_t k = 0; k < square_.kept.size(); ++k) v[square_.kept[k]] -= z[static_cast<Eigen::Index>(k)];
@@ -406,12 +460,87 @@ class KeptFit {
   }
 
  private:
+  // A vector over the padded rows' unit columns as one over S's columns.
+  Eigen::VectorXd Padded(const Eigen::VectorXd& x) const {
+    Eigen::VectorXd full = Eigen::VectorXd::Zero(a_.rows());
+    full.tail(x.size()) = x;
+    return full;
+  }
+
+  // N'N x, two solves.
+  bool Gram(const Eigen::VectorXd& x, Eigen::VectorXd& out) const {
+    Eigen::VectorXd w, t;
+    if (!s_.SolveTransposed(Padded(x), w) || !s_.Solve(w, t)) return false;
+    out = t.tail(x.size());
+    return out.allFinite();
+  }
+
+  // c's part outside the kept columns' range: N g with N'N g = N'c, by the
+  // gradients or the basis; zero where neither serves (the fits are then
+  // S's own). False where a solve fails.
+  bool Outside(const Eigen::VectorXd& c, Eigen::VectorXd& part) const {
+    if (gradients_) {
+      Eigen::VectorXd g;
+      if (!Gradients(c, g)) return false;
+      if (gradients_) return s_.SolveTransposed(Padded(g), part);
+    }
+    if (outside_.cols() == 0 && !Basis()) return false;
+    if (outside_.cols() == 0) {
+      leastSquares_ = false;
+      part = Eigen::VectorXd::Zero(c.size());
+      return true;
+    }
+    part = outside_ * (outside_.transpose() * c);
+    return true;
+  }
+
+  // g with N'N g = N'c by conjugate gradients; gradients_ cleared where
+  // they do not settle.
+  bool Gradients(const Eigen::VectorXd& c, Eigen::VectorXd& g) const {
+    const Eigen::Index pads = static_cast<Eigen::Index>(square_.padded.size());
+    Eigen::VectorXd z;
+    if (!s_.Solve(c, z)) return false;
+    g = Eigen::VectorXd::Zero(pads);
+    Eigen::VectorXd r = z.tail(pads), d = r, product;
+    double rr = r.squaredNorm();
+    const double settled = kSettled * kSettled * rr;
+    for (int step = 0; step < kMostGradientSteps && rr > settled; ++step) {
+      if (!Gram(d, product)) return false;
+      const double alpha = rr / d.dot(product);
+      g += alpha * d;
+      r -= alpha * product;
+      const double next = r.squaredNorm();
+      d = r + (next / rr) * d;
+      rr = next;
+    }
+    gradients_ = rr <= settled;
+    return true;
+  }
+
+  // The complement's orthonormal basis, where the padded rows are at most
+  // kMostPadded (else none is formed). False where a solve fails.
+  bool Basis() const {
+    const Eigen::Index m = a_.rows(), pads = static_cast<Eigen::Index>(square_.padded.size());
+    if (square_.padded.size() > kMostPadded) return true;
+    Eigen::MatrixXd complement(m, pads);
+    for (Eigen::Index k = 0; k < pads; ++k) {
+      Eigen::VectorXd column;
+      if (!s_.SolveTransposed(Padded(Eigen::VectorXd::Unit(pads, k)), column)) return false;
+      complement.col(k) = column;
+    }
+    if (!complement.allFinite()) return false;
+    Eigen::HouseholderQR<Eigen::MatrixXd> qr(complement);
+    outside_ = qr.householderQ() * Eigen::MatrixXd::Identity(m, pads);
+    return true;
+  }
+
   const SparseMatrix& a_;
   const Square& square_;
   const SquareSystem& s_;
-  Eigen::MatrixXd outside_;
-  bool leastSquares_ = true;
-  bool finite_ = true;
+  // Formed at the first fit the gradients leave unsettled.
+  mutable Eigen::MatrixXd outside_;
+  mutable bool gradients_ = true;
+  mutable bool leastSquares_ = true;
 };
 
 // The columns of a's directions with singular value at most kLooseSingular
@@ -509,32 +638,34 @@ std::vector<Eigen::VectorXd> OverColumns(const Square& square, Eigen::Index n,
 
 // Stages 1 to 3: a square whose kept columns are shown clear of the loose
 // line, with the estimate of its least value (`clear`). False, with the
-// directions in doubt (as a's), where none is found.
+// directions in doubt (as a's, every round's), where none is found.
 bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::vector<Eigen::VectorXd>& doubt,
                    double& clear) {
   square = StructuralSquare(a);
-  for (int round = 0; round < kBorderRounds;) {
-    if (!s.Factor(a, square)) return false;
+  for (int round = 0; round < kBorderRounds; ++round) {
     std::vector<Eigen::VectorXd> right, left;
+    if (!s.Factor(a, square)) return false;
     if (!NearlyLoose(s, kFirstDirections << round, right, left, clear)) {
       // A solve that missed its backward error: the round again with the
       // largest pivots.
-      if (s.Stricter()) continue;
+      if (s.Stricter()) {
+        --round;
+        continue;
+      }
       return false;
     }
     if (right.empty()) return true;
-    doubt = OverColumns(square, a.cols(), right);
+    const std::vector<Eigen::VectorXd> over = OverColumns(square, a.cols(), right);
+    doubt.insert(doubt.end(), over.begin(), over.end());
     if (!Border(a, square, right, left)) return false;
-    ++round;
   }
   return false;
 }
 
 // Stage 4: each set-aside column less the combination of the kept ones
 // that fits it (KeptFit). The first correction is as accurate as S's solve;
-// a second brings it to rounding. False where the candidates pass
-// kMostCandidates or a correction overflows; `leastSquares` says whether
-// the fits were.
+// a second brings it to rounding. False where a correction fails or
+// overflows; `leastSquares` says whether the fits were.
 bool SetAsideCandidates(const SparseMatrix& a, const Square& square, const SquareSystem& s,
                         std::vector<Eigen::VectorXd>& candidates, bool& leastSquares) {
   const Eigen::Index n = a.cols();
@@ -542,15 +673,14 @@ bool SetAsideCandidates(const SparseMatrix& a, const Square& square, const Squar
   for (Eigen::Index j = 0; j < n; ++j) setAside += !square.isKept[static_cast<std::size_t>(j)];
   if (setAside == 0) return true;
   const KeptFit fit(a, square, s);
-  leastSquares = fit.LeastSquares();
   for (Eigen::Index j = 0; j < n; ++j) {
     if (square.isKept[static_cast<std::size_t>(j)]) continue;
-    if (candidates.size() >= kMostCandidates) return false;
     Eigen::VectorXd v = Eigen::VectorXd::Zero(n);
     v[j] = -1.0;
     if (!fit.Correct(v) || !fit.Correct(v)) return false;
     candidates.push_back(v);
   }
+  leastSquares = fit.LeastSquares();
   return true;
 }
 
@@ -569,6 +699,7 @@ std::vector<int> Judged(const SparseMatrix& a, const Square& square, double clea
   const std::size_t p = static_cast<std::size_t>(a.cols());
   const Eigen::Index n = a.cols(), count = static_cast<Eigen::Index>(candidates.size());
   std::vector<double> weight(p, 0.0);
+  if (candidates.size() > kMostCandidates) return NotShown(a, candidates, denseBlock, weight);
   Eigen::MatrixXd block(n, count);
   for (Eigen::Index k = 0; k < count; ++k)
     block.col(k) = candidates[static_cast<std::size_t>(k)] / candidates[static_cast<std::size_t>(k)].norm();
@@ -598,17 +729,10 @@ std::vector<int> Judged(const SparseMatrix& a, const Square& square, double clea
   return loose;
 }
 
-}  // namespace
-
-std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
-                              const std::vector<double>& values, std::size_t denseBlock) {
-  const std::size_t p = static_cast<std::size_t>(std::max(columns, 0));
-  if (p == 0) return {};
-  const SparseMatrix a = Compressed(rows, columns, rowOf, colOf, values);
-  // No entry anywhere: every column is loose.
-  if (a.rows() == 0) return AllColumns(p);
+// The stages in turn, with S's LU in `s`.
+std::vector<int> Loose(const SparseMatrix& a, std::size_t denseBlock, SquareSystem& s) {
+  const std::size_t p = static_cast<std::size_t>(a.cols());
   Square square;
-  SquareSystem s;
   std::vector<Eigen::VectorXd> doubt;
   double clear = 0.0;
   if (!ClearedSquare(a, square, s, doubt, clear)) return NotShown(a, doubt, denseBlock, std::vector<double>(p, 0.0));
@@ -618,6 +742,22 @@ std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& row
     return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
   if (candidates.empty()) return {};
   return Judged(a, square, clear, candidates, leastSquares, denseBlock);
+}
+
+}  // namespace
+
+std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
+                              const std::vector<double>& values, std::size_t denseBlock, DeterminacyWork* work) {
+  CheckInput(rows, columns, rowOf, colOf, values);
+  const std::size_t p = static_cast<std::size_t>(columns);
+  if (p == 0) return {};
+  const SparseMatrix a = Compressed(rows, columns, rowOf, colOf, values);
+  // No entry anywhere: every column is loose.
+  if (a.rows() == 0) return AllColumns(p);
+  SquareSystem s;
+  std::vector<int> loose = Loose(a, denseBlock, s);
+  if (work != nullptr) *work = s.Work();
+  return loose;
 }
 
 }  // namespace qvhost

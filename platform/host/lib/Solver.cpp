@@ -1,7 +1,7 @@
 #include "qvhost/Solver.h"
 
 #include "BoundAdvice.h"
-#include "WideLu.h"
+#include "SquareLu.h"
 
 #include <Eigen/Dense>
 #include <Eigen/Sparse>
@@ -15,6 +15,7 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <stdexcept>
 
 #include "Components.h"
 #include "qvhost/Case.h"
@@ -92,64 +93,6 @@ double ScaledResidualNorm(const std::vector<double>& residuals, const std::vecto
                           const std::vector<int>& cols, const std::vector<double>& jacobian,
                           const std::vector<double>& x, const std::vector<double>& fixedScales) {
   return NormOver(residuals, JudgedScales(rows, cols, jacobian, x, fixedScales));
-}
-
-std::vector<int> MatchColumns(const std::vector<std::vector<int>>& columnsOfRow, int n) {
-  std::vector<int> matchOfColumn(static_cast<std::size_t>(n), -1);
-  std::vector<int> visited(static_cast<std::size_t>(n), -1);
-  // Each row's first column that may still be free: a matched column stays
-  // matched, so the scan only moves forward, and a row over every reaction
-  // is scanned for a free column once, not once for each path through it.
-  std::vector<std::size_t> cheap(columnsOfRow.size(), 0);
-  auto freeColumn = [&](int row) {
-    const std::vector<int>& candidates = columnsOfRow[static_cast<std::size_t>(row)];
-    std::size_t& k = cheap[static_cast<std::size_t>(row)];
-    while (k < candidates.size() && matchOfColumn[static_cast<std::size_t>(candidates[k])] >= 0) ++k;
-    return k < candidates.size() ? candidates[k] : -1;
-  };
-  struct Step {
-    int row;
-    std::size_t next;
-  };
-  for (int start = 0; start < static_cast<int>(columnsOfRow.size()); ++start) {
-    const int near = freeColumn(start);
-    if (near >= 0) {
-      matchOfColumn[static_cast<std::size_t>(near)] = start;
-      continue;
-    }
-    std::vector<Step> path = {{start, 0}};
-    std::vector<int> via;  // the column taken from each step of the path
-    bool found = false;
-    while (!path.empty() && !found) {
-      Step& top = path.back();
-      const std::vector<int>& candidates = columnsOfRow[static_cast<std::size_t>(top.row)];
-      if (top.next == candidates.size()) {
-        path.pop_back();
-        if (!via.empty()) via.pop_back();
-        continue;
-      }
-      const int col = candidates[top.next++];
-      if (visited[static_cast<std::size_t>(col)] == start) continue;
-      visited[static_cast<std::size_t>(col)] = start;
-      via.push_back(col);
-      const int owner = matchOfColumn[static_cast<std::size_t>(col)];
-      if (owner < 0) {
-        found = true;
-        continue;
-      }
-      path.push_back({owner, 0});
-      // The owner takes a free column of its own, where it has one.
-      const int free = freeColumn(owner);
-      if (free >= 0) {
-        via.push_back(free);
-        found = true;
-      }
-    }
-    // Flip the path: each step's row takes the column it went through.
-    if (found)
-      for (std::size_t k = 0; k < via.size(); ++k) matchOfColumn[static_cast<std::size_t>(via[k])] = path[k].row;
-  }
-  return matchOfColumn;
 }
 
 namespace {
@@ -316,15 +259,6 @@ using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 
 }  // namespace
 
-double Merit(const std::vector<double>& f, const std::vector<double>& scale) {
-  double sum = 0.0;
-  for (std::size_t i = 0; i < f.size(); ++i) {
-    const double r = f[i] / scale[i];
-    sum += r * r;
-  }
-  return std::isfinite(sum) ? 0.5 * sum : HUGE_VAL;
-}
-
 namespace {
 
 // Full Newton steps taken without a decrease of the merit before the solve
@@ -379,51 +313,22 @@ bool StructurallySingular(const System& system) {
   return matched < std::min(m, n) || m != n;
 }
 
-// The LU of Newton's scaled system, its pattern analysed only where it
-// differs from the last one analysed: the pattern is the system's, fixed for
-// the solve, but for the fits' learnt movement. A pattern with wide rows is
-// factored by WideLu; others by the sparse LU with COLAMD's column order and
-// partial pivoting.
+// The LU of Newton's scaled system (SquareLu), its pattern analysed only
+// where it differs from the last one analysed: the pattern is the system's,
+// fixed for the solve, but for the fits' learnt movement.
 class StepLu {
  public:
-  bool Factor(const SparseMatrix& a) {
-    const Eigen::Index outer = a.outerSize() + 1;
-    const bool same = analysed_ && static_cast<Eigen::Index>(outer_.size()) == outer &&
-                      std::equal(outer_.begin(), outer_.end(), a.outerIndexPtr()) &&
-                      static_cast<Eigen::Index>(inner_.size()) == a.nonZeros() &&
-                      std::equal(inner_.begin(), inner_.end(), a.innerIndexPtr());
-    if (!same) {
-      outer_.assign(a.outerIndexPtr(), a.outerIndexPtr() + outer);
-      inner_.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
-      wide_ = HasWideRow(a);
-    }
-    analysed_ = true;
-    if (!wide_) {
-      if (!same) lu_.analyzePattern(a);
-      lu_.factorize(a);
-      return lu_.info() == Eigen::Success;
-    }
-    if (!same) wideLu_.Analyze(a);
-    return wideLu_.Factorize(a);
-  }
+  bool Factor(const SparseMatrix& a) { return lu_.Factorize(a); }
 
   // Entries of the last factors' L and U (and of WideLu's Schur complement).
-  std::size_t Entries() const { return wide_ ? wideLu_.Entries() : static_cast<std::size_t>(lu_.nnzL() + lu_.nnzU()); }
+  std::size_t Entries() const { return lu_.Entries(); }
 
   // The solution d of a d = rhs with the last factorisation; false where
   // the solve fails.
-  bool Solve(const Eigen::VectorXd& rhs, Eigen::VectorXd& d) const {
-    if (wide_) return wideLu_.Solve(rhs, d);
-    d = lu_.solve(rhs);
-    return lu_.info() == Eigen::Success;
-  }
+  bool Solve(const Eigen::VectorXd& rhs, Eigen::VectorXd& d) const { return lu_.Solve(rhs, d); }
 
  private:
-  bool wide_ = false;
-  bool analysed_ = false;
-  std::vector<int> outer_, inner_;  // the pattern last analysed
-  Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> lu_;
-  WideLu wideLu_;
+  SquareLu lu_;
 };
 
 // One solve: Newton's method with bounds per unknown and a merit function.
@@ -703,8 +608,12 @@ class Newton {
     std::vector<int> rowOf, colOf;
     std::vector<double> values;
     JudgedColumns(jacobian, x, place, free.size(), rowOf, colOf, values);
-    const std::vector<int> looseColumns =
-        LooseColumns(system_.Equations(), static_cast<int>(free.size()), rowOf, colOf, values);
+    std::vector<int> looseColumns;
+    try {
+      looseColumns = LooseColumns(system_.Equations(), static_cast<int>(free.size()), rowOf, colOf, values);
+    } catch (const std::invalid_argument& error) {
+      throw HostError(std::string("the determinacy check was handed a faulty matrix: ") + error.what());
+    }
     std::vector<std::string> loose;
     // Directions among unknowns within their floor of a bound only are the
     // bound's, not a line of answers: the absent liquids' factors at a dew

@@ -1,35 +1,47 @@
 #include "qvhost/SparseLu.h"
 
-#include "WideLu.h"
+#include "SquareLu.h"
 
 namespace qvhost {
 
-struct WideRowLu::Parts {
-  WideLu::Matrix a;
-  WideLu lu;
+struct TripletLu::Parts {
+  int n = 0;
+  std::vector<int> rows, cols;
+  SquareLu::Matrix a;
+  SquareLu lu;
+  bool factored = false;
 };
 
-WideRowLu::WideRowLu(int n, const std::vector<int>& rows, const std::vector<int>& cols,
+TripletLu::TripletLu(int n, const std::vector<int>& rows, const std::vector<int>& cols,
                      const std::vector<double>& values)
     : parts_(new Parts) {
-  std::vector<Eigen::Triplet<double>> entries;
-  entries.reserve(values.size());
-  for (std::size_t k = 0; k < values.size(); ++k) entries.emplace_back(rows[k], cols[k], values[k]);
-  parts_->a.resize(n, n);
-  parts_->a.setFromTriplets(entries.begin(), entries.end());
-  parts_->a.makeCompressed();
-  parts_->lu.Analyze(parts_->a);
-  factored_ = parts_->lu.Factorize(parts_->a);
+  parts_->n = n;
+  parts_->rows = rows;
+  parts_->cols = cols;
+  Refactor(values);
 }
 
-WideRowLu::~WideRowLu() = default;
+TripletLu::~TripletLu() = default;
 
-bool WideRowLu::Factored() const { return factored_; }
-bool WideRowLu::TookWideRowsApart() const { return parts_->lu.TookWideRowsApart(); }
-std::size_t WideRowLu::Entries() const { return parts_->lu.Entries(); }
-std::size_t WideRowLu::NonZeros() const { return static_cast<std::size_t>(parts_->a.nonZeros()); }
+bool TripletLu::Refactor(const std::vector<double>& values) {
+  std::vector<Eigen::Triplet<double>> entries;
+  entries.reserve(values.size());
+  for (std::size_t k = 0; k < values.size() && k < parts_->rows.size() && k < parts_->cols.size(); ++k)
+    entries.emplace_back(parts_->rows[k], parts_->cols[k], values[k]);
+  parts_->a.resize(parts_->n, parts_->n);
+  parts_->a.setFromTriplets(entries.begin(), entries.end());
+  parts_->a.makeCompressed();
+  return (parts_->factored = parts_->lu.Factorize(parts_->a));
+}
 
-bool WideRowLu::Solve(const std::vector<double>& b, std::vector<double>& x, bool transposed) const {
+bool TripletLu::Factored() const { return parts_->factored; }
+bool TripletLu::TookWideRowsApart() const { return parts_->lu.TookWideRowsApart(); }
+std::size_t TripletLu::Entries() const { return parts_->lu.Entries(); }
+std::size_t TripletLu::NonZeros() const { return static_cast<std::size_t>(parts_->a.nonZeros()); }
+double TripletLu::BackwardError() const { return parts_->lu.BackwardError(); }
+double TripletLu::ConditionEstimate() const { return parts_->lu.ConditionEstimate(); }
+
+bool TripletLu::Solve(const std::vector<double>& b, std::vector<double>& x, bool transposed) const {
   const Eigen::VectorXd rhs = Eigen::Map<const Eigen::VectorXd>(b.data(), static_cast<Eigen::Index>(b.size()));
   Eigen::VectorXd solution;
   const bool solved = transposed ? parts_->lu.SolveTransposed(rhs, solution) : parts_->lu.Solve(rhs, solution);

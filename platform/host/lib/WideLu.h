@@ -1,5 +1,4 @@
-// The sparse LU for square systems with wide rows, shared by Newton's step
-// and the determinacy check.
+// The split of a square system's wide rows from the rest, for SquareLu.
 #pragma once
 
 #include <Eigen/Dense>
@@ -9,10 +8,11 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
-#include "qvhost/Solver.h"
+#include "qvhost/SolverParts.h"
 
 namespace qvhost {
 
@@ -46,85 +46,41 @@ inline bool HasWideRow(const Eigen::SparseMatrix<double, Eigen::ColMajor, int>& 
 //   S = A22 - A21 A11^-1 A12
 // with partial pivoting, formed by k solves with A11. L+U holds A11's
 // factors and k^2 entries: a cost that follows the nonzeros for a few wide
-// rows. A block LU is backward stable only where A11 is well placed, so
-// every factorisation solves a system of its own making and every solve is
-// checked: a normwise backward error |b - A x| / (|A| |x| + |b|) (infinity
-// norms) over kTrustedError takes one step of iterative refinement; a
-// factorisation that still misses is redone as the whole matrix's sparse LU
-// with partial pivoting (COLAMD order), as is one whose A11 is singular or
-// whose narrow rows cannot all be matched. A solve that still misses
-// after refinement reports failure.
-class WideLu {
+// rows. The solves here are unchecked: SquareLu checks them.
+class WideSplit {
  public:
   using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 
   // Wide rows past which the Schur complement's k solves and k^2 entries
   // cost more than the whole matrix's LU is likely to.
   static constexpr std::size_t kMostWideRows = 256;
-  // The backward error a solve must reach.
-  static constexpr double kTrustedError = 256 * std::numeric_limits<double>::epsilon();
 
-  // The rows' and columns' places, for every matrix of a's pattern. The
-  // matching prefers each narrow row's larger entries of `a`.
-  void Analyze(const Matrix& a) {
+  // The rows' and columns' places, for every matrix of a's pattern; false
+  // where there is no wide row, too many, or a narrow row left unmatched.
+  // The matching prefers each narrow row's larger entries of `a`.
+  bool Analyze(const Matrix& a) {
     n_ = a.rows();
-    analysedSplit_ = Split(a);
-    if (analysedSplit_) lu11_.analyzePattern(Block11(a));
-    wholeAnalysed_ = false;
+    analysed_ = Split(a);
+    if (analysed_) lu11_.analyzePattern(Block11(a));
+    return analysed_;
   }
 
-  // False where the factors fail: a zero pivot, or factors that do not
-  // solve a system made from `a` to kTrustedError even after refinement.
+  // A11's LU and S from `a` (of the pattern analysed); false where A11 or S
+  // is singular or overflows.
   bool Factorize(const Matrix& a) {
     a_ = a;
     a_.makeCompressed();
-    factored_ = false;
-    std::vector<double> rowSum(static_cast<std::size_t>(n_), 0.0);
-    normColumns_ = 0.0;
-    for (Eigen::Index j = 0; j < a_.outerSize(); ++j) {
-      double columnSum = 0.0;
-      for (Matrix::InnerIterator it(a_, j); it; ++it) {
-        rowSum[static_cast<std::size_t>(it.row())] += std::fabs(it.value());
-        columnSum += std::fabs(it.value());
-      }
-      normColumns_ = std::max(normColumns_, columnSum);
-    }
-    normRows_ = rowSum.empty() ? 0.0 : *std::max_element(rowSum.begin(), rowSum.end());
-    if (!std::isfinite(normRows_) || !std::isfinite(normColumns_)) return false;
-    split_ = analysedSplit_ && FactorSplit();
-    if (split_ && TrustedOnTrial()) return (factored_ = true);
-    split_ = false;
-    if (!wholeAnalysed_) {
-      whole_.analyzePattern(a_);
-      wholeAnalysed_ = true;
-    }
-    whole_.factorize(a_);
-    return (factored_ = whole_.info() == Eigen::Success && TrustedOnTrial());
+    factored_ = analysed_ && FactorSplit();
+    return factored_;
   }
 
-  // The solution d of a d = rhs; false where the solve fails (no factors,
-  // or a backward error over kTrustedError after a step of refinement).
-  bool Solve(const Eigen::VectorXd& rhs, Eigen::VectorXd& d) const { return Usable(rhs, d) && Checked(rhs, d, false); }
+  // The solution of a x = b (a' x = b where transposed) from the factors.
+  Eigen::VectorXd Solve(const Eigen::VectorXd& b, bool transposed) const { return Raw(b, transposed); }
 
-  // The solution y of a' y = rhs; false as Solve.
-  bool SolveTransposed(const Eigen::VectorXd& rhs, Eigen::VectorXd& y) const {
-    return Usable(rhs, y) && Checked(rhs, y, true);
-  }
-  Eigen::VectorXd SolveTransposed(const Eigen::VectorXd& rhs) const {
-    Eigen::VectorXd y;
-    SolveTransposed(rhs, y);
-    return y;
-  }
-
-  // Entries of the last factors: L and U of the sparse LU, and the Schur
-  // complement's k^2 where the wide rows were taken apart.
+  // Entries of the last factors: A11's L and U and the complement's k^2.
   std::size_t Entries() const {
-    if (!factored_) return 0;
-    if (!split_) return static_cast<std::size_t>(whole_.nnzL() + whole_.nnzU());
-    return static_cast<std::size_t>(lu11_.nnzL() + lu11_.nnzU() + s_.size());
+    return factored_ ? static_cast<std::size_t>(lu11_.nnzL() + lu11_.nnzU() + s_.size()) : 0;
   }
-  // Whether the last factors took the wide rows apart.
-  bool TookWideRowsApart() const { return factored_ && split_; }
 
  private:
   using Dense = Eigen::MatrixXd;
@@ -240,51 +196,8 @@ class WideLu {
     }
   }
 
-  // Whether the factors solve a system of their own making (a x = a v for
-  // a spread v, and its transpose) to kTrustedError.
-  bool TrustedOnTrial() const {
-    Eigen::VectorXd v(n_), x;
-    for (Eigen::Index j = 0; j < n_; ++j) v[j] = 1.0 + static_cast<double>(j % 7) / 7.0 * ((j & 1) ? -1.0 : 1.0);
-    const Eigen::VectorXd b = a_ * v, bt = a_.transpose() * v;
-    return Checked(b, x, false) && Checked(bt, x, true);
-  }
-
-  // The solve with one step of refinement where the first misses.
-  bool Checked(const Eigen::VectorXd& b, Eigen::VectorXd& x, bool transposed) const {
-    x = Raw(b, transposed);
-    const Eigen::VectorXd r = Residual(b, x, transposed);
-    const double error = BackwardError(b, x, r, transposed);
-    if (error <= kTrustedError) return true;
-    const Eigen::VectorXd refined = x + Raw(r, transposed);
-    const double refinedError = BackwardError(b, refined, Residual(b, refined, transposed), transposed);
-    if (refinedError < error) x = refined;
-    return std::min(error, refinedError) <= kTrustedError;
-  }
-
-  // Without factors: NaN, and false.
-  bool Usable(const Eigen::VectorXd& b, Eigen::VectorXd& x) const {
-    if (!factored_) x = Eigen::VectorXd::Constant(b.size(), std::numeric_limits<double>::quiet_NaN());
-    return factored_;
-  }
-
-  Eigen::VectorXd Residual(const Eigen::VectorXd& b, const Eigen::VectorXd& x, bool transposed) const {
-    return transposed ? Eigen::VectorXd(b - a_.transpose() * x) : Eigen::VectorXd(b - a_ * x);
-  }
-
-  // |r| / (|A| |x| + |b|), infinity norms; infinite where x is not finite.
-  double BackwardError(const Eigen::VectorXd& b, const Eigen::VectorXd& x, const Eigen::VectorXd& r,
-                       bool transposed) const {
-    if (!x.allFinite() || !r.allFinite()) return HUGE_VAL;
-    const double residual = r.lpNorm<Eigen::Infinity>();
-    if (residual == 0.0) return 0.0;
-    const double norm = transposed ? normColumns_ : normRows_;
-    const double scale = norm * x.lpNorm<Eigen::Infinity>() + b.lpNorm<Eigen::Infinity>();
-    return scale > 0.0 ? residual / scale : HUGE_VAL;
-  }
-
   // The factors' solution, unchecked.
   Eigen::VectorXd Raw(const Eigen::VectorXd& b, bool transposed) const {
-    if (!split_) return transposed ? Eigen::VectorXd(whole_.transpose().solve(b)) : Eigen::VectorXd(whole_.solve(b));
     const Eigen::Index narrow = n_ - k_;
     const std::size_t n = static_cast<std::size_t>(n_);
     // In the split's places: b's rows (or columns, transposed) first.
@@ -361,13 +274,32 @@ class WideLu {
 
   Eigen::Index n_ = 0, k_ = 0;
   std::vector<int> rowPlace_, colPlace_;  // each row's and column's place in the split
-  bool analysedSplit_ = false, split_ = false, wholeAnalysed_ = false, factored_ = false;
+  bool analysed_ = false, factored_ = false;
   Matrix a_;
-  double normRows_ = 0.0, normColumns_ = 0.0;  // |A| and |A'|, infinity norms
   // transpose() is not const.
-  mutable SparseLu lu11_, whole_;
+  mutable SparseLu lu11_;
   Dense s_;
   Eigen::PartialPivLU<Dense> sLu_;
+};
+
+class SquareLu;
+
+// The determinacy check's name for SquareLu, until it takes SquareLu itself.
+class WideLu {
+ public:
+  using Matrix = WideSplit::Matrix;
+  WideLu();
+  ~WideLu();
+  WideLu(const WideLu&) = delete;
+  WideLu& operator=(const WideLu&) = delete;
+  void Analyze(const Matrix& a);
+  bool Factorize(const Matrix& a);
+  bool Solve(const Eigen::VectorXd& rhs, Eigen::VectorXd& d) const;
+  bool SolveTransposed(const Eigen::VectorXd& rhs, Eigen::VectorXd& y) const;
+  Eigen::VectorXd SolveTransposed(const Eigen::VectorXd& rhs) const;
+
+ private:
+  std::unique_ptr<SquareLu> lu_;
 };
 
 }  // namespace qvhost

@@ -7,6 +7,13 @@
 
 namespace qvhost {
 
+// What a check cost, counted where `work` is given: square LUs taken and
+// their factors' entries in all.
+struct DeterminacyWork {
+  std::size_t factorisations = 0;
+  std::size_t factorEntries = 0;
+};
+
 // The determinacy test of an answer, on its matrix already scaled as the
 // convergence test judges (rows by their scales, columns by their unknowns'
 // sizes): the columns of the directions v with |A v| <= 1e-12 |v|, each
@@ -15,25 +22,31 @@ namespace qvhost {
 // `rows` x `columns`, the entries as triplets (duplicates add up). A maximum
 // matching keeps the matched columns and gives each unmatched row a unit
 // column: a square S holding the kept columns, which are cleared where
-// inverse iteration with S's sparse LU finds nothing under 1e-9; every solve
-// with the LU is held to a small backward error against S itself, and an LU
-// that misses it is taken again with each pivot its column's largest. Where
-// inverse iteration finds something, the columns that carry it are set aside
-// and S taken again. Each set-aside column less its combination of the kept
-// ones is a candidate direction, and the candidates are judged together (the
-// singular values of A over the space they span): with least-squares fits
-// while at most 256 rows are unmatched, past that with S's own fits, whose
-// bound goes through S's least value. It costs one sparse LU of a square as
-// large as A's rows with an entry, whatever the shape (an empty column, more
-// rows or more columns than the other), one more for each round of columns
-// set aside by values, a few solves with it per candidate, up to 256
-// transposed solves for the padded rows' part of S^-T, and a dense QR of
-// the candidates' images. What is not
-// shown determined (a value there near the line, a factorisation that fails
-// or overflows) is decomposed densely: the whole matrix where it has at most
-// `denseBlock` columns, else the columns involved; what that does not settle
-// is named loose. No size is left unchecked.
+// inverse iteration with S's LU (the host's square LU) finds nothing under
+// 1e-9; every solve is refined and held to a small backward error against
+// S itself, an LU that misses it is taken again with each pivot its
+// column's largest, and an exact zero pivot is nudged on a transversal of
+// S's pattern. Where inverse iteration finds something, the columns that
+// carry it are set aside and S taken again. Each set-aside column less its
+// least-squares combination of the kept ones is a candidate direction, and
+// the candidates are judged together (the singular values of A over the
+// space they span); the fits clear each residual of its part outside the
+// kept columns' range by conjugate gradients (two solves a step), or by a
+// dense basis of that complement where they do not settle (up to 256
+// padded rows; past that by S's own fits, whose bound goes through S's
+// least value). It costs one sparse LU of a square as large as A's rows
+// with an entry, whatever the shape (an empty column, more rows or more
+// columns than the other), one more for each round of columns set aside by
+// values, a few solves per candidate and gradient step, and a dense QR of
+// the candidates' images; more than 512 candidates are not judged but
+// named. What is not shown determined (a value there near the line, a
+// factorisation that fails or overflows) is decomposed densely: the whole
+// matrix where it has at most `denseBlock` columns, else the columns
+// involved; what that does not settle is named loose. No size is left unchecked. Throws std::invalid_argument
+// where a size is negative, the three lists differ in length, or an entry's
+// row or column lies outside the sizes.
 std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
-                              const std::vector<double>& values, std::size_t denseBlock = 400);
+                              const std::vector<double>& values, std::size_t denseBlock = 400,
+                              DeterminacyWork* work = nullptr);
 
 }  // namespace qvhost

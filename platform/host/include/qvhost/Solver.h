@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "qvhost/SolverParts.h"
 #include "qvhost/System.h"
 
 namespace qvhost {
@@ -98,10 +99,6 @@ double ScaledResidualNorm(const std::vector<double>& residuals, const std::vecto
                           const std::vector<int>& cols, const std::vector<double>& jacobian,
                           const std::vector<double>& x, const std::vector<double>& fixedScales);
 
-// Newton's merit: half the sum of squares of the residuals, each divided by
-// its row's scale; infinite when one is not a number.
-double Merit(const std::vector<double>& f, const std::vector<double>& scale);
-
 // Why the square system's Jacobian (values in pattern order) is singular,
 // naming equations and variables: "structurally singular" when its pattern
 // alone leaves an equation or an unknown unmatched, whatever the values;
@@ -109,12 +106,6 @@ double Merit(const std::vector<double>& f, const std::vector<double>& scale);
 // unknown whose derivatives are all zero, or unknowns whose columns depend
 // on each other).
 std::string SingularJacobian(const System& system, const std::vector<double>& jacobian);
-
-// A maximum matching of equations to the unknowns they use (augmenting
-// paths, searched without recursion): `columnsOfRow` the unknowns of each
-// equation, `n` the unknowns. Element j is the equation matched to unknown
-// j, or -1.
-std::vector<int> MatchColumns(const std::vector<std::vector<int>>& columnsOfRow, int n);
 
 // Newton's method on the square system from the variables' current values,
 // converged only where the scaled residuals pass, the Newton step from the

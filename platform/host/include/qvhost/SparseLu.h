@@ -1,6 +1,6 @@
-// The LU that Newton's steps and the determinacy check take for a square
-// system with wide rows (WideLu), over plain vectors: for the tests and the
-// benchmarks, which see no Eigen.
+// The host's square LU (SquareLu, which Newton's steps and the determinacy
+// check take) over plain vectors: for the tests and the benchmarks, which
+// see no Eigen.
 #pragma once
 
 #include <cstddef>
@@ -9,17 +9,20 @@
 
 namespace qvhost {
 
-class WideRowLu {
+class TripletLu {
  public:
   // The n x n matrix of the triplets (duplicates add up), analysed and
   // factored.
-  WideRowLu(int n, const std::vector<int>& rows, const std::vector<int>& cols, const std::vector<double>& values);
-  ~WideRowLu();
-  WideRowLu(const WideRowLu&) = delete;
-  WideRowLu& operator=(const WideRowLu&) = delete;
+  TripletLu(int n, const std::vector<int>& rows, const std::vector<int>& cols, const std::vector<double>& values);
+  ~TripletLu();
+  TripletLu(const TripletLu&) = delete;
+  TripletLu& operator=(const TripletLu&) = delete;
 
   // Whether the factorisation succeeded.
   bool Factored() const;
+  // Factors the matrix of the same triplets' places with other values
+  // (analysing again only where the pattern differs); as Factored after.
+  bool Refactor(const std::vector<double>& values);
   // Whether the wide rows were taken apart (a Schur complement), not left
   // to the whole matrix's LU.
   bool TookWideRowsApart() const;
@@ -27,13 +30,18 @@ class WideRowLu {
   std::size_t Entries() const;
   // Entries of the matrix.
   std::size_t NonZeros() const;
-  // The solution of A x = b (or A' x = b); false where the solve fails.
+  // The solution of A x = b (or A' x = b); false where the solve fails
+  // (no factors, or a backward error over 256 units of rounding after a
+  // step of refinement).
   bool Solve(const std::vector<double>& b, std::vector<double>& x, bool transposed = false) const;
+  // The last solve's normwise backward error, and an estimate of A's
+  // condition number in the 1-norm.
+  double BackwardError() const;
+  double ConditionEstimate() const;
 
  private:
   struct Parts;
   std::unique_ptr<Parts> parts_;
-  bool factored_ = false;
 };
 
 }  // namespace qvhost

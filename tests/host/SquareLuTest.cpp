@@ -1,0 +1,195 @@
+// The host's one square LU, with and without wide rows: failures reported
+// by the factorisation and by every solve after it, solves held to their
+// backward error, and a condition estimate within its promised factor.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "LuMatrices.h"
+#include "qvhost/SparseLu.h"
+
+namespace {
+
+using qvtest::Triplets;
+
+const double kEps = std::numeric_limits<double>::epsilon();
+
+// A tridiagonal block of n - k rows, each 4 on the diagonal and -1 beside
+// it, and k rows over every column (wide where n passes 100).
+Triplets Bordered(int n, int k) {
+  Triplets a;
+  a.n = n;
+  for (int i = 0; i < n - k; ++i) {
+    if (i > 0) a.Add(i, i - 1, -1.0);
+    a.Add(i, i, 4.0);
+    a.Add(i, i + 1, -1.0);
+  }
+  for (int r = 0; r < k; ++r)
+    for (int j = 0; j < n; ++j) a.Add(n - k + r, j, 2.0 + std::cos(0.3 * (r + 1) * j + r));
+  return a;
+}
+
+// Partial pivoting's worst case: 1 on the diagonal, -1 below it, 1 in the
+// last column; its last column doubles at every step, to 2^(n-1).
+Triplets GrowthMatrix(int n) {
+  Triplets a;
+  a.n = n;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < i; ++j) a.Add(i, j, -1.0);
+    if (i + 1 < n) a.Add(i, i, 1.0);
+    a.Add(i, n - 1, 1.0);
+  }
+  return a;
+}
+
+std::vector<double> Spread(int n) {
+  std::vector<double> v(static_cast<std::size_t>(n));
+  for (int j = 0; j < n; ++j) v[static_cast<std::size_t>(j)] = std::cos(0.37 * j) + 2.0;
+  return v;
+}
+
+// Every failure, on both paths: the factorisation says so, and every solve
+// after it fails with NaN, also after factors of the same pattern were
+// good (no stale factors).
+TEST(SquareLu, FailuresAreReportedAndNoSolveOutlivesThem) {
+  struct Row {
+    const char* what;
+    Triplets a;
+    int row;       // the row made singular or not finite
+    double value;  // what its entries become
+  };
+  const std::vector<Row> table = {
+      {"narrow, a zero row", Bordered(40, 1), 5, 0.0},
+      {"narrow, an infinite entry", Bordered(40, 1), 5, HUGE_VAL},
+      {"narrow, a NaN", Bordered(40, 1), 5, std::numeric_limits<double>::quiet_NaN()},
+      {"wide, a zero narrow row", Bordered(300, 3), 5, 0.0},
+      {"wide, a zero wide row", Bordered(300, 3), 298, 0.0},
+      {"wide, a NaN in a wide row", Bordered(300, 3), 299, std::numeric_limits<double>::quiet_NaN()},
+  };
+  for (const Row& row : table) {
+    qvhost::TripletLu lu(row.a.n, row.a.rows, row.a.cols, row.a.values);
+    ASSERT_TRUE(lu.Factored()) << row.what;
+    std::vector<double> bad = row.a.values;
+    for (std::size_t k = 0; k < bad.size(); ++k)
+      if (row.a.rows[k] == row.row) bad[k] = row.value;
+    EXPECT_FALSE(lu.Refactor(bad)) << row.what;
+    EXPECT_FALSE(lu.Factored()) << row.what;
+    EXPECT_EQ(lu.Entries(), 0u) << row.what;
+    for (bool transposed : {false, true}) {
+      std::vector<double> x;
+      EXPECT_FALSE(lu.Solve(std::vector<double>(static_cast<std::size_t>(row.a.n), 1.0), x, transposed)) << row.what;
+      ASSERT_EQ(x.size(), static_cast<std::size_t>(row.a.n));
+      EXPECT_TRUE(std::isnan(x[0])) << row.what;
+      EXPECT_EQ(lu.BackwardError(), HUGE_VAL) << row.what;
+    }
+    EXPECT_EQ(lu.ConditionEstimate(), HUGE_VAL) << row.what;
+    // The good values again.
+    EXPECT_TRUE(lu.Refactor(row.a.values)) << row.what;
+  }
+}
+
+// Each solve, forward and transposed, on both paths, reaches its backward
+// error, and BackwardError reports it as measured here; a right-hand side
+// of the wrong size fails.
+TEST(SquareLu, SolvesReachTheirBackwardError) {
+  struct Row {
+    const char* what;
+    Triplets a;
+    bool wide;
+  };
+  const std::vector<Row> table = {
+      {"narrow", Bordered(60, 2), false},
+      {"wide", Bordered(400, 5), true},
+  };
+  for (const Row& row : table) {
+    const Triplets& a = row.a;
+    const qvhost::TripletLu lu(a.n, a.rows, a.cols, a.values);
+    ASSERT_TRUE(lu.Factored()) << row.what;
+    EXPECT_EQ(lu.TookWideRowsApart(), row.wide) << row.what;
+    const std::vector<double> want = Spread(a.n);
+    for (bool transposed : {false, true}) {
+      const std::vector<double> b = a.Times(want, transposed);
+      std::vector<double> x;
+      ASSERT_TRUE(lu.Solve(b, x, transposed)) << row.what << transposed;
+      const double error = a.BackwardError(x, b, transposed);
+      EXPECT_LE(error, 16 * kEps) << row.what << transposed;
+      EXPECT_NEAR(lu.BackwardError(), error, 4 * kEps) << row.what << transposed;
+      for (std::size_t j = 0; j < x.size(); ++j) ASSERT_NEAR(x[j], want[j], 1e-9) << row.what << transposed << j;
+      EXPECT_FALSE(lu.Solve(std::vector<double>(b.begin(), b.end() - 1), x, transposed)) << row.what;
+    }
+  }
+}
+
+// Partial pivoting on its worst case grows the last column to 2^59 and
+// solves to a backward error near 1: without wide rows as with them, the
+// LU says so, at the factorisation or at the solve, never a success out of
+// rounding's reach.
+TEST(SquareLu, GrowthPastRoundingIsAFailure) {
+  for (int n : {60, 70}) {
+    const Triplets a = GrowthMatrix(n);
+    const qvhost::TripletLu lu(n, a.rows, a.cols, a.values);
+    const std::vector<double> want = Spread(n);
+    for (bool transposed : {false, true}) {
+      const std::vector<double> b = a.Times(want, transposed);
+      std::vector<double> x;
+      if (lu.Solve(b, x, transposed)) {
+        EXPECT_LE(a.BackwardError(x, b, transposed), 256 * kEps) << n << transposed;
+      } else {
+        EXPECT_GT(lu.BackwardError(), 256 * kEps) << n << transposed;
+      }
+    }
+  }
+}
+
+// The estimate of |A|_1 |A^-1|_1 against the value from A^-1 itself: a lower
+// bound, within a factor of three.
+TEST(SquareLu, ConditionEstimateIsWithinAFactorOfThree) {
+  struct Row {
+    const char* what;
+    Triplets a;
+  };
+  Triplets graded;
+  graded.n = 30;
+  for (int i = 0; i < graded.n; ++i) {
+    graded.Add(i, i, std::pow(10.0, -0.25 * i));
+    if (i + 1 < graded.n) graded.Add(i, i + 1, 1.0);
+  }
+  Triplets hilbert;
+  hilbert.n = 8;
+  for (int i = 0; i < hilbert.n; ++i)
+    for (int j = 0; j < hilbert.n; ++j) hilbert.Add(i, j, 1.0 / (i + j + 1));
+  const std::vector<Row> table = {
+      {"graded bidiagonal", graded},
+      {"Hilbert", hilbert},
+      {"narrow bordered", Bordered(50, 2)},
+      {"wide bordered", Bordered(150, 3)},
+  };
+  for (const Row& row : table) {
+    const Triplets& a = row.a;
+    const qvhost::TripletLu lu(a.n, a.rows, a.cols, a.values);
+    ASSERT_TRUE(lu.Factored()) << row.what;
+    // |A^-1|_1: its largest column sum, column by column.
+    double inverse = 0.0;
+    for (int j = 0; j < a.n; ++j) {
+      std::vector<double> e(static_cast<std::size_t>(a.n), 0.0), x;
+      e[static_cast<std::size_t>(j)] = 1.0;
+      ASSERT_TRUE(lu.Solve(e, x)) << row.what;
+      double sum = 0.0;
+      for (double v : x) sum += std::fabs(v);
+      inverse = std::max(inverse, sum);
+    }
+    std::vector<double> columnSums(static_cast<std::size_t>(a.n), 0.0);
+    for (std::size_t k = 0; k < a.values.size(); ++k)
+      columnSums[static_cast<std::size_t>(a.cols[k])] += std::fabs(a.values[k]);
+    const double condition = *std::max_element(columnSums.begin(), columnSums.end()) * inverse;
+    const double estimate = lu.ConditionEstimate();
+    EXPECT_LE(estimate, condition * (1 + 1e-6)) << row.what;
+    EXPECT_GE(estimate, condition / 3) << row.what;
+  }
+}
+
+}  // namespace
