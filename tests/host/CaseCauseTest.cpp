@@ -42,10 +42,10 @@ void ExpectCauses(const std::vector<CauseRow>& rows) {
   }
 }
 
-// A part of the reaction container run with the container's "choose" or
-// "set" names the model that holds it; a structure given as the whole
-// "structures" object, or with the case's own sections, and a case's
-// section or setting given in another, name where they belong.
+// A part of the reaction container named as the case's model, whose case
+// fails, leads with the model that holds it and what to run, then what
+// failed; a structure given as the whole "structures" object, or with the case's own sections, and a case's section or
+// setting given in another, name where they belong.
 TEST(CaseCause, WhatStandsInTheWrongPlaceSaysWhere) {
   const json reaction = qvtest::ReadmeReactionCase();
   const json flash = ExampleCase("flash2-hydrocarbons-tp.json");
@@ -53,21 +53,31 @@ TEST(CaseCause, WhatStandsInTheWrongPlaceSaysWhere) {
   structure["structures"] = reaction["structures"]["IRXNCFG"];
   json bounded = reaction;
   bounded["structures"]["IRXNCFG"]["bounds"] = {{"NCLS", {0, 1}}};
+  // Its components and structures alone, and a value it lacks.
   json bare = reaction;
-  bare["model"] = "KORRXNCFGMODEL";
-  bare.erase("choose");
-  const std::string part = ", a part of another model: KORRXNCONTAINER as ";
+  for (const char* key : {"choose", "set", "fix"}) bare.erase(key);
+  const std::string holder = " is a part of another model, not one a case runs by itself: KORRXNCONTAINER as ";
+  const std::string reactionModel = "case: model: KORRXNBASEMODEL" + holder +
+                                    "IRXNMODEL holds it; run KORRXNCONTAINER with \"choose\": {\"IRXNMODEL\": "
+                                    "\"KORRXNMODEL\"}, KORRXNMODEL being the library's class derived from it";
+  const std::string cfgModel = "case: model: KORRXNCFGMODEL" + holder +
+                               "IRXNCFGMODEL holds it; run KORRXNCONTAINER with \"choose\": {\"IRXNCFGMODEL\": "
+                               "\"KORRXNCFGMODEL\"}";
+  const std::string baseCfgModel = "case: model: KORRXNBASECFGMODEL" + holder +
+                                   "IRXNCFGMODEL holds it; run KORRXNCONTAINER with \"choose\": {\"IRXNCFGMODEL\": "
+                                   "\"KORRXNCFGMODEL\"}, KORRXNCFGMODEL being the library's class derived from it";
+  const std::string noHolder = "; what failed then: choose.IRXNCFGMODEL: no such holder in ";
   ExpectCauses({
-      {"KORRXNCFGMODEL with choose", Patched(reaction, {{"model", "KORRXNCFGMODEL"}}),
-       "case: choose.IRXNCFGMODEL: no such holder in KORRXNCFGMODEL" + part +
-           "IRXNCFGMODEL holds it; run KORRXNCONTAINER in its place"},
-      {"KORRXNBASEMODEL with choose", Patched(reaction, {{"model", "KORRXNBASEMODEL"}}),
-       "case: choose.IRXNCFGMODEL: no such holder in KORRXNBASEMODEL" + part +
-           "IRXNMODEL holds it; run KORRXNCONTAINER in its place"},
-      {"KORRXNCFGMODEL with set", bare,
-       "case: set.IMAXCFGS: no such property (the model has COMPONENTS, IRXNCFG, MWS, RXNACT, TOTALACT, RXNSTATUS); "
-       "KORRXNCFGMODEL is a part of another model: KORRXNCONTAINER as IRXNCFGMODEL holds it; run KORRXNCONTAINER "
-       "in its place"},
+      {"KORRXNBASEMODEL with the container's entries", Patched(reaction, {{"model", "KORRXNBASEMODEL"}}),
+       reactionModel + noHolder + "KORRXNBASEMODEL"},
+      {"KORRXNCFGMODEL with the container's entries", Patched(reaction, {{"model", "KORRXNCFGMODEL"}}),
+       cfgModel + noHolder + "KORRXNCFGMODEL"},
+      {"KORRXNBASECFGMODEL with the container's entries", Patched(reaction, {{"model", "KORRXNBASECFGMODEL"}}),
+       baseCfgModel + noHolder + "KORRXNBASECFGMODEL"},
+      {"KORRXNBASECFGMODEL fixing what it lacks",
+       Patched(bare, {{"model", "KORRXNBASECFGMODEL"}, {"fix", {{"T", 250.0}}}}),
+       baseCfgModel + "; what failed then: fix.T: no such variable (the model has IRXNCFG, MWS, BEDVOIDAGE, "
+                      "CATDENSITY)"},
       {"one structure as the structures", structure,
        "case: structures: holds one structure (of class KORRXNCFG) where structures keyed by their names are "
        "wanted: give it under the name the models look for, as {\"IRXNCFG\": {\"class\": \"KORRXNCFG\", ...}}"},

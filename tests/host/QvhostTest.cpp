@@ -25,6 +25,7 @@
 #include "qvcompat/Tools.h"
 #include "qvhost/Loader.h"
 #include "support/Harness.h"
+#include "support/ReadmeCases.h"
 
 namespace {
 
@@ -668,7 +669,16 @@ TEST_F(QvHostTest, FailedSolvesNameTheirCauseFirst) {
   hot["fix"]["H"] = 5.0;
   nlohmann::json cold = hot;
   cold["fix"]["H"] = -5.0;
+  // An irreversible rate fixed below 0 with CO's fraction free: the stop
+  // names that no such rate exists before where the solve was held.
+  nlohmann::json backwards = qvtest::ReadmeReactionCase();
+  backwards["fix"]["IRXNMODEL"]["Z"].erase("Vapor,CARBON-MONOXIDE");
+  backwards["fix"]["IRXNMODEL"]["RATE"] = {{"MEOH", -0.01}};
   const std::pair<nlohmann::json, std::string> cases[] = {
+      {backwards,
+       "qvhost: not converged: reaction MEOH is irreversible (REVERSIBLE \"No\"): its rate never lies below 0, and "
+       "IRXNMODEL.RATE.MEOH is fixed at -0.01: fix it at 0 or above, or make the reaction reversible (REVERSIBLE "
+       "\"Yes\") to run it backwards; "},
       {twice,
        "qvhost: SetUpEquations of PROPS_FLASH2 failed (result -2): Model PROPS_FLASH2: the fixed composition Z sums "
        "to 2, not 1; give fractions that sum to 1"},

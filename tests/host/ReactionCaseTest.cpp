@@ -170,6 +170,40 @@ TEST(ReactionCase, StopCausesOfAChainTellAFewAndNameTheRest) {
   EXPECT_NE(causes.back().find("more equilibrium reactions (R4, R5"), std::string::npos) << causes.back();
 }
 
+// A rate fixed below 0 is a stop's cause only where the reaction cannot run
+// backwards: an irreversible one. A reversible reaction may, and a rate at 0
+// or above asks nothing impossible.
+TEST(ReactionCase, ANegativeFixedRateIsACauseOnlyOfAnIrreversibleReaction) {
+  json methanol = qvtest::ReadmeReactionCase();
+  methanol["fix"]["IRXNMODEL"]["Z"].erase("Vapor,CARBON-MONOXIDE");
+  json shift = ReadmeCase();
+  shift["fix"]["IRXNMODEL"]["Z"].erase("Vapor,CARBON-MONOXIDE");
+  const std::string cause =
+      "reaction MEOH is irreversible (REVERSIBLE \"No\"): its rate never lies below 0, and IRXNMODEL.RATE.MEOH is "
+      "fixed at -0.01: fix it at 0 or above, or make the reaction reversible (REVERSIBLE \"Yes\") to run it "
+      "backwards";
+  struct Row {
+    const char* what;
+    json c;
+    const char* reaction;
+    double rate;
+    std::vector<std::string> causes;
+  };
+  const Row rows[] = {
+      {"irreversible, below 0", methanol, "MEOH", -0.01, {cause}},
+      {"irreversible, at 0", methanol, "MEOH", 0.0, {}},
+      {"reversible, below 0", shift, "WGS", -0.01, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    json c = row.c;
+    c["fix"]["IRXNMODEL"]["RATE"] = {{row.reaction, row.rate}};
+    ModelSystem s(qvtest::kCaseModel, c);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    EXPECT_EQ(qvhost::ReactionStopCauses(s.Host()), row.causes);
+  }
+}
+
 // A reactor's state left free among lists over every reaction: the state
 // leads the names to fix, not the lists' first forty elements.
 TEST(ReactionCase, AnUnderSpecifiedChainNamesTheReactorsStateFirst) {

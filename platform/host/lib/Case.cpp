@@ -1174,6 +1174,16 @@ class PartHolders {
            " it further in";
   }
 
+  // Whether the library lists `name` among its parts: one that reaches an
+  // enclosing model's properties, one a holder of another model declares,
+  // or one derived from such. Reads every class of the library.
+  bool Listed(const std::string& name) {
+    ReadClasses(name);
+    if (!listed_) return false;
+    const std::vector<std::string> parts = system_.PartClasses(classes_);
+    return std::find(parts.begin(), parts.end(), name) != parts.end();
+  }
+
   // The models that hold `name` and as what ("KORRXNCONTAINER as
   // IRXNCFGMODEL holds it"), and what to run in its place; only those that
   // own a property `wanted` where it is given. Empty where no model of the
@@ -1678,6 +1688,25 @@ void SetUpCase(System& system, const json& document, const std::string& model, c
   try {
     SetUpModel(system, document, name, caseDirectory);
   } catch (const HostError& error) {
+    // A part a holder declares reaches nothing and so passes the check
+    // above; where its case fails, that it is a part is the cause, and what
+    // failed follows. Telling it reads every class of the library, so only
+    // a failed case with structures, which such parts read, pays for it.
+    if (model.empty() && document.contains("structures")) {
+      PartHolders holders(system);
+      const std::string className = ClassName(system, name);
+      if (holders.Listed(className)) {
+        std::string then = error.what();
+        if (then.rfind("case: ", 0) == 0) then.erase(0, 6);
+        // What the failure said of the part the lead says already.
+        const std::string repeated[] = {", a part of another model", "; " + className + " is a part of another model"};
+        for (const std::string& again : repeated) {
+          const std::size_t at = then.find(again);
+          if (at != std::string::npos) then.erase(at);
+        }
+        throw HostError("case: model: " + holders.Cause(className, true) + "; what failed then: " + then);
+      }
+    }
     // One species under two names: a model finds no component of the name
     // it was given, and says so of the name, not of the species.
     const std::string cause = SpeciesNamedOtherwise(system, document, error.what());

@@ -564,6 +564,20 @@ void UnheldRateCause(const Reaction& r, const std::string& key, bool keqOne, con
                    ", which the equilibrium then gives");
 }
 
+// An irreversible reaction runs forward only: its rate law gives no
+// negative rate, so a case that fixes one below 0 asks the state for what
+// it cannot give, whatever the stop then names.
+void NegativeRateCause(const Reaction& r, const std::string& key, const ModelTree& tree,
+                       std::vector<std::string>& causes) {
+  if (r.Is("rxnclass", "Equil") || !r.Is("reversible", "No")) return;
+  auto rate = tree.rates.find(key);
+  if (rate == tree.rates.end() || !rate->second.value->IsFixed() || !(rate->second.value->Real() < 0.0)) return;
+  causes.push_back("reaction " + r.name + " is irreversible (REVERSIBLE \"No\"): its rate never lies below 0, and " +
+                   rate->second.path + " is fixed at " + Exact(rate->second.value->Real()) +
+                   ": fix it at 0 or above, " +
+                   "or make the reaction reversible (REVERSIBLE \"Yes\") to run it backwards");
+}
+
 }  // namespace
 
 std::vector<std::string> ReactionStopCauses(System& system) {
@@ -575,7 +589,11 @@ std::vector<std::string> ReactionStopCauses(System& system) {
   std::vector<std::string> causes, more;
   for (const std::string& key : c.order) {
     const Reaction& r = c.reactions[key];
-    if (!r.Is("rxnclass", "Equil") || r.Is("status", "Off") || tree.off.count(key) != 0) continue;
+    if (r.Is("status", "Off") || tree.off.count(key) != 0) continue;
+    if (!r.Is("rxnclass", "Equil")) {
+      if (causes.size() < kCausesShown) NegativeRateCause(r, key, tree, causes);
+      continue;
+    }
     // A few reactions' causes say what to do; a chain of thousands alike
     // names the rest, not thousands of paragraphs.
     if (causes.size() >= kCausesShown) {
