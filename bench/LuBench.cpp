@@ -19,20 +19,12 @@
 #include "qvhost/Loader.h"
 #include "qvhost/SparseLu.h"
 #include "qvhost/System.h"
+#include "tests/host/LuMatrices.h"
 #include "tests/support/ReactionChain.h"
 
 namespace {
 
-struct Shape {
-  int n = 0;
-  std::vector<int> rows, cols;
-  std::vector<double> values;
-  void Add(int i, int j, double v) {
-    rows.push_back(i);
-    cols.push_back(j);
-    values.push_back(v);
-  }
-};
+using Shape = qvtest::Triplets;
 
 Shape WideOverTridiagonal(int k, int n, int every) {
   Shape a;

@@ -44,4 +44,20 @@ struct Triplets {
   }
 };
 
+// A tridiagonal block of n - k rows, each 4 on the diagonal and -1 beside
+// it, and k rows over every column (wide where n passes 100), their entries
+// `scale` times 2 + cos(...).
+inline Triplets Bordered(int n, int k, double scale = 1.0) {
+  Triplets a;
+  a.n = n;
+  for (int i = 0; i < n - k; ++i) {
+    if (i > 0) a.Add(i, i - 1, -1.0);
+    a.Add(i, i, 4.0);
+    a.Add(i, i + 1, -1.0);
+  }
+  for (int r = 0; r < k; ++r)
+    for (int j = 0; j < n; ++j) a.Add(n - k + r, j, scale * (2.0 + std::cos(0.3 * (r + 1) * j + r)));
+  return a;
+}
+
 }  // namespace qvtest

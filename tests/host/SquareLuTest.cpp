@@ -18,20 +18,7 @@ using qvtest::Triplets;
 
 const double kEps = std::numeric_limits<double>::epsilon();
 
-// A tridiagonal block of n - k rows, each 4 on the diagonal and -1 beside
-// it, and k rows over every column (wide where n passes 100).
-Triplets Bordered(int n, int k) {
-  Triplets a;
-  a.n = n;
-  for (int i = 0; i < n - k; ++i) {
-    if (i > 0) a.Add(i, i - 1, -1.0);
-    a.Add(i, i, 4.0);
-    a.Add(i, i + 1, -1.0);
-  }
-  for (int r = 0; r < k; ++r)
-    for (int j = 0; j < n; ++j) a.Add(n - k + r, j, 2.0 + std::cos(0.3 * (r + 1) * j + r));
-  return a;
-}
+using qvtest::Bordered;
 
 std::vector<double> Spread(int n) {
   std::vector<double> v(static_cast<std::size_t>(n));

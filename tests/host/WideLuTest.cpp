@@ -96,15 +96,7 @@ TEST(WideLu, SolvesAreBackwardStable) {
 // pivoting takes them first and every row it updates fills to their width.
 TEST(WideLu, DenseRowsOfLargeEntriesStayApart) {
   const int n = 1000, k = 4;
-  Triplets a;
-  a.n = n;
-  for (int i = 0; i < n - k; ++i) {
-    if (i > 0) a.Add(i, i - 1, -1.0);
-    a.Add(i, i, 4.0);
-    a.Add(i, i + 1, -1.0);
-  }
-  for (int r = 0; r < k; ++r)
-    for (int j = 0; j < n; ++j) a.Add(n - k + r, j, 100.0 * (2.0 + std::cos(0.3 * (r + 1) * j + r)));
+  const Triplets a = qvtest::Bordered(n, k, 100.0);
   const qvhost::TripletLu lu(n, a.rows, a.cols, a.values);
   ASSERT_TRUE(lu.Factored());
   EXPECT_TRUE(lu.TookWideRowsApart());
