@@ -147,10 +147,17 @@ TEST(SquareLu, ConditionEstimateIsWithinAFactorOfThree) {
   hilbert.n = 8;
   for (int i = 0; i < hilbert.n; ++i)
     for (int j = 0; j < hilbert.n; ++j) hilbert.Add(i, j, 1.0 / (i + j + 1));
+  // A 3 x 3 whose inverse Hager's corners alone underestimate 3.5 times
+  // (found by search); Higham's vector brings it within 1.25.
+  Triplets corners;
+  corners.n = 3;
+  const double cornerValues[3][3] = {
+      {-0.343519, -1.94228, 1.95217}, {-2.31771, -0.873269, -0.308801}, {-2.85339, -0.0846115, -9.78e-05}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) corners.Add(i, j, cornerValues[i][j]);
   const std::vector<Row> table = {
-      {"graded bidiagonal", graded},
-      {"Hilbert", hilbert},
-      {"narrow bordered", Bordered(50, 2)},
+      {"graded bidiagonal", graded},       {"Hilbert", hilbert},
+      {"Hager's corners miss", corners},   {"narrow bordered", Bordered(50, 2)},
       {"wide bordered", Bordered(150, 3)},
   };
   for (const Row& row : table) {

@@ -34,7 +34,7 @@ namespace qvhost {
 //                       is not of size n, or the normwise backward error
 //                       |b - a x| / (|a| |x| + |b|) (infinity norms) is over
 //                       kTrustedError after one step of refinement; x is then
-//                       the better of the two tries (NaN without factors).
+//                       not to be relied on (NaN without factors).
 //   SolveTransposed     likewise, x with a' x = b (|a'| in the error).
 //   BackwardError()     that error of the last solve (HUGE_VAL where x was
 //                       not finite or there were no factors).
