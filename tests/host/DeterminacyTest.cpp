@@ -660,6 +660,47 @@ TEST(Determinacy, HundredsOfNearlyLooseDirectionsAreEachJudged) {
   }
 }
 
+// A column is named where it carries at least 1e-3 of a loose direction's
+// largest entry: in a chain (1 on a column's own row, 0.5 on the next),
+// column 3 made column 1 plus s times column 2, whose loose direction is
+// (1, s, -1) over them. Column 2 is named at s 0.01, not at s 1e-5; through
+// the sparse path (600 columns) and the dense one (100).
+TEST(Determinacy, AColumnIsNamedByItsShareOfALooseDirection) {
+  for (int n : {600, 100})
+    for (double s : {0.01, 1e-5}) {
+      SCOPED_TRACE(std::to_string(n) + " columns, s " + (s == 0.01 ? "0.01" : "1e-5"));
+      KnownMatrix m;
+      m.rows = m.n = n;
+      for (int j = 0; j < n; ++j) {
+        if (j == 3) continue;
+        m.Add(j, j, 1.0);
+        if (j + 1 < n) m.Add(j + 1, j, 0.5);
+      }
+      m.Add(1, 3, 1.0);
+      m.Add(2, 3, 0.5 + s);
+      m.Add(3, 3, 0.5 * s);
+      m.loose = s == 0.01 ? std::vector<int>{1, 2, 3} : std::vector<int>{1, 3};
+      EXPECT_EQ(m.Named(), m.loose);
+    }
+}
+
+// The matching keeps each column's heavy row and pads the light one: 500
+// columns, each 1e-10 on a row of its own and 1 on another, the light rows
+// first. Offered in their order, the light rows were matched, S's least
+// value was 1e-10, and after nine LUs every column was named loose.
+TEST(Determinacy, TheMatchingKeepsTheHeavyRows) {
+  KnownMatrix m;
+  m.n = 500;
+  m.rows = 1000;
+  for (int j = 0; j < m.n; ++j) {
+    m.Add(j, j, 1e-10);
+    m.Add(m.n + (j * 7) % m.n, j, 1.0);
+  }
+  qvhost::DeterminacyWork work;
+  EXPECT_EQ(qvhost::LooseColumns(m.rows, m.n, m.rowOf, m.colOf, m.values, 400, &work), std::vector<int>{});
+  EXPECT_EQ(work.factorisations, 1u);
+}
+
 // One exactly dependent pair of columns among 4,000, rows and columns
 // shuffled: the check costs a few LUs of the matrix's size in all (its
 // factors' entries counted against one LU of the same matrix with the pair
