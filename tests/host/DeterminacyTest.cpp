@@ -742,6 +742,8 @@ TEST(Determinacy, AnExactDependenceCostsAFewLus) {
   const KnownMatrix told = matrix(false), pair = matrix(true);
   EXPECT_EQ(qvhost::LooseColumns(told.rows, told.n, told.rowOf, told.colOf, told.values, 400, &one), told.loose);
   EXPECT_EQ(one.factorisations, 1u);
+  // An LU holds at least the matrix's nonzeros.
+  EXPECT_GE(one.factorEntries, told.values.size());
   EXPECT_EQ(qvhost::LooseColumns(pair.rows, pair.n, pair.rowOf, pair.colOf, pair.values, 400, &dependent), pair.loose);
   EXPECT_LE(dependent.factorEntries, 5 * one.factorEntries)
       << dependent.factorisations << " factorisations, " << dependent.factorEntries << " entries against "
