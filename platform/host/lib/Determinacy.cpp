@@ -634,8 +634,10 @@ bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::
 }
 
 // Stage 4: each set-aside column less the combination of the kept ones
-// that fits it (KeptFit). The first correction is as accurate as S's solve;
-// a second brings it to rounding. False where a correction fails or
+// that fits it (KeptFit), in one correction: S's solve is backward stable,
+// so the candidate's image is right to rounding, and the gradients' error
+// is a share of the part outside the kept columns' range, which a value
+// near the loose line leaves as small. False where the correction fails or
 // overflows; `leastSquares` says whether the fits were.
 bool SetAsideCandidates(const SparseMatrix& a, const Square& square, const SquareSystem& s,
                         std::vector<Eigen::VectorXd>& candidates, bool& leastSquares) {
@@ -648,7 +650,7 @@ bool SetAsideCandidates(const SparseMatrix& a, const Square& square, const Squar
     if (square.isKept[static_cast<std::size_t>(j)]) continue;
     Eigen::VectorXd v = Eigen::VectorXd::Zero(n);
     v[j] = -1.0;
-    if (!fit.Correct(v) || !fit.Correct(v)) return false;
+    if (!fit.Correct(v)) return false;
     candidates.push_back(v);
   }
   leastSquares = fit.LeastSquares();
