@@ -16,6 +16,10 @@
 // BM_DeterminacyCheckStacked: 2,000 columns over 400 rows more, two columns
 // told apart only by a row past the square (judged by least-squares fits
 // from conjugate gradients, past 256 padded rows).
+// BM_DeterminacyCheckPairs: 2,000 columns, a chain but for 300 blocks
+// [1 1; 1 1 + 2e-10] (300 directions fifty times above the loose line, none
+// named) or 600 blocks [1 1; 1 1] (600 loose directions, 1,200 columns
+// named), rows and columns shuffled: the README's many-direction figures.
 // BM_DeterminacyCheckWilkinson: 1,000 columns holding a block of 200 whose
 // LU grows elevenfold a row unless each pivot is its column's largest
 // (factorised again so).
@@ -156,6 +160,55 @@ void BM_DeterminacyCheckStacked(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(qvhost::LooseColumns(t.rows, t.n, t.rowOf, t.colOf, t.values));
 }
 BENCHMARK(BM_DeterminacyCheckStacked)->Unit(benchmark::kMillisecond);
+
+// n columns, a chain (1 on a column's own row, 0.5 on the next) but for
+// `pairs` blocks [1 1; 1 1 + d] spread among them, rows and columns shuffled.
+Triplets Pairs(int n, int pairs, double d) {
+  Triplets chain;
+  chain.rows = chain.n = n;
+  const int stride = n / pairs / 2 * 2;
+  std::vector<char> inPair(static_cast<std::size_t>(n), 0);
+  for (int k = 0; k < pairs; ++k) {
+    const int a = k * stride;
+    inPair[static_cast<std::size_t>(a)] = inPair[static_cast<std::size_t>(a + 1)] = 1;
+    chain.Add(a, a, 1.0);
+    chain.Add(a + 1, a, 1.0);
+    chain.Add(a, a + 1, 1.0);
+    chain.Add(a + 1, a + 1, 1.0 + d);
+  }
+  for (int j = 0; j < n; ++j) {
+    if (inPair[static_cast<std::size_t>(j)]) continue;
+    chain.Add(j, j, 1.0);
+    if (j + 1 < n && !inPair[static_cast<std::size_t>(j + 1)]) chain.Add(j + 1, j, 0.5);
+  }
+  ShapeRandom random{7};
+  std::vector<int> rowAt(static_cast<std::size_t>(n)), colAt(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) rowAt[static_cast<std::size_t>(i)] = colAt[static_cast<std::size_t>(i)] = i;
+  for (int i = n - 1; i > 0; --i)
+    std::swap(rowAt[static_cast<std::size_t>(i)], rowAt[static_cast<std::size_t>(random.Below(i + 1))]);
+  for (int j = n - 1; j > 0; --j)
+    std::swap(colAt[static_cast<std::size_t>(j)], colAt[static_cast<std::size_t>(random.Below(j + 1))]);
+  Triplets t;
+  t.rows = t.n = n;
+  for (std::size_t k = 0; k < chain.values.size(); ++k)
+    t.Add(rowAt[static_cast<std::size_t>(chain.rowOf[k])], colAt[static_cast<std::size_t>(chain.colOf[k])],
+          chain.values[k]);
+  return t;
+}
+
+void BM_DeterminacyCheckPairs(benchmark::State& state) {
+  const bool loose = state.range(0) != 0;
+  const Triplets t = loose ? Pairs(2000, 600, 0.0) : Pairs(2000, 300, 2e-10);
+  std::size_t named = 0;
+  for (auto _ : state) {
+    const std::vector<int> columns = qvhost::LooseColumns(t.rows, t.n, t.rowOf, t.colOf, t.values);
+    named = columns.size();
+    benchmark::DoNotOptimize(columns.data());
+  }
+  state.SetLabel(std::string(loose ? "600 loose pairs, " : "300 pairs at 1e-10, ") + std::to_string(named) +
+                 " named loose");
+}
+BENCHMARK(BM_DeterminacyCheckPairs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A block of k at row and column `at` of n: 0.1 on its diagonal, -1 below
 // it, 1 in its last column, and a last row of ones; the rest a chain.
