@@ -1,0 +1,272 @@
+// Newton's method on two equations in X and Y that each test writes: the
+// model HOSTTWO is created by its factory and solved by the host, so each
+// branch of the method (the bounds, the watchdog, the damped step, the row
+// scales, the tests of an answer, the second try) is met on a system small
+// enough to say what the right path is.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frame/Protocol.h"
+#include "qvhost/Solver.h"
+#include "stemvale/Stemvale.h"
+#include "support/Harness.h"
+
+namespace newtonpaths {
+
+using nlohmann::json;
+using qv::EquationRow;
+using qv::formula::Entry;
+using qv::formula::Listed;
+
+// The two residuals and their Jacobian at (x, y), row by row.
+struct Two {
+  std::function<void(double x, double y, double f[2], double j[2][2])> at;
+  int evaluations = 0;  // of a residual row, either row
+};
+
+// The equations of the HOSTTWO built next.
+Two* g_two = nullptr;
+
+class HostTwo : public qv::Described<HostTwo, QV_GENERICMODEL> {
+ public:
+  explicit HostTwo(bool reg) : Described(false), X(true), Y(true), two_(g_two) {
+    if (reg) Construct();
+  }
+  void Construct() {
+    QV_GENERICMODEL::Construct();
+    X.AddProperty(this, "X", nullptr, 0, false);
+    Y.AddProperty(this, "Y", nullptr, 0, false);
+  }
+  void Describe(qv::Walker& w) {
+    w.Group(1, [&] {
+      for (int i = 0; i < 2; ++i)
+        w.Eq(EquationRow(i + 1, i == 0 ? "E1" : "E2"),
+             Listed([this, i] { return Residual(i); }, Entry(X, [this, i] { return Derivative(i, 0); }),
+                    Entry(Y, [this, i] { return Derivative(i, 1); })));
+    });
+  }
+
+  QV_REALVARIABLE X, Y;
+
+ private:
+  double Residual(int i) {
+    ++two_->evaluations;
+    double f[2], j[2][2];
+    two_->at(X.Real(), Y.Real(), f, j);
+    return f[i];
+  }
+  double Derivative(int i, int k) {
+    double f[2], j[2][2];
+    two_->at(X.Real(), Y.Real(), f, j);
+    return j[i][k];
+  }
+
+  Two* two_;
+};
+
+QV_ModelType* HostTwoFactory() {
+  HostTwo* model = qv::New<HostTwo>(true);
+  if (model != nullptr) model->AddRef();
+  return model;
+}
+
+struct Registration {
+  Registration() { qvtest::RegisterModel("HOSTTWO", &HostTwoFactory); }
+} const registration;
+
+// A procedure whose kept state a post-call clears: it counts them.
+class KeptState : public QV_ProcedureType {
+ public:
+  explicit KeptState(int& postcalls) : postcalls_(postcalls) {}
+  const char* ProcedureName() const override { return "KEPTSTATE"; }
+  const char* DLLName() const override { return "none"; }
+  int Jacobian(double*, int& position) override { return position; }
+  int Residuals(double*, int& position) override { return position; }
+  int Postcall(bool) override { return ++postcalls_, 0; }
+
+ private:
+  int& postcalls_;
+};
+
+// HOSTTWO over `two`, from the case's guesses and bounds, solved by the
+// host.
+struct Solved {
+  // `procedure`, where given, is called by the model's procedure slots
+  // during the solve.
+  Solved(Two& two, const json& setup, QV_ProcedureType* procedure = nullptr) : scope(two), system("HOSTTWO", setup) {
+    if (!system.Ok()) return;
+    auto& procedures = system.Host().Slots()[0].model->Record().procedures;
+    if (procedure != nullptr) procedures.push_back(QV_ProcedureSlot{procedure});
+    result = system.Solve();
+    if (procedure != nullptr) procedures.pop_back();
+  }
+  struct Scope {
+    explicit Scope(Two& two) { g_two = &two; }
+    ~Scope() { g_two = nullptr; }
+  } scope;
+  qvtest::ModelSystem system;
+  qvhost::NewtonResult result;
+  double X() { return system.Value("X"); }
+  double Y() { return system.Value("Y"); }
+};
+
+}  // namespace newtonpaths
+
+namespace newtonpaths {
+
+// 1/X = 1 from X = 3, X at least 0.1: the first Newton step (to -3) stops
+// on the bound, the next points back inside and leaves it, and the solve
+// ends at X = 1; the second equation, Y = X, follows.
+TEST(NewtonPaths, AStepStopsOnABoundAndLeavesIt) {
+  std::vector<double> xs;
+  Two two{[&](double x, double y, double f[2], double j[2][2]) {
+    xs.push_back(x);
+    f[0] = 1 / x - 1;
+    f[1] = y - x;
+    j[0][0] = -1 / (x * x);
+    j[0][1] = 0;
+    j[1][0] = -1;
+    j[1][1] = 1;
+  }};
+  Solved s(two, R"({"guess": {"X": 3.0, "Y": 3.0}, "bounds": {"X": [0.1, 10.0]}})"_json);
+  ASSERT_TRUE(s.system.Ok()) << s.system.Error();
+  ASSERT_TRUE(s.result.converged) << s.result.stop << ": " << s.result.message;
+  EXPECT_NEAR(s.X(), 1.0, 1e-9);
+  EXPECT_NEAR(s.Y(), 1.0, 1e-9);
+  EXPECT_NE(std::find(xs.begin(), xs.end(), 0.1), xs.end());
+}
+
+// X^2 = 4 has no derivative at the start X = 0: its row's scale is taken
+// at the first point where it has one, not left at 0 (which judged the row
+// by rounding alone).
+TEST(NewtonPaths, ARowWithoutDerivativesTakesItsScaleLater) {
+  Two two{[](double x, double y, double f[2], double j[2][2]) {
+    f[0] = x * x - 4;
+    f[1] = y - x;
+    j[0][0] = 2 * x;
+    j[0][1] = 0;
+    j[1][0] = -1;
+    j[1][1] = 1;
+  }};
+  Solved s(two, R"({"guess": {"X": 0.0, "Y": 1.0}})"_json);
+  ASSERT_TRUE(s.system.Ok()) << s.system.Error();
+  ASSERT_TRUE(s.result.converged) << s.result.stop << ": " << s.result.message;
+  EXPECT_NEAR(s.X(), 2.0, 1e-9);
+  ASSERT_EQ(s.result.rowScales.size(), 2u);
+  EXPECT_GT(s.result.rowScales[0], 0.0);
+  EXPECT_EQ(s.result.rowScales[1], 1.0);  // |dE2/dY| times Y's start
+}
+
+// X = 1 whose residual is 1e-3 off at the first evaluation after a post-call
+// (the first `stale` of them; -1 every one): the answer, evaluated afresh,
+// fails. Once, the solve goes on from the fresh residuals and converges;
+// every time, it stops "inconsistent".
+TEST(NewtonPaths, AResidualThatDependsOnTheCallsBeforeIt) {
+  struct Row {
+    int stale;
+    qvhost::Stop stop;
+  };
+  for (const Row& row : {Row{1, qvhost::Stop::kResidual}, Row{-1, qvhost::Stop::kInconsistent}}) {
+    SCOPED_TRACE(row.stale);
+    int postcalls = 0, seen = 0;
+    Two two{[&](double x, double y, double f[2], double j[2][2]) {
+      const bool fresh = postcalls > seen && (row.stale < 0 || postcalls <= row.stale);
+      seen = postcalls;
+      f[0] = x - 1 + (fresh ? 1e-3 : 0.0);
+      f[1] = y - x;
+      j[0][0] = 1;
+      j[0][1] = 0;
+      j[1][0] = -1;
+      j[1][1] = 1;
+    }};
+    KeptState kept(postcalls);
+    Solved s(two, json::object(), &kept);
+    ASSERT_TRUE(s.system.Ok()) << s.system.Error();
+    EXPECT_EQ(s.result.stop, row.stop) << s.result.message;
+    EXPECT_NEAR(s.X(), 1.0, 1e-9);
+    // The fresh evaluation is no step: it replaces the last norm.
+    EXPECT_EQ(s.result.history.size(), static_cast<std::size_t>(s.result.iterations) + 1);
+    if (row.stop == qvhost::Stop::kInconsistent) {
+      EXPECT_NE(s.result.message.find("evaluated afresh (the routines' kept state cleared) their scaled norm is"),
+                std::string::npos)
+          << s.result.message;
+    }
+  }
+}
+
+// HOSTROOT (P^(1/4) = C, P kept positive) stalls on its bound the first
+// try and converges the second: the iterations count both tries, more than
+// the second alone (the solve that keeps P positive from the start).
+// X^2 + 1 = 0, which no step solves, keeps nothing positive: its second try
+// would repeat the first, and is not made.
+TEST(NewtonPaths, TheSecondTryIsMadeWhereItCanDiffer) {
+  qvtest::ModelSystem root("HOSTROOT");
+  ASSERT_TRUE(root.Ok()) << root.Error();
+  const qvhost::NewtonResult both = root.Solve();
+  ASSERT_TRUE(both.converged) << both.message;
+  qvtest::ModelSystem kept("HOSTROOT");
+  ASSERT_TRUE(kept.Ok()) << kept.Error();
+  qvhost::NewtonOptions keep;
+  keep.keepPositive = true;
+  const qvhost::NewtonResult second = qvhost::SolveNewton(kept.Host(), keep);
+  ASSERT_TRUE(second.converged) << second.message;
+  EXPECT_GT(both.iterations, second.iterations);
+  EXPECT_EQ(root.Value("P"), kept.Value("P"));
+
+  std::vector<int> evaluations;
+  for (bool keepPositive : {false, true}) {
+    Two two{[](double x, double y, double f[2], double j[2][2]) {
+      f[0] = x * x + 1;
+      f[1] = y - x;
+      j[0][0] = 2 * x;
+      j[0][1] = 0;
+      j[1][0] = -1;
+      j[1][1] = 1;
+    }};
+    Solved::Scope scope(two);
+    qvtest::ModelSystem s("HOSTTWO", R"({"guess": {"X": 2.0, "Y": 1.0}})"_json);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    qvhost::NewtonOptions options;
+    options.keepPositive = keepPositive;  // no second try
+    const qvhost::NewtonResult r = qvhost::SolveNewton(s.Host(), options);
+    EXPECT_FALSE(r.converged);
+    evaluations.push_back(two.evaluations);
+  }
+  EXPECT_EQ(evaluations[0], evaluations[1]);
+}
+
+// 1/X = 1 from X = 3 takes 8 steps: allowed 3, it stops after 3 accepted
+// steps, its history the start's norm and one for each step.
+TEST(NewtonPaths, IterationsCountAcceptedSteps) {
+  Two two{[](double x, double y, double f[2], double j[2][2]) {
+    f[0] = 1 / x - 1;
+    f[1] = y - x;
+    j[0][0] = -1 / (x * x);
+    j[0][1] = 0;
+    j[1][0] = -1;
+    j[1][1] = 1;
+  }};
+  for (int most : {3, 50}) {
+    SCOPED_TRACE(most);
+    Solved::Scope scope(two);
+    qvtest::ModelSystem s("HOSTTWO", R"({"guess": {"X": 3.0, "Y": 3.0}, "bounds": {"X": [0.1, 10.0]}})"_json);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    qvhost::NewtonOptions options;
+    options.maxIterations = most;
+    const qvhost::NewtonResult r = s.Solve(options);
+    EXPECT_EQ(r.stop, most == 3 ? qvhost::Stop::kIterations : qvhost::Stop::kResidual) << r.message;
+    if (most == 3) {
+      EXPECT_EQ(r.iterations, 3);
+      EXPECT_EQ(r.message.rfind("no convergence in 3 iterations", 0), 0u) << r.message;
+    }
+    EXPECT_EQ(r.history.size(), static_cast<std::size_t>(r.iterations) + 1);
+    EXPECT_EQ(r.history.back(), r.residualNorm);
+  }
+}
+
+}  // namespace newtonpaths
