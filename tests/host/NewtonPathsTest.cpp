@@ -269,4 +269,42 @@ TEST(NewtonPaths, IterationsCountAcceptedSteps) {
   }
 }
 
+// One equation in X (and Y = X), from a start where whole Newton steps
+// raise the merit. atan(X) = 0 from 2 or 1.5: Newton's steps grow until
+// the slope underflows, where no step lowers the merit; the solve goes back
+// to where they began and halves from there (it stopped "singular" at
+// X = -2e10). X^3 - 2X + 2 = 0 from 0: Newton's steps cycle between 0 and
+// 1 until the watchdog sends the solve back to 1 and it halves its way to
+// the root.
+TEST(NewtonPaths, WholeStepsThatRaiseTheMeritLeadSomewhereOrAreUndone) {
+  struct Row {
+    const char* what;
+    std::function<double(double)> f, d;
+    double start, root;
+  };
+  auto atan = [](double x) { return std::atan(x); };
+  auto atanSlope = [](double x) { return 1 / (1 + x * x); };
+  const std::vector<Row> rows = {
+      {"atan from 2", atan, atanSlope, 2.0, 0.0},
+      {"atan from 1.5", atan, atanSlope, 1.5, 0.0},
+      {"a cycle from 0", [](double x) { return x * x * x - 2 * x + 2; }, [](double x) { return 3 * x * x - 2; }, 0.0,
+       -1.76929235423863},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Two two{[&](double x, double y, double f[2], double j[2][2]) {
+      f[0] = row.f(x);
+      f[1] = y - x;
+      j[0][0] = row.d(x);
+      j[0][1] = 0;
+      j[1][0] = -1;
+      j[1][1] = 1;
+    }};
+    Solved s(two, json{{"guess", {{"X", row.start}, {"Y", row.start}}}, {"bounds", {{"X", {-1e300, 1e300}}}}});
+    ASSERT_TRUE(s.system.Ok()) << s.system.Error();
+    ASSERT_TRUE(s.result.converged) << s.result.stop << ": " << s.result.message;
+    EXPECT_NEAR(s.X(), row.root, 1e-9);
+  }
+}
+
 }  // namespace newtonpaths
