@@ -27,6 +27,8 @@ using qv::formula::Listed;
 struct Two {
   std::function<void(double x, double y, double f[2], double j[2][2])> at;
   int evaluations = 0;  // of a residual row, either row
+  // Where the model's Jacobian call fails, when given.
+  std::function<bool(double x)> jacobianFails = nullptr;
 };
 
 // The equations of the HOSTTWO built next.
@@ -49,6 +51,11 @@ class HostTwo : public qv::Described<HostTwo, QV_GENERICMODEL> {
              Listed([this, i] { return Residual(i); }, Entry(X, [this, i] { return Derivative(i, 0); }),
                     Entry(Y, [this, i] { return Derivative(i, 1); })));
     });
+  }
+
+  int Jacobian(double* values, int group, int position) override {
+    if (two_->jacobianFails && two_->jacobianFails(X.Real())) return -2;
+    return Described::Jacobian(values, group, position);
   }
 
   QV_REALVARIABLE X, Y;
@@ -304,6 +311,41 @@ TEST(NewtonPaths, WholeStepsThatRaiseTheMeritLeadSomewhereOrAreUndone) {
     ASSERT_TRUE(s.system.Ok()) << s.system.Error();
     ASSERT_TRUE(s.result.converged) << s.result.stop << ": " << s.result.message;
     EXPECT_NEAR(s.X(), row.root, 1e-9);
+  }
+}
+
+// 1/X = 1 from X = 3 where a residual or the Jacobian cannot be evaluated:
+// the solve stops "evaluation" with no norm (NaN), whether at the start
+// (nothing recorded) or at the first point after it (the start's norm
+// recorded).
+TEST(NewtonPaths, APointThatCannotBeEvaluatedHasNoNorm) {
+  struct Row {
+    const char* what;
+    double nanBelow;       // the residual is NaN where X is under this
+    double jacobianBelow;  // the Jacobian call fails where X is under this
+    std::size_t history;   // norms recorded
+  };
+  const std::vector<Row> rows = {
+      {"a residual at the start", 4.0, 0.0, 0},
+      {"the Jacobian at the start", 0.0, 4.0, 0},
+      {"the Jacobian after the first step", 0.0, 2.0, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Two two{[&](double x, double y, double f[2], double j[2][2]) {
+      f[0] = x < row.nanBelow ? std::nan("") : 1 / x - 1;
+      f[1] = y - x;
+      j[0][0] = -1 / (x * x);
+      j[0][1] = 0;
+      j[1][0] = -1;
+      j[1][1] = 1;
+    }};
+    two.jacobianFails = [&](double x) { return x < row.jacobianBelow; };
+    Solved s(two, R"({"guess": {"X": 3.0, "Y": 3.0}, "bounds": {"X": [0.1, 10.0]}})"_json);
+    ASSERT_TRUE(s.system.Ok()) << s.system.Error();
+    EXPECT_EQ(s.result.stop, qvhost::Stop::kEvaluation) << s.result.message;
+    EXPECT_TRUE(std::isnan(s.result.residualNorm)) << s.result.residualNorm;
+    EXPECT_EQ(s.result.history.size(), row.history);
   }
 }
 
