@@ -370,4 +370,21 @@ TEST(WideLu, WidthsArePatternsAndEveryRowWideIsWhole) {
   }
 }
 
+// Two narrow rows over column 0 alone, the rest a diagonal, and a wide row
+// over every column: the narrow rows cannot all be matched, and the matrix
+// is singular by its pattern. The factorisation fails, and every solve.
+TEST(WideLu, NarrowRowsLeftUnmatchedAreSingular) {
+  const int n = 150;
+  Triplets a;
+  a.n = n;
+  a.Add(0, 0, 1.0);
+  a.Add(1, 0, 2.0);
+  for (int i = 2; i + 1 < n; ++i) a.Add(i, i, 3.0);
+  for (int j = 0; j < n; ++j) a.Add(n - 1, j, 1.0 + j % 4);
+  const qvhost::TripletLu lu(n, a.rows, a.cols, a.values);
+  EXPECT_FALSE(lu.Factored());
+  std::vector<double> x;
+  EXPECT_FALSE(lu.Solve(std::vector<double>(static_cast<std::size_t>(n), 1.0), x));
+}
+
 }  // namespace
