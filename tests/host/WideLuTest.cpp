@@ -387,4 +387,36 @@ TEST(WideLu, NarrowRowsLeftUnmatchedAreSingular) {
   EXPECT_FALSE(lu.Solve(std::vector<double>(static_cast<std::size_t>(n), 1.0), x));
 }
 
+// A wide row far smaller or larger than the rest: the complement's pivots
+// are judged against the terms each entry was formed from, so a row of
+// 1e-20s is no zero, and the matrix is taken apart and solved.
+TEST(WideLu, WideRowsOfAnySizeAreNoZeros) {
+  for (double size : {1e-20, 1e20}) {
+    SCOPED_TRACE(size);
+    const int n = 300;
+    Triplets a = qvtest::Bordered(n, 2);
+    for (std::size_t e = 0; e < a.values.size(); ++e)
+      if (a.rows[e] == n - 1) a.values[e] *= size;
+    const qvhost::TripletLu lu(n, a.rows, a.cols, a.values);
+    ASSERT_TRUE(lu.Factored());
+    EXPECT_TRUE(lu.TookWideRowsApart());
+    std::vector<double> want(static_cast<std::size_t>(n), 1.0), x;
+    const std::vector<double> b = a.Times(want);
+    ASSERT_TRUE(lu.Solve(b, x));
+    EXPECT_LE(a.BackwardError(x, b), 16 * std::numeric_limits<double>::epsilon());
+  }
+}
+
+// Taken apart, the factors hold A11's L and U and the complement's k^2
+// entries: Entries counts both (at least U's diagonal and the k^2).
+TEST(WideLu, EntriesCountTheComplement) {
+  const int n = 400, k = 40;
+  const Triplets a = qvtest::Bordered(n, k);
+  const qvhost::TripletLu lu(n, a.rows, a.cols, a.values);
+  ASSERT_TRUE(lu.Factored());
+  ASSERT_TRUE(lu.TookWideRowsApart());
+  EXPECT_GE(lu.Entries(), static_cast<std::size_t>(k * k + (n - k)));
+  EXPECT_LE(lu.Entries(), static_cast<std::size_t>(k * k) + 2 * lu.NonZeros());
+}
+
 }  // namespace
