@@ -14,7 +14,8 @@
 // reference: the others should cost within about 10 times it.
 //
 // BM_DeterminacyCheckStacked: 2,000 columns over 400 rows more, two columns
-// told apart only by a row past the square (judged through S's own fits).
+// told apart only by a row past the square (judged by least-squares fits
+// from conjugate gradients, past 256 padded rows).
 // BM_DeterminacyCheckWilkinson: 1,000 columns holding a block of 200 whose
 // LU grows elevenfold a row unless each pivot is its column's largest
 // (factorised again so).

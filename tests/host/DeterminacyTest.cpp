@@ -442,6 +442,26 @@ struct KnownMatrix {
   }
 };
 
+// m with its rows and columns shuffled (the named columns with them).
+KnownMatrix Shuffled(const KnownMatrix& m, std::uint64_t seed) {
+  DeterminacyRandom random{seed};
+  std::vector<int> rowAt(static_cast<std::size_t>(m.rows)), colAt(static_cast<std::size_t>(m.n));
+  std::iota(rowAt.begin(), rowAt.end(), 0);
+  std::iota(colAt.begin(), colAt.end(), 0);
+  for (int i = m.rows - 1; i > 0; --i)
+    std::swap(rowAt[static_cast<std::size_t>(i)], rowAt[static_cast<std::size_t>(random.Below(i + 1))]);
+  for (int j = m.n - 1; j > 0; --j)
+    std::swap(colAt[static_cast<std::size_t>(j)], colAt[static_cast<std::size_t>(random.Below(j + 1))]);
+  KnownMatrix s;
+  s.rows = m.rows;
+  s.n = m.n;
+  for (std::size_t k = 0; k < m.values.size(); ++k)
+    s.Add(rowAt[static_cast<std::size_t>(m.rowOf[k])], colAt[static_cast<std::size_t>(m.colOf[k])], m.values[k]);
+  for (int j : m.loose) s.loose.push_back(colAt[static_cast<std::size_t>(j)]);
+  std::sort(s.loose.begin(), s.loose.end());
+  return s;
+}
+
 // p columns over p + extra rows: rows 0 and 1 both [1 1] on columns 0 and 1,
 // rows 2 to p - 1 the identity, then a row [t -t] on columns 0 and 1 (t
 // 0.5 unless given), which alone tells them apart (least singular value
@@ -598,6 +618,89 @@ TEST(Determinacy, CandidatesPastTheJudgedCountAreAllNamed) {
   for (int j = 100; j < m.n; ++j) EXPECT_TRUE(std::binary_search(named.begin(), named.end(), j)) << "column " << j;
 }
 
+// Many nearly loose directions at once: 2,000 columns, a chain (1 on a
+// column's own row, 0.5 on the next) but for `pairs` blocks [1 1; 1 1 + d]
+// spread among them, rows and columns shuffled. Each block's least
+// singular value is about d / 2: at d 2e-10 every direction is fifty times
+// above the loose line and none is named, at d 0 each pair is loose and
+// all 1,200 columns are named. Inverse iteration finds a few such
+// directions per round; rounds that stopped at 504 of them named 516
+// columns of the first and 1,084 of the second.
+TEST(Determinacy, HundredsOfNearlyLooseDirectionsAreEachJudged) {
+  auto pairs = [](int count, double d) {
+    KnownMatrix m;
+    m.rows = m.n = 2000;
+    const int stride = m.n / count / 2 * 2;
+    std::vector<char> inPair(static_cast<std::size_t>(m.n), 0);
+    for (int k = 0; k < count; ++k) {
+      const int a = k * stride;
+      inPair[static_cast<std::size_t>(a)] = inPair[static_cast<std::size_t>(a + 1)] = 1;
+      m.Add(a, a, 1.0);
+      m.Add(a + 1, a, 1.0);
+      m.Add(a, a + 1, 1.0);
+      m.Add(a + 1, a + 1, 1.0 + d);
+      if (d == 0.0) m.loose.insert(m.loose.end(), {a, a + 1});
+    }
+    for (int j = 0; j < m.n; ++j) {
+      if (inPair[static_cast<std::size_t>(j)]) continue;
+      m.Add(j, j, 1.0);
+      if (j + 1 < m.n && !inPair[static_cast<std::size_t>(j + 1)]) m.Add(j + 1, j, 0.5);
+    }
+    return Shuffled(m, 7);
+  };
+  struct Row {
+    int count;
+    double d;
+  };
+  for (const Row& row : std::vector<Row>{{300, 2e-10}, {600, 0.0}}) {
+    SCOPED_TRACE(std::to_string(row.count) + " pairs at d " + (row.d == 0.0 ? "0" : "2e-10"));
+    const KnownMatrix m = pairs(row.count, row.d);
+    const std::vector<int> named = m.Named();
+    EXPECT_EQ(named, m.loose) << named.size() << " named";
+  }
+}
+
+// A column is named where it carries at least 1e-3 of a loose direction's
+// largest entry: in a chain (1 on a column's own row, 0.5 on the next),
+// column 3 made column 1 plus s times column 2, whose loose direction is
+// (1, s, -1) over them. Column 2 is named at s 0.01, not at s 1e-5; through
+// the sparse path (600 columns) and the dense one (100).
+TEST(Determinacy, AColumnIsNamedByItsShareOfALooseDirection) {
+  for (int n : {600, 100})
+    for (double s : {0.01, 1e-5}) {
+      SCOPED_TRACE(std::to_string(n) + " columns, s " + (s == 0.01 ? "0.01" : "1e-5"));
+      KnownMatrix m;
+      m.rows = m.n = n;
+      for (int j = 0; j < n; ++j) {
+        if (j == 3) continue;
+        m.Add(j, j, 1.0);
+        if (j + 1 < n) m.Add(j + 1, j, 0.5);
+      }
+      m.Add(1, 3, 1.0);
+      m.Add(2, 3, 0.5 + s);
+      m.Add(3, 3, 0.5 * s);
+      m.loose = s == 0.01 ? std::vector<int>{1, 2, 3} : std::vector<int>{1, 3};
+      EXPECT_EQ(m.Named(), m.loose);
+    }
+}
+
+// The matching keeps each column's heavy row and pads the light one: 500
+// columns, each 1e-10 on a row of its own and 1 on another, the light rows
+// first. Offered in their order, the light rows were matched, S's least
+// value was 1e-10, and after nine LUs every column was named loose.
+TEST(Determinacy, TheMatchingKeepsTheHeavyRows) {
+  KnownMatrix m;
+  m.n = 500;
+  m.rows = 1000;
+  for (int j = 0; j < m.n; ++j) {
+    m.Add(j, j, 1e-10);
+    m.Add(m.n + (j * 7) % m.n, j, 1.0);
+  }
+  qvhost::DeterminacyWork work;
+  EXPECT_EQ(qvhost::LooseColumns(m.rows, m.n, m.rowOf, m.colOf, m.values, 400, &work), std::vector<int>{});
+  EXPECT_EQ(work.factorisations, 1u);
+}
+
 // One exactly dependent pair of columns among 4,000, rows and columns
 // shuffled: the check costs a few LUs of the matrix's size in all (its
 // factors' entries counted against one LU of the same matrix with the pair
@@ -639,6 +742,8 @@ TEST(Determinacy, AnExactDependenceCostsAFewLus) {
   const KnownMatrix told = matrix(false), pair = matrix(true);
   EXPECT_EQ(qvhost::LooseColumns(told.rows, told.n, told.rowOf, told.colOf, told.values, 400, &one), told.loose);
   EXPECT_EQ(one.factorisations, 1u);
+  // An LU holds at least the matrix's nonzeros.
+  EXPECT_GE(one.factorEntries, told.values.size());
   EXPECT_EQ(qvhost::LooseColumns(pair.rows, pair.n, pair.rowOf, pair.colOf, pair.values, 400, &dependent), pair.loose);
   EXPECT_LE(dependent.factorEntries, 5 * one.factorEntries)
       << dependent.factorisations << " factorisations, " << dependent.factorEntries << " entries against "

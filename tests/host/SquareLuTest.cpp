@@ -98,6 +98,38 @@ TEST(SquareLu, SolvesReachTheirBackwardError) {
   }
 }
 
+// The split's solves eliminate through the narrow block, which may be
+// nearly singular where the whole matrix is not: a tridiagonal block of 299
+// rows with its least eigenvalue delta under a wide row (the whole's
+// condition about 1e5). Its first solve misses the rule by about
+// 1e-16 / delta; one step of refinement brings it under, and the split is
+// kept (without it the whole matrix's LU is taken).
+TEST(SquareLu, ANearlySingularNarrowBlockIsRefinedNotGivenUp) {
+  const int m = 299;
+  const double pi = std::acos(-1.0);
+  for (double delta : {1e-6, 1e-10}) {
+    SCOPED_TRACE(delta);
+    Triplets a = Bordered(m + 1, 1);
+    qvhost::TripletLu lu(a.n, a.rows, a.cols, a.values);
+    ASSERT_TRUE(lu.TookWideRowsApart());
+    // The narrow rows as tridiag(-1, d, -1), whose least eigenvalue is
+    // d - 2 cos(pi / (m + 1)).
+    const double d = 2.0 * std::cos(pi / (m + 1)) + delta;
+    for (std::size_t k = 0; k < a.values.size(); ++k)
+      if (a.rows[k] < m) a.values[k] = a.rows[k] == a.cols[k] ? d : -1.0;
+    ASSERT_TRUE(lu.Refactor(a.values));
+    EXPECT_TRUE(lu.TookWideRowsApart());
+    const std::vector<double> want = Spread(a.n);
+    for (bool transposed : {false, true}) {
+      const std::vector<double> b = a.Times(want, transposed);
+      std::vector<double> x;
+      ASSERT_TRUE(lu.Solve(b, x, transposed)) << transposed;
+      EXPECT_LE(a.BackwardError(x, b, transposed), 256 * kEps) << transposed;
+      for (std::size_t j = 0; j < x.size(); ++j) ASSERT_NEAR(x[j], want[j], 1e-9) << transposed << " " << j;
+    }
+  }
+}
+
 // The estimate of |A|_1 |A^-1|_1 against the value from A^-1 itself: a lower
 // bound, within a factor of three.
 TEST(SquareLu, ConditionEstimateIsWithinAFactorOfThree) {
@@ -115,10 +147,17 @@ TEST(SquareLu, ConditionEstimateIsWithinAFactorOfThree) {
   hilbert.n = 8;
   for (int i = 0; i < hilbert.n; ++i)
     for (int j = 0; j < hilbert.n; ++j) hilbert.Add(i, j, 1.0 / (i + j + 1));
+  // A 3 x 3 whose inverse Hager's corners alone underestimate 3.5 times
+  // (found by search); Higham's vector brings it within 1.25.
+  Triplets corners;
+  corners.n = 3;
+  const double cornerValues[3][3] = {
+      {-0.343519, -1.94228, 1.95217}, {-2.31771, -0.873269, -0.308801}, {-2.85339, -0.0846115, -9.78e-05}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) corners.Add(i, j, cornerValues[i][j]);
   const std::vector<Row> table = {
-      {"graded bidiagonal", graded},
-      {"Hilbert", hilbert},
-      {"narrow bordered", Bordered(50, 2)},
+      {"graded bidiagonal", graded},       {"Hilbert", hilbert},
+      {"Hager's corners miss", corners},   {"narrow bordered", Bordered(50, 2)},
       {"wide bordered", Bordered(150, 3)},
   };
   for (const Row& row : table) {

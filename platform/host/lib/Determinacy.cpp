@@ -7,7 +7,7 @@
 //      over are set aside; rows it leaves over get a unit column each, so
 //      that the kept columns and those unit columns make a square matrix S.
 //   2. Clearing: S's LU (SquareLu), and inverse iteration with it, each
-//      solve held to a backward error measured with S. The kept columns are
+//      solve held to that LU's rule. The kept columns are
 //      a block of S's, so |A v| >= sigma_min(S) |v| for every v over them:
 //      where S's least direction is well clear of the loose line, the kept
 //      columns are determined (all of A, where none is set aside).
@@ -77,12 +77,6 @@ const double kSettled = 1e-10;
 // by inverse iteration: three steps from a spread start overstate it a few
 // times at most, where many values crowd near it.
 const double kShortfall = 0.01;
-// The backward error, on the test's scales, under which a solve with S's LU
-// is taken: an LU that solves S + E with |E| well under kClear finds S's
-// least directions under kLooseSingular as S's own would.
-const double kBackward = 1e-11;
-// Refinement steps (with S's residual) before a solve is given up.
-const int kRefinements = 2;
 // Where S's LU meets an exact zero pivot (an exact dependence), it is
 // taken again with this share of each column's largest entry added on a
 // transversal of its pattern (Nudge): inverse iteration then finds the
@@ -229,12 +223,13 @@ SparseMatrix Nudge(const SparseMatrix& s, bool transversal) {
   return nudge;
 }
 
-// S and its LU (SquareLu). Every solve is refined and held to a backward
-// error under kBackward measured with S itself, whose LU may be the nudged
-// S's. Factors that pass their trial may still miss that on inverse
-// iteration's systems (WideLu's, where a Wilkinson-type block grows its
-// Schur complement): S is then taken again by the whole matrix's LU, each
-// pivot the largest of its column, on every Factor after.
+// S and its LU (SquareLu), whose rule every solve is held to: a backward
+// error of 256 units of rounding against the factored matrix, which is S,
+// or S within kNudge of each column. Factors that pass their trial may
+// still miss that on inverse iteration's systems (WideLu's, where a
+// Wilkinson-type block grows its Schur complement): S is then taken again
+// by the whole matrix's LU, each pivot the largest of its column, on every
+// Factor after.
 class SquareSystem {
  public:
   // False where the LU fails even nudged.
@@ -260,15 +255,16 @@ class SquareSystem {
   bool Stricter() {
     if (strict_ || !HasWideRow(s_)) return false;
     strict_ = true;
+    lu_.KeepWhole();
     return true;
   }
 
   const SparseMatrix& Matrix() const { return s_; }
   const DeterminacyWork& Work() const { return work_; }
-  // x with S x = b; false where the backward error stays above kBackward.
-  bool Solve(const Eigen::VectorXd& b, Eigen::VectorXd& x) const { return Refined(b, x, false); }
+  // x with S x = b; false where the solve misses the LU's rule.
+  bool Solve(const Eigen::VectorXd& b, Eigen::VectorXd& x) const { return lu_.Solve(b, x); }
   // x with S' x = b, likewise.
-  bool SolveTransposed(const Eigen::VectorXd& b, Eigen::VectorXd& x) const { return Refined(b, x, true); }
+  bool SolveTransposed(const Eigen::VectorXd& b, Eigen::VectorXd& x) const { return lu_.SolveTransposed(b, x); }
 
  private:
   // S's LU, or the nudged S's where S's fails (an exact zero pivot, or
@@ -284,48 +280,15 @@ class SquareSystem {
   }
   bool Compute(const SparseMatrix& s) {
     ++work_.factorisations;
-    if (!strict_) {
-      const bool factored = lu_.Factorize(s);
-      work_.factorEntries += lu_.Entries();
-      return factored;
-    }
-    whole_.compute(s);
-    if (whole_.info() != Eigen::Success) return false;
-    work_.factorEntries += static_cast<std::size_t>(whole_.nnzL() + whole_.nnzU());
-    return true;
-  }
-
-  // The LU's solve, unchecked: the check is made with S.
-  Eigen::VectorXd Raw(const Eigen::VectorXd& b, bool transposed) const {
-    if (strict_) return transposed ? Eigen::VectorXd(whole_.transpose().solve(b)) : Eigen::VectorXd(whole_.solve(b));
-    Eigen::VectorXd x;
-    if (transposed) {
-      lu_.SolveTransposed(b, x);
-    } else {
-      lu_.Solve(b, x);
-    }
-    return x;
-  }
-
-  // The LU's solve, refined with S's residual: x solves exactly a system
-  // S + E with |E| = |S x - b| / |x|.
-  bool Refined(const Eigen::VectorXd& b, Eigen::VectorXd& x, bool transposed) const {
-    x = Raw(b, transposed);
-    for (int step = 0;; ++step) {
-      if (!x.allFinite()) return false;
-      const Eigen::VectorXd r = transposed ? Eigen::VectorXd(b - s_.transpose() * x) : Eigen::VectorXd(b - s_ * x);
-      if (r.norm() <= kBackward * x.norm()) return true;
-      if (step == kRefinements) return false;
-      x += Raw(r, transposed);
-    }
+    const bool factored = lu_.Factorize(s);
+    work_.factorEntries += lu_.Entries();
+    return factored;
   }
 
   SparseMatrix s_;
   SquareLu lu_;
   bool strict_ = false;
   DeterminacyWork work_;
-  // transpose() is not const.
-  mutable Eigen::SparseLU<SparseMatrix, Eigen::COLAMDOrdering<int>> whole_;
 };
 
 // A least singular direction of S found by inverse iteration on S'S, away
@@ -671,8 +634,10 @@ bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::
 }
 
 // Stage 4: each set-aside column less the combination of the kept ones
-// that fits it (KeptFit). The first correction is as accurate as S's solve;
-// a second brings it to rounding. False where a correction fails or
+// that fits it (KeptFit), in one correction: S's solve is backward stable,
+// so the candidate's image is right to rounding, and the gradients' error
+// is a share of the part outside the kept columns' range, which a value
+// near the loose line leaves as small. False where the correction fails or
 // overflows; `leastSquares` says whether the fits were.
 bool SetAsideCandidates(const SparseMatrix& a, const Square& square, const SquareSystem& s,
                         std::vector<Eigen::VectorXd>& candidates, bool& leastSquares) {
@@ -685,7 +650,7 @@ bool SetAsideCandidates(const SparseMatrix& a, const Square& square, const Squar
     if (square.isKept[static_cast<std::size_t>(j)]) continue;
     Eigen::VectorXd v = Eigen::VectorXd::Zero(n);
     v[j] = -1.0;
-    if (!fit.Correct(v) || !fit.Correct(v)) return false;
+    if (!fit.Correct(v)) return false;
     candidates.push_back(v);
   }
   leastSquares = fit.LeastSquares();

@@ -17,7 +17,7 @@ bool SquareLu::Analyze(const Matrix& a) {
   n_ = a.rows();
   outer_.assign(a.outerIndexPtr(), a.outerIndexPtr() + a.outerSize() + 1);
   inner_.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
-  planSplit_ = HasWideRow(a) && wide_.Analyze(a);
+  planSplit_ = !keepWhole_ && HasWideRow(a) && wide_.Analyze(a);
   // The split holds A11's factors and a dense k x k block; the whole LU at
   // least a's nonzeros. Where the block is no larger than those, the split
   // costs no more than about twice the whole LU at best, and partial

@@ -34,7 +34,7 @@ namespace qvhost {
 //                       is not of size n, or the normwise backward error
 //                       |b - a x| / (|a| |x| + |b|) (infinity norms) is over
 //                       kTrustedError after one step of refinement; x is then
-//                       the better of the two tries (NaN without factors).
+//                       not to be relied on (NaN without factors).
 //   SolveTransposed     likewise, x with a' x = b (|a'| in the error).
 //   BackwardError()     that error of the last solve (HUGE_VAL where x was
 //                       not finite or there were no factors).
@@ -46,6 +46,11 @@ namespace qvhost {
 //   Entries()           entries of the last factors: L and U, and WideLu's
 //                       k x k Schur complement; 0 without factors.
 //   TookWideRowsApart() whether the last factors are WideLu's.
+//   KeepWhole()         from the next Factorize on, wide rows are not taken
+//                       apart: every factorisation is the whole matrix's LU.
+//                       For a caller whose solves missed the rule with
+//                       factors that passed their trial (a block that grows
+//                       the Schur complement only on some right-hand sides).
 class SquareLu {
  public:
   using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
@@ -61,6 +66,10 @@ class SquareLu {
   double ConditionEstimate() const;
   std::size_t Entries() const;
   bool TookWideRowsApart() const { return factored_ && split_; }
+  void KeepWhole() {
+    keepWhole_ = true;
+    analysed_ = false;
+  }
 
  private:
   using SparseLu = Eigen::SparseLU<Matrix, Eigen::COLAMDOrdering<int>>;
@@ -82,7 +91,8 @@ class SquareLu {
   // Whether the whole LU has been weighed against the split for the
   // pattern, and found cheaper.
   bool weighed_ = true, wholeCheaper_ = false;
-  bool singular_ = false;           // the split showed a singular
+  bool singular_ = false;  // the split showed a singular
+  bool keepWhole_ = false;
   std::vector<int> outer_, inner_;  // the pattern analysed
   Matrix a_;
   double normRows_ = 0.0, normColumns_ = 0.0;  // |a| and |a'|, infinity norms

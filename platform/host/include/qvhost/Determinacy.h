@@ -23,10 +23,10 @@ struct DeterminacyWork {
 // matching keeps the matched columns and gives each unmatched row a unit
 // column: a square S holding the kept columns, which are cleared where
 // inverse iteration with S's LU (the host's square LU) finds nothing under
-// 1e-9; every solve is refined and held to a small backward error against
-// S itself, an LU that misses it is taken again with each pivot its
-// column's largest, and an exact zero pivot is nudged on a transversal of
-// S's pattern. Where inverse iteration finds something, the columns that
+// 1e-9; every solve is held to that LU's rule (its backward error), an LU
+// whose solves miss it is taken again with each pivot its column's
+// largest, and an exact zero pivot is nudged on a transversal of S's
+// pattern (2^-44 of each column's largest entry). Where inverse iteration finds something, the columns that
 // carry it are set aside and S taken again. Each set-aside column less its
 // least-squares combination of the kept ones is a candidate direction, and
 // the candidates are judged together (the singular values of A over the
