@@ -342,13 +342,13 @@ TEST(WideLu, TripletsAddUpAndRefactorWithNewValues) {
 
 // A row's width counts its explicit zeros: the pattern, not the point's
 // values, says which rows are wide (a net rate whose terms vanish at the
-// start stays wide through the solve). A wide row with two entries in three
-// zero is still taken apart; a matrix whose every row is wide is not split.
+// start stays wide through the solve). A wide row with three entries in
+// four zero is still taken apart; a matrix whose every row is wide is not split.
 TEST(WideLu, WidthsArePatternsAndEveryRowWideIsWhole) {
   const int n = 300;
   Triplets a = qvtest::Bordered(n, 1);
   for (std::size_t e = 0; e < a.values.size(); ++e)
-    if (a.rows[e] == n - 1 && a.cols[e] % 3 != 0 && a.cols[e] != n - 1) a.values[e] = 0.0;
+    if (a.rows[e] == n - 1 && a.cols[e] % 4 != 0 && a.cols[e] != n - 1) a.values[e] = 0.0;
   Triplets dense;
   dense.n = 120;
   for (int i = 0; i < dense.n; ++i)
@@ -358,7 +358,8 @@ TEST(WideLu, WidthsArePatternsAndEveryRowWideIsWhole) {
     const Triplets& a;
     bool apart;
   };
-  for (const Row& row : {Row{"a wide row mostly of zeros", a, true}, Row{"every row wide", dense, false}}) {
+  for (const Row& row :
+       {Row{"a wide row of 76 nonzeros and 224 zeros", a, true}, Row{"every row wide", dense, false}}) {
     SCOPED_TRACE(row.what);
     const qvhost::TripletLu lu(row.a.n, row.a.rows, row.a.cols, row.a.values);
     ASSERT_TRUE(lu.Factored());
