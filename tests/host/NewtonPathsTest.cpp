@@ -349,4 +349,88 @@ TEST(NewtonPaths, APointThatCannotBeEvaluatedHasNoNorm) {
   }
 }
 
+// The host's Jacobian check on E1(X) and E2 = Y - X at the start: the step
+// is relative to X (log X at 1e-5 passes), an error is relative to the
+// larger of the entry and an absolute floor (a slope of 0 whose difference
+// is 1e-12 passes), an unknown on a bound is
+// differenced on the side that has room, and judged (a wrong slope there
+// fails), and one whose bounds leave no room, or where a perturbed point
+// cannot be evaluated, is named with the reason, not judged.
+TEST(NewtonPaths, TheJacobianCheckAtSmallValuesAndBounds) {
+  struct Row {
+    const char* what;
+    double x;
+    json bounds;
+    std::function<double(double)> f, d;
+    bool passed;
+    const char* skipped;  // the reason X is not judged, if it is not
+  };
+  auto square = [](double x) { return x * x; };
+  const std::vector<Row> rows = {
+      {"log X at 1e-5",
+       1e-5,
+       {-1e300, 1e300},
+       [](double x) { return 1e8 * std::log(x); },
+       [](double x) { return 1e8 / x; },
+       true,
+       nullptr},
+      {"(X - 1)^3 where its slope is 0: judged against the floor",
+       1.0,
+       {-1e300, 1e300},
+       [](double x) { return (x - 1) * (x - 1) * (x - 1); },
+       [](double x) { return 3 * (x - 1) * (x - 1); },
+       true,
+       nullptr},
+      {"X^2 on its lower bound", 0.5, {0.5, 10.0}, square, [](double x) { return 2 * x; }, true, nullptr},
+      {"X^2 on its upper bound, a wrong slope",
+       0.5,
+       {0.0, 0.5},
+       square,
+       [](double x) { return 3 * x; },
+       false,
+       nullptr},
+      {"X^2 with no room",
+       0.5,
+       {0.5, 0.5 + 1e-9},
+       square,
+       [](double x) { return 3 * x; },
+       true,
+       "X (its bounds leave no room to step)"},
+      {"X^2, not a number past 0.5000001",
+       0.5,
+       {0.0, 10.0},
+       [](double x) { return x > 0.5000001 ? std::nan("") : x * x; },
+       [](double x) { return 2 * x; },
+       true,
+       "X ("},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Two two{[&](double x, double y, double f[2], double j[2][2]) {
+      f[0] = row.f(x);
+      f[1] = y - x;
+      j[0][0] = row.d(x);
+      j[0][1] = 0;
+      j[1][0] = -1;
+      j[1][1] = 1;
+    }};
+    Solved::Scope scope(two);
+    qvtest::ModelSystem s("HOSTTWO", json{{"guess", {{"X", row.x}, {"Y", 1.0}}}, {"bounds", {{"X", row.bounds}}}});
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    const qvhost::JacobianCheck check = s.CheckJacobian();
+    EXPECT_EQ(check.passed, row.passed) << check.worstError;
+    if (!row.passed) {
+      EXPECT_EQ(check.worstRow, 0);
+      EXPECT_EQ(check.rows[0].worstColumn, 0);
+    }
+    if (row.skipped == nullptr) {
+      EXPECT_TRUE(check.skipped.empty()) << check.skipped[0];
+    } else {
+      ASSERT_EQ(check.skipped.size(), 1u);
+      EXPECT_EQ(check.skipped[0].rfind(row.skipped, 0), 0u) << check.skipped[0];
+    }
+    EXPECT_EQ(s.Value("X"), row.x);
+  }
+}
+
 }  // namespace newtonpaths
