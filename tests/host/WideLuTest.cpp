@@ -300,4 +300,124 @@ TEST(WideLu, ReversibleChainFillFollowsTheNonzeros) {
   EXPECT_LE(a.BackwardError(x, b), 16 * std::numeric_limits<double>::epsilon());
 }
 
+// The triplets' duplicates add up, and NonZeros counts places, not
+// triplets: each entry of a bordered matrix given as two halves factors and
+// solves as the whole. Refactor takes new values at the same places: twice
+// the values give half the solution; values that make it singular fail,
+// and every solve with them; the first values again factor.
+TEST(WideLu, TripletsAddUpAndRefactorWithNewValues) {
+  const int n = 300, k = 2;
+  const Triplets whole = qvtest::Bordered(n, k);
+  Triplets halves;
+  halves.n = n;
+  for (std::size_t e = 0; e < whole.values.size(); ++e)
+    for (int twice = 0; twice < 2; ++twice) halves.Add(whole.rows[e], whole.cols[e], 0.5 * whole.values[e]);
+  qvhost::TripletLu lu(n, halves.rows, halves.cols, halves.values);
+  ASSERT_TRUE(lu.Factored());
+  EXPECT_TRUE(lu.TookWideRowsApart());
+  EXPECT_EQ(lu.NonZeros(), whole.values.size());
+  std::vector<double> want(static_cast<std::size_t>(n)), x;
+  for (int j = 0; j < n; ++j) want[static_cast<std::size_t>(j)] = 1.0 + std::sin(0.2 * j);
+  const std::vector<double> b = whole.Times(want);
+  ASSERT_TRUE(lu.Solve(b, x));
+  EXPECT_LE(whole.BackwardError(x, b), 16 * std::numeric_limits<double>::epsilon());
+
+  std::vector<double> doubled = halves.values, singular = halves.values;
+  for (double& v : doubled) v *= 2.0;
+  // The last wide row as the one before it: singular.
+  for (std::size_t e = 0; e < singular.size(); ++e)
+    if (halves.rows[e] == n - 1) singular[e] = 0.5 * (2.0 + std::cos(0.3 * halves.cols[e]));
+  ASSERT_TRUE(lu.Refactor(doubled));
+  ASSERT_TRUE(lu.Solve(b, x));
+  for (int j = 0; j < n; j += 37)
+    EXPECT_NEAR(x[static_cast<std::size_t>(j)], 0.5 * want[static_cast<std::size_t>(j)], 1e-12) << j;
+  EXPECT_FALSE(lu.Refactor(singular));
+  EXPECT_FALSE(lu.Factored());
+  EXPECT_FALSE(lu.Solve(b, x));
+  ASSERT_TRUE(lu.Refactor(halves.values));
+  ASSERT_TRUE(lu.Solve(b, x));
+  for (int j = 0; j < n; j += 37)
+    EXPECT_NEAR(x[static_cast<std::size_t>(j)], want[static_cast<std::size_t>(j)], 1e-12) << j;
+}
+
+// A row's width counts its explicit zeros: the pattern, not the point's
+// values, says which rows are wide (a net rate whose terms vanish at the
+// start stays wide through the solve). A wide row with three entries in
+// four zero is still taken apart; a matrix whose every row is wide is not split.
+TEST(WideLu, WidthsArePatternsAndEveryRowWideIsWhole) {
+  const int n = 300;
+  Triplets a = qvtest::Bordered(n, 1);
+  for (std::size_t e = 0; e < a.values.size(); ++e)
+    if (a.rows[e] == n - 1 && a.cols[e] % 4 != 0 && a.cols[e] != n - 1) a.values[e] = 0.0;
+  Triplets dense;
+  dense.n = 120;
+  for (int i = 0; i < dense.n; ++i)
+    for (int j = 0; j < dense.n; ++j) dense.Add(i, j, i == j ? 200.0 : std::cos(0.1 * i * j));
+  struct Row {
+    const char* what;
+    const Triplets& a;
+    bool apart;
+  };
+  for (const Row& row :
+       {Row{"a wide row of 76 nonzeros and 224 zeros", a, true}, Row{"every row wide", dense, false}}) {
+    SCOPED_TRACE(row.what);
+    const qvhost::TripletLu lu(row.a.n, row.a.rows, row.a.cols, row.a.values);
+    ASSERT_TRUE(lu.Factored());
+    EXPECT_EQ(lu.TookWideRowsApart(), row.apart);
+    std::vector<double> want(static_cast<std::size_t>(row.a.n), 1.0), x;
+    const std::vector<double> b = row.a.Times(want);
+    ASSERT_TRUE(lu.Solve(b, x));
+    EXPECT_LE(row.a.BackwardError(x, b), 16 * std::numeric_limits<double>::epsilon());
+  }
+}
+
+// Two narrow rows over column 0 alone, the rest a diagonal, and a wide row
+// over every column: the narrow rows cannot all be matched, and the matrix
+// is singular by its pattern. The factorisation fails, and every solve.
+TEST(WideLu, NarrowRowsLeftUnmatchedAreSingular) {
+  const int n = 150;
+  Triplets a;
+  a.n = n;
+  a.Add(0, 0, 1.0);
+  a.Add(1, 0, 2.0);
+  for (int i = 2; i + 1 < n; ++i) a.Add(i, i, 3.0);
+  for (int j = 0; j < n; ++j) a.Add(n - 1, j, 1.0 + j % 4);
+  const qvhost::TripletLu lu(n, a.rows, a.cols, a.values);
+  EXPECT_FALSE(lu.Factored());
+  std::vector<double> x;
+  EXPECT_FALSE(lu.Solve(std::vector<double>(static_cast<std::size_t>(n), 1.0), x));
+}
+
+// A wide row far smaller or larger than the rest: the complement's pivots
+// are judged against the terms each entry was formed from, so a row of
+// 1e-20s is no zero, and the matrix is taken apart and solved.
+TEST(WideLu, WideRowsOfAnySizeAreNoZeros) {
+  for (double size : {1e-20, 1e20}) {
+    SCOPED_TRACE(size);
+    const int n = 300;
+    Triplets a = qvtest::Bordered(n, 2);
+    for (std::size_t e = 0; e < a.values.size(); ++e)
+      if (a.rows[e] == n - 1) a.values[e] *= size;
+    const qvhost::TripletLu lu(n, a.rows, a.cols, a.values);
+    ASSERT_TRUE(lu.Factored());
+    EXPECT_TRUE(lu.TookWideRowsApart());
+    std::vector<double> want(static_cast<std::size_t>(n), 1.0), x;
+    const std::vector<double> b = a.Times(want);
+    ASSERT_TRUE(lu.Solve(b, x));
+    EXPECT_LE(a.BackwardError(x, b), 16 * std::numeric_limits<double>::epsilon());
+  }
+}
+
+// Taken apart, the factors hold A11's L and U and the complement's k^2
+// entries: Entries counts both (at least U's diagonal and the k^2).
+TEST(WideLu, EntriesCountTheComplement) {
+  const int n = 400, k = 40;
+  const Triplets a = qvtest::Bordered(n, k);
+  const qvhost::TripletLu lu(n, a.rows, a.cols, a.values);
+  ASSERT_TRUE(lu.Factored());
+  ASSERT_TRUE(lu.TookWideRowsApart());
+  EXPECT_GE(lu.Entries(), static_cast<std::size_t>(k * k + (n - k)));
+  EXPECT_LE(lu.Entries(), static_cast<std::size_t>(k * k) + 2 * lu.NonZeros());
+}
+
 }  // namespace

@@ -430,6 +430,7 @@ class Newton {
   // Whether the whole steps the watchdog let raise the merit led nowhere:
   // x is then back where they began.
   bool WatchdogReturns(const std::vector<double>& f, std::vector<double>& x);
+  void ReturnToWatchStart(std::vector<double>& x);
   // The Newton step from x, held at the bounds it points out of, and its
   // line search; singular where the LU fails or the step is no step.
   Trial NewtonStep(const std::vector<double>& x, const std::vector<double>& f, Here& here);
@@ -1038,6 +1039,15 @@ void Newton::Run() {
       return;
     }
     if (!trial.accepted) DampedTrial(x, here, trial);
+    // The whole steps the watchdog let raise the merit led above where they
+    // began, to a point no step leaves (Newton's steps on atan(x) = 0 from
+    // x = 2 grow until the slope underflows): back to where they began, as
+    // where they lead nowhere, not a stop there.
+    if (!trial.accepted && watch_.watching && Merit(f, watch_.scale) > Merit(watch_.f, watch_.scale)) {
+      ReturnToWatchStart(x);
+      fresh = false;
+      continue;
+    }
     if (!trial.accepted) {
       StopWithoutStep(x, f, here, trial.singular);
       return;
@@ -1134,13 +1144,17 @@ bool Newton::WatchdogReturns(const std::vector<double>& f, std::vector<double>& 
     return false;
   }
   if (watch_.relaxed < kWatchdog) return false;
+  ReturnToWatchStart(x);
+  return true;
+}
+
+void Newton::ReturnToWatchStart(std::vector<double>& x) {
   // Those steps led nowhere: back to where they began, and from there a
   // step that lowers the merit.
   x = watch_.x;
   watch_.watching = false;
   watch_.mayRelax = false;
   Forget();
-  return true;
 }
 
 Newton::Trial Newton::NewtonStep(const std::vector<double>& x, const std::vector<double>& f, Here& here) {
