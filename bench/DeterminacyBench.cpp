@@ -33,20 +33,12 @@
 #include "Interleave.h"
 #include "qvhost/Determinacy.h"
 #include "qvhost/Solver.h"
+#include "tests/host/LuMatrices.h"
 #include "tests/support/SplitMix.h"
 
 namespace {
 
-struct Triplets {
-  int rows = 0, n = 0;
-  std::vector<int> rowOf, colOf;
-  std::vector<double> values;
-  void Add(int i, int j, double v) {
-    rowOf.push_back(i);
-    colOf.push_back(j);
-    values.push_back(v);
-  }
-};
+using Triplets = qvtest::Rectangular;
 
 Triplets DependentChain(int n) {
   Triplets t;
@@ -161,44 +153,10 @@ void BM_DeterminacyCheckStacked(benchmark::State& state) {
 }
 BENCHMARK(BM_DeterminacyCheckStacked)->Unit(benchmark::kMillisecond);
 
-// n columns, a chain (1 on a column's own row, 0.5 on the next) but for
-// `pairs` blocks [1 1; 1 1 + d] spread among them, rows and columns shuffled.
-Triplets Pairs(int n, int pairs, double d) {
-  Triplets chain;
-  chain.rows = chain.n = n;
-  const int stride = n / pairs / 2 * 2;
-  std::vector<char> inPair(static_cast<std::size_t>(n), 0);
-  for (int k = 0; k < pairs; ++k) {
-    const int a = k * stride;
-    inPair[static_cast<std::size_t>(a)] = inPair[static_cast<std::size_t>(a + 1)] = 1;
-    chain.Add(a, a, 1.0);
-    chain.Add(a + 1, a, 1.0);
-    chain.Add(a, a + 1, 1.0);
-    chain.Add(a + 1, a + 1, 1.0 + d);
-  }
-  for (int j = 0; j < n; ++j) {
-    if (inPair[static_cast<std::size_t>(j)]) continue;
-    chain.Add(j, j, 1.0);
-    if (j + 1 < n && !inPair[static_cast<std::size_t>(j + 1)]) chain.Add(j + 1, j, 0.5);
-  }
-  ShapeRandom random{7};
-  std::vector<int> rowAt(static_cast<std::size_t>(n)), colAt(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) rowAt[static_cast<std::size_t>(i)] = colAt[static_cast<std::size_t>(i)] = i;
-  for (int i = n - 1; i > 0; --i)
-    std::swap(rowAt[static_cast<std::size_t>(i)], rowAt[static_cast<std::size_t>(random.Below(i + 1))]);
-  for (int j = n - 1; j > 0; --j)
-    std::swap(colAt[static_cast<std::size_t>(j)], colAt[static_cast<std::size_t>(random.Below(j + 1))]);
-  Triplets t;
-  t.rows = t.n = n;
-  for (std::size_t k = 0; k < chain.values.size(); ++k)
-    t.Add(rowAt[static_cast<std::size_t>(chain.rowOf[k])], colAt[static_cast<std::size_t>(chain.colOf[k])],
-          chain.values[k]);
-  return t;
-}
-
 void BM_DeterminacyCheckPairs(benchmark::State& state) {
   const bool loose = state.range(0) != 0;
-  const Triplets t = loose ? Pairs(2000, 600, 0.0) : Pairs(2000, 300, 2e-10);
+  const Triplets t =
+      qvtest::Shuffled(loose ? qvtest::ChainWithPairs(2000, 600, 0.0) : qvtest::ChainWithPairs(2000, 300, 2e-10), 7);
   std::size_t named = 0;
   for (auto _ : state) {
     const std::vector<int> columns = qvhost::LooseColumns(t.rows, t.n, t.rowOf, t.colOf, t.values);

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "LuMatrices.h"
 #include "qvhost/Case.h"
 #include "qvhost/Determinacy.h"
 #include "qvhost/Solver.h"
@@ -422,16 +423,8 @@ namespace {
 
 // A matrix as LooseColumns takes it, with the columns a loose direction must
 // name.
-struct KnownMatrix {
-  int rows = 0, n = 0;
-  std::vector<int> rowOf, colOf;
-  std::vector<double> values;
+struct KnownMatrix : qvtest::Rectangular {
   std::vector<int> loose;
-  void Add(int i, int j, double v) {
-    rowOf.push_back(i);
-    colOf.push_back(j);
-    values.push_back(v);
-  }
   std::vector<int> Named(std::size_t denseBlock = 400) const {
     return qvhost::LooseColumns(rows, n, rowOf, colOf, values, denseBlock);
   }
@@ -444,19 +437,9 @@ struct KnownMatrix {
 
 // m with its rows and columns shuffled (the named columns with them).
 KnownMatrix Shuffled(const KnownMatrix& m, std::uint64_t seed) {
-  DeterminacyRandom random{seed};
-  std::vector<int> rowAt(static_cast<std::size_t>(m.rows)), colAt(static_cast<std::size_t>(m.n));
-  std::iota(rowAt.begin(), rowAt.end(), 0);
-  std::iota(colAt.begin(), colAt.end(), 0);
-  for (int i = m.rows - 1; i > 0; --i)
-    std::swap(rowAt[static_cast<std::size_t>(i)], rowAt[static_cast<std::size_t>(random.Below(i + 1))]);
-  for (int j = m.n - 1; j > 0; --j)
-    std::swap(colAt[static_cast<std::size_t>(j)], colAt[static_cast<std::size_t>(random.Below(j + 1))]);
+  std::vector<int> colAt;
   KnownMatrix s;
-  s.rows = m.rows;
-  s.n = m.n;
-  for (std::size_t k = 0; k < m.values.size(); ++k)
-    s.Add(rowAt[static_cast<std::size_t>(m.rowOf[k])], colAt[static_cast<std::size_t>(m.colOf[k])], m.values[k]);
+  static_cast<qvtest::Rectangular&>(s) = qvtest::Shuffled(m, seed, &colAt);
   for (int j : m.loose) s.loose.push_back(colAt[static_cast<std::size_t>(j)]);
   std::sort(s.loose.begin(), s.loose.end());
   return s;
@@ -629,23 +612,7 @@ TEST(Determinacy, CandidatesPastTheJudgedCountAreAllNamed) {
 TEST(Determinacy, HundredsOfNearlyLooseDirectionsAreEachJudged) {
   auto pairs = [](int count, double d) {
     KnownMatrix m;
-    m.rows = m.n = 1000;
-    const int stride = m.n / count / 2 * 2;
-    std::vector<char> inPair(static_cast<std::size_t>(m.n), 0);
-    for (int k = 0; k < count; ++k) {
-      const int a = k * stride;
-      inPair[static_cast<std::size_t>(a)] = inPair[static_cast<std::size_t>(a + 1)] = 1;
-      m.Add(a, a, 1.0);
-      m.Add(a + 1, a, 1.0);
-      m.Add(a, a + 1, 1.0);
-      m.Add(a + 1, a + 1, 1.0 + d);
-      if (d == 0.0) m.loose.insert(m.loose.end(), {a, a + 1});
-    }
-    for (int j = 0; j < m.n; ++j) {
-      if (inPair[static_cast<std::size_t>(j)]) continue;
-      m.Add(j, j, 1.0);
-      if (j + 1 < m.n && !inPair[static_cast<std::size_t>(j + 1)]) m.Add(j + 1, j, 0.5);
-    }
+    static_cast<qvtest::Rectangular&>(m) = qvtest::ChainWithPairs(1000, count, d, d == 0.0 ? &m.loose : nullptr);
     return Shuffled(m, 7);
   };
   struct Row {

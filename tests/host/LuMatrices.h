@@ -1,10 +1,15 @@
-// Square sparse matrices as triplets, and what the LU tests measure of
-// their solves.
+// Sparse matrices as triplets, what the LU tests measure of their solves,
+// and the determinacy check's shapes that its benchmark shares.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <utility>
 #include <vector>
+
+#include "tests/support/SplitMix.h"
 
 namespace qvtest {
 
@@ -58,6 +63,62 @@ inline Triplets Bordered(int n, int k, double scale = 1.0) {
   for (int r = 0; r < k; ++r)
     for (int j = 0; j < n; ++j) a.Add(n - k + r, j, scale * (2.0 + std::cos(0.3 * (r + 1) * j + r)));
   return a;
+}
+
+// A matrix of any shape as triplets (duplicates add up).
+struct Rectangular {
+  int rows = 0, n = 0;
+  std::vector<int> rowOf, colOf;
+  std::vector<double> values;
+  void Add(int i, int j, double v) {
+    rowOf.push_back(i);
+    colOf.push_back(j);
+    values.push_back(v);
+  }
+};
+
+// m's rows and columns shuffled by `seed`; colAt[j] is where column j went.
+inline Rectangular Shuffled(const Rectangular& m, std::uint64_t seed, std::vector<int>* colAt = nullptr) {
+  SplitMix random{seed};
+  std::vector<int> rowTo(static_cast<std::size_t>(m.rows)), colTo(static_cast<std::size_t>(m.n));
+  std::iota(rowTo.begin(), rowTo.end(), 0);
+  std::iota(colTo.begin(), colTo.end(), 0);
+  for (int i = m.rows - 1; i > 0; --i)
+    std::swap(rowTo[static_cast<std::size_t>(i)], rowTo[static_cast<std::size_t>(random.Below(i + 1))]);
+  for (int j = m.n - 1; j > 0; --j)
+    std::swap(colTo[static_cast<std::size_t>(j)], colTo[static_cast<std::size_t>(random.Below(j + 1))]);
+  Rectangular s;
+  s.rows = m.rows;
+  s.n = m.n;
+  for (std::size_t k = 0; k < m.values.size(); ++k)
+    s.Add(rowTo[static_cast<std::size_t>(m.rowOf[k])], colTo[static_cast<std::size_t>(m.colOf[k])], m.values[k]);
+  if (colAt != nullptr) *colAt = colTo;
+  return s;
+}
+
+// n columns, a chain (1 on a column's own row, 0.5 on the next) but for
+// `pairs` blocks [1 1; 1 1 + d] spread among them (each block's least
+// singular value about d / 2), whose columns go to `paired`.
+inline Rectangular ChainWithPairs(int n, int pairs, double d, std::vector<int>* paired = nullptr) {
+  Rectangular m;
+  m.rows = m.n = n;
+  const int stride = n / pairs / 2 * 2;
+  std::vector<char> inPair(static_cast<std::size_t>(n), 0);
+  for (int k = 0; k < pairs; ++k) {
+    const int a = k * stride;
+    inPair[static_cast<std::size_t>(a)] = inPair[static_cast<std::size_t>(a + 1)] = 1;
+    m.Add(a, a, 1.0);
+    m.Add(a + 1, a, 1.0);
+    m.Add(a, a + 1, 1.0);
+    m.Add(a + 1, a + 1, 1.0 + d);
+    if (paired != nullptr) paired->insert(paired->end(), {a, a + 1});
+  }
+  for (int j = 0; j < n; ++j) {
+    if (inPair[static_cast<std::size_t>(j)]) continue;
+    m.Add(j, j, 1.0);
+    if (j + 1 < n && !inPair[static_cast<std::size_t>(j + 1)]) m.Add(j + 1, j, 0.5);
+  }
+  return m;
 }
 
 }  // namespace qvtest

@@ -31,6 +31,18 @@ struct Two {
   std::function<bool(double x)> jacobianFails = nullptr;
 };
 
+// f(x) = 0 with its slope d, and y = x beside it.
+Two OfX(std::function<double(double)> f, std::function<double(double)> d) {
+  return Two{[f, d](double x, double y, double r[2], double j[2][2]) {
+    r[0] = f(x);
+    r[1] = y - x;
+    j[0][0] = d(x);
+    j[0][1] = 0;
+    j[1][0] = -1;
+    j[1][1] = 1;
+  }};
+}
+
 // The equations of the HOSTTWO built next.
 Two* g_two = nullptr;
 
@@ -152,14 +164,7 @@ TEST(NewtonPaths, AStepStopsOnABoundAndLeavesIt) {
 // at the first point where it has one, not left at 0 (which judged the row
 // by rounding alone).
 TEST(NewtonPaths, ARowWithoutDerivativesTakesItsScaleLater) {
-  Two two{[](double x, double y, double f[2], double j[2][2]) {
-    f[0] = x * x - 4;
-    f[1] = y - x;
-    j[0][0] = 2 * x;
-    j[0][1] = 0;
-    j[1][0] = -1;
-    j[1][1] = 1;
-  }};
+  Two two = OfX([](double x) { return x * x - 4; }, [](double x) { return 2 * x; });
   Solved s(two, R"({"guess": {"X": 0.0, "Y": 1.0}})"_json);
   ASSERT_TRUE(s.system.Ok()) << s.system.Error();
   ASSERT_TRUE(s.result.converged) << s.result.stop << ": " << s.result.message;
@@ -227,14 +232,7 @@ TEST(NewtonPaths, TheSecondTryIsMadeWhereItCanDiffer) {
 
   std::vector<int> evaluations;
   for (bool keepPositive : {false, true}) {
-    Two two{[](double x, double y, double f[2], double j[2][2]) {
-      f[0] = x * x + 1;
-      f[1] = y - x;
-      j[0][0] = 2 * x;
-      j[0][1] = 0;
-      j[1][0] = -1;
-      j[1][1] = 1;
-    }};
+    Two two = OfX([](double x) { return x * x + 1; }, [](double x) { return 2 * x; });
     Solved::Scope scope(two);
     qvtest::ModelSystem s("HOSTTWO", R"({"guess": {"X": 2.0, "Y": 1.0}})"_json);
     ASSERT_TRUE(s.Ok()) << s.Error();
@@ -250,14 +248,7 @@ TEST(NewtonPaths, TheSecondTryIsMadeWhereItCanDiffer) {
 // 1/X = 1 from X = 3 takes 8 steps: allowed 3, it stops after 3 accepted
 // steps, its history the start's norm and one for each step.
 TEST(NewtonPaths, IterationsCountAcceptedSteps) {
-  Two two{[](double x, double y, double f[2], double j[2][2]) {
-    f[0] = 1 / x - 1;
-    f[1] = y - x;
-    j[0][0] = -1 / (x * x);
-    j[0][1] = 0;
-    j[1][0] = -1;
-    j[1][1] = 1;
-  }};
+  Two two = OfX([](double x) { return 1 / x - 1; }, [](double x) { return -1 / (x * x); });
   for (int most : {3, 50}) {
     SCOPED_TRACE(most);
     Solved::Scope scope(two);
@@ -299,14 +290,7 @@ TEST(NewtonPaths, WholeStepsThatRaiseTheMeritLeadSomewhereOrAreUndone) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    Two two{[&](double x, double y, double f[2], double j[2][2]) {
-      f[0] = row.f(x);
-      f[1] = y - x;
-      j[0][0] = row.d(x);
-      j[0][1] = 0;
-      j[1][0] = -1;
-      j[1][1] = 1;
-    }};
+    Two two = OfX(row.f, row.d);
     Solved s(two, json{{"guess", {{"X", row.start}, {"Y", row.start}}}, {"bounds", {{"X", {-1e300, 1e300}}}}});
     ASSERT_TRUE(s.system.Ok()) << s.system.Error();
     ASSERT_TRUE(s.result.converged) << s.result.stop << ": " << s.result.message;
@@ -406,14 +390,7 @@ TEST(NewtonPaths, TheJacobianCheckAtSmallValuesAndBounds) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    Two two{[&](double x, double y, double f[2], double j[2][2]) {
-      f[0] = row.f(x);
-      f[1] = y - x;
-      j[0][0] = row.d(x);
-      j[0][1] = 0;
-      j[1][0] = -1;
-      j[1][1] = 1;
-    }};
+    Two two = OfX(row.f, row.d);
     Solved::Scope scope(two);
     qvtest::ModelSystem s("HOSTTWO", json{{"guess", {{"X", row.x}, {"Y", 1.0}}}, {"bounds", {{"X", row.bounds}}}});
     ASSERT_TRUE(s.Ok()) << s.Error();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "LuMatrices.h"
 #include "qvhost/Case.h"
 #include "qvhost/Determinacy.h"
 #include "qvhost/Solver.h"
@@ -329,18 +330,10 @@ TEST(Solver, ALineOfAnswersIsUndetermined) {
 
 namespace {
 
-// A matrix as LooseColumns takes it: rows, columns and triplets.
-struct LooseMatrix {
-  int rows = 0, columns = 0;
-  std::vector<int> rowOf, colOf;
-  std::vector<double> values;
-  void Add(int i, int j, double v) {
-    rowOf.push_back(i);
-    colOf.push_back(j);
-    values.push_back(v);
-  }
+// A matrix as LooseColumns takes it: rows, columns (n) and triplets.
+struct LooseMatrix : qvtest::Rectangular {
   std::vector<int> Loose(std::size_t denseBlock) const {
-    return qvhost::LooseColumns(rows, columns, rowOf, colOf, values, denseBlock);
+    return qvhost::LooseColumns(rows, n, rowOf, colOf, values, denseBlock);
   }
 };
 
@@ -349,7 +342,7 @@ struct LooseMatrix {
 // columns a and b plus `off` in row d: off 0 makes d depend on a and b.
 LooseMatrix Chain(int n, int d = -1, int a = 0, int b = 0, double off = 0.0) {
   LooseMatrix m;
-  m.rows = m.columns = n;
+  m.rows = m.n = n;
   auto column = [&](int j, int at) {
     m.Add(j, at, 1.0);
     if (j + 1 < n) m.Add(j + 1, at, 0.5);
@@ -381,12 +374,12 @@ TEST(Solver, LooseColumnsAtAnySize) {
   };
   const LooseMatrix chain = Chain(60);
   LooseMatrix empty;  // column 7: no entry
-  empty.rows = empty.columns = 60;
+  empty.rows = empty.n = 60;
   for (std::size_t k = 0; k < chain.values.size(); ++k)
     if (chain.colOf[k] != 7) empty.Add(chain.rowOf[k], chain.colOf[k], chain.values[k]);
   LooseMatrix wide;  // two equations, three unknowns: x0 + x2, x1 + x2
   wide.rows = 2;
-  wide.columns = 3;
+  wide.n = 3;
   wide.Add(0, 0, 1.0);
   wide.Add(0, 2, 1.0);
   wide.Add(1, 1, 1.0);
@@ -413,7 +406,7 @@ TEST(Solver, LooseColumnsAtAnySize) {
     SCOPED_TRACE(row.what);
     EXPECT_EQ(row.matrix.Loose(400), row.loose);
     EXPECT_EQ(row.matrix.Loose(0), row.loose);
-    if (row.matrix.columns <= 100) {
+    if (row.matrix.n <= 100) {
       EXPECT_EQ(row.matrix.Loose(1000), row.loose);
     }
   }
