@@ -1040,10 +1040,14 @@ void Newton::Run() {
     }
     if (!trial.accepted) DampedTrial(x, here, trial);
     // The whole steps the watchdog let raise the merit led above where they
-    // began, to a point no step leaves (Newton's steps on atan(x) = 0 from
-    // x = 2 grow until the slope underflows): back to where they began, as
-    // where they lead nowhere, not a stop there.
-    if (!trial.accepted && watch_.watching && Merit(f, watch_.scale) > Merit(watch_.f, watch_.scale)) {
+    // began, to a point whose Jacobian is singular (Newton's steps on
+    // atan(x) = 0 from x = 2 grow until the slope underflows): back to where
+    // they began, as where they lead nowhere, not a stop there. A stall
+    // there stops as before: the second try from the start serves it
+    // better (a free-water flash from a rotated start went back, then
+    // into a region where a routine fails).
+    if (!trial.accepted && trial.singular && watch_.watching &&
+        Merit(f, watch_.scale) > Merit(watch_.f, watch_.scale)) {
       ReturnToWatchStart(x);
       fresh = false;
       continue;
