@@ -253,8 +253,7 @@ class SquareSystem {
   // called a nudged S singular where the block's growth swamps the nudge);
   // then it is taken so on every Factor after.
   bool Stricter() {
-    if (strict_ || !HasWideRow(s_)) return false;
-    strict_ = true;
+    if (lu_.KeepsWhole() || !HasWideRow(s_)) return false;
     lu_.KeepWhole();
     return true;
   }
@@ -287,7 +286,6 @@ class SquareSystem {
 
   SparseMatrix s_;
   SquareLu lu_;
-  bool strict_ = false;
   DeterminacyWork work_;
 };
 

@@ -51,6 +51,7 @@ namespace qvhost {
 //                       For a caller whose solves missed the rule with
 //                       factors that passed their trial (a block that grows
 //                       the Schur complement only on some right-hand sides).
+//                       KeepsWhole() says whether it was asked.
 class SquareLu {
  public:
   using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
@@ -70,6 +71,7 @@ class SquareLu {
     keepWhole_ = true;
     analysed_ = false;
   }
+  bool KeepsWhole() const { return keepWhole_; }
 
  private:
   using SparseLu = Eigen::SparseLU<Matrix, Eigen::COLAMDOrdering<int>>;

@@ -26,8 +26,9 @@ struct DeterminacyWork {
 // 1e-9; every solve is held to that LU's rule (its backward error), an LU
 // whose solves miss it is taken again with each pivot its column's
 // largest, and an exact zero pivot is nudged on a transversal of S's
-// pattern (2^-44 of each column's largest entry). Where inverse iteration finds something, the columns that
-// carry it are set aside and S taken again. Each set-aside column less its
+// pattern (2^-44 of each column's largest entry). Where inverse iteration
+// finds something, the columns that carry it are set aside and S taken
+// again. Each set-aside column less its
 // least-squares combination of the kept ones is a candidate direction, and
 // the candidates are judged together (the singular values of A over the
 // space they span); the fits clear each residual of its part outside the
