@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that the wine wrapper of a Windows build runs a program again only
-# for wine's known death at exit, against a stand-in wine that acts each case.
+# for wine's known death at exit, and with the loader of its width, against a
+# stand-in wine that acts each case.
 # Usage: scripts/check-wine-rerun.sh WINE_RUN_SCRIPT
 set -euo pipefail
 wrapper=$1
@@ -8,7 +9,13 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cat >"$dir/wine" <<'WINE'
 #!/bin/bash
-# The stand-in: prints what the case says, then ends as it says.
+# The stand-in: prints what the case says, then ends as it says. Called as
+# the 32-bit loader on a 64-bit prefix it cannot start, as on a machine that
+# has wine32 but runs no 32-bit program.
+if [ "$WINEARCH" = win64 ] && [ "$(basename "$0")" = wine ]; then
+  echo "wine: cannot execute the 32-bit loader" >&2
+  exit 126
+fi
 json=""
 for arg in "$@"; do
   case "$arg" in --gtest_output=json:*) json=${arg#--gtest_output=json:Z:} json=${json//\\//} ;; esac
@@ -24,8 +31,9 @@ case "$CASE" in
 esac
 kill -SEGV $$
 WINE
+cp "$dir/wine" "$dir/wine64"
 printf '#!/bin/sh\nexit 0\n' >"$dir/wineserver"
-chmod +x "$dir/wine" "$dir/wineserver"
+chmod +x "$dir/wine" "$dir/wine64" "$dir/wineserver"
 failures=0
 # case, expected status, expected reruns, program arguments
 while read -r case status reruns args; do
