@@ -1642,42 +1642,69 @@ std::string PartOfAnotherModel(System& system, const std::string& name) {
 }
 
 namespace {
+
 // Sets the system up from the case for the model `name`.
 void SetUpModel(System& system, const json& document, const std::string& name, const std::string& caseDirectory);
-}  // namespace
 
-void SetUpCase(System& system, const json& document, const std::string& model, const std::string& caseDirectory) {
-  if (!document.is_object()) throw HostError("case: needs a JSON object");
+// Each of the case's keys is one of kKeys. The keys, unlike the names of
+// the models' properties, are compared as written: one in other letters is
+// named as such.
+void CheckCaseKeys(const json& document) {
+  const std::vector<std::string> keys(std::begin(kKeys), std::end(kKeys));
   for (const auto& item : document.items()) {
-    bool known = false;
-    const char* otherCase = nullptr;
-    for (const char* key : kKeys) {
-      known = known || item.key() == key;
-      if (qvcompat::StrICmp(item.key().c_str(), key) == 0) otherCase = key;
-    }
-    if (known) continue;
-    // The keys, unlike the names of the models' properties, are compared as
-    // written: one in other letters is named as such.
-    if (otherCase != nullptr)
-      throw HostError("case: unknown key \"" + item.key() +
-                      "\": the case's keys are written in lower case; did you mean " + otherCase + "?");
-    const std::vector<std::string> keys(std::begin(kKeys), std::end(kKeys));
+    if (std::find(keys.begin(), keys.end(), item.key()) != keys.end()) continue;
+    for (const std::string& key : keys)
+      if (qvcompat::StrICmp(item.key().c_str(), key.c_str()) == 0)
+        throw HostError("case: unknown key \"" + item.key() +
+                        "\": the case's keys are written in lower case; did you mean " + key + "?");
     const std::string near = DidYouMean(item.key(), keys);
     // What other tools call the model's settings.
-    const bool settings = Folded(item.key()) == "options" || Folded(item.key()) == "settings" ||
-                          Folded(item.key()) == "parameters" || Folded(item.key()) == "params";
+    const std::string folded = Folded(item.key());
+    const bool settings = folded == "options" || folded == "settings" || folded == "parameters" || folded == "params";
     throw HostError("case: unknown key \"" + item.key() + "\"" +
                     (settings ? ": a model's settings go under \"set\", its fixed values under \"fix\"" : "") +
                     (near.empty() ? " (a case's keys are " + NameSome(keys, keys.size()) + ")" : near));
   }
-  std::string name = model;
-  if (name.empty()) {
-    auto found = document.find("model");
-    if (found == document.end()) Fail("model", "missing");
-    if (!found->is_string()) Fail("model", "needs the model's name");
-    name = found->get<std::string>();
-  }
+}
 
+// The model the caller names, else the case's "model".
+std::string ModelOfCase(const json& document, const std::string& model) {
+  if (!model.empty()) return model;
+  auto found = document.find("model");
+  if (found == document.end()) Fail("model", "missing");
+  if (!found->is_string()) Fail("model", "needs the model's name");
+  return found->get<std::string>();
+}
+
+// "what failed then: ...": a failure's text after the cause that leads it.
+std::string Then(const std::string& failure) { return failure.rfind("case: ", 0) == 0 ? failure.substr(6) : failure; }
+
+// The cause a failed set-up of the case's own model (not one the caller
+// names) leads with: that the model is a part a holder declares. A part
+// reaches nothing and so passes the check before the set-up; telling it
+// reads every class of the library, so only a failed case with
+// structures, which such parts read, pays for it. Empty otherwise.
+std::string PartThatFailed(System& system, const json& document, const std::string& name, const std::string& failure) {
+  if (!document.contains("structures")) return "";
+  PartHolders holders(system);
+  const std::string className = ClassName(system, name);
+  if (!holders.Listed(className)) return "";
+  std::string then = Then(failure);
+  // What the failure said of the part the lead says already.
+  const std::string repeated[] = {", a part of another model", "; " + className + " is a part of another model"};
+  for (const std::string& again : repeated) {
+    const std::size_t at = then.find(again);
+    if (at != std::string::npos) then.erase(at);
+  }
+  return "case: model: " + holders.Cause(className, true) + "; what failed then: " + then;
+}
+
+}  // namespace
+
+void SetUpCase(System& system, const json& document, const std::string& model, const std::string& caseDirectory) {
+  if (!document.is_object()) throw HostError("case: needs a JSON object");
+  CheckCaseKeys(document);
+  const std::string name = ModelOfCase(document, model);
   // A part that reaches an enclosing model's properties, named as the
   // case's model, could never find them: refused before anything else. A
   // name the caller gives (a test's model inside its own) is taken as given.
@@ -1688,32 +1715,13 @@ void SetUpCase(System& system, const json& document, const std::string& model, c
   try {
     SetUpModel(system, document, name, caseDirectory);
   } catch (const HostError& error) {
-    // A part a holder declares reaches nothing and so passes the check
-    // above; where its case fails, that it is a part is the cause, and what
-    // failed follows. Telling it reads every class of the library, so only
-    // a failed case with structures, which such parts read, pays for it.
-    if (model.empty() && document.contains("structures")) {
-      PartHolders holders(system);
-      const std::string className = ClassName(system, name);
-      if (holders.Listed(className)) {
-        std::string then = error.what();
-        if (then.rfind("case: ", 0) == 0) then.erase(0, 6);
-        // What the failure said of the part the lead says already.
-        const std::string repeated[] = {", a part of another model", "; " + className + " is a part of another model"};
-        for (const std::string& again : repeated) {
-          const std::size_t at = then.find(again);
-          if (at != std::string::npos) then.erase(at);
-        }
-        throw HostError("case: model: " + holders.Cause(className, true) + "; what failed then: " + then);
-      }
-    }
+    const std::string part = model.empty() ? PartThatFailed(system, document, name, error.what()) : "";
+    if (!part.empty()) throw HostError(part);
     // One species under two names: a model finds no component of the name
     // it was given, and says so of the name, not of the species.
     const std::string cause = SpeciesNamedOtherwise(system, document, error.what());
     if (cause.empty()) throw;
-    std::string then = error.what();
-    if (then.rfind("case: ", 0) == 0) then.erase(0, 6);
-    throw HostError("case: " + cause + "; what failed then: " + then);
+    throw HostError("case: " + cause + "; what failed then: " + Then(error.what()));
   }
 }
 
