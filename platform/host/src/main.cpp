@@ -603,7 +603,8 @@ int Run(const Options& options) {
     } catch (const qvhost::HostError& error) {
       // A holder left to its default class, or a component named otherwise
       // than the models name it, fails the models' set-up.
-      const std::string species = qvhost::SpeciesNamedOtherwise(system, document, error.what());
+      const std::string species =
+          qvhost::SpeciesNamedOtherwise(system, document, error.what(), CaseDirectory(options.casePath));
       if (!species.empty()) return qvhost::Fail("case: %s; what failed then: %s", species.c_str(), error.what());
       const std::string unchosen = qvhost::UnchosenHolders(system);
       if (unchosen.empty()) throw;
