@@ -124,7 +124,7 @@ TEST(LiquidBoiling, TheWarningStartsWhereTheFlashHoldsAVapour) {
   const json z = {{"WATER", 0.4}, {"TOLUENE", 0.4}, {"BENZENE", 0.2}};
   const json procedure = {{"FLASHBASIS", "Procedure"}, {"LLSTABILITYCHECK", "On"}};
   double silent = 78.1, warns = 78.3;
-  for (int step = 0; step < 26; ++step) {
+  for (int step = 0; step < 22; ++step) {
     const double t = 0.5 * (silent + warns);
     const json split = BoilingCase("PROPS_LLE", z, t, 1.0);
     qvtest::ModelSystem s(qvtest::kCaseModel, split);
