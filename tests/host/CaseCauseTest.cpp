@@ -179,8 +179,8 @@ TEST(CaseCause, AFailureLeadsWithTheCaseEntryThatCausedIt) {
        "case: structures.IRXNCFG.set.RXNPARAM.MEOH.ACTIVECOMPS: \"H2\" names HYDROGEN, a component of the case under "
        "that name: write HYDROGEN (the models know a component by the one name the case gives it); what failed "
        "then: ExecuteAssignments of IRXNCFG failed (result -2): IRXNCFG: ACTIVECOMPS of reaction \"MEOH\" names "
-       "component \"H2\", which is not in the component list: add it to the case's components or take it out of "
-       "ACTIVECOMPS"},
+       "component \"H2\", which is not in the component list (CARBON-MONOXIDE, HYDROGEN and METHANOL): name one of "
+       "its components or take it out of ACTIVECOMPS"},
       {"a class under set", Patched(reaction, {{"set", {{"IRXNCFGMODEL", "korrxncfgmodel"}}}}),
        "case: set.IRXNCFGMODEL: \"korrxncfgmodel\" is a class, and a holder's class is chosen under \"choose\", not "
        "\"set\": give \"choose\": {\"IRXNCFGMODEL\": \"KORRXNCFGMODEL\"}"},

@@ -61,7 +61,8 @@ json With(json document, const json& patch) {
 
 // A key of the case in other letters is named as such; one near no key, and
 // a path whose first step is no object of the model, get the names there
-// are. A name near one keeps its nearest names.
+// are. A name near one keeps its nearest names where the rest of its path
+// fits them.
 TEST(CaseMessages, KeysAndPathsNameWhatThereIs) {
   const json vapour = Example("props_vapor_air.json");
   const std::string keys =
@@ -83,8 +84,11 @@ TEST(CaseMessages, KeysAndPathsNameWhatThereIs) {
        "case: unknown key \"options\": a model's settings go under \"set\", its fixed values under \"fix\" " + keys},
       {"an unknown first step", With(vapour, {{"fix", {{"FOO.BAR", 1.0}}}}),
        "case: fix.FOO: no such variable (the model holds the objects GLOBALPROPMODE, Y, SFLOWC)"},
-      {"a near first step", With(vapour, {{"fix", {{"YY.BAR", 1.0}}}}),
+      {"a near first step", With(vapour, {{"fix", {{"YY.NITROGEN", 1.0}}}}),
        "case: fix.YY: no such variable; did you mean Y?"},
+      // Y.BAR would be refused in its turn.
+      {"a near first step the rest of the path does not fit", With(vapour, {{"fix", {{"YY.BAR", 1.0}}}}),
+       "case: fix.YY: no such variable (the model holds the objects GLOBALPROPMODE, Y, SFLOWC)"},
       {"a step below an object", With(vapour, {{"fix", {{"Y.NOPE", 1.0}}}}),
        "case: fix.Y.NOPE: no such variable (Y has the elements NITROGEN, OXYGEN, CARBON-DIOXIDE)"},
   });
@@ -230,6 +234,93 @@ TEST(CaseMessages, AFixedArrayInPlaceOfAnotherNamesBoth) {
             "the Jacobian is structurally singular: no unknown appears in Equilibrium2 (row 3), which uses only the "
             "fixed X.BENZENE, X.TOLUENE, X.N-HEXANE: fix Y in place of X; no equation is left to determine T");
   EXPECT_NE(swapped("bub2-hydrocarbons.json", "X", "Y").find("fix X in place of Y"), std::string::npos);
+}
+
+// Every name a message suggests is one the same place takes: the case that
+// follows it is set up, where following the name once suggested was refused
+// again (MW, an array of phases, for the configuration's MWS; a part near
+// a model's name; a class the holder does not take); a component's formula
+// names its component; and the model's words after the host's lead suggest
+// nothing the host refuses.
+TEST(CaseMessages, ANameSuggestedIsOneThePlaceTakes) {
+  json reactor = Example("reaction-gas-reactor.json");
+  reactor["structures"] = Example("shared/methanol-reactions.json");
+  const std::string kMws = "fix.IRXNCFGMODEL.1.MWS";
+  const json mws = reactor["fix"]["IRXNCFGMODEL.1"]["MWS"];
+  auto moved = [&](const std::string& into) {
+    json c = reactor;
+    c["fix"]["IRXNCFGMODEL.1"].erase("MWS");
+    c["fix"]["IRXNMODEL"][into] = mws;
+    return c;
+  };
+  auto reaction = [&](const char* field, const json& list) {
+    json c = reactor;
+    c["structures"]["IRXNCFG"]["set"]["RXNPARAM"]["MEOH"][field] = list;
+    return c;
+  };
+  auto chosen = [&](const char* holder, const char* cls) { return With(reactor, {{"choose", {{holder, cls}}}}); };
+  const std::string model = "ExecuteAssignments of IRXNCFG failed (result -2): IRXNCFG: ";
+  const std::string list =
+      "which is not in the component list (CARBON-MONOXIDE, WATER, CARBON-DIOXIDE, HYDROGEN and "
+      "METHANOL): name one of its components or take it out of ";
+  const std::string write = ", a component of the case under that name: write ";
+  const std::string one = " (the models know a component by the one name the case gives it); what failed then: ";
+  struct Suggestion {
+    const char* what;
+    json mistake;
+    std::string says;
+    json followed;  // the case as the message has it written
+    json refused;   // a name near the mistake the place refuses, or null
+  };
+  const Suggestion rows[] = {
+      {"a configuration's variable under the reaction model", moved("MWS"),
+       "case: fix.IRXNMODEL.MWS: no such variable (MWS is not IRXNMODEL's: give it as " + kMws + ")", reactor,
+       moved("MW")},
+      {"a near name that takes the value", With(reactor, {{"fix", {{"IRXNMODEL", {{"HOLDUPS", {{"Vapor", 0.8}}}}}}}}),
+       "case: fix.IRXNMODEL.HOLDUPS: no such variable; did you mean HOLDUP?", reactor, nullptr},
+      {"a formula written as its groups", reaction("PRODUCTS", {"CH3OH"}),
+       "case: structures.IRXNCFG.set.RXNPARAM.MEOH.PRODUCTS: \"CH3OH\" names METHANOL" + write + "METHANOL" + one +
+           model + "PRODUCTS of reaction \"MEOH\" names component \"CH3OH\", " + list + "PRODUCTS",
+       reactor, With(reactor, {{"components", {"CARBON-MONOXIDE", "WATER", "CARBON-DIOXIDE", "HYDROGEN", "CH3OH"}}})},
+      {"a formula beside the name", reaction("ACTIVECOMPS", {"CARBON-MONOXIDE", "H2"}),
+       "case: structures.IRXNCFG.set.RXNPARAM.MEOH.ACTIVECOMPS: \"H2\" names HYDROGEN" + write + "HYDROGEN" + one +
+           model + "ACTIVECOMPS of reaction \"MEOH\" names component \"H2\", " + list + "ACTIVECOMPS",
+       reactor,
+       With(reactor, {{"components", {"CARBON-MONOXIDE", "WATER", "CARBON-DIOXIDE", "HYDROGEN", "METHANOL", "H2"}}})},
+      {"a species the components leave out", reaction("REACTANTS", {"CARBON-MONOXIDE", "METHANE"}),
+       "case: structures.IRXNCFG.set.RXNPARAM.MEOH.REACTANTS: \"METHANE\" is not one of the case's components: add "
+       "it to \"components\", or leave it out; what failed then: " +
+           model + "REACTANTS of reaction \"MEOH\" names component \"METHANE\", " + list + "REACTANTS",
+       With(reaction("REACTANTS", {"CARBON-MONOXIDE", "METHANE"}),
+            {{"components", {"CARBON-MONOXIDE", "WATER", "CARBON-DIOXIDE", "HYDROGEN", "METHANOL", "METHANE"}}}),
+       nullptr},
+      {"a model near a part", With(reactor, {{"model", "KORRXNMODL"}}),
+       "case: model: unknown model KORRXNMODL (qvhost list names the models)", reactor,
+       With(reactor, {{"model", "KORRXNMODEL"}})},
+      {"a model near a model", With(reactor, {{"model", "KORRXNCONTAINR"}}),
+       "case: model: unknown model KORRXNCONTAINR; did you mean KORRXNCONTAINER? (qvhost list names the models)",
+       reactor, nullptr},
+      {"a class near one the holder refuses", chosen("IRXNMODEL", "KORRXNCFGMODL"),
+       "case: choose.IRXNMODEL: unknown class KORRXNCFGMODL (KORRXNMODEL fits)", reactor,
+       chosen("IRXNMODEL", "KORRXNCFGMODEL")},
+  };
+  for (const Suggestion& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(SetUpMessage(row.mistake), row.says);
+    EXPECT_EQ(SetUpMessage(row.followed), "");
+    if (!row.refused.is_null()) {
+      EXPECT_NE(SetUpMessage(row.refused), "");
+    }
+  }
+  // The file the structures come from, beside the case, is read for the
+  // cause as the inline ones are.
+  const qvtest::ScratchTree s("qv-case-suggests-");
+  json file = reactor["structures"];
+  file["IRXNCFG"]["set"]["RXNPARAM"]["MEOH"]["ACTIVECOMPS"] = {"CARBON-MONOXIDE", "H2"};
+  s.Write("reactions.json", file.dump());
+  const std::string says = SetUpMessage(With(reactor, {{"structures", "reactions.json"}}), s.root.string());
+  EXPECT_EQ(says.rfind("case: structures.IRXNCFG.set.RXNPARAM.MEOH.ACTIVECOMPS: \"H2\" names HYDROGEN" + write, 0), 0u)
+      << says;
 }
 
 }  // namespace

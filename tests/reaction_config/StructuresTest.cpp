@@ -284,7 +284,8 @@ TEST_F(Structures, ConfigurationNamingWhatItLacksFails) {
       {{{"RXNCLS", {{"R2,1", 3}}}}, "RXNCLS(R2, 1) is 3, which is not in CLSSET"},
       {{{"ACTIVECLS", {{"1", "Powerlaw"}}}}, "ACTIVECLS(1) is \"Powerlaw\", which is none of"},
       {{{"RXNPARAM", {{"R1", {{"REVERSIBLE", "Yes"}, {"REACTANTS", {"X"}}}}}}},
-       "REACTANTS of reaction \"R1\" names component \"X\", which is not in the component list"},
+       "REACTANTS of reaction \"R1\" names component \"X\", which is not in the component list (A, B, C and D): "
+       "name one of its components or take it out of REACTANTS"},
       {{{"RXNPARAM", {{"R1", reversible}}},
         {"CSTOICH", {{"Vapor,A", {{"ACTIVERXN", {"R1"}}}}, {"Vapor,B", {{"ACTIVERXN", {"R2"}}}}}}},
        "CSTOICH(Vapor, B) of IRXNCFG holds no coefficient of reaction \"R1\" (not in its ACTIVERXN)"},
@@ -299,6 +300,17 @@ TEST_F(Structures, ConfigurationNamingWhatItLacksFails) {
     EXPECT_NE(s.Error().find("ExecuteAssignments of IRXNCFG failed"), std::string::npos) << s.Error();
     EXPECT_NE(s.Error().find(r.message), std::string::npos) << s.Error();
   }
+  // A long list is named in part: the names the entry could take.
+  json outside = base;
+  outside.merge_patch({{"RXNPARAM", {{"R1", {{"REVERSIBLE", "Yes"}, {"PRODUCTS", {"X"}}}}}}});
+  qvtest::ModelSystem many(
+      qvtest::kCaseModel,
+      ConfigurationCase("KORRXNBASECFGMODEL", {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}, outside),
+      qvtest::When::Later);
+  EXPECT_NE(many.Error().find("which is not in the component list (A, B, C, D, E, F, G, H and 2 more): name one of "
+                              "its components or take it out of PRODUCTS"),
+            std::string::npos)
+      << many.Error();
   // The same configuration without the fault is quiet.
   long result = -1;
   QV_KORRXNCFG& quiet = Configuration(base);

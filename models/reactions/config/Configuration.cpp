@@ -271,8 +271,37 @@ bool QV_KORRXNBASECFG::ListsEachReactionOnce() {
   return qv::FaultCount() == faults;
 }
 
+namespace {
+
+// A component list's names as a message gives them ("A, B and C", "A, B, C,
+// D, E, F, G, H and 3 more"), in a buffer of the library's own: no
+// std::string, whose out-of-line code allocates with the process's
+// operators.
+struct ListedNames {
+  char chars[400] = {};
+  explicit ListedNames(const JTValue& set) {
+    const int n = set.SetSize(), shown = 8;
+    if (n == 0) Add("it holds none");
+    for (int k = 0; k < n && k < shown; ++k) {
+      if (k > 0) Add(k + 1 == n ? " and " : ", ");
+      Add(set.String(k));
+    }
+    if (n > shown) {
+      char more[32];
+      std::snprintf(more, sizeof more, " and %d more", n - shown);
+      Add(more);
+    }
+  }
+  void Add(const char* part) { std::strncat(chars, part, sizeof chars - std::strlen(chars) - 1); }
+};
+
+}  // namespace
+
 // Every component a reaction names must be one of the list's: a reaction's
-// field names the component, the reaction and the field.
+// field names the component, the reaction and the field, and the names the
+// list holds. Only those: whether a name could join the list (a species
+// the host knows, not one it holds under another name) is the host's to
+// say.
 void QV_KORRXNCFG::ComponentsKnown() {
   QV_COMPONENTLISTNAME& components = Components();
   qv::rxn::EachText(RXNSET.fv(), [&](const char* r) {
@@ -286,9 +315,9 @@ void QV_KORRXNCFG::ComponentsKnown() {
       qv::rxn::EachText(field.set.fv(), [&](const char* j) {
         if (!components.Contains(j))
           qv::ReportFault(
-              "%s: %s of reaction \"%s\" names component \"%s\", which is not in the component list: "
-              "add it to the case's components or take it out of %s",
-              qv::rxn::Label(*this).text, field.name, r, j, field.name);
+              "%s: %s of reaction \"%s\" names component \"%s\", which is not in the component list (%s): "
+              "name one of its components or take it out of %s",
+              qv::rxn::Label(*this).text, field.name, r, j, ListedNames(components.fv()).chars, field.name);
       });
   });
 }

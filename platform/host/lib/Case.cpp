@@ -314,6 +314,12 @@ struct Missing {
   Section section = Section::Set;
   std::string unchosen;  // "IRXNCFGMODEL"
   QV_VirtualBase* holder = nullptr;
+  // The entry's path after the key ("CARBON-MONOXIDE" of "MWS.CARBON-MONOXIDE"),
+  // whether its value is an (empty) object, and its section's place and root.
+  std::string rest;
+  bool object = false;
+  std::string sectionPlace;  // "fix", "structures.IRXNCFG.set"
+  QV_Containable* root = nullptr;
 };
 
 // Why a path below a holder the case chose no class for is missing.
@@ -346,8 +352,55 @@ std::vector<std::string> NamesBelow(QV_Containable& parent, bool last, Section s
   return names;
 }
 
+// Whether the entry lands with `name` in place of its missing key: its
+// path goes on below it and ends where its section takes its value (a
+// variable to fix, guess or bound, a parameter to set, an object for an
+// empty one). A name the same place refuses is no name to suggest.
+bool Takes(const Missing& m, QV_Containable& parent, const std::string& name) {
+  QV_Containable* at = FindChild(parent, name);
+  if (at != nullptr && !m.rest.empty()) at = FindIn(*at, m.rest);
+  if (at == nullptr) return false;
+  const bool composite = at->IsAnArray() || at->IsModel();
+  if (m.object) return composite;
+  if (composite) return m.section == Section::Bounds;
+  if (at->IsComponentListName()) return m.section == Section::Set;
+  const bool variable = dynamic_cast<QV_Variable*>(at) != nullptr;
+  return dynamic_cast<QV_VarParam*>(at) != nullptr && variable == (m.section != Section::Set);
+}
+
+// Those of `names` under `parent` that the entry lands with.
+std::vector<std::string> Taken(const Missing& m, QV_Containable& parent, const std::vector<std::string>& names) {
+  std::vector<std::string> taken;
+  for (const std::string& name : names)
+    if (Takes(m, parent, name)) taken.push_back(name);
+  return taken;
+}
+
+// The key as another object of the section's tree has it, where the entry
+// lands there (MWS, a configuration model's, given under the reaction
+// model): " (MWS is not IRXNMODEL's: give it as fix.IRXNCFGMODEL.1.MWS)".
+// Empty where none has.
+std::string HeldElsewhere(const Missing& m) {
+  auto* root = dynamic_cast<QV_ModelType*>(m.root);
+  if (root == nullptr || m.parent->IsAnArray()) return "";
+  std::vector<std::string> places;
+  TreeVisitor visitor;
+  visitor.enterModel = [&](QV_ModelType& model, const std::vector<std::string>& keys) {
+    if (&model == m.parent || !Takes(m, model, m.key)) return;
+    std::string place = m.sectionPlace;
+    for (const std::string& key : keys) place += "." + key;
+    places.push_back(place + "." + m.key);
+  };
+  WalkTree(*root, visitor);
+  if (places.empty()) return "";
+  const std::string owner = m.parentPath.empty() ? "the model" : m.parentPath;
+  return " (" + m.key + " is not " + owner + "'s: give it as " +
+         (places.size() == 1 ? places[0] : "one of " + NameSome(places, 4)) + ")";
+}
+
 // What a missing path's message adds: the elements an array has, or the
-// names near the one not found.
+// names near the one not found that the same place takes, or where the
+// name is another object's.
 std::string NotFound(const Missing& m) {
   const std::string parent = m.parentPath.empty() ? "the model" : m.parentPath;
   // A section of the case given inside another ("fix": {"bounds": ...}).
@@ -365,10 +418,14 @@ std::string NotFound(const Missing& m) {
     if (keys.empty()) return " (" + parent + " has no elements: a setting of the case sizes it)";
     const std::size_t shown = 8;
     return " (" + parent + " has the elements " + NameSome(keys, shown) + ")" +
-           (keys.size() > shown ? DidYouMean(m.key, keys) : "");
+           (keys.size() > shown ? DidYouMean(m.key, Taken(m, *m.parent, keys)) : "");
   }
   const std::vector<std::string> names = NamesBelow(*m.parent, m.last, m.section);
-  const std::string near = DidYouMean(m.key, names);
+  const std::string near = DidYouMean(m.key, Taken(m, *m.parent, names));
+  if (near.empty()) {
+    const std::string elsewhere = HeldElsewhere(m);
+    if (!elsewhere.empty()) return elsewhere;
+  }
   // Nothing near (TEMP for T): what there is, so that the name is found. On
   // the way to a value, the objects a path may go through.
   if (near.empty() && !names.empty())
@@ -499,6 +556,7 @@ class ValuePasses {
         missingParent_ = at;
         missingSegment_ = segment_;
         missingLastSegment_ = dot == std::string::npos;
+        missingRest_ = missingLastSegment_ ? std::string() : key.substr(dot + 1);
         levels_.push_back({nullptr, place_.size(), path_.size(), keys_.size(), std::move(unchosen), holder});
         return;
       }
@@ -536,14 +594,21 @@ class ValuePasses {
       if (!haveFirst_) {
         const Level& missing = levels_.back();
         const bool last = missingLastSegment_ && levels_.size() == chain_.size();
-        first_ = {place_ + "." + missingSegment_,
-                  missingParent_,
-                  path_,
-                  missingSegment_,
-                  last,
-                  section_->section,
-                  missing.unchosen,
-                  missing.holder};
+        first_ = Missing();
+        first_.place = place_ + "." + missingSegment_;
+        first_.parent = missingParent_;
+        first_.parentPath = path_;
+        first_.key = missingSegment_;
+        first_.last = last;
+        first_.section = section_->section;
+        first_.unchosen = missing.unchosen;
+        first_.holder = missing.holder;
+        first_.rest = missingRest_;
+        for (std::size_t k = levels_.size(); k < chain_.size(); ++k)
+          first_.rest += (first_.rest.empty() ? "" : ".") + *chain_[k];
+        first_.object = value.is_object();
+        first_.sectionPlace = section_->place;
+        first_.root = section_->root;
         haveFirst_ = true;
       }
       return;
@@ -603,7 +668,7 @@ class ValuePasses {
   std::vector<std::string> keys_;
   // Where the last level went missing.
   QV_Containable* missingParent_ = nullptr;
-  std::string missingSegment_;
+  std::string missingSegment_, missingRest_;
   bool missingLastSegment_ = false;
 };
 
@@ -1368,21 +1433,61 @@ class PartHolders {
 
 // The case's "choose": each holder linked to its class. A holder the model
 // `name` lacks, where it is a part of another model, names that model.
+// The holder at a "choose" path (the holder itself, not what it links);
+// null where there is none.
+QV_VirtualBase* HolderAt(System& system, const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  QV_Containable* owner = dot == std::string::npos ? &system.Top() : system.Find(path.substr(0, dot));
+  if (owner == nullptr || owner->IsAnArray()) return nullptr;
+  const std::string last = dot == std::string::npos ? path : path.substr(dot + 1);
+  return dynamic_cast<QV_VirtualBase*>(owner->FindProperty(last.c_str()));
+}
+
+// A class the library lacks, met with the classes the holder takes: another
+// near it would be refused there.
+std::string UnknownClass(System& system, const std::string& path, const std::string& className) {
+  QV_VirtualBase* holder = HolderAt(system, path);
+  std::vector<std::string> fitting;
+  try {
+    if (holder != nullptr) fitting = system.ClassesFitting(*holder);
+  } catch (const HostError&) {
+  }
+  const std::string near = DidYouMean(className, fitting);
+  if (near.empty() && !fitting.empty())
+    return "unknown class " + className + " (" + NameSome(fitting, 6) + (fitting.size() == 1 ? " fits)" : " fit)");
+  return "unknown class " + className + near;
+}
+
 void ApplyChoices(System& system, const json& choices, const std::string& name) {
   for (const auto& item : choices.items()) {
     const std::string place = "choose." + item.key();
     if (!item.value().is_string()) Fail(place, "needs the name of a class");
+    const std::string className = ClassName(system, item.value().get<std::string>());
     try {
-      system.Choose(item.key(), ClassName(system, item.value().get<std::string>()));
+      system.Choose(item.key(), className);
     } catch (const HostError& error) {
       // The holder of another model, run by itself (KORRXNCFGMODEL with
       // the container's choices): the model that holds the one run.
       const std::string held =
           std::string(error.what()) == "no such holder" ? PartHolders(system).HeldBy(ClassName(system, name)) : "";
       if (!held.empty()) Fail(place, "no such holder in " + name + ", a part of another model: " + held);
+      if (system.FactoryOf(className) == nullptr && HolderAt(system, item.key()) != nullptr)
+        Fail(place, UnknownClass(system, item.key(), className));
       Fail(place, error.what());
     }
   }
+}
+
+// The library's classes a case runs as its model: neither its structures
+// nor the parts of other models.
+std::vector<std::string> RunnableModels(System& system) {
+  std::vector<std::string> models = system.Exported(false);
+  const std::vector<std::string> parts = system.PartClasses(models);
+  models.erase(
+      std::remove_if(models.begin(), models.end(),
+                     [&](const std::string& m) { return std::find(parts.begin(), parts.end(), m) != parts.end(); }),
+      models.end());
+  return models;
 }
 
 // The case's "globals", each counted and given as the user's.
@@ -1427,6 +1532,13 @@ void SetUpSteps(System& system, const json& document, const std::string& name, c
   try {
     system.Create(ClassName(system, name));
   } catch (const HostError& error) {
+    // A name the library lacks is met with names near it; a part among
+    // them would be refused in its place, so where one is, only the models
+    // a case runs are named.
+    if (system.FactoryOf(ClassName(system, name)) == nullptr &&
+        !system.PartClasses(NearNames(name, system.Exported(false))).empty())
+      Fail("model",
+           "unknown model " + name + DidYouMean(name, RunnableModels(system)) + " (qvhost list names the models)");
     Fail("model", error.what());
   }
   if (const json* choices = SectionOf(document, "choose")) ApplyChoices(system, *choices, name);
@@ -1523,6 +1635,24 @@ void CheckComponentNames(const json& document) {
 
 namespace {
 
+// The species the routines know that a text names: by name, formula or
+// CAS number, else by a formula written as its groups ("CH3OH"), where one
+// species has it. -1 where none does.
+int SpeciesOf(const std::string& text) {
+  const int known = qvr::FindComponent(text.c_str());
+  if (known >= 0) return known;
+  const std::map<std::string, int> atoms = Atoms(text);
+  if (atoms.empty()) return -1;
+  int found = -1;
+  const std::vector<qvr::Component>& components = qvr::Components();
+  for (std::size_t k = 0; k < components.size(); ++k)
+    if (!components[k].formula.empty() && Atoms(components[k].formula) == atoms) {
+      if (found >= 0) return -1;
+      found = static_cast<int>(k);
+    }
+  return found;
+}
+
 // The case's components: each species the routines know by the name the
 // case gives it, and every name the case gives, folded.
 struct CaseSpecies {
@@ -1542,18 +1672,37 @@ struct CaseSpecies {
   }
 
   // The case's name for the species `text` names, where the case calls it
-  // otherwise ("HYDROGEN" for "H2"); "" where it is a name the case gives,
-  // or no component's.
+  // otherwise ("HYDROGEN" for "H2", "METHANOL" for "CH3OH"); "" where it
+  // is a name the case gives, or no component's of the case.
   std::string OtherName(const std::string& text) const {
     if (names.count(Folded(text)) != 0) return "";
-    auto found = named.find(qvr::FindComponent(text.c_str()));
+    auto found = named.find(SpeciesOf(text));
     return found != named.end() ? found->second : "";
+  }
+
+  // What to do where a model refused `text` as a component's name: write
+  // the case's name for its species, or, for a species the routines know
+  // that the case's components leave out, add it to them (under the name
+  // the components take: "CH3OH" is no name of theirs). Empty where the
+  // text names a component of the case, or no species.
+  std::string Remedy(const std::string& text) const {
+    const std::string name = OtherName(text);
+    if (!name.empty())
+      return "\"" + text + "\" names " + name + ", a component of the case under that name: write " + name +
+             " (the models know a component by the one name the case gives it)";
+    const int species = SpeciesOf(text);
+    if (species < 0 || names.count(Folded(text)) != 0 || named.count(species) != 0) return "";
+    if (qvr::FindComponent(text.c_str()) >= 0)
+      return "\"" + text + "\" is not one of the case's components: add it to \"components\", or leave it out";
+    const std::string& known = qvr::Components()[static_cast<std::size_t>(species)].name;
+    return "\"" + text + "\" names " + known + ", which is not one of the case's components: add " + known +
+           " to \"components\" and write " + known + ", or leave it out";
   }
 };
 
 // The first text of `value` (a text, a list of texts, or an object of them)
-// that names a component of the case by another name and that `failure`
-// quotes, with its place.
+// that `failure` quotes and for which the case's components have a remedy,
+// with its place.
 bool NamedOtherwise(const json& value, const std::string& place, const CaseSpecies& species, const std::string& failure,
                     std::string* found) {
   if (value.is_object()) {
@@ -1568,16 +1717,27 @@ bool NamedOtherwise(const json& value, const std::string& place, const CaseSpeci
   }
   if (!value.is_string()) return false;
   const std::string& text = value.get_ref<const std::string&>();
-  const std::string name = species.OtherName(text);
-  if (name.empty() || failure.find("\"" + text + "\"") == std::string::npos) return false;
-  *found = place + ": \"" + text + "\" names " + name + ", a component of the case under that name: write " + name +
-           " (the models know a component by the one name the case gives it)";
+  if (failure.find("\"" + text + "\"") == std::string::npos) return false;
+  const std::string remedy = species.Remedy(text);
+  if (remedy.empty()) return false;
+  *found = place + ": " + remedy;
   return true;
+}
+
+// The case's structures, inline or from their file; null where it has none
+// or they cannot be read (their own fault is told elsewhere).
+const json* CaseStructures(const json& document, const std::string& caseDirectory, json* file) {
+  try {
+    return StructuresOf(document, caseDirectory, file);
+  } catch (const HostError&) {
+    return nullptr;
+  }
 }
 
 }  // namespace
 
-std::string SpeciesNamedOtherwise(System& system, const json& document, const std::string& failure) {
+std::string SpeciesNamedOtherwise(System& system, const json& document, const std::string& failure,
+                                  const std::string& caseDirectory) {
   if (!document.is_object()) return "";
   const CaseSpecies species(document);
   if (species.named.empty()) return "";
@@ -1586,8 +1746,9 @@ std::string SpeciesNamedOtherwise(System& system, const json& document, const st
     const json* values = SectionOf(document, section);
     if (values != nullptr && NamedOtherwise(*values, section, species, failure, &found)) return found;
   }
-  auto structures = document.find("structures");
-  if (structures != document.end() && structures->is_object())
+  json file;
+  const json* structures = CaseStructures(document, caseDirectory, &file);
+  if (structures != nullptr && structures->is_object())
     for (const auto& item : structures->items()) {
       auto set = item.value().is_object() ? item.value().find("set") : item.value().end();
       if (set != item.value().end() &&
@@ -1642,42 +1803,69 @@ std::string PartOfAnotherModel(System& system, const std::string& name) {
 }
 
 namespace {
+
 // Sets the system up from the case for the model `name`.
 void SetUpModel(System& system, const json& document, const std::string& name, const std::string& caseDirectory);
-}  // namespace
 
-void SetUpCase(System& system, const json& document, const std::string& model, const std::string& caseDirectory) {
-  if (!document.is_object()) throw HostError("case: needs a JSON object");
+// Each of the case's keys is one of kKeys. The keys, unlike the names of
+// the models' properties, are compared as written: one in other letters is
+// named as such.
+void CheckCaseKeys(const json& document) {
+  const std::vector<std::string> keys(std::begin(kKeys), std::end(kKeys));
   for (const auto& item : document.items()) {
-    bool known = false;
-    const char* otherCase = nullptr;
-    for (const char* key : kKeys) {
-      known = known || item.key() == key;
-      if (qvcompat::StrICmp(item.key().c_str(), key) == 0) otherCase = key;
-    }
-    if (known) continue;
-    // The keys, unlike the names of the models' properties, are compared as
-    // written: one in other letters is named as such.
-    if (otherCase != nullptr)
-      throw HostError("case: unknown key \"" + item.key() +
-                      "\": the case's keys are written in lower case; did you mean " + otherCase + "?");
-    const std::vector<std::string> keys(std::begin(kKeys), std::end(kKeys));
+    if (std::find(keys.begin(), keys.end(), item.key()) != keys.end()) continue;
+    for (const std::string& key : keys)
+      if (qvcompat::StrICmp(item.key().c_str(), key.c_str()) == 0)
+        throw HostError("case: unknown key \"" + item.key() +
+                        "\": the case's keys are written in lower case; did you mean " + key + "?");
     const std::string near = DidYouMean(item.key(), keys);
     // What other tools call the model's settings.
-    const bool settings = Folded(item.key()) == "options" || Folded(item.key()) == "settings" ||
-                          Folded(item.key()) == "parameters" || Folded(item.key()) == "params";
+    const std::string folded = Folded(item.key());
+    const bool settings = folded == "options" || folded == "settings" || folded == "parameters" || folded == "params";
     throw HostError("case: unknown key \"" + item.key() + "\"" +
                     (settings ? ": a model's settings go under \"set\", its fixed values under \"fix\"" : "") +
                     (near.empty() ? " (a case's keys are " + NameSome(keys, keys.size()) + ")" : near));
   }
-  std::string name = model;
-  if (name.empty()) {
-    auto found = document.find("model");
-    if (found == document.end()) Fail("model", "missing");
-    if (!found->is_string()) Fail("model", "needs the model's name");
-    name = found->get<std::string>();
-  }
+}
 
+// The model the caller names, else the case's "model".
+std::string ModelOfCase(const json& document, const std::string& model) {
+  if (!model.empty()) return model;
+  auto found = document.find("model");
+  if (found == document.end()) Fail("model", "missing");
+  if (!found->is_string()) Fail("model", "needs the model's name");
+  return found->get<std::string>();
+}
+
+// "what failed then: ...": a failure's text after the cause that leads it.
+std::string Then(const std::string& failure) { return failure.rfind("case: ", 0) == 0 ? failure.substr(6) : failure; }
+
+// The cause a failed set-up of the case's own model (not one the caller
+// names) leads with: that the model is a part a holder declares. A part
+// reaches nothing and so passes the check before the set-up; telling it
+// reads every class of the library, so only a failed case with
+// structures, which such parts read, pays for it. Empty otherwise.
+std::string PartThatFailed(System& system, const json& document, const std::string& name, const std::string& failure) {
+  if (!document.contains("structures")) return "";
+  PartHolders holders(system);
+  const std::string className = ClassName(system, name);
+  if (!holders.Listed(className)) return "";
+  std::string then = Then(failure);
+  // What the failure said of the part the lead says already.
+  const std::string repeated[] = {", a part of another model", "; " + className + " is a part of another model"};
+  for (const std::string& again : repeated) {
+    const std::size_t at = then.find(again);
+    if (at != std::string::npos) then.erase(at);
+  }
+  return "case: model: " + holders.Cause(className, true) + "; what failed then: " + then;
+}
+
+}  // namespace
+
+void SetUpCase(System& system, const json& document, const std::string& model, const std::string& caseDirectory) {
+  if (!document.is_object()) throw HostError("case: needs a JSON object");
+  CheckCaseKeys(document);
+  const std::string name = ModelOfCase(document, model);
   // A part that reaches an enclosing model's properties, named as the
   // case's model, could never find them: refused before anything else. A
   // name the caller gives (a test's model inside its own) is taken as given.
@@ -1688,32 +1876,13 @@ void SetUpCase(System& system, const json& document, const std::string& model, c
   try {
     SetUpModel(system, document, name, caseDirectory);
   } catch (const HostError& error) {
-    // A part a holder declares reaches nothing and so passes the check
-    // above; where its case fails, that it is a part is the cause, and what
-    // failed follows. Telling it reads every class of the library, so only
-    // a failed case with structures, which such parts read, pays for it.
-    if (model.empty() && document.contains("structures")) {
-      PartHolders holders(system);
-      const std::string className = ClassName(system, name);
-      if (holders.Listed(className)) {
-        std::string then = error.what();
-        if (then.rfind("case: ", 0) == 0) then.erase(0, 6);
-        // What the failure said of the part the lead says already.
-        const std::string repeated[] = {", a part of another model", "; " + className + " is a part of another model"};
-        for (const std::string& again : repeated) {
-          const std::size_t at = then.find(again);
-          if (at != std::string::npos) then.erase(at);
-        }
-        throw HostError("case: model: " + holders.Cause(className, true) + "; what failed then: " + then);
-      }
-    }
+    const std::string part = model.empty() ? PartThatFailed(system, document, name, error.what()) : "";
+    if (!part.empty()) throw HostError(part);
     // One species under two names: a model finds no component of the name
     // it was given, and says so of the name, not of the species.
-    const std::string cause = SpeciesNamedOtherwise(system, document, error.what());
+    const std::string cause = SpeciesNamedOtherwise(system, document, error.what(), caseDirectory);
     if (cause.empty()) throw;
-    std::string then = error.what();
-    if (then.rfind("case: ", 0) == 0) then.erase(0, 6);
-    throw HostError("case: " + cause + "; what failed then: " + then);
+    throw HostError("case: " + cause + "; what failed then: " + Then(error.what()));
   }
 }
 

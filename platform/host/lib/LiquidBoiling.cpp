@@ -82,8 +82,13 @@ double FeedBubblePoint(const qvr::Mixture& m, const std::vector<double>& z, doub
   return BubbleCrossing([&](double at) { return FeedBoils(m, z, at, p, decant); }, t, boils, lowest, highest, past);
 }
 
-std::string LiquidsAboveBubblePoint(System& system) {
-  FlashAnswer s;
+namespace {
+
+// The warning's lead for a solved liquid split whose liquids would boil, up
+// to the model that holds the vapour, which `flash` gets; empty where they
+// do not boil.
+std::string BoilingLead(System& system, FlashAnswer* answer, std::string* flash) {
+  FlashAnswer& s = *answer;
   if (!ReadFlashAnswer(system, &s) || !s.Split() || s.z.empty()) return "";
   const qvr::Mixture m = s.Mixture();
   // Over the answer's largest liquid (the organic one beside free water);
@@ -117,10 +122,92 @@ std::string LiquidsAboveBubblePoint(System& system) {
   for (char& c : model) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   char distance[40];
   std::snprintf(distance, sizeof distance, "%.4g", 1 - sum);
+  *flash = decant ? "PROPS_FLASH2W" : "PROPS_FLASH3";
   return "a vapour would form: tangent-plane distance " + std::string(distance) + "; the feed boils at " +
          Short(s.p / 1e5) + from + "; " + model + " holds no vapour and gives the liquids as if none formed" +
-         (split ? ", and its liquids would split" : "") + ": " +
-         (decant ? "PROPS_FLASH2W holds it beside free water" : "PROPS_FLASH3 holds it beside two liquids");
+         (split ? ", and its liquids would split" : "");
+}
+
+// A flash model's own flash of the answer's feed at its T and P: its
+// Procedure form with the case's components, lists, globals and PROPMODE
+// and no other of its settings or values (the flash has its own), the
+// three-phase flash with its liquid-liquid check on.
+flashstart::Procedure FlashAtAnswer(Loader& library, const nlohmann::json& document, const std::string& directory,
+                                    const NewtonOptions& options, const std::string& model, const FlashAnswer& a) {
+  nlohmann::json there = nlohmann::json::object();
+  for (const char* key : {"components", "component_options", "component_lists", "globals"})
+    if (document.contains(key)) there[key] = document[key];
+  there["set"] = nlohmann::json::object();
+  if (model == "PROPS_FLASH3") there["set"]["LLSTABILITYCHECK"] = "On";
+  if (document.contains("set") && document["set"].is_object())
+    for (const auto& item : document["set"].items())
+      if (flashstart::SameName(item.key(), "PROPMODE")) there["set"]["PROPMODE"] = item.value();
+  there["fix"] = {{"T", a.t - 273.15}, {"P", a.p / 1e5}, {"Z", nlohmann::json::object()}};
+  for (std::size_t i = 0; i < a.names.size(); ++i) there["fix"]["Z"][a.names[i]] = a.z[i];
+  return flashstart::SolveProcedure(library, there, model, directory, "Procedure", options);
+}
+
+// What a flash's answer holds, in the words of its model: the three-phase
+// flash's liquids are alike, the free-water flash's are liquid 1 and free
+// water.
+std::string Holds(const FlashAnswer& f) {
+  const bool vapour = f.phases[0].fraction > kPresent;
+  std::vector<std::string> liquids;
+  for (std::size_t p = 1; p < f.phases.size(); ++p)
+    if (f.phases[p].fraction > kPresent) liquids.push_back(f.phases[p].name);
+  if (liquids.empty()) return "the feed as vapour";
+  const bool alike = f.kind == FlashKind::kTwoLiquids;
+  if (liquids.size() == 2) {
+    if (alike) return vapour ? "two liquids beside the vapour" : "two liquids and no vapour";
+    return vapour ? "liquid 1 and free water beside the vapour" : "liquid 1 beside free water and no vapour";
+  }
+  const std::string one = alike ? "one liquid" : liquids[0];
+  return vapour ? one + " beside the vapour" : "the feed as " + one + " and no vapour";
+}
+
+// "VF 0.237, LF1 0.473, LF2 0.29", as the model names its fractions.
+std::string Fractions(const FlashAnswer& f) {
+  char text[120];
+  std::snprintf(text, sizeof text, "VF %.4g, LF1 %.4g, LF2 %.4g", f.phases[0].fraction, f.phases[1].fraction,
+                f.phases[2].fraction);
+  return text;
+}
+
+// The model's flash, solved and of the kind it states; null otherwise.
+const FlashAnswer* Solved(const flashstart::Procedure& flash, const std::string& model, FlashAnswer* f) {
+  const FlashKind kind = model == "PROPS_FLASH3" ? FlashKind::kTwoLiquids : FlashKind::kFreeWater;
+  if (!flash.result.converged || !ReadFlashAnswer(*flash.system, f) || f->kind != kind) return nullptr;
+  return f;
+}
+
+}  // namespace
+
+std::string LiquidsAboveBubblePoint(System& system) {
+  FlashAnswer s;
+  std::string flash;
+  const std::string lead = BoilingLead(system, &s, &flash);
+  if (lead.empty()) return "";
+  return lead + ": " + flash +
+         (flash == "PROPS_FLASH2W" ? " holds it beside free water" : " holds it beside two liquids");
+}
+
+std::string LiquidsAboveBubblePoint(Loader& library, const nlohmann::json& document, const std::string& directory,
+                                    const NewtonOptions& options, System& system) {
+  FlashAnswer s;
+  std::string model;
+  const std::string lead = BoilingLead(system, &s, &model);
+  if (lead.empty() || !document.is_object()) return lead;
+  const flashstart::Procedure flash = FlashAtAnswer(library, document, directory, options, model, s);
+  FlashAnswer f;
+  if (Solved(flash, model, &f) == nullptr) {
+    const std::string why = flash.error.empty() ? "" : " (" + flash.error + ")";
+    return lead + ": " + model + ", which holds a vapour beside " +
+           (model == "PROPS_FLASH3" ? "two liquids" : "free water") + ", did not converge at this T and P" + why;
+  }
+  // Where the model that holds a vapour holds none, the liquids are the
+  // feed's state after all.
+  if (!(f.phases[0].fraction > kPresent)) return "";
+  return lead + ": " + model + " holds " + Holds(f) + " at this T and P (" + Fractions(f) + ")";
 }
 
 namespace {
@@ -147,38 +234,18 @@ std::string ThreePhaseFlashHolds(Loader& library, const nlohmann::json& document
   const std::string some = "PROPS_FLASH3 holds two liquids";
   FlashAnswer a;
   if (!ReadFlashAnswer(system, &a) || a.z.empty() || !a.phases[0].vapour || !document.is_object()) return some;
-  // The three-phase flash of the same feed at the answer's T and P, with
-  // no other of the case's settings or values: it has its own.
-  nlohmann::json there = nlohmann::json::object();
-  for (const char* key : {"components", "component_options", "component_lists", "globals"})
-    if (document.contains(key)) there[key] = document[key];
-  there["set"] = {{"LLSTABILITYCHECK", "On"}};
-  if (document.contains("set") && document["set"].is_object())
-    for (const auto& item : document["set"].items())
-      if (flashstart::SameName(item.key(), "PROPMODE")) there["set"]["PROPMODE"] = item.value();
-  there["fix"] = {{"T", a.t - 273.15}, {"P", a.p / 1e5}, {"Z", nlohmann::json::object()}};
-  for (std::size_t i = 0; i < a.names.size(); ++i) there["fix"]["Z"][a.names[i]] = a.z[i];
-  const flashstart::Procedure flash =
-      flashstart::SolveProcedure(library, there, "PROPS_FLASH3", directory, "Procedure", options);
+  const flashstart::Procedure flash = FlashAtAnswer(library, document, directory, options, "PROPS_FLASH3", a);
   FlashAnswer f;
-  if (!flash.result.converged || !ReadFlashAnswer(*flash.system, &f) || f.kind != FlashKind::kTwoLiquids) return some;
-  const double vf = f.phases[0].fraction;
-  int liquids = 0;
-  for (std::size_t p = 1; p < f.phases.size(); ++p) liquids += f.phases[p].fraction > kPresent ? 1 : 0;
-  const bool vapour = vf > kPresent;
-  std::string holds = liquids == 0 ? "the feed as vapour"
-                      : vapour
-                          ? (liquids == 2 ? "two liquids" : "one liquid") + std::string(" beside the vapour")
-                          : (liquids == 2 ? "two liquids" : "the feed as one liquid") + std::string(" and no vapour");
-  char fractions[120];
-  std::snprintf(fractions, sizeof fractions, "VF %.4g, LF1 %.4g, LF2 %.4g", vf, f.phases[1].fraction,
-                f.phases[2].fraction);
-  std::string said = "PROPS_FLASH3 holds " + holds + " at this T and P (" + fractions;
+  if (Solved(flash, "PROPS_FLASH3", &f) == nullptr) return some;
+  bool liquids = false;
+  for (std::size_t p = 1; p < f.phases.size(); ++p) liquids = liquids || f.phases[p].fraction > kPresent;
+  const bool vapour = f.phases[0].fraction > kPresent;
+  std::string said = "PROPS_FLASH3 holds " + Holds(f) + " at this T and P (" + Fractions(f);
   // Where the answer or that flash holds no vapour, where one starts to
   // form over the feed's liquids.
   const bool answerBoils = a.phases[0].fraction > a.present;
   const double boils = FeedBoils(a.Mixture(), a.z, a.t, a.p, false);
-  if ((!vapour || !answerBoils) && liquids > 0 && std::isfinite(boils)) said += "; " + ThreePhaseBubblePoint(a, boils);
+  if ((!vapour || !answerBoils) && liquids && std::isfinite(boils)) said += "; " + ThreePhaseBubblePoint(a, boils);
   return said + ")";
 }
 

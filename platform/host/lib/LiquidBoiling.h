@@ -1,6 +1,7 @@
 // Where a flash's feed boils: a liquid-only model's liquids where a vapour
-// would form, the bubble point of the feed's liquids as another model
-// splits them, and what the three-phase flash holds at an answer's state.
+// would form (qvhost/BoilingWarning.h), the bubble point of the feed's
+// liquids as another model splits them, and what the three-phase flash
+// holds at an answer's state.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "Mixture.h"
+#include "qvhost/BoilingWarning.h"
 #include "qvhost/BubbleCrossing.h"
 #include "qvhost/Loader.h"
 #include "qvhost/Solver.h"
@@ -15,14 +17,8 @@
 
 namespace qvhost {
 
-// A solved liquid split (PROPS_LLE, PROPS_LWE) whose liquids would boil at
-// its T and P (an ideal-gas vapour over them below the tangent plane, the
-// stability test's measure): the feed's bubble point at that P and the
-// model that holds the vapour. The bubble point is where, going down from
-// the answer's T, a vapour stops forming over the feed's liquids, split as
-// the model splits them (two liquids, or a liquid beside free water), or
-// as two liquids where the stability test finds the answer's liquids
-// would split; past the routines' data it says so. Empty otherwise.
+// LiquidsAboveBubblePoint (qvhost/BoilingWarning.h) without the library
+// at hand: the model that holds the vapour named, not solved.
 std::string LiquidsAboveBubblePoint(System& system);
 
 // What PROPS_FLASH3's own flash (its Procedure form, the case's

@@ -17,6 +17,7 @@
 #include "qvcompat/Platform.h"
 #include "qvcompat/StandardOutput.h"
 #include "qvcompat/Tools.h"
+#include "qvhost/BoilingWarning.h"
 #include "qvhost/Case.h"
 #include "qvhost/CaseWarnings.h"
 #include "qvhost/Compositions.h"
@@ -474,11 +475,18 @@ int CheckJacobianAtStart(qvhost::System& system, const Options& options, nlohman
 
 // What a converged answer does not show by itself, added to the solve's
 // warnings: the fixed values far beyond their types' sizes, the values past
-// the routines' data (AnswerWarnings) and the reactions whose rates are 0.
-void AddConvergedCaseWarnings(qvhost::System& system, std::vector<std::string>& solveWarnings) {
+// the routines' data, a liquid split's liquids where the feed boils (with
+// what the model that holds the vapour holds there, solved with the case's
+// components) and the reactions whose rates are 0.
+void AddConvergedCaseWarnings(qvhost::Loader& loader, qvhost::System& system, const nlohmann::json& document,
+                              const std::string& directory, std::vector<std::string>& solveWarnings) {
   const std::string far = qvhost::FarFixedValues(system);
   if (!far.empty()) solveWarnings.push_back(far);
-  for (std::string& warning : qvhost::AnswerWarnings(system)) solveWarnings.push_back(std::move(warning));
+  const std::string past = qvhost::SolvedPastData(system);
+  if (!past.empty()) solveWarnings.push_back(past);
+  const std::string boils =
+      qvhost::LiquidsAboveBubblePoint(loader, document, directory, qvhost::NewtonOptions(), system);
+  if (!boils.empty()) solveWarnings.push_back(boils);
   for (std::string& warning : qvhost::ZeroRateWarnings(system)) solveWarnings.push_back(std::move(warning));
 }
 
@@ -565,7 +573,7 @@ int SolveAndWrite(qvhost::Loader& loader, qvhost::System& system, const nlohmann
   qvhost::NewtonResult result = solve.result;
   std::vector<std::string> solveWarnings = solve.warnings;
   if (result.converged)
-    AddConvergedCaseWarnings(system, solveWarnings);
+    AddConvergedCaseWarnings(loader, system, document, CaseDirectory(options.casePath), solveWarnings);
   else
     result.message = StopCauses(loader, system, document, CaseDirectory(options.casePath)) + result.message;
   for (const std::string& warning : solveWarnings) std::fprintf(stderr, "qvhost: warning: %s\n", warning.c_str());
@@ -595,7 +603,8 @@ int Run(const Options& options) {
     } catch (const qvhost::HostError& error) {
       // A holder left to its default class, or a component named otherwise
       // than the models name it, fails the models' set-up.
-      const std::string species = qvhost::SpeciesNamedOtherwise(system, document, error.what());
+      const std::string species =
+          qvhost::SpeciesNamedOtherwise(system, document, error.what(), CaseDirectory(options.casePath));
       if (!species.empty()) return qvhost::Fail("case: %s; what failed then: %s", species.c_str(), error.what());
       const std::string unchosen = qvhost::UnchosenHolders(system);
       if (unchosen.empty()) throw;

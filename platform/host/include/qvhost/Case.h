@@ -55,12 +55,16 @@ void SetUpCase(System& system, const nlohmann::json& document, const std::string
                const std::string& caseDirectory = "");
 
 // Where `failure` quotes a text of the case's settings (under "globals",
-// "set" or a structure's "set") that names one of its components by another
-// name ("H2" where the components give HYDROGEN), or a global left at its
-// default that does (WATERID "Water" where they give H2O): that text, its
-// place and what to write, since the models compare names, not species.
-// Empty where there is none.
-std::string SpeciesNamedOtherwise(System& system, const nlohmann::json& document, const std::string& failure);
+// "set" or a structure's "set", inline or in its file beside the case)
+// that names one of its components by another name ("H2", or the formula
+// "CH3OH" written as its groups, where the components give HYDROGEN and
+// METHANOL), or a global left at its default that does (WATERID "Water"
+// where they give H2O): that text, its place and what to write, since the
+// models compare names, not species. Where such a text names a species the
+// routines know and the components leave out: that it is none of them, and
+// the name to add it under. Empty where there is none.
+std::string SpeciesNamedOtherwise(System& system, const nlohmann::json& document, const std::string& failure,
+                                  const std::string& caseDirectory = "");
 
 // The holders of the set-up model that "choose" gave no class for, where
 // the library has classes that fit them, and the "choose" entry that fills
