@@ -17,8 +17,8 @@
 
 #include "qvhost/Case.h"
 #include "qvhost/Loader.h"
-#include "qvhost/SparseLu.h"
 #include "qvhost/System.h"
+#include "qvhost/TripletLu.h"
 #include "tests/host/LuMatrices.h"
 #include "tests/support/ReactionChain.h"
 

@@ -58,7 +58,7 @@ inline Triplets Bordered(int n, int k, double scale = 1.0) {
   for (int i = 0; i < n - k; ++i) {
     if (i > 0) a.Add(i, i - 1, -1.0);
     a.Add(i, i, 4.0);
-    a.Add(i, i + 1, -1.0);
+    if (i + 1 < n) a.Add(i, i + 1, -1.0);
   }
   for (int r = 0; r < k; ++r)
     for (int j = 0; j < n; ++j) a.Add(n - k + r, j, scale * (2.0 + std::cos(0.3 * (r + 1) * j + r)));

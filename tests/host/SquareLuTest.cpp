@@ -6,11 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "LuMatrices.h"
-#include "qvhost/SparseLu.h"
+#include "qvhost/TripletLu.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST(SquareLu, ConditionEstimateIsWithinAFactorOfThree) {
   graded.n = 30;
   for (int i = 0; i < graded.n; ++i) {
     graded.Add(i, i, std::pow(10.0, -0.25 * i));
-    if (i + 1 < graded.n) graded.Add(i, i + 1, 1.0);
+    if (i + 1 < graded.n) graded.Add(i, i + 1, 0.5 * std::pow(10.0, -0.25 * i));
   }
   Triplets hilbert;
   hilbert.n = 8;
@@ -182,6 +183,106 @@ TEST(SquareLu, ConditionEstimateIsWithinAFactorOfThree) {
     EXPECT_LE(estimate, condition * (1 + 1e-6)) << row.what;
     EXPECT_GE(estimate, condition / 3) << row.what;
   }
+}
+
+// Rows 10^e times a bordered matrix's, e from -8 to 8 down the rows.
+Triplets RowsScaled(Triplets a) {
+  for (std::size_t k = 0; k < a.values.size(); ++k) a.values[k] *= std::pow(10.0, -8.0 + 16.0 * a.rows[k] / (a.n - 1));
+  return a;
+}
+
+// A matrix singular to working precision (its rows and columns equilibrated,
+// the reciprocal of its estimated condition under the unit roundoff) is a
+// failure, whichever plan factors it; partial pivoting is backward stable
+// on it, so no backward error shows it. Judged equilibrated, rows of sizes
+// 1e-8 to 1e8 are no singularity.
+TEST(SquareLu, SingularToWorkingPrecisionIsAFailureOnEitherPath) {
+  // Narrow row 250 of a tridiagonal as 0.3 and 0.7 of its neighbours (the
+  // kappa_1 estimate 2.4e17; solved before), and the same 1e-9 off.
+  auto combined = [](double off) {
+    Triplets a = Bordered(500, 0);
+    for (std::size_t k = 0; k < a.values.size(); ++k) {
+      if (a.rows[k] == 250) a.values[k] = 0.0;
+    }
+    for (int j = 248; j <= 252; ++j) {
+      const double value = (j >= 248 && j <= 250 ? 0.3 * (j == 249 ? 4.0 : -1.0) : 0.0) +
+                           (j >= 250 && j <= 252 ? 0.7 * (j == 251 ? 4.0 : -1.0) : 0.0);
+      a.Add(250, j, j == 250 ? value * (1.0 + off) : value);
+    }
+    return a;
+  };
+  // Upper bidiagonal, 10^(-i/4) on the diagonal and 1 beside it: its
+  // inverse grows past 1e100.
+  Triplets graded;
+  graded.n = 30;
+  for (int i = 0; i < graded.n; ++i) {
+    graded.Add(i, i, std::pow(10.0, -0.25 * i));
+    if (i + 1 < graded.n) graded.Add(i, i + 1, 1.0);
+  }
+  struct Row {
+    const char* what;
+    Triplets a;
+    bool factored, apart;
+  };
+  const std::vector<Row> table = {
+      {"a narrow row a combination of two", combined(0.0), false, false},
+      {"that row 1e-9 off", combined(1e-9), true, false},
+      {"a graded bidiagonal", graded, false, false},
+      {"narrow, rows scaled 1e-8 to 1e8", RowsScaled(Bordered(60, 2)), true, false},
+      {"wide, rows scaled 1e-8 to 1e8", RowsScaled(Bordered(400, 5)), true, true},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.what);
+    const Triplets& a = row.a;
+    const qvhost::TripletLu lu(a.n, a.rows, a.cols, a.values);
+    EXPECT_EQ(lu.Factored(), row.factored);
+    EXPECT_EQ(lu.TookWideRowsApart(), row.apart);
+    const std::vector<double> want = Spread(a.n);
+    for (bool transposed : {false, true}) {
+      const std::vector<double> b = a.Times(want, transposed);
+      std::vector<double> x;
+      ASSERT_EQ(lu.Solve(b, x, transposed), row.factored) << transposed;
+      if (row.factored) {
+        EXPECT_LE(a.BackwardError(x, b, transposed), 16 * kEps) << transposed;
+      }
+    }
+  }
+}
+
+// What is not an n x n matrix's triplets is refused, as LooseColumns
+// refuses it: no index outside the matrix is written, no size is cut.
+TEST(SquareLu, BadTripletsAreRefused) {
+  const Triplets a = Bordered(10, 1);
+  struct Row {
+    const char* what;
+    int n;
+    std::vector<int> rows, cols;
+    std::vector<double> values;
+  };
+  auto with = [&a](int k, int row, int col) {
+    Row r{"", a.n, a.rows, a.cols, a.values};
+    r.rows[static_cast<std::size_t>(k)] = row;
+    r.cols[static_cast<std::size_t>(k)] = col;
+    return r;
+  };
+  std::vector<Row> table = {
+      {"no rows", 0, {}, {}, {}},
+      {"a negative size", -3, {}, {}, {}},
+      {"fewer values", a.n, a.rows, a.cols, std::vector<double>(a.values.begin(), a.values.end() - 1)},
+      {"fewer rows", a.n, std::vector<int>(a.rows.begin(), a.rows.end() - 1), a.cols, a.values},
+  };
+  table.push_back(with(3, a.n, 0));
+  table.back().what = "a row past n";
+  table.push_back(with(4, 0, -1));
+  table.back().what = "a negative column";
+  table.push_back(with(5, 1 << 30, 1 << 30));
+  table.back().what = "both far past n";
+  for (const Row& row : table)
+    EXPECT_THROW(qvhost::TripletLu(row.n, row.rows, row.cols, row.values), std::invalid_argument) << row.what;
+  qvhost::TripletLu lu(a.n, a.rows, a.cols, a.values);
+  ASSERT_TRUE(lu.Factored());
+  EXPECT_THROW(lu.Refactor(std::vector<double>(a.values.size() + 1, 1.0)), std::invalid_argument);
+  EXPECT_TRUE(lu.Factored());
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "LuMatrices.h"
 #include "qvhost/Case.h"
 #include "qvhost/Solver.h"
-#include "qvhost/SparseLu.h"
+#include "qvhost/TripletLu.h"
 #include "support/Harness.h"
 #include "support/ReactionChain.h"
 
@@ -89,6 +89,36 @@ TEST(WideLu, SolvesAreBackwardStable) {
       for (std::size_t j = 0; j < x.size(); ++j) worst = std::max(worst, std::fabs(x[j] - want[j]));
       EXPECT_LE(worst, row.forward) << row.what << transposed;
     }
+  }
+}
+
+// Wilkinson's matrix (1 on the diagonal, -1 below it, 1 in the last
+// column) under a wide row of ones: taken apart, its narrow block grows the
+// complement twofold a row, and the split's factors solve their own
+// system to nothing like rounding. They fail their trial, the whole LU
+// (COLAMD's order, which holds no such growth) is taken, and every solve
+// holds.
+TEST(WideLu, FactorsThatMissTheirTrialGiveWayToTheWholeLu) {
+  for (int n : {102, 150}) {
+    SCOPED_TRACE(n);
+    Triplets a;
+    a.n = n;
+    for (int i = 0; i + 1 < n; ++i) {
+      for (int j = 0; j < i; ++j) a.Add(i, j, -1.0);
+      a.Add(i, i, 1.0);
+      a.Add(i, n - 1, 1.0);
+    }
+    for (int j = 0; j < n; ++j) a.Add(n - 1, j, 1.0);
+    const qvhost::TripletLu lu(a.n, a.rows, a.cols, a.values);
+    ASSERT_TRUE(lu.Factored());
+    EXPECT_FALSE(lu.TookWideRowsApart());
+    for (int s = 0; s < 10; ++s)
+      for (bool transposed : {false, true}) {
+        std::vector<double> b(static_cast<std::size_t>(n)), x;
+        for (int i = 0; i < n; ++i) b[static_cast<std::size_t>(i)] = std::sin(1.0 + 0.37 * s * i + s);
+        ASSERT_TRUE(lu.Solve(b, x, transposed)) << s << transposed;
+        EXPECT_LE(a.BackwardError(x, b, transposed), 16 * std::numeric_limits<double>::epsilon()) << s << transposed;
+      }
   }
 }
 

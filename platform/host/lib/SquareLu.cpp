@@ -4,9 +4,17 @@
 
 namespace qvhost {
 
+namespace {
+
+// Solves each factorisation makes of its own (its trial, the condition
+// estimate), counted beside the factorisation's work when plans are weighed.
+constexpr double kSolvesPerFactorisation = 8.0;
+
+}  // namespace
+
 bool SquareLu::Analyze(const Matrix& a) {
   analysed_ = false;
-  factored_ = false;
+  factors_ = Factors::kNone;
   condition_ = -1.0;
   if (a.rows() != a.cols()) return false;
   if (!a.isCompressed()) {
@@ -17,16 +25,14 @@ bool SquareLu::Analyze(const Matrix& a) {
   n_ = a.rows();
   outer_.assign(a.outerIndexPtr(), a.outerIndexPtr() + a.outerSize() + 1);
   inner_.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
-  planSplit_ = !keepWhole_ && HasWideRow(a) && wide_.Analyze(a);
-  // The split holds A11's factors and a dense k x k block; the whole LU at
-  // least a's nonzeros. Where the block is no larger than those, the split
-  // costs no more than about twice the whole LU at best, and partial
-  // pivoting on the wide rows may fill it many times over: the split is
-  // taken unweighed. Past that, the whole LU is tried once and kept where it
-  // holds fewer entries than the block and A11.
+  splits_ = !keepWhole_ && HasWideRow(a) && wide_.Analyze(a);
+  // The split holds A11's factors and a dense k x k block. Where that block
+  // is no larger than a, partial pivoting on the wide rows fills the whole
+  // LU past it (the COLAMD order leaves the dense rows to the pivoting):
+  // the split is taken. Past that, its dense block may cost more than the
+  // whole LU it saves, and both are weighed once.
   const double k = static_cast<double>(wide_.Wide());
-  weighed_ = !planSplit_ || k * k <= static_cast<double>(a.nonZeros());
-  wholeCheaper_ = !weighed_;
+  plan_ = !splits_ ? Plan::kWhole : k * k <= static_cast<double>(a.nonZeros()) ? Plan::kSplit : Plan::kWeigh;
   wholeAnalysed_ = false;
   analysed_ = true;
   return true;
@@ -40,9 +46,34 @@ bool SquareLu::SamePattern(const Matrix& a) const {
          std::equal(inner_.begin(), inner_.end(), a.innerIndexPtr());
 }
 
+// The plan, in steps over one state: a taken (its pattern analysed where
+// new, its norms), factored by the pattern's plan (a plan whose factors
+// miss their trial gives way to the other), then judged by its condition.
 bool SquareLu::Factorize(const Matrix& a) {
-  factored_ = false;
+  factors_ = Factors::kNone;
   condition_ = -1.0;
+  lastError_ = HUGE_VAL;
+  if (!Take(a)) return false;
+  Outcome outcome = Outcome::kUntrusted;
+  switch (plan_) {
+    case Plan::kWhole:
+      outcome = FactorEither(Factors::kWhole);
+      break;
+    case Plan::kSplit:
+      outcome = FactorEither(Factors::kSplit);
+      break;
+    case Plan::kWeigh:
+      outcome = Weigh();
+      break;
+  }
+  if (outcome == Outcome::kFactored && judgeCondition_ && SingularToWorkingPrecision()) outcome = Outcome::kSingular;
+  if (outcome != Outcome::kFactored) factors_ = Factors::kNone;
+  return factors_ != Factors::kNone;
+}
+
+// a copied and compressed, its pattern analysed where new, its norms; false
+// where it is not square or an entry is not finite.
+bool SquareLu::Take(const Matrix& a) {
   a_ = a;
   a_.makeCompressed();
   if (!SamePattern(a_) && !Analyze(a_)) return false;
@@ -57,54 +88,72 @@ bool SquareLu::Factorize(const Matrix& a) {
     normColumns_ = std::max(normColumns_, columnSum);
   }
   normRows_ = rowSum.empty() ? 0.0 : *std::max_element(rowSum.begin(), rowSum.end());
-  if (!std::isfinite(normRows_) || !std::isfinite(normColumns_)) return false;
-  // The cheaper plan first, then the other: a split that fails (a zero
-  // pivot, or factors that miss their own system) is replaced by the whole
-  // matrix's LU.
-  // A split that shows a singular is final.
-  const bool splitFirst = planSplit_ && !wholeCheaper_;
-  singular_ = false;
-  factored_ = (splitFirst && FactorSplit()) || (!singular_ && FactorWholeWeighed()) ||
-              (planSplit_ && !splitFirst && !singular_ && FactorSplit());
-  lastError_ = HUGE_VAL;
-  return factored_;
+  return std::isfinite(normRows_) && std::isfinite(normColumns_);
 }
 
-bool SquareLu::FactorSplit() {
-  const WideSplit::Outcome outcome = wide_.Factorize(a_);
-  singular_ = outcome == WideSplit::Outcome::kSingular;
-  split_ = outcome == WideSplit::Outcome::kFactored;  // the trial solves with the split
-  split_ = split_ && TrustedOnTrial();
-  return split_;
-}
-
-// The whole matrix's LU; the first time it is weighed against the split,
-// the split is taken where it costs fewer entries than these factors.
-bool SquareLu::FactorWholeWeighed() {
-  split_ = false;
-  if (!(FactorWhole() && TrustedOnTrial())) return false;
-  if (weighed_) return true;
-  weighed_ = true;
-  const double k = static_cast<double>(wide_.Wide());
-  const double entries = static_cast<double>(whole_.nnzL() + whole_.nnzU());
-  wholeCheaper_ = entries <= k * k + static_cast<double>(wide_.NarrowNonZeros());
-  if (wholeCheaper_ || FactorSplit()) return true;
-  split_ = false;
-  return !singular_ && FactorWhole() && TrustedOnTrial();
-}
-
-bool SquareLu::FactorWhole() {
-  if (!wholeAnalysed_) {
-    whole_.analyzePattern(a_);
-    wholeAnalysed_ = true;
+// Factors by one plan that pass their trial, or what that plan showed.
+SquareLu::Outcome SquareLu::Factor(Factors plan) {
+  factors_ = Factors::kNone;
+  if (plan == Factors::kSplit) {
+    const WideSplit::Outcome split = wide_.Factorize(a_);
+    if (split == WideSplit::Outcome::kSingular) return Outcome::kSingular;
+    if (split == WideSplit::Outcome::kUnsure) return Outcome::kUntrusted;
+  } else {
+    if (!wholeAnalysed_) {
+      whole_.analyzePattern(a_);
+      wholeAnalysed_ = true;
+    }
+    whole_.factorize(a_);
+    if (whole_.info() != Eigen::Success) return Outcome::kUntrusted;
   }
-  whole_.factorize(a_);
-  return whole_.info() == Eigen::Success;
+  factors_ = plan;
+  if (TrustedOnTrial()) return Outcome::kFactored;
+  factors_ = Factors::kNone;
+  return Outcome::kUntrusted;
+}
+
+// The plan first, the other where the first's factors are not trusted and
+// the pattern may be split.
+SquareLu::Outcome SquareLu::FactorEither(Factors first) {
+  const Outcome outcome = Factor(first);
+  if (outcome != Outcome::kUntrusted || !splits_) return outcome;
+  return Factor(first == Factors::kSplit ? Factors::kWhole : Factors::kSplit);
+}
+
+// The pattern's first factorisation where the split's dense block may cost
+// more than the whole LU: both are factored, each one's work is counted
+// (its factorisation and the solves each factorisation makes), and the
+// cheaper is the plan for the pattern from here on. A singular a leaves the
+// pattern unweighed.
+SquareLu::Outcome SquareLu::Weigh() {
+  const Outcome split = Factor(Factors::kSplit);
+  if (split == Outcome::kSingular) return split;
+  const double splitWork =
+      split == Outcome::kFactored ? wide_.Work() + kSolvesPerFactorisation * wide_.SolveWork() : HUGE_VAL;
+  const Outcome whole = Factor(Factors::kWhole);
+  if (whole != Outcome::kFactored) {
+    if (split != Outcome::kFactored) return whole;
+    plan_ = Plan::kSplit;
+    factors_ = Factors::kSplit;
+    return split;
+  }
+  const double wholeWork =
+      whole_.Work() + kSolvesPerFactorisation * 2.0 * static_cast<double>(whole_.nnzL() + whole_.nnzU());
+  plan_ = wholeWork <= splitWork ? Plan::kWhole : Plan::kSplit;
+  if (plan_ == Plan::kSplit) factors_ = Factors::kSplit;
+  return Outcome::kFactored;
 }
 
 std::size_t SquareLu::Entries() const {
-  if (!factored_) return 0;
-  return split_ ? wide_.Entries() : static_cast<std::size_t>(whole_.nnzL() + whole_.nnzU());
+  switch (factors_) {
+    case Factors::kSplit:
+      return wide_.Entries();
+    case Factors::kWhole:
+      return static_cast<std::size_t>(whole_.nnzL() + whole_.nnzU());
+    case Factors::kNone:
+      break;
+  }
+  return 0;
 }
 
 // Whether the factors solve a system of their own making (a x = a v for a
@@ -118,9 +167,38 @@ bool SquareLu::TrustedOnTrial() const {
   return Checked(b, x, false) && Checked(bt, x, true);
 }
 
+// Whether the reciprocal of the estimated condition of R a C, its rows and
+// then its columns scaled to a largest entry of 1, is under the unit
+// roundoff (or not finite). Judged so, a regular a whose rows differ in
+// size by any power of ten is regular, and the line falls where it does for
+// either plan's factors. R a C's inverse is C^-1 a^-1 R^-1: the factors of a
+// serve as they are.
+bool SquareLu::SingularToWorkingPrecision() const {
+  const std::size_t n = static_cast<std::size_t>(n_);
+  Eigen::VectorXd rows = Eigen::VectorXd::Zero(n_), columns = Eigen::VectorXd::Zero(n_);
+  for (Eigen::Index j = 0; j < a_.outerSize(); ++j)
+    for (Matrix::InnerIterator it(a_, j); it; ++it) rows[it.row()] = std::max(rows[it.row()], std::fabs(it.value()));
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(rows[static_cast<Eigen::Index>(i)] > 0.0)) return true;
+    rows[static_cast<Eigen::Index>(i)] = 1.0 / rows[static_cast<Eigen::Index>(i)];
+  }
+  double norm = 0.0;  // |R a C|_1
+  for (Eigen::Index j = 0; j < a_.outerSize(); ++j) {
+    double largest = 0.0;
+    for (Matrix::InnerIterator it(a_, j); it; ++it) largest = std::max(largest, rows[it.row()] * std::fabs(it.value()));
+    if (!(largest > 0.0)) return true;
+    columns[j] = 1.0 / largest;
+    double sum = 0.0;
+    for (Matrix::InnerIterator it(a_, j); it; ++it) sum += rows[it.row()] * std::fabs(it.value()) * columns[j];
+    norm = std::max(norm, sum);
+  }
+  const double reciprocal = 1.0 / (norm * InverseNorm(rows, columns));
+  return !(reciprocal >= kUnitRoundoff);
+}
+
 bool SquareLu::Solved(const Eigen::VectorXd& b, Eigen::VectorXd& x, bool transposed) const {
   lastError_ = HUGE_VAL;
-  if (!factored_ || b.size() != n_) {
+  if (factors_ == Factors::kNone || b.size() != n_) {
     x = Eigen::VectorXd::Constant(b.size(), std::numeric_limits<double>::quiet_NaN());
     return false;
   }
@@ -141,7 +219,7 @@ bool SquareLu::Checked(const Eigen::VectorXd& b, Eigen::VectorXd& x, bool transp
 }
 
 Eigen::VectorXd SquareLu::Raw(const Eigen::VectorXd& b, bool transposed) const {
-  if (split_) return wide_.Solve(b, transposed);
+  if (factors_ == Factors::kSplit) return wide_.Solve(b, transposed);
   return transposed ? Eigen::VectorXd(whole_.transpose().solve(b)) : Eigen::VectorXd(whole_.solve(b));
 }
 
@@ -158,41 +236,53 @@ double SquareLu::Error(const Eigen::VectorXd& b, const Eigen::VectorXd& x, bool 
   return scale > 0.0 ? residual / scale : HUGE_VAL;
 }
 
-// |a^-1|_1 by Hager's method: the largest |a^-1 x|_1 over the corners of
-// the unit ball the iteration visits, and Higham's vector of alternating,
-// growing entries, which catches what the corners miss.
 double SquareLu::ConditionEstimate() const {
-  if (!factored_) return HUGE_VAL;
-  if (condition_ >= 0.0) return condition_;
-  const Eigen::Index n = n_;
-  double inverse = 0.0;
-  if (n > 0) {
-    Eigen::VectorXd x = Eigen::VectorXd::Constant(n, 1.0 / static_cast<double>(n));
-    Eigen::Index last = -1;
-    for (int step = 0; step < 5; ++step) {
-      const Eigen::VectorXd y = Raw(x, false);
-      if (!y.allFinite()) return (condition_ = HUGE_VAL);
-      inverse = std::max(inverse, y.lpNorm<1>());
-      Eigen::VectorXd sign(n);
-      for (Eigen::Index i = 0; i < n; ++i) sign[i] = y[i] >= 0.0 ? 1.0 : -1.0;
-      const Eigen::VectorXd z = Raw(sign, true);
-      if (!z.allFinite()) return (condition_ = HUGE_VAL);
-      Eigen::Index j = 0;
-      const double largest = z.cwiseAbs().maxCoeff(&j);
-      if (step > 0 && (j == last || largest <= z.dot(x))) break;
-      x.setZero();
-      x[j] = 1.0;
-      last = j;
-    }
-    Eigen::VectorXd alternating(n);
-    for (Eigen::Index i = 0; i < n; ++i)
-      alternating[i] =
-          (i % 2 ? -1.0 : 1.0) * (1.0 + static_cast<double>(i) / static_cast<double>(std::max<Eigen::Index>(n - 1, 1)));
-    const Eigen::VectorXd y = Raw(alternating, false);
-    if (!y.allFinite()) return (condition_ = HUGE_VAL);
-    inverse = std::max(inverse, 2.0 * y.lpNorm<1>() / (3.0 * static_cast<double>(n)));
+  if (factors_ == Factors::kNone) return HUGE_VAL;
+  if (condition_ < 0.0) {
+    const Eigen::VectorXd ones = Eigen::VectorXd::Ones(n_);
+    condition_ = normColumns_ * InverseNorm(ones, ones);
   }
-  return (condition_ = normColumns_ * inverse);
+  return condition_;
+}
+
+// |C^-1 a^-1 R^-1|_1 (the inverse of R a C, R and C diagonal) by Hager's
+// method: the largest |.|_1 of its images of the corners of the unit ball
+// the iteration visits, and of Higham's vector of alternating, growing
+// entries, which catches what the corners miss. HUGE_VAL where a solve is
+// not finite.
+double SquareLu::InverseNorm(const Eigen::VectorXd& rows, const Eigen::VectorXd& columns) const {
+  const Eigen::Index n = n_;
+  if (n == 0) return 0.0;
+  // y = C^-1 a^-1 R^-1 x, and its transpose R^-1 a^-T C^-1 x.
+  auto apply = [&](const Eigen::VectorXd& x, bool transposed) {
+    return transposed ? Eigen::VectorXd(Raw(x.cwiseQuotient(columns), true).cwiseQuotient(rows))
+                      : Eigen::VectorXd(Raw(x.cwiseQuotient(rows), false).cwiseQuotient(columns));
+  };
+  double inverse = 0.0;
+  Eigen::VectorXd x = Eigen::VectorXd::Constant(n, 1.0 / static_cast<double>(n));
+  Eigen::Index last = -1;
+  for (int step = 0; step < 5; ++step) {
+    const Eigen::VectorXd y = apply(x, false);
+    if (!y.allFinite()) return HUGE_VAL;
+    inverse = std::max(inverse, y.lpNorm<1>());
+    Eigen::VectorXd sign(n);
+    for (Eigen::Index i = 0; i < n; ++i) sign[i] = y[i] >= 0.0 ? 1.0 : -1.0;
+    const Eigen::VectorXd z = apply(sign, true);
+    if (!z.allFinite()) return HUGE_VAL;
+    Eigen::Index j = 0;
+    const double largest = z.cwiseAbs().maxCoeff(&j);
+    if (step > 0 && (j == last || largest <= z.dot(x))) break;
+    x.setZero();
+    x[j] = 1.0;
+    last = j;
+  }
+  Eigen::VectorXd alternating(n);
+  for (Eigen::Index i = 0; i < n; ++i)
+    alternating[i] =
+        (i % 2 ? -1.0 : 1.0) * (1.0 + static_cast<double>(i) / static_cast<double>(std::max<Eigen::Index>(n - 1, 1)));
+  const Eigen::VectorXd y = apply(alternating, false);
+  if (!y.allFinite()) return HUGE_VAL;
+  return std::max(inverse, 2.0 * y.lpNorm<1>() / (3.0 * static_cast<double>(n)));
 }
 
 }  // namespace qvhost

@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "WideLu.h"
+#include "WideSplit.h"
 
 namespace qvhost {
 
@@ -18,18 +18,25 @@ namespace qvhost {
 //
 //   Analyze(a)          orders a's pattern for the factorisations to come;
 //                       a pattern with a row of more than kWideRow entries
-//                       is planned for WideLu where that costs less than
-//                       the whole matrix's LU. False where a is not square.
+//                       is planned for WideSplit, and where the split's dense
+//                       complement outweighs a, the first factorisation of
+//                       the pattern weighs it against the whole matrix's LU
+//                       by each one's counted work, and the cheaper is kept
+//                       for the pattern. False where a is not square.
 //   Factorize(a)        factors a; a pattern other than the one analysed is
 //                       analysed first. False where an entry is not finite,
-//                       a pivot is zero (WideLu's Schur complement: a pivot
-//                       within rounding of the entries it was formed from),
-//                       or the factors miss kTrustedError on a system of
+//                       a pivot is zero (WideSplit's Schur complement: a
+//                       pivot within rounding of the entries it was formed
+//                       from), the factors miss kTrustedError on a system of
 //                       their own making (a x = a v, and its transpose) after
-//                       a step of refinement. WideLu's factors that fail so
-//                       are replaced by the whole matrix's LU (COLAMD order,
-//                       partial pivoting) before false is returned. After a
-//                       false, every solve fails until a Factorize succeeds.
+//                       a step of refinement, or (once JudgeCondition was
+//                       called) a is singular to working precision: the
+//                       reciprocal of the estimated condition of a with its
+//                       rows and columns equilibrated is under kUnitRoundoff,
+//                       whichever plan factored it. Factors of one plan that miss their
+//                       trial are replaced by the other's before false is
+//                       returned. After a false, every solve fails until a
+//                       Factorize succeeds.
 //   Solve(b, x)         x with a x = b. False where there are no factors, b
 //                       is not of size n, or the normwise backward error
 //                       |b - a x| / (|a| |x| + |b|) (infinity norms) is over
@@ -43,21 +50,32 @@ namespace qvhost {
 //                       a lower bound, seldom under a third of the value.
 //                       HUGE_VAL without factors. Made at the first call
 //                       after each Factorize, then kept.
-//   Entries()           entries of the last factors: L and U, and WideLu's
+//   Entries()           entries of the last factors: L and U, and WideSplit's
 //                       k x k Schur complement; 0 without factors.
-//   TookWideRowsApart() whether the last factors are WideLu's.
+//   TookWideRowsApart() whether the last factors are WideSplit's.
 //   KeepWhole()         from the next Factorize on, wide rows are not taken
 //                       apart: every factorisation is the whole matrix's LU.
 //                       For a caller whose solves missed the rule with
 //                       factors that passed their trial (a block that grows
 //                       the Schur complement only on some right-hand sides).
 //                       KeepsWhole() says whether it was asked.
+//   JudgeCondition()    from the next Factorize on, a singular to working
+//                       precision is refused (above). For a caller that takes
+//                       a solve for an answer; inverse iteration, which
+//                       wants a nearly singular matrix's factors, may not.
+//   HasWideRows(a)      whether a has a row of more than kWideRow entries:
+//                       whether its factors may be WideSplit's.
 class SquareLu {
  public:
   using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 
   // The backward error a solve must reach: 256 units of rounding.
   static constexpr double kTrustedError = 256 * std::numeric_limits<double>::epsilon();
+  // The unit roundoff. A matrix whose equilibrated reciprocal condition is
+  // under it is singular to working precision: its solutions are rounding.
+  static constexpr double kUnitRoundoff = std::numeric_limits<double>::epsilon() / 2;
+
+  static bool HasWideRows(const Matrix& a) { return HasWideRow(a); }
 
   bool Analyze(const Matrix& a);
   bool Factorize(const Matrix& a);
@@ -66,40 +84,50 @@ class SquareLu {
   double BackwardError() const { return lastError_; }
   double ConditionEstimate() const;
   std::size_t Entries() const;
-  bool TookWideRowsApart() const { return factored_ && split_; }
+  bool TookWideRowsApart() const { return factors_ == Factors::kSplit; }
   void KeepWhole() {
     keepWhole_ = true;
     analysed_ = false;
   }
   bool KeepsWhole() const { return keepWhole_; }
+  void JudgeCondition() { judgeCondition_ = true; }
 
  private:
-  using SparseLu = Eigen::SparseLU<Matrix, Eigen::COLAMDOrdering<int>>;
+  // The factors' plan for the pattern analysed: the whole matrix's LU, the
+  // split, or the split weighed against the whole LU at its first
+  // factorisation (each one's work counted once, the cheaper kept).
+  enum class Plan { kWhole, kSplit, kWeigh };
+  // The factors held.
+  enum class Factors { kNone, kWhole, kSplit };
+  // What a factorisation by one plan shows: factors that pass their trial,
+  // a singular a, or neither (the other plan may yet serve).
+  enum class Outcome { kFactored, kSingular, kUntrusted };
 
   bool SamePattern(const Matrix& a) const;
-  bool FactorWhole();
-  bool FactorWholeWeighed();
-  bool FactorSplit();
+  bool Take(const Matrix& a);
+  Outcome Factor(Factors plan);
+  Outcome FactorEither(Factors first);
+  Outcome Weigh();
+  bool SingularToWorkingPrecision() const;
   bool TrustedOnTrial() const;
   bool Solved(const Eigen::VectorXd& b, Eigen::VectorXd& x, bool transposed) const;
   bool Checked(const Eigen::VectorXd& b, Eigen::VectorXd& x, bool transposed) const;
   Eigen::VectorXd Raw(const Eigen::VectorXd& b, bool transposed) const;
   double Error(const Eigen::VectorXd& b, const Eigen::VectorXd& x, bool transposed) const;
+  double InverseNorm(const Eigen::VectorXd& rows, const Eigen::VectorXd& columns) const;
 
+  // The pattern analysed and its plan; whether it may be split.
   Eigen::Index n_ = 0;
-  bool analysed_ = false, wholeAnalysed_ = false, factored_ = false;
-  // The split planned for the pattern, and whether the last factors are it.
-  bool planSplit_ = false, split_ = false;
-  // Whether the whole LU has been weighed against the split for the
-  // pattern, and found cheaper.
-  bool weighed_ = true, wholeCheaper_ = false;
-  bool singular_ = false;  // the split showed a singular
-  bool keepWhole_ = false;
-  std::vector<int> outer_, inner_;  // the pattern analysed
+  bool analysed_ = false, splits_ = false, wholeAnalysed_ = false, keepWhole_ = false, judgeCondition_ = false;
+  Plan plan_ = Plan::kWhole;
+  std::vector<int> outer_, inner_;
+  // The matrix factored, its norms |a| and |a'| (infinity norms), and the
+  // factors held.
   Matrix a_;
-  double normRows_ = 0.0, normColumns_ = 0.0;  // |a| and |a'|, infinity norms
+  double normRows_ = 0.0, normColumns_ = 0.0;
+  Factors factors_ = Factors::kNone;
   WideSplit wide_;
-  mutable SparseLu whole_;  // transpose() is not const
+  mutable CountedLu whole_;  // transpose() is not const
   mutable double lastError_ = HUGE_VAL;
   mutable double condition_ = -1.0;  // not yet estimated
 };

@@ -1,4 +1,7 @@
-#include "qvhost/SparseLu.h"
+#include "qvhost/TripletLu.h"
+
+#include <stdexcept>
+#include <string>
 
 #include "SquareLu.h"
 
@@ -15,6 +18,16 @@ struct TripletLu::Parts {
 TripletLu::TripletLu(int n, const std::vector<int>& rows, const std::vector<int>& cols,
                      const std::vector<double>& values)
     : parts_(new Parts) {
+  if (n < 1) throw std::invalid_argument("TripletLu: " + std::to_string(n) + " rows and columns");
+  if (rows.size() != values.size() || cols.size() != values.size())
+    throw std::invalid_argument("TripletLu: " + std::to_string(rows.size()) + " rows, " + std::to_string(cols.size()) +
+                                " columns and " + std::to_string(values.size()) + " values for the entries");
+  for (std::size_t k = 0; k < values.size(); ++k)
+    if (rows[k] < 0 || rows[k] >= n || cols[k] < 0 || cols[k] >= n)
+      throw std::invalid_argument("TripletLu: entry " + std::to_string(k) + " at row " + std::to_string(rows[k]) +
+                                  ", column " + std::to_string(cols[k]) + " of " + std::to_string(n) + " x " +
+                                  std::to_string(n));
+  parts_->lu.JudgeCondition();
   parts_->n = n;
   parts_->rows = rows;
   parts_->cols = cols;
@@ -24,10 +37,12 @@ TripletLu::TripletLu(int n, const std::vector<int>& rows, const std::vector<int>
 TripletLu::~TripletLu() = default;
 
 bool TripletLu::Refactor(const std::vector<double>& values) {
+  if (values.size() != parts_->rows.size())
+    throw std::invalid_argument("TripletLu: " + std::to_string(values.size()) + " values for " +
+                                std::to_string(parts_->rows.size()) + " entries");
   std::vector<Eigen::Triplet<double>> entries;
   entries.reserve(values.size());
-  for (std::size_t k = 0; k < values.size() && k < parts_->rows.size() && k < parts_->cols.size(); ++k)
-    entries.emplace_back(parts_->rows[k], parts_->cols[k], values[k]);
+  for (std::size_t k = 0; k < values.size(); ++k) entries.emplace_back(parts_->rows[k], parts_->cols[k], values[k]);
   parts_->a.resize(parts_->n, parts_->n);
   parts_->a.setFromTriplets(entries.begin(), entries.end());
   parts_->a.makeCompressed();

@@ -34,6 +34,30 @@ inline bool HasWideRow(const Eigen::SparseMatrix<double, Eigen::ColMajor, int>& 
   return false;
 }
 
+// Eigen's sparse LU (COLAMD order, partial pivoting), with the
+// multiply-adds of its last factorisation counted from its factors: each
+// column's entries of L below the diagonal times the entries of U's row
+// beside it. Supernodes hold U's diagonal blocks in L's columns.
+class CountedLu
+    : public Eigen::SparseLU<Eigen::SparseMatrix<double, Eigen::ColMajor, int>, Eigen::COLAMDOrdering<int>> {
+ public:
+  double Work() const {
+    const Eigen::Index n = this->cols();
+    std::vector<double> lower(static_cast<std::size_t>(n), 0.0), upper(static_cast<std::size_t>(n), 0.0);
+    for (Eigen::Index j = 0; j < n; ++j) {
+      for (SCMatrix::InnerIterator it(this->m_Lstore, j); it; ++it) {
+        if (it.index() > j) lower[static_cast<std::size_t>(j)] += 1.0;
+        if (it.index() < j) upper[static_cast<std::size_t>(it.index())] += 1.0;
+      }
+      for (Eigen::MappedSparseMatrix<double, Eigen::ColMajor, int>::InnerIterator it(this->m_Ustore, j); it; ++it)
+        upper[static_cast<std::size_t>(it.index())] += 1.0;
+    }
+    double work = 0.0;
+    for (std::size_t j = 0; j < lower.size(); ++j) work += lower[j] * (upper[j] + 1.0);
+    return work;
+  }
+};
+
 // A row over many unknowns (a species' net rate over every reaction that
 // takes it) is dense. Chosen as a pivot by partial pivoting, it fills every
 // row below it, and the factorisation costs the square of its width. Here
@@ -48,7 +72,8 @@ inline bool HasWideRow(const Eigen::SparseMatrix<double, Eigen::ColMajor, int>& 
 // product with the sparser of A12 and A21, never by a walk of the wide rows
 // per wide row: L+U holds A11's factors and k^2 entries, and forming S costs
 // k solves through them. The solves here are unchecked: SquareLu checks
-// them, and weighs this split's cost against the whole matrix's LU.
+// them, and weighs this split's work (Work, SolveWork) against the whole
+// matrix's LU.
 class WideSplit {
  public:
   using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
@@ -140,6 +165,22 @@ class WideSplit {
   Eigen::Index Wide() const { return analysed_ ? k_ : 0; }
   std::size_t NarrowNonZeros() const { return analysed_ ? static_cast<std::size_t>(a11_.nonZeros()) : 0; }
 
+  // Multiply-adds of the last factorisation: A11's LU, S formed by k solves
+  // with it and products with the sparser side (twice: S and its terms),
+  // and S's dense LU.
+  double Work() const {
+    if (!factored_) return HUGE_VAL;
+    const double k = static_cast<double>(k_);
+    const double lower = static_cast<double>(std::min(a12_.nonZeros(), a21t_.nonZeros()));
+    return lu11_.Work() + k * Solve11Work() + 2.0 * k * lower + k * k * k / 3.0;
+  }
+  // Multiply-adds of one solve: two with A11, a product with each side
+  // block, and one with S.
+  double SolveWork() const {
+    const double k = static_cast<double>(k_);
+    return 2.0 * Solve11Work() + static_cast<double>(a12_.nonZeros() + a21t_.nonZeros()) + k * k;
+  }
+
   // Entries of the last factors: A11's L and U and the complement's k^2.
   std::size_t Entries() const {
     return factored_ ? static_cast<std::size_t>(lu11_.nnzL() + lu11_.nnzU() + sLu_.matrixLU().size()) : 0;
@@ -147,11 +188,13 @@ class WideSplit {
 
  private:
   using Dense = Eigen::MatrixXd;
-  using SparseLu = Eigen::SparseLU<Matrix, Eigen::COLAMDOrdering<int>>;
 
   // Right-hand sides solved with A11 at a time while S is formed: a dense
   // block of the narrow rows this wide.
   static constexpr Eigen::Index kBlock = 32;
+
+  // Multiply-adds of a solve with A11: its factors, and its permutations.
+  double Solve11Work() const { return static_cast<double>(lu11_.nnzL() + lu11_.nnzU() + 2 * (n_ - k_)); }
 
   template <class Rhs>
   Dense Solve11(const Rhs& b, bool transposed) const {
@@ -350,7 +393,7 @@ class WideSplit {
   std::vector<int> from11_, from12_, from21_, from22_;
   std::vector<Eigen::Index> at22_;
   // transpose() is not const.
-  mutable SparseLu lu11_;
+  mutable CountedLu lu11_;
   // S = R Sh C, R and C the scales of S's rows and columns; Sh's LU.
   Eigen::VectorXd rowScale_, columnScale_;
   Eigen::PartialPivLU<Dense> sLu_;

@@ -12,16 +12,21 @@ namespace qvhost {
 class TripletLu {
  public:
   // The n x n matrix of the triplets (duplicates add up), analysed and
-  // factored.
+  // factored. Throws std::invalid_argument where n is under 1, the three
+  // lists differ in length, or an entry's row or column lies outside n.
   TripletLu(int n, const std::vector<int>& rows, const std::vector<int>& cols, const std::vector<double>& values);
   ~TripletLu();
   TripletLu(const TripletLu&) = delete;
   TripletLu& operator=(const TripletLu&) = delete;
 
-  // Whether the factorisation succeeded.
+  // Whether the factorisation succeeded: not where the matrix is singular
+  // to working precision (its rows and columns equilibrated, its estimated
+  // reciprocal condition under the unit roundoff), whichever plan factored
+  // it.
   bool Factored() const;
   // Factors the matrix of the same triplets' places with other values
   // (analysing again only where the pattern differs); as Factored after.
+  // Throws std::invalid_argument where the values are not one a place.
   bool Refactor(const std::vector<double>& values);
   // Whether the wide rows were taken apart (a Schur complement), not left
   // to the whole matrix's LU.
