@@ -920,9 +920,11 @@ TEST(FlashSweep, MultiphaseEquationFormsReachTheStableState) {
   // stationary point to hold one absent at (stop "alike"); four of the
   // smooth free-water form with an aqueous liquid 1 where a toluene liquid
   // would form and the procedure form has that liquid in liquid 1 (stop
-  // "unstable"). 940 right natively; 935 where the smooth three-phase
-  // form's absent liquid started at the present one's own point.
-  EXPECT_GE(outcomes.right, 936) << outcomes.right << " of " << outcomes.runs << " right; stopped:" << stopped;
+  // "unstable"). 941 right natively; 940 where the smooth free-water form's
+  // liquid 1, held as a second free water, went again at pure water's own
+  // point; 935 where the smooth three-phase form's absent liquid started at
+  // the present one's own point.
+  EXPECT_GE(outcomes.right, 937) << outcomes.right << " of " << outcomes.runs << " right; stopped:" << stopped;
 }
 
 // Cases that converged to roots other than the stable state: each must now

@@ -593,6 +593,7 @@ struct CaseRun {
     const std::string one = alike[0] + " and " + alike[1] + " are one liquid";
     const std::vector<double> reached = system.Values();
     const std::string from = RestartFromStability(system, out.verification);
+    std::string stopped;
     if (!from.empty()) {
       const NewtonResult again = Solve();
       const Verification single = again.converged ? VerifyPhases(system) : Verification();
@@ -603,10 +604,11 @@ struct CaseRun {
         out.warnings.push_back(one + ": reported as " + alike[0] + ", with " + alike[1] + " absent");
         return;
       }
+      if (!again.converged) stopped = "\"" + std::string(StopName(again.stop)) + "\": " + again.message;
       system.SetValues(reached);
     }
     if (out.result.converged) {
-      StopAlike(one);
+      StopAlike(one, stopped);
     } else {
       out.result.message += "; " + one + " there: the feed does not split";
       out.verification = Verification();
@@ -614,8 +616,9 @@ struct CaseRun {
   }
 
   // A converged answer of two alike liquids no solve made one: the run
-  // stops, saying why.
-  void StopAlike(const std::string& one) {
+  // stops, saying why; `stopped`, how the solve from one liquid stopped,
+  // where it did.
+  void StopAlike(const std::string& one, const std::string& stopped) {
     out.result.converged = false;
     out.result.stop = Stop::kAlike;
     out.result.message = one + ": the feed does not split";
@@ -625,11 +628,14 @@ struct CaseRun {
     out.result.message +=
         "; the SmoothEquation form holds one liquid as two (each liquid's fraction times its "
         "factor stays at FLASHSMOOTHTOL/4)";
-    out.result.message += SmoothLiquidApart(system)
-                              ? ", and its answer with one absent, at the tangent plane's other stationary point, "
-                                "was not reached from there"
-                              : ", with no answer where either is absent (the tangent plane has no other stationary "
-                                "point to hold one at)";
+    out.result.message +=
+        SmoothLiquidApart(system)
+            ? ", and its answer with one absent, at the tangent plane's other stationary point, "
+              "was not reached from there" +
+                  (stopped.empty() ? std::string()
+                                   : " (solved again from one liquid, the solve stopped: " + stopped + ")")
+            : ", with no answer where either is absent (the tangent plane has no other stationary "
+              "point to hold one at)";
     out.result.message += ": the Equation form gives it as one liquid";
     // The three-phase flash's liquid-liquid fit keeps liquid 2 apart.
     const FlashState state = ReadFlashState(system);
