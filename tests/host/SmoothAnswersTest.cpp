@@ -1,11 +1,13 @@
 // What the SmoothEquation forms of the free-water and three-phase flashes
 // report, held to their answers: one liquid held as two is solved again
 // with the other liquid absent where the tangent plane has a point apart
-// to hold it at, and said to have no such answer only where it has none.
+// to hold it at, and said to have no such answer only where it has none;
+// a warning that two liquids are one agrees with the answer beside it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,10 @@ std::string Warnings(const qvtest::ModelSystem& s) {
   std::string all;
   for (const std::string& w : s.LastSolve().warnings) all += w + "\n";
   return all;
+}
+
+bool Warned(const qvtest::ModelSystem& s, const std::string& part) {
+  return Warnings(s).find(part) != std::string::npos;
 }
 
 // A trial liquid's substitution stopped short (near a plait point its
@@ -130,6 +136,35 @@ TEST(SmoothAnswers, OneLiquidHeldAsTwoIsSolvedWhereAPointApartHoldsTheOther) {
                               "point to hold one at)"),
             std::string::npos)
       << none.message;
+}
+
+// A warning that two liquids are one names the liquid reported and the one
+// absent: where the solve from one liquid ends with both present, apart,
+// it says that instead. Water, n-hexane and ethanol from Raoult's law:
+// the first solve held one liquid as two, and the second ended at the
+// three-phase state with the n-hexane liquid in liquid 2.
+TEST(SmoothAnswers, AWarningThatTwoLiquidsAreOneAgreesWithTheAnswer) {
+  const json z = {{"WATER", 0.3}, {"N-HEXANE", 0.18}, {"ETHANOL", 0.52}};
+  json c = Flash("PROPS_FLASH3", z, 56.479, 1.0);
+  // Raoult's law at VF = LF1 = 1/2.
+  c["guess"] = {{"VF", 0.5},
+                {"LF1", 0.5},
+                {"X1", {{"WATER", 0.349161}, {"N-HEXANE", 0.145795}, {"ETHANOL", 0.505043}}},
+                {"Y", {{"WATER", 0.163699}, {"N-HEXANE", 0.274833}, {"ETHANOL", 0.561468}}}};
+  qvtest::ModelSystem s("PROPS_FLASH3", c);
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  const qvhost::NewtonResult r = s.Solve();
+  ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+  const double lf1 = s.Value("LF1"), lf2 = s.Value("LF2");
+  ASSERT_GT(std::min(lf1, lf2), 1e-3);
+  EXPECT_GT(std::fabs(s.Value("X1.N-HEXANE") - s.Value("X2.N-HEXANE")), 0.5);
+  EXPECT_FALSE(Warned(s, "absent")) << Warnings(s);
+  char text[120];
+  std::snprintf(text, sizeof text, "LF%d %.6g beside LF%d %.6g, two liquids of their own", lf2 < lf1 ? 2 : 1,
+                std::min(lf1, lf2), lf2 < lf1 ? 1 : 2, std::max(lf1, lf2));
+  EXPECT_TRUE(Warned(s, "the solve reached liquid 1 and liquid 2 as one liquid; solved again from liquid 1 alone, "))
+      << Warnings(s);
+  EXPECT_TRUE(Warned(s, text)) << text << "\n" << Warnings(s);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "LiquidBoiling.h"
 #include "SmoothLimits.h"
 #include "qvhost/Case.h"
+#include "qvhost/Numbers.h"
 #include "qvhost/SolveCase.h"
 
 namespace qvhost {
@@ -577,18 +578,20 @@ struct CaseRun {
   // A stable answer, as it is reported: two alike liquids made one (or the
   // run stopped, saying so); the smooth form's VFR point said to lie off.
   void Settle() {
-    if (out.verification.alike.empty()) {
-      if (form.empty() || !SmoothVfr(system)) return;
-      const bool procedureSolved = SolveProcedureOnce();
-      const std::string off = procedureSolved ? SmoothPointOff(system, *procedure.system) : "";
-      if (!off.empty()) out.warnings.push_back(off);
-      return;
-    }
-    // No phase would form, and two of those present are one: the answer
-    // as that liquid alone, as a flash gives a feed that does not split.
-    // The smooth form's phase existence has no such root (two equal
-    // liquids keep half each): there the run stops, saying so, as it does
-    // where no solve from one liquid converges.
+    if (!out.verification.alike.empty() && !MadeOne()) return;
+    if (form.empty() || !SmoothVfr(system)) return;
+    const bool procedureSolved = SolveProcedureOnce();
+    const std::string off = procedureSolved ? SmoothPointOff(system, *procedure.system) : "";
+    if (!off.empty()) out.warnings.push_back(off);
+  }
+
+  // Two alike liquids of a stable answer: the answer as that liquid alone,
+  // as a flash gives a feed that does not split. True where a solve from
+  // one liquid converged to a stable answer, which is then reported.
+  // The smooth form's phase existence has no such root (two equal liquids
+  // keep half each): there the run stops, saying so, as it does where no
+  // solve from one liquid converges.
+  bool MadeOne() {
     const std::vector<std::string> alike = out.verification.alike;
     const std::string one = alike[0] + " and " + alike[1] + " are one liquid";
     const std::vector<double> reached = system.Values();
@@ -601,8 +604,8 @@ struct CaseRun {
         out.result = again;
         out.verification = single;
         out.restartedFrom = from;
-        out.warnings.push_back(one + ": reported as " + alike[0] + ", with " + alike[1] + " absent");
-        return;
+        out.warnings.push_back(AsOneLiquid(alike, one));
+        return true;
       }
       if (!again.converged) stopped = "\"" + std::string(StopName(again.stop)) + "\": " + again.message;
       system.SetValues(reached);
@@ -613,6 +616,23 @@ struct CaseRun {
       out.result.message += "; " + one + " there: the feed does not split";
       out.verification = Verification();
     }
+    return false;
+  }
+
+  // What the solve from one liquid gave, as the answer holds it: the
+  // duplicate absent, or (from its start apart) both present as liquids of
+  // their own, where the liquid it started forms beside the other.
+  std::string AsOneLiquid(const std::vector<std::string>& alike, const std::string& one) {
+    FlashAnswer f;
+    const AnswerPhase* kept = ReadFlashAnswer(system, &f) ? f.Named(alike[0]) : nullptr;
+    const AnswerPhase* duplicate = kept != nullptr ? f.Named(alike[1]) : nullptr;
+    if (duplicate == nullptr || !(duplicate->fraction > f.present))
+      return one + ": reported as " + alike[0] + ", with " + alike[1] + " absent";
+    if (!(kept->fraction > f.present)) return one + ": reported as " + alike[1] + ", with " + alike[0] + " absent";
+    return "the solve reached " + alike[0] + " and " + alike[1] + " as one liquid; solved again from " + alike[0] +
+           " alone, " + alike[1] + " forms apart from it: " + duplicate->fractionPath.substr(f.at.size()) + " " +
+           Short(duplicate->fraction) + " beside " + kept->fractionPath.substr(f.at.size()) + " " +
+           Short(kept->fraction) + ", two liquids of their own";
   }
 
   // A converged answer of two alike liquids no solve made one: the run
