@@ -2,12 +2,16 @@
 // report, held to their answers: one liquid held as two is solved again
 // with the other liquid absent where the tangent plane has a point apart
 // to hold it at, and said to have no such answer only where it has none;
-// a warning that two liquids are one agrees with the answer beside it.
+// a warning that two liquids are one agrees with the answer beside it; and
+// an answer whose phase amounts lie off the stable state (the Equation
+// form's answer) by more than the smoothing says so, and one within it
+// does not.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -165,6 +169,104 @@ TEST(SmoothAnswers, AWarningThatTwoLiquidsAreOneAgreesWithTheAnswer) {
   EXPECT_TRUE(Warned(s, "the solve reached liquid 1 and liquid 2 as one liquid; solved again from liquid 1 alone, "))
       << Warnings(s);
   EXPECT_TRUE(Warned(s, text)) << text << "\n" << Warnings(s);
+}
+
+// An answer whose phase amounts lie off the Equation form's by more than the
+// root of FLASHSMOOTHTOL says so, naming each amount and the stable
+// state's; within it, or where the amounts at that T and P are a line of
+// answers (a binary's three-phase point, where each form may end anywhere
+// on it), none is said.
+TEST(SmoothAnswers, AnAnswerOffTheStableStateSaysSo) {
+  const struct {
+    const char* name;
+    const char* model;
+    json z;
+    double t, p;
+    const char* said;      // the part naming what lies off; empty: nothing said
+    json guess = nullptr;  // the case's start, where it gives one
+  } cases[] = {
+      {"a vapour beside two liquids at their bubble point",
+       "PROPS_FLASH3",
+       {{"WATER", 0.2984}, {"BENZENE", 0.1759}, {"ACETONE", 0.5257}},
+       91.09,
+       3.0,
+       " (the vapour) where the Procedure form's has none"},
+      {"a second liquid where the stable state has one",
+       "PROPS_FLASH3",
+       {{"WATER", 0.7255}, {"1-BUTANOL", 0.2745}},
+       157.41,
+       7.458,
+       " (liquid 2) where the Procedure form's has none"},
+      {"water and toluene boiling beside one liquid",
+       "PROPS_FLASH3",
+       {{"WATER", 0.37}, {"TOLUENE", 0.63}},
+       212.0,
+       20.0,
+       ""},
+      {"free water where the Equation form has an aqueous liquid 1",
+       "PROPS_FLASH2W",
+       {{"WATER", 0.606}, {"N-HEPTANE", 0.394}},
+       152.416,
+       8.693,
+       ""},
+      {"water and toluene at their three-phase point",
+       "PROPS_FLASH3",
+       {{"WATER", 0.5}, {"TOLUENE", 0.5}},
+       84.06806727794407,
+       1.0,
+       ""},
+      // The smooth form at the far end of that line from the procedure
+      // form's bubble point: one liquid beside the vapour.
+      {"water and n-hexane at their three-phase point from Raoult's law",
+       "PROPS_FLASH3",
+       {{"WATER", 0.3}, {"N-HEXANE", 0.7}},
+       81.74514241001958,
+       2.0,
+       "",
+       {{"VF", 0.5},
+        {"LF1", 0.5},
+        {"X1", {{"WATER", 0.373804}, {"N-HEXANE", 0.626196}}},
+        {"Y", {{"WATER", 0.168813}, {"N-HEXANE", 0.831187}}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    json smoothCase = Flash(c.model, c.z, c.t, c.p);
+    if (!c.guess.is_null()) smoothCase["guess"] = c.guess;
+    qvtest::ModelSystem smooth(c.model, smoothCase);
+    ASSERT_TRUE(smooth.Ok()) << smooth.Error();
+    const qvhost::NewtonResult r = smooth.Solve();
+    ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+    qvtest::ModelSystem exact(c.model, Flash(c.model, c.z, c.t, c.p, "Equation"));
+    ASSERT_TRUE(exact.Solve().converged);
+    const bool said = Warned(smooth, "the SmoothEquation form's answer lies off the stable state");
+    EXPECT_EQ(said, *c.said != '\0') << Warnings(smooth);
+    if (!said) continue;
+    EXPECT_TRUE(Warned(smooth, c.said)) << Warnings(smooth);
+    // Each amount named is the answer's, and lies off the exact one's.
+    for (const char* fraction : {"VF", "LF1", "LF2"}) {
+      char named[60];
+      std::snprintf(named, sizeof named, "%s %.6g ", fraction, smooth.Value(fraction));
+      const bool off = std::fabs(smooth.Value(fraction) - exact.Value(fraction)) > 1e-3;
+      EXPECT_EQ(Warned(smooth, named), off) << named << " against " << exact.Value(fraction) << "\n"
+                                            << Warnings(smooth);
+    }
+    // How near a hundredth of FLASHSMOOTHTOL comes, as said, is how near
+    // the same case at that tolerance comes.
+    const std::string all = Warnings(smooth);
+    const std::string tried = "at FLASHSMOOTHTOL 1e-08, solved again from this answer, its phase amounts lie within ";
+    const std::size_t at = all.find(tried);
+    ASSERT_NE(at, std::string::npos) << all;
+    const double within = std::atof(all.c_str() + at + tried.size());
+    json tighter = Flash(c.model, c.z, c.t, c.p);
+    tighter["set"]["FLASHSMOOTHTOL"] = 1e-8;
+    qvtest::ModelSystem nearer(c.model, tighter);
+    ASSERT_TRUE(nearer.Solve().converged);
+    double most = 0;
+    for (const char* fraction : {"VF", "LF1", "LF2"})
+      most = std::max(most, std::fabs(nearer.Value(fraction) - exact.Value(fraction)));
+    EXPECT_NEAR(within, most, 1e-6) << all;
+    EXPECT_LT(within, 1e-3);
+  }
 }
 
 }  // namespace

@@ -576,13 +576,65 @@ struct CaseRun {
   }
 
   // A stable answer, as it is reported: two alike liquids made one (or the
-  // run stopped, saying so); the smooth form's VFR point said to lie off.
+  // run stopped, saying so); the smooth form's answer said to lie off the
+  // procedure form's where its smoothing moves it further than it should.
   void Settle() {
     if (!out.verification.alike.empty() && !MadeOne()) return;
-    if (form.empty() || !SmoothVfr(system)) return;
+    if (form.empty() || Basis(system) != "SmoothEquation") return;
+    // Off equilibrium (a Murphree stage, an efficiency off 1) the answer is
+    // no stable state, nor meant to be.
+    const bool vfr = SmoothVfr(system);
+    if (!vfr && !AtEquilibrium(system)) return;
     const bool procedureSolved = SolveProcedureOnce();
-    const std::string off = procedureSolved ? SmoothPointOff(system, *procedure.system) : "";
+    if (!procedureSolved) return;
+    const std::string off = vfr ? SmoothPointOff(system, *procedure.system) : SmoothOffStable();
     if (!off.empty()) out.warnings.push_back(off);
+  }
+
+  // The smooth form's answer against the stable state at the same state:
+  // the procedure form's answer, where it is stable (checked only where
+  // the two differ: a check costs the smooth example a few percent).
+  std::string SmoothOffStable() {
+    const SmoothOff off = SmoothStateOff(system, *procedure.system, form);
+    if (off.named.empty()) return "";
+    const Verification theirs = VerifyPhases(*procedure.system);
+    if (!theirs.checked || !theirs.Stable() || !theirs.alike.empty()) return "";
+    return "the SmoothEquation form's answer lies off the stable state (the " + form +
+           " form's answer, checked stable) by more than its smoothing, the root of FLASHSMOOTHTOL (" +
+           Short(off.reach) + "): " + off.named +
+           "; its smoothed phase existence (each phase's fraction times its factor held at FLASHSMOOTHTOL/4) "
+           "leaves that much where a phase is on the point of forming beside the others" +
+           TighterSmoothing(off.tolerance / 100) + "; the Equation form gives the stable state";
+  }
+
+  // The case again in this form at FLASHSMOOTHTOL `tolerance`, from this
+  // answer, held to the stable state alike: how near that comes, as
+  // tried. Empty where the case cannot be set up so.
+  std::string TighterSmoothing(double tolerance) {
+    if (!document.is_object()) return "";
+    nlohmann::json tighter = document;
+    if (!tighter["set"].is_object()) tighter["set"] = nlohmann::json::object();
+    EraseKey(tighter["set"], "FLASHSMOOTHTOL");
+    tighter["set"]["FLASHSMOOTHTOL"] = tolerance;
+    tighter.erase("guess");
+    const std::string at = "; at FLASHSMOOTHTOL " + Short(tolerance) + ", solved again from this answer, ";
+    try {
+      System trial(library);
+      SetUpCase(trial, tighter, model, caseDirectory);
+      trial.Build();
+      std::vector<double> x = trial.Values();
+      for (int j = 0; j < trial.Unknowns(); ++j) {
+        const FlashValue v = ReadFlashValue(system, trial.UnknownName(j));
+        if (v.real && std::isfinite(v.value)) x[static_cast<std::size_t>(j)] = v.value;
+      }
+      trial.SetValues(x);
+      const NewtonResult r = SolveNewton(trial, options);
+      if (!r.converged) return at + "the solve stopped (\"" + std::string(StopName(r.stop)) + "\")";
+      const SmoothOff nearer = SmoothStateOff(trial, *procedure.system, form);
+      return at + "its phase amounts lie within " + Short(nearer.most) + " of the stable state's";
+    } catch (const std::exception&) {
+      return "";
+    }
   }
 
   // Two alike liquids of a stable answer: the answer as that liquid alone,
