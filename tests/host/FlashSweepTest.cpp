@@ -920,9 +920,11 @@ TEST(FlashSweep, MultiphaseEquationFormsReachTheStableState) {
   // stationary point to hold one absent at (stop "alike"); four of the
   // smooth free-water form with an aqueous liquid 1 where a toluene liquid
   // would form and the procedure form has that liquid in liquid 1 (stop
-  // "unstable"). 940 right natively; 935 where the smooth three-phase
-  // form's absent liquid started at the present one's own point.
-  EXPECT_GE(outcomes.right, 936) << outcomes.right << " of " << outcomes.runs << " right; stopped:" << stopped;
+  // "unstable"). 941 right natively; 940 where the smooth free-water form's
+  // liquid 1, held as a second free water, went again at pure water's own
+  // point; 935 where the smooth three-phase form's absent liquid started at
+  // the present one's own point.
+  EXPECT_GE(outcomes.right, 937) << outcomes.right << " of " << outcomes.runs << " right; stopped:" << stopped;
 }
 
 // Cases that converged to roots other than the stable state: each must now
@@ -1814,6 +1816,256 @@ TEST(FlashSweep, SmoothFormsSayWhatTheyCannotHold) {
   EXPECT_EQ(said, std::fabs(smooth.Value("T") - dew.value.at("T")) > 0.01 || std::fabs(smooth.Value("VF") - 1) > 1e-3)
       << smooth.Value("T") << " against " << dew.value.at("T");
   EXPECT_EQ(JudgeSpecification(smooth, dry.comps, dry.z, false, true, kDewT, dew, said), "");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the SmoothEquation forms against the stable state ---------------------------
+
+// Water with an alkane, an alcohol, aromatics, a ketone and an ester: feeds
+// that split into two liquids, boil beside them, or hold one liquid near
+// its plait point.
+const std::vector<Family>& SmoothSystems() {
+  static const std::vector<Family> systems = {
+      {{"WATER", "N-HEPTANE"}, {0.6, 0.4}},
+      {{"WATER", "1-BUTANOL"}, {0.7, 0.3}},
+      {{"WATER", "BENZENE", "ACETONE"}, {0.3, 0.18, 0.52}},
+      {{"WATER", "N-HEXANE", "ETHANOL"}, {0.3, 0.18, 0.52}},
+      {{"WATER", "TOLUENE"}, {0.5, 0.5}},
+      {{"WATER", "N-HEXANE", "N-HEPTANE"}, {0.5, 0.25, 0.25}},
+      {{"WATER", "BENZENE", "TOLUENE"}, {0.4, 0.3, 0.3}},
+      {{"WATER", "ETHYL-ACETATE"}, {0.5, 0.5}},
+  };
+  return systems;
+}
+
+// How far an answer's phase amounts lie from the stable state's: each
+// phase the state holds (above 1e-6) against the answer's phase of its kind
+// (a vapour, or a liquid, free water pure water) nearest in composition,
+// and each of the answer's phases no such pairing took, against none.
+double FractionsOff(const std::vector<Phase>& answer, const std::vector<Phase>& state) {
+  std::vector<bool> taken(answer.size(), false);
+  double off = 0;
+  for (const Phase& s : state) {
+    if (!(s.fraction > 1e-6)) continue;
+    std::size_t best = answer.size();
+    double nearest = HUGE_VAL;
+    for (std::size_t i = 0; i < answer.size(); ++i) {
+      if (taken[i] || answer[i].vapour != s.vapour) continue;
+      double d = 0;
+      for (std::size_t k = 0; k < s.x.size(); ++k) d = std::max(d, std::fabs(answer[i].x[k] - s.x[k]));
+      if (d < nearest) nearest = d, best = i;
+    }
+    if (best == answer.size()) {
+      off = std::max(off, s.fraction);
+      continue;
+    }
+    taken[best] = true;
+    off = std::max(off, std::fabs(answer[best].fraction - s.fraction));
+  }
+  for (std::size_t i = 0; i < answer.size(); ++i)
+    if (!taken[i]) off = std::max(off, answer[i].fraction);
+  return off;
+}
+
+// The phases as the test pairs them: normalised, free water pure water.
+std::vector<Phase> Paired(std::vector<Phase> phases, const Names& comps, bool freeWater) {
+  for (Phase& ph : phases) ph.x = Normalised(ph.x);
+  if (freeWater)
+    for (std::size_t i = 0; i < comps.size(); ++i) phases[2].x[i] = comps[i] == "WATER" ? 1.0 : 0.0;
+  return phases;
+}
+
+// Whether a liquid's tangent plane has a stationary point apart from
+// `alike` (by more than `apart` in a mole fraction), reached by successive
+// substitution from a trial rich in each component.
+bool StationaryPointApart(const Names& comps, const Vector& liquid, double t, const Vector& alike, double apart) {
+  const Vector mu = LiquidPotential(comps, liquid, t);
+  for (std::size_t k = 0; k < comps.size(); ++k) {
+    Vector w(comps.size(), 1e-6);
+    w[k] = 1.0;
+    w = Normalised(w);
+    for (int it = 0; it < 20000; ++it) {
+      const Vector lng = LnGamma(comps, w, t);
+      Vector next(comps.size());
+      for (std::size_t i = 0; i < w.size(); ++i) next[i] = std::exp(mu[i] - lng[i]);
+      next = Normalised(next);
+      double change = 0;
+      for (std::size_t i = 0; i < w.size(); ++i) change = std::max(change, std::fabs(next[i] - w[i]));
+      w = next;
+      if (change < 1e-12) break;
+    }
+    double d = 0;
+    for (std::size_t i = 0; i < w.size(); ++i) d = std::max(d, std::fabs(w[i] - alike[i]));
+    if (d > apart) return true;
+  }
+  return false;
+}
+
+// PROPS_FLASH2W and PROPS_FLASH3 in the SmoothEquation form, rigorous, at
+// fixed T and P over water with one or two others: at random states, at
+// the model's own bubble point at P (where a vapour forms beside one or two
+// liquids) and up to a kelvin above it, from the defaults and from Raoult's
+// law. Each run is counted right (converged to the stable state by the
+// test's own equilibrium), wrong or stopped; each right answer's phase
+// amounts are held to the stable state's (the procedure form's answer at
+// the same T and P, judged by the same equilibrium): where they lie off by
+// more than the root of FLASHSMOOTHTOL (1e-3) a warning must say so, and
+// where they lie within it none may, nor where the amounts are a line of
+// answers (a binary's three-phase point). A run stopped "alike" says it has
+// no answer with one liquid absent exactly where the test's own search
+// finds no stationary point apart to hold it at, and elsewhere names how
+// the solve from there stopped; a liquid a warning reports absent beside
+// its duplicate is absent. QV_SMOOTH_SWEEP_RUNS sets the number of runs
+// (96: each model, start and kind of state once over the eight systems).
+TEST(FlashSweep, SmoothFormsAgainstTheStableState) {
+  int runs = 96;
+  if (const char* given = std::getenv("QV_SMOOTH_SWEEP_RUNS")) runs = std::max(1, std::atoi(given));
+  unsigned long long seed = 2718281828ULL;
+  auto draw = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0;
+  };
+  const char* const kinds[] = {"T-P", "bubble point", "above the bubble point"};
+  Outcomes outcomes;
+  std::map<std::string, int> stops;  // by model, stop and what it names
+  std::vector<std::string> unsaid, said;
+  int offRuns = 0, judged = 0;
+  double secondLiquid = 0;
+  Vector bubbleVf;
+  std::string bubbleVfRun, secondLiquidRun;
+  const std::size_t n = SmoothSystems().size();
+  for (int k = 0; k < runs; ++k) {
+    const Family& f = SmoothSystems()[static_cast<std::size_t>(k) % n];
+    const int setting = k / static_cast<int>(n);
+    const bool freeWater = setting % 2 == 1;
+    const bool raoult = (setting / 2) % 2 == 1;
+    const int kind = (setting / 4) % 3;
+    const std::string model = freeWater ? "PROPS_FLASH2W" : "PROPS_FLASH3";
+    double tmax = 250;
+    for (const std::string& c : f.comps) tmax = std::min(tmax, Thermo::Get().Component(c).tmax - 5 - kKelvin);
+    double tC = 20 + (tmax - 20) * draw();
+    const double p = 0.5 * std::exp(std::log(40.0) * draw());
+    const double water = 0.04 + 0.92 * draw();
+    const double above = draw();
+    Vector z = f.z;
+    for (std::size_t i = 1; i < z.size(); ++i) z[i] *= (1 - water) / (1 - f.z[0]);
+    z[0] = water;
+    if (kind > 0) {
+      const Routine bubble =
+          ByProcedure(model, f.comps, z, {{"P", p}, {"VF", 0.0}, {"Z", Each(f.comps, z)}}, "ProcedurePV");
+      if (!bubble.solved) continue;
+      tC = bubble.value.at("T") + (kind == 2 ? above : 0.0);
+    }
+    const json at = {{"T", tC}, {"P", p}, {"Z", Each(f.comps, z)}};
+    const Routine state = ByProcedure(model, f.comps, z, at, "Procedure");
+    json guess = json::object();
+    if (raoult) {
+      State st{&f, z, p, tC, {}, ""};
+      Vector xr, yr;
+      RaoultStart(st, xr, yr);
+      guess = {{"VF", 0.5}, {"LF1", 0.5}, {"X1", Each(f.comps, xr)}, {"Y", Each(f.comps, yr)}};
+    }
+    qvtest::ModelSystem s(model, {{"model", model},
+                                  {"components", f.comps},
+                                  {"set", Set("SmoothEquation", true)},
+                                  {"fix", at},
+                                  {"guess", guess}});
+    std::string why;
+    const bool ok = SolveCase(s, why);
+    std::string problem = ok ? CheckMultiphase(s, f.comps, z, freeWater, true, true) : std::string();
+    if (ok && freeWater) problem += OrganicLiquidMissing(f.comps, tC, PhasesOf(s, f.comps, true));
+    char run[220];
+    std::snprintf(run, sizeof run, "%s %s.. water %.3f, %.3f C, %.3f bar (%s) from %s", model.c_str(),
+                  f.comps[1].c_str(), water, tC, p, kinds[kind], raoult ? "Raoult" : "defaults");
+    outcomes.Add(model + " " + kinds[kind] + (raoult ? " from Raoult" : " from defaults"), ok, problem,
+                 std::string(run) + (ok ? "" : ": " + why));
+    if (!ok)
+      ++stops[model + " " + qvhost::StopName(s.LastSolve().result.stop) +
+              (why.find("X2.WATER is held at its upper bound 1") != std::string::npos   ? ", X2.WATER at 1"
+               : why.find("with no answer where either is absent") != std::string::npos ? ", no answer"
+                                                                                        : "")];
+    // "No answer" only where none exists: the tangent plane of the liquid
+    // held as two has no stationary point apart from it (from the free
+    // water's kind, pure water within a percent, in a free-water model);
+    // elsewhere the stop names how the solve with one absent stopped.
+    if (!ok && s.LastSolve().result.stop == qvhost::Stop::kAlike) {
+      const std::vector<Phase> halves = PhasesOf(s, f.comps, freeWater);
+      Vector pure(f.comps.size(), 0.0);
+      pure[0] = 1.0;
+      const bool apart = StationaryPointApart(f.comps, Normalised(halves[1].x), tC + kKelvin,
+                                              freeWater ? pure : Normalised(halves[1].x), freeWater ? 1e-2 : 1e-4);
+      const bool none = why.find("with no answer where either is absent") != std::string::npos;
+      EXPECT_EQ(none, !apart) << run << ": " << why;
+      if (apart) {
+        EXPECT_NE(why.find("solved again from one liquid, the solve stopped"), std::string::npos) << why;
+      }
+    }
+    // A liquid reported as absent beside its duplicate is absent.
+    for (const std::string& w : s.LastSolve().warnings) {
+      const std::size_t as = w.find(" are one liquid: reported as "), with = w.find(", with ");
+      if (!ok || as == std::string::npos || with == std::string::npos) continue;
+      const std::string absent = w.substr(with + 7, w.find(" absent") - with - 7);
+      const std::string kept = w.substr(as + 29, with - as - 29);
+      auto fraction = [&s](const std::string& liquid) { return s.Value(liquid == "liquid 1" ? "LF1" : "LF2"); };
+      EXPECT_LT(fraction(absent), 1e-3) << run << ": " << w;
+      EXPECT_GT(fraction(kept), 1e-3) << run << ": " << w;
+    }
+    if (!ok || !problem.empty() || !state.solved || !state.problem.empty()) continue;
+    const std::vector<Phase> mine = Paired(PhasesOf(s, f.comps, freeWater), f.comps, freeWater);
+    // A binary's three phases at fixed T and P (at its bubble point, two
+    // liquids): their amounts are a line of answers.
+    int present = 0;
+    for (const Phase& ph : mine) present += ph.fraction > 1e-3;
+    const bool line =
+        f.comps.size() == 2 && kind == 1 && std::min(state.phases[1].fraction, state.phases[2].fraction) > 1e-6;
+    const bool warned = Warned(s, "the SmoothEquation form's answer lies off the stable state");
+    if (present > static_cast<int>(f.comps.size()) || line) {
+      EXPECT_FALSE(warned) << run << ": one of a line of answers said to lie off the stable state";
+      continue;
+    }
+    ++judged;
+    const double off = FractionsOff(mine, Paired(state.phases, f.comps, freeWater));
+    char measured[280];
+    std::snprintf(measured, sizeof measured, "%s: off by %.4g", run, off);
+    if (off > 1.25e-3 && !warned) unsaid.push_back(measured);
+    if (off < 0.8e-3 && warned) said.push_back(measured);
+    offRuns += off > 1e-3;
+    // What the smoothing leaves: a vapour where the stable state boils
+    // beside two liquids, a second liquid where it holds one.
+    const double vf = state.value.at("VF"), lf1 = state.value.at("LF1"), lf2 = state.value.at("LF2");
+    if (kind == 1 && vf < 1e-6 && std::min(lf1, lf2) > 1e-3) {
+      if (bubbleVf.empty() || mine[0].fraction > *std::max_element(bubbleVf.begin(), bubbleVf.end())) bubbleVfRun = run;
+      bubbleVf.push_back(mine[0].fraction);
+    }
+    if (std::min(lf1, lf2) < 1e-6 && std::max(lf1, lf2) > 1e-6 &&
+        std::min(mine[1].fraction, mine[2].fraction) > secondLiquid) {
+      secondLiquid = std::min(mine[1].fraction, mine[2].fraction);
+      secondLiquidRun = run;
+    }
+  }
+  outcomes.Print();
+  for (const auto& k : stops) std::printf("  stopped %-50s %4d\n", k.first.c_str(), k.second);
+  if (std::getenv("QV_SMOOTH_SWEEP_RUNS"))
+    for (const std::string& r : outcomes.stopped) std::printf("    %s\n", r.substr(0, 400).c_str());
+  std::printf("  %d answers held to the stable state, %d off it by more than 1e-3\n", judged, offRuns);
+  std::sort(bubbleVf.begin(), bubbleVf.end());
+  if (!bubbleVf.empty())
+    std::printf("  VF at %zu three-phase bubble points %.3g to %.3g, half of them below %.3g (largest: %s)\n",
+                bubbleVf.size(), bubbleVf.front(), bubbleVf.back(), bubbleVf[bubbleVf.size() / 2], bubbleVfRun.c_str());
+  std::printf("  a second liquid where the stable state has one: up to %.3g (%s)\n", secondLiquid,
+              secondLiquidRun.c_str());
+  std::string named;
+  for (const std::string& w : outcomes.wrong) named += "\n    " + w;
+  EXPECT_TRUE(outcomes.wrong.empty()) << outcomes.wrong.size() << " wrong answers reported as converged" << named;
+  named.clear();
+  for (const std::string& u : unsaid) named += "\n    " + u;
+  EXPECT_TRUE(unsaid.empty()) << unsaid.size() << " answers off the stable state without a warning" << named;
+  named.clear();
+  for (const std::string& u : said) named += "\n    " + u;
+  EXPECT_TRUE(said.empty()) << said.size() << " answers within the smoothing warned as off" << named;
 }
 
 }  // namespace

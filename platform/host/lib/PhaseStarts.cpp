@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "FlashAnswer.h"
+#include "FreeWater.h"
 #include "Mixture.h"
 #include "Stability.h"
 
@@ -69,25 +71,60 @@ std::vector<double> IncipientW(const FlashAnswer& f, const qvr::Mixture& mixture
   return w;
 }
 
+double MaxApart(const std::vector<double>& a, const std::vector<double>& b) {
+  double d = 0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) d = std::max(d, std::fabs(a[i] - b[i]));
+  return d;
+}
+
+// The stationary point nearest the plane, against the answer's reference,
+// of those the trials rich in each component reach (water's too, as the
+// stability check tries it) that lies more than `apart` from `kept`, each
+// trial settled first: a trial stopped short near a plait point (water and
+// ethyl acetate at 88 C) was taken for a point apart from the liquid,
+// where the tangent plane had none. `w` gets its W, unnormalised.
+bool NearestPointApart(const FlashAnswer& f, const qvr::Mixture& mixture, const std::vector<double>& kept, double apart,
+                       std::vector<double>* w) {
+  const std::size_t n = f.names.size();
+  if (f.d.size() != n || kept.size() != n) return false;
+  std::vector<qvr::LiquidTrial> points = qvr::LiquidTrials(mixture, f.t, f.d, -std::numeric_limits<double>::infinity());
+  for (qvr::LiquidTrial& point : points) {
+    if (!std::isfinite(point.tm) || point.x.size() != n || !qvr::SettledTrial(mixture, f.t, f.d, point, 10000) ||
+        !(MaxApart(point.x, kept) > apart))
+      continue;
+    std::vector<double> lng(n);
+    mixture.LnGamma(f.t, point.x.data(), lng.data(), nullptr, nullptr);
+    w->assign(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i)
+      if (std::isfinite(f.d[i])) (*w)[i] = std::exp(f.d[i] - lng[i]);
+    return true;
+  }
+  return false;
+}
+
 // The SmoothEquation form holds an absent liquid at a stationary point of
 // the tangent plane other than the present liquid's own, its factor the
 // distance there: at the present liquid's own point that factor is 0, and
 // the smoothing (fraction times factor at FLASHSMOOTHTOL/4) keeps both
-// liquids present at half each. `w` gets that point's W, unnormalised,
-// against the answer's reference; false where the form has no such answer
-// (no other stationary point), or where the model holds no two liquids
-// beside a vapour or the reference is no present liquid.
+// liquids present at half each. A free-water model's liquid 1 is held so
+// apart from the free water's kind (pure water within kFreeWaterAlike):
+// water and n-heptane at 152 C and 8.7 bar stopped with both at pure
+// water, where the n-heptane liquid's point lay 0.082 above the plane.
+// `w` gets that point's W, unnormalised, against the answer's reference;
+// false where the form has no such answer (no other stationary point), or
+// where the model holds neither two liquids beside a vapour nor free
+// water, or a three-phase answer's reference is no present liquid.
 bool OtherStationaryPoint(const FlashAnswer& f, const qvr::Mixture& mixture, std::vector<double>* w) {
-  if (!f.smooth || f.kind != FlashKind::kTwoLiquids || f.Ref().vapour) return false;
-  const qvr::LiquidTrial other = qvr::LeastTrial(mixture, f.t, f.Ref().x, true);
-  if (!std::isfinite(other.tm) || other.x.size() != f.names.size()) return false;
-  const std::size_t n = f.names.size();
-  std::vector<double> lng(n);
-  mixture.LnGamma(f.t, other.x.data(), lng.data(), nullptr, nullptr);
-  w->assign(n, 0.0);
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::isfinite(f.d[i])) (*w)[i] = std::exp(f.d[i] - lng[i]);
-  return true;
+  if (!f.smooth) return false;
+  if (f.kind == FlashKind::kFreeWater || f.kind == FlashKind::kFreeWaterSplit) {
+    const int water = mixture.Water();
+    if (water < 0) return false;
+    std::vector<double> pure(f.names.size(), 0.0);
+    pure[static_cast<std::size_t>(water)] = 1.0;
+    return NearestPointApart(f, mixture, pure, qvr::kFreeWaterAlike, w);
+  }
+  if (f.kind != FlashKind::kTwoLiquids || f.Ref().vapour) return false;
+  return NearestPointApart(f, mixture, f.Ref().x, 1e-4, w);
 }
 
 }  // namespace

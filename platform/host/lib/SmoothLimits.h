@@ -20,4 +20,25 @@ std::string SmoothFreeWaterLimit(System& system);
 // is where it holds no such account or there is no limit.
 std::string WithSmoothLimit(const std::string& message, const std::string& limit);
 
+// A SmoothEquation flash's phase amounts against `stable`, the same
+// state's answer of the procedure form `form`: the phases paired (the
+// liquids by composition, free water as pure water) and their fractions
+// compared. The smoothing holds each phase's fraction times its factor at
+// FLASHSMOOTHTOL/4, so a phase on the point of forming has both at half
+// the root of FLASHSMOOTHTOL: an amount off by more than the root is more
+// than the smoothing alone gives a phase, where a phase forms beside two
+// others (a three-phase bubble point) or a liquid near its plait point
+// splits. At the default 1e-6 the root is the 1e-3 under which the
+// stability check takes a smooth form's phase for absent.
+struct SmoothOff {
+  double tolerance = 0;  // FLASHSMOOTHTOL; 0 where the system is no smooth flash
+  double reach = 0;      // its root
+  double most = 0;       // the largest difference of a phase's fraction
+  // Each phase whose fraction differs by more than `reach`, with both
+  // fractions; empty where none does, or where the amounts at that T and
+  // P are a line of answers (a binary's three-phase point).
+  std::string named;
+};
+SmoothOff SmoothStateOff(System& system, System& stable, const std::string& form);
+
 }  // namespace qvhost

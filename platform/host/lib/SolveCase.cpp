@@ -15,6 +15,7 @@
 #include "LiquidBoiling.h"
 #include "SmoothLimits.h"
 #include "qvhost/Case.h"
+#include "qvhost/Numbers.h"
 #include "qvhost/SolveCase.h"
 
 namespace qvhost {
@@ -575,24 +576,79 @@ struct CaseRun {
   }
 
   // A stable answer, as it is reported: two alike liquids made one (or the
-  // run stopped, saying so); the smooth form's VFR point said to lie off.
+  // run stopped, saying so); the smooth form's answer said to lie off the
+  // procedure form's where its smoothing moves it further than it should.
   void Settle() {
-    if (out.verification.alike.empty()) {
-      if (form.empty() || !SmoothVfr(system)) return;
-      const bool procedureSolved = SolveProcedureOnce();
-      const std::string off = procedureSolved ? SmoothPointOff(system, *procedure.system) : "";
-      if (!off.empty()) out.warnings.push_back(off);
-      return;
+    if (!out.verification.alike.empty() && !MadeOne()) return;
+    if (form.empty() || Basis(system) != "SmoothEquation") return;
+    // Off equilibrium (a Murphree stage, an efficiency off 1) the answer is
+    // no stable state, nor meant to be.
+    const bool vfr = SmoothVfr(system);
+    if (!vfr && !AtEquilibrium(system)) return;
+    const bool procedureSolved = SolveProcedureOnce();
+    if (!procedureSolved) return;
+    const std::string off = vfr ? SmoothPointOff(system, *procedure.system) : SmoothOffStable();
+    if (!off.empty()) out.warnings.push_back(off);
+  }
+
+  // The smooth form's answer against the stable state at the same state:
+  // the procedure form's answer, where it is stable (checked only where
+  // the two differ: a check costs the smooth example a few percent).
+  std::string SmoothOffStable() {
+    const SmoothOff off = SmoothStateOff(system, *procedure.system, form);
+    if (off.named.empty()) return "";
+    const Verification theirs = VerifyPhases(*procedure.system);
+    if (!theirs.checked || !theirs.Stable() || !theirs.alike.empty()) return "";
+    return "the SmoothEquation form's answer lies off the stable state (the " + form +
+           " form's answer, checked stable) by more than its smoothing, the root of FLASHSMOOTHTOL (" +
+           Short(off.reach) + "): " + off.named +
+           "; its smoothed phase existence (each phase's fraction times its factor held at FLASHSMOOTHTOL/4) "
+           "leaves that much where a phase is on the point of forming beside the others" +
+           TighterSmoothing(off.tolerance / 100) + "; the Equation form gives the stable state";
+  }
+
+  // The case again in this form at FLASHSMOOTHTOL `tolerance`, from this
+  // answer, held to the stable state alike: how near that comes, as
+  // tried. Empty where the case cannot be set up so.
+  std::string TighterSmoothing(double tolerance) {
+    if (!document.is_object()) return "";
+    nlohmann::json tighter = document;
+    if (!tighter["set"].is_object()) tighter["set"] = nlohmann::json::object();
+    EraseKey(tighter["set"], "FLASHSMOOTHTOL");
+    tighter["set"]["FLASHSMOOTHTOL"] = tolerance;
+    tighter.erase("guess");
+    const std::string at = "; at FLASHSMOOTHTOL " + Short(tolerance) + ", solved again from this answer, ";
+    try {
+      System trial(library);
+      SetUpCase(trial, tighter, model, caseDirectory);
+      trial.Build();
+      std::vector<double> x = trial.Values();
+      for (int j = 0; j < trial.Unknowns(); ++j) {
+        const FlashValue v = ReadFlashValue(system, trial.UnknownName(j));
+        if (v.real && std::isfinite(v.value)) x[static_cast<std::size_t>(j)] = v.value;
+      }
+      trial.SetValues(x);
+      const NewtonResult r = SolveNewton(trial, options);
+      if (!r.converged) return at + "the solve stopped (\"" + std::string(StopName(r.stop)) + "\")";
+      const SmoothOff nearer = SmoothStateOff(trial, *procedure.system, form);
+      return at + "its phase amounts lie within " + Short(nearer.most) + " of the stable state's";
+    } catch (const std::exception&) {
+      return "";
     }
-    // No phase would form, and two of those present are one: the answer
-    // as that liquid alone, as a flash gives a feed that does not split.
-    // The smooth form's phase existence has no such root (two equal
-    // liquids keep half each): there the run stops, saying so, as it does
-    // where no solve from one liquid converges.
+  }
+
+  // Two alike liquids of a stable answer: the answer as that liquid alone,
+  // as a flash gives a feed that does not split. True where a solve from
+  // one liquid converged to a stable answer, which is then reported.
+  // The smooth form's phase existence has no such root (two equal liquids
+  // keep half each): there the run stops, saying so, as it does where no
+  // solve from one liquid converges.
+  bool MadeOne() {
     const std::vector<std::string> alike = out.verification.alike;
     const std::string one = alike[0] + " and " + alike[1] + " are one liquid";
     const std::vector<double> reached = system.Values();
     const std::string from = RestartFromStability(system, out.verification);
+    std::string stopped;
     if (!from.empty()) {
       const NewtonResult again = Solve();
       const Verification single = again.converged ? VerifyPhases(system) : Verification();
@@ -600,22 +656,41 @@ struct CaseRun {
         out.result = again;
         out.verification = single;
         out.restartedFrom = from;
-        out.warnings.push_back(one + ": reported as " + alike[0] + ", with " + alike[1] + " absent");
-        return;
+        out.warnings.push_back(AsOneLiquid(alike, one));
+        return true;
       }
+      if (!again.converged) stopped = "\"" + std::string(StopName(again.stop)) + "\": " + again.message;
       system.SetValues(reached);
     }
     if (out.result.converged) {
-      StopAlike(one);
+      StopAlike(one, stopped);
     } else {
       out.result.message += "; " + one + " there: the feed does not split";
       out.verification = Verification();
     }
+    return false;
+  }
+
+  // What the solve from one liquid gave, as the answer holds it: the
+  // duplicate absent, or (from its start apart) both present as liquids of
+  // their own, where the liquid it started forms beside the other.
+  std::string AsOneLiquid(const std::vector<std::string>& alike, const std::string& one) {
+    FlashAnswer f;
+    const AnswerPhase* kept = ReadFlashAnswer(system, &f) ? f.Named(alike[0]) : nullptr;
+    const AnswerPhase* duplicate = kept != nullptr ? f.Named(alike[1]) : nullptr;
+    if (duplicate == nullptr || !(duplicate->fraction > f.present))
+      return one + ": reported as " + alike[0] + ", with " + alike[1] + " absent";
+    if (!(kept->fraction > f.present)) return one + ": reported as " + alike[1] + ", with " + alike[0] + " absent";
+    return "the solve reached " + alike[0] + " and " + alike[1] + " as one liquid; solved again from " + alike[0] +
+           " alone, " + alike[1] + " forms apart from it: " + duplicate->fractionPath.substr(f.at.size()) + " " +
+           Short(duplicate->fraction) + " beside " + kept->fractionPath.substr(f.at.size()) + " " +
+           Short(kept->fraction) + ", two liquids of their own";
   }
 
   // A converged answer of two alike liquids no solve made one: the run
-  // stops, saying why.
-  void StopAlike(const std::string& one) {
+  // stops, saying why; `stopped`, how the solve from one liquid stopped,
+  // where it did.
+  void StopAlike(const std::string& one, const std::string& stopped) {
     out.result.converged = false;
     out.result.stop = Stop::kAlike;
     out.result.message = one + ": the feed does not split";
@@ -625,11 +700,14 @@ struct CaseRun {
     out.result.message +=
         "; the SmoothEquation form holds one liquid as two (each liquid's fraction times its "
         "factor stays at FLASHSMOOTHTOL/4)";
-    out.result.message += SmoothLiquidApart(system)
-                              ? ", and its answer with one absent, at the tangent plane's other stationary point, "
-                                "was not reached from there"
-                              : ", with no answer where either is absent (the tangent plane has no other stationary "
-                                "point to hold one at)";
+    out.result.message +=
+        SmoothLiquidApart(system)
+            ? ", and its answer with one absent, at the tangent plane's other stationary point, "
+              "was not reached from there" +
+                  (stopped.empty() ? std::string()
+                                   : " (solved again from one liquid, the solve stopped: " + stopped + ")")
+            : ", with no answer where either is absent (the tangent plane has no other stationary "
+              "point to hold one at)";
     out.result.message += ": the Equation form gives it as one liquid";
     // The three-phase flash's liquid-liquid fit keeps liquid 2 apart.
     const FlashState state = ReadFlashState(system);

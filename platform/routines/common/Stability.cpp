@@ -18,15 +18,16 @@ std::vector<double> LiquidPotentials(const Mixture& m, double T, const std::vect
 
 namespace {
 
-// The stationary point reached from a trial rich in component k.
-LiquidTrial FromComponent(const Mixture& m, double T, const std::vector<double>& d, std::size_t k) {
+// Successive substitution from trial w (normalised) against potentials d,
+// at most `steps` steps; `settled` gets whether the last step moved w by
+// less than 1e-11.
+LiquidTrial Substitute(const Mixture& m, double T, const std::vector<double>& d, std::vector<double> w, int steps,
+                       bool* settled) {
   const std::size_t n = d.size();
-  std::vector<double> gw(n), w(n), W(n);
-  double s = 0;
-  for (std::size_t i = 0; i < n; ++i) s += w[i] = std::isfinite(d[i]) ? (i == k ? 1.0 : 1e-6) : 0.0;
-  for (double& v : w) v /= s;
+  std::vector<double> gw(n), W(n);
   double sumW = 0;
-  for (int it = 0; it < 500; ++it) {
+  *settled = false;
+  for (int it = 0; it < steps && !*settled; ++it) {
     m.LnGamma(T, w.data(), gw.data(), nullptr, nullptr);
     sumW = 0;
     for (std::size_t i = 0; i < n; ++i)
@@ -37,9 +38,20 @@ LiquidTrial FromComponent(const Mixture& m, double T, const std::vector<double>&
       change = std::max(change, std::fabs(v - w[i]));
       w[i] = v;
     }
-    if (change < 1e-11) break;
+    *settled = change < 1e-11;
   }
   return LiquidTrial{1.0 - sumW, w};
+}
+
+// The stationary point reached from a trial rich in component k.
+LiquidTrial FromComponent(const Mixture& m, double T, const std::vector<double>& d, std::size_t k) {
+  const std::size_t n = d.size();
+  std::vector<double> w(n);
+  double s = 0;
+  for (std::size_t i = 0; i < n; ++i) s += w[i] = std::isfinite(d[i]) ? (i == k ? 1.0 : 1e-6) : 0.0;
+  for (double& v : w) v /= s;
+  bool settled = false;
+  return Substitute(m, T, d, std::move(w), 500, &settled);
 }
 
 }  // namespace
@@ -65,6 +77,14 @@ std::vector<LiquidTrial> LiquidTrialsFrom(const Mixture& m, double T, const std:
   }
   std::sort(found.begin(), found.end(), [](const LiquidTrial& a, const LiquidTrial& b) { return a.tm < b.tm; });
   return found;
+}
+
+bool SettledTrial(const Mixture& m, double T, const std::vector<double>& d, LiquidTrial& trial, int steps) {
+  if (trial.x.size() != d.size()) return false;
+  bool settled = false;
+  LiquidTrial last = Substitute(m, T, d, trial.x, steps, &settled);
+  if (settled) trial = std::move(last);
+  return settled;
 }
 
 std::vector<LiquidTrial> PureLiquidTrials(const std::vector<double>& d, double tolerance) {

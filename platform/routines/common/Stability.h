@@ -38,6 +38,14 @@ std::vector<LiquidTrial> LiquidTrials(const Mixture& m, double T, const std::vec
 std::vector<LiquidTrial> LiquidTrialsFrom(const Mixture& m, double T, const std::vector<double>& d,
                                           const std::vector<bool>& from, double tolerance = kTrialTolerance);
 
+// Carries a trial's substitution on from where it stopped, at most `steps`
+// steps more, and puts the point it settles at into `trial`; false (the
+// trial kept) where it does not settle. Near a plait point the steps
+// shrink slowly: the 500 a trial is given left one 0.03 in water from a
+// liquid of water and ethyl acetate at 88 C, still moving, where no
+// stationary point lies (it settles at the liquid itself).
+bool SettledTrial(const Mixture& m, double T, const std::vector<double>& d, LiquidTrial& trial, int steps);
+
 // The pure liquids below -tolerance, the most negative first: tm = 1 -
 // exp(d_k) for pure k (gamma_k is 1 there). No stationary points, but each
 // one below the plane shows the liquid unstable all the same, where the

@@ -24,8 +24,9 @@ void CompleteAbsentPhases(System& system, const std::vector<std::string>& starte
 // Whether a two-liquid flash's answer in the SmoothEquation form, its
 // reference a present liquid, has a liquid apart from it to hold absent:
 // a stationary point of the tangent plane other than its own, where the
-// smooth form's answer with one liquid absent has that liquid. Where the
-// trials find none, that form has no such answer.
+// smooth form's answer with one liquid absent has that liquid; in a
+// free-water model, one apart from the free water's kind for liquid 1.
+// Where the trials find none, that form has no such answer.
 bool SmoothLiquidApart(System& system);
 
 // Start values for solving again where the answer is not the model's state

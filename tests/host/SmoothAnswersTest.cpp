@@ -1,0 +1,272 @@
+// What the SmoothEquation forms of the free-water and three-phase flashes
+// report, held to their answers: one liquid held as two is solved again
+// with the other liquid absent where the tangent plane has a point apart
+// to hold it at, and said to have no such answer only where it has none;
+// a warning that two liquids are one agrees with the answer beside it; and
+// an answer whose phase amounts lie off the stable state (the Equation
+// form's answer) by more than the smoothing says so, and one within it
+// does not.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/routines/common/Components.h"
+#include "platform/routines/common/Mixture.h"
+#include "platform/routines/common/Stability.h"
+#include "qvhost/SolveCase.h"
+#include "support/Harness.h"
+
+namespace {
+
+using nlohmann::json;
+
+// Z and T, P of a flash, SmoothEquation or another form, rigorous.
+json Flash(const std::string& model, const json& z, double t, double p, const std::string& basis = "SmoothEquation") {
+  json components = json::array();
+  for (auto it = z.begin(); it != z.end(); ++it) components.push_back(it.key());
+  return {{"model", model},
+          {"components", components},
+          {"set", {{"FLASHBASIS", basis}, {"PROPMODE", "Rigorous"}}},
+          {"fix", {{"T", t}, {"P", p}, {"Z", z}}}};
+}
+
+std::string Warnings(const qvtest::ModelSystem& s) {
+  std::string all;
+  for (const std::string& w : s.LastSolve().warnings) all += w + "\n";
+  return all;
+}
+
+bool Warned(const qvtest::ModelSystem& s, const std::string& part) {
+  return Warnings(s).find(part) != std::string::npos;
+}
+
+// A trial liquid's substitution stopped short (near a plait point its
+// steps shrink slowly) settles where it leads: water and ethyl acetate at
+// 88 C, whose liquid of 0.55 water has no other stationary point, back at
+// that liquid; water and toluene, which split, at the toluene liquid.
+TEST(SmoothAnswers, ATrialStoppedShortSettlesWhereItLeads) {
+  const struct {
+    const char* other;
+    std::vector<double> x;
+    double t;
+    bool apart;  // the tangent plane has a stationary point apart from x
+  } cases[] = {
+      {"ETHYL-ACETATE", {0.55132, 0.44868}, 88.017, false},
+      {"TOLUENE", {0.5, 0.5}, 25.0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.other);
+    const qvr::Mixture mixture({qvr::FindComponent("WATER"), qvr::FindComponent(c.other)});
+    const double t = c.t + 273.15;
+    qvr::LiquidTrial trial = qvr::LeastTrial(mixture, t, c.x, true);
+    ASSERT_TRUE(std::isfinite(trial.tm));
+    // The search's 500 steps end apart from the liquid either way.
+    EXPECT_GT(std::max(std::fabs(trial.x[0] - c.x[0]), std::fabs(trial.x[1] - c.x[1])), 1e-2);
+    const std::vector<double> d = qvr::LiquidPotentials(mixture, t, c.x);
+    ASSERT_TRUE(qvr::SettledTrial(mixture, t, d, trial, 10000));
+    const double apart = std::max(std::fabs(trial.x[0] - c.x[0]), std::fabs(trial.x[1] - c.x[1]));
+    EXPECT_EQ(apart > 1e-4, c.apart) << trial.x[0] << " against " << c.x[0];
+    // Where it settled is stationary: one more step does not move it.
+    qvr::LiquidTrial again = trial;
+    ASSERT_TRUE(qvr::SettledTrial(mixture, t, d, again, 1));
+    EXPECT_NEAR(again.x[0], trial.x[0], 1e-10);
+  }
+}
+
+// One liquid held as two: where the tangent plane has a stationary point
+// apart from it (in a free-water model, apart from the free water's kind),
+// the run solves again with the duplicate absent there and reports that
+// answer, the one the Equation form gives; where the form's own limit
+// keeps it from that answer, the stop names the limit, and the answer is
+// there past it; where there is no such point, the stop says the form has
+// no answer.
+TEST(SmoothAnswers, OneLiquidHeldAsTwoIsSolvedWhereAPointApartHoldsTheOther) {
+  // Water and n-heptane: free water beside a vapour, the n-heptane
+  // liquid's point 0.08 above the plane.
+  const json heptane = Flash("PROPS_FLASH2W", {{"WATER", 0.606}, {"N-HEPTANE", 0.394}}, 152.416, 8.693);
+  qvtest::ModelSystem smooth("PROPS_FLASH2W", heptane);
+  ASSERT_TRUE(smooth.Ok()) << smooth.Error();
+  const qvhost::NewtonResult r = smooth.Solve();
+  ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+  json exactCase = heptane;
+  exactCase["set"]["FLASHBASIS"] = "Equation";
+  qvtest::ModelSystem exact("PROPS_FLASH2W", exactCase);
+  ASSERT_TRUE(exact.Solve().converged);
+  EXPECT_NEAR(smooth.Value("VF"), exact.Value("VF"), 1e-4);
+  EXPECT_NEAR(smooth.Value("LF2"), exact.Value("LF1") + exact.Value("LF2"), 1e-4);
+  EXPECT_LT(smooth.Value("LF1"), 1e-5);
+  EXPECT_GT(smooth.Value("X1.N-HEPTANE"), 0.9);
+  EXPECT_TRUE(smooth.LastSolve().verification.Stable());
+  EXPECT_EQ(Warnings(smooth), "free water and liquid 1 are one liquid: reported as free water, with liquid 1 absent\n");
+
+  // Water and n-hexane, mostly water: the free water's X2.WATER would pass
+  // its bound there (the smoothed equations put every phase's composition
+  // sum 3/4 FLASHSMOOTHTOL above 1): the stop says so, and with the bound
+  // widened the run reaches the Equation form's state.
+  json hexane = Flash("PROPS_FLASH2W", {{"WATER", 0.923}, {"N-HEXANE", 0.077}}, 118.0, 5.423);
+  qvtest::ModelSystem held("PROPS_FLASH2W", hexane);
+  ASSERT_TRUE(held.Ok()) << held.Error();
+  const qvhost::NewtonResult stopped = held.Solve();
+  EXPECT_EQ(stopped.stop, qvhost::Stop::kAlike);
+  EXPECT_EQ(stopped.message.find("no answer"), std::string::npos) << stopped.message;
+  EXPECT_NE(stopped.message.find("was not reached from there (solved again from one liquid, the solve stopped: \""),
+            std::string::npos)
+      << stopped.message;
+  EXPECT_NE(stopped.message.find("X2.WATER is held at its upper bound 1 with free water present"), std::string::npos)
+      << stopped.message;
+  hexane["bounds"] = {{"X2.WATER", {nullptr, 2.0}}};
+  qvtest::ModelSystem past("PROPS_FLASH2W", hexane);
+  ASSERT_TRUE(past.Solve().converged);
+  hexane["set"]["FLASHBASIS"] = "Equation";
+  qvtest::ModelSystem hexaneExact("PROPS_FLASH2W", hexane);
+  ASSERT_TRUE(hexaneExact.Solve().converged);
+  EXPECT_NEAR(past.Value("VF"), hexaneExact.Value("VF"), 1e-4);
+  EXPECT_GT(past.Value("X2.WATER"), 1.0);
+  EXPECT_LE(past.Value("X2.WATER") - 1, 0.75e-6 + 1e-12);
+
+  // Water and ethyl acetate near their plait point: the trials crawl back
+  // to the liquid itself (after some 1,500 steps), and no point lies apart.
+  qvtest::ModelSystem plait("PROPS_FLASH3",
+                            Flash("PROPS_FLASH3", {{"WATER", 0.545}, {"ETHYL-ACETATE", 0.455}}, 88.017, 1.841));
+  ASSERT_TRUE(plait.Ok()) << plait.Error();
+  const qvhost::NewtonResult none = plait.Solve();
+  EXPECT_EQ(none.stop, qvhost::Stop::kAlike);
+  EXPECT_NE(none.message.find("with no answer where either is absent (the tangent plane has no other stationary "
+                              "point to hold one at)"),
+            std::string::npos)
+      << none.message;
+}
+
+// A warning that two liquids are one names the liquid reported and the one
+// absent: where the solve from one liquid ends with both present, apart,
+// it says that instead. Water, n-hexane and ethanol from Raoult's law:
+// the first solve held one liquid as two, and the second ended at the
+// three-phase state with the n-hexane liquid in liquid 2.
+TEST(SmoothAnswers, AWarningThatTwoLiquidsAreOneAgreesWithTheAnswer) {
+  const json z = {{"WATER", 0.3}, {"N-HEXANE", 0.18}, {"ETHANOL", 0.52}};
+  json c = Flash("PROPS_FLASH3", z, 56.479, 1.0);
+  // Raoult's law at VF = LF1 = 1/2.
+  c["guess"] = {{"VF", 0.5},
+                {"LF1", 0.5},
+                {"X1", {{"WATER", 0.349161}, {"N-HEXANE", 0.145795}, {"ETHANOL", 0.505043}}},
+                {"Y", {{"WATER", 0.163699}, {"N-HEXANE", 0.274833}, {"ETHANOL", 0.561468}}}};
+  qvtest::ModelSystem s("PROPS_FLASH3", c);
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  const qvhost::NewtonResult r = s.Solve();
+  ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+  const double lf1 = s.Value("LF1"), lf2 = s.Value("LF2");
+  ASSERT_GT(std::min(lf1, lf2), 1e-3);
+  EXPECT_GT(std::fabs(s.Value("X1.N-HEXANE") - s.Value("X2.N-HEXANE")), 0.5);
+  EXPECT_FALSE(Warned(s, "absent")) << Warnings(s);
+  char text[120];
+  std::snprintf(text, sizeof text, "LF%d %.6g beside LF%d %.6g, two liquids of their own", lf2 < lf1 ? 2 : 1,
+                std::min(lf1, lf2), lf2 < lf1 ? 1 : 2, std::max(lf1, lf2));
+  EXPECT_TRUE(Warned(s, "the solve reached liquid 1 and liquid 2 as one liquid; solved again from liquid 1 alone, "))
+      << Warnings(s);
+  EXPECT_TRUE(Warned(s, text)) << text << "\n" << Warnings(s);
+}
+
+// An answer whose phase amounts lie off the Equation form's by more than the
+// root of FLASHSMOOTHTOL says so, naming each amount and the stable
+// state's; within it, or where the amounts at that T and P are a line of
+// answers (a binary's three-phase point, where each form may end anywhere
+// on it), none is said.
+TEST(SmoothAnswers, AnAnswerOffTheStableStateSaysSo) {
+  const struct {
+    const char* name;
+    const char* model;
+    json z;
+    double t, p;
+    const char* said;      // the part naming what lies off; empty: nothing said
+    json guess = nullptr;  // the case's start, where it gives one
+  } cases[] = {
+      {"a vapour beside two liquids at their bubble point",
+       "PROPS_FLASH3",
+       {{"WATER", 0.2984}, {"BENZENE", 0.1759}, {"ACETONE", 0.5257}},
+       91.09,
+       3.0,
+       " (the vapour) where the Procedure form's has none"},
+      {"a second liquid where the stable state has one",
+       "PROPS_FLASH3",
+       {{"WATER", 0.7255}, {"1-BUTANOL", 0.2745}},
+       157.41,
+       7.458,
+       " (liquid 2) where the Procedure form's has none"},
+      {"water and toluene boiling beside one liquid",
+       "PROPS_FLASH3",
+       {{"WATER", 0.37}, {"TOLUENE", 0.63}},
+       212.0,
+       20.0,
+       ""},
+      {"free water where the Equation form has an aqueous liquid 1",
+       "PROPS_FLASH2W",
+       {{"WATER", 0.606}, {"N-HEPTANE", 0.394}},
+       152.416,
+       8.693,
+       ""},
+      {"water and toluene at their three-phase point",
+       "PROPS_FLASH3",
+       {{"WATER", 0.5}, {"TOLUENE", 0.5}},
+       84.06806727794407,
+       1.0,
+       ""},
+      // The smooth form at the far end of that line from the procedure
+      // form's bubble point: one liquid beside the vapour.
+      {"water and n-hexane at their three-phase point from Raoult's law",
+       "PROPS_FLASH3",
+       {{"WATER", 0.3}, {"N-HEXANE", 0.7}},
+       81.74514241001958,
+       2.0,
+       "",
+       {{"VF", 0.5},
+        {"LF1", 0.5},
+        {"X1", {{"WATER", 0.373804}, {"N-HEXANE", 0.626196}}},
+        {"Y", {{"WATER", 0.168813}, {"N-HEXANE", 0.831187}}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    json smoothCase = Flash(c.model, c.z, c.t, c.p);
+    if (!c.guess.is_null()) smoothCase["guess"] = c.guess;
+    qvtest::ModelSystem smooth(c.model, smoothCase);
+    ASSERT_TRUE(smooth.Ok()) << smooth.Error();
+    const qvhost::NewtonResult r = smooth.Solve();
+    ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+    qvtest::ModelSystem exact(c.model, Flash(c.model, c.z, c.t, c.p, "Equation"));
+    ASSERT_TRUE(exact.Solve().converged);
+    const bool said = Warned(smooth, "the SmoothEquation form's answer lies off the stable state");
+    EXPECT_EQ(said, *c.said != '\0') << Warnings(smooth);
+    if (!said) continue;
+    EXPECT_TRUE(Warned(smooth, c.said)) << Warnings(smooth);
+    // Each amount named is the answer's, and lies off the exact one's.
+    for (const char* fraction : {"VF", "LF1", "LF2"}) {
+      char named[60];
+      std::snprintf(named, sizeof named, "%s %.6g ", fraction, smooth.Value(fraction));
+      const bool off = std::fabs(smooth.Value(fraction) - exact.Value(fraction)) > 1e-3;
+      EXPECT_EQ(Warned(smooth, named), off) << named << " against " << exact.Value(fraction) << "\n"
+                                            << Warnings(smooth);
+    }
+    // How near a hundredth of FLASHSMOOTHTOL comes, as said, is how near
+    // the same case at that tolerance comes.
+    const std::string all = Warnings(smooth);
+    const std::string tried = "at FLASHSMOOTHTOL 1e-08, solved again from this answer, its phase amounts lie within ";
+    const std::size_t at = all.find(tried);
+    ASSERT_NE(at, std::string::npos) << all;
+    const double within = std::atof(all.c_str() + at + tried.size());
+    json tighter = Flash(c.model, c.z, c.t, c.p);
+    tighter["set"]["FLASHSMOOTHTOL"] = 1e-8;
+    qvtest::ModelSystem nearer(c.model, tighter);
+    ASSERT_TRUE(nearer.Solve().converged);
+    double most = 0;
+    for (const char* fraction : {"VF", "LF1", "LF2"})
+      most = std::max(most, std::fabs(nearer.Value(fraction) - exact.Value(fraction)));
+    EXPECT_NEAR(within, most, 1e-6) << all;
+    EXPECT_LT(within, 1e-3);
+  }
+}
+
+}  // namespace
