@@ -95,8 +95,8 @@ TEST(CaseBounds, ArraysAndFixedValuesPastTheTypesBounds) {
 }
 
 // Narrowed bounds hold the solve: the bubble point (85.6 C) past T's upper
-// bound 80 stops there, naming it and how to widen it; within 90 the
-// answer is the README's.
+// bound 80 stops there, naming it and how to widen it, no further than the
+// routines' data reach (726.85 C); within 90 the answer is the README's.
 TEST(CaseBounds, ASolveHeldAtACasesBoundSaysHowToWidenIt) {
   json bubble = Example("bub2-hydrocarbons.json");
   bubble["guess"]["T"] = 70.0;
@@ -106,7 +106,7 @@ TEST(CaseBounds, ASolveHeldAtACasesBoundSaysHowToWidenIt) {
   EXPECT_FALSE(stopped.converged);
   EXPECT_NE(stopped.message.find("held at bounds: T at its upper bound 8.000e+01; the answer lies past T's upper bound "
                                  "8.000e+01: a case widens a variable's bounds under \"bounds\" ([lower, upper], null "
-                                 "keeping a bound), as \"bounds\": {\"T\": [null, 800]}"),
+                                 "keeping a bound), as \"bounds\": {\"T\": [null, 726.85]}"),
             std::string::npos)
       << stopped.message;
   EXPECT_EQ(held.Value("T"), 80.0);
@@ -131,7 +131,8 @@ json AdvisedBounds(const std::string& message) {
 // in one run: every bound it lies past, each widened past where the
 // Newton step ends, never past what the quantity can hold (a pressure's 0:
 // the case's own lower bound 5 bar above a bubble pressure of 0.7 gives
-// way to the type's 1e-30, not to -40).
+// way to the type's 1e-30, not to -40) nor past the routines' data (a
+// temperature's 726.85 C, not 800).
 TEST(CaseBounds, TheAdvisedBoundsReachTheAnswerInOneRun) {
   json point = Example("bub2-hydrocarbons.json");  // the bubble point at 1 bar
   point["guess"]["T"] = 70.0;
@@ -146,7 +147,7 @@ TEST(CaseBounds, TheAdvisedBoundsReachTheAnswerInOneRun) {
     json advised;
   };
   const std::vector<Row> rows = {
-      {"the case's upper T", point, {{"T", {20.0, 80.0}}}, {{"T", {nullptr, 800}}}},
+      {"the case's upper T", point, {{"T", {20.0, 80.0}}}, {{"T", {nullptr, 726.85}}}},
       {"the case's lower P", pressure, {{"P", {5.0, nullptr}}}, {{"P", {1e-30, nullptr}}}},
   };
   for (const Row& row : rows) {
@@ -160,6 +161,70 @@ TEST(CaseBounds, TheAdvisedBoundsReachTheAnswerInOneRun) {
     ModelSystem widened(qvtest::kCaseModel, WithBounds(row.c, advised));
     ASSERT_TRUE(widened.Ok()) << widened.Error();
     EXPECT_TRUE(widened.Solve().converged);
+  }
+}
+
+// A subcooled liquid's flash at -150 C: its absent vapour, K times X
+// summing to 1e-10, has a molar weight (sum of y MW) of 8e-9, below its
+// type's 1e-5. The advice keeps it a molar weight, above 0 (it once gave
+// -9), whether T or S is fixed or the case's own bound holds it; a
+// vapour's density held by the case's own bound gives way to its type's
+// 1e-30. With each advice the case reaches the answer: all liquid, the
+// feed itself, or the example's air.
+TEST(CaseBounds, AdviceKeepsEachQuantityWithinWhatItsTypeHolds) {
+  const json z = {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}};
+  const json cold = {{"model", "PROPS_FLASH2"},
+                     {"components", {"BENZENE", "TOLUENE", "N-HEXANE"}},
+                     {"set", {{"PROPMODE", "Rigorous"}}},
+                     {"fix", {{"T", -150.0}, {"P", 1.0}, {"Z", z}}}};
+  json entropy = cold;
+  entropy["model"] = "PROPS_FLASH2_ENTR";
+  json isentropic = entropy;  // S of the same liquid at -150 C
+  isentropic["fix"].erase("T");
+  isentropic["fix"]["S"] = 117.46686283523508;
+  json air = Example("props_vapor_air.json");
+  air.erase("guess");
+  struct Row {
+    const char* what;
+    json c;
+    const char* name;  // the unknown advised
+    double below;      // its advised lower bound lies in (0, below]
+    double answer;     // where the case then ends
+  };
+  const std::vector<Row> rows = {
+      {"T fixed", cold, "MWV", 8.2e-9, 0.0},
+      {"T fixed, the entropy form", entropy, "MWV", 8.2e-9, 0.0},
+      {"S fixed", isentropic, "MWV", 8.2e-9, 0.0},
+      {"the case's own lower bound", WithBounds(cold, {{"MWV", {1.0, nullptr}}}), "MWV", 8.2e-9, 0.0},
+      {"a density's own lower bound", WithBounds(air, {{"RHO", {0.2, nullptr}}}), "RHO", 1e-30, 0.152960},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ModelSystem held(qvtest::kCaseModel, row.c);
+    ASSERT_TRUE(held.Ok()) << held.Error();
+    const qvhost::NewtonResult stopped = held.Solve();
+    ASSERT_FALSE(stopped.converged);
+    ASSERT_EQ(stopped.advice.size(), 1u) << stopped.message;
+    const qvhost::AdvisedBound& advised = stopped.advice.front();
+    EXPECT_EQ(advised.name, row.name);
+    EXPECT_TRUE(advised.lower);
+    EXPECT_GT(advised.value, 0.0) << stopped.message;
+    EXPECT_LE(advised.value, row.below) << stopped.message;
+    EXPECT_EQ(AdvisedBounds(stopped.message), json::parse(qvhost::BoundsEntry(stopped.advice))) << stopped.message;
+
+    json widened = row.c;
+    widened["bounds"].update(AdvisedBounds(stopped.message));
+    ModelSystem followed(qvtest::kCaseModel, widened);
+    ASSERT_TRUE(followed.Ok()) << followed.Error();
+    ASSERT_TRUE(followed.Solve().converged);
+    if (std::string(row.name) == "RHO") {
+      EXPECT_NEAR(followed.Value("RHO"), row.answer, 1e-5);
+      continue;
+    }
+    EXPECT_NEAR(followed.Value("VF"), 0.0, 1e-12);
+    EXPECT_NEAR(followed.Value("T"), -150.0, 1e-6);
+    for (const auto& item : z.items())
+      EXPECT_NEAR(followed.Value("X." + item.key()), item.value().get<double>(), 1e-9) << item.key();
   }
 }
 

@@ -937,14 +937,19 @@ class Newton {
   }
 
   // HeldAtBounds at x, with the Newton step from x where the point's LU
-  // gave one.
-  std::string HeldText(const std::vector<double>& x, const std::vector<double>& f, const Here& here) const {
+  // gave one; the advice it gives goes into the result.
+  std::string HeldText(const std::vector<double>& x, const std::vector<double>& f, const Here& here) {
     std::vector<double> floor(n_), step;
     for (std::size_t j = 0; j < n_; ++j) floor[j] = Floor(j);
     Eigen::VectorXd d;
     if (here.factored && lu_.Solve(-here.r, d)) step.assign(d.data(), d.data() + d.size());
-    const StopPoint at{system_, x, f, here.jacobian, here.scale, lower_, upper_, floor, step.empty() ? nullptr : &step};
-    return HeldAtBounds(at);
+    const std::vector<DataReach> data = UnknownsDataReach(system_);
+    const StopPoint at{system_, x, f, here.jacobian, here.scale, lower_, upper_, floor, step.empty() ? nullptr : &step,
+                       &data};
+    BoundsAtStop found = HeldAtBounds(at);
+    result_.advice = std::move(found.advice);
+    result_.adviceSentence = std::move(found.widened);
+    return found.text;
   }
 
   std::string LargestResiduals(const std::vector<double>& f, const std::vector<double>& scale) const {

@@ -75,6 +75,10 @@ struct NewtonResult {
   // The most entries in the L and U of one factorisation of a step's
   // system: the solve's fill, which follows the Jacobian's nonzeros.
   std::size_t factorEntries = 0;
+  // The bounds a stop advises (BoundsEntry gives them as the case's
+  // "bounds" entry), and the sentence of the message that gives them.
+  std::vector<AdvisedBound> advice;
+  std::string adviceSentence;
 };
 
 // Each row's scale for a solve, fixed at its start point x0: the largest
