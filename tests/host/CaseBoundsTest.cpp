@@ -95,8 +95,9 @@ TEST(CaseBounds, ArraysAndFixedValuesPastTheTypesBounds) {
 }
 
 // Narrowed bounds hold the solve: the bubble point (85.6 C) past T's upper
-// bound 80 stops there, naming it and how to widen it, no further than the
-// routines' data reach (726.85 C); within 90 the answer is the README's.
+// bound 80 stops there, led by that bound and how to widen it, no further
+// than the routines' data reach (726.85 C), tried before it is given;
+// within 90 the answer is the README's.
 TEST(CaseBounds, ASolveHeldAtACasesBoundSaysHowToWidenIt) {
   json bubble = Example("bub2-hydrocarbons.json");
   bubble["guess"]["T"] = 70.0;
@@ -104,12 +105,16 @@ TEST(CaseBounds, ASolveHeldAtACasesBoundSaysHowToWidenIt) {
   ASSERT_TRUE(held.Ok()) << held.Error();
   const qvhost::NewtonResult stopped = held.Solve();
   EXPECT_FALSE(stopped.converged);
-  EXPECT_NE(stopped.message.find("held at bounds: T at its upper bound 8.000e+01; the answer lies past T's upper bound "
-                                 "8.000e+01: a case widens a variable's bounds under \"bounds\" ([lower, upper], null "
-                                 "keeping a bound), as \"bounds\": {\"T\": [null, 726.85]}"),
-            std::string::npos)
+  EXPECT_EQ(stopped.message.rfind("the case's own bounds (\"bounds\") hold the answer out: the answer lies past T's "
+                                  "upper bound 8.000e+01: a case widens a variable's bounds under \"bounds\" ([lower, "
+                                  "upper], null keeping a bound), as \"bounds\": {\"T\": [null, 726.85]} (tried from "
+                                  "this solve's start: with them the solve converges); no step lowers the residuals",
+                                  0),
+            0u)
       << stopped.message;
-  EXPECT_EQ(held.Value("T"), 80.0);
+  EXPECT_NE(stopped.message.find("held at bounds: T at its upper bound 8.000e+01"), std::string::npos);
+  EXPECT_EQ(stopped.adviceTried, qvhost::AdviceTried::kConverged);
+  EXPECT_EQ(held.Value("T"), 80.0);  // the trial leaves the stop as it was
 
   ModelSystem within(qvtest::kCaseModel, WithBounds(bubble, {{"T", {20.0, 90.0}}}));
   ASSERT_TRUE(within.Ok()) << within.Error();
@@ -169,8 +174,8 @@ TEST(CaseBounds, TheAdvisedBoundsReachTheAnswerInOneRun) {
 // type's 1e-5. The advice keeps it a molar weight, above 0 (it once gave
 // -9), whether T or S is fixed or the case's own bound holds it; a
 // vapour's density held by the case's own bound gives way to its type's
-// 1e-30. With each advice the case reaches the answer: all liquid, the
-// feed itself, or the example's air.
+// 1e-30. Each advice is tried before it is given, and with it the case
+// reaches the answer: all liquid, the feed itself, or the example's air.
 TEST(CaseBounds, AdviceKeepsEachQuantityWithinWhatItsTypeHolds) {
   const json z = {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}};
   const json cold = {{"model", "PROPS_FLASH2"},
@@ -210,6 +215,7 @@ TEST(CaseBounds, AdviceKeepsEachQuantityWithinWhatItsTypeHolds) {
     EXPECT_TRUE(advised.lower);
     EXPECT_GT(advised.value, 0.0) << stopped.message;
     EXPECT_LE(advised.value, row.below) << stopped.message;
+    EXPECT_EQ(stopped.adviceTried, qvhost::AdviceTried::kConverged) << stopped.message;
     EXPECT_EQ(AdvisedBounds(stopped.message), json::parse(qvhost::BoundsEntry(stopped.advice))) << stopped.message;
 
     json widened = row.c;
@@ -313,11 +319,11 @@ TEST(CaseBounds, EveryBoundTheAnswerLiesPastIsWidenedEnough) {
 }
 
 // Where the case's own narrow bound holds the answer out, what the solve
-// would take past a fraction's limit follows from it: the stop sends the
-// user to that bound, not to what the case fixes, and widening it alone
-// reaches the answer (the flash's VF 0.53 past [0, 0.3]; the split's LF2
-// past 0.01, which no Newton step shows; free water's X2.WATER 0.708 below
-// 0.92, held there though the merit does not push it out).
+// would take past a fraction's limit follows from it: the stop leads with
+// that bound, not with what the case fixes, and the advice that widens it
+// alone, tried, reaches the answer (the flash's VF 0.53 past [0, 0.3]; the
+// split's LF2 past 0.01, which no Newton step shows; free water's X2.WATER
+// 0.708 below 0.92, held there though the merit does not push it out).
 TEST(CaseBounds, ACasesOwnNarrowBoundIsNamedAsTheCause) {
   json flash = Example("flash2-hydrocarbons-tp.json");
   flash["guess"]["VF"] = 0.2;
@@ -328,7 +334,7 @@ TEST(CaseBounds, ACasesOwnNarrowBoundIsNamedAsTheCause) {
     json c;
     json bounds;
     std::string names;  // what the stop says of the case's bound
-    json widened;       // the case's bounds widened
+    json widened;       // the entry the stop advises
   };
   const std::vector<Row> rows = {
       {"VF at most 0.3",
@@ -340,12 +346,12 @@ TEST(CaseBounds, ACasesOwnNarrowBoundIsNamedAsTheCause) {
        split,
        {{"LF2", {0.0, 0.01}}},
        "the case's own bounds (\"bounds\") narrow its type's: LF2 of at most 0.01",
-       json::object()},
+       {{"LF2", {nullptr, 1}}}},
       {"X2.WATER at least 0.92",
        Example("flash2w-water-boils.json"),
        {{"X2.WATER", {0.92, nullptr}}},
        "the case's own bounds (\"bounds\") narrow its type's: X2.WATER of at least 0.92",
-       json::object()},
+       {{"X2.WATER", {0, nullptr}}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -358,13 +364,52 @@ TEST(CaseBounds, ACasesOwnNarrowBoundIsNamedAsTheCause) {
               std::string::npos)
         << message;
     EXPECT_EQ(message.find("another unit"), std::string::npos) << message;
-    if (!row.widened.empty()) {
-      EXPECT_EQ(AdvisedBounds(message), row.widened) << message;
-    }
-    ModelSystem widened(qvtest::kCaseModel, WithBounds(row.c, row.widened));
+    EXPECT_EQ(message.rfind("the case's own bounds (\"bounds\") hold the answer out: ", 0), 0u) << message;
+    EXPECT_EQ(AdvisedBounds(message), row.widened) << message;
+    json bounds = row.bounds;
+    bounds.update(row.widened);
+    ModelSystem widened(qvtest::kCaseModel, WithBounds(row.c, bounds));
     ASSERT_TRUE(widened.Ok()) << widened.Error();
     EXPECT_TRUE(widened.Solve().converged);
   }
+}
+
+// The README's flash with every X at most 0.3: its answer lies past
+// X.BENZENE's bound (0.335) and X.TOLUENE's (0.528), though the stop is
+// held at X.TOLUENE's alone. The advice names both in one entry, tried
+// before it is given, and leads the stop; with it the next run reaches
+// the README's answer.
+TEST(CaseBounds, EveryBoundThatHoldsTheAnswerIsAdvisedInOneEntry) {
+  const json flash = {
+      {"model", "PROPS_FLASH2"},
+      {"components", {"BENZENE", "TOLUENE", "N-HEXANE"}},
+      {"set", {{"PROPMODE", "Rigorous"}}},
+      {"fix", {{"T", 90.0}, {"P", 1.0}, {"Z", {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}}}}},
+      {"bounds", {{"X", {0.0, 0.3}}}}};
+  ModelSystem held(qvtest::kCaseModel, flash);
+  ASSERT_TRUE(held.Ok()) << held.Error();
+  const qvhost::NewtonResult stopped = held.Solve();
+  ASSERT_FALSE(stopped.converged);
+  EXPECT_EQ(stopped.message.rfind("the case's own bounds (\"bounds\") hold the answer out: the answer lies past ", 0),
+            0u)
+      << stopped.message;
+  const json advised = AdvisedBounds(stopped.message);
+  EXPECT_EQ(advised, json({{"X.BENZENE", {nullptr, 1}}, {"X.TOLUENE", {nullptr, 1}}})) << stopped.message;
+  EXPECT_EQ(stopped.adviceTried, qvhost::AdviceTried::kConverged);
+  for (const qvhost::AdvisedBound& a : stopped.advice) EXPECT_TRUE(a.caseBound) << a.name;
+  // The warning of the procedure form's stop before it advises the same.
+  const std::vector<std::string>& warnings = held.LastSolve().warnings;
+  ASSERT_FALSE(warnings.empty());
+  EXPECT_EQ(AdvisedBounds(warnings.front()), advised) << warnings.front();
+
+  json widened = flash;
+  widened["bounds"].update(advised);
+  ModelSystem followed(qvtest::kCaseModel, widened);
+  ASSERT_TRUE(followed.Ok()) << followed.Error();
+  ASSERT_TRUE(followed.Solve().converged);
+  EXPECT_NEAR(followed.Value("VF"), 0.529970, 1e-6);
+  EXPECT_NEAR(followed.Value("X.BENZENE"), 0.335126, 1e-6);
+  EXPECT_NEAR(followed.Value("X.TOLUENE"), 0.528216, 1e-6);
 }
 
 // A step that crosses several of the case's bounds is advised past all of

@@ -286,6 +286,30 @@ std::string WidenedSentence(const std::vector<AdvisedBound>& advice) {
          BoundsEntry(advice);
 }
 
+std::vector<AdvisedBound> CaseNarrowedBounds(const System& system) {
+  std::vector<AdvisedBound> narrowed;
+  for (int j = 0; j < system.Unknowns(); ++j) {
+    const QV_VarParam& variable = system.Unknown(j);
+    for (const bool lower : {true, false}) {
+      if (!CaseNarrowed(variable, lower)) continue;
+      const QV_Value* type = lower ? variable.QV_DefaultLOWER() : variable.QV_DefaultUPPER();
+      if (type == nullptr) continue;
+      narrowed.push_back({system.UnknownName(j), j, lower, lower ? variable.QV_LOWERValue() : variable.QV_UPPERValue(),
+                          type->Real(), true});
+    }
+  }
+  return narrowed;
+}
+
+bool WidenPast(const QV_VarParam& variable, bool lower, double bound, double target, const DataReach* data,
+               double* wider) {
+  Past p;
+  p.data = data;
+  if (!Widen(variable, lower, bound, target, p)) return false;
+  *wider = p.wider;
+  return true;
+}
+
 BoundsAtStop HeldAtBounds(const StopPoint& at) {
   const std::vector<double> gradient = MeritGradient(at);
   const double merit = Merit(at.f, at.scale);

@@ -57,4 +57,14 @@ BoundsAtStop HeldAtBounds(const StopPoint& at);
 // "bounds": {"T": [null, 800]}".
 std::string WidenedSentence(const std::vector<AdvisedBound>& advice);
 
+// The bound past `bound` that lets the solve reach an answer at `target`
+// (NaN where unknown), as HeldAtBounds widens one; false where no bound
+// reaches it (the quantity's limit, the routines' data).
+bool WidenPast(const QV_VarParam& variable, bool lower, double bound, double target, const DataReach* data,
+               double* wider);
+
+// The sides of the unknowns' bounds that the case narrowed from its
+// types', each with its type's bound as the advice, where the type has one.
+std::vector<AdvisedBound> CaseNarrowedBounds(const System& system);
+
 }  // namespace qvhost

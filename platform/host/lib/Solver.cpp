@@ -1,5 +1,6 @@
 #include "qvhost/Solver.h"
 
+#include "AdviceTrial.h"
 #include "BoundAdvice.h"
 #include "SquareLu.h"
 
@@ -1429,6 +1430,20 @@ void SecondTry(System& system, const NewtonOptions& options, const std::vector<d
   system.SetValues(stopped);
 }
 
+// One solve of the system from its values: Newton's method, its second
+// try where the first kept an unknown positive, and the post-calls.
+// `start` gets the first try's start point where it is empty.
+NewtonResult Attempt(System& system, const NewtonOptions& options, std::vector<double>& start) {
+  bool keptPositive = false;
+  NewtonResult result = Try(system, options, start, keptPositive);
+  // Where no step of the first try took an unknown kept positive that far,
+  // the second would take the same steps to the same end: it is not tried.
+  if (!result.converged && !options.keepPositive && keptPositive && !start.empty() && result.stop != Stop::kEvaluation)
+    SecondTry(system, options, start, result);
+  PostcallAtTheEnd(system, result);
+  return result;
+}
+
 }  // namespace
 
 NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
@@ -1442,13 +1457,16 @@ NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
     throw HostError(why + notSquare);
   }
   std::vector<double> start;
-  bool keptPositive = false;
-  NewtonResult result = Try(system, options, start, keptPositive);
-  // Where no step of the first try took an unknown kept positive that far,
-  // the second would take the same steps to the same end: it is not tried.
-  if (!result.converged && !options.keepPositive && keptPositive && !start.empty() && result.stop != Stop::kEvaluation)
-    SecondTry(system, options, start, result);
-  PostcallAtTheEnd(system, result);
+  NewtonResult result = Attempt(system, options, start);
+  if (!result.converged && !start.empty())
+    TryAdvice(
+        system,
+        [&] {
+          system.SetValues(start);
+          std::vector<double> from = start;
+          return Attempt(system, options, from);
+        },
+        result);
   if (!result.converged) {
     const std::string far = FarFixedValues(system);
     if (!far.empty()) result.message = far + (result.message.empty() ? "" : "; " + result.message);
