@@ -172,7 +172,10 @@ TEST(CaseBounds, TheAdvisedBoundsReachTheAnswerInOneRun) {
 // A subcooled liquid's flash at -150 C: its absent vapour, K times X
 // summing to 1e-10, has a molar weight (sum of y MW) of 8e-9, below its
 // type's 1e-5. The advice keeps it a molar weight, above 0 (it once gave
-// -9), whether T or S is fixed or the case's own bound holds it; a
+// -9), whether T or S is fixed, in the three-phase flash too, or the
+// case's own bound holds it: the floor of a quantity bounded only to stay
+// positive, 1e-30, where the solve keeps it positive (the three-phase
+// flash reaches the answer only so, not from 1e-19 or above); a
 // vapour's density held by the case's own bound gives way to its type's
 // 1e-30. Each advice is tried before it is given, and with it the case
 // reaches the answer: all liquid, the feed itself, or the example's air.
@@ -187,21 +190,25 @@ TEST(CaseBounds, AdviceKeepsEachQuantityWithinWhatItsTypeHolds) {
   json isentropic = entropy;  // S of the same liquid at -150 C
   isentropic["fix"].erase("T");
   isentropic["fix"]["S"] = 117.46686283523508;
+  json threePhase = cold;
+  threePhase["model"] = "PROPS_FLASH3";
   json air = Example("props_vapor_air.json");
   air.erase("guess");
   struct Row {
     const char* what;
     json c;
-    const char* name;  // the unknown advised
-    double below;      // its advised lower bound lies in (0, below]
-    double answer;     // where the case then ends
+    const char* name;    // the unknown advised
+    double below;        // its advised lower bound lies in (0, below]
+    const char* liquid;  // the all-liquid answer's composition, or the answer of RHO
+    double answer;
   };
   const std::vector<Row> rows = {
-      {"T fixed", cold, "MWV", 8.2e-9, 0.0},
-      {"T fixed, the entropy form", entropy, "MWV", 8.2e-9, 0.0},
-      {"S fixed", isentropic, "MWV", 8.2e-9, 0.0},
-      {"the case's own lower bound", WithBounds(cold, {{"MWV", {1.0, nullptr}}}), "MWV", 8.2e-9, 0.0},
-      {"a density's own lower bound", WithBounds(air, {{"RHO", {0.2, nullptr}}}), "RHO", 1e-30, 0.152960},
+      {"T fixed", cold, "MWV", 8.2e-9, "X", 0.0},
+      {"T fixed, the entropy form", entropy, "MWV", 8.2e-9, "X", 0.0},
+      {"S fixed", isentropic, "MWV", 8.2e-9, "X", 0.0},
+      {"the three-phase flash", threePhase, "MWV", 8.2e-9, "X1", 0.0},
+      {"the case's own lower bound", WithBounds(cold, {{"MWV", {1.0, nullptr}}}), "MWV", 8.2e-9, "X", 0.0},
+      {"a density's own lower bound", WithBounds(air, {{"RHO", {0.2, nullptr}}}), "RHO", 1e-30, "", 0.152960},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -230,7 +237,7 @@ TEST(CaseBounds, AdviceKeepsEachQuantityWithinWhatItsTypeHolds) {
     EXPECT_NEAR(followed.Value("VF"), 0.0, 1e-12);
     EXPECT_NEAR(followed.Value("T"), -150.0, 1e-6);
     for (const auto& item : z.items())
-      EXPECT_NEAR(followed.Value("X." + item.key()), item.value().get<double>(), 1e-9) << item.key();
+      EXPECT_NEAR(followed.Value(row.liquid + ("." + item.key())), item.value().get<double>(), 1e-9) << item.key();
   }
 }
 

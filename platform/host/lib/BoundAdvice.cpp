@@ -44,20 +44,17 @@ struct Past {
   bool pastData = false;
 };
 
-// A lower bound of a quantity that is always positive, moved toward its 0
-// as far again in ratio as the step's end lies below it (`target`, NaN
-// where there is none), ten times at least, to a power of ten: the molar
-// weight of an absent phase, Σ y MW over a composition summing to 1e-10,
-// lies far below its type's 1e-5, and a bound 9 below it is no molar
-// weight. False where the step ends at 0 or below.
+// The lower bound the advice gives a quantity that is always positive:
+// the floor the types give one bounded only to stay positive (a pressure's,
+// a density's 1e-30), which the solve keeps positive step by step. The
+// molar weight of an absent phase, y MW summed over a composition that
+// sums to 1e-10, lies far below its type's 1e-5, and a bound 9 below that
+// is no molar weight. False where the step ends at 0 or below.
+constexpr double kPositiveFloor = 1e-30;
 bool WidenTowardZero(double bound, double target, double* wider) {
-  if (!(bound > 0.0) || (std::isfinite(target) && !(target > 0.0))) return false;
-  double ratio = 10.0;
-  if (std::isfinite(target) && target < bound) ratio = std::max(ratio, (bound / target) * (bound / target));
-  const double toward = bound / ratio;
-  if (!(toward > 0.0)) return false;
-  *wider = std::pow(10.0, std::floor(std::log10(toward)));
-  return *wider > 0.0 && *wider < bound;
+  if (!(bound > kPositiveFloor) || (std::isfinite(target) && !(target > 0.0))) return false;
+  *wider = kPositiveFloor;
+  return true;
 }
 
 // The edge of the routines' data on a bound's side: where the data reach
