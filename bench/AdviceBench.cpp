@@ -65,7 +65,7 @@ void Compare(benchmark::State& state, const json& stops, const json& followed) {
 }
 
 void BM_TriedAdviceSubcooledFlash(benchmark::State& state) {
-  Compare(state, Flash(-150.0, json::object()), Flash(-150.0, {{"MWV", {1e-12, nullptr}}}));
+  Compare(state, Flash(-150.0, json::object()), Flash(-150.0, {{"MWV", {1e-30, nullptr}}}));
 }
 BENCHMARK(BM_TriedAdviceSubcooledFlash)->Unit(benchmark::kMillisecond);
 
