@@ -169,46 +169,43 @@ TEST(CaseBounds, TheAdvisedBoundsReachTheAnswerInOneRun) {
   }
 }
 
-// A subcooled liquid's flash at -150 C: its absent vapour, K times X
-// summing to 1e-10, has a molar weight (sum of y MW) of 8e-9, below its
-// type's 1e-5. The advice keeps it a molar weight, above 0 (it once gave
-// -9), whether T or S is fixed, in the three-phase flash too, or the
-// case's own bound holds it: the floor of a quantity bounded only to stay
-// positive, 1e-30, where the solve keeps it positive (the three-phase
-// flash reaches the answer only so, not from 1e-19 or above); a
-// vapour's density held by the case's own bound gives way to its type's
-// 1e-30. Each advice is tried before it is given, and with it the case
-// reaches the answer: all liquid, the feed itself, or the example's air.
+// A subcooled liquid's flash at -150 C and 1 bar.
+json SubcooledFlash(const char* model) {
+  return {{"model", model},
+          {"components", {"BENZENE", "TOLUENE", "N-HEXANE"}},
+          {"set", {{"PROPMODE", "Rigorous"}}},
+          {"fix", {{"T", -150.0}, {"P", 1.0}, {"Z", {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}}}}}};
+}
+
+// Its absent vapour, K times X summing to 1e-10, has a molar weight (sum
+// of y MW) of 8.25e-9, and the case's own bound of at least 1 holds it
+// out. The advice keeps it a molar weight, above 0 (the type's 1e-5 less 9
+// was once advised), whether T or S is fixed, in the three-phase flash
+// too: the floor of a quantity bounded only to stay positive, 1e-30, where
+// the solve keeps it positive (the three-phase flash reaches the answer
+// only so, not from 1e-19 or above). A vapour's density held by the case's
+// own bound gives way to its type's 1e-30. Each advice is tried before it
+// is given, and with it the case reaches the answer: all liquid, the feed
+// itself, or the example's air.
 TEST(CaseBounds, AdviceKeepsEachQuantityWithinWhatItsTypeHolds) {
-  const json z = {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}};
-  const json cold = {{"model", "PROPS_FLASH2"},
-                     {"components", {"BENZENE", "TOLUENE", "N-HEXANE"}},
-                     {"set", {{"PROPMODE", "Rigorous"}}},
-                     {"fix", {{"T", -150.0}, {"P", 1.0}, {"Z", z}}}};
-  json entropy = cold;
-  entropy["model"] = "PROPS_FLASH2_ENTR";
-  json isentropic = entropy;  // S of the same liquid at -150 C
+  const json z = SubcooledFlash("PROPS_FLASH2")["fix"]["Z"];
+  const json atLeastOne = {{"MWV", {1.0, nullptr}}};
+  json isentropic = SubcooledFlash("PROPS_FLASH2_ENTR");  // S of the same liquid
   isentropic["fix"].erase("T");
   isentropic["fix"]["S"] = 117.46686283523508;
-  json threePhase = cold;
-  threePhase["model"] = "PROPS_FLASH3";
   json air = Example("props_vapor_air.json");
   air.erase("guess");
   struct Row {
     const char* what;
     json c;
     const char* name;    // the unknown advised
-    double below;        // its advised lower bound lies in (0, below]
-    const char* liquid;  // the all-liquid answer's composition, or the answer of RHO
-    double answer;
+    const char* liquid;  // the all-liquid answer's composition, or none for the air's RHO
   };
   const std::vector<Row> rows = {
-      {"T fixed", cold, "MWV", 8.2e-9, "X", 0.0},
-      {"T fixed, the entropy form", entropy, "MWV", 8.2e-9, "X", 0.0},
-      {"S fixed", isentropic, "MWV", 8.2e-9, "X", 0.0},
-      {"the three-phase flash", threePhase, "MWV", 8.2e-9, "X1", 0.0},
-      {"the case's own lower bound", WithBounds(cold, {{"MWV", {1.0, nullptr}}}), "MWV", 8.2e-9, "X", 0.0},
-      {"a density's own lower bound", WithBounds(air, {{"RHO", {0.2, nullptr}}}), "RHO", 1e-30, "", 0.152960},
+      {"T fixed", WithBounds(SubcooledFlash("PROPS_FLASH2"), atLeastOne), "MWV", "X"},
+      {"S fixed", WithBounds(isentropic, atLeastOne), "MWV", "X"},
+      {"the three-phase flash", WithBounds(SubcooledFlash("PROPS_FLASH3"), atLeastOne), "MWV", "X1"},
+      {"a vapour's density", WithBounds(air, {{"RHO", {0.2, nullptr}}}), "RHO", ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -220,8 +217,7 @@ TEST(CaseBounds, AdviceKeepsEachQuantityWithinWhatItsTypeHolds) {
     const qvhost::AdvisedBound& advised = stopped.advice.front();
     EXPECT_EQ(advised.name, row.name);
     EXPECT_TRUE(advised.lower);
-    EXPECT_GT(advised.value, 0.0) << stopped.message;
-    EXPECT_LE(advised.value, row.below) << stopped.message;
+    EXPECT_EQ(advised.value, 1e-30) << stopped.message;
     EXPECT_EQ(stopped.adviceTried, qvhost::AdviceTried::kConverged) << stopped.message;
     EXPECT_EQ(AdvisedBounds(stopped.message), json::parse(qvhost::BoundsEntry(stopped.advice))) << stopped.message;
 
@@ -230,14 +226,35 @@ TEST(CaseBounds, AdviceKeepsEachQuantityWithinWhatItsTypeHolds) {
     ModelSystem followed(qvtest::kCaseModel, widened);
     ASSERT_TRUE(followed.Ok()) << followed.Error();
     ASSERT_TRUE(followed.Solve().converged);
-    if (std::string(row.name) == "RHO") {
-      EXPECT_NEAR(followed.Value("RHO"), row.answer, 1e-5);
+    if (*row.liquid == '\0') {
+      EXPECT_NEAR(followed.Value("RHO"), 0.152960, 1e-5);
       continue;
     }
     EXPECT_NEAR(followed.Value("VF"), 0.0, 1e-12);
     EXPECT_NEAR(followed.Value("T"), -150.0, 1e-6);
+    EXPECT_NEAR(followed.Value("MWV"), 8.2539e-9, 1e-12);
     for (const auto& item : z.items())
       EXPECT_NEAR(followed.Value(row.liquid + ("." + item.key())), item.value().get<double>(), 1e-9) << item.key();
+  }
+}
+
+// Without bounds of its own the subcooled flash stops on MWV's type bound
+// 1e-5, above its answer: the flash models keep their phases' molar
+// weights within their type's bounds. The stop gives the advice that
+// reaches the answer, tried, in each flash that stops so.
+TEST(CaseBounds, ASubcooledFlashStopsOnItsVapoursMolarWeight) {
+  json entropy = SubcooledFlash("PROPS_FLASH2_ENTR");
+  entropy["fix"].erase("T");
+  entropy["fix"]["S"] = 117.46686283523508;
+  for (const json& c : {SubcooledFlash("PROPS_FLASH2"), entropy, SubcooledFlash("PROPS_FLASH3")}) {
+    SCOPED_TRACE(c.dump());
+    ModelSystem held(qvtest::kCaseModel, c);
+    ASSERT_TRUE(held.Ok()) << held.Error();
+    const qvhost::NewtonResult stopped = held.Solve();
+    ASSERT_FALSE(stopped.converged);
+    EXPECT_NE(stopped.message.find("MWV at its lower bound 1.000e-05"), std::string::npos) << stopped.message;
+    EXPECT_EQ(AdvisedBounds(stopped.message), json({{"MWV", {1e-30, nullptr}}})) << stopped.message;
+    EXPECT_EQ(stopped.adviceTried, qvhost::AdviceTried::kConverged) << stopped.message;
   }
 }
 

@@ -51,7 +51,7 @@ struct Past {
 // sums to 1e-10, lies far below its type's 1e-5, and a bound 9 below that
 // is no molar weight. False where the step ends at 0 or below.
 constexpr double kPositiveFloor = 1e-30;
-bool WidenTowardZero(double bound, double target, double* wider) {
+bool ToPositiveFloor(double bound, double target, double* wider) {
   if (!(bound > kPositiveFloor) || (std::isfinite(target) && !(target > 0.0))) return false;
   *wider = kPositiveFloor;
   return true;
@@ -90,18 +90,15 @@ bool Widen(const QV_VarParam& variable, bool lower, double bound, double target,
     const bool atLimit = PastLimit(past.limit, lower, bound + sign * room);
     if (atLimit || (std::isfinite(target) && PastLimit(past.limit, lower, target) && !CaseNarrowed(variable, lower)))
       return false;
-    // The type's own bound where it lies within the limit and past where
-    // the step ends, or the step ends past the limit (a pressure's 1e-30),
-    // else, for a quantity always positive, toward its 0, else the limit
-    // itself.
+    // For a quantity always positive, the floor of one bounded only to
+    // stay positive; else the type's own bound where it lies within the
+    // limit (a fraction's 0, a pressure's 1e-30), else the limit itself.
     const QV_Value* type = lower ? variable.QV_DefaultLOWER() : variable.QV_DefaultUPPER();
-    const bool shortOfTarget = std::isfinite(target) && !PastLimit(past.limit, lower, target) &&
-                               sign * (type != nullptr ? type->Real() - target : 0.0) < 0.0;
-    if (type != nullptr && sign * (type->Real() - bound) > 0.0 && !PastLimit(past.limit, lower, type->Real()) &&
-        !shortOfTarget)
-      wider = type->Real();
-    else if (!(past.limit.open && lower && past.limit.value == 0.0 && WidenTowardZero(bound, target, &wider)))
-      wider = past.limit.value;
+    const bool positive = past.limit.open && lower && past.limit.value == 0.0;
+    if (!(positive && ToPositiveFloor(bound, target, &wider)))
+      wider = type != nullptr && sign * (type->Real() - bound) > 0.0 && !PastLimit(past.limit, lower, type->Real())
+                  ? type->Real()
+                  : past.limit.value;
     if (PastLimit(past.limit, lower, wider)) return false;
   }
   if (!WithinData(past.data, lower, bound, target, &wider)) {
