@@ -102,15 +102,15 @@ TEST(ThreePhaseAdvice, ABubblePointSaysWhatTheThreePhaseFlashHolds) {
 
 // Water and toluene at 80 C and 1 bar with LF1 and LF2 of at most 0.2:
 // the procedure form stops on those bounds, its advice tried and
-// converged, and the equation form, started from the defaults, stops
-// with two alike toluene liquids, the equations leaving LF1 and LF2
-// loose. That stop leads with the procedure form's advice, which, followed,
-// reaches the stable split: two liquids of about half each, no vapour.
+// converged, and the equation form from the defaults, where the case's run
+// starts it then, stops with two alike toluene liquids, the equations
+// leaving LF1 and LF2 loose. That stop leads with the procedure form's
+// advice, which, followed, reaches the stable split: two liquids of about
+// half each, no vapour.
 TEST(ThreePhaseAdvice, AStopLedByTheCasesOwnBoundsAnEarlierSolveMet) {
   const json z = {{"WATER", 0.5}, {"TOLUENE", 0.5}};
-  const json bounds = {{"LF1", {nullptr, 0.2}}, {"LF2", {nullptr, 0.2}}};
   json c = AdviceCase("PROPS_FLASH3", z, {{"PROPMODE", "Rigorous"}}, {{"T", 80.0}, {"P", 1.0}});
-  c["bounds"] = bounds;
+  c["bounds"] = {{"LF1", {nullptr, 0.2}}, {"LF2", {nullptr, 0.2}}};
   json procedureForm = c;
   procedureForm["set"]["FLASHBASIS"] = "Procedure";
   qvtest::ModelSystem procedure(qvtest::kCaseModel, procedureForm);
@@ -120,20 +120,20 @@ TEST(ThreePhaseAdvice, AStopLedByTheCasesOwnBoundsAnEarlierSolveMet) {
 
   qvtest::ModelSystem equation(qvtest::kCaseModel, c);
   ASSERT_TRUE(equation.Ok()) << equation.Error();
-  qvhost::NewtonResult stop = equation.Solve();
+  qvhost::NewtonResult stop = qvhost::SolveNewton(equation.Host());
   ASSERT_EQ(stop.stop, qvhost::Stop::kUndetermined) << stop.message;
   const std::string loose = stop.message;
   qvhost::LeadWithTriedAdvice(stop, earlier, "the Procedure form");
-  EXPECT_EQ(stop.message,
-            "the Procedure form, whose answer would have started this solve, stopped on the case's own bounds "
-            "(\"bounds\") that hold the answer out: " +
-                earlier.adviceSentence + "; " + loose);
+  const std::string lead =
+      "the Procedure form, whose answer would have started this solve, stopped on the case's own bounds "
+      "(\"bounds\") that hold the answer out: the answer lies past LF1's upper bound 2.000e-01, LF2's upper bound "
+      "2.000e-01: a case widens a variable's bounds under \"bounds\" ([lower, upper], null keeping a bound), as "
+      "\"bounds\": {\"LF1\": [null, 1], \"LF2\": [null, 1]} (tried from its start: with them the solve converges); ";
+  EXPECT_EQ(stop.message, lead + loose);
   EXPECT_EQ(stop.adviceTried, qvhost::AdviceTried::kConverged);
-  const json advised = json::parse(qvhost::BoundsEntry(stop.advice));
-  EXPECT_EQ(advised, json({{"LF1", {nullptr, 1}}, {"LF2", {nullptr, 1}}}));
 
   json followed = c;
-  followed["bounds"] = advised;
+  followed["bounds"] = json::parse(qvhost::BoundsEntry(stop.advice));
   qvtest::ModelSystem split(qvtest::kCaseModel, followed);
   ASSERT_TRUE(split.Ok()) << split.Error();
   ASSERT_TRUE(split.Solve().converged);

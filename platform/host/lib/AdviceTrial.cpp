@@ -165,12 +165,16 @@ void LeadWithTriedAdvice(NewtonResult& stop, const NewtonResult& earlier, const 
     return;
   const bool own =
       std::any_of(earlier.advice.begin(), earlier.advice.end(), [](const AdvisedBound& a) { return a.caseBound; });
+  // Its trial ran from its own start, not this solve's.
+  std::string sentence = earlier.adviceSentence;
+  const std::string from = "tried from this solve's start";
+  const std::size_t at = sentence.find(from);
+  if (at != std::string::npos) sentence.replace(at, from.size(), "tried from its start");
   stop.message = earlierName + ", whose answer would have started this solve, stopped on " +
-                 (own ? "the case's own bounds (\"bounds\")" : "bounds") +
-                 " that hold the answer out: " + earlier.adviceSentence +
+                 (own ? "the case's own bounds (\"bounds\")" : "bounds") + " that hold the answer out: " + sentence +
                  (stop.message.empty() ? "" : "; " + stop.message);
   stop.advice = earlier.advice;
-  stop.adviceSentence = earlier.adviceSentence;
+  stop.adviceSentence = sentence;
   stop.adviceTried = earlier.adviceTried;
 }
 
