@@ -95,8 +95,9 @@ TEST(CaseBounds, ArraysAndFixedValuesPastTheTypesBounds) {
 }
 
 // Narrowed bounds hold the solve: the bubble point (85.6 C) past T's upper
-// bound 80 stops there, naming it and how to widen it; within 90 the
-// answer is the README's.
+// bound 80 stops there, led by that bound and how to widen it, no further
+// than the routines' data reach (726.85 C), tried before it is given;
+// within 90 the answer is the README's.
 TEST(CaseBounds, ASolveHeldAtACasesBoundSaysHowToWidenIt) {
   json bubble = Example("bub2-hydrocarbons.json");
   bubble["guess"]["T"] = 70.0;
@@ -104,12 +105,16 @@ TEST(CaseBounds, ASolveHeldAtACasesBoundSaysHowToWidenIt) {
   ASSERT_TRUE(held.Ok()) << held.Error();
   const qvhost::NewtonResult stopped = held.Solve();
   EXPECT_FALSE(stopped.converged);
-  EXPECT_NE(stopped.message.find("held at bounds: T at its upper bound 8.000e+01; the answer lies past T's upper bound "
-                                 "8.000e+01: a case widens a variable's bounds under \"bounds\" ([lower, upper], null "
-                                 "keeping a bound), as \"bounds\": {\"T\": [null, 800]}"),
-            std::string::npos)
+  EXPECT_EQ(stopped.message.rfind("the case's own bounds (\"bounds\") hold the answer out: the answer lies past T's "
+                                  "upper bound 8.000e+01: a case widens a variable's bounds under \"bounds\" ([lower, "
+                                  "upper], null keeping a bound), as \"bounds\": {\"T\": [null, 726.85]} (tried from "
+                                  "this solve's start: with them the solve converges); no step lowers the residuals",
+                                  0),
+            0u)
       << stopped.message;
-  EXPECT_EQ(held.Value("T"), 80.0);
+  EXPECT_NE(stopped.message.find("held at bounds: T at its upper bound 8.000e+01"), std::string::npos);
+  EXPECT_EQ(stopped.adviceTried, qvhost::AdviceTried::kConverged);
+  EXPECT_EQ(held.Value("T"), 80.0);  // the trial leaves the stop as it was
 
   ModelSystem within(qvtest::kCaseModel, WithBounds(bubble, {{"T", {20.0, 90.0}}}));
   ASSERT_TRUE(within.Ok()) << within.Error();
@@ -131,7 +136,8 @@ json AdvisedBounds(const std::string& message) {
 // in one run: every bound it lies past, each widened past where the
 // Newton step ends, never past what the quantity can hold (a pressure's 0:
 // the case's own lower bound 5 bar above a bubble pressure of 0.7 gives
-// way to the type's 1e-30, not to -40).
+// way to the type's 1e-30, not to -40) nor past the routines' data (a
+// temperature's 726.85 C, not 800).
 TEST(CaseBounds, TheAdvisedBoundsReachTheAnswerInOneRun) {
   json point = Example("bub2-hydrocarbons.json");  // the bubble point at 1 bar
   point["guess"]["T"] = 70.0;
@@ -146,7 +152,7 @@ TEST(CaseBounds, TheAdvisedBoundsReachTheAnswerInOneRun) {
     json advised;
   };
   const std::vector<Row> rows = {
-      {"the case's upper T", point, {{"T", {20.0, 80.0}}}, {{"T", {nullptr, 800}}}},
+      {"the case's upper T", point, {{"T", {20.0, 80.0}}}, {{"T", {nullptr, 726.85}}}},
       {"the case's lower P", pressure, {{"P", {5.0, nullptr}}}, {{"P", {1e-30, nullptr}}}},
   };
   for (const Row& row : rows) {
@@ -160,6 +166,95 @@ TEST(CaseBounds, TheAdvisedBoundsReachTheAnswerInOneRun) {
     ModelSystem widened(qvtest::kCaseModel, WithBounds(row.c, advised));
     ASSERT_TRUE(widened.Ok()) << widened.Error();
     EXPECT_TRUE(widened.Solve().converged);
+  }
+}
+
+// A subcooled liquid's flash at -150 C and 1 bar.
+json SubcooledFlash(const char* model) {
+  return {{"model", model},
+          {"components", {"BENZENE", "TOLUENE", "N-HEXANE"}},
+          {"set", {{"PROPMODE", "Rigorous"}}},
+          {"fix", {{"T", -150.0}, {"P", 1.0}, {"Z", {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}}}}}};
+}
+
+// Its absent vapour, K times X summing to 1e-10, has a molar weight (sum
+// of y MW) of 8.25e-9, and the case's own bound of at least 1 holds it
+// out. The advice keeps it a molar weight, above 0 (the type's 1e-5 less 9
+// was once advised), whether T or S is fixed, in the three-phase flash
+// too: the floor of a quantity bounded only to stay positive, 1e-30, where
+// the solve keeps it positive (the three-phase flash reaches the answer
+// only so, not from 1e-19 or above). A vapour's density held by the case's
+// own bound gives way to its type's 1e-30. Each advice is tried before it
+// is given, and with it the case reaches the answer: all liquid, the feed
+// itself, or the example's air.
+TEST(CaseBounds, AdviceKeepsEachQuantityWithinWhatItsTypeHolds) {
+  const json z = SubcooledFlash("PROPS_FLASH2")["fix"]["Z"];
+  const json atLeastOne = {{"MWV", {1.0, nullptr}}};
+  json isentropic = SubcooledFlash("PROPS_FLASH2_ENTR");  // S of the same liquid
+  isentropic["fix"].erase("T");
+  isentropic["fix"]["S"] = 117.46686283523508;
+  json air = Example("props_vapor_air.json");
+  air.erase("guess");
+  struct Row {
+    const char* what;
+    json c;
+    const char* name;    // the unknown advised
+    const char* liquid;  // the all-liquid answer's composition, or none for the air's RHO
+  };
+  const std::vector<Row> rows = {
+      {"T fixed", WithBounds(SubcooledFlash("PROPS_FLASH2"), atLeastOne), "MWV", "X"},
+      {"S fixed", WithBounds(isentropic, atLeastOne), "MWV", "X"},
+      {"the three-phase flash", WithBounds(SubcooledFlash("PROPS_FLASH3"), atLeastOne), "MWV", "X1"},
+      {"a vapour's density", WithBounds(air, {{"RHO", {0.2, nullptr}}}), "RHO", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ModelSystem held(qvtest::kCaseModel, row.c);
+    ASSERT_TRUE(held.Ok()) << held.Error();
+    const qvhost::NewtonResult stopped = held.Solve();
+    ASSERT_FALSE(stopped.converged);
+    ASSERT_EQ(stopped.advice.size(), 1u) << stopped.message;
+    const qvhost::AdvisedBound& advised = stopped.advice.front();
+    EXPECT_EQ(advised.name, row.name);
+    EXPECT_TRUE(advised.lower);
+    EXPECT_EQ(advised.value, 1e-30) << stopped.message;
+    EXPECT_EQ(stopped.adviceTried, qvhost::AdviceTried::kConverged) << stopped.message;
+    EXPECT_EQ(AdvisedBounds(stopped.message), json::parse(qvhost::BoundsEntry(stopped.advice))) << stopped.message;
+
+    json widened = row.c;
+    widened["bounds"].update(AdvisedBounds(stopped.message));
+    ModelSystem followed(qvtest::kCaseModel, widened);
+    ASSERT_TRUE(followed.Ok()) << followed.Error();
+    ASSERT_TRUE(followed.Solve().converged);
+    if (*row.liquid == '\0') {
+      EXPECT_NEAR(followed.Value("RHO"), 0.152960, 1e-5);
+      continue;
+    }
+    EXPECT_NEAR(followed.Value("VF"), 0.0, 1e-12);
+    EXPECT_NEAR(followed.Value("T"), -150.0, 1e-6);
+    EXPECT_NEAR(followed.Value("MWV"), 8.2539e-9, 1e-12);
+    for (const auto& item : z.items())
+      EXPECT_NEAR(followed.Value(row.liquid + ("." + item.key())), item.value().get<double>(), 1e-9) << item.key();
+  }
+}
+
+// Without bounds of its own the subcooled flash stops on MWV's type bound
+// 1e-5, above its answer: the flash models keep their phases' molar
+// weights within their type's bounds. The stop gives the advice that
+// reaches the answer, tried, in each flash that stops so.
+TEST(CaseBounds, ASubcooledFlashStopsOnItsVapoursMolarWeight) {
+  json entropy = SubcooledFlash("PROPS_FLASH2_ENTR");
+  entropy["fix"].erase("T");
+  entropy["fix"]["S"] = 117.46686283523508;
+  for (const json& c : {SubcooledFlash("PROPS_FLASH2"), entropy, SubcooledFlash("PROPS_FLASH3")}) {
+    SCOPED_TRACE(c.dump());
+    ModelSystem held(qvtest::kCaseModel, c);
+    ASSERT_TRUE(held.Ok()) << held.Error();
+    const qvhost::NewtonResult stopped = held.Solve();
+    ASSERT_FALSE(stopped.converged);
+    EXPECT_NE(stopped.message.find("MWV at its lower bound 1.000e-05"), std::string::npos) << stopped.message;
+    EXPECT_EQ(AdvisedBounds(stopped.message), json({{"MWV", {1e-30, nullptr}}})) << stopped.message;
+    EXPECT_EQ(stopped.adviceTried, qvhost::AdviceTried::kConverged) << stopped.message;
   }
 }
 
@@ -248,11 +343,11 @@ TEST(CaseBounds, EveryBoundTheAnswerLiesPastIsWidenedEnough) {
 }
 
 // Where the case's own narrow bound holds the answer out, what the solve
-// would take past a fraction's limit follows from it: the stop sends the
-// user to that bound, not to what the case fixes, and widening it alone
-// reaches the answer (the flash's VF 0.53 past [0, 0.3]; the split's LF2
-// past 0.01, which no Newton step shows; free water's X2.WATER 0.708 below
-// 0.92, held there though the merit does not push it out).
+// would take past a fraction's limit follows from it: the stop leads with
+// that bound, not with what the case fixes, and the advice that widens it
+// alone, tried, reaches the answer (the flash's VF 0.53 past [0, 0.3]; the
+// split's LF2 past 0.01, which no Newton step shows; free water's X2.WATER
+// 0.708 below 0.92, held there though the merit does not push it out).
 TEST(CaseBounds, ACasesOwnNarrowBoundIsNamedAsTheCause) {
   json flash = Example("flash2-hydrocarbons-tp.json");
   flash["guess"]["VF"] = 0.2;
@@ -263,7 +358,7 @@ TEST(CaseBounds, ACasesOwnNarrowBoundIsNamedAsTheCause) {
     json c;
     json bounds;
     std::string names;  // what the stop says of the case's bound
-    json widened;       // the case's bounds widened
+    json widened;       // the entry the stop advises
   };
   const std::vector<Row> rows = {
       {"VF at most 0.3",
@@ -275,12 +370,12 @@ TEST(CaseBounds, ACasesOwnNarrowBoundIsNamedAsTheCause) {
        split,
        {{"LF2", {0.0, 0.01}}},
        "the case's own bounds (\"bounds\") narrow its type's: LF2 of at most 0.01",
-       json::object()},
+       {{"LF2", {nullptr, 1}}}},
       {"X2.WATER at least 0.92",
        Example("flash2w-water-boils.json"),
        {{"X2.WATER", {0.92, nullptr}}},
        "the case's own bounds (\"bounds\") narrow its type's: X2.WATER of at least 0.92",
-       json::object()},
+       {{"X2.WATER", {0, nullptr}}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -293,13 +388,52 @@ TEST(CaseBounds, ACasesOwnNarrowBoundIsNamedAsTheCause) {
               std::string::npos)
         << message;
     EXPECT_EQ(message.find("another unit"), std::string::npos) << message;
-    if (!row.widened.empty()) {
-      EXPECT_EQ(AdvisedBounds(message), row.widened) << message;
-    }
-    ModelSystem widened(qvtest::kCaseModel, WithBounds(row.c, row.widened));
+    EXPECT_EQ(message.rfind("the case's own bounds (\"bounds\") hold the answer out: ", 0), 0u) << message;
+    EXPECT_EQ(AdvisedBounds(message), row.widened) << message;
+    json bounds = row.bounds;
+    bounds.update(row.widened);
+    ModelSystem widened(qvtest::kCaseModel, WithBounds(row.c, bounds));
     ASSERT_TRUE(widened.Ok()) << widened.Error();
     EXPECT_TRUE(widened.Solve().converged);
   }
+}
+
+// The README's flash with every X at most 0.3: its answer lies past
+// X.BENZENE's bound (0.335) and X.TOLUENE's (0.528), though the stop is
+// held at X.TOLUENE's alone. The advice names both in one entry, tried
+// before it is given, and leads the stop; with it the next run reaches
+// the README's answer.
+TEST(CaseBounds, EveryBoundThatHoldsTheAnswerIsAdvisedInOneEntry) {
+  const json flash = {
+      {"model", "PROPS_FLASH2"},
+      {"components", {"BENZENE", "TOLUENE", "N-HEXANE"}},
+      {"set", {{"PROPMODE", "Rigorous"}}},
+      {"fix", {{"T", 90.0}, {"P", 1.0}, {"Z", {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}}}}},
+      {"bounds", {{"X", {0.0, 0.3}}}}};
+  ModelSystem held(qvtest::kCaseModel, flash);
+  ASSERT_TRUE(held.Ok()) << held.Error();
+  const qvhost::NewtonResult stopped = held.Solve();
+  ASSERT_FALSE(stopped.converged);
+  EXPECT_EQ(stopped.message.rfind("the case's own bounds (\"bounds\") hold the answer out: the answer lies past ", 0),
+            0u)
+      << stopped.message;
+  const json advised = AdvisedBounds(stopped.message);
+  EXPECT_EQ(advised, json({{"X.BENZENE", {nullptr, 1}}, {"X.TOLUENE", {nullptr, 1}}})) << stopped.message;
+  EXPECT_EQ(stopped.adviceTried, qvhost::AdviceTried::kConverged);
+  for (const qvhost::AdvisedBound& a : stopped.advice) EXPECT_TRUE(a.caseBound) << a.name;
+  // The warning of the procedure form's stop before it advises the same.
+  const std::vector<std::string>& warnings = held.LastSolve().warnings;
+  ASSERT_FALSE(warnings.empty());
+  EXPECT_EQ(AdvisedBounds(warnings.front()), advised) << warnings.front();
+
+  json widened = flash;
+  widened["bounds"].update(advised);
+  ModelSystem followed(qvtest::kCaseModel, widened);
+  ASSERT_TRUE(followed.Ok()) << followed.Error();
+  ASSERT_TRUE(followed.Solve().converged);
+  EXPECT_NEAR(followed.Value("VF"), 0.529970, 1e-6);
+  EXPECT_NEAR(followed.Value("X.BENZENE"), 0.335126, 1e-6);
+  EXPECT_NEAR(followed.Value("X.TOLUENE"), 0.528216, 1e-6);
 }
 
 // A step that crosses several of the case's bounds is advised past all of

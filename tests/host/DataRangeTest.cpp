@@ -231,4 +231,30 @@ TEST(DataRange, AStartPastTheDataIsNamed) {
   EXPECT_EQ(qvhost::StartsPastData(near.Host(), bubble), "");
 }
 
+// No bound is advised past the routines' data. The README's flash with H
+// fixed at 5 GJ/kmol (0.0123 meant) stops with T at its type's upper bound
+// 5000 C, far past the data's 726.85 C; once advised {"T": [null, 50000]},
+// it "converged" at 19,771 C. Now the stop names the data's range and the
+// fixed values whose unit may have slipped, and advises no bound of T.
+TEST(DataRange, NoBoundIsAdvisedPastTheData) {
+  const json flash = {
+      {"model", "PROPS_FLASH2"},
+      {"components", {"BENZENE", "TOLUENE", "N-HEXANE"}},
+      {"set", {{"PROPMODE", "Rigorous"}}},
+      {"fix", {{"H", 5.0}, {"P", 1.0}, {"Z", {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}}}}}};
+  ModelSystem hot(qvtest::kCaseModel, flash);
+  ASSERT_TRUE(hot.Ok()) << hot.Error();
+  const qvhost::NewtonResult stopped = hot.Solve();
+  ASSERT_FALSE(stopped.converged);
+  EXPECT_NE(stopped.message.find("held at bounds: T at its upper bound 5.000e+03"), std::string::npos)
+      << stopped.message;
+  EXPECT_NE(stopped.message.find("the solve would take T above the routines' data for these components (-223.15 to "
+                                 "726.85 C), where no bound is advised: look for a value in another unit among what "
+                                 "the case fixes (P 1 bar, H 5 GJ/kmol)"),
+            std::string::npos)
+      << stopped.message;
+  for (const qvhost::AdvisedBound& a : stopped.advice) EXPECT_NE(a.name, "T") << stopped.message;
+  EXPECT_EQ(stopped.message.find("\"T\": ["), std::string::npos) << stopped.message;
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/Protocol.h"
+#include "orvexp/Host.h"
 #include "qvhost/Solver.h"
 #include "stemvale/Stemvale.h"
 #include "support/Harness.h"
@@ -407,6 +408,82 @@ TEST(NewtonPaths, TheJacobianCheckAtSmallValuesAndBounds) {
       EXPECT_EQ(check.skipped[0].rfind(row.skipped, 0), 0u) << check.skipped[0];
     }
     EXPECT_EQ(s.Value("X"), row.x);
+  }
+}
+
+// A stop's advice is tried from the solve's start before it is given. X = 5
+// past the case's X of at most 2 is reached with the advice; so is Y =
+// exp(X) behind the case's Y of at most 50, which the stop does not show
+// (the Newton step from it, linear, ends below 50) and a trial with X's
+// bound alone meets: both go into one entry. atan(X) = 2 has no root past
+// any bound: the advice is given with the stop its trial met. Each stop is
+// left as it was.
+TEST(NewtonPaths, AdviceIsTriedBeforeItIsGiven) {
+  struct Row {
+    const char* what;
+    std::function<double(double)> f, d;  // the first equation in X
+    bool exponential;                    // the second is Y = exp(X), not Y = X
+    json bounds;
+    std::vector<std::string> advised;
+    qvhost::AdviceTried tried;
+  };
+  const auto shifted = [](double x) { return x - 5; };
+  const auto one = [](double) { return 1.0; };
+  const std::vector<Row> rows = {
+      {"reached", shifted, one, false, {{"X", {0.0, 2.0}}}, {"X"}, qvhost::AdviceTried::kConverged},
+      {"one bound behind another",
+       shifted,
+       one,
+       true,
+       {{"X", {0.0, 2.0}}, {"Y", {0.0, 50.0}}},
+       {"X", "Y"},
+       qvhost::AdviceTried::kConverged},
+      {"no root past the bound",
+       [](double x) { return std::atan(x) - 2; },
+       [](double x) { return 1 / (1 + x * x); },
+       false,
+       {{"X", {0.0, 2.0}}},
+       {"X"},
+       qvhost::AdviceTried::kStopped},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Two two{[&row](double x, double y, double r[2], double j[2][2]) {
+      // Only a trial goes past the bound: what it writes is not the case's.
+      if (x > 2.5) QV_Host::Instance().Message("X at %g", x);
+      r[0] = row.f(x);
+      r[1] = y - (row.exponential ? std::exp(x) : x);
+      j[0][0] = row.d(x);
+      j[0][1] = 0;
+      j[1][0] = row.exponential ? -std::exp(x) : -1;
+      j[1][1] = 1;
+    }};
+    Solved s(two, {{"guess", {{"X", 1.0}, {"Y", row.exponential ? std::exp(1.0) : 1.0}}}, {"bounds", row.bounds}});
+    ASSERT_TRUE(s.system.Ok()) << s.system.Error();
+    const qvhost::NewtonResult& r = s.result;
+    ASSERT_FALSE(r.converged);
+    // The stop as it was: its point, its bounds, its messages.
+    EXPECT_EQ(s.X(), 2.0);
+    EXPECT_EQ(s.system.Var("X").QV_UPPERValue(), 2.0);
+    for (const std::string& line : s.system.Messages()) EXPECT_EQ(line.find("X at "), std::string::npos) << line;
+    EXPECT_EQ(r.adviceTried, row.tried) << r.message;
+    std::vector<std::string> names;
+    for (const qvhost::AdvisedBound& a : r.advice) names.push_back(a.name);
+    EXPECT_EQ(names, row.advised) << r.message;
+    const std::string entry = qvhost::BoundsEntry(r.advice);
+    EXPECT_NE(r.message.find("as \"bounds\": " + entry), std::string::npos) << r.message;
+    if (row.tried == qvhost::AdviceTried::kStopped) {
+      EXPECT_NE(r.message.find(entry + " (tried from this solve's start: with them the solve stops too, \"stalled\": "),
+                std::string::npos)
+          << r.message;
+      continue;
+    }
+    EXPECT_EQ(r.message.rfind("the case's own bounds (\"bounds\") hold the answer out: ", 0), 0u) << r.message;
+    json widened = row.bounds;
+    widened.update(json::parse(entry));
+    Solved followed(two, {{"guess", {{"X", 1.0}, {"Y", 1.0}}}, {"bounds", widened}});
+    ASSERT_TRUE(followed.result.converged) << followed.result.message;
+    EXPECT_NEAR(followed.X(), 5.0, 1e-9);
   }
 }
 

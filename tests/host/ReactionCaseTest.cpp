@@ -480,7 +480,8 @@ ReactionRun RunReactionCase(const json& c) {
 // message that names the setting and what to do, before what the solve
 // made of it: the equilibrium example with its whole state fixed, with its
 // equilibrium constant left at the correlation's 1, both at once (freeing T
-// would not help then), and the gas reactor with a negative PRE_EXP.
+// helps only once KEQCOEF is fixed), and the gas reactor with a negative
+// PRE_EXP.
 TEST(ReactionCase, MeaninglessSettingsStopNamingTheSetting) {
   auto stateFixed = [](json& c) {
     c["fix"]["IRXNMODEL"]["T"] = 250.0;
@@ -505,9 +506,7 @@ TEST(ReactionCase, MeaninglessSettingsStopNamingTheSetting) {
   };
   const std::vector<Row> rows = {
       {"the equilibrium's whole state fixed", "reaction-liquid-equilibrium.json", stateFixed,
-       "qvhost: not converged: " + equilibrium +
-           "IRXNMODEL.T (or one of IRXNMODEL.Z.Liquid,CARBON-MONOXIDE, IRXNMODEL.Z.Liquid,HYDROGEN, "
-           "IRXNMODEL.Z.Liquid,METHANOL), which the equilibrium then gives; ",
+       "qvhost: not converged: " + equilibrium + "IRXNMODEL.T, which the equilibrium then gives; ",
        "the Jacobian is structurally singular"},
       {"KEQ left at 1", "reaction-liquid-equilibrium.json", keqLeft, "qvhost: not converged: " + keqOne + "; ",
        nullptr},
@@ -517,8 +516,7 @@ TEST(ReactionCase, MeaninglessSettingsStopNamingTheSetting) {
          keqLeft(c);
        },
        "qvhost: not converged: " + keqOne + "; " + equilibrium +
-           "IRXNMODEL.Z.Liquid,CARBON-MONOXIDE (or one of IRXNMODEL.Z.Liquid,HYDROGEN, IRXNMODEL.Z.Liquid,METHANOL), "
-           "which the equilibrium then gives; ",
+           "IRXNMODEL.T once its KEQCOEF are fixed (above), which the equilibrium then gives; ",
        "the Jacobian is structurally singular"},
       {"a negative PRE_EXP", "reaction-gas-reactor.json",
        [](json& c) { c["structures"]["IRXNCFG"]["fix"]["RXNPARAM"]["MEOH"]["PRE_EXP"] = -5e-4; },
@@ -770,6 +768,49 @@ TEST(ReactionCase, UnbalancedReactionsWarn) {
     ASSERT_TRUE(s.Ok()) << s.Error();
     EXPECT_EQ(qvhost::CaseWarnings(s.Host()), row.warnings);
   }
+}
+
+// An equilibrium whose whole state is fixed leaves its RATE to no
+// equation. Its stop offers what solves: fix RATE and free T, which the
+// equilibrium gives (the README's, at 10,000 / (20 + ln KEQ) K with KEQ =
+// 0.1 / (0.3 * 0.6^2)), and with KEQ left at 1, free T only once KEQCOEF is
+// fixed. It offers no participant's fraction: freed in T's place, one stops
+// even from its answer.
+TEST(ReactionCase, TheEquilibriumsAdviceSolves) {
+  const json readme = qvtest::ReadmeReactionOfClass("Equil");
+  ASSERT_FALSE(readme.is_null());
+  json stateFixed = readme;
+  stateFixed["fix"]["IRXNMODEL"]["T"] = 228.7815;
+  stateFixed["fix"]["IRXNMODEL"].erase("RATE");
+  stateFixed.erase("guess");
+  json keqLeft = stateFixed;
+  keqLeft["structures"]["IRXNCFG"]["fix"]["RXNPARAM"]["MEOH"].erase("KEQCOEF");
+  const std::string fixRate = "fix IRXNMODEL.RATE.MEOH and free IRXNMODEL.T";
+  struct Row {
+    const char* what;
+    json c;
+    std::string advice;
+  };
+  const std::vector<Row> rows = {
+      {"the state fixed", stateFixed, fixRate + ", which the equilibrium then gives"},
+      {"KEQ left at 1", keqLeft, fixRate + " once its KEQCOEF are fixed (above), which the equilibrium then gives"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ModelSystem s(qvtest::kCaseModel, row.c);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    const std::vector<std::string> causes = qvhost::ReactionStopCauses(s.Host());
+    ASSERT_FALSE(causes.empty());
+    const std::string& cause = causes.back();
+    EXPECT_NE(cause.find(row.advice), std::string::npos) << cause;
+    EXPECT_EQ(cause.find("IRXNMODEL.Z."), std::string::npos) << cause;
+  }
+  // Followed, either advice is the README's case.
+  ModelSystem followed(qvtest::kCaseModel, readme);
+  ASSERT_TRUE(followed.Ok()) << followed.Error();
+  ASSERT_TRUE(followed.Solve().converged);
+  const double kelvin = 10000.0 / (20.0 + std::log(0.1 / (0.3 * 0.6 * 0.6)));
+  EXPECT_NEAR(followed.Value("IRXNMODEL.T"), kelvin - 273.15, 1e-6);
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 // what is left no longer splits, one liquid beside the vapour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "qvhost/SolveCase.h"
+#include "qvhost/Solver.h"
 #include "support/Harness.h"
 
 namespace {
@@ -96,6 +98,49 @@ TEST(ThreePhaseAdvice, ABubblePointSaysWhatTheThreePhaseFlashHolds) {
     ASSERT_TRUE(point.Solve().converged);
     EXPECT_NEAR(point.Value("T"), named, 1e-3);
   }
+}
+
+// Water and toluene at 80 C and 1 bar with LF1 and LF2 of at most 0.2:
+// the procedure form stops on those bounds, its advice tried and
+// converged, and the equation form from the defaults, where the case's run
+// starts it then, stops with two alike toluene liquids, the equations
+// leaving LF1 and LF2 loose. That stop leads with the procedure form's
+// advice, which, followed, reaches the stable split: two liquids of about
+// half each, no vapour.
+TEST(ThreePhaseAdvice, AStopLedByTheCasesOwnBoundsAnEarlierSolveMet) {
+  const json z = {{"WATER", 0.5}, {"TOLUENE", 0.5}};
+  json c = AdviceCase("PROPS_FLASH3", z, {{"PROPMODE", "Rigorous"}}, {{"T", 80.0}, {"P", 1.0}});
+  c["bounds"] = {{"LF1", {nullptr, 0.2}}, {"LF2", {nullptr, 0.2}}};
+  json procedureForm = c;
+  procedureForm["set"]["FLASHBASIS"] = "Procedure";
+  qvtest::ModelSystem procedure(qvtest::kCaseModel, procedureForm);
+  ASSERT_TRUE(procedure.Ok()) << procedure.Error();
+  const qvhost::NewtonResult earlier = procedure.Solve();
+  ASSERT_EQ(earlier.adviceTried, qvhost::AdviceTried::kConverged) << earlier.message;
+
+  qvtest::ModelSystem equation(qvtest::kCaseModel, c);
+  ASSERT_TRUE(equation.Ok()) << equation.Error();
+  qvhost::NewtonResult stop = qvhost::SolveNewton(equation.Host());
+  ASSERT_EQ(stop.stop, qvhost::Stop::kUndetermined) << stop.message;
+  const std::string loose = stop.message;
+  qvhost::LeadWithTriedAdvice(stop, earlier, "the Procedure form");
+  const std::string lead =
+      "the Procedure form, whose answer would have started this solve, stopped on the case's own bounds "
+      "(\"bounds\") that hold the answer out: the answer lies past LF1's upper bound 2.000e-01, LF2's upper bound "
+      "2.000e-01: a case widens a variable's bounds under \"bounds\" ([lower, upper], null keeping a bound), as "
+      "\"bounds\": {\"LF1\": [null, 1], \"LF2\": [null, 1]} (tried from its start: with them the solve converges); ";
+  EXPECT_EQ(stop.message, lead + loose);
+  EXPECT_EQ(stop.adviceTried, qvhost::AdviceTried::kConverged);
+
+  json followed = c;
+  followed["bounds"] = json::parse(qvhost::BoundsEntry(stop.advice));
+  qvtest::ModelSystem split(qvtest::kCaseModel, followed);
+  ASSERT_TRUE(split.Ok()) << split.Error();
+  ASSERT_TRUE(split.Solve().converged);
+  EXPECT_TRUE(split.LastSolve().verification.Stable());
+  EXPECT_EQ(split.Value("VF"), 0.0);
+  EXPECT_NEAR(split.Value("LF1") + split.Value("LF2"), 1.0, 1e-12);
+  EXPECT_GT(std::min(split.Value("LF1"), split.Value("LF2")), 0.45);
 }
 
 }  // namespace

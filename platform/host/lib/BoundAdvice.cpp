@@ -31,21 +31,50 @@ bool CaseNarrowed(const QV_VarParam& variable, bool lower) {
 
 struct Past {
   std::string name;
+  int column = -1;
   bool lower = false;
   double bound = 0.0;
   bool caseBound = false;
   // The bound that reaches the answer, where one does.
   bool widens = false;
   double wider = 0.0;
-  // Else the limit the answer lies past.
+  // Else the limit the answer lies past, or the routines' data.
   PhysicalLimit limit;
+  const DataReach* data = nullptr;
+  bool pastData = false;
 };
+
+// The lower bound the advice gives a quantity that is always positive:
+// the floor the types give one bounded only to stay positive (a pressure's,
+// a density's 1e-30), which the solve keeps positive step by step. The
+// molar weight of an absent phase, y MW summed over a composition that
+// sums to 1e-10, lies far below its type's 1e-5, and a bound 9 below that
+// is no molar weight. False where the step ends at 0 or below.
+constexpr double kPositiveFloor = 1e-30;
+bool ToPositiveFloor(double bound, double target, double* wider) {
+  if (!(bound > kPositiveFloor) || (std::isfinite(target) && !(target > 0.0))) return false;
+  *wider = kPositiveFloor;
+  return true;
+}
+
+// The edge of the routines' data on a bound's side: where the data reach
+// no further, no bound is advised; a wider bound stops there.
+bool WithinData(const DataReach* data, bool lower, double bound, double target, double* wider) {
+  if (data == nullptr) return true;
+  const double edge = lower ? data->lowest : data->highest;
+  if (!std::isfinite(edge)) return true;
+  const double sign = lower ? -1.0 : 1.0;
+  if (sign * (bound - edge) >= 0.0 || (std::isfinite(target) && sign * (target - edge) > 0.0)) return false;
+  if (sign * (*wider - edge) > 0.0) *wider = edge;
+  return true;
+}
 
 // How far `bound` must move to let the solve reach the answer: past where
 // the Newton step ends (`target`, NaN where there is none) by as much
 // again, by nine times its size at least; never past the quantity's
-// physical limit. False where the bound already sits at that limit, or
-// where the step ends past it on a bound the case did not narrow: no bound
+// physical limit nor past the routines' data. False where the bound
+// already sits at that limit, where the step ends past it on a bound the
+// case did not narrow, or where the data end before the answer: no bound
 // reaches such an answer.
 bool Widen(const QV_VarParam& variable, bool lower, double bound, double target, Past& past) {
   const double sign = lower ? -1.0 : 1.0;
@@ -56,27 +85,28 @@ bool Widen(const QV_VarParam& variable, bool lower, double bound, double target,
   if (!std::isfinite(wider)) wider = Rounded(bound + sign * 9.0 * std::max(std::fabs(bound), 1.0));
   if (!std::isfinite(wider)) wider = sign * 1e308;
   past.limit = LimitOf(variable, lower);
-  if (!PastLimit(past.limit, lower, wider)) {
-    past.wider = wider;
-    return past.widens = true;
+  if (PastLimit(past.limit, lower, wider)) {
+    const double room = 1e-9 * std::max(std::fabs(past.limit.value), 1.0);
+    const bool atLimit = PastLimit(past.limit, lower, bound + sign * room);
+    if (atLimit || (std::isfinite(target) && PastLimit(past.limit, lower, target) && !CaseNarrowed(variable, lower)))
+      return false;
+    // For a quantity always positive, the floor of one bounded only to
+    // stay positive; else the type's own bound where it lies within the
+    // limit (a fraction's 0, a pressure's 1e-30), else the limit itself.
+    const QV_Value* type = lower ? variable.QV_DefaultLOWER() : variable.QV_DefaultUPPER();
+    const bool positive = past.limit.open && lower && past.limit.value == 0.0;
+    if (!(positive && ToPositiveFloor(bound, target, &wider)))
+      wider = type != nullptr && sign * (type->Real() - bound) > 0.0 && !PastLimit(past.limit, lower, type->Real())
+                  ? type->Real()
+                  : past.limit.value;
+    if (PastLimit(past.limit, lower, wider)) return false;
   }
-  const double room = 1e-9 * std::max(std::fabs(past.limit.value), 1.0);
-  const bool atLimit = PastLimit(past.limit, lower, bound + sign * room);
-  if (atLimit || (std::isfinite(target) && PastLimit(past.limit, lower, target) && !CaseNarrowed(variable, lower)))
+  if (!WithinData(past.data, lower, bound, target, &wider)) {
+    past.pastData = true;
     return false;
-  // The type's own bound where it lies within the limit (a pressure's
-  // 1e-30), else the limit itself.
-  const QV_Value* type = lower ? variable.QV_DefaultLOWER() : variable.QV_DefaultUPPER();
-  wider = type != nullptr && sign * (type->Real() - bound) > 0.0 && !PastLimit(past.limit, lower, type->Real())
-              ? type->Real()
-              : past.limit.value;
-  if (PastLimit(past.limit, lower, wider)) return false;
+  }
   past.wider = wider;
   return past.widens = true;
-}
-
-std::string Pair(bool lower, double wider) {
-  return lower ? "[" + Short(wider) + ", null]" : "[null, " + Short(wider) + "]";
 }
 
 // The merit's gradient at the stop: J' D^-2 f, D the row scales.
@@ -113,6 +143,21 @@ struct Findings {
   }
 };
 
+const DataReach* DataOf(const StopPoint& at, std::size_t j) {
+  return at.data != nullptr && j < at.data->size() ? &(*at.data)[j] : nullptr;
+}
+
+Past PastOf(const StopPoint& at, std::size_t j, bool lower, double bound, bool caseBound) {
+  Past p;
+  p.name = at.system.UnknownName(static_cast<int>(j));
+  p.column = static_cast<int>(j);
+  p.lower = lower;
+  p.bound = bound;
+  p.caseBound = caseBound;
+  p.data = DataOf(at, j);
+  return p;
+}
+
 // A bound the case narrowed that the Newton step crosses from within holds
 // the answer out as surely as one the solve stopped on: it is named, and
 // widened past where the step ends. Without a step, each such bound is
@@ -129,11 +174,7 @@ void CaseBoundsCrossed(const StopPoint& at, std::size_t j, double step, bool atB
       out.narrowed.push_back(named);
     } else if (std::isfinite(step) && (side ? at.x[j] + step < bound : at.x[j] + step > bound)) {
       out.crossed.push_back(named);
-      Past p;
-      p.name = name;
-      p.lower = side;
-      p.bound = bound;
-      p.caseBound = true;
+      Past p = PastOf(at, j, side, bound, true);
       Widen(variable, side, bound, at.x[j] + step, p);
       out.AddPast(p);
     }
@@ -157,35 +198,52 @@ void HeldBound(const StopPoint& at, std::size_t j, double step, double outwardSl
     if (caseBound) out.narrowed.push_back(name + (lower ? " of at least " : " of at most ") + Short(bound));
     return;
   }
-  Past p;
-  p.name = name;
-  p.lower = lower;
-  p.bound = bound;
-  p.caseBound = caseBound;
+  Past p = PastOf(at, j, lower, bound, caseBound);
   Widen(variable, lower, bound, std::isfinite(step) ? at.x[j] + step : NAN, p);
   out.AddPast(p);
 }
 
+// The fixed values with a unit that the equations use, a fraction aside:
+// where the answer lies past the routines' data, one given in another unit
+// is the likelier cause.
+std::string FixedWithUnits(System& system) {
+  std::vector<std::string> named;
+  for (const std::string& path : system.FixedInEquations()) {
+    const auto* v = dynamic_cast<const QV_VarParam*>(system.Find(path));
+    if (v == nullptr || v->Kind() != QV_VT_REAL || v->BaseUnit() == nullptr || *v->BaseUnit() == '\0' ||
+        physical::Fraction(*v))
+      continue;
+    named.push_back(path + " " + Short(v->Real()) + " " + v->BaseUnit());
+  }
+  return NameSome(named, 4);
+}
+
 // The bounds the answer lies past with the "bounds" entry that widens
-// them, and the limits it lies past that no bound reaches.
-std::string PastText(const Findings& found) {
-  std::vector<std::string> widened, limited, example;
+// them, the limits it lies past that no bound reaches, and the data it
+// lies past.
+std::string PastText(const StopPoint& at, const Findings& found, std::vector<AdvisedBound>& advice,
+                     std::string& widened) {
+  std::vector<std::string> limited, beyond;
   for (const Past& p : found.past) {
-    const std::string side = p.name + (p.lower ? "'s lower bound " : "'s upper bound ") + Sci(p.bound);
     if (p.widens) {
-      widened.push_back(side);
-      if (example.size() < 8) example.push_back("\"" + p.name + "\": " + Pair(p.lower, p.wider));
+      advice.push_back({p.name, p.column, p.lower, p.bound, p.wider, p.caseBound});
+    } else if (p.pastData) {
+      beyond.push_back(p.name + (p.lower ? " below" : " above") + " the routines' data for these components (" +
+                       p.data->range + ")");
     } else {
       limited.push_back(p.name + (p.lower ? " below " : " above ") + Sci(p.limit.value) + " (" + p.limit.what + ")");
     }
   }
   std::string text;
-  if (!widened.empty()) {
-    text += "; the answer lies past " + NameSome(widened, 8) +
-            ": a case widens a variable's bounds under \"bounds\" ([lower, upper], null keeping a bound), as "
-            "\"bounds\": {";
-    for (std::size_t k = 0; k < example.size(); ++k) text += (k ? ", " : "") + example[k];
-    text += "}";
+  if (!advice.empty()) {
+    widened = WidenedSentence(advice);
+    text += "; " + widened;
+  }
+  if (!beyond.empty()) {
+    const std::string fixed = FixedWithUnits(at.system);
+    text += "; the solve would take " + NameSome(beyond, 8) + ", where no bound is advised: " +
+            (fixed.empty() ? std::string("look for a value in another unit among what the case fixes")
+                           : "look for a value in another unit among what the case fixes (" + fixed + ")");
   }
   if (!limited.empty())
     text += "; the solve would take " + NameSome(limited, 8) + ", where no value of theirs lies and no bounds reach" +
@@ -197,7 +255,56 @@ std::string PastText(const Findings& found) {
 
 }  // namespace
 
-std::string HeldAtBounds(const StopPoint& at) {
+std::string BoundsEntry(const std::vector<AdvisedBound>& advice) {
+  // Both sides of one unknown make one pair: a key given twice is refused.
+  std::vector<std::string> names;
+  for (const AdvisedBound& a : advice)
+    if (std::find(names.begin(), names.end(), a.name) == names.end()) names.push_back(a.name);
+  std::string text = "{";
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    std::string lower = "null", upper = "null";
+    for (const AdvisedBound& a : advice)
+      if (a.name == names[k]) (a.lower ? lower : upper) = Short(a.value);
+    text += (k ? ", \"" : "\"") + names[k] + "\": [" + lower + ", " + upper + "]";
+  }
+  return text + "}";
+}
+
+std::string WidenedSentence(const std::vector<AdvisedBound>& advice) {
+  std::vector<std::string> sides;
+  for (const AdvisedBound& a : advice)
+    sides.push_back(a.name + (a.lower ? "'s lower bound " : "'s upper bound ") + Sci(a.bound));
+  return "the answer lies past " + NameSome(sides, 8) +
+         ": a case widens a variable's bounds under \"bounds\" ([lower, upper], null keeping a bound), as "
+         "\"bounds\": " +
+         BoundsEntry(advice);
+}
+
+std::vector<AdvisedBound> CaseNarrowedBounds(const System& system) {
+  std::vector<AdvisedBound> narrowed;
+  for (int j = 0; j < system.Unknowns(); ++j) {
+    const QV_VarParam& variable = system.Unknown(j);
+    for (const bool lower : {true, false}) {
+      if (!CaseNarrowed(variable, lower)) continue;
+      const QV_Value* type = lower ? variable.QV_DefaultLOWER() : variable.QV_DefaultUPPER();
+      if (type == nullptr) continue;
+      narrowed.push_back({system.UnknownName(j), j, lower, lower ? variable.QV_LOWERValue() : variable.QV_UPPERValue(),
+                          type->Real(), true});
+    }
+  }
+  return narrowed;
+}
+
+bool WidenPast(const QV_VarParam& variable, bool lower, double bound, double target, const DataReach* data,
+               double* wider) {
+  Past p;
+  p.data = data;
+  if (!Widen(variable, lower, bound, target, p)) return false;
+  *wider = p.wider;
+  return true;
+}
+
+BoundsAtStop HeldAtBounds(const StopPoint& at) {
   const std::vector<double> gradient = MeritGradient(at);
   const double merit = Merit(at.f, at.scale);
   Findings found;
@@ -209,8 +316,9 @@ std::string HeldAtBounds(const StopPoint& at) {
     CaseBoundsCrossed(at, j, step, atBound, lower, found);
     if (atBound) HeldBound(at, j, step, lower ? gradient[j] : -gradient[j], merit, found);
   }
-  if (found.held.empty() && found.crossed.empty()) return std::string();
-  std::string text;
+  BoundsAtStop out;
+  if (found.held.empty() && found.crossed.empty()) return out;
+  std::string& text = out.text;
   if (!found.crossed.empty())
     text = "the Newton step crosses the case's own bounds (\"bounds\"): " + NameSome(found.crossed, 8);
   // Without a step, the case's narrower bounds may hold the answer out
@@ -220,8 +328,8 @@ std::string HeldAtBounds(const StopPoint& at) {
             NameSome(found.narrowed, 8) + ", which the answer may lie past";
   if (!found.held.empty())
     text += (text.empty() ? "" : "; ") + std::string("held at bounds: ") + NameSome(found.held, 8);
-  text += PastText(found);
-  return text;
+  text += PastText(at, found, out.advice, out.widened);
+  return out;
 }
 
 }  // namespace qvhost

@@ -258,6 +258,27 @@ std::string StartsPastData(System& system, const nlohmann::json& document) {
   return text.empty() ? "" : text + ": start within the data";
 }
 
+std::vector<DataReach> UnknownsDataReach(System& system) {
+  std::vector<DataReach> reach(static_cast<std::size_t>(system.Unknowns()));
+  const DataRange range = RangeOf(system);
+  if (!range.Known()) return reach;
+  const Evaluated evaluated = EvaluatedVariables(system);
+  for (int j = 0; j < system.Unknowns(); ++j) {
+    const QV_VarParam& value = system.Unknown(j);
+    DataReach& r = reach[static_cast<std::size_t>(j)];
+    if (Is(value.PhysicalQuantity(), "Temperature") && Is(value.BaseUnit(), "C") && evaluated.any.count(&value) != 0) {
+      r.lowest = range.lowest - 273.15;
+      r.highest = range.highest - 273.15;
+      r.range = Short(r.lowest) + " to " + Short(r.highest) + " C";
+    } else if (Is(value.PhysicalQuantity(), "Pressure") && Is(value.BaseUnit(), "bar") &&
+               evaluated.vapourPressure.count(&value) != 0) {
+      r.highest = range.pressure / 1e5;
+      r.range = "up to " + Short(r.highest) + " bar, the highest critical pressure";
+    }
+  }
+  return reach;
+}
+
 std::vector<std::string> AnswerWarnings(System& system) {
   std::vector<std::string> warnings;
   std::string past = SolvedPastData(system);

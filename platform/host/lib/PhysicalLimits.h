@@ -1,7 +1,7 @@
 // The limits no value of a quantity passes, whatever bounds a case gives:
 // absolute zero, a pressure's 0, a fraction's 0 and 1, the 0 of a quantity
-// that is never negative. The variable types say what a variable holds
-// (its quantity and unit).
+// that is never negative or always positive. The variable types say what
+// a variable holds (its quantity and unit, and the sign of its bounds).
 #pragma once
 
 #include <cmath>
@@ -16,10 +16,13 @@ struct PhysicalLimit {
   bool known = false;
   double value = 0.0;
   // What reaching it means, for a message ("absolute zero").
-  const char* what = "";
+  std::string what;
   // Whether a case may bound the quantity past it: a fraction's bounds
   // may be widened a little, as a smoothed flash's answer asks.
   bool hard = false;
+  // Whether the limit itself lies outside (a pressure's 0, a molar
+  // weight's 0: no such quantity is 0).
+  bool open = false;
 };
 
 namespace physical {
@@ -40,16 +43,27 @@ inline bool Fraction(const QV_VarParam& variable) {
          variable.QV_UPPERValue() <= 1.0;
 }
 
-// Whether `variable` holds a quantity that is never negative: one without
-// a unit whose type bounds it below at 0 (a coefficient, a concentration,
-// a product of them). Such a type's 0 is the quantity's sign, not a range
-// that a case may need wider; as for a fraction, a variable bounded below 0
-// by its model or its case is none.
-inline bool NeverNegative(const QV_VarParam& variable) {
-  const char* unit = variable.BaseUnit();
+// The sign a variable's type gives its quantity: 1 where it bounds it
+// above 0 (a molar weight, a density, a K-value: always positive), 0 where
+// at 0 (a flow, a coefficient, a concentration: never negative), -1 where
+// the quantity may be negative or the type says nothing. Such a type's 0 is
+// the quantity's sign, not a range that a case may need wider; as for a
+// fraction, a variable bounded below 0 by its model or its case is none.
+inline int TypeSign(const QV_VarParam& variable) {
   const QV_Value* lower = variable.QV_DefaultLOWER();
-  return (unit == nullptr || *unit == '\0') && lower != nullptr && lower->Real() == 0.0 &&
-         variable.QV_LOWERValue() >= 0.0;
+  if (lower == nullptr || !(lower->Real() >= 0.0) || !(variable.QV_LOWERValue() >= 0.0)) return -1;
+  return lower->Real() > 0.0 ? 1 : 0;
+}
+
+// "molar weight" of "MolarWeight".
+inline std::string Words(const char* quantity) {
+  std::string words;
+  for (const char* c = quantity; c != nullptr && *c != '\0'; ++c) {
+    const bool upper = *c >= 'A' && *c <= 'Z';
+    if (upper && !words.empty()) words += ' ';
+    words += upper ? static_cast<char>(*c - 'A' + 'a') : *c;
+  }
+  return words;
 }
 
 }  // namespace physical
@@ -59,24 +73,32 @@ inline bool NeverNegative(const QV_VarParam& variable) {
 inline PhysicalLimit LimitOf(const QV_VarParam& variable, bool lower) {
   using physical::Is;
   PhysicalLimit limit;
-  if (lower && Is(variable.PhysicalQuantity(), "Temperature") && Is(variable.BaseUnit(), "C"))
+  if (lower && Is(variable.PhysicalQuantity(), "Temperature") && Is(variable.BaseUnit(), "C")) {
     limit = {true, -273.15, "absolute zero", true};
-  else if (lower && Is(variable.PhysicalQuantity(), "Pressure") && Is(variable.BaseUnit(), "bar"))
-    limit = {true, 0.0, "a pressure's 0", true};
-  else if (physical::Fraction(variable))
+  } else if (lower && Is(variable.PhysicalQuantity(), "Pressure") && Is(variable.BaseUnit(), "bar")) {
+    limit = {true, 0.0, "a pressure's 0", true, true};
+  } else if (physical::Fraction(variable)) {
     limit =
         lower ? PhysicalLimit{true, 0.0, "a fraction's 0", false} : PhysicalLimit{true, 1.0, "a fraction's 1", false};
-  else if (lower && physical::NeverNegative(variable))
-    limit = {true, 0.0, "its type's 0: it is never negative", false};
+  } else if (lower) {
+    const int sign = physical::TypeSign(variable);
+    if (sign < 0) return limit;
+    const char* unit = variable.BaseUnit();
+    const bool unitless = unit == nullptr || *unit == '\0';
+    const std::string what = !unitless && variable.PhysicalQuantity() != nullptr && *variable.PhysicalQuantity() != '\0'
+                                 ? "a " + physical::Words(variable.PhysicalQuantity()) + "'s 0"
+                             : sign > 0 ? "its type's 0: it is always positive"
+                                        : "its type's 0: it is never negative";
+    limit = {true, 0.0, what, false, sign > 0};
+  }
   return limit;
 }
 
 // Whether `x` lies past the limit on its side (on it counts as past only
-// for a pressure's 0, which no pressure reaches).
+// where the limit is open).
 inline bool PastLimit(const PhysicalLimit& limit, bool lower, double x) {
   if (!limit.known) return false;
-  const bool open = std::strcmp(limit.what, "a pressure's 0") == 0;
-  return lower ? (open ? x <= limit.value : x < limit.value) : x > limit.value;
+  return lower ? (limit.open ? x <= limit.value : x < limit.value) : x > limit.value;
 }
 
 }  // namespace qvhost

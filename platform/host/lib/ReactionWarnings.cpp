@@ -522,27 +522,16 @@ ModelTree ReadModelTree(System& system) {
 // The reactions whose stop causes are told in full.
 constexpr std::size_t kCausesShown = 6;
 
-// The fixed variables of the state an equilibrium reads (its model's T,
-// unless KEQ does not depend on it, and its participants' compositions),
-// as the advice to free one of them.
-std::string FreeAdvice(const Reaction& r, const std::string& prefix, bool keqOne,
-                       const std::map<std::string, QV_VarParam*>& fixed) {
-  std::vector<std::string> free;
-  auto t = fixed.find(Folded(prefix + "T"));
-  if (!keqOne && t != fixed.end()) free.push_back(prefix + "T");
-  auto phase = r.texts.find("phase");
-  if (phase != r.texts.end())
-    for (const std::string& j : r.participants)
-      if (fixed.count(Folded(prefix + "Z." + phase->second + "," + j)) != 0)
-        free.push_back(prefix + "Z." + phase->second + "," + j);
-  std::string what = "free ";
-  if (free.empty())
-    what += "a variable of the state its equilibrium reads";
-  else if (free.size() == 1)
-    what += free.front();
-  else
-    what += free.front() + " (or one of " + NameSome(std::vector<std::string>(free.begin() + 1, free.end()), 3) + ")";
-  return what;
+// What to free in place of the RATE an equilibrium leaves loose: its
+// model's T, which the equilibrium then gives, where the case fixes it
+// (with KEQ of 1 only once KEQCOEF is fixed, for a KEQ of 1 does not
+// depend on T). A participant's fraction freed in its place does not
+// solve: the equilibrium reads the logarithm of its concentration
+// DRVFORCE(i).CONC, which a start of the fraction does not reach, and
+// the solve stops held at 0 even from its answer.
+std::string FreeAdvice(const std::string& prefix, bool keqOne, const std::map<std::string, QV_VarParam*>& fixed) {
+  if (fixed.count(Folded(prefix + "T")) == 0) return "free a variable of the state its equilibrium reads";
+  return "free " + prefix + "T" + (keqOne ? " once its KEQCOEF are fixed (above)" : "");
 }
 
 // An equilibrium states how the state must stand, not what the rate is:
@@ -556,7 +545,7 @@ void UnheldRateCause(const Reaction& r, const std::string& key, bool keqOne, con
     return;
   const std::string& model = rate->second.model;
   const std::string prefix = model.empty() ? "" : model + ".";
-  const std::string what = FreeAdvice(r, prefix, keqOne, tree.fixed);
+  const std::string what = FreeAdvice(prefix, keqOne, tree.fixed);
   causes.push_back("reaction " + r.name +
                    " is held at equilibrium (RXNCLASS \"Equil\"): its equation ties the state of its phase, not its "
                    "rate, and with that state fixed no equation is left for " +

@@ -1,5 +1,6 @@
 #include "qvhost/Solver.h"
 
+#include "AdviceTrial.h"
 #include "BoundAdvice.h"
 #include "SquareLu.h"
 
@@ -413,6 +414,10 @@ class Newton {
     bool singular = false;
   };
 
+  // What an iteration's move did: a step taken (the residuals there are
+  // known), a return to an earlier point, or a stop.
+  enum class Moved { kStepped, kReturned, kStopped };
+
   // The stages of an iteration, in Run's order.
   // The start point: the variables' values after the pre-call, within the
   // bounds.
@@ -424,6 +429,20 @@ class Newton {
   bool Measure(std::vector<double>& x, std::vector<double>& f, bool fresh, bool first, Here& here);
   // Builds the scaled system (once) and factors it (once) when `factor`.
   void Prepare(Here& here, const std::vector<double>& f, bool factor);
+  // Whether x, whose residuals were just measured, is the answer (see
+  // Converged); No where its residuals do not pass.
+  Answer Judge(Here& here, std::vector<double>& f, std::vector<double>& x);
+  // One iteration's move from x: the watchdog's return, the Newton step or
+  // the damped one, or the stop where none is taken.
+  Moved Move(Here& here, std::vector<double>& x, std::vector<double>& f);
+  // The step's system at x, its merit, and the columns' largest scales.
+  void PrepareStep(Here& here, const std::vector<double>& x, const std::vector<double>& f);
+  // The stop "singular" where the step failed on a Jacobian singular by its
+  // pattern alone.
+  bool StopStructurallySingular(const std::vector<double>& x, const Here& here, const Trial& trial);
+  // Whether the whole steps the watchdog allowed ended where no step is
+  // taken, above where they began: x is then back there.
+  bool BackFromDeadEnd(const std::vector<double>& f, const Trial& trial, std::vector<double>& x);
   void StopAtIterations(const std::vector<double>& x, const std::vector<double>& f, const Here& here);
   // The fits' movement learnt from the last accepted step (see Learn).
   void LearnFits(const std::vector<double>& x, const std::vector<double>& f, Here& here);
@@ -919,14 +938,19 @@ class Newton {
   }
 
   // HeldAtBounds at x, with the Newton step from x where the point's LU
-  // gave one.
-  std::string HeldText(const std::vector<double>& x, const std::vector<double>& f, const Here& here) const {
+  // gave one; the advice it gives goes into the result.
+  std::string HeldText(const std::vector<double>& x, const std::vector<double>& f, const Here& here) {
     std::vector<double> floor(n_), step;
     for (std::size_t j = 0; j < n_; ++j) floor[j] = Floor(j);
     Eigen::VectorXd d;
     if (here.factored && lu_.Solve(-here.r, d)) step.assign(d.data(), d.data() + d.size());
-    const StopPoint at{system_, x, f, here.jacobian, here.scale, lower_, upper_, floor, step.empty() ? nullptr : &step};
-    return HeldAtBounds(at);
+    const std::vector<DataReach> data = UnknownsDataReach(system_);
+    const StopPoint at{system_, x, f, here.jacobian, here.scale, lower_, upper_, floor, step.empty() ? nullptr : &step,
+                       &data};
+    BoundsAtStop found = HeldAtBounds(at);
+    result_.advice = std::move(found.advice);
+    result_.adviceSentence = std::move(found.widened);
+    return found.text;
   }
 
   std::string LargestResiduals(const std::vector<double>& f, const std::vector<double>& scale) const {
@@ -996,69 +1020,77 @@ void Newton::Run() {
     result_.iterations = iteration;
     Here here;
     if (!Measure(x, f, fresh, iteration == 0, here)) return;
-
-    // The residuals pass: an answer when the equations pin the point down
-    // and a fresh evaluation there agrees (see Converged).
-    if (result_.residualNorm <= options_.residualTolerance) {
-      Prepare(here, f, true);
-      const Answer answer = Converged(here.jacobian, here.a, here.r, here.factored, f, x);
-      if (answer == Answer::Yes || answer == Answer::Refused) return;
-      if (answer == Answer::Again) {
-        // The fresh residuals stand for this point: not an iteration.
-        result_.history.pop_back();
-        --iteration;
-        fresh = true;
-        continue;
-      }
-    }
-    if (iteration >= options_.maxIterations) {
-      StopAtIterations(x, f, here);
-      return;
-    }
-
-    LearnFits(x, f, here);
-    Prepare(here, f, false);
-    here.merit = 0.5 * here.r.squaredNorm();
-    for (Eigen::Index j = 0; j < here.a.cols(); ++j) {
-      const std::size_t u = static_cast<std::size_t>(j);
-      columnScale_[u] = std::max(columnScale_[u], here.a.col(j).norm());
-    }
-    if (WatchdogReturns(f, x)) {
-      fresh = false;
+    const Answer answer = Judge(here, f, x);
+    if (answer == Answer::Yes || answer == Answer::Refused) return;
+    if (answer == Answer::Again) {
+      // The fresh residuals stand for this point: not an iteration.
+      result_.history.pop_back();
+      --iteration;
+      fresh = true;
       continue;
     }
-
-    // A Jacobian singular by its pattern alone stops the solve; one
-    // singular by its values at this point takes the damped step.
-    Trial trial = NewtonStep(x, f, here);
-    if (trial.singular && structural_ < 0) structural_ = StructurallySingular(system_) ? 1 : 0;
-    if (trial.singular && structural_ == 1) {
-      system_.SetValues(x);
-      result_.stop = Stop::kSingular;
-      result_.message = SingularJacobian(system_, here.jacobian);
-      return;
-    }
-    if (!trial.accepted) DampedTrial(x, here, trial);
-    // The whole steps the watchdog let raise the merit led above where they
-    // began, to a point whose Jacobian is singular (Newton's steps on
-    // atan(x) = 0 from x = 2 grow until the slope underflows): back to where
-    // they began, as where they lead nowhere, not a stop there. A stall
-    // there stops as before: the second try from the start serves it
-    // better (a free-water flash from a rotated start went back, then
-    // into a region where a routine fails).
-    if (!trial.accepted && trial.singular && watch_.watching &&
-        Merit(f, watch_.scale) > Merit(watch_.f, watch_.scale)) {
-      ReturnToWatchStart(x);
-      fresh = false;
-      continue;
-    }
-    if (!trial.accepted) {
-      StopWithoutStep(x, f, here, trial.singular);
-      return;
-    }
-    Accept(x, f, here, trial);
-    fresh = true;
+    if (iteration >= options_.maxIterations) return StopAtIterations(x, f, here);
+    const Moved moved = Move(here, x, f);
+    if (moved == Moved::kStopped) return;
+    fresh = moved == Moved::kStepped;
   }
+}
+
+Newton::Answer Newton::Judge(Here& here, std::vector<double>& f, std::vector<double>& x) {
+  if (!(result_.residualNorm <= options_.residualTolerance)) return Answer::No;
+  Prepare(here, f, true);
+  return Converged(here.jacobian, here.a, here.r, here.factored, f, x);
+}
+
+Newton::Moved Newton::Move(Here& here, std::vector<double>& x, std::vector<double>& f) {
+  PrepareStep(here, x, f);
+  if (WatchdogReturns(f, x)) return Moved::kReturned;
+  Trial trial = NewtonStep(x, f, here);
+  if (StopStructurallySingular(x, here, trial)) return Moved::kStopped;
+  if (!trial.accepted) DampedTrial(x, here, trial);
+  if (BackFromDeadEnd(f, trial, x)) return Moved::kReturned;
+  if (!trial.accepted) {
+    StopWithoutStep(x, f, here, trial.singular);
+    return Moved::kStopped;
+  }
+  Accept(x, f, here, trial);
+  return Moved::kStepped;
+}
+
+void Newton::PrepareStep(Here& here, const std::vector<double>& x, const std::vector<double>& f) {
+  LearnFits(x, f, here);
+  Prepare(here, f, false);
+  here.merit = 0.5 * here.r.squaredNorm();
+  for (Eigen::Index j = 0; j < here.a.cols(); ++j) {
+    const std::size_t u = static_cast<std::size_t>(j);
+    columnScale_[u] = std::max(columnScale_[u], here.a.col(j).norm());
+  }
+}
+
+bool Newton::StopStructurallySingular(const std::vector<double>& x, const Here& here, const Trial& trial) {
+  // A Jacobian singular by its pattern alone stops the solve; one
+  // singular by its values at this point takes the damped step.
+  if (trial.singular && structural_ < 0) structural_ = StructurallySingular(system_) ? 1 : 0;
+  if (!trial.singular || structural_ != 1) return false;
+  system_.SetValues(x);
+  result_.stop = Stop::kSingular;
+  result_.message = SingularJacobian(system_, here.jacobian);
+  return true;
+}
+
+bool Newton::BackFromDeadEnd(const std::vector<double>& f, const Trial& trial, std::vector<double>& x) {
+  // The whole steps the watchdog let raise the merit led above where they
+  // began, to a point whose Jacobian is singular (Newton's steps on
+  // atan(x) = 0 from x = 2 grow until the slope underflows): back to where
+  // they began, as where they lead nowhere, not a stop there. A stall
+  // there stops as before: the second try from the start serves it
+  // better (a free-water flash from a rotated start went back, then
+  // into a region where a routine fails).
+  if (trial.accepted || !trial.singular || !watch_.watching ||
+      !(Merit(f, watch_.scale) > Merit(watch_.f, watch_.scale)))
+    return false;
+  ReturnToWatchStart(x);
+  return true;
 }
 
 std::vector<double> Newton::StartPoint() {
@@ -1398,6 +1430,20 @@ void SecondTry(System& system, const NewtonOptions& options, const std::vector<d
   system.SetValues(stopped);
 }
 
+// One solve of the system from its values: Newton's method, its second
+// try where the first kept an unknown positive, and the post-calls.
+// `start` gets the first try's start point where it is empty.
+NewtonResult Attempt(System& system, const NewtonOptions& options, std::vector<double>& start) {
+  bool keptPositive = false;
+  NewtonResult result = Try(system, options, start, keptPositive);
+  // Where no step of the first try took an unknown kept positive that far,
+  // the second would take the same steps to the same end: it is not tried.
+  if (!result.converged && !options.keepPositive && keptPositive && !start.empty() && result.stop != Stop::kEvaluation)
+    SecondTry(system, options, start, result);
+  PostcallAtTheEnd(system, result);
+  return result;
+}
+
 }  // namespace
 
 NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
@@ -1411,13 +1457,16 @@ NewtonResult SolveNewton(System& system, const NewtonOptions& options) {
     throw HostError(why + notSquare);
   }
   std::vector<double> start;
-  bool keptPositive = false;
-  NewtonResult result = Try(system, options, start, keptPositive);
-  // Where no step of the first try took an unknown kept positive that far,
-  // the second would take the same steps to the same end: it is not tried.
-  if (!result.converged && !options.keepPositive && keptPositive && !start.empty() && result.stop != Stop::kEvaluation)
-    SecondTry(system, options, start, result);
-  PostcallAtTheEnd(system, result);
+  NewtonResult result = Attempt(system, options, start);
+  if (!result.converged && !start.empty())
+    TryAdvice(
+        system,
+        [&] {
+          system.SetValues(start);
+          std::vector<double> from = start;
+          return Attempt(system, options, from);
+        },
+        result);
   if (!result.converged) {
     const std::string far = FarFixedValues(system);
     if (!far.empty()) result.message = far + (result.message.empty() ? "" : "; " + result.message);

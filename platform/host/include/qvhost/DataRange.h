@@ -4,6 +4,7 @@
 // there; and a liquid-only model's liquids where the feed would boil.
 #pragma once
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -38,6 +39,19 @@ std::string SolvedPastData(System& system);
 // routines' answers flat, and Newton's failure (a singular Jacobian) names
 // only what it met there. Empty when there are none.
 std::string StartsPastData(System& system, const nlohmann::json& document);
+
+// How far the routines' data reach for an unknown, in its unit: the
+// temperatures of every correlation of the case's components where a
+// routine takes it, the pressures up to their highest critical pressure
+// where a routine weighs vapour pressures against it; unbounded elsewhere.
+// `range` names the reach ("-223.15 to 726.85 C").
+struct DataReach {
+  double lowest = -HUGE_VAL, highest = HUGE_VAL;
+  std::string range;
+};
+
+// The reach of each unknown of a built system, by column.
+std::vector<DataReach> UnknownsDataReach(System& system);
 
 // Both, and a liquid split's liquids where the feed would boil
 // (LiquidsAboveBubblePoint), for a converged answer.

@@ -34,9 +34,9 @@ std::vector<std::string> ZeroRateWarnings(System& system);
 // were all left at their default 0, and one whose RATE is left to no
 // equation (some maximum matching of the pattern leaves it unmatched)
 // because the state its equilibrium ties is fixed, naming RATE to fix and
-// T or a participant's fraction to free; and an irreversible reaction
-// whose RATE the case fixes below 0, which its rate law never gives. Empty
-// when there are none.
+// T to free (a participant's fraction freed in its place does not solve);
+// and an irreversible reaction whose RATE the case fixes below 0, which its
+// rate law never gives. Empty when there are none.
 std::vector<std::string> ReactionStopCauses(System& system);
 
 }  // namespace qvhost

@@ -53,6 +53,13 @@ enum class Stop {
 const char* StopName(Stop stop);
 std::ostream& operator<<(std::ostream& out, Stop stop);
 
+// What trying a stop's advice found.
+enum class AdviceTried {
+  kNotTried,   // no advice, or not tried
+  kConverged,  // with the advised bounds the solve converges
+  kStopped,    // it stops too
+};
+
 struct NewtonResult {
   bool converged = false;
   int iterations = 0;
@@ -75,6 +82,13 @@ struct NewtonResult {
   // The most entries in the L and U of one factorisation of a step's
   // system: the solve's fill, which follows the Jacobian's nonzeros.
   std::size_t factorEntries = 0;
+  // The bounds a stop advises (BoundsEntry gives them as the case's
+  // "bounds" entry), the sentence of the message that gives them, and what
+  // trying them from the solve's start found (SolveNewton tries them before
+  // it gives them).
+  std::vector<AdvisedBound> advice;
+  std::string adviceSentence;
+  AdviceTried adviceTried = AdviceTried::kNotTried;
 };
 
 // Each row's scale for a solve, fixed at its start point x0: the largest
@@ -119,8 +133,19 @@ std::string SingularJacobian(const System& system, const std::vector<double>& ja
 // Solver.cpp for the method and its sources. HostError when the system is
 // not square; every other outcome (an evaluation that fails at the start, a
 // structurally singular Jacobian, a stall, no convergence) is reported in
-// the result. The post-call notifications go out at the end.
+// the result. The post-call notifications go out at the end. A stop that
+// advises bounds (or whose case narrowed its unknowns' bounds) has them
+// tried first, from the same start: the advice given is the one that
+// converged, or says that it did not; the system is left at the stop.
 NewtonResult SolveNewton(System& system, const NewtonOptions& options = NewtonOptions());
+
+// Where an earlier solve of the same case (a flash's procedure form, whose
+// answer would have started this one) stopped with advice that, tried,
+// converged, and this stop gives none that did: the stop leads with that
+// advice, naming the solve it comes from (`earlierName`, "the Procedure
+// form"). The stop that ends a run whose start failed on the case's own
+// bounds names them so, not only an earlier warning.
+void LeadWithTriedAdvice(NewtonResult& stop, const NewtonResult& earlier, const std::string& earlierName);
 
 struct JacobianCheckOptions {
   double step = 1e-6;  // relative to max(|x|, stepFloor)
