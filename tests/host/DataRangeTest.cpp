@@ -20,6 +20,12 @@ namespace {
 using nlohmann::json;
 using qvtest::ModelSystem;
 
+// The converged answer's warnings, the boiling warning's flash solved with
+// the case's components.
+std::vector<std::string> AnswerWarnings(ModelSystem& s, const json& c) {
+  return qvhost::AnswerWarnings(qvtest::Library(), c, "", qvhost::NewtonOptions(), s.Host());
+}
+
 std::string Plain(double x) {
   char text[40];
   std::snprintf(text, sizeof text, "%.6g", x);
@@ -79,7 +85,7 @@ TEST(DataRange, SolvedTemperaturesAndPressuresPastTheDataWarn) {
       expected.push_back(kPastTemperature + Plain(s.Value("T")) + " C");
     else if (row.solved != nullptr)
       expected.push_back("solved" + pastPressure + Plain(s.Value("P")) + " bar");
-    EXPECT_EQ(qvhost::AnswerWarnings(s.Host()), expected);
+    EXPECT_EQ(AnswerWarnings(s, row.c), expected);
     if (row.solved != nullptr && std::string(row.solved) == "T") {
       EXPECT_GT(s.Value("T"), 726.85);
     }
@@ -123,7 +129,7 @@ TEST(DataRange, LiquidSplitsAboveTheirBubblePointsSaySo) {
     // Its liquids, both present.
     EXPECT_GT(s.Value("LF1"), 0.1);
     EXPECT_GT(s.Value("LF2"), 0.1);
-    const std::vector<std::string> warnings = qvhost::AnswerWarnings(s.Host());
+    const std::vector<std::string> warnings = AnswerWarnings(s, row.c);
     ASSERT_EQ(warnings.size(), 1u);
     const std::string& w = warnings[0];
     EXPECT_EQ(w.rfind("a vapour would form: tangent-plane distance -", 0), 0u) << w;
@@ -133,7 +139,7 @@ TEST(DataRange, LiquidSplitsAboveTheirBubblePointsSaySo) {
     const double bubble = std::atof(w.c_str() + w.find(from) + from.size());
     EXPECT_NE(w.find(" C (its bubble point), below T " + Plain(row.c["fix"]["T"].get<double>()) + " C; " +
                      std::string(row.label) + " holds no vapour and gives the liquids as if none formed: " + row.flash +
-                     " holds it beside "),
+                     " holds "),
               std::string::npos)
         << w;
     for (const double offset : {-0.05, 0.05}) {
@@ -156,7 +162,7 @@ TEST(DataRange, LiquidSplitsAboveTheirBubblePointsSaySo) {
     ModelSystem below(qvtest::kCaseModel, cool);
     ASSERT_TRUE(below.Ok()) << below.Error();
     ASSERT_TRUE(below.Solve().converged);
-    EXPECT_EQ(qvhost::AnswerWarnings(below.Host()), std::vector<std::string>());
+    EXPECT_EQ(AnswerWarnings(below, cool), std::vector<std::string>());
   }
 }
 
@@ -191,15 +197,16 @@ TEST(DataRange, PolymerFormsOfThePropertiesWarnAsThePlainOnesDo) {
       SCOPED_TRACE(std::string(row.model) + ", POLYMERPROP " + form);
       json fix = row.fix;
       fix.update(polymer);
-      ModelSystem s(qvtest::kCaseModel, {{"model", row.model},
-                                         {"components", row.components},
-                                         {"set", {{"PROPMODE", "Rigorous"}, {"POLYMERPROP", form}}},
-                                         {"fix", fix}});
+      const json c = {{"model", row.model},
+                      {"components", row.components},
+                      {"set", {{"PROPMODE", "Rigorous"}, {"POLYMERPROP", form}}},
+                      {"fix", fix}};
+      ModelSystem s(qvtest::kCaseModel, c);
       ASSERT_TRUE(s.Ok()) << s.Error();
       const qvhost::NewtonResult r = s.Solve();
       ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
       EXPECT_EQ(qvhost::FarFixedValues(s.Host()), "");
-      EXPECT_EQ(qvhost::AnswerWarnings(s.Host()), std::vector<std::string>());
+      EXPECT_EQ(AnswerWarnings(s, c), std::vector<std::string>());
       for (std::size_t k = 0; k < row.answers.size(); ++k) {
         if (plain.size() < row.answers.size())
           plain.push_back(s.Value(row.answers[k]));

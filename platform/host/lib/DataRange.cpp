@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Components.h"
-#include "LiquidBoiling.h"
 #include "orvexp/ModelRecord.h"
+#include "qvhost/BoilingWarning.h"
 #include "qvhost/Case.h"
 #include "qvhost/DataRange.h"
 #include "qvhost/Numbers.h"
@@ -279,11 +279,12 @@ std::vector<DataReach> UnknownsDataReach(System& system) {
   return reach;
 }
 
-std::vector<std::string> AnswerWarnings(System& system) {
+std::vector<std::string> AnswerWarnings(Loader& library, const nlohmann::json& document, const std::string& directory,
+                                        const NewtonOptions& options, System& system) {
   std::vector<std::string> warnings;
   std::string past = SolvedPastData(system);
   if (!past.empty()) warnings.push_back(std::move(past));
-  std::string boils = LiquidsAboveBubblePoint(system);
+  std::string boils = LiquidsAboveBubblePoint(library, document, directory, options, system);
   if (!boils.empty()) warnings.push_back(std::move(boils));
   return warnings;
 }

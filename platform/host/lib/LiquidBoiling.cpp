@@ -182,15 +182,6 @@ const FlashAnswer* Solved(const flashstart::Procedure& flash, const std::string&
 
 }  // namespace
 
-std::string LiquidsAboveBubblePoint(System& system) {
-  FlashAnswer s;
-  std::string flash;
-  const std::string lead = BoilingLead(system, &s, &flash);
-  if (lead.empty()) return "";
-  return lead + ": " + flash +
-         (flash == "PROPS_FLASH2W" ? " holds it beside free water" : " holds it beside two liquids");
-}
-
 std::string LiquidsAboveBubblePoint(Loader& library, const nlohmann::json& document, const std::string& directory,
                                     const NewtonOptions& options, System& system) {
   FlashAnswer s;

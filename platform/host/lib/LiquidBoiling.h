@@ -17,10 +17,6 @@
 
 namespace qvhost {
 
-// LiquidsAboveBubblePoint (qvhost/BoilingWarning.h) without the library
-// at hand: the model that holds the vapour named, not solved.
-std::string LiquidsAboveBubblePoint(System& system);
-
 // What PROPS_FLASH3's own flash (its Procedure form, the case's
 // components and PROPMODE, LLSTABILITYCHECK On) holds at the T, P and Z of
 // `system`'s answer: its vapour and liquids with their fractions, and,

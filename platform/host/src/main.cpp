@@ -17,7 +17,6 @@
 #include "qvcompat/Platform.h"
 #include "qvcompat/StandardOutput.h"
 #include "qvcompat/Tools.h"
-#include "qvhost/BoilingWarning.h"
 #include "qvhost/Case.h"
 #include "qvhost/CaseWarnings.h"
 #include "qvhost/Compositions.h"
@@ -482,11 +481,8 @@ void AddConvergedCaseWarnings(qvhost::Loader& loader, qvhost::System& system, co
                               const std::string& directory, std::vector<std::string>& solveWarnings) {
   const std::string far = qvhost::FarFixedValues(system);
   if (!far.empty()) solveWarnings.push_back(far);
-  const std::string past = qvhost::SolvedPastData(system);
-  if (!past.empty()) solveWarnings.push_back(past);
-  const std::string boils =
-      qvhost::LiquidsAboveBubblePoint(loader, document, directory, qvhost::NewtonOptions(), system);
-  if (!boils.empty()) solveWarnings.push_back(boils);
+  for (std::string& warning : qvhost::AnswerWarnings(loader, document, directory, qvhost::NewtonOptions(), system))
+    solveWarnings.push_back(std::move(warning));
   for (std::string& warning : qvhost::ZeroRateWarnings(system)) solveWarnings.push_back(std::move(warning));
 }
 

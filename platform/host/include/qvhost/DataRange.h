@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "qvhost/Loader.h"
+#include "qvhost/Solver.h"
 #include "qvhost/System.h"
 
 namespace qvhost {
@@ -54,7 +56,9 @@ struct DataReach {
 std::vector<DataReach> UnknownsDataReach(System& system);
 
 // Both, and a liquid split's liquids where the feed would boil
-// (LiquidsAboveBubblePoint), for a converged answer.
-std::vector<std::string> AnswerWarnings(System& system);
+// (LiquidsAboveBubblePoint, which solves the model that holds the vapour
+// with the case's components), for a converged answer.
+std::vector<std::string> AnswerWarnings(Loader& library, const nlohmann::json& document, const std::string& directory,
+                                        const NewtonOptions& options, System& system);
 
 }  // namespace qvhost
