@@ -132,6 +132,15 @@ TEST(ThreePhaseAdvice, AStopLedByTheCasesOwnBoundsAnEarlierSolveMet) {
   EXPECT_EQ(stop.message, lead + loose);
   EXPECT_EQ(stop.adviceTried, qvhost::AdviceTried::kConverged);
 
+  // The case's own run, the equation form started by its procedure form,
+  // leads so too.
+  qvtest::ModelSystem run(qvtest::kCaseModel, c);
+  ASSERT_TRUE(run.Ok()) << run.Error();
+  const qvhost::NewtonResult ran = run.Solve();
+  ASSERT_FALSE(ran.converged);
+  EXPECT_EQ(ran.message.rfind(lead, 0), 0u) << ran.message;
+  EXPECT_EQ(ran.adviceTried, qvhost::AdviceTried::kConverged);
+
   json followed = c;
   followed["bounds"] = json::parse(qvhost::BoundsEntry(stop.advice));
   qvtest::ModelSystem split(qvtest::kCaseModel, followed);

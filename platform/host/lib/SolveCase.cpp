@@ -426,6 +426,9 @@ struct CaseRun {
     // The procedure forms state the point by VF itself.
     if (out.result.stop == Stop::kUndetermined && EquationForm(system))
       out.result.message += LooseSpecification(system);
+    // A start that failed on the case's own bounds: the stop leads with the
+    // procedure form's tried advice, not only the warning before it.
+    if (!out.result.converged) LeadWithTriedAdvice(out.result, procedure.result, "the " + form + " form");
     out.verification = VerifyPhases(system);
     if (!out.result.converged && out.verification.alike.empty()) {
       out.verification = Verification();
