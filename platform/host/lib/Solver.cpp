@@ -319,9 +319,14 @@ bool StructurallySingular(const System& system) {
 // fixed for the solve, but for the fits' learnt movement.
 class StepLu {
  public:
+  // A Jacobian singular to working precision gives no Newton step: its
+  // solve would be rounding, however small its backward error.
+  StepLu() { lu_.JudgeCondition(); }
+
   bool Factor(const SparseMatrix& a) { return lu_.Factorize(a); }
 
-  // Entries of the last factors' L and U (and of WideLu's Schur complement).
+  // Entries of the last factors' L and U (and of WideSplit's Schur
+  // complement).
   std::size_t Entries() const { return lu_.Entries(); }
 
   // The solution d of a d = rhs with the last factorisation; false where
