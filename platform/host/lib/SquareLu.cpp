@@ -23,8 +23,8 @@ bool SquareLu::Analyze(const Matrix& a) {
     return Analyze(compressed);
   }
   n_ = a.rows();
-  outer_.assign(a.outerIndexPtr(), a.outerIndexPtr() + a.outerSize() + 1);
-  inner_.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
+  // a_ holds the pattern analysed: a matrix of it is taken by its values.
+  if (&a != &a_) a_ = a;
   splits_ = !keepWhole_ && HasWideRow(a) && wide_.Analyze(a);
   // The split holds A11's factors and a dense k x k block. Where that block
   // is no larger than a, partial pivoting on the wide rows fills the whole
@@ -39,11 +39,9 @@ bool SquareLu::Analyze(const Matrix& a) {
 }
 
 bool SquareLu::SamePattern(const Matrix& a) const {
-  return analysed_ && a.isCompressed() && a.rows() == n_ && a.cols() == n_ &&
-         static_cast<std::size_t>(a.outerSize() + 1) == outer_.size() &&
-         std::equal(outer_.begin(), outer_.end(), a.outerIndexPtr()) &&
-         static_cast<std::size_t>(a.nonZeros()) == inner_.size() &&
-         std::equal(inner_.begin(), inner_.end(), a.innerIndexPtr());
+  return analysed_ && a.isCompressed() && a.rows() == n_ && a.cols() == n_ && a.nonZeros() == a_.nonZeros() &&
+         std::equal(a.outerIndexPtr(), a.outerIndexPtr() + a.outerSize() + 1, a_.outerIndexPtr()) &&
+         std::equal(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros(), a_.innerIndexPtr());
 }
 
 // The plan, in steps over one state: a taken (its pattern analysed where
@@ -74,9 +72,10 @@ bool SquareLu::Factorize(const Matrix& a) {
 // a copied and compressed, its pattern analysed where new, its norms; false
 // where it is not square or an entry is not finite.
 bool SquareLu::Take(const Matrix& a) {
-  a_ = a;
-  a_.makeCompressed();
-  if (!SamePattern(a_) && !Analyze(a_)) return false;
+  if (SamePattern(a))
+    std::copy(a.valuePtr(), a.valuePtr() + a.nonZeros(), a_.valuePtr());
+  else if (!Analyze(a))
+    return false;
   std::vector<double> rowSum(static_cast<std::size_t>(n_), 0.0);
   normColumns_ = 0.0;
   for (Eigen::Index j = 0; j < a_.outerSize(); ++j) {

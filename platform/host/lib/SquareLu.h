@@ -120,9 +120,8 @@ class SquareLu {
   Eigen::Index n_ = 0;
   bool analysed_ = false, splits_ = false, wholeAnalysed_ = false, keepWhole_ = false, judgeCondition_ = false;
   Plan plan_ = Plan::kWhole;
-  std::vector<int> outer_, inner_;
-  // The matrix factored, its norms |a| and |a'| (infinity norms), and the
-  // factors held.
+  // The matrix factored (of the pattern analysed), its norms |a| and |a'|
+  // (infinity norms), and the factors held.
   Matrix a_;
   double normRows_ = 0.0, normColumns_ = 0.0;
   Factors factors_ = Factors::kNone;
