@@ -26,16 +26,26 @@ bool SquareLu::Analyze(const Matrix& a) {
   // a_ holds the pattern analysed: a matrix of it is taken by its values.
   if (&a != &a_) a_ = a;
   splits_ = !keepWhole_ && HasWideRow(a) && wide_.Analyze(a);
-  // The split holds A11's factors and a dense k x k block. Where that block
-  // is no larger than a, partial pivoting on the wide rows fills the whole
-  // LU past it (the COLAMD order leaves the dense rows to the pivoting):
-  // the split is taken. Past that, its dense block may cost more than the
-  // whole LU it saves, and both are weighed once.
-  const double k = static_cast<double>(wide_.Wide());
-  plan_ = !splits_ ? Plan::kWhole : k * k <= static_cast<double>(a.nonZeros()) ? Plan::kSplit : Plan::kWeigh;
+  plan_ = !splits_ ? Plan::kWhole : WholeMayPay(a) ? Plan::kWeigh : Plan::kSplit;
   wholeAnalysed_ = false;
+  weighed_ = false;
   analysed_ = true;
   return true;
+}
+
+// Whether the whole matrix's LU may cost less than the split, from the
+// pattern: only where the split's dense k x k block outweighs a and S's
+// pattern is sparse (the wide rows' own columns meet few narrow rows, and
+// A22 is sparse). Where the block is no larger than a, the whole LU fills
+// past it: partial pivoting on the wide rows, or COLAMD leaving the dense
+// rows out of its order, fills U to a triangle (16,000 columns under 256
+// wide rows: 1.3e8 entries, a minute). Where S is dense, every LU of a
+// that keeps the wide rows to the last holds it as well; one that pivots
+// on them early fills. Elsewhere the whole LU is tried once, and neither
+// there where the split's work is under the least the whole LU can count.
+bool SquareLu::WholeMayPay(const Matrix& a) const {
+  const double k = static_cast<double>(wide_.Wide());
+  return k * k > static_cast<double>(a.nonZeros()) && wide_.ComplementEntries() <= k * k / 4.0;
 }
 
 bool SquareLu::SamePattern(const Matrix& a) const {
@@ -119,16 +129,30 @@ SquareLu::Outcome SquareLu::FactorEither(Factors first) {
   return Factor(first == Factors::kSplit ? Factors::kWhole : Factors::kSplit);
 }
 
-// The pattern's first factorisation where the split's dense block may cost
-// more than the whole LU: both are factored, each one's work is counted
-// (its factorisation and the solves each factorisation makes), and the
-// cheaper is the plan for the pattern from here on. A singular a leaves the
-// pattern unweighed.
+// The whole LU's work counted as the split's: its multiply-adds, its
+// factors' entries, and the solves each factorisation makes through them.
+// Its factors hold a's nonzeros at least: WholeWork(0, nonzeros) is the
+// least it can count.
+double SquareLu::WholeWork(double multiplyAdds, double entries) {
+  return multiplyAdds + kWorkPerEntry * entries + kSolvesPerFactorisation * 2.0 * entries;
+}
+
+// The pattern's first factorisation where the whole LU may cost less than
+// the split: the split is factored and its work counted (its factorisation
+// and the solves each factorisation makes). Where that is under the least
+// the whole LU counts, the split is the plan; else the whole LU is factored and counted
+// too, and the cheaper is the plan for the pattern from here on. A singular
+// a leaves the pattern unweighed.
 SquareLu::Outcome SquareLu::Weigh() {
   const Outcome split = Factor(Factors::kSplit);
   if (split == Outcome::kSingular) return split;
   const double splitWork =
       split == Outcome::kFactored ? wide_.Work() + kSolvesPerFactorisation * wide_.SolveWork() : HUGE_VAL;
+  if (splitWork <= WholeWork(0.0, static_cast<double>(a_.nonZeros()))) {
+    plan_ = Plan::kSplit;
+    return split;
+  }
+  weighed_ = true;
   const Outcome whole = Factor(Factors::kWhole);
   if (whole != Outcome::kFactored) {
     if (split != Outcome::kFactored) return whole;
@@ -136,8 +160,7 @@ SquareLu::Outcome SquareLu::Weigh() {
     factors_ = Factors::kSplit;
     return split;
   }
-  const double wholeWork =
-      whole_.Work() + kSolvesPerFactorisation * 2.0 * static_cast<double>(whole_.nnzL() + whole_.nnzU());
+  const double wholeWork = WholeWork(whole_.Work(), static_cast<double>(whole_.nnzL() + whole_.nnzU()));
   plan_ = wholeWork <= splitWork ? Plan::kWhole : Plan::kSplit;
   if (plan_ == Plan::kSplit) factors_ = Factors::kSplit;
   return Outcome::kFactored;

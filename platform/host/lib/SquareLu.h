@@ -19,10 +19,13 @@ namespace qvhost {
 //   Analyze(a)          orders a's pattern for the factorisations to come;
 //                       a pattern with a row of more than kWideRow entries
 //                       is planned for WideSplit, and where the split's dense
-//                       complement outweighs a, the first factorisation of
-//                       the pattern weighs it against the whole matrix's LU
-//                       by each one's counted work, and the cheaper is kept
-//                       for the pattern. False where a is not square.
+//                       complement outweighs a and S's pattern is sparse,
+//                       the first factorisation of the pattern weighs it
+//                       against the whole matrix's LU by each one's counted
+//                       work (the whole LU factored only where the split's
+//                       work is over the least it can count), and the
+//                       cheaper is kept for the pattern. False where a is
+//                       not square.
 //   Factorize(a)        factors a; a pattern other than the one analysed is
 //                       analysed first. False where an entry is not finite,
 //                       a pivot is zero (WideSplit's Schur complement: a
@@ -53,6 +56,8 @@ namespace qvhost {
 //   Entries()           entries of the last factors: L and U, and WideSplit's
 //                       k x k Schur complement; 0 without factors.
 //   TookWideRowsApart() whether the last factors are WideSplit's.
+//   WeighedBothPlans()  whether the pattern's first factorisation factored
+//                       the whole LU as well, to weigh the plans.
 //   KeepWhole()         from the next Factorize on, wide rows are not taken
 //                       apart: every factorisation is the whole matrix's LU.
 //                       For a caller whose solves missed the rule with
@@ -85,6 +90,7 @@ class SquareLu {
   double ConditionEstimate() const;
   std::size_t Entries() const;
   bool TookWideRowsApart() const { return factors_ == Factors::kSplit; }
+  bool WeighedBothPlans() const { return weighed_; }
   void KeepWhole() {
     keepWhole_ = true;
     analysed_ = false;
@@ -103,6 +109,8 @@ class SquareLu {
   // a singular a, or neither (the other plan may yet serve).
   enum class Outcome { kFactored, kSingular, kUntrusted };
 
+  bool WholeMayPay(const Matrix& a) const;
+  static double WholeWork(double multiplyAdds, double entries);
   bool SamePattern(const Matrix& a) const;
   bool Take(const Matrix& a);
   Outcome Factor(Factors plan);
@@ -119,6 +127,7 @@ class SquareLu {
   // The pattern analysed and its plan; whether it may be split.
   Eigen::Index n_ = 0;
   bool analysed_ = false, splits_ = false, wholeAnalysed_ = false, keepWhole_ = false, judgeCondition_ = false;
+  bool weighed_ = false;  // the pattern's whole LU was factored to weigh it
   Plan plan_ = Plan::kWhole;
   // The matrix factored (of the pattern analysed), its norms |a| and |a'|
   // (infinity norms), and the factors held.

@@ -51,6 +51,7 @@ bool TripletLu::Refactor(const std::vector<double>& values) {
 
 bool TripletLu::Factored() const { return parts_->factored; }
 bool TripletLu::TookWideRowsApart() const { return parts_->lu.TookWideRowsApart(); }
+bool TripletLu::WeighedBothPlans() const { return parts_->lu.WeighedBothPlans(); }
 std::size_t TripletLu::Entries() const { return parts_->lu.Entries(); }
 std::size_t TripletLu::NonZeros() const { return static_cast<std::size_t>(parts_->a.nonZeros()); }
 double TripletLu::BackwardError() const { return parts_->lu.BackwardError(); }

@@ -18,6 +18,12 @@ namespace qvhost {
 // Entries past which a row is wide.
 constexpr std::size_t kWideRow = 100;
 
+// Multiply-adds that one entry of a sparse LU's factors costs beside its
+// arithmetic (its place found, its index kept): Eigen's sparse LU takes 90
+// to 200 ns an entry where it does no arithmetic, and the split's solves
+// 1.3 to 1.6 ns a multiply-add. Counted so, a plan's work follows its time.
+constexpr double kWorkPerEntry = 64.0;
+
 // The entries of each row of `a` (explicit zeros counted).
 inline std::vector<std::size_t> RowWidths(const Eigen::SparseMatrix<double, Eigen::ColMajor, int>& a) {
   std::vector<std::size_t> width(static_cast<std::size_t>(a.rows()), 0);
@@ -171,14 +177,25 @@ class WideSplit {
   Eigen::Index Wide() const { return analysed_ ? k_ : 0; }
   std::size_t NarrowNonZeros() const { return analysed_ ? static_cast<std::size_t>(a11_.nonZeros()) : 0; }
 
-  // Multiply-adds of the last factorisation: A11's LU, S formed by a solve
-  // with it for each column that reaches S and products with the other
-  // side block (twice: S and its terms), and S's dense LU.
+  // Work of the last factorisation: A11's LU (its multiply-adds, and
+  // kWorkPerEntry for each entry of its factors), S formed by a solve with
+  // it for each column that reaches S and products with the other side
+  // block (twice: S and its terms), and S's dense LU.
   double Work() const {
     if (!factored_) return HUGE_VAL;
     const double k = static_cast<double>(k_), reached = static_cast<double>(reach_.size());
     const double product = static_cast<double>(transposed_ ? a12_.nonZeros() : a21_.nonZeros());
-    return lu11_.Work() + reached * (Solve11Work() + 2.0 * product) + k * k * k / 3.0;
+    return lu11_.Work() + kWorkPerEntry * static_cast<double>(lu11_.nnzL() + lu11_.nnzU()) +
+           reached * (Solve11Work() + 2.0 * product) + k * k * k / 3.0;
+  }
+
+  // Entries of S's pattern, at most, from the pattern analysed: A22's, and
+  // the wide rows with an entry in a narrow column by the columns of A12
+  // with one. Where that is a small part of k^2, S is sparse and its dense
+  // LU is work that an LU of the whole matrix may not need.
+  double ComplementEntries() const {
+    if (!analysed_) return 0.0;
+    return static_cast<double>(from22_.size()) + static_cast<double>(rows21_) * static_cast<double>(columns12_);
   }
   // Multiply-adds of one solve: two with A11, a product with each side
   // block, and one with S.
@@ -334,6 +351,8 @@ class WideSplit {
     const double solve = 2.0 * static_cast<double>(a11_.nonZeros()) + static_cast<double>(n_ - k_);
     const double forward = static_cast<double>(columns.size()) * (solve + static_cast<double>(a21_.nonZeros()));
     const double backward = static_cast<double>(rows.size()) * (solve + static_cast<double>(a12_.nonZeros()));
+    rows21_ = rows.size();
+    columns12_ = columns.size();
     transposed_ = backward < forward;
     reach_ = transposed_ ? rows : columns;
     slot_.assign(static_cast<std::size_t>(k_), -1);
@@ -455,6 +474,7 @@ class WideSplit {
   // the narrow block reaches, and each one's place in that list.
   bool transposed_ = false;
   std::vector<int> reach_, slot_;
+  std::size_t rows21_ = 0, columns12_ = 0;
   // transpose() is not const.
   mutable CountedLu lu11_;
   // S = R Sh C, R and C the scales of S's rows and columns; Sh's LU.

@@ -31,6 +31,9 @@ class TripletLu {
   // Whether the wide rows were taken apart (a Schur complement), not left
   // to the whole matrix's LU.
   bool TookWideRowsApart() const;
+  // Whether the pattern's first factorisation factored both plans to weigh
+  // them (never where the split is known to cost less).
+  bool WeighedBothPlans() const;
   // Entries of L and U (and of the Schur complement).
   std::size_t Entries() const;
   // Entries of the matrix.
