@@ -287,6 +287,52 @@ TEST(WideLu, TheSplitIsChosenByItsCost) {
   EXPECT_TRUE(lu.TookWideRowsApart());
 }
 
+// Dense wide rows over a band, at the end (the band's rows meet few of the
+// columns left to the wide rows, and the complement is formed from those
+// few), spread among the band's rows (every column meets the band: formed
+// from the wide rows' side) and first; their entries smaller and larger
+// than the band's. Partial pivoting over the whole matrix fills its LU to
+// a triangle here; taken apart, the factors stay near the nonzeros and
+// every solve, either way, is backward stable, its error within the
+// condition's.
+TEST(WideLu, WideRowsOverABandAreTakenApartAndSolved) {
+  using qvtest::WideAt;
+  struct Row {
+    const char* what;
+    int n, half, k;
+    WideAt at;
+    double scale;
+    int every;
+  };
+  const std::vector<Row> table = {
+      {"at the end", 900, 3, 30, WideAt::kEnd, 1.0, 1},
+      {"at the end, entries of 1e-3", 900, 6, 30, WideAt::kEnd, 1e-3, 1},
+      {"among the band's rows", 900, 3, 30, WideAt::kAmong, 1.0, 1},
+      {"among, entries of 1e3 over every third column", 900, 6, 30, WideAt::kAmong, 1e3, 3},
+      {"first", 900, 3, 30, WideAt::kStart, 1.0, 1},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.what);
+    const Triplets a = qvtest::BandWithWideRows(row.n, row.half, row.k, row.at, row.scale, row.every);
+    const qvhost::TripletLu lu(a.n, a.rows, a.cols, a.values);
+    ASSERT_TRUE(lu.Factored());
+    EXPECT_TRUE(lu.TookWideRowsApart());
+    EXPECT_LE(lu.Entries(), static_cast<std::size_t>(row.k * row.k) + 2 * lu.NonZeros());
+    std::vector<double> want(static_cast<std::size_t>(a.n)), x;
+    for (int j = 0; j < a.n; ++j) want[static_cast<std::size_t>(j)] = std::cos(0.37 * j) + 2.0;
+    for (bool transposed : {false, true}) {
+      const std::vector<double> b = a.Times(want, transposed);
+      ASSERT_TRUE(lu.Solve(b, x, transposed)) << transposed;
+      EXPECT_LE(a.BackwardError(x, b, transposed), 16 * std::numeric_limits<double>::epsilon()) << transposed;
+      double error = 0.0;
+      for (int j = 0; j < a.n; ++j)
+        error = std::max(error, std::fabs(x[static_cast<std::size_t>(j)] - want[static_cast<std::size_t>(j)]));
+      // |x| is under 3: the error follows the condition.
+      EXPECT_LE(error, 3.0 * 64 * std::numeric_limits<double>::epsilon() * lu.ConditionEstimate()) << transposed;
+    }
+  }
+}
+
 // Narrow rows with an entry of zero (a derivative that vanishes at the
 // point) before their real one: a matching that takes the first column it
 // finds pairs each row with its zero, leaves the column the real entries
