@@ -227,11 +227,18 @@ bool SquareLu::Solved(const Eigen::VectorXd& b, Eigen::VectorXd& x, bool transpo
   return Checked(b, x, transposed);
 }
 
-// The solve, with one step of refinement where the first misses.
+// The solve, with one step of refinement where the split's first misses:
+// its solves eliminate through A11, which may be nearly singular where a
+// is not. The whole LU's first solves met the rule on every matrix tried
+// (Wilkinson's growth, banded or shuffled, graded rows: COLAMD's order
+// undoes the growth), and are not refined.
 bool SquareLu::Checked(const Eigen::VectorXd& b, Eigen::VectorXd& x, bool transposed) const {
   x = Raw(b, transposed);
   const double error = Error(b, x, transposed);
-  if (error <= kTrustedError) return (lastError_ = error, true);
+  if (error <= kTrustedError || factors_ != Factors::kSplit) {
+    lastError_ = error;
+    return error <= kTrustedError;
+  }
   const Eigen::VectorXd r = transposed ? Eigen::VectorXd(b - a_.transpose() * x) : Eigen::VectorXd(b - a_ * x);
   const Eigen::VectorXd refined = x + Raw(r, transposed);
   const double refinedError = Error(b, refined, transposed);

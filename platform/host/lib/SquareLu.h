@@ -31,20 +31,21 @@ namespace qvhost {
 //                       a pivot is zero (WideSplit's Schur complement: a
 //                       pivot within rounding of the entries it was formed
 //                       from), the factors miss kTrustedError on a system of
-//                       their own making (a x = a v, and its transpose) after
-//                       a step of refinement, or (once JudgeCondition was
-//                       called) a is singular to working precision: the
-//                       reciprocal of the estimated condition of a with its
-//                       rows and columns equilibrated is under kUnitRoundoff,
-//                       whichever plan factored it. Factors of one plan that miss their
-//                       trial are replaced by the other's before false is
-//                       returned. After a false, every solve fails until a
-//                       Factorize succeeds.
+//                       their own making (a x = a v, and its transpose; the
+//                       split's after a step of refinement), or (once
+//                       JudgeCondition was called) a is singular to working
+//                       precision: the reciprocal of the estimated condition
+//                       of a with its rows and columns equilibrated is under
+//                       kUnitRoundoff, whichever plan factored it. Factors
+//                       of one plan that miss their trial are replaced by
+//                       the other's before false is returned. After a false,
+//                       every solve fails until a Factorize succeeds.
 //   Solve(b, x)         x with a x = b. False where there are no factors, b
 //                       is not of size n, or the normwise backward error
 //                       |b - a x| / (|a| |x| + |b|) (infinity norms) is over
-//                       kTrustedError after one step of refinement; x is then
-//                       not to be relied on (NaN without factors).
+//                       kTrustedError (the split's after one step of
+//                       refinement); x is then not to be relied on (NaN
+//                       without factors).
 //   SolveTransposed     likewise, x with a' x = b (|a'| in the error).
 //   BackwardError()     that error of the last solve (HUGE_VAL where x was
 //                       not finite or there were no factors).

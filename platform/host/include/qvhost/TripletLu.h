@@ -39,8 +39,8 @@ class TripletLu {
   // Entries of the matrix.
   std::size_t NonZeros() const;
   // The solution of A x = b (or A' x = b); false where the solve fails
-  // (no factors, or a backward error over 256 units of rounding after a
-  // step of refinement).
+  // (no factors, or a backward error over 256 units of rounding; the
+  // split's after a step of refinement).
   bool Solve(const std::vector<double>& b, std::vector<double>& x, bool transposed = false) const;
   // The last solve's normwise backward error, and an estimate of A's
   // condition number in the 1-norm.
