@@ -307,7 +307,8 @@ TEST(WideLu, WideRowsOverABandAreTakenApartAndSolved) {
   const std::vector<Row> table = {
       {"at the end", 900, 3, 30, WideAt::kEnd, 1.0, 1},
       {"at the end, entries of 1e-3", 900, 6, 30, WideAt::kEnd, 1e-3, 1},
-      {"among the band's rows", 900, 3, 30, WideAt::kAmong, 1.0, 1},
+      {"40 among the band's rows", 900, 3, 40, WideAt::kAmong, 1.0, 1},
+      {"40 among, over every eighth column", 900, 3, 40, WideAt::kAmong, 1.0, 8},
       {"among, entries of 1e3 over every third column", 900, 6, 30, WideAt::kAmong, 1e3, 3},
       {"first", 900, 3, 30, WideAt::kStart, 1.0, 1},
   };

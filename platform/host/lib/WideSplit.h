@@ -402,8 +402,18 @@ class WideSplit {
     Dense s = transposed ? Dense(a22_.transpose()) : a22_;
     Dense terms = s.cwiseAbs();
     const Eigen::Index narrow = n_ - k_, reached = static_cast<Eigen::Index>(reach_.size());
-    // Where transposed, A21's rows are gathered by a cursor in each of its
-    // columns: rows come in order, block after block.
+    // Where transposed, A21's rows are the right-hand sides. Where A21 is
+    // dense enough that its reached rows held dense take no more room than
+    // it does, they are laid out once, row-major, in one pass in order;
+    // else gathered by a cursor in each of its columns, block after block.
+    const bool dense = transposed && static_cast<double>(narrow) * static_cast<double>(reached) <=
+                                         3.0 * static_cast<double>(a21_.nonZeros());
+    if (dense) {
+      denseRows21_.setZero(narrow, reached);
+      for (Eigen::Index j = 0; j < narrow; ++j)
+        for (Matrix::InnerIterator it(a21_, j); it; ++it)
+          denseRows21_(j, slot_[static_cast<std::size_t>(it.row())]) = it.value();
+    }
     std::vector<int> next(a21_.outerIndexPtr(), a21_.outerIndexPtr() + narrow);
     // |A12|, where it is the product's side (the sparser: Eigen's product
     // with a transposed expression walks it slowly).
@@ -412,7 +422,9 @@ class WideSplit {
     for (Eigen::Index q0 = 0; q0 < reached; q0 += kBlock) {
       const Eigen::Index w = std::min(kBlock, reached - q0);
       rhs.setZero(narrow, w);
-      if (transposed) {
+      if (dense) {
+        rhs = denseRows21_.middleCols(q0, w);
+      } else if (transposed) {
         const int last = reach_[static_cast<std::size_t>(q0 + w - 1)];
         for (Eigen::Index j = 0; j < narrow; ++j) {
           int& p = next[static_cast<std::size_t>(j)];
@@ -474,6 +486,9 @@ class WideSplit {
   // the narrow block reaches, and each one's place in that list.
   bool transposed_ = false;
   std::vector<int> reach_, slot_;
+  // A21's reached rows, dense and row-major, where they are the right-hand
+  // sides and A21 is dense (kept: its pages are not handed out again).
+  Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor> denseRows21_;
   std::size_t rows21_ = 0, columns12_ = 0;
   // transpose() is not const.
   mutable CountedLu lu11_;
