@@ -65,6 +65,39 @@ inline Triplets Bordered(int n, int k, double scale = 1.0) {
   return a;
 }
 
+// Where a band's wide rows stand among its rows.
+enum class WideAt { kEnd, kAmong, kStart };
+
+// n rows: a band of half-width `half` (its diagonal the largest entry of
+// each narrow row) and k wide rows over every `every`-th column, their
+// entries `scale` times a draw from [0.5, 1.5), standing at the end, spread
+// among the band's rows, or first. The band's rows leave k columns over,
+// which the wide rows pair with: where they stand, and whether the band's
+// rows reach them, decides which side of the split meets few columns.
+inline Triplets BandWithWideRows(int n, int half, int k, WideAt at, double scale = 1.0, int every = 1,
+                                 std::uint64_t seed = 7) {
+  SplitMix random{seed};
+  std::vector<char> wide(static_cast<std::size_t>(n), 0);
+  for (int r = 0; r < k; ++r)
+    wide[static_cast<std::size_t>(at == WideAt::kEnd ? n - k + r
+                                  : at == WideAt::kStart
+                                      ? r
+                                      : static_cast<int>(static_cast<long long>(r) * n / k) + n / (2 * k))] = 1;
+  Triplets a;
+  a.n = n;
+  int r = 0;
+  for (int i = 0; i < n; ++i) {
+    if (wide[static_cast<std::size_t>(i)]) {
+      for (int j = r % every; j < n; j += every) a.Add(i, j, scale * random.Uniform(0.5, 1.5));
+      ++r;
+      continue;
+    }
+    for (int j = std::max(0, i - half); j <= std::min(n - 1, i + half); ++j)
+      a.Add(i, j, j == i ? 2.0 * half + 2.0 : random.Uniform(-1.3, 0.7));
+  }
+  return a;
+}
+
 // A matrix of any shape as triplets (duplicates add up).
 struct Rectangular {
   int rows = 0, n = 0;

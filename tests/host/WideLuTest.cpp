@@ -222,21 +222,26 @@ TEST(WideLu, SingularComplementIsAFailure) {
   }
 }
 
-// The k wide rows are taken apart where their dense k x k block costs less
-// than the whole matrix's LU, at any k: 300 rows over a fifth of 4,000
-// columns (partial pivoting on them fills L+U five times over), not past a
-// fixed count of 256. Where the block is the larger (500 wide rows on
-// columns of their own, k^2 over the nonzeros), the whole LU is weighed and
+// The plan, chosen once per pattern by its work counted. Where the split's
+// dense k x k block is no larger than the matrix (300 rows over a fifth of
+// 4,000 columns: partial pivoting on them fills L+U five times over), or S
+// is dense (wide rows spread among a band's rows meet every column left to
+// them), the wide rows are taken apart and the whole LU is never tried:
+// over a band it can fill to a triangle, a minute's work at 16,000 columns.
+// Where the block outweighs the matrix and S is sparse (wide rows on
+// columns of their own), the whole LU is tried once, unless the split's
+// work is already under the least the whole LU counts; the cheaper plan is
 // kept.
 TEST(WideLu, TheSplitIsChosenByItsCost) {
   struct Row {
     const char* what;
     int k, narrow, every;  // wide rows over every `every`-th column; every 0: on 101 columns of their own
-    bool apart;
+    bool weighed, apart;
   };
   const std::vector<Row> table = {
-      {"300 wide rows", 300, 4000, 5, true},
-      {"500 wide rows of their own", 500, 101 * 500, 0, false},
+      {"300 wide rows, the block under the matrix", 300, 4000, 5, false, true},
+      {"500 wide rows of their own", 500, 101 * 500, 0, true, false},
+      {"140 wide rows over 500, the split under the least whole LU", 140, 500, 4, false, true},
   };
   for (const Row& row : table) {
     Triplets a;
@@ -257,6 +262,7 @@ TEST(WideLu, TheSplitIsChosenByItsCost) {
     }
     const qvhost::TripletLu lu(a.n, a.rows, a.cols, a.values);
     ASSERT_TRUE(lu.Factored()) << row.what;
+    EXPECT_EQ(lu.WeighedBothPlans(), row.weighed) << row.what;
     EXPECT_EQ(lu.TookWideRowsApart(), row.apart) << row.what;
     const double k2 = static_cast<double>(row.k) * row.k;
     if (row.apart) {
@@ -270,6 +276,61 @@ TEST(WideLu, TheSplitIsChosenByItsCost) {
     const std::vector<double> b = a.Times(want);
     ASSERT_TRUE(lu.Solve(b, x)) << row.what;
     EXPECT_LE(a.BackwardError(x, b), 16 * std::numeric_limits<double>::epsilon()) << row.what;
+  }
+  // Sparse wide rows spread among a band's rows: their block outweighs the
+  // matrix, but S is dense, and the whole LU is not tried.
+  const Triplets band = qvtest::BandWithWideRows(2500, 1, 200, qvtest::WideAt::kAmong, 1.0, 20);
+  ASSERT_GT(200.0 * 200.0, static_cast<double>(band.values.size()));
+  const qvhost::TripletLu lu(band.n, band.rows, band.cols, band.values);
+  ASSERT_TRUE(lu.Factored());
+  EXPECT_FALSE(lu.WeighedBothPlans());
+  EXPECT_TRUE(lu.TookWideRowsApart());
+}
+
+// Dense wide rows over a band, at the end (the band's rows meet few of the
+// columns left to the wide rows, and the complement is formed from those
+// few), spread among the band's rows (every column meets the band: formed
+// from the wide rows' side) and first; their entries smaller and larger
+// than the band's. Partial pivoting over the whole matrix fills its LU to
+// a triangle here; taken apart, the factors stay near the nonzeros and
+// every solve, either way, is backward stable, its error within the
+// condition's.
+TEST(WideLu, WideRowsOverABandAreTakenApartAndSolved) {
+  using qvtest::WideAt;
+  struct Row {
+    const char* what;
+    int n, half, k;
+    WideAt at;
+    double scale;
+    int every;
+  };
+  const std::vector<Row> table = {
+      {"at the end", 900, 3, 30, WideAt::kEnd, 1.0, 1},
+      {"at the end, entries of 1e-3", 900, 6, 30, WideAt::kEnd, 1e-3, 1},
+      {"40 among the band's rows", 900, 3, 40, WideAt::kAmong, 1.0, 1},
+      {"40 among, over every eighth column", 900, 3, 40, WideAt::kAmong, 1.0, 8},
+      {"among, entries of 1e3 over every third column", 900, 6, 30, WideAt::kAmong, 1e3, 3},
+      {"first", 900, 3, 30, WideAt::kStart, 1.0, 1},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.what);
+    const Triplets a = qvtest::BandWithWideRows(row.n, row.half, row.k, row.at, row.scale, row.every);
+    const qvhost::TripletLu lu(a.n, a.rows, a.cols, a.values);
+    ASSERT_TRUE(lu.Factored());
+    EXPECT_TRUE(lu.TookWideRowsApart());
+    EXPECT_LE(lu.Entries(), static_cast<std::size_t>(row.k * row.k) + 2 * lu.NonZeros());
+    std::vector<double> want(static_cast<std::size_t>(a.n)), x;
+    for (int j = 0; j < a.n; ++j) want[static_cast<std::size_t>(j)] = std::cos(0.37 * j) + 2.0;
+    for (bool transposed : {false, true}) {
+      const std::vector<double> b = a.Times(want, transposed);
+      ASSERT_TRUE(lu.Solve(b, x, transposed)) << transposed;
+      EXPECT_LE(a.BackwardError(x, b, transposed), 16 * std::numeric_limits<double>::epsilon()) << transposed;
+      double error = 0.0;
+      for (int j = 0; j < a.n; ++j)
+        error = std::max(error, std::fabs(x[static_cast<std::size_t>(j)] - want[static_cast<std::size_t>(j)]));
+      // |x| is under 3: the error follows the condition.
+      EXPECT_LE(error, 3.0 * 64 * std::numeric_limits<double>::epsilon() * lu.ConditionEstimate()) << transposed;
+    }
   }
 }
 

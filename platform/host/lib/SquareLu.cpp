@@ -23,27 +23,35 @@ bool SquareLu::Analyze(const Matrix& a) {
     return Analyze(compressed);
   }
   n_ = a.rows();
-  outer_.assign(a.outerIndexPtr(), a.outerIndexPtr() + a.outerSize() + 1);
-  inner_.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
+  // a_ holds the pattern analysed: a matrix of it is taken by its values.
+  if (&a != &a_) a_ = a;
   splits_ = !keepWhole_ && HasWideRow(a) && wide_.Analyze(a);
-  // The split holds A11's factors and a dense k x k block. Where that block
-  // is no larger than a, partial pivoting on the wide rows fills the whole
-  // LU past it (the COLAMD order leaves the dense rows to the pivoting):
-  // the split is taken. Past that, its dense block may cost more than the
-  // whole LU it saves, and both are weighed once.
-  const double k = static_cast<double>(wide_.Wide());
-  plan_ = !splits_ ? Plan::kWhole : k * k <= static_cast<double>(a.nonZeros()) ? Plan::kSplit : Plan::kWeigh;
+  plan_ = !splits_ ? Plan::kWhole : WholeMayPay(a) ? Plan::kWeigh : Plan::kSplit;
   wholeAnalysed_ = false;
+  weighed_ = false;
   analysed_ = true;
   return true;
 }
 
+// Whether the whole matrix's LU may cost less than the split, from the
+// pattern: only where the split's dense k x k block outweighs a and S's
+// pattern is sparse (the wide rows' own columns meet few narrow rows, and
+// A22 is sparse). Where the block is no larger than a, the whole LU fills
+// past it: partial pivoting on the wide rows, or COLAMD leaving the dense
+// rows out of its order, fills U to a triangle (16,000 columns under 256
+// wide rows: 1.3e8 entries, a minute). Where S is dense, every LU of a
+// that keeps the wide rows to the last holds it as well; one that pivots
+// on them early fills. Elsewhere the whole LU is tried once, and neither
+// there where the split's work is under the least the whole LU can count.
+bool SquareLu::WholeMayPay(const Matrix& a) const {
+  const double k = static_cast<double>(wide_.Wide());
+  return k * k > static_cast<double>(a.nonZeros()) && wide_.ComplementEntries() <= k * k / 4.0;
+}
+
 bool SquareLu::SamePattern(const Matrix& a) const {
-  return analysed_ && a.isCompressed() && a.rows() == n_ && a.cols() == n_ &&
-         static_cast<std::size_t>(a.outerSize() + 1) == outer_.size() &&
-         std::equal(outer_.begin(), outer_.end(), a.outerIndexPtr()) &&
-         static_cast<std::size_t>(a.nonZeros()) == inner_.size() &&
-         std::equal(inner_.begin(), inner_.end(), a.innerIndexPtr());
+  return analysed_ && a.isCompressed() && a.rows() == n_ && a.cols() == n_ && a.nonZeros() == a_.nonZeros() &&
+         std::equal(a.outerIndexPtr(), a.outerIndexPtr() + a.outerSize() + 1, a_.outerIndexPtr()) &&
+         std::equal(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros(), a_.innerIndexPtr());
 }
 
 // The plan, in steps over one state: a taken (its pattern analysed where
@@ -74,9 +82,10 @@ bool SquareLu::Factorize(const Matrix& a) {
 // a copied and compressed, its pattern analysed where new, its norms; false
 // where it is not square or an entry is not finite.
 bool SquareLu::Take(const Matrix& a) {
-  a_ = a;
-  a_.makeCompressed();
-  if (!SamePattern(a_) && !Analyze(a_)) return false;
+  if (SamePattern(a))
+    std::copy(a.valuePtr(), a.valuePtr() + a.nonZeros(), a_.valuePtr());
+  else if (!Analyze(a))
+    return false;
   std::vector<double> rowSum(static_cast<std::size_t>(n_), 0.0);
   normColumns_ = 0.0;
   for (Eigen::Index j = 0; j < a_.outerSize(); ++j) {
@@ -120,16 +129,30 @@ SquareLu::Outcome SquareLu::FactorEither(Factors first) {
   return Factor(first == Factors::kSplit ? Factors::kWhole : Factors::kSplit);
 }
 
-// The pattern's first factorisation where the split's dense block may cost
-// more than the whole LU: both are factored, each one's work is counted
-// (its factorisation and the solves each factorisation makes), and the
-// cheaper is the plan for the pattern from here on. A singular a leaves the
-// pattern unweighed.
+// The whole LU's work counted as the split's: its multiply-adds, its
+// factors' entries, and the solves each factorisation makes through them.
+// Its factors hold a's nonzeros at least: WholeWork(0, nonzeros) is the
+// least it can count.
+double SquareLu::WholeWork(double multiplyAdds, double entries) {
+  return multiplyAdds + kWorkPerEntry * entries + kSolvesPerFactorisation * 2.0 * entries;
+}
+
+// The pattern's first factorisation where the whole LU may cost less than
+// the split: the split is factored and its work counted (its factorisation
+// and the solves each factorisation makes). Where that is under the least
+// the whole LU counts, the split is the plan; else the whole LU is factored and counted
+// too, and the cheaper is the plan for the pattern from here on. A singular
+// a leaves the pattern unweighed.
 SquareLu::Outcome SquareLu::Weigh() {
   const Outcome split = Factor(Factors::kSplit);
   if (split == Outcome::kSingular) return split;
   const double splitWork =
       split == Outcome::kFactored ? wide_.Work() + kSolvesPerFactorisation * wide_.SolveWork() : HUGE_VAL;
+  if (splitWork <= WholeWork(0.0, static_cast<double>(a_.nonZeros()))) {
+    plan_ = Plan::kSplit;
+    return split;
+  }
+  weighed_ = true;
   const Outcome whole = Factor(Factors::kWhole);
   if (whole != Outcome::kFactored) {
     if (split != Outcome::kFactored) return whole;
@@ -137,8 +160,7 @@ SquareLu::Outcome SquareLu::Weigh() {
     factors_ = Factors::kSplit;
     return split;
   }
-  const double wholeWork =
-      whole_.Work() + kSolvesPerFactorisation * 2.0 * static_cast<double>(whole_.nnzL() + whole_.nnzU());
+  const double wholeWork = WholeWork(whole_.Work(), static_cast<double>(whole_.nnzL() + whole_.nnzU()));
   plan_ = wholeWork <= splitWork ? Plan::kWhole : Plan::kSplit;
   if (plan_ == Plan::kSplit) factors_ = Factors::kSplit;
   return Outcome::kFactored;
@@ -205,11 +227,18 @@ bool SquareLu::Solved(const Eigen::VectorXd& b, Eigen::VectorXd& x, bool transpo
   return Checked(b, x, transposed);
 }
 
-// The solve, with one step of refinement where the first misses.
+// The solve, with one step of refinement where the split's first misses:
+// its solves eliminate through A11, which may be nearly singular where a
+// is not. The whole LU's first solves met the rule on every matrix tried
+// (Wilkinson's growth, banded or shuffled, graded rows: COLAMD's order
+// undoes the growth), and are not refined.
 bool SquareLu::Checked(const Eigen::VectorXd& b, Eigen::VectorXd& x, bool transposed) const {
   x = Raw(b, transposed);
   const double error = Error(b, x, transposed);
-  if (error <= kTrustedError) return (lastError_ = error, true);
+  if (error <= kTrustedError || factors_ != Factors::kSplit) {
+    lastError_ = error;
+    return error <= kTrustedError;
+  }
   const Eigen::VectorXd r = transposed ? Eigen::VectorXd(b - a_.transpose() * x) : Eigen::VectorXd(b - a_ * x);
   const Eigen::VectorXd refined = x + Raw(r, transposed);
   const double refinedError = Error(b, refined, transposed);

@@ -19,29 +19,33 @@ namespace qvhost {
 //   Analyze(a)          orders a's pattern for the factorisations to come;
 //                       a pattern with a row of more than kWideRow entries
 //                       is planned for WideSplit, and where the split's dense
-//                       complement outweighs a, the first factorisation of
-//                       the pattern weighs it against the whole matrix's LU
-//                       by each one's counted work, and the cheaper is kept
-//                       for the pattern. False where a is not square.
+//                       complement outweighs a and S's pattern is sparse,
+//                       the first factorisation of the pattern weighs it
+//                       against the whole matrix's LU by each one's counted
+//                       work (the whole LU factored only where the split's
+//                       work is over the least it can count), and the
+//                       cheaper is kept for the pattern. False where a is
+//                       not square.
 //   Factorize(a)        factors a; a pattern other than the one analysed is
 //                       analysed first. False where an entry is not finite,
 //                       a pivot is zero (WideSplit's Schur complement: a
 //                       pivot within rounding of the entries it was formed
 //                       from), the factors miss kTrustedError on a system of
-//                       their own making (a x = a v, and its transpose) after
-//                       a step of refinement, or (once JudgeCondition was
-//                       called) a is singular to working precision: the
-//                       reciprocal of the estimated condition of a with its
-//                       rows and columns equilibrated is under kUnitRoundoff,
-//                       whichever plan factored it. Factors of one plan that miss their
-//                       trial are replaced by the other's before false is
-//                       returned. After a false, every solve fails until a
-//                       Factorize succeeds.
+//                       their own making (a x = a v, and its transpose; the
+//                       split's after a step of refinement), or (once
+//                       JudgeCondition was called) a is singular to working
+//                       precision: the reciprocal of the estimated condition
+//                       of a with its rows and columns equilibrated is under
+//                       kUnitRoundoff, whichever plan factored it. Factors
+//                       of one plan that miss their trial are replaced by
+//                       the other's before false is returned. After a false,
+//                       every solve fails until a Factorize succeeds.
 //   Solve(b, x)         x with a x = b. False where there are no factors, b
 //                       is not of size n, or the normwise backward error
 //                       |b - a x| / (|a| |x| + |b|) (infinity norms) is over
-//                       kTrustedError after one step of refinement; x is then
-//                       not to be relied on (NaN without factors).
+//                       kTrustedError (the split's after one step of
+//                       refinement); x is then not to be relied on (NaN
+//                       without factors).
 //   SolveTransposed     likewise, x with a' x = b (|a'| in the error).
 //   BackwardError()     that error of the last solve (HUGE_VAL where x was
 //                       not finite or there were no factors).
@@ -53,6 +57,8 @@ namespace qvhost {
 //   Entries()           entries of the last factors: L and U, and WideSplit's
 //                       k x k Schur complement; 0 without factors.
 //   TookWideRowsApart() whether the last factors are WideSplit's.
+//   WeighedBothPlans()  whether the pattern's first factorisation factored
+//                       the whole LU as well, to weigh the plans.
 //   KeepWhole()         from the next Factorize on, wide rows are not taken
 //                       apart: every factorisation is the whole matrix's LU.
 //                       For a caller whose solves missed the rule with
@@ -85,6 +91,7 @@ class SquareLu {
   double ConditionEstimate() const;
   std::size_t Entries() const;
   bool TookWideRowsApart() const { return factors_ == Factors::kSplit; }
+  bool WeighedBothPlans() const { return weighed_; }
   void KeepWhole() {
     keepWhole_ = true;
     analysed_ = false;
@@ -103,6 +110,8 @@ class SquareLu {
   // a singular a, or neither (the other plan may yet serve).
   enum class Outcome { kFactored, kSingular, kUntrusted };
 
+  bool WholeMayPay(const Matrix& a) const;
+  static double WholeWork(double multiplyAdds, double entries);
   bool SamePattern(const Matrix& a) const;
   bool Take(const Matrix& a);
   Outcome Factor(Factors plan);
@@ -119,10 +128,10 @@ class SquareLu {
   // The pattern analysed and its plan; whether it may be split.
   Eigen::Index n_ = 0;
   bool analysed_ = false, splits_ = false, wholeAnalysed_ = false, keepWhole_ = false, judgeCondition_ = false;
+  bool weighed_ = false;  // the pattern's whole LU was factored to weigh it
   Plan plan_ = Plan::kWhole;
-  std::vector<int> outer_, inner_;
-  // The matrix factored, its norms |a| and |a'| (infinity norms), and the
-  // factors held.
+  // The matrix factored (of the pattern analysed), its norms |a| and |a'|
+  // (infinity norms), and the factors held.
   Matrix a_;
   double normRows_ = 0.0, normColumns_ = 0.0;
   Factors factors_ = Factors::kNone;

@@ -18,6 +18,12 @@ namespace qvhost {
 // Entries past which a row is wide.
 constexpr std::size_t kWideRow = 100;
 
+// Multiply-adds that one entry of a sparse LU's factors costs beside its
+// arithmetic (its place found, its index kept): Eigen's sparse LU takes 90
+// to 200 ns an entry where it does no arithmetic, and the split's solves
+// 1.3 to 1.6 ns a multiply-add. Counted so, a plan's work follows its time.
+constexpr double kWorkPerEntry = 64.0;
+
 // The entries of each row of `a` (explicit zeros counted).
 inline std::vector<std::size_t> RowWidths(const Eigen::SparseMatrix<double, Eigen::ColMajor, int>& a) {
   std::vector<std::size_t> width(static_cast<std::size_t>(a.rows()), 0);
@@ -68,10 +74,11 @@ class CountedLu
 // is factored as A11's sparse LU (COLAMD order, partial pivoting: no dense
 // row to pivot on) and the k x k dense Schur complement
 //   S = A22 - A21 A11^-1 A12
-// with partial pivoting. S is formed by k solves with A11 (or A11') and one
-// product with the sparser of A12 and A21, never by a walk of the wide rows
-// per wide row: L+U holds A11's factors and k^2 entries, and forming S costs
-// k solves through them. The solves here are unchecked: SquareLu checks
+// with partial pivoting. S is formed by a solve with A11 for each column of
+// A12 with an entry (or with A11' for each wide row) and a product with the
+// other side block, never by a walk of the wide rows per wide row: L+U
+// holds A11's factors and k^2 entries, and forming S costs at most k solves
+// through them. The solves here are unchecked: SquareLu checks
 // them, and weighs this split's work (Work, SolveWork) against the whole
 // matrix's LU.
 class WideSplit {
@@ -114,7 +121,7 @@ class WideSplit {
     const double* values = a.valuePtr();
     for (std::size_t p = 0; p < from11_.size(); ++p) a11_.valuePtr()[p] = values[from11_[p]];
     for (std::size_t p = 0; p < from12_.size(); ++p) a12_.valuePtr()[p] = values[from12_[p]];
-    for (std::size_t p = 0; p < from21_.size(); ++p) a21t_.valuePtr()[p] = values[from21_[p]];
+    for (std::size_t p = 0; p < from21_.size(); ++p) a21_.valuePtr()[p] = values[from21_[p]];
     a22_.setZero();
     for (std::size_t p = 0; p < from22_.size(); ++p) a22_.data()[at22_[p]] = values[from22_[p]];
     lu11_.factorize(a11_);
@@ -139,11 +146,13 @@ class WideSplit {
       else
         b2[p - narrow] = b[static_cast<Eigen::Index>(i)];
     }
-    // M = [M11 U; L' M22], M = A or A':
-    //   x2 = SM^-1 (b2 - L' M11^-1 b1),  x1 = M11^-1 (b1 - U x2).
-    const Matrix& upper = transposed ? a21t_ : a12_;
-    const Matrix& lower = transposed ? a12_ : a21t_;
-    b2 -= lower.transpose() * Solve11(b1, transposed);
+    // M = [M11 M12; M21 M22], M = A or A':
+    //   x2 = SM^-1 (b2 - M21 M11^-1 b1),  x1 = M11^-1 (b1 - M12 x2).
+    const Eigen::VectorXd y1 = Solve11(b1, transposed);
+    if (transposed)
+      b2 -= a12_.transpose() * y1;
+    else
+      b2 -= a21_ * y1;
     // S = R Sh C: S^-1 = C^-1 Sh^-1 R^-1, S'^-1 = R^-1 Sh'^-1 C^-1.
     const Eigen::VectorXd& into = transposed ? columnScale_ : rowScale_;
     const Eigen::VectorXd& outOf = transposed ? rowScale_ : columnScale_;
@@ -151,7 +160,10 @@ class WideSplit {
     const Eigen::VectorXd x2 =
         (transposed ? Eigen::VectorXd(sLu_.transpose().solve(scaled)) : Eigen::VectorXd(sLu_.solve(scaled)))
             .cwiseQuotient(outOf);
-    b1 -= upper * x2;
+    if (transposed)
+      b1 -= a21_.transpose() * x2;
+    else
+      b1 -= a12_ * x2;
     const Eigen::VectorXd x1 = Solve11(b1, transposed);
     Eigen::VectorXd x(n_);
     for (std::size_t i = 0; i < n; ++i) {
@@ -165,20 +177,31 @@ class WideSplit {
   Eigen::Index Wide() const { return analysed_ ? k_ : 0; }
   std::size_t NarrowNonZeros() const { return analysed_ ? static_cast<std::size_t>(a11_.nonZeros()) : 0; }
 
-  // Multiply-adds of the last factorisation: A11's LU, S formed by k solves
-  // with it and products with the sparser side (twice: S and its terms),
-  // and S's dense LU.
+  // Work of the last factorisation: A11's LU (its multiply-adds, and
+  // kWorkPerEntry for each entry of its factors), S formed by a solve with
+  // it for each column that reaches S and products with the other side
+  // block (twice: S and its terms), and S's dense LU.
   double Work() const {
     if (!factored_) return HUGE_VAL;
-    const double k = static_cast<double>(k_);
-    const double lower = static_cast<double>(std::min(a12_.nonZeros(), a21t_.nonZeros()));
-    return lu11_.Work() + k * Solve11Work() + 2.0 * k * lower + k * k * k / 3.0;
+    const double k = static_cast<double>(k_), reached = static_cast<double>(reach_.size());
+    const double product = static_cast<double>(transposed_ ? a12_.nonZeros() : a21_.nonZeros());
+    return lu11_.Work() + kWorkPerEntry * static_cast<double>(lu11_.nnzL() + lu11_.nnzU()) +
+           reached * (Solve11Work() + 2.0 * product) + k * k * k / 3.0;
+  }
+
+  // Entries of S's pattern, at most, from the pattern analysed: A22's, and
+  // the wide rows with an entry in a narrow column by the columns of A12
+  // with one. Where that is a small part of k^2, S is sparse and its dense
+  // LU is work that an LU of the whole matrix may not need.
+  double ComplementEntries() const {
+    if (!analysed_) return 0.0;
+    return static_cast<double>(from22_.size()) + static_cast<double>(rows21_) * static_cast<double>(columns12_);
   }
   // Multiply-adds of one solve: two with A11, a product with each side
   // block, and one with S.
   double SolveWork() const {
     const double k = static_cast<double>(k_);
-    return 2.0 * Solve11Work() + static_cast<double>(a12_.nonZeros() + a21t_.nonZeros()) + k * k;
+    return 2.0 * Solve11Work() + static_cast<double>(a12_.nonZeros() + a21_.nonZeros()) + k * k;
   }
 
   // Entries of the last factors: A11's L and U and the complement's k^2.
@@ -196,9 +219,13 @@ class WideSplit {
   // Multiply-adds of a solve with A11: its factors, and its permutations.
   double Solve11Work() const { return static_cast<double>(lu11_.nnzL() + lu11_.nnzU() + 2 * (n_ - k_)); }
 
-  template <class Rhs>
-  Dense Solve11(const Rhs& b, bool transposed) const {
-    return transposed ? Dense(lu11_.transpose().solve(b)) : Dense(lu11_.solve(b));
+  // Into x as it is (a block of right-hand sides solved into the same
+  // storage each time: no fresh pages per block).
+  void Solve11(const Dense& b, bool transposed, Dense& x) const {
+    if (transposed)
+      x = lu11_.transpose().solve(b);
+    else
+      x = lu11_.solve(b);
   }
   Eigen::VectorXd Solve11(const Eigen::VectorXd& b, bool transposed) const {
     return transposed ? Eigen::VectorXd(lu11_.transpose().solve(b)) : Eigen::VectorXd(lu11_.solve(b));
@@ -251,81 +278,109 @@ class WideSplit {
     return true;
   }
 
-  // The blocks' patterns in the split's places (A21 kept as its transpose:
-  // narrow rows by wide rows, as A12), each entry's place in a's values
-  // beside it, and A11's order. Built column by column in two passes over
-  // a: no list of a's entries is made.
+  // The blocks' patterns in the split's places, each entry's place in a's
+  // values beside it, and A11's order. One pass counts the blocks' entries
+  // and one lays them out, walking a's columns in the split's order: every
+  // block is built column by column, each written in order (A21 too, whose
+  // wide rows hold most of a's entries), and no list of a's entries is made.
   bool Blocks(const Matrix& a) {
-    const int narrow = static_cast<int>(n_ - k_), wide = static_cast<int>(k_);
+    const int narrow = static_cast<int>(n_ - k_);
     std::vector<int> columnAt(static_cast<std::size_t>(n_));
     for (std::size_t j = 0; j < columnAt.size(); ++j)
       columnAt[static_cast<std::size_t>(colPlace_[j])] = static_cast<int>(j);
-    Gather(a, columnAt, narrow, narrow, a11_, from11_, [narrow](int r, int c, int& row, int& col) {
-      row = r;
-      col = c;
-      return r < narrow && c < narrow;
-    });
-    Gather(a, columnAt, narrow, wide, a12_, from12_, [narrow](int r, int c, int& row, int& col) {
-      row = r;
-      col = c - narrow;
-      return r < narrow && c >= narrow;
-    });
-    Gather(a, columnAt, narrow, wide, a21t_, from21_, [narrow](int r, int c, int& row, int& col) {
-      row = c;
-      col = r - narrow;
-      return r >= narrow && c < narrow;
-    });
-    from22_.clear();
-    at22_.clear();
-    for (int c = narrow; c < static_cast<int>(n_); ++c) {
-      const int j = columnAt[static_cast<std::size_t>(c)];
-      for (int p = a.outerIndexPtr()[j]; p < a.outerIndexPtr()[j + 1]; ++p) {
-        const int r = rowPlace_[static_cast<std::size_t>(a.innerIndexPtr()[p])];
-        if (r < narrow) continue;
-        from22_.push_back(p);
-        at22_.push_back(static_cast<Eigen::Index>(c - narrow) * k_ + (r - narrow));
+    const int* outer = a.outerIndexPtr();
+    const int* inner = a.innerIndexPtr();
+    auto each = [&](auto&& use) {
+      for (int c = 0; c < static_cast<int>(n_); ++c) {
+        const int j = columnAt[static_cast<std::size_t>(c)];
+        for (int p = outer[j]; p < outer[j + 1]; ++p) use(rowPlace_[static_cast<std::size_t>(inner[p])], c, p);
       }
-    }
+    };
+    std::size_t in11 = 0, in12 = 0, in21 = 0, in22 = 0;
+    each([&](int r, int c, int) {
+      if (c < narrow)
+        ++(r < narrow ? in11 : in21);
+      else
+        ++(r < narrow ? in12 : in22);
+    });
+    Lay(a11_, from11_, narrow, narrow, in11);
+    Lay(a12_, from12_, narrow, static_cast<int>(k_), in12);
+    Lay(a21_, from21_, static_cast<int>(k_), narrow, in21);
+    from22_.resize(in22);
+    at22_.resize(in22);
+    in11 = in12 = in21 = in22 = 0;
+    each([&](int r, int c, int p) {
+      if (c < narrow) {
+        Matrix& block = r < narrow ? a11_ : a21_;
+        std::vector<int>& from = r < narrow ? from11_ : from21_;
+        std::size_t& at = r < narrow ? in11 : in21;
+        block.innerIndexPtr()[at] = r < narrow ? r : r - narrow;
+        from[at++] = p;
+        block.outerIndexPtr()[c + 1] = static_cast<int>(at);
+      } else if (r < narrow) {
+        a12_.innerIndexPtr()[in12] = r;
+        from12_[in12++] = p;
+        a12_.outerIndexPtr()[c - narrow + 1] = static_cast<int>(in12);
+      } else {
+        from22_[in22] = p;
+        at22_[in22++] = static_cast<Eigen::Index>(c - narrow) * k_ + (r - narrow);
+      }
+    });
+    Ordered(a11_, from11_);
+    Ordered(a12_, from12_);
+    Ordered(a21_, from21_);
     a22_.resize(k_, k_);
+    Side();
     lu11_.analyzePattern(a11_);
     return true;
   }
 
-  // The block (rows x cols) of the entries of a that `take` places (from a
-  // row's and a column's place in the split, their row and column in the
-  // block), and each entry's place in a's values.
-  template <class Take>
-  void Gather(const Matrix& a, const std::vector<int>& columnAt, int rows, int cols, Matrix& block,
-              std::vector<int>& from, Take take) const {
-    std::vector<int> start(static_cast<std::size_t>(cols) + 1, 0);
-    auto each = [&](auto&& use) {
-      for (int c = 0; c < static_cast<int>(n_); ++c) {
-        const int j = columnAt[static_cast<std::size_t>(c)];
-        for (int p = a.outerIndexPtr()[j]; p < a.outerIndexPtr()[j + 1]; ++p) {
-          int row = 0, col = 0;
-          if (take(rowPlace_[static_cast<std::size_t>(a.innerIndexPtr()[p])], c, row, col)) use(row, col, p);
-        }
-      }
-    };
-    each([&](int, int col, int) { ++start[static_cast<std::size_t>(col) + 1]; });
-    for (std::size_t c = 0; c < static_cast<std::size_t>(cols); ++c) start[c + 1] += start[c];
+  // The side S is formed from: the columns of A12 with an entry, or the
+  // wide rows with an entry in a narrow column, each a solve with A11 and a
+  // product with the other side block; the one of less work is taken. Where
+  // the wide rows' columns meet few narrow rows (wide rows below a band),
+  // that is a few solves, not one per wide row.
+  void Side() {
+    std::vector<int> columns, rows;
+    for (Eigen::Index c = 0; c < k_; ++c)
+      if (a12_.outerIndexPtr()[c + 1] > a12_.outerIndexPtr()[c]) columns.push_back(static_cast<int>(c));
+    std::vector<char> has(static_cast<std::size_t>(k_), 0);
+    for (Eigen::Index p = 0; p < a21_.nonZeros(); ++p) has[static_cast<std::size_t>(a21_.innerIndexPtr()[p])] = 1;
+    for (Eigen::Index r = 0; r < k_; ++r)
+      if (has[static_cast<std::size_t>(r)]) rows.push_back(static_cast<int>(r));
+    const double solve = 2.0 * static_cast<double>(a11_.nonZeros()) + static_cast<double>(n_ - k_);
+    const double forward = static_cast<double>(columns.size()) * (solve + static_cast<double>(a21_.nonZeros()));
+    const double backward = static_cast<double>(rows.size()) * (solve + static_cast<double>(a12_.nonZeros()));
+    rows21_ = rows.size();
+    columns12_ = columns.size();
+    transposed_ = backward < forward;
+    reach_ = transposed_ ? rows : columns;
+    slot_.assign(static_cast<std::size_t>(k_), -1);
+    for (std::size_t q = 0; q < reach_.size(); ++q) slot_[static_cast<std::size_t>(reach_[q])] = static_cast<int>(q);
+  }
+
+  // A block of `entries` entries (rows x cols), its columns empty until
+  // laid, and the list of their places in a's values.
+  static void Lay(Matrix& block, std::vector<int>& from, int rows, int cols, std::size_t entries) {
     block.resize(rows, cols);
-    block.resizeNonZeros(start.back());
-    std::copy(start.begin(), start.end(), block.outerIndexPtr());
-    from.resize(static_cast<std::size_t>(start.back()));
-    each([&](int row, int col, int p) {
-      const int at = start[static_cast<std::size_t>(col)]++;
-      block.innerIndexPtr()[at] = row;
-      from[static_cast<std::size_t>(at)] = p;
-    });
-    // Rows in order within each column (A21' comes so: its rows are the
-    // columns' places, walked in order).
+    block.resizeNonZeros(static_cast<Eigen::Index>(entries));
+    std::fill(block.outerIndexPtr(), block.outerIndexPtr() + cols + 1, 0);
+    std::fill(block.valuePtr(), block.valuePtr() + entries, 0.0);
+    from.resize(entries);
+  }
+
+  // A column of a laid block left empty takes the end of the one before;
+  // rows in order within each column (A11's and A12's come in the order of
+  // a's rows, not of their places; A21's wide rows keep a's order).
+  static void Ordered(Matrix& block, std::vector<int>& from) {
+    int* outer = block.outerIndexPtr();
+    for (Eigen::Index c = 0; c < block.outerSize(); ++c) outer[c + 1] = std::max(outer[c + 1], outer[c]);
     std::vector<std::pair<int, int>> column;
-    for (std::size_t c = 0; c < static_cast<std::size_t>(cols); ++c) {
-      int* first = block.innerIndexPtr() + block.outerIndexPtr()[c];
-      int* last = block.innerIndexPtr() + block.outerIndexPtr()[c + 1];
+    for (Eigen::Index c = 0; c < block.outerSize(); ++c) {
+      int* first = block.innerIndexPtr() + outer[c];
+      int* last = block.innerIndexPtr() + outer[c + 1];
       if (std::is_sorted(first, last)) continue;
-      int* places = from.data() + block.outerIndexPtr()[c];
+      int* places = from.data() + outer[c];
       column.clear();
       for (int* q = first; q != last; ++q) column.emplace_back(*q, places[q - first]);
       std::sort(column.begin(), column.end());
@@ -334,26 +389,61 @@ class WideSplit {
         places[q] = column[q].second;
       }
     }
-    std::fill(block.valuePtr(), block.valuePtr() + block.nonZeros(), 0.0);
   }
 
   // S from A11's factors, and its LU with its rows and columns scaled by
   // the terms it was formed from: |A22| + |A21| |A11^-1 A12| (or the same
-  // from the transposed side). The side whose product costs less is taken:
-  // S' = A22' - A12' A11'^-1 A21' multiplies by A12, the forward side by the
-  // wide rows.
+  // from the transposed side). Only the columns of A12 with an entry reach
+  // S (S' = A22' - A12' A11'^-1 A21': the wide rows with an entry in a
+  // narrow column); the others are A22's. Each is a solve with A11, and
+  // Side chose the side of fewer solves.
   Outcome FactorComplement() {
-    const bool transposed = a12_.nonZeros() < a21t_.nonZeros();
-    const Matrix& upper = transposed ? a21t_ : a12_;
-    const Matrix& lower = transposed ? a12_ : a21t_;
-    const Matrix lowerSize = lower.cwiseAbs();
+    const bool transposed = transposed_;
     Dense s = transposed ? Dense(a22_.transpose()) : a22_;
     Dense terms = s.cwiseAbs();
-    for (Eigen::Index c0 = 0; c0 < k_; c0 += kBlock) {
-      const Eigen::Index w = std::min(kBlock, k_ - c0);
-      const Dense z = Solve11(Dense(upper.middleCols(c0, w)), transposed);
-      s.middleCols(c0, w) -= lower.transpose() * z;
-      terms.middleCols(c0, w) += lowerSize.transpose() * z.cwiseAbs();
+    const Eigen::Index narrow = n_ - k_, reached = static_cast<Eigen::Index>(reach_.size());
+    // Where transposed, A21's rows are the right-hand sides. Where A21 is
+    // dense enough that its reached rows held dense take no more room than
+    // it does, they are laid out once, row-major, in one pass in order;
+    // else gathered by a cursor in each of its columns, block after block.
+    const bool dense = transposed && static_cast<double>(narrow) * static_cast<double>(reached) <=
+                                         3.0 * static_cast<double>(a21_.nonZeros());
+    if (dense) {
+      denseRows21_.setZero(narrow, reached);
+      for (Eigen::Index j = 0; j < narrow; ++j)
+        for (Matrix::InnerIterator it(a21_, j); it; ++it)
+          denseRows21_(j, slot_[static_cast<std::size_t>(it.row())]) = it.value();
+    }
+    std::vector<int> next(a21_.outerIndexPtr(), a21_.outerIndexPtr() + narrow);
+    // |A12|, where it is the product's side (the sparser: Eigen's product
+    // with a transposed expression walks it slowly).
+    const Matrix size12 = transposed ? Matrix(a12_.cwiseAbs()) : Matrix();
+    Dense rhs, z;
+    for (Eigen::Index q0 = 0; q0 < reached; q0 += kBlock) {
+      const Eigen::Index w = std::min(kBlock, reached - q0);
+      rhs.setZero(narrow, w);
+      if (dense) {
+        rhs = denseRows21_.middleCols(q0, w);
+      } else if (transposed) {
+        const int last = reach_[static_cast<std::size_t>(q0 + w - 1)];
+        for (Eigen::Index j = 0; j < narrow; ++j) {
+          int& p = next[static_cast<std::size_t>(j)];
+          for (; p < a21_.outerIndexPtr()[j + 1] && a21_.innerIndexPtr()[p] <= last; ++p)
+            rhs(j, slot_[static_cast<std::size_t>(a21_.innerIndexPtr()[p])] - q0) = a21_.valuePtr()[p];
+        }
+      } else {
+        for (Eigen::Index q = 0; q < w; ++q)
+          for (Matrix::InnerIterator it(a12_, reach_[static_cast<std::size_t>(q0 + q)]); it; ++it)
+            rhs(it.row(), q) = it.value();
+      }
+      Solve11(rhs, transposed, z);
+      const Dense update = transposed ? Dense(a12_.transpose() * z) : Dense(a21_ * z);
+      const Dense grown = transposed ? Dense(size12.transpose() * z.cwiseAbs()) : Dense(a21_.cwiseAbs() * z.cwiseAbs());
+      for (Eigen::Index q = 0; q < w; ++q) {
+        const Eigen::Index c = reach_[static_cast<std::size_t>(q0 + q)];
+        s.col(c) -= update.col(q);
+        terms.col(c) += grown.col(q);
+      }
     }
     if (transposed) {
       s.transposeInPlace();
@@ -378,20 +468,28 @@ class WideSplit {
   // their entries' magnitudes) by more than kShownSingular / kRoundingPivot.
   bool Grown(const Dense& terms) const {
     Eigen::VectorXd rows = a22_.cwiseAbs().rowwise().sum();
-    for (Eigen::Index r = 0; r < k_; ++r)
-      for (Matrix::InnerIterator it(a21t_, r); it; ++it) rows[r] += std::fabs(it.value());
+    for (Eigen::Index j = 0; j < a21_.outerSize(); ++j)
+      for (Matrix::InnerIterator it(a21_, j); it; ++it) rows[it.row()] += std::fabs(it.value());
     return terms.maxCoeff() * kRoundingPivot > kShownSingular * rows.maxCoeff();
   }
 
   Eigen::Index n_ = 0, k_ = 0;
   std::vector<int> rowPlace_, colPlace_;  // each row's and column's place in the split
   bool analysed_ = false, factored_ = false;
-  // The blocks, A21 as its transpose, and each entry's place in a's values
-  // (A22's: its place in the dense block).
-  Matrix a11_, a12_, a21t_;
+  // The blocks, and each entry's place in a's values (A22's: its place in
+  // the dense block).
+  Matrix a11_, a12_, a21_;
   Dense a22_;
   std::vector<int> from11_, from12_, from21_, from22_;
   std::vector<Eigen::Index> at22_;
+  // S formed transposed or not; the columns (rows, transposed) of S that
+  // the narrow block reaches, and each one's place in that list.
+  bool transposed_ = false;
+  std::vector<int> reach_, slot_;
+  // A21's reached rows, dense and row-major, where they are the right-hand
+  // sides and A21 is dense (kept: its pages are not handed out again).
+  Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor> denseRows21_;
+  std::size_t rows21_ = 0, columns12_ = 0;
   // transpose() is not const.
   mutable CountedLu lu11_;
   // S = R Sh C, R and C the scales of S's rows and columns; Sh's LU.

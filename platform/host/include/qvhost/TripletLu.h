@@ -11,18 +11,23 @@ namespace qvhost {
 
 class TripletLu {
  public:
+  // Whether a factorisation is judged by its condition (below), or taken
+  // as Newton's steps take theirs, where only the rest of the rule holds.
+  enum class Condition { kJudged, kUnjudged };
+
   // The n x n matrix of the triplets (duplicates add up), analysed and
   // factored. Throws std::invalid_argument where n is under 1, the three
   // lists differ in length, or an entry's row or column lies outside n.
-  TripletLu(int n, const std::vector<int>& rows, const std::vector<int>& cols, const std::vector<double>& values);
+  TripletLu(int n, const std::vector<int>& rows, const std::vector<int>& cols, const std::vector<double>& values,
+            Condition condition = Condition::kJudged);
   ~TripletLu();
   TripletLu(const TripletLu&) = delete;
   TripletLu& operator=(const TripletLu&) = delete;
 
-  // Whether the factorisation succeeded: not where the matrix is singular
-  // to working precision (its rows and columns equilibrated, its estimated
-  // reciprocal condition under the unit roundoff), whichever plan factored
-  // it.
+  // Whether the factorisation succeeded: where judged, not where the
+  // matrix is singular to working precision (its rows and columns
+  // equilibrated, its estimated reciprocal condition under the unit
+  // roundoff), whichever plan factored it.
   bool Factored() const;
   // Factors the matrix of the same triplets' places with other values
   // (analysing again only where the pattern differs); as Factored after.
@@ -31,13 +36,16 @@ class TripletLu {
   // Whether the wide rows were taken apart (a Schur complement), not left
   // to the whole matrix's LU.
   bool TookWideRowsApart() const;
+  // Whether the pattern's first factorisation factored both plans to weigh
+  // them (never where the split is known to cost less).
+  bool WeighedBothPlans() const;
   // Entries of L and U (and of the Schur complement).
   std::size_t Entries() const;
   // Entries of the matrix.
   std::size_t NonZeros() const;
   // The solution of A x = b (or A' x = b); false where the solve fails
-  // (no factors, or a backward error over 256 units of rounding after a
-  // step of refinement).
+  // (no factors, or a backward error over 256 units of rounding; the
+  // split's after a step of refinement).
   bool Solve(const std::vector<double>& b, std::vector<double>& x, bool transposed = false) const;
   // The last solve's normwise backward error, and an estimate of A's
   // condition number in the 1-norm.
