@@ -47,9 +47,8 @@ Shape WideOverTridiagonal(int k, int n, int every) {
 // Selected by name, the benchmark runs its full sizes.
 bool RunAlone() { return benchmark::GetBenchmarkFilter().find("Lu") != std::string::npos; }
 
-void Factor(benchmark::State& state, const Shape& a,
-            qvhost::TripletLu::Condition condition = qvhost::TripletLu::Condition::kJudged) {
-  qvhost::TripletLu lu(a.n, a.rows, a.cols, a.values, condition);
+void Factor(benchmark::State& state, const Shape& a) {
+  qvhost::TripletLu lu(a.n, a.rows, a.cols, a.values);
   if (!lu.Factored()) {
     state.SkipWithError("not factored");
     return;
@@ -119,9 +118,7 @@ void BM_LuSharedReactions(benchmark::State& state) {
   static qvhost::Loader loader;
   if (!loader.IsOpen()) loader.Open(qvhost::Loader::DefaultLibraryPath());
   const int n = static_cast<int>(state.range(0)) / (RunAlone() ? 1 : 10);
-  // As Newton's steps factor (their condition unjudged), and judged.
-  const bool judged = state.range(1) != 0;
-  state.SetLabel(std::to_string(n) + " reactions" + (judged ? ", condition judged" : ""));
+  state.SetLabel(std::to_string(n) + " reactions");
   try {
     qvhost::System system(loader);
     qvhost::SetUpCase(system, qvtest::SharedReactionCase(n));
@@ -131,11 +128,11 @@ void BM_LuSharedReactions(benchmark::State& state) {
     const std::vector<double> values = system.JacobianValues();
     for (std::size_t p = 0; p < values.size(); ++p)
       if (system.Cols()[p] >= 0) a.Add(system.Rows()[p], system.Cols()[p], values[p]);
-    Factor(state, a, judged ? qvhost::TripletLu::Condition::kJudged : qvhost::TripletLu::Condition::kUnjudged);
+    Factor(state, a);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
 }
-BENCHMARK(BM_LuSharedReactions)->Args({3000, 0})->Args({3000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuSharedReactions)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -246,10 +246,6 @@ TEST(SquareLu, SingularToWorkingPrecisionIsAFailureOnEitherPath) {
         EXPECT_LE(a.BackwardError(x, b, transposed), 16 * kEps) << transposed;
       }
     }
-    // Unjudged, as Newton's steps factor, partial pivoting factors a
-    // singular matrix backward stably: the factors stand.
-    const qvhost::TripletLu unjudged(a.n, a.rows, a.cols, a.values, qvhost::TripletLu::Condition::kUnjudged);
-    EXPECT_TRUE(unjudged.Factored());
   }
 }
 

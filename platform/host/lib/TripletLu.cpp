@@ -55,7 +55,7 @@ void Lay(int n, const std::vector<int>& rows, const std::vector<int>& cols, Squa
 }  // namespace
 
 TripletLu::TripletLu(int n, const std::vector<int>& rows, const std::vector<int>& cols,
-                     const std::vector<double>& values, Condition condition)
+                     const std::vector<double>& values)
     : parts_(new Parts) {
   if (n < 1) throw std::invalid_argument("TripletLu: " + std::to_string(n) + " rows and columns");
   if (rows.size() != values.size() || cols.size() != values.size())
@@ -66,7 +66,7 @@ TripletLu::TripletLu(int n, const std::vector<int>& rows, const std::vector<int>
       throw std::invalid_argument("TripletLu: entry " + std::to_string(k) + " at row " + std::to_string(rows[k]) +
                                   ", column " + std::to_string(cols[k]) + " of " + std::to_string(n) + " x " +
                                   std::to_string(n));
-  if (condition == Condition::kJudged) parts_->lu.JudgeCondition();
+  parts_->lu.JudgeCondition();
   parts_->n = n;
   Lay(n, rows, cols, parts_->a, parts_->place);
   Refactor(values);

@@ -11,23 +11,18 @@ namespace qvhost {
 
 class TripletLu {
  public:
-  // Whether a factorisation is judged by its condition (below), or taken
-  // as Newton's steps take theirs, where only the rest of the rule holds.
-  enum class Condition { kJudged, kUnjudged };
-
   // The n x n matrix of the triplets (duplicates add up), analysed and
   // factored. Throws std::invalid_argument where n is under 1, the three
   // lists differ in length, or an entry's row or column lies outside n.
-  TripletLu(int n, const std::vector<int>& rows, const std::vector<int>& cols, const std::vector<double>& values,
-            Condition condition = Condition::kJudged);
+  TripletLu(int n, const std::vector<int>& rows, const std::vector<int>& cols, const std::vector<double>& values);
   ~TripletLu();
   TripletLu(const TripletLu&) = delete;
   TripletLu& operator=(const TripletLu&) = delete;
 
-  // Whether the factorisation succeeded: where judged, not where the
-  // matrix is singular to working precision (its rows and columns
-  // equilibrated, its estimated reciprocal condition under the unit
-  // roundoff), whichever plan factored it.
+  // Whether the factorisation succeeded: not where the matrix is singular
+  // to working precision (its rows and columns equilibrated, its estimated
+  // reciprocal condition under the unit roundoff), whichever plan factored
+  // it.
   bool Factored() const;
   // Factors the matrix of the same triplets' places with other values
   // (analysing again only where the pattern differs); as Factored after.
