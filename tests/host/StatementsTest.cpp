@@ -1360,6 +1360,15 @@ Row Advice() {
              (followed.converged ? std::string("converges") : "stops \"" + followed.stop + "\": " + followed.message);
     if (!converges && clause.compare(too + stopsToo.size(), followed.stop.size() + 1, followed.stop + "\"") != 0)
       return "followed, the case stops \"" + followed.stop + "\"";
+    // Every bound advised is one the answer lies past.
+    for (const auto& item : entry.items())
+      for (int side = 0; converges && side < 2; ++side) {
+        const bool lower = side == 0;
+        const double bound = After(clause, item.key() + (lower ? "'s lower bound " : "'s upper bound "));
+        const double answer = followed.Value(item.key());
+        if (!item.value()[side].is_null() && !(lower ? answer < bound : answer > bound))
+          return "the answer's " + item.key() + " " + Number(answer) + " lies within its bound " + Number(bound);
+      }
     return "";
   };
   return row;
