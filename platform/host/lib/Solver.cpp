@@ -1,3 +1,7 @@
+// Newton's method within bounds (qvhost/Solver.h): the method, its order of
+// tries and its sources are at class Newton, and each constant says why it
+// is what it is. Written here, not taken from a solver package, because the
+// host builds for Linux, 32-bit Linux and mingw-w64 from one source.
 #include "qvhost/Solver.h"
 
 #include "AdviceTrial.h"

@@ -1,5 +1,12 @@
 // The one LU of the host's square sparse systems: Newton's steps and the
-// determinacy check factor and solve through it, under one rule.
+// determinacy check factor and solve through it, under one rule (below).
+// A system with wide rows (a species' net rate over every reaction) is
+// taken apart by WideSplit where that costs less: where the split's dense
+// block holds no more entries than the matrix, the whole LU's fill was
+// measured at 20 to 3,000 times the split's (a band of 16,000 columns under
+// 256 dense rows: 136M entries against 0.16M), so only past that, with S's
+// pattern sparse, are the two plans weighed, by the work their factors
+// count.
 #pragma once
 
 #include <Eigen/Dense>

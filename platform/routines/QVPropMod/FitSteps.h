@@ -50,7 +50,11 @@ bool Sized(Call& call, std::initializer_list<int> arrays, int n);
 // testStability, LIQIDMETHOD, KEYCOMPSA) -> DSID, LOCK1, LOCK2. With
 // testStability the locks come from a liquid-liquid stability test of the
 // liquid the model holds (Stability.h): 0 and 0 for two liquids, 1 on the
-// liquid that is absent for one; without it both are 0.
+// liquid that is absent for one; without it both are 0. The locks are
+// functions of the inputs alone, so where the model holds liquid that
+// splits while X1 = X2, the split is written into X1, X2, LF1 and LF2,
+// which the procedure writes back (a torn equation): the solve then leaves
+// the root of two equal liquids.
 bool FitThreePhases(Call& call, bool testStability);
 
 // Two liquids: T, P, X1, X2, LF1, LF2, K (liquid 2 over liquid 1), HL1, HL2,

@@ -189,7 +189,9 @@ struct JacobianCheck {
 // afterwards): the start point, nothing is solved. The error of an entry is
 // |analytic - difference| divided by max(|analytic|, |difference|, floor);
 // its allowance, on the same scale, what rounding of the row's residuals and
-// terms can explain over the step. An entry fails when its error exceeds
+// terms can explain over the step. Local-parameter fits are held as fitted
+// at the start point while it moves (System::HoldFits): a local model's
+// derivatives are those of its fitted set, not of fits made anew. An entry fails when its error exceeds
 // both the tolerance and its allowance. The step is relative to the value (with a floor), so that small
 // values such as concentrations are not stepped across a large share of
 // themselves. An entry the model forms by forward differences is also

@@ -206,7 +206,10 @@ class System {
   // array of unknowns has the same elements and unit; else "".
   std::string OnlyFixedNote(int row) const;
   // Empty for a square system; else what is wrong, naming the free variables
-  // (under-specified) or the fixed ones in equations (over-specified).
+  // (under-specified) or the fixed ones in equations (over-specified). The
+  // free ones are named the top model's own first and single values before
+  // arrays' elements: what a user fixes is usually a state (T, P), which a
+  // list over every reaction or component hid.
   std::string SquareProblem() const;
   int NonZeroCount() const { return nonZeros_; }
   const std::vector<ModelSlot>& Slots() const { return slots_; }
@@ -241,9 +244,10 @@ class System {
 
   // Pre-call notifications go out before the first evaluation, post-call
   // ones after the solve (or when the system goes); the first evaluation
-  // after a post-call (a second solve) has its pre-calls again. After the
-  // pre-calls the identifier variables take their fits' values
-  // (TakeFittedIdentifiers).
+  // after a post-call (a second solve) has its pre-calls again, and so does
+  // the first after a pre-call that failed: a fit that failed there may have
+  // left its set without the parts it fits. After the pre-calls the
+  // identifier variables take their fits' values (TakeFittedIdentifiers).
   void Precall();
   void Postcall();
   bool Precalled() const { return precalled_; }
@@ -282,7 +286,9 @@ class System {
   // The library's lines and the host's messages since the last call began.
   void MarkCall();
   std::vector<std::string> MessagesOfCall() const;
-  // "<operation> of <model> failed (result r): <messages of the call>".
+  // "<operation> of <model> failed (result r): <messages of the call>"; a
+  // call that left no message of its own is named by what its result means
+  // ("a routine it calls reported a failure").
   std::string Failed(const char* operation, std::size_t slot, long result) const;
   void TakeRecordErrors(std::size_t slot, const char* operation);
   std::vector<QV_ProcedureType*> Procedures() const;
