@@ -718,27 +718,43 @@ TEST(Determinacy, AnExactDependenceCostsAFewLus) {
 }
 
 // A public function checks what it is handed: each fault is reported, not
-// read past.
+// read past. A NaN or an infinity once gave a verdict that changed with
+// the build.
 TEST(Determinacy, BadInputIsReported) {
   struct Row {
     const char* what;
     int rows, columns;
     std::vector<int> rowOf, colOf;
     std::vector<double> values;
+    std::string says;
   };
   const std::vector<Row> table = {
-      {"negative rows", -1, 2, {}, {}, {}},
-      {"negative columns", 2, -1, {}, {}, {}},
-      {"fewer rows than values", 2, 2, {0}, {0, 1}, {1.0, 1.0}},
-      {"fewer columns than values", 2, 2, {0, 1}, {0}, {1.0, 1.0}},
-      {"a row past the rows", 2, 2, {0, 2}, {0, 1}, {1.0, 1.0}},
-      {"a negative row", 2, 2, {0, -1}, {0, 1}, {1.0, 1.0}},
-      {"a column past the columns", 2, 2, {0, 1}, {0, 2}, {1.0, 1.0}},
-      {"an entry with no columns", 2, 0, {0}, {0}, {1.0}},
+      {"negative rows", -1, 2, {}, {}, {}, ""},
+      {"negative columns", 2, -1, {}, {}, {}, ""},
+      {"fewer rows than values", 2, 2, {0}, {0, 1}, {1.0, 1.0}, ""},
+      {"fewer columns than values", 2, 2, {0, 1}, {0}, {1.0, 1.0}, ""},
+      {"a row past the rows", 2, 2, {0, 2}, {0, 1}, {1.0, 1.0}, ""},
+      {"a negative row", 2, 2, {0, -1}, {0, 1}, {1.0, 1.0}, ""},
+      {"a column past the columns", 2, 2, {0, 1}, {0, 2}, {1.0, 1.0}, ""},
+      {"an entry with no columns", 2, 0, {0}, {0}, {1.0}, ""},
+      {"a NaN entry", 2, 2, {0, 1}, {0, 1}, {1.0, std::nan("")}, "entry 1 at row 1, column 1 is not a number"},
+      {"an infinite entry", 2, 2, {0, 1}, {0, 1}, {-HUGE_VAL, 1.0}, "entry 0 at row 0, column 0 is infinite"},
+      {"entries that add up to an infinity",
+       2,
+       2,
+       {0, 0, 1},
+       {0, 0, 1},
+       {1e308, 1e308, 1.0},
+       "the entries at row 0, column 0 add up to an infinity"},
   };
   for (const Row& row : table) {
     SCOPED_TRACE(row.what);
-    EXPECT_THROW(qvhost::LooseColumns(row.rows, row.columns, row.rowOf, row.colOf, row.values), std::invalid_argument);
+    try {
+      qvhost::LooseColumns(row.rows, row.columns, row.rowOf, row.colOf, row.values);
+      ADD_FAILURE() << "not reported";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_NE(std::string(error.what()).find(row.says), std::string::npos) << error.what();
+    }
   }
   EXPECT_EQ(qvhost::LooseColumns(2, 2, {0, 1}, {0, 1}, {1.0, 1.0}), std::vector<int>{});
 }

@@ -96,7 +96,10 @@ Eigen::VectorXd SpreadVector(Eigen::Index n) {
 }
 
 // What LooseColumns is handed, checked: sizes not negative, as many rows,
-// columns and values, each index within its size.
+// columns and values, each index within its size, each value finite. A
+// NaN or an infinity reached the LU as a failed factorisation and the
+// dense decomposition as whatever its arithmetic made of it: the verdict
+// changed with the build.
 void CheckInput(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
                 const std::vector<double>& values) {
   if (rows < 0 || columns < 0)
@@ -106,29 +109,43 @@ void CheckInput(int rows, int columns, const std::vector<int>& rowOf, const std:
     throw std::invalid_argument("LooseColumns: " + std::to_string(rowOf.size()) + " rows, " +
                                 std::to_string(colOf.size()) + " columns and " + std::to_string(values.size()) +
                                 " values for the entries");
-  for (std::size_t k = 0; k < values.size(); ++k)
+  for (std::size_t k = 0; k < values.size(); ++k) {
     if (rowOf[k] < 0 || rowOf[k] >= rows || colOf[k] < 0 || colOf[k] >= columns)
       throw std::invalid_argument("LooseColumns: entry " + std::to_string(k) + " at row " + std::to_string(rowOf[k]) +
                                   ", column " + std::to_string(colOf[k]) + " of " + std::to_string(rows) + " x " +
                                   std::to_string(columns));
+    if (!std::isfinite(values[k]))
+      throw std::invalid_argument("LooseColumns: entry " + std::to_string(k) + " at row " + std::to_string(rowOf[k]) +
+                                  ", column " + std::to_string(colOf[k]) + " is " +
+                                  (std::isnan(values[k]) ? "not a number" : "infinite"));
+  }
 }
 
 // The matrix from its triplets (duplicates add up), without the rows that
-// hold no entry: they tell nothing of the columns.
+// hold no entry: they tell nothing of the columns. Throws where finite
+// duplicates add up to an infinity.
 SparseMatrix Compressed(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
                         const std::vector<double>& values) {
-  std::vector<int> rowPlace(static_cast<std::size_t>(rows), -1);
-  int used = 0;
+  std::vector<int> rowPlace(static_cast<std::size_t>(rows), -1), rowAt;
   std::vector<Eigen::Triplet<double>> entries;
   entries.reserve(values.size());
   for (std::size_t k = 0; k < values.size(); ++k) {
     int& place = rowPlace[static_cast<std::size_t>(rowOf[k])];
-    if (place < 0) place = used++;
+    if (place < 0) {
+      place = static_cast<int>(rowAt.size());
+      rowAt.push_back(rowOf[k]);
+    }
     entries.emplace_back(place, colOf[k], values[k]);
   }
-  SparseMatrix a(used, columns);
+  SparseMatrix a(static_cast<Eigen::Index>(rowAt.size()), columns);
   a.setFromTriplets(entries.begin(), entries.end());
   a.makeCompressed();
+  for (Eigen::Index j = 0; j < a.outerSize(); ++j)
+    for (SparseMatrix::InnerIterator it(a, j); it; ++it)
+      if (!std::isfinite(it.value()))
+        throw std::invalid_argument("LooseColumns: the entries at row " +
+                                    std::to_string(rowAt[static_cast<std::size_t>(it.row())]) + ", column " +
+                                    std::to_string(j) + " add up to an infinity");
   return a;
 }
 
@@ -253,7 +270,7 @@ class SquareSystem {
   // called a nudged S singular where the block's growth swamps the nudge);
   // then it is taken so on every Factor after.
   bool Stricter() {
-    if (lu_.KeepsWhole() || !HasWideRow(s_)) return false;
+    if (lu_.KeepsWhole() || !SquareLu::HasWideRows(s_)) return false;
     lu_.KeepWhole();
     return true;
   }

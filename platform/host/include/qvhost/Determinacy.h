@@ -44,8 +44,9 @@ struct DeterminacyWork {
 // factorisation that fails or overflows) is decomposed densely: the whole
 // matrix where it has at most `denseBlock` columns, else the columns
 // involved; what that does not settle is named loose. No size is left unchecked. Throws std::invalid_argument
-// where a size is negative, the three lists differ in length, or an entry's
-// row or column lies outside the sizes.
+// where a size is negative, the three lists differ in length, an entry's
+// row or column lies outside the sizes, or an entry is not finite (or
+// duplicates add up to an infinity).
 std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
                               const std::vector<double>& values, std::size_t denseBlock = 400,
                               DeterminacyWork* work = nullptr);
