@@ -729,6 +729,30 @@ TEST(Determinacy, AFailedFactorisationIsNeverTakenAsDetermined) {
   }
 }
 
+// Column 1 is column 0 times 0.9 as rounding leaves it, both of size 1e12
+// on rows 0 and 1, the rest a chain: dependent to rounding, so S's LU
+// meets no exact zero pivot (its condition estimate is 1.4e17), yet no
+// direction can be shown under |S| eps, 2e-4 here, far above the loose
+// line. S is singular to working precision (its equilibrated condition
+// past 1 / eps): its LU is refused, and the check never takes S as clear.
+// Factored regardless, the pair's direction showed |S w| above the
+// clearing line and the matrix was called determined.
+TEST(Determinacy, SingularToWorkingPrecisionIsNotDetermined) {
+  const int n = 600;
+  KnownMatrix m;
+  m.rows = m.n = n;
+  const double first[2] = {0.123456789123e12, 0.987654321987e12};
+  for (int i = 0; i < 2; ++i) {
+    m.Add(i, 0, first[i]);
+    m.Add(i, 1, first[i] * 0.9);
+  }
+  for (int j = 2; j < n; ++j) {
+    m.Add(j, j, 1.0);
+    if (j + 1 < n) m.Add(j + 1, j, 0.5);
+  }
+  EXPECT_EQ(m.Named(), (std::vector<int>{0, 1}));
+}
+
 // A column is named where it carries at least 1e-3 of a loose direction's
 // largest entry: in a chain (1 on a column's own row, 0.5 on the next),
 // column 3 made column 1 plus s times column 2, whose loose direction is

@@ -292,6 +292,17 @@ bool Normalised(Eigen::VectorXd& v) {
 // every Factor after.
 class SquareSystem {
  public:
+  // An S singular to working precision (its equilibrated condition past
+  // 1 / eps) fails as Newton's Jacobian does: no direction can be shown
+  // under |S| eps, which may lie above the loose line, so S is not taken
+  // as clear (a pair dependent to rounding, of size 1e12, showed |S w| at
+  // 2e-4 and was called determined). Inverse iteration then runs with the
+  // nudged S's factors, which are not.
+  SquareSystem() {
+    lu_.JudgeCondition();
+    framedLu_.JudgeCondition();
+  }
+
   // False where the LU fails even nudged and framed.
   bool Factor(const SparseMatrix& a, const Square& square) {
     const Eigen::Index m = a.rows();

@@ -28,8 +28,9 @@ struct DeterminacyWork {
 // inverse iteration with S's LU (the host's square LU) finds nothing under
 // 1e-9, each direction sought from a start of its own; every solve is held
 // to that LU's rule (its backward error), an LU whose solves miss it is
-// taken again with each pivot its column's largest, and an LU that fails is
-// taken again nudged on a transversal of S's pattern (2^-44 of each
+// taken again with each pivot its column's largest, and an LU that fails
+// (S singular to working precision among them: its equilibrated condition
+// past 1 / eps, as Newton's Jacobian fails) is taken again nudged on a transversal of S's pattern (2^-44 of each
 // column's largest entry), or with S framed by dense rows and columns where
 // the nudged S is singular to working precision still; where S's own LU
 // failed, S is never taken as clear. Where inverse iteration finds
