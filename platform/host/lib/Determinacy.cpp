@@ -286,7 +286,7 @@ bool Normalised(Eigen::VectorXd& v) {
 // S and its LU (SquareLu), whose rule every solve is held to: a backward
 // error of 256 units of rounding against the factored matrix, which is S,
 // or S within a nudge of each column, or S framed. Factors that pass
-// their trial may still miss that on inverse iteration's systems (WideLu's,
+// their trial may still miss that on inverse iteration's systems (WideSplit's,
 // where a Wilkinson-type block grows its Schur complement): S is then taken
 // again by the whole matrix's LU, each pivot the largest of its column, on
 // every Factor after.
@@ -320,7 +320,7 @@ class SquareSystem {
   }
 
   // Whether the LU may be taken again with the largest pivots (S has wide
-  // rows, so its factors may have been WideLu's, or its split may have
+  // rows, so its factors may have been WideSplit's, or its split may have
   // called a nudged S singular where the block's growth swamps the nudge);
   // then it is taken so on every Factor after.
   bool Stricter() {
