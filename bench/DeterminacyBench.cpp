@@ -16,10 +16,11 @@
 // BM_DeterminacyCheckStacked: 2,000 columns over 400 rows more, two columns
 // told apart only by a row past the square (judged by least-squares fits
 // from conjugate gradients, past 256 padded rows).
-// BM_DeterminacyCheckPairs: 2,000 columns, a chain but for 300 blocks
-// [1 1; 1 1 + 2e-10] (300 directions fifty times above the loose line, none
-// named) or 600 blocks [1 1; 1 1] (600 loose directions, 1,200 columns
-// named), rows and columns shuffled: the README's many-direction figures.
+// BM_DeterminacyCheckPairs: 2,000 columns, a chain but for 300 or 1,000
+// blocks [1 1; 1 1 + 2e-10] (directions a hundred times above the loose
+// line, none named; 1,000 of them judged in two blocks) or 600 blocks
+// [1 1; 1 1] (600 loose directions, 1,200 columns named), rows and columns
+// shuffled: the README's many-direction figures.
 // BM_DeterminacyCheckWilkinson: 1,000 columns holding a block of 200 whose
 // LU grows elevenfold a row unless each pivot is its column's largest
 // (factorised again so).
@@ -154,19 +155,19 @@ void BM_DeterminacyCheckStacked(benchmark::State& state) {
 BENCHMARK(BM_DeterminacyCheckStacked)->Unit(benchmark::kMillisecond);
 
 void BM_DeterminacyCheckPairs(benchmark::State& state) {
-  const bool loose = state.range(0) != 0;
-  const Triplets t =
-      qvtest::Shuffled(loose ? qvtest::ChainWithPairs(2000, 600, 0.0) : qvtest::ChainWithPairs(2000, 300, 2e-10), 7);
+  const int pairs = static_cast<int>(state.range(0));
+  const bool loose = state.range(1) != 0;
+  const Triplets t = qvtest::Shuffled(qvtest::ChainWithPairs(2000, pairs, loose ? 0.0 : 2e-10), 7);
   std::size_t named = 0;
   for (auto _ : state) {
     const std::vector<int> columns = qvhost::LooseColumns(t.rows, t.n, t.rowOf, t.colOf, t.values);
     named = columns.size();
     benchmark::DoNotOptimize(columns.data());
   }
-  state.SetLabel(std::string(loose ? "600 loose pairs, " : "300 pairs at 1e-10, ") + std::to_string(named) +
+  state.SetLabel(std::to_string(pairs) + (loose ? " loose pairs, " : " pairs at 1e-10, ") + std::to_string(named) +
                  " named loose");
 }
-BENCHMARK(BM_DeterminacyCheckPairs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeterminacyCheckPairs)->Args({300, 0})->Args({600, 1})->Args({1000, 0})->Unit(benchmark::kMillisecond);
 
 // A block of k at row and column `at` of n: 0.1 on its diagonal, -1 below
 // it, 1 in its last column, and a last row of ones; the rest a chain.

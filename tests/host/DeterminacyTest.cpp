@@ -568,12 +568,9 @@ TEST(Determinacy, WilkinsonTypeBlockEitherWay) {
     if (row.n > 0) continue;
     // Through the sparse path alone the LU meets an exact zero pivot that
     // no nudge survives (the rows' elimination grows the last columns
-    // twofold a row): the columns are then named loose wholesale.
-    const std::vector<int> named = m.Named(0);
-    if (row.dependent == 0) {
-      EXPECT_TRUE(named.empty()) << named.size() << " named";
-    }
-    for (int j : m.loose) EXPECT_TRUE(std::binary_search(named.begin(), named.end(), j)) << "column " << j;
+    // twofold a row): S bordered by dense rows and columns still shows the
+    // dependence, where the columns were once named loose wholesale.
+    EXPECT_EQ(m.Named(0), m.loose);
   }
   // The regular blocks are well clear of the loose line: 1 / |A^-1|_F
   // bounds the least singular value from below (the chain around the block
@@ -587,9 +584,9 @@ TEST(Determinacy, WilkinsonTypeBlockEitherWay) {
 
 // 100 rows over 700 columns, each column 1 on row j mod 100 and 0.5 on the
 // next: 600 columns set aside by the matching, every one the end of a loose
-// direction of its own. Past 512 such candidates none is judged, and each
-// must still be named (the first 512 alone were).
-TEST(Determinacy, CandidatesPastTheJudgedCountAreAllNamed) {
+// direction of its own, which is named without a dense judgement (past 512
+// candidates the first 512 alone were once named).
+TEST(Determinacy, CandidatesLooseEachByItselfAreAllNamed) {
   KnownMatrix m;
   m.rows = 100;
   m.n = 700;
@@ -597,34 +594,163 @@ TEST(Determinacy, CandidatesPastTheJudgedCountAreAllNamed) {
     m.Add(j % 100, j, 1.0);
     m.Add((j + 1) % 100, j, 0.5);
   }
-  const std::vector<int> named = m.Named();
+  qvhost::DeterminacyWork work;
+  const std::vector<int> named = qvhost::LooseColumns(m.rows, m.n, m.rowOf, m.colOf, m.values, 400, &work);
   for (int j = 100; j < m.n; ++j) EXPECT_TRUE(std::binary_search(named.begin(), named.end(), j)) << "column " << j;
+  EXPECT_EQ(work.judged, 0u);
 }
 
-// Many nearly loose directions at once: 1,000 columns, a chain (1 on a
-// column's own row, 0.5 on the next) but for 150 blocks [1 1; 1 1 + d]
-// spread among them, rows and columns shuffled. Each block's least
-// singular value is about d / 2: at d 2e-10 every direction is fifty times
-// above the loose line and none is named, at d 0 each pair is loose and
-// all 300 columns are named. Inverse iteration finds a few such directions
-// per round; rounds that stopped at 504 of them named all 300 columns of
-// the first (and 600 of 300 such pairs among 2,000 columns).
-TEST(Determinacy, HundredsOfNearlyLooseDirectionsAreEachJudged) {
-  auto pairs = [](int count, double d) {
-    KnownMatrix m;
-    static_cast<qvtest::Rectangular&>(m) = qvtest::ChainWithPairs(1000, count, d, d == 0.0 ? &m.loose : nullptr);
-    return Shuffled(m, 7);
-  };
-  struct Row {
-    int count;
-    double d;
-  };
-  for (const Row& row : std::vector<Row>{{150, 2e-10}, {150, 0.0}}) {
-    SCOPED_TRACE(std::to_string(row.count) + " pairs at d " + (row.d == 0.0 ? "0" : "2e-10"));
-    const KnownMatrix m = pairs(row.count, row.d);
-    const std::vector<int> named = m.Named();
-    EXPECT_EQ(named, m.loose) << named.size() << " named";
+namespace {
+
+// n columns, a chain but for `count` blocks [1 1; 1 1 + d] (ChainWithPairs),
+// every other block [1 1; 1 1 + beside] where `beside` is given, rows and
+// columns shuffled; with d 0, the blocks' columns are the loose ones.
+KnownMatrix PairsAmongAChain(int n, int count, double d, double beside = -1.0) {
+  KnownMatrix m;
+  static_cast<qvtest::Rectangular&>(m) = qvtest::ChainWithPairs(n, count, d, d == 0.0 ? &m.loose : nullptr);
+  if (beside >= 0.0) {
+    const int stride = n / count / 2 * 2;
+    for (std::size_t k = 0; k < m.values.size(); ++k)
+      if (m.rowOf[k] == m.colOf[k] && m.rowOf[k] % stride == 1 && m.rowOf[k] / stride % 2 == 1 &&
+          m.rowOf[k] / stride < count)
+        m.values[k] = 1.0 + beside;
   }
+  return Shuffled(m, 7);
+}
+
+}  // namespace
+
+// Many nearly loose directions at once: a chain (1 on a column's own row,
+// 0.5 on the next) but for blocks [1 1; 1 1 + d] spread among them, rows
+// and columns shuffled. Each block's least singular value is about d / 2:
+// at d 2e-11 to 2e-10 every direction is ten to a hundred times above the
+// loose line and none is named, at d 0 each pair is loose and all its
+// columns are named. Inverse iteration finds them a round at a time, each
+// direction from a start of its own: from one start, deflated by those
+// found, the start held nothing more of the pairs but rounding, and 300
+// pairs at 2e-11 among 1,000 columns, or 100 at 1e-9 beside 100 at 2e-8
+// (just above the line where S is taken as clear), stopped the rounds
+// early until they ran out, naming every pair. Among them the README's
+// cases, 300 pairs at 2e-10 and 600 loose pairs, on shorter chains. A
+// loose pair costs a handful of solves (six for its direction, one for its
+// fit, a few each round); directions found again from what rounding left
+// of the exact ones cost half as many more.
+TEST(Determinacy, HundredsOfNearlyLooseDirectionsAreEachJudged) {
+  struct Row {
+    int columns, count;
+    double d, beside;
+  };
+  // clang-format off
+  const std::vector<Row> table = {
+      {1000, 150, 2e-10, -1.0}, {1000, 150, 0.0, -1.0}, {1000, 300, 2e-11, -1.0},
+      {1000, 200, 1e-9, 2e-8}, {1000, 300, 2e-10, -1.0}, {1300, 600, 0.0, -1.0}};
+  // clang-format on
+  for (const Row& row : table) {
+    SCOPED_TRACE(std::to_string(row.count) + " pairs among " + std::to_string(row.columns) + " columns at d " +
+                 std::to_string(row.d) + (row.beside >= 0.0 ? ", every other at " + std::to_string(row.beside) : ""));
+    const KnownMatrix m = PairsAmongAChain(row.columns, row.count, row.d, row.beside);
+    qvhost::DeterminacyWork work;
+    const std::vector<int> named = qvhost::LooseColumns(m.rows, m.n, m.rowOf, m.colOf, m.values, 400, &work);
+    EXPECT_EQ(named, m.loose) << named.size() << " named";
+    if (row.d > 0.0) continue;
+    EXPECT_EQ(work.judged, 0u);
+    EXPECT_LE(work.solves, 10u * static_cast<std::size_t>(row.count));
+  }
+}
+
+namespace {
+
+// 540 columns over as many rows: the first 520 each 2e-10 on its own row
+// alone (each a direction at 2e-10), the rest a chain (1 on a column's own
+// row, 0.5 on the next); one column set aside for each of the 520: more
+// candidates than are judged together. With `thread`, a column x more (and
+// a row) that makes the first and the last of them loose together: x is
+// chain column c (the last) plus 2e-10 on rows 0 and 519, and 1 on a row
+// of its own, where c has 1 too. Then x - c - column 0 - column 519 is
+// exactly loose, while each candidate's image is about 2e-10: only the two
+// blocks of candidates judged together show it (candidates go in the order
+// of their columns, so columns 0 and 519 fall in different blocks).
+KnownMatrix ManySmallColumns(bool thread) {
+  const int n = 540, small = 520, c = n - 1;
+  KnownMatrix m;
+  m.rows = m.n = n;
+  for (int j = 0; j < n; ++j) {
+    m.Add(j, j, j < small ? 2e-10 : 1.0);
+    if (j >= small && j + 1 < n) m.Add(j + 1, j, 0.5);
+  }
+  if (!thread) return m;
+  const int x = n;
+  m.rows = m.n = n + 1;
+  m.Add(0, x, 2e-10);
+  m.Add(small - 1, x, 2e-10);
+  m.Add(c, x, 1.0);
+  m.Add(n, x, 1.0);
+  m.Add(n, c, 1.0);
+  m.loose = {0, small - 1, c, x};
+  return m;
+}
+
+}  // namespace
+
+// Past 512 candidates they are judged a block at a time, each block cleared
+// of the determined images of those before it: 520 nearly loose columns are
+// determined (past 512 every candidate was once named loose), and a
+// direction loose only across the two blocks is found, naming its four
+// columns and no other. Judged block by block without the clearing, it was
+// called determined.
+TEST(Determinacy, CandidatesPastABlockAreJudgedInBlocks) {
+  for (bool thread : {false, true}) {
+    SCOPED_TRACE(thread ? "a loose direction across the blocks" : "determined");
+    const KnownMatrix m = ManySmallColumns(thread);
+    qvhost::DeterminacyWork work;
+    EXPECT_EQ(qvhost::LooseColumns(m.rows, m.n, m.rowOf, m.colOf, m.values, 400, &work), m.loose);
+    EXPECT_GT(work.judged, 512u);
+  }
+}
+
+// Columns 0 and 1 both 1e12 on rows 0 and 1, the rest a chain (1 on a
+// column's own row, 0.5 on the next): an exact dependence, where S's LU
+// meets an exact zero pivot. The nudged S's least direction showed |S w| at
+// 2e-4, above the line where S is taken as clear, and the check called the
+// matrix determined; through the sparse path (600 columns) and the dense
+// one (100).
+TEST(Determinacy, AFailedFactorisationIsNeverTakenAsDetermined) {
+  for (int n : {600, 100}) {
+    SCOPED_TRACE(std::to_string(n) + " columns");
+    KnownMatrix m;
+    m.rows = m.n = n;
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) m.Add(i, j, 1e12);
+    for (int j = 2; j < n; ++j) {
+      m.Add(j, j, 1.0);
+      if (j + 1 < n) m.Add(j + 1, j, 0.5);
+    }
+    EXPECT_EQ(m.Named(), (std::vector<int>{0, 1}));
+  }
+}
+
+// Column 1 is column 0 times 0.9 as rounding leaves it, both of size 1e12
+// on rows 0 and 1, the rest a chain: dependent to rounding, so S's LU
+// meets no exact zero pivot (its condition estimate is 1.4e17), yet no
+// direction can be shown under |S| eps, 2e-4 here, far above the loose
+// line. S is singular to working precision (its equilibrated condition
+// past 1 / eps): its LU is refused, and the check never takes S as clear.
+// Factored regardless, the pair's direction showed |S w| above the
+// clearing line and the matrix was called determined.
+TEST(Determinacy, SingularToWorkingPrecisionIsNotDetermined) {
+  const int n = 600;
+  KnownMatrix m;
+  m.rows = m.n = n;
+  const double first[2] = {0.123456789123e12, 0.987654321987e12};
+  for (int i = 0; i < 2; ++i) {
+    m.Add(i, 0, first[i]);
+    m.Add(i, 1, first[i] * 0.9);
+  }
+  for (int j = 2; j < n; ++j) {
+    m.Add(j, j, 1.0);
+    if (j + 1 < n) m.Add(j + 1, j, 0.5);
+  }
+  EXPECT_EQ(m.Named(), (std::vector<int>{0, 1}));
 }
 
 // A column is named where it carries at least 1e-3 of a loose direction's
@@ -718,27 +844,43 @@ TEST(Determinacy, AnExactDependenceCostsAFewLus) {
 }
 
 // A public function checks what it is handed: each fault is reported, not
-// read past.
+// read past. A NaN or an infinity once gave a verdict that changed with
+// the build.
 TEST(Determinacy, BadInputIsReported) {
   struct Row {
     const char* what;
     int rows, columns;
     std::vector<int> rowOf, colOf;
     std::vector<double> values;
+    std::string says;
   };
   const std::vector<Row> table = {
-      {"negative rows", -1, 2, {}, {}, {}},
-      {"negative columns", 2, -1, {}, {}, {}},
-      {"fewer rows than values", 2, 2, {0}, {0, 1}, {1.0, 1.0}},
-      {"fewer columns than values", 2, 2, {0, 1}, {0}, {1.0, 1.0}},
-      {"a row past the rows", 2, 2, {0, 2}, {0, 1}, {1.0, 1.0}},
-      {"a negative row", 2, 2, {0, -1}, {0, 1}, {1.0, 1.0}},
-      {"a column past the columns", 2, 2, {0, 1}, {0, 2}, {1.0, 1.0}},
-      {"an entry with no columns", 2, 0, {0}, {0}, {1.0}},
+      {"negative rows", -1, 2, {}, {}, {}, ""},
+      {"negative columns", 2, -1, {}, {}, {}, ""},
+      {"fewer rows than values", 2, 2, {0}, {0, 1}, {1.0, 1.0}, ""},
+      {"fewer columns than values", 2, 2, {0, 1}, {0}, {1.0, 1.0}, ""},
+      {"a row past the rows", 2, 2, {0, 2}, {0, 1}, {1.0, 1.0}, ""},
+      {"a negative row", 2, 2, {0, -1}, {0, 1}, {1.0, 1.0}, ""},
+      {"a column past the columns", 2, 2, {0, 1}, {0, 2}, {1.0, 1.0}, ""},
+      {"an entry with no columns", 2, 0, {0}, {0}, {1.0}, ""},
+      {"a NaN entry", 2, 2, {0, 1}, {0, 1}, {1.0, std::nan("")}, "entry 1 at row 1, column 1 is not a number"},
+      {"an infinite entry", 2, 2, {0, 1}, {0, 1}, {-HUGE_VAL, 1.0}, "entry 0 at row 0, column 0 is infinite"},
+      {"entries that add up to an infinity",
+       2,
+       2,
+       {0, 0, 1},
+       {0, 0, 1},
+       {1e308, 1e308, 1.0},
+       "the entries at row 0, column 0 add up to an infinity"},
   };
   for (const Row& row : table) {
     SCOPED_TRACE(row.what);
-    EXPECT_THROW(qvhost::LooseColumns(row.rows, row.columns, row.rowOf, row.colOf, row.values), std::invalid_argument);
+    try {
+      qvhost::LooseColumns(row.rows, row.columns, row.rowOf, row.colOf, row.values);
+      ADD_FAILURE() << "not reported";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_NE(std::string(error.what()).find(row.says), std::string::npos) << error.what();
+    }
   }
   EXPECT_EQ(qvhost::LooseColumns(2, 2, {0, 1}, {0, 1}, {1.0, 1.0}), std::vector<int>{});
 }

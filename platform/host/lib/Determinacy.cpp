@@ -7,7 +7,8 @@
 //      over are set aside; rows it leaves over get a unit column each, so
 //      that the kept columns and those unit columns make a square matrix S.
 //   2. Clearing: S's LU (SquareLu), and inverse iteration with it, each
-//      solve held to that LU's rule. The kept columns are
+//      solve held to that LU's rule (where S's LU fails, a nudged S's, or
+//      S's framed by dense rows and columns). The kept columns are
 //      a block of S's, so |A v| >= sigma_min(S) |v| for every v over them:
 //      where S's least direction is well clear of the loose line, the kept
 //      columns are determined (all of A, where none is set aside).
@@ -17,10 +18,12 @@
 //   4. Candidates: each set-aside column less the least-squares combination
 //      of the kept columns nearest it (KeptFit: conjugate gradients, or a
 //      dense basis; S's own fit where neither serves).
-//   5. Judgement: the singular values of A over the candidates' span. With
-//      the kept columns cleared and least-squares fits, A's least singular
-//      value is at least that span's least over sqrt(2); with S's own fits,
-//      at least S's least times the span's (at most 1) over sqrt(2).
+//   5. Judgement: those loose each by themselves named; the singular values
+//      of A over the rest's span, a block of them at a time, each cleared of
+//      the blocks' before it. With the kept columns cleared and
+//      least-squares fits, A's least singular value is at least the blocks'
+//      least over sqrt(blocks + 1); with S's own fits, at least S's least
+//      times theirs (at most 1) over sqrt(blocks + 1).
 // What none of this shows determined is decomposed densely or named loose.
 #include <Eigen/Dense>
 #include <Eigen/Sparse>
@@ -57,12 +60,22 @@ const double kClear = 1e-9;
 const int kInverseSteps = 3;
 // Least directions looked for in S in the first round of bordering (twice
 // as many each round after), and rounds before the kept columns are given
-// up as not shown determined: up to 2,040 columns set aside by values.
+// up as not shown determined: up to 2,040 columns set aside by values (the
+// last round must find none).
 const int kFirstDirections = 8;
-const int kBorderRounds = 8;
-// Candidate directions past which none is judged (a dense block of them
-// and the columns is formed): every column they reach is named loose.
-const std::size_t kMostCandidates = 512;
+const int kBorderRounds = 9;
+// Candidate directions judged together (a dense block of them over the
+// columns, and of their images over the rows): more are judged a block at
+// a time, each block cleared of the blocks' before it.
+const std::size_t kBlock = 512;
+// Candidates past which none is judged but every column they reach named
+// loose (those loose each by itself aside), and the dense entries that the
+// blocks before the last may keep for clearing the next (a column and a
+// row for each candidate): 2^25, 256 MB. Past 512 candidates each block
+// costs a dense QR of the columns' block and of its image (some 0.2 s at
+// 2,000 columns), and the clearing grows with the blocks before it.
+const std::size_t kMostJudged = 2048;
+const double kMostKept = 33554432.0;
 // Padded rows up to which a dense basis of what the kept columns miss is
 // formed where conjugate gradients do not settle (a transposed solve and a
 // dense column each, and their QR: 255 of them cost 0.2 s beside an LU of
@@ -77,26 +90,47 @@ const double kSettled = 1e-10;
 // by inverse iteration: three steps from a spread start overstate it a few
 // times at most, where many values crowd near it.
 const double kShortfall = 0.01;
-// Where S's LU meets an exact zero pivot (an exact dependence), it is
+// Where S's LU fails (an exact dependence, or one within rounding), it is
 // taken again with this share of each column's largest entry added on a
 // transversal of its pattern (Nudge): inverse iteration then finds the
 // dependence, and each test is made with S itself.
 const double kNudge = 0x1.0p-44;
+// Where the nudged S fails too (singular to working precision still: the
+// nudge misses the rows that the dependence's left direction lies on), S
+// is framed by this many dense columns X and rows Y' (twice as many while
+// that fails, up to the widest): F = [S X; Y' 0] is regular wherever the
+// frame is as wide as S's dependences are many and meets them, whatever
+// rows they lie on, and F^-1's last columns hold them (S V = -X M, V and M
+// those columns' parts).
+const int kFirstFrame = 4;
+const int kWidestFrame = 64;
 
 // A start for inverse iteration that no direction is orthogonal to but by
 // chance: spread values of both signs, from integers alone (no library
-// function whose last bits differ between C runtimes).
-Eigen::VectorXd SpreadVector(Eigen::Index n) {
+// function whose last bits differ between C runtimes). Each direction
+// sought starts from a vector of its own (`index`): deflated by those found
+// from one start, the start holds nothing more of a cluster of equal values
+// but rounding, and hundreds of pairs at 1e-10 were found a few a round.
+Eigen::VectorXd SpreadVector(Eigen::Index n, std::size_t index) {
   Eigen::VectorXd w(n);
   for (Eigen::Index i = 0; i < n; ++i) {
-    const unsigned long long h = (static_cast<unsigned long long>(i) + 1) * 2654435761ULL % 1000ULL;
-    w[i] = (i % 2 ? -1.0 : 1.0) * (0.5 + static_cast<double>(h) / 1000.0);
+    unsigned long long h = (static_cast<unsigned long long>(i) + 1) * 2654435761ULL;
+    if (index > 0) {
+      h ^= static_cast<unsigned long long>(index) * 0x9E3779B97F4A7C15ULL;
+      h ^= h >> 29;
+      h *= 0xBF58476D1CE4E5B9ULL;
+      h ^= h >> 32;
+    }
+    w[i] = (i % 2 ? -1.0 : 1.0) * (0.5 + static_cast<double>(h % 1000ULL) / 1000.0);
   }
   return w / w.norm();
 }
 
 // What LooseColumns is handed, checked: sizes not negative, as many rows,
-// columns and values, each index within its size.
+// columns and values, each index within its size, each value finite. A
+// NaN or an infinity reached the LU as a failed factorisation and the
+// dense decomposition as whatever its arithmetic made of it: the verdict
+// changed with the build.
 void CheckInput(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
                 const std::vector<double>& values) {
   if (rows < 0 || columns < 0)
@@ -106,29 +140,43 @@ void CheckInput(int rows, int columns, const std::vector<int>& rowOf, const std:
     throw std::invalid_argument("LooseColumns: " + std::to_string(rowOf.size()) + " rows, " +
                                 std::to_string(colOf.size()) + " columns and " + std::to_string(values.size()) +
                                 " values for the entries");
-  for (std::size_t k = 0; k < values.size(); ++k)
+  for (std::size_t k = 0; k < values.size(); ++k) {
     if (rowOf[k] < 0 || rowOf[k] >= rows || colOf[k] < 0 || colOf[k] >= columns)
       throw std::invalid_argument("LooseColumns: entry " + std::to_string(k) + " at row " + std::to_string(rowOf[k]) +
                                   ", column " + std::to_string(colOf[k]) + " of " + std::to_string(rows) + " x " +
                                   std::to_string(columns));
+    if (!std::isfinite(values[k]))
+      throw std::invalid_argument("LooseColumns: entry " + std::to_string(k) + " at row " + std::to_string(rowOf[k]) +
+                                  ", column " + std::to_string(colOf[k]) + " is " +
+                                  (std::isnan(values[k]) ? "not a number" : "infinite"));
+  }
 }
 
 // The matrix from its triplets (duplicates add up), without the rows that
-// hold no entry: they tell nothing of the columns.
+// hold no entry: they tell nothing of the columns. Throws where finite
+// duplicates add up to an infinity.
 SparseMatrix Compressed(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
                         const std::vector<double>& values) {
-  std::vector<int> rowPlace(static_cast<std::size_t>(rows), -1);
-  int used = 0;
+  std::vector<int> rowPlace(static_cast<std::size_t>(rows), -1), rowAt;
   std::vector<Eigen::Triplet<double>> entries;
   entries.reserve(values.size());
   for (std::size_t k = 0; k < values.size(); ++k) {
     int& place = rowPlace[static_cast<std::size_t>(rowOf[k])];
-    if (place < 0) place = used++;
+    if (place < 0) {
+      place = static_cast<int>(rowAt.size());
+      rowAt.push_back(rowOf[k]);
+    }
     entries.emplace_back(place, colOf[k], values[k]);
   }
-  SparseMatrix a(used, columns);
+  SparseMatrix a(static_cast<Eigen::Index>(rowAt.size()), columns);
   a.setFromTriplets(entries.begin(), entries.end());
   a.makeCompressed();
+  for (Eigen::Index j = 0; j < a.outerSize(); ++j)
+    for (SparseMatrix::InnerIterator it(a, j); it; ++it)
+      if (!std::isfinite(it.value()))
+        throw std::invalid_argument("LooseColumns: the entries at row " +
+                                    std::to_string(rowAt[static_cast<std::size_t>(it.row())]) + ", column " +
+                                    std::to_string(j) + " add up to an infinity");
   return a;
 }
 
@@ -223,16 +271,39 @@ SparseMatrix Nudge(const SparseMatrix& s, bool transversal) {
   return nudge;
 }
 
+// v scaled to length 1; false where it is zero or not finite. By its
+// largest entry first: a solve with a nearly singular S may return entries
+// whose squares overflow.
+bool Normalised(Eigen::VectorXd& v) {
+  if (!v.allFinite()) return false;
+  const double largest = v.cwiseAbs().maxCoeff();
+  if (!(largest > 0.0)) return false;
+  v /= largest;
+  v /= v.norm();
+  return true;
+}
+
 // S and its LU (SquareLu), whose rule every solve is held to: a backward
 // error of 256 units of rounding against the factored matrix, which is S,
-// or S within kNudge of each column. Factors that pass their trial may
-// still miss that on inverse iteration's systems (WideLu's, where a
-// Wilkinson-type block grows its Schur complement): S is then taken again
-// by the whole matrix's LU, each pivot the largest of its column, on every
-// Factor after.
+// or S within a nudge of each column, or S framed. Factors that pass
+// their trial may still miss that on inverse iteration's systems (WideSplit's,
+// where a Wilkinson-type block grows its Schur complement): S is then taken
+// again by the whole matrix's LU, each pivot the largest of its column, on
+// every Factor after.
 class SquareSystem {
  public:
-  // False where the LU fails even nudged.
+  // An S singular to working precision (its equilibrated condition past
+  // 1 / eps) fails as Newton's Jacobian does: no direction can be shown
+  // under |S| eps, which may lie above the loose line, so S is not taken
+  // as clear (a pair dependent to rounding, of size 1e12, showed |S w| at
+  // 2e-4 and was called determined). Inverse iteration then runs with the
+  // nudged S's factors, which are not.
+  SquareSystem() {
+    lu_.JudgeCondition();
+    framedLu_.JudgeCondition();
+  }
+
+  // False where the LU fails even nudged and framed.
   bool Factor(const SparseMatrix& a, const Square& square) {
     const Eigen::Index m = a.rows();
     std::vector<Eigen::Triplet<double>> entries;
@@ -249,76 +320,167 @@ class SquareSystem {
   }
 
   // Whether the LU may be taken again with the largest pivots (S has wide
-  // rows, so its factors may have been WideLu's, or its split may have
+  // rows, so its factors may have been WideSplit's, or its split may have
   // called a nudged S singular where the block's growth swamps the nudge);
   // then it is taken so on every Factor after.
   bool Stricter() {
-    if (lu_.KeepsWhole() || !HasWideRow(s_)) return false;
+    if (lu_.KeepsWhole() || !SquareLu::HasWideRows(s_)) return false;
     lu_.KeepWhole();
     return true;
   }
 
   const SparseMatrix& Matrix() const { return s_; }
+  // Whether S's own LU failed: the factors are a nudged or framed S's.
+  bool Nudged() const { return plan_ != Plan::kOwn; }
+  // Whether they are the framed S's: no solve with S, and the directions
+  // come from the frame (FramedDirections).
+  bool Framed() const { return plan_ == Plan::kFramed; }
   const DeterminacyWork& Work() const { return work_; }
-  // x with S x = b; false where the solve misses the LU's rule.
-  bool Solve(const Eigen::VectorXd& b, Eigen::VectorXd& x) const { return lu_.Solve(b, x); }
+  // Candidates judged together, counted with the rest of the check's work.
+  void Judging(std::size_t count) const { work_.judged += count; }
+  // x with S x = b; false where the solve misses the LU's rule, or S was
+  // framed.
+  bool Solve(const Eigen::VectorXd& b, Eigen::VectorXd& x) const {
+    ++work_.solves;
+    return !Framed() && lu_.Solve(b, x);
+  }
   // x with S' x = b, likewise.
-  bool SolveTransposed(const Eigen::VectorXd& b, Eigen::VectorXd& x) const { return lu_.SolveTransposed(b, x); }
+  bool SolveTransposed(const Eigen::VectorXd& b, Eigen::VectorXd& x) const {
+    ++work_.solves;
+    return !Framed() && lu_.SolveTransposed(b, x);
+  }
+
+  // With S framed, S's directions that the frame takes up, least first,
+  // at most `most`, those with |S v| under kClear in `right` and their
+  // images' in `left`; `clear` the least |S v| above, `above` its v. From
+  // M = P D Q' (its singular values), S V Q = -X P D and S' U P = -Y Q D,
+  // U and M' the transposed solves' parts: V's and U's columns along Q's
+  // and P's pair S's least directions. False where a solve fails.
+  bool FramedDirections(int most, std::vector<Eigen::VectorXd>& right, std::vector<Eigen::VectorXd>& left,
+                        double& clear, Eigen::VectorXd& above) const {
+    const Eigen::Index m = s_.rows(), q = frame_;
+    Eigen::MatrixXd v(m, q), u(m, q), tail(q, q);
+    for (Eigen::Index k = 0; k < q; ++k) {
+      Eigen::VectorXd x, y;
+      work_.solves += 2;
+      if (!framedLu_.Solve(Eigen::VectorXd::Unit(m + q, m + k), x) ||
+          !framedLu_.SolveTransposed(Eigen::VectorXd::Unit(m + q, m + k), y))
+        return false;
+      v.col(k) = x.head(m);
+      u.col(k) = y.head(m);
+      tail.col(k) = x.tail(q);
+    }
+    const Eigen::JacobiSVD<Eigen::MatrixXd> svd(tail, Eigen::ComputeFullU | Eigen::ComputeFullV);
+    clear = HUGE_VAL;
+    for (Eigen::Index k = q - 1; k >= 0; --k) {
+      Eigen::VectorXd w = v * svd.matrixV().col(k), y = u * svd.matrixU().col(k);
+      if (!Normalised(w) || !Normalised(y)) return false;
+      const double estimate = (s_ * w).norm();
+      if (!std::isfinite(estimate)) return false;
+      if (estimate > kClear || static_cast<int>(right.size()) >= most) {
+        if (estimate < clear) clear = estimate, above = w;
+        continue;
+      }
+      right.push_back(w);
+      left.push_back(y);
+    }
+    return true;
+  }
 
  private:
+  enum class Plan { kOwn, kNudged, kFramed };
+
   // S's LU, or the nudged S's where S's fails (an exact zero pivot, or
-  // factors that fail their trial). Where the factors' growth swamps the
-  // nudge on the transversal (a Wilkinson-type block's rows double the
-  // entries it sits among), the diagonal's is tried, which may sit apart
-  // from them.
+  // factors that fail their trial, or singular to working precision); where
+  // that fails too, S framed. Where the factors' growth swamps the nudge
+  // (a Wilkinson-type block's rows double the entries it sits among), the
+  // nudge on the diagonal is tried last, which may sit apart from them (and
+  // fills in where rows and columns are shuffled).
   bool Compute() {
-    if (Compute(s_)) return true;
-    for (bool transversal : {true, false})
-      if (Compute(SparseMatrix(s_ + Nudge(s_, transversal)))) return true;
-    return false;
+    plan_ = Plan::kOwn;
+    if (Compute(lu_, s_)) return true;
+    plan_ = Plan::kNudged;
+    if (Compute(lu_, SparseMatrix(s_ + Nudge(s_, true)))) return true;
+    plan_ = Plan::kFramed;
+    // The frame's dense rows and columns are the LU's last pivots, the
+    // whole matrix's: a split would factor S alone.
+    framedLu_.KeepWhole();
+    for (frame_ = kFirstFrame; frame_ <= kWidestFrame; frame_ *= 2)
+      if (Compute(framedLu_, FramedMatrix())) return true;
+    plan_ = Plan::kNudged;
+    return Compute(lu_, SparseMatrix(s_ + Nudge(s_, false)));
   }
-  bool Compute(const SparseMatrix& s) {
+  bool Compute(SquareLu& lu, const SparseMatrix& s) {
     ++work_.factorisations;
-    const bool factored = lu_.Factorize(s);
-    work_.factorEntries += lu_.Entries();
+    const bool factored = lu.Factorize(s);
+    work_.factorEntries += lu.Entries();
     return factored;
   }
 
+  // [S X; Y' 0], X's and Y's columns spread vectors of their own, their
+  // entries S's largest in size.
+  SparseMatrix FramedMatrix() const {
+    const Eigen::Index m = s_.rows(), q = frame_;
+    double largest = 0.0;
+    for (Eigen::Index k = 0; k < s_.nonZeros(); ++k) largest = std::max(largest, std::fabs(s_.valuePtr()[k]));
+    if (!(largest > 0.0)) largest = 1.0;
+    std::vector<Eigen::Triplet<double>> entries;
+    entries.reserve(static_cast<std::size_t>(s_.nonZeros() + 2 * q * m));
+    for (Eigen::Index j = 0; j < s_.outerSize(); ++j)
+      for (SparseMatrix::InnerIterator it(s_, j); it; ++it)
+        entries.emplace_back(static_cast<int>(it.row()), static_cast<int>(j), it.value());
+    for (Eigen::Index k = 0; k < q; ++k) {
+      const Eigen::VectorXd x = SpreadVector(m, kSpreadFrames + static_cast<std::size_t>(2 * k));
+      const Eigen::VectorXd y = SpreadVector(m, kSpreadFrames + static_cast<std::size_t>(2 * k + 1));
+      const double size = largest / x.cwiseAbs().maxCoeff();
+      for (Eigen::Index i = 0; i < m; ++i) {
+        entries.emplace_back(static_cast<int>(i), static_cast<int>(m + k), size * x[i]);
+        entries.emplace_back(static_cast<int>(m + k), static_cast<int>(i), size * y[i]);
+      }
+    }
+    SparseMatrix framed(m + q, m + q);
+    framed.setFromTriplets(entries.begin(), entries.end());
+    framed.makeCompressed();
+    return framed;
+  }
+
+  // The spread vectors' indices for the frame, apart from inverse
+  // iteration's starts.
+  static constexpr std::size_t kSpreadFrames = std::size_t{1} << 20;
+
   SparseMatrix s_;
-  SquareLu lu_;
-  DeterminacyWork work_;
+  SquareLu lu_, framedLu_;
+  Plan plan_ = Plan::kOwn;
+  Eigen::Index frame_ = 0;
+  mutable DeterminacyWork work_;
 };
 
-// A least singular direction of S found by inverse iteration on S'S, away
-// from the unit directions `found` (orthogonal to each other): w, the
-// direction its image lies along (`left`, from the last transposed solve),
-// and |S w|, an upper bound of S's least value. False where a solve
-// overflows or misses its backward error: S is too near singular to say.
-// v scaled to length 1; false where it is zero or not finite. By its
-// largest entry first: a solve with a nearly singular S may return entries
-// whose squares overflow.
-bool Normalised(Eigen::VectorXd& v) {
-  if (!v.allFinite()) return false;
-  const double largest = v.cwiseAbs().maxCoeff();
-  if (!(largest > 0.0)) return false;
-  v /= largest;
-  v /= v.norm();
-  return true;
+// v less its part along the first `found` columns of `away`
+// (orthonormal); once more where most of v was theirs: what rounding left
+// of them, the next solve grows back (an exact dependence's directions,
+// nudged, came back as more directions than there were).
+void Deflate(const Eigen::MatrixXd& away, Eigen::Index found, Eigen::VectorXd& v) {
+  const auto before = away.leftCols(found);
+  const double size = v.norm();
+  v -= before * (before.transpose() * v);
+  if (v.norm() < 0.5 * size) v -= before * (before.transpose() * v);
 }
 
-bool LeastDirection(const SquareSystem& s, const std::vector<Eigen::VectorXd>& found, Eigen::VectorXd& w,
+// A least singular direction of S found by inverse iteration on S'S, away
+// from the first `found` columns of `away` (orthonormal): w, the direction
+// its image lies along (`left`, from the last transposed solve), and
+// |S w|, an upper bound of S's least value. False where a solve overflows
+// or misses its backward error: S is too near singular to say.
+bool LeastDirection(const SquareSystem& s, const Eigen::MatrixXd& away, Eigen::Index found, Eigen::VectorXd& w,
                     Eigen::VectorXd& left, double& estimate) {
-  auto deflate = [&found](Eigen::VectorXd& v) {
-    for (const Eigen::VectorXd& f : found) v -= f.dot(v) * f;
-  };
-  w = SpreadVector(s.Matrix().cols());
-  deflate(w);
+  w = SpreadVector(s.Matrix().cols(), static_cast<std::size_t>(found));
+  Deflate(away, found, w);
   w /= w.norm();
   for (int step = 0; step < kInverseSteps; ++step) {
     if (!s.SolveTransposed(w, left) || !Normalised(left)) return false;
     Eigen::VectorXd z;
     if (!s.Solve(left, z)) return false;
-    deflate(z);
+    Deflate(away, found, z);
     if (!Normalised(z)) return false;
     w = z;
   }
@@ -328,17 +490,29 @@ bool LeastDirection(const SquareSystem& s, const std::vector<Eigen::VectorXd>& f
 
 // S's least directions under kClear, each away from those before, at most
 // `most`; none where S is clear, and then `clear` the estimate of S's least
-// value found above kClear. False where a solve fails.
+// value found above kClear, `above` its direction. With S framed, those the
+// frame takes up. False where a solve fails.
 bool NearlyLoose(const SquareSystem& s, int most, std::vector<Eigen::VectorXd>& right,
-                 std::vector<Eigen::VectorXd>& left, double& clear) {
+                 std::vector<Eigen::VectorXd>& left, double& clear, Eigen::VectorXd& above) {
   right.clear();
   left.clear();
-  while (static_cast<int>(right.size()) < most && static_cast<Eigen::Index>(right.size()) < s.Matrix().cols()) {
+  if (s.Framed()) return s.FramedDirections(most, right, left, clear, above);
+  const Eigen::Index n = s.Matrix().cols(), room = std::min<Eigen::Index>(most, n);
+  // Grown as directions are found: a round may look for 1,024 of them and
+  // find none.
+  Eigen::MatrixXd found(n, std::min<Eigen::Index>(room, kFirstDirections));
+  while (static_cast<Eigen::Index>(right.size()) < room) {
+    if (static_cast<Eigen::Index>(right.size()) == found.cols())
+      found.conservativeResize(Eigen::NoChange, std::min<Eigen::Index>(room, 2 * found.cols()));
     Eigen::VectorXd w, y;
     double estimate = 0.0;
-    if (!LeastDirection(s, right, w, y, estimate)) return false;
+    if (!LeastDirection(s, found, static_cast<Eigen::Index>(right.size()), w, y, estimate)) return false;
     clear = estimate;
-    if (estimate > kClear) break;
+    if (estimate > kClear) {
+      above = w;
+      break;
+    }
+    found.col(static_cast<Eigen::Index>(right.size())) = w;
     right.push_back(w);
     left.push_back(y);
   }
@@ -607,6 +781,7 @@ bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::
   square = StructuralSquare(a);
   for (int round = 0; round < kBorderRounds; ++round) {
     std::vector<Eigen::VectorXd> right, left;
+    Eigen::VectorXd above;
     if (!s.Factor(a, square)) {
       if (s.Stricter()) {
         --round;
@@ -614,7 +789,7 @@ bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::
       }
       return false;
     }
-    if (!NearlyLoose(s, kFirstDirections << round, right, left, clear)) {
+    if (!NearlyLoose(s, kFirstDirections << round, right, left, clear, above)) {
       // A solve that missed its backward error: the round again with the
       // largest pivots.
       if (s.Stricter()) {
@@ -623,7 +798,15 @@ bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::
       }
       return false;
     }
-    if (right.empty()) return true;
+    // Where S's own LU failed, S is not clear whatever the nudged S shows:
+    // with columns of 1e12 an exact dependence's direction showed |S w| at
+    // 2e-4 through the nudged S, and the check called it determined. The
+    // direction found is in doubt.
+    if (right.empty() && !s.Nudged()) return true;
+    if (right.empty()) {
+      if (above.size() > 0) doubt.push_back(OverColumns(square, a.cols(), {above}).front());
+      return false;
+    }
     const std::vector<Eigen::VectorXd> over = OverColumns(square, a.cols(), right);
     doubt.insert(doubt.end(), over.begin(), over.end());
     if (!Border(a, square, right, left)) return false;
@@ -655,49 +838,183 @@ bool SetAsideCandidates(const SparseMatrix& a, const Square& square, const Squar
   return true;
 }
 
-// Stage 5: the candidates judged together, the singular values of a over
-// the space they span (an orthonormal basis W of it, a W). A direction
+// A judged block's determined part: directions over a's columns and their
+// images, a D = E T, E's columns orthonormal and T upper triangular and
+// regular.
+struct Determined {
+  Eigen::MatrixXd directions, images, scale;
+};
+
+// What a block of candidates shows: a lower bound of a's least value over
+// their span (`least`: that value where it was decomposed), its images'
+// part off the padded rows (`off`), the directions there at most
+// kLooseSingular, and the least one where it was decomposed.
+struct BlockVerdict {
+  double least = 0.0, off = 0.0;
+  std::vector<Eigen::VectorXd> loose;
+  Eigen::VectorXd leastDirection;
+  Determined determined;
+};
+
+// The block's columns less the combinations of the determined directions
+// before it whose images fit theirs (least squares), each column then of
+// length 1: the blocks' images are then at right angles to each other.
+void ClearOfBefore(const SparseMatrix& a, const std::vector<Determined>& before, Eigen::MatrixXd& block) {
+  if (before.empty()) return;
+  Eigen::MatrixXd image = a * block;
+  for (const Determined& d : before) {
+    const Eigen::MatrixXd share = d.images.transpose() * image;
+    block -= d.directions * d.scale.triangularView<Eigen::Upper>().solve(share);
+    image -= d.images * share;
+  }
+  for (Eigen::Index k = 0; k < block.cols(); ++k) block.col(k) /= block.col(k).norm();
+}
+
+// a over the span of the block's columns: an orthonormal basis W of it
+// (the block B = Q R, W = B R^-1, orthonormal but for rounding, which
+// spares forming Q), and its image a W. A QR of the image bounds its least
+// value by |R^-1|'s norms (its Frobenius norm, and the root of its 1- and
+// infinity-norms' product, both at least its 2-norm): where that clears
+// `needed`, nothing more is formed; else the image is decomposed. The
+// determined part is formed where `keep` asks for it. False where an entry
+// overflows.
+bool JudgeBlock(const SparseMatrix& a, const Square& square, const Eigen::MatrixXd& block, double needed, bool keep,
+                BlockVerdict& verdict) {
+  const Eigen::Index m = a.rows(), count = block.cols();
+  if (!block.allFinite()) return false;
+  const Eigen::HouseholderQR<Eigen::MatrixXd> blockQr(block);
+  const Eigen::MatrixXd blockR = blockQr.matrixQR().topRows(count).triangularView<Eigen::Upper>();
+  auto toBasis = [&blockR](Eigen::MatrixXd& x) {
+    blockR.triangularView<Eigen::Upper>().solveInPlace<Eigen::OnTheRight>(x);
+  };
+  Eigen::MatrixXd image = Eigen::MatrixXd::Zero(std::max(m, count), count);
+  image.topRows(m) = a * block;
+  toBasis(image);
+  if (!image.allFinite()) return false;
+  double off = 0.0;
+  for (Eigen::Index i = 0; i < m; ++i)
+    if (!square.isPadded[static_cast<std::size_t>(i)]) off += image.row(i).squaredNorm();
+  verdict.off = std::sqrt(off);
+  const Eigen::HouseholderQR<Eigen::MatrixXd> imageQr(image);
+  const Eigen::MatrixXd r = imageQr.matrixQR().topRows(count).triangularView<Eigen::Upper>();
+  const Eigen::MatrixXd inverse = r.triangularView<Eigen::Upper>().solve(Eigen::MatrixXd::Identity(count, count));
+  if (inverse.allFinite()) {
+    const Eigen::MatrixXd size = inverse.cwiseAbs();
+    const double norm =
+        std::min(inverse.norm(), std::sqrt(size.colwise().sum().maxCoeff() * size.rowwise().sum().maxCoeff()));
+    if (norm > 0.0 && 1.0 / norm > needed) {
+      verdict.least = 1.0 / norm;
+      if (keep) {
+        Eigen::MatrixXd basis = block;
+        toBasis(basis);
+        const Eigen::MatrixXd images = imageQr.householderQ() * Eigen::MatrixXd::Identity(image.rows(), count);
+        verdict.determined = {basis, images.topRows(m), r};
+      }
+      return true;
+    }
+  }
+  const Eigen::JacobiSVD<Eigen::MatrixXd> svd(
+      image, keep ? Eigen::ComputeThinU | Eigen::ComputeThinV : static_cast<int>(Eigen::ComputeThinV));
+  const Eigen::VectorXd& sigma = svd.singularValues();
+  if (!sigma.allFinite()) return false;
+  Eigen::MatrixXd basis = block;
+  toBasis(basis);
+  verdict.least = sigma[count - 1];
+  verdict.leastDirection = basis * svd.matrixV().col(count - 1);
+  std::vector<Eigen::Index> held;
+  for (Eigen::Index k = 0; k < count; ++k) {
+    if (sigma[k] > kLooseSingular)
+      held.push_back(k);
+    else
+      verdict.loose.push_back(basis * svd.matrixV().col(k));
+  }
+  if (!keep) return true;
+  const Eigen::Index kept = static_cast<Eigen::Index>(held.size());
+  Determined& d = verdict.determined;
+  d.directions.resize(basis.rows(), kept);
+  d.images.resize(m, kept);
+  d.scale = Eigen::MatrixXd::Zero(kept, kept);
+  for (Eigen::Index k = 0; k < kept; ++k) {
+    d.directions.col(k) = basis * svd.matrixV().col(held[static_cast<std::size_t>(k)]);
+    d.images.col(k) = svd.matrixU().col(held[static_cast<std::size_t>(k)]).head(m);
+    d.scale(k, k) = sigma[held[static_cast<std::size_t>(k)]];
+  }
+  return true;
+}
+
+// Stage 5: the candidates judged, the singular values of a over the space
+// they span. A candidate whose image is at most kLooseSingular times its
+// length is a loose direction by itself; the rest are judged together, up
+// to kBlock
+// of them at a time, each block cleared of the determined part of those
+// before it, so that the blocks' images are at right angles to each other
+// (and, with least-squares fits, to the kept columns' image). A direction
 // there at most kLooseSingular is one of a, whatever else a holds. A
-// direction u of a is y over the kept columns plus W t. With least-squares
-// fits a W t is at right angles to the kept columns' image, so where every
-// value there is above sqrt(2) kLooseSingular, so is a's least (the kept
-// columns' least is above kClear). With S's own fits a W t lies on the
-// padded rows but for rounding (D, the rest), so a u = S [y; (a W t) on
-// them] + D t and |a u| >= (s min(1, rho - |D|) / sqrt(2) - |D|) |u|, s
-// S's least value and rho the span's.
-std::vector<int> Judged(const SparseMatrix& a, const Square& square, double clear,
+// direction u of a is y over the kept columns plus W_i t_i over the b
+// blocks (W_i an orthonormal basis of block i), so |u| <= sqrt(b + 1)
+// |(y, t)|. With least-squares fits |a u|^2 = |a y|^2 + sum |a W_i t_i|^2,
+// so where every block's least value is above sqrt(b + 1) kLooseSingular,
+// so is a's least (the kept columns' least is above kClear). With S's own
+// fits a W_i t_i lies on the padded rows but for rounding (D, the rest),
+// so a u = S [y; (sum a W_i t_i) on them] + D t and |a u| >= (s min(1, rho
+// - |D|) / sqrt(b + 1) - |D|) |u|, s S's least value and rho the blocks'
+// least.
+std::vector<int> Judged(const SparseMatrix& a, const Square& square, const SquareSystem& s, double clear,
                         const std::vector<Eigen::VectorXd>& candidates, bool leastSquares, std::size_t denseBlock) {
   const std::size_t p = static_cast<std::size_t>(a.cols());
-  const Eigen::Index n = a.cols(), count = static_cast<Eigen::Index>(candidates.size());
+  const Eigen::Index n = a.cols();
   std::vector<double> weight(p, 0.0);
-  if (candidates.size() > kMostCandidates) return NotShown(a, candidates, denseBlock, weight);
-  Eigen::MatrixXd block(n, count);
-  for (Eigen::Index k = 0; k < count; ++k)
-    block.col(k) = candidates[static_cast<std::size_t>(k)] / candidates[static_cast<std::size_t>(k)].norm();
-  if (!block.allFinite()) return NotShown(a, candidates, denseBlock, weight);
-  Eigen::HouseholderQR<Eigen::MatrixXd> basisQr(block);
-  const Eigen::MatrixXd basis = basisQr.householderQ() * Eigen::MatrixXd::Identity(n, count);
-  Eigen::MatrixXd image = Eigen::MatrixXd::Zero(std::max<Eigen::Index>(a.rows(), count), count);
-  image.topRows(a.rows()) = a * basis;
-  Eigen::JacobiSVD<Eigen::MatrixXd> svd(image, Eigen::ComputeThinV);
-  const Eigen::VectorXd& sigma = svd.singularValues();
-  if (!sigma.allFinite()) return NotShown(a, candidates, denseBlock, weight);
-  const double rho = sigma[count - 1];
-  if (leastSquares && rho > std::sqrt(2.0) * kLooseSingular) return {};
-  if (!leastSquares) {
-    double off = 0.0;
-    for (Eigen::Index i = 0; i < a.rows(); ++i)
-      if (!square.isPadded[static_cast<std::size_t>(i)]) off += image.row(i).squaredNorm();
-    off = std::sqrt(off);
-    const double least = kShortfall * clear;
-    if (least * std::min(1.0, rho - off) / std::sqrt(2.0) - off > kLooseSingular) return {};
+  std::vector<std::size_t> rest;
+  bool loose = false;
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
+    const double image = (a * candidates[k]).norm();
+    if (!std::isfinite(image)) return NotShown(a, candidates, denseBlock, weight);
+    if (image > kLooseSingular * candidates[k].norm()) {
+      rest.push_back(k);
+    } else {
+      loose = true;
+      Weigh(candidates[k], weight);
+    }
   }
-  if (p <= denseBlock) return NotShown(a, candidates, denseBlock, weight);
-  for (Eigen::Index k = 0; k < count; ++k)
-    if (sigma[k] <= kLooseSingular) Weigh(basis * svd.matrixV().col(k), weight);
-  std::vector<int> loose = Named(weight);
-  if (loose.empty()) loose = NotShown(a, {basis * svd.matrixV().col(count - 1)}, denseBlock, weight);
-  return loose;
+  if (loose && p <= denseBlock) return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
+  const std::size_t blocks = (rest.size() + kBlock - 1) / kBlock;
+  if (rest.size() > kMostJudged ||
+      (blocks > 1 && static_cast<double>(rest.size()) * static_cast<double>(a.rows() + n) > kMostKept))
+    return NotShown(a, candidates, denseBlock, weight);
+  const double spread = std::sqrt(static_cast<double>(blocks) + 1.0);
+  const double least = kShortfall * clear;
+  // With S's own fits the blocks' off-row parts add up, and each block is
+  // decomposed.
+  const double needed = leastSquares ? spread * kLooseSingular : HUGE_VAL;
+  std::vector<Determined> before;
+  std::vector<Eigen::VectorXd> doubt;
+  double rho = HUGE_VAL, off = 0.0;
+  for (std::size_t first = 0; first < rest.size(); first += kBlock) {
+    const Eigen::Index count = static_cast<Eigen::Index>(std::min(kBlock, rest.size() - first));
+    Eigen::MatrixXd block(n, count);
+    for (Eigen::Index k = 0; k < count; ++k) {
+      const Eigen::VectorXd& v = candidates[rest[first + static_cast<std::size_t>(k)]];
+      block.col(k) = v / v.norm();
+    }
+    ClearOfBefore(a, before, block);
+    s.Judging(static_cast<std::size_t>(count));
+    const bool more = first + kBlock < rest.size();
+    BlockVerdict verdict;
+    if (!JudgeBlock(a, square, block, needed, more, verdict)) return NotShown(a, candidates, denseBlock, weight);
+    rho = std::min(rho, verdict.least);
+    off += verdict.off * verdict.off;
+    for (const Eigen::VectorXd& v : verdict.loose) Weigh(v, weight);
+    loose = loose || !verdict.loose.empty();
+    if (verdict.leastDirection.size() > 0) doubt.push_back(verdict.leastDirection);
+    if (more) before.push_back(std::move(verdict.determined));
+  }
+  off = std::sqrt(off);
+  if (!loose && leastSquares && rho > spread * kLooseSingular) return {};
+  if (!loose && !leastSquares && least * std::min(1.0, rho - off) / spread - off > kLooseSingular) return {};
+  if (p <= denseBlock) return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
+  std::vector<int> named = Named(weight);
+  if (named.empty()) named = NotShown(a, doubt.empty() ? candidates : doubt, denseBlock, weight);
+  return named;
 }
 
 // The stages in turn, with S's LU in `s`.
@@ -712,7 +1029,7 @@ std::vector<int> Loose(const SparseMatrix& a, std::size_t denseBlock, SquareSyst
   if (!SetAsideCandidates(a, square, s, candidates, leastSquares))
     return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
   if (candidates.empty()) return {};
-  return Judged(a, square, clear, candidates, leastSquares, denseBlock);
+  return Judged(a, square, s, clear, candidates, leastSquares, denseBlock);
 }
 
 }  // namespace
