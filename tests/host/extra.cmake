@@ -12,9 +12,10 @@ endforeach()
 # sanitizers and qemu, have one too, so that the entries share the cores,
 # and so has the Jacobian check of every example, over half of QvHostTest's
 # time under the sanitizers; the multiphase sweep, the longest of the flash
-# sweeps, has one of its own.
+# sweeps, has one of its own; and so has the determinacy check's, whose
+# hundreds of directions take half a minute a test under qemu.
 # Longest first: they start in this order.
-set(qv_own_suites FlashSweep FlashSweep.MultiphaseEquationFormsReachTheStableState QvHostTest
+set(qv_own_suites FlashSweep FlashSweep.MultiphaseEquationFormsReachTheStableState QvHostTest Determinacy
   QvHostTest.CheckJacobianPassesOnEveryExample)
 # The host's entries are the suite's longest: they start first.
 set(qv_cost 1000)
