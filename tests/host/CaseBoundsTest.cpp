@@ -311,24 +311,10 @@ TEST(CaseBounds, AnAnswerPastAPhysicalLimitIsNamedAsSuch) {
   EXPECT_TRUE(AdvisedBounds(said).is_null()) << said;
 }
 
-// The README's first reaction, in the liquid on the fugacity basis at
-// 60 C and 1 bar: the liquid's fugacity coefficients of CO and H2 (some
-// 1,200 and 900) lie far past their type's upper bound 5.
-json MethanolOnTheLiquidsFugacity() {
-  std::string text = qvtest::ReadmeReactionCase().dump();
-  for (std::size_t at = 0; (at = text.find("Vapor", at)) != std::string::npos;) text.replace(at, 5, "Liquid");
-  json c = json::parse(text);
-  c["structures"]["IRXNCFG"]["set"]["ACTIVECONCTYPE"]["1,2"] = "Fugacity";
-  c["structures"]["IRXNCFG"]["set"]["RXNPARAM"]["MEOH"]["PHASE"] = "Liquid";
-  c["fix"]["IRXNMODEL"]["T"] = 60.0;
-  c["fix"]["IRXNMODEL"]["P"] = 1.0;
-  return c;
-}
-
 // Every bound the answer lies past is advised, each far enough for the
 // next run to reach the answer.
 TEST(CaseBounds, EveryBoundTheAnswerLiesPastIsWidenedEnough) {
-  const json c = MethanolOnTheLiquidsFugacity();
+  const json c = qvtest::ReadmeReactionOnTheLiquidsFugacity();
   ModelSystem held(qvtest::kCaseModel, c);
   ASSERT_TRUE(held.Ok()) << held.Error();
   const std::string message = held.Solve().message;

@@ -18,6 +18,7 @@
 #include "qvhost/Loader.h"
 #include "qvhost/SolveCase.h"
 #include "support/Harness.h"
+#include "support/QvhostRun.h"
 
 namespace liquidboiling {
 namespace {
@@ -209,25 +210,11 @@ TEST(LiquidBoiling, ABubblePointPastTheDataIsNotNamed) {
 // qvhost run says it: the program solves the flash with the case's own
 // components and settings.
 TEST(LiquidBoiling, QvhostRunSaysWhatTheFlashHolds) {
-  const std::string base =
-      std::string(qvhost::Loader::ProgramDirectory()) + "liquid-boiling-test-" + qvtest::ProcessTag();
   json c = BoilingCase("PROPS_LLE", {{"WATER", 0.4}, {"TOLUENE", 0.4}, {"BENZENE", 0.2}}, 90.0, 1.0);
   c["set"]["PROPMODE"] = "Rigorous";
-  std::ofstream(base + ".json", std::ios::binary) << c.dump();
-  std::vector<std::string> argv;
-  // Under an emulator that runs only the program it is given, qvhost too.
-  const char* emulator = std::getenv("QV_TEST_EMULATOR");
-  if (emulator != nullptr && *emulator != '\0') argv.push_back(emulator);
-  argv.push_back(std::string(qvhost::Loader::ProgramDirectory()) + "qvhost" + qvcompat::ProgramSuffix());
-  argv.insert(argv.end(), {"run", base + ".json"});
-  const int status = qvcompat::RunProcess(argv, base + ".out", base + ".err");
-  std::ifstream in(base + ".out", std::ios::binary);
-  std::stringstream out;
-  out << in.rdbuf();
-  in.close();
-  for (const char* ending : {".json", ".out", ".err"}) std::remove((base + ending).c_str());
-  ASSERT_EQ(status, 0);
-  const json result = json::parse(out.str());
+  const qvtest::ProgramRun run = qvtest::RunQvhost(c, "liquid-boiling-test");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json result = json::parse(run.out);
   std::vector<std::string> boiling;
   for (const std::string w : result["warnings"])
     if (w.rfind("a vapour would form", 0) == 0) boiling.push_back(w);

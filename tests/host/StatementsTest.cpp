@@ -36,6 +36,7 @@
 #include "qvhost/Solver.h"
 #include "qvhost/SolverParts.h"
 #include "support/Harness.h"
+#include "support/QvhostRun.h"
 #include "support/ReadmeCases.h"
 
 namespace statements {
@@ -184,30 +185,12 @@ Said ThroughLibrary(const json& c) {
   return said;
 }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string out = text.str();
-  out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
-  return out;
-}
-
 // Through the program, qvhost run, as a user reads it.
 Said ThroughProgram(const json& c) {
-  static int counter = 0;
-  const std::string base = std::string(qvhost::Loader::ProgramDirectory()) + "statements-test-" + qvtest::ProcessTag() +
-                           "-" + std::to_string(++counter);
-  std::ofstream(base + ".json", std::ios::binary) << c.dump();
-  std::vector<std::string> argv;
-  // Under an emulator that runs only the program it is given, qvhost too.
-  const char* emulator = std::getenv("QV_TEST_EMULATOR");
-  if (emulator != nullptr && *emulator != '\0') argv.push_back(emulator);
-  argv.push_back(std::string(qvhost::Loader::ProgramDirectory()) + "qvhost" + qvcompat::ProgramSuffix());
-  argv.insert(argv.end(), {"run", base + ".json"});
-  const int status = qvcompat::RunProcess(argv, base + ".out", base + ".err");
-  const std::string out = ReadText(base + ".out"), err = ReadText(base + ".err");
-  for (const char* ending : {".json", ".out", ".err"}) std::remove((base + ending).c_str());
+  const qvtest::ProgramRun run = qvtest::RunQvhost(c, "statements-test");
+  const int status = run.status;
+  const std::string& out = run.out;
+  const std::string& err = run.err;
   Said said;
   said.program = true;
   const json result = json::parse(out, nullptr, false);
@@ -1247,20 +1230,6 @@ json Subcooled(const std::string& model) {
   return AtTP(model, {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}}, -150.0, 1.0);
 }
 
-// The README's methanol synthesis in the liquid on the fugacity basis at
-// 60 C and 1 bar: the liquid's fugacity coefficients of CO and H2 lie far
-// above their type's upper bound 5.
-json MethanolInTheLiquid() {
-  std::string text = qvtest::ReadmeReactionCase().dump();
-  for (std::size_t at = 0; (at = text.find("Vapor", at)) != std::string::npos;) text.replace(at, 5, "Liquid");
-  json c = json::parse(text);
-  c["structures"]["IRXNCFG"]["set"]["ACTIVECONCTYPE"]["1,2"] = "Fugacity";
-  c["structures"]["IRXNCFG"]["set"]["RXNPARAM"]["MEOH"]["PHASE"] = "Liquid";
-  c["fix"]["IRXNMODEL"]["T"] = 60.0;
-  c["fix"]["IRXNMODEL"]["P"] = 1.0;
-  return c;
-}
-
 // The stops held at bounds, and runs that stop on none.
 std::vector<Case> BoundsGrid() {
   const json hydrocarbons = {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}};
@@ -1291,7 +1260,7 @@ std::vector<Case> BoundsGrid() {
             {{"bounds", {{"LF1", {nullptr, 0.2}}, {"LF2", {nullptr, 0.2}}}}}),
        true},
       {"a vapour's density held by the case's bound", With(air, {{"bounds", {{"RHO", {0.2, nullptr}}}}}), true},
-      {"a reaction's liquid fugacity coefficients", MethanolInTheLiquid(), true},
+      {"a reaction's liquid fugacity coefficients", qvtest::ReadmeReactionOnTheLiquidsFugacity(), true},
       {"a pressure given in Pa", AtTP("PROPS_FLASH2", hydrocarbons, 90.0, 101325.0), true},
       {"H past the data", Flash("PROPS_FLASH2", hydrocarbons, {{"P", 1.0}, {"H", 5.0}}), false},
       {"a vapour's H below absolute zero", cold, false},

@@ -25,6 +25,20 @@ inline nlohmann::json ReadmeReactionCase() {
   return nlohmann::json::parse(block);
 }
 
+// The README's first reaction in the liquid on the fugacity basis at 60 C
+// and 1 bar: the liquid's fugacity coefficients of CO and H2 (some 1,200
+// and 900) lie far past their type's upper bound 5.
+inline nlohmann::json ReadmeReactionOnTheLiquidsFugacity() {
+  std::string text = ReadmeReactionCase().dump();
+  for (std::size_t at = 0; (at = text.find("Vapor", at)) != std::string::npos;) text.replace(at, 5, "Liquid");
+  nlohmann::json c = nlohmann::json::parse(text);
+  c["structures"]["IRXNCFG"]["set"]["ACTIVECONCTYPE"]["1,2"] = "Fugacity";
+  c["structures"]["IRXNCFG"]["set"]["RXNPARAM"]["MEOH"]["PHASE"] = "Liquid";
+  c["fix"]["IRXNMODEL"]["T"] = 60.0;
+  c["fix"]["IRXNMODEL"]["P"] = 1.0;
+  return c;
+}
+
 // The README's reaction case whose configuration's classes include `kind`
 // ("GLHHW", "Equil"), or null.
 inline nlohmann::json ReadmeReactionOfClass(const std::string& kind) {
