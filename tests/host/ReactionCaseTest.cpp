@@ -27,6 +27,7 @@
 #include "qvhost/Loader.h"
 #include "qvhost/ReactionWarnings.h"
 #include "support/Harness.h"
+#include "support/QvhostRun.h"
 #include "support/ReactionChain.h"
 #include "support/ReadmeCases.h"
 
@@ -447,34 +448,8 @@ json ReactionExample(const std::string& name) {
   return c;
 }
 
-// qvhost run on a case written beside the program: its exit status and
-// standard error (Windows line ends taken out).
-struct ReactionRun {
-  int status = -1;
-  std::string err;
-};
-ReactionRun RunReactionCase(const json& c) {
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  static int counter = 0;
-  const std::string base = std::string(qvhost::Loader::ProgramDirectory()) + "reaction-test-" + qvtest::ProcessTag() +
-                           "-" + test->name() + "-" + std::to_string(++counter);
-  std::ofstream(base + ".json", std::ios::binary) << c.dump();
-  std::vector<std::string> argv;
-  const char* emulator = std::getenv("QV_TEST_EMULATOR");
-  if (emulator != nullptr && *emulator != '\0') argv.push_back(emulator);
-  argv.push_back(std::string(qvhost::Loader::ProgramDirectory()) + "qvhost" + qvcompat::ProgramSuffix());
-  argv.insert(argv.end(), {"run", base + ".json"});
-  ReactionRun run;
-  run.status = qvcompat::RunProcess(argv, base + ".out", base + ".err");
-  std::ifstream in(base + ".err", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  run.err = text.str();
-  run.err.erase(std::remove(run.err.begin(), run.err.end(), '\r'), run.err.end());
-  if (run.status == -1) run.err += "(no exit status: " + qvcompat::RunProcessFailure() + ")";
-  for (const char* ending : {".json", ".out", ".err"}) std::remove((base + ending).c_str());
-  return run;
-}
+// qvhost run on a case written beside the program.
+qvtest::ProgramRun RunReactionCase(const json& c) { return qvtest::RunQvhost(c, "reaction-test"); }
 
 // Settings that leave a reaction case without meaning stop qvhost with a
 // message that names the setting and what to do, before what the solve
@@ -529,7 +504,7 @@ TEST(ReactionCase, MeaninglessSettingsStopNamingTheSetting) {
     SCOPED_TRACE(row.what);
     json c = ReactionExample(row.example);
     row.change(c);
-    const ReactionRun run = RunReactionCase(c);
+    const qvtest::ProgramRun run = RunReactionCase(c);
     EXPECT_NE(run.status, 0);
     const std::size_t last = run.err.rfind("qvhost: ");
     ASSERT_NE(last, std::string::npos) << run.err;

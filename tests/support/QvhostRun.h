@@ -19,7 +19,7 @@ namespace qvtest {
 
 struct ProgramRun {
   int status = -1;
-  std::string out, err;  // carriage returns taken out
+  std::string out, err;  // carriage returns taken out; err says why where no status came
 };
 
 // The case written beside the program under a name made of `tag`, run, and
@@ -47,6 +47,7 @@ inline ProgramRun RunQvhost(const nlohmann::json& c, const std::string& tag) {
   };
   run.out = read(base + ".out");
   run.err = read(base + ".err");
+  if (run.status == -1) run.err += "(no exit status: " + qvcompat::RunProcessFailure() + ")";
   for (const char* ending : {".json", ".out", ".err"}) std::remove((base + ending).c_str());
   return run;
 }
