@@ -285,70 +285,105 @@ class WideSplit {
   // by column, each written in order (A21 too, whose wide rows hold most
   // of a's entries), and no list of a's entries is made.
   bool Blocks(const Matrix& a, const std::vector<std::size_t>& width) {
-    const int narrow = static_cast<int>(n_ - k_);
     std::vector<int> columnAt(static_cast<std::size_t>(n_));
     for (std::size_t j = 0; j < columnAt.size(); ++j)
       columnAt[static_cast<std::size_t>(colPlace_[j])] = static_cast<int>(j);
-    const int* outer = a.outerIndexPtr();
-    const int* inner = a.innerIndexPtr();
-    auto each = [&](auto&& use) {
-      for (int c = 0; c < static_cast<int>(n_); ++c) {
-        const int j = columnAt[static_cast<std::size_t>(c)];
-        for (int p = outer[j]; p < outer[j + 1]; ++p) use(rowPlace_[static_cast<std::size_t>(inner[p])], c, p);
-      }
-    };
-    // Each wide row's entries in the narrow columns: its width less those
-    // in the wide columns.
-    std::vector<std::size_t> inNarrow(static_cast<std::size_t>(k_));
-    std::size_t narrowRows = 0, in12 = 0, in22 = 0;
+    const Sizes sizes = BlockSizes(a, width, columnAt);
+    const int narrow = static_cast<int>(n_ - k_);
+    Lay(a11_, from11_, narrow, narrow, sizes.in11);
+    Lay(a12_, from12_, narrow, static_cast<int>(k_), sizes.in12);
+    Lay(a21_, from21_, static_cast<int>(k_), narrow, sizes.in21);
+    from22_.resize(sizes.in22);
+    at22_.resize(sizes.in22);
+    LayOut(a, columnAt);
+    // A21's columns are in order as laid: its wide rows keep a's order.
+    Ordered(a11_, from11_);
+    Ordered(a12_, from12_);
+    a22_.resize(k_, k_);
+    Side(sizes.inNarrow);
+    lu11_.analyzePattern(a11_);
+    return true;
+  }
+
+  // The blocks' entries, and each wide row's in the narrow columns.
+  struct Sizes {
+    std::size_t in11 = 0, in12 = 0, in21 = 0, in22 = 0;
+    std::vector<std::size_t> inNarrow;
+  };
+
+  // From the widths (a narrow row's entries are A11's or A12's, a wide
+  // row's A21's or A22's) and the entries of the k wide columns.
+  Sizes BlockSizes(const Matrix& a, const std::vector<std::size_t>& width, const std::vector<int>& columnAt) const {
+    const int narrow = static_cast<int>(n_ - k_);
+    Sizes sizes;
+    sizes.inNarrow.assign(static_cast<std::size_t>(k_), 0);
+    std::size_t narrowRows = 0;
     for (std::size_t i = 0; i < width.size(); ++i)
       if (width[i] > kWideRow)
-        inNarrow[static_cast<std::size_t>(rowPlace_[i] - narrow)] = width[i];
+        sizes.inNarrow[static_cast<std::size_t>(rowPlace_[i] - narrow)] = width[i];
       else
         narrowRows += width[i];
     for (int c = narrow; c < static_cast<int>(n_); ++c) {
       const int j = columnAt[static_cast<std::size_t>(c)];
-      for (int p = outer[j]; p < outer[j + 1]; ++p) {
-        const int r = rowPlace_[static_cast<std::size_t>(inner[p])];
+      for (int p = a.outerIndexPtr()[j]; p < a.outerIndexPtr()[j + 1]; ++p) {
+        const int r = rowPlace_[static_cast<std::size_t>(a.innerIndexPtr()[p])];
         if (r < narrow) {
-          ++in12;
+          ++sizes.in12;
         } else {
-          ++in22;
-          --inNarrow[static_cast<std::size_t>(r - narrow)];
+          ++sizes.in22;
+          --sizes.inNarrow[static_cast<std::size_t>(r - narrow)];
         }
       }
     }
-    std::size_t in11 = narrowRows - in12, in21 = std::accumulate(inNarrow.begin(), inNarrow.end(), std::size_t{0});
-    Lay(a11_, from11_, narrow, narrow, in11);
-    Lay(a12_, from12_, narrow, static_cast<int>(k_), in12);
-    Lay(a21_, from21_, static_cast<int>(k_), narrow, in21);
-    from22_.resize(in22);
-    at22_.resize(in22);
-    in11 = in12 = in21 = in22 = 0;
-    each([&](int r, int c, int p) {
-      if (c < narrow) {
-        Matrix& block = r < narrow ? a11_ : a21_;
-        std::vector<int>& from = r < narrow ? from11_ : from21_;
-        std::size_t& at = r < narrow ? in11 : in21;
-        block.innerIndexPtr()[at] = r < narrow ? r : r - narrow;
-        from[at++] = p;
-        block.outerIndexPtr()[c + 1] = static_cast<int>(at);
-      } else if (r < narrow) {
-        a12_.innerIndexPtr()[in12] = r;
-        from12_[in12++] = p;
-        a12_.outerIndexPtr()[c - narrow + 1] = static_cast<int>(in12);
-      } else {
-        from22_[in22] = p;
-        at22_[in22++] = static_cast<Eigen::Index>(c - narrow) * k_ + (r - narrow);
+    sizes.in11 = narrowRows - sizes.in12;
+    sizes.in21 = std::accumulate(sizes.inNarrow.begin(), sizes.inNarrow.end(), std::size_t{0});
+    return sizes;
+  }
+
+  // Where a block's entries are laid: each one's row and its place in a's
+  // values, column after column.
+  struct Cursor {
+    Cursor(Matrix& block, std::vector<int>& from)
+        : inner(block.innerIndexPtr()), outer(block.outerIndexPtr()), from(from.data()) {}
+    void Put(int row, int place) {
+      inner[at] = row;
+      from[at++] = place;
+    }
+    void Close(int column) { outer[column + 1] = at; }
+    int* inner;
+    int* outer;
+    int* from;
+    int at = 0;
+  };
+
+  // The blocks laid, sized: the narrow columns split between A11 and A21,
+  // the wide ones between A12 and A22.
+  void LayOut(const Matrix& a, const std::vector<int>& columnAt) {
+    const int narrow = static_cast<int>(n_ - k_);
+    const int* outer = a.outerIndexPtr();
+    const int* inner = a.innerIndexPtr();
+    Cursor c11(a11_, from11_), c21(a21_, from21_), c12(a12_, from12_);
+    std::size_t in22 = 0;
+    for (int c = 0; c < static_cast<int>(n_); ++c) {
+      const int j = columnAt[static_cast<std::size_t>(c)];
+      for (int p = outer[j]; p < outer[j + 1]; ++p) {
+        const int r = rowPlace_[static_cast<std::size_t>(inner[p])];
+        if (r < narrow) {
+          (c < narrow ? c11 : c12).Put(r, p);
+        } else if (c < narrow) {
+          c21.Put(r - narrow, p);
+        } else {
+          from22_[in22] = p;
+          at22_[in22++] = static_cast<Eigen::Index>(c - narrow) * k_ + (r - narrow);
+        }
       }
-    });
-    Ordered(a11_, from11_, true);
-    Ordered(a12_, from12_, true);
-    Ordered(a21_, from21_, false);
-    a22_.resize(k_, k_);
-    Side(inNarrow);
-    lu11_.analyzePattern(a11_);
-    return true;
+      if (c < narrow) {
+        c11.Close(c);
+        c21.Close(c);
+      } else {
+        c12.Close(c - narrow);
+      }
+    }
   }
 
   // The side S is formed from: the columns of A12 with an entry, or the
@@ -384,14 +419,10 @@ class WideSplit {
     from.resize(entries);
   }
 
-  // A column of a laid block left empty takes the end of the one before;
-  // rows in order within each column where they may be out of it (A11's
-  // and A12's come in the order of a's rows, not of their places; A21's
-  // wide rows keep a's order, and its columns are left unread).
-  static void Ordered(Matrix& block, std::vector<int>& from, bool mayBeOutOfOrder) {
-    int* outer = block.outerIndexPtr();
-    for (Eigen::Index c = 0; c < block.outerSize(); ++c) outer[c + 1] = std::max(outer[c + 1], outer[c]);
-    if (!mayBeOutOfOrder) return;
+  // Rows in order within each column (A11's and A12's come in the order
+  // of a's rows, not of their places).
+  static void Ordered(Matrix& block, std::vector<int>& from) {
+    const int* outer = block.outerIndexPtr();
     std::vector<std::pair<int, int>> column;
     for (Eigen::Index c = 0; c < block.outerSize(); ++c) {
       int* first = block.innerIndexPtr() + outer[c];
