@@ -5,6 +5,7 @@
 #include <Eigen/Sparse>
 #include <Eigen/SparseLU>
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -295,7 +296,7 @@ class WideSplit {
     Lay(a21_, from21_, static_cast<int>(k_), narrow, sizes.in21);
     from22_.resize(sizes.in22);
     at22_.resize(sizes.in22);
-    LayOut(a, columnAt);
+    LayOut(a, columnAt, sizes);
     // A21's columns are in order as laid: its wide rows keep a's order.
     Ordered(a11_, from11_);
     Ordered(a12_, from12_);
@@ -358,7 +359,7 @@ class WideSplit {
 
   // The blocks laid, sized: the narrow columns split between A11 and A21,
   // the wide ones between A12 and A22.
-  void LayOut(const Matrix& a, const std::vector<int>& columnAt) {
+  void LayOut(const Matrix& a, const std::vector<int>& columnAt, const Sizes& sizes) {
     const int narrow = static_cast<int>(n_ - k_);
     const int* outer = a.outerIndexPtr();
     const int* inner = a.innerIndexPtr();
@@ -384,6 +385,10 @@ class WideSplit {
         c12.Close(c - narrow);
       }
     }
+    // The sizes were counted apart from the layout: each block filled.
+    assert(static_cast<std::size_t>(c11.at) == sizes.in11 && static_cast<std::size_t>(c12.at) == sizes.in12 &&
+           static_cast<std::size_t>(c21.at) == sizes.in21 && in22 == sizes.in22);
+    (void)sizes;
   }
 
   // The side S is formed from: the columns of A12 with an entry, or the
