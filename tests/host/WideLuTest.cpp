@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -429,6 +430,42 @@ TEST(WideLu, TripletsAddUpAndRefactorWithNewValues) {
   ASSERT_TRUE(lu.Solve(b, x));
   for (int j = 0; j < n; j += 37)
     EXPECT_NEAR(x[static_cast<std::size_t>(j)], want[static_cast<std::size_t>(j)], 1e-12) << j;
+}
+
+// The triplets' order is free: given row by row or in any order (rows out
+// of order, a duplicate's halves apart), the matrix laid is the same one,
+// and its factors solve bit for bit alike, either way round.
+TEST(WideLu, TripletsInAnyOrderLayTheSameMatrix) {
+  const int n = 300;
+  const Triplets whole = qvtest::Bordered(n, 2);
+  Triplets halves, spread;
+  halves.n = spread.n = n;
+  for (int twice = 0; twice < 2; ++twice)
+    for (std::size_t e = 0; e < whole.values.size(); ++e)
+      halves.Add(whole.rows[e], whole.cols[e], 0.5 * whole.values[e]);
+  const std::size_t m = halves.values.size();
+  std::size_t stride = 7919;
+  while (std::gcd(stride, m) != 1) ++stride;
+  for (std::size_t q = 0; q < m; ++q) {
+    const std::size_t e = q * stride % m;
+    spread.Add(halves.rows[e], halves.cols[e], halves.values[e]);
+  }
+  ASSERT_FALSE(std::is_sorted(spread.rows.begin(), spread.rows.end()));
+  std::vector<double> b(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) b[static_cast<std::size_t>(i)] = 1.0 + std::sin(0.2 * i);
+  qvhost::TripletLu inOrder(n, whole.rows, whole.cols, whole.values);
+  for (const Triplets* given : {&halves, &spread}) {
+    qvhost::TripletLu lu(n, given->rows, given->cols, given->values);
+    ASSERT_TRUE(lu.Factored());
+    EXPECT_EQ(lu.NonZeros(), inOrder.NonZeros());
+    EXPECT_EQ(lu.Entries(), inOrder.Entries());
+    for (bool transposed : {false, true}) {
+      std::vector<double> x, want;
+      ASSERT_TRUE(lu.Solve(b, x, transposed));
+      ASSERT_TRUE(inOrder.Solve(b, want, transposed));
+      EXPECT_EQ(x, want) << (given == &spread ? "spread" : "halves") << (transposed ? ", transposed" : "");
+    }
+  }
 }
 
 // A row's width counts its explicit zeros: the pattern, not the point's

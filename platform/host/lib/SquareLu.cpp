@@ -25,7 +25,12 @@ bool SquareLu::Analyze(const Matrix& a) {
   n_ = a.rows();
   // a_ holds the pattern analysed: a matrix of it is taken by its values.
   if (&a != &a_) a_ = a;
-  splits_ = !keepWhole_ && HasWideRow(a) && wide_.Analyze(a);
+  if (keepWhole_) {
+    splits_ = false;
+  } else {
+    const std::vector<std::size_t> width = RowWidths(a);
+    splits_ = HasWideRow(width) && wide_.Analyze(a, width);
+  }
   plan_ = !splits_ ? Plan::kWhole : WholeMayPay(a) ? Plan::kWeigh : Plan::kSplit;
   wholeAnalysed_ = false;
   weighed_ = false;

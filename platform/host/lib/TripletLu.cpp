@@ -1,6 +1,8 @@
 #include "qvhost/TripletLu.h"
 
 #include <algorithm>
+#include <memory>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -11,8 +13,9 @@ namespace qvhost {
 
 struct TripletLu::Parts {
   int n = 0;
+  std::size_t triplets = 0;
   // Each triplet's place among the matrix's values (duplicates share one).
-  std::vector<int> place;
+  std::unique_ptr<int[]> place;
   SquareLu::Matrix a;
   SquareLu lu;
   bool factored = false;
@@ -20,36 +23,52 @@ struct TripletLu::Parts {
 
 namespace {
 
+// Positions 0..m-1 ordered by key (keys under `keys`), stable: a counting
+// sort. `order` is the order to take them in (null: 0..m-1). Left
+// uninitialised until sorted into: every one is written.
+std::unique_ptr<int[]> CountingSort(const std::vector<int>& key, int keys, const int* order) {
+  const std::size_t m = key.size();
+  std::vector<int> next(static_cast<std::size_t>(keys) + 1, 0);
+  for (int c : key) ++next[static_cast<std::size_t>(c) + 1];
+  std::partial_sum(next.begin(), next.end(), next.begin());
+  std::unique_ptr<int[]> sorted(new int[m]);
+  for (std::size_t q = 0; q < m; ++q) {
+    const int k = order ? order[q] : static_cast<int>(q);
+    sorted[static_cast<std::size_t>(next[static_cast<std::size_t>(key[static_cast<std::size_t>(k)])]++)] = k;
+  }
+  return sorted;
+}
+
 // The compressed pattern of the triplets (rows in order within each
 // column, duplicates once) and each triplet's place in its values: laid
 // once, so that new values are summed into place without a sort or a
-// fresh matrix.
+// fresh matrix. A counting sort by row, then by column: linear in the
+// triplets (the row sort skipped where they come row by row, as a
+// Jacobian's do), and the pattern written straight into a.
 void Lay(int n, const std::vector<int>& rows, const std::vector<int>& cols, SquareLu::Matrix& a,
-         std::vector<int>& place) {
+         std::unique_ptr<int[]>& place) {
   const std::size_t m = rows.size();
-  std::vector<int> start(static_cast<std::size_t>(n) + 1, 0);
-  for (int c : cols) ++start[static_cast<std::size_t>(c) + 1];
-  for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j) start[j + 1] += start[j];
-  std::vector<std::pair<int, int>> byColumn(m);  // (row, triplet), column by column
-  std::vector<int> next(start.begin(), start.end() - 1);
-  for (std::size_t k = 0; k < m; ++k)
-    byColumn[static_cast<std::size_t>(next[static_cast<std::size_t>(cols[k])]++)] = {rows[k], static_cast<int>(k)};
-  place.assign(m, 0);
-  std::vector<int> outer(static_cast<std::size_t>(n) + 1, 0), inner;
-  inner.reserve(m);
-  for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j) {
-    auto first = byColumn.begin() + start[j], last = byColumn.begin() + start[j + 1];
-    std::sort(first, last);
-    for (auto e = first; e != last; ++e) {
-      if (e == first || e->first != (e - 1)->first) inner.push_back(e->first);
-      place[static_cast<std::size_t>(e->second)] = static_cast<int>(inner.size()) - 1;
-    }
-    outer[j + 1] = static_cast<int>(inner.size());
-  }
+  const std::unique_ptr<int[]> byRow =
+      std::is_sorted(rows.begin(), rows.end()) ? nullptr : CountingSort(rows, n, nullptr);
+  const std::unique_ptr<int[]> byColumn = CountingSort(cols, n, byRow.get());
   a.resize(n, n);
-  a.resizeNonZeros(static_cast<Eigen::Index>(inner.size()));
-  std::copy(outer.begin(), outer.end(), a.outerIndexPtr());
-  std::copy(inner.begin(), inner.end(), a.innerIndexPtr());
+  a.resizeNonZeros(static_cast<Eigen::Index>(m));  // at most; duplicates shrink it
+  int* outer = a.outerIndexPtr();
+  int* inner = a.innerIndexPtr();
+  place.reset(new int[m]);
+  int laid = 0;
+  std::size_t q = 0;
+  outer[0] = 0;
+  for (int j = 0; j < n; ++j) {
+    const int first = laid;
+    for (; q < m && cols[static_cast<std::size_t>(byColumn[q])] == j; ++q) {
+      const std::size_t k = static_cast<std::size_t>(byColumn[q]);
+      if (laid == first || inner[laid - 1] != rows[k]) inner[laid++] = rows[k];
+      place[k] = laid - 1;
+    }
+    outer[j + 1] = laid;
+  }
+  a.resizeNonZeros(laid);
 }
 
 }  // namespace
@@ -68,6 +87,7 @@ TripletLu::TripletLu(int n, const std::vector<int>& rows, const std::vector<int>
                                   std::to_string(n));
   parts_->lu.JudgeCondition();
   parts_->n = n;
+  parts_->triplets = values.size();
   Lay(n, rows, cols, parts_->a, parts_->place);
   Refactor(values);
 }
@@ -75,9 +95,9 @@ TripletLu::TripletLu(int n, const std::vector<int>& rows, const std::vector<int>
 TripletLu::~TripletLu() = default;
 
 bool TripletLu::Refactor(const std::vector<double>& values) {
-  if (values.size() != parts_->place.size())
+  if (values.size() != parts_->triplets)
     throw std::invalid_argument("TripletLu: " + std::to_string(values.size()) + " values for " +
-                                std::to_string(parts_->place.size()) + " entries");
+                                std::to_string(parts_->triplets) + " entries");
   double* into = parts_->a.valuePtr();
   std::fill(into, into + parts_->a.nonZeros(), 0.0);
   for (std::size_t k = 0; k < values.size(); ++k) into[parts_->place[k]] += values[k];

@@ -5,9 +5,11 @@
 #include <Eigen/Sparse>
 #include <Eigen/SparseLU>
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -33,12 +35,11 @@ inline std::vector<std::size_t> RowWidths(const Eigen::SparseMatrix<double, Eige
   return width;
 }
 
-// Whether a row of `a` has more than kWideRow entries.
-inline bool HasWideRow(const Eigen::SparseMatrix<double, Eigen::ColMajor, int>& a) {
-  for (std::size_t w : RowWidths(a))
-    if (w > kWideRow) return true;
-  return false;
+// Whether a row of these widths has more than kWideRow entries.
+inline bool HasWideRow(const std::vector<std::size_t>& width) {
+  return std::any_of(width.begin(), width.end(), [](std::size_t w) { return w > kWideRow; });
 }
+inline bool HasWideRow(const Eigen::SparseMatrix<double, Eigen::ColMajor, int>& a) { return HasWideRow(RowWidths(a)); }
 
 // Eigen's sparse LU (COLAMD order, partial pivoting), with the
 // multiply-adds of its last factorisation counted from its factors: each
@@ -106,11 +107,12 @@ class WideSplit {
   // The rows' and columns' places and the blocks' patterns, for every
   // matrix of a's pattern (a compressed); false where there is no wide row,
   // every row is wide, or a narrow row is left unmatched. The matching
-  // prefers each narrow row's larger entries of `a`.
-  bool Analyze(const Matrix& a) {
+  // prefers each narrow row's larger entries of `a`. `width` is
+  // RowWidths(a), counted once by the caller.
+  bool Analyze(const Matrix& a, const std::vector<std::size_t>& width) {
     n_ = a.rows();
     factored_ = false;
-    analysed_ = Split(a) && Blocks(a);
+    analysed_ = Split(a, width) && Blocks(a, width);
     return analysed_;
   }
 
@@ -234,9 +236,8 @@ class WideSplit {
   // The narrow rows matched to columns, the k wide rows to the k columns
   // left over; false where there is no wide row, all are, or a narrow row
   // is left unmatched.
-  bool Split(const Matrix& a) {
+  bool Split(const Matrix& a, const std::vector<std::size_t>& width) {
     const std::size_t n = static_cast<std::size_t>(n_);
-    const std::vector<std::size_t> width = RowWidths(a);
     std::vector<std::vector<std::pair<double, int>>> entries(n);
     std::size_t wide = 0;
     for (std::size_t i = 0; i < n; ++i)
@@ -279,60 +280,115 @@ class WideSplit {
   }
 
   // The blocks' patterns in the split's places, each entry's place in a's
-  // values beside it, and A11's order. One pass counts the blocks' entries
-  // and one lays them out, walking a's columns in the split's order: every
-  // block is built column by column, each written in order (A21 too, whose
-  // wide rows hold most of a's entries), and no list of a's entries is made.
-  bool Blocks(const Matrix& a) {
-    const int narrow = static_cast<int>(n_ - k_);
+  // values beside it, and A11's order. The blocks' sizes come from the
+  // rows' widths and the k wide columns alone; one pass lays them out,
+  // walking a's columns in the split's order: every block is built column
+  // by column, each written in order (A21 too, whose wide rows hold most
+  // of a's entries), and no list of a's entries is made.
+  bool Blocks(const Matrix& a, const std::vector<std::size_t>& width) {
     std::vector<int> columnAt(static_cast<std::size_t>(n_));
     for (std::size_t j = 0; j < columnAt.size(); ++j)
       columnAt[static_cast<std::size_t>(colPlace_[j])] = static_cast<int>(j);
-    const int* outer = a.outerIndexPtr();
-    const int* inner = a.innerIndexPtr();
-    auto each = [&](auto&& use) {
-      for (int c = 0; c < static_cast<int>(n_); ++c) {
-        const int j = columnAt[static_cast<std::size_t>(c)];
-        for (int p = outer[j]; p < outer[j + 1]; ++p) use(rowPlace_[static_cast<std::size_t>(inner[p])], c, p);
-      }
-    };
-    std::size_t in11 = 0, in12 = 0, in21 = 0, in22 = 0;
-    each([&](int r, int c, int) {
-      if (c < narrow)
-        ++(r < narrow ? in11 : in21);
-      else
-        ++(r < narrow ? in12 : in22);
-    });
-    Lay(a11_, from11_, narrow, narrow, in11);
-    Lay(a12_, from12_, narrow, static_cast<int>(k_), in12);
-    Lay(a21_, from21_, static_cast<int>(k_), narrow, in21);
-    from22_.resize(in22);
-    at22_.resize(in22);
-    in11 = in12 = in21 = in22 = 0;
-    each([&](int r, int c, int p) {
-      if (c < narrow) {
-        Matrix& block = r < narrow ? a11_ : a21_;
-        std::vector<int>& from = r < narrow ? from11_ : from21_;
-        std::size_t& at = r < narrow ? in11 : in21;
-        block.innerIndexPtr()[at] = r < narrow ? r : r - narrow;
-        from[at++] = p;
-        block.outerIndexPtr()[c + 1] = static_cast<int>(at);
-      } else if (r < narrow) {
-        a12_.innerIndexPtr()[in12] = r;
-        from12_[in12++] = p;
-        a12_.outerIndexPtr()[c - narrow + 1] = static_cast<int>(in12);
-      } else {
-        from22_[in22] = p;
-        at22_[in22++] = static_cast<Eigen::Index>(c - narrow) * k_ + (r - narrow);
-      }
-    });
+    const Sizes sizes = BlockSizes(a, width, columnAt);
+    const int narrow = static_cast<int>(n_ - k_);
+    Lay(a11_, from11_, narrow, narrow, sizes.in11);
+    Lay(a12_, from12_, narrow, static_cast<int>(k_), sizes.in12);
+    Lay(a21_, from21_, static_cast<int>(k_), narrow, sizes.in21);
+    from22_.resize(sizes.in22);
+    at22_.resize(sizes.in22);
+    LayOut(a, columnAt, sizes);
+    // A21's columns are in order as laid: its wide rows keep a's order.
     Ordered(a11_, from11_);
     Ordered(a12_, from12_);
-    Ordered(a21_, from21_);
     a22_.resize(k_, k_);
-    Side();
+    Side(sizes.inNarrow);
     lu11_.analyzePattern(a11_);
     return true;
+  }
+
+  // The blocks' entries, and each wide row's in the narrow columns.
+  struct Sizes {
+    std::size_t in11 = 0, in12 = 0, in21 = 0, in22 = 0;
+    std::vector<std::size_t> inNarrow;
+  };
+
+  // From the widths (a narrow row's entries are A11's or A12's, a wide
+  // row's A21's or A22's) and the entries of the k wide columns.
+  Sizes BlockSizes(const Matrix& a, const std::vector<std::size_t>& width, const std::vector<int>& columnAt) const {
+    const int narrow = static_cast<int>(n_ - k_);
+    Sizes sizes;
+    sizes.inNarrow.assign(static_cast<std::size_t>(k_), 0);
+    std::size_t narrowRows = 0;
+    for (std::size_t i = 0; i < width.size(); ++i)
+      if (width[i] > kWideRow)
+        sizes.inNarrow[static_cast<std::size_t>(rowPlace_[i] - narrow)] = width[i];
+      else
+        narrowRows += width[i];
+    for (int c = narrow; c < static_cast<int>(n_); ++c) {
+      const int j = columnAt[static_cast<std::size_t>(c)];
+      for (int p = a.outerIndexPtr()[j]; p < a.outerIndexPtr()[j + 1]; ++p) {
+        const int r = rowPlace_[static_cast<std::size_t>(a.innerIndexPtr()[p])];
+        if (r < narrow) {
+          ++sizes.in12;
+        } else {
+          ++sizes.in22;
+          --sizes.inNarrow[static_cast<std::size_t>(r - narrow)];
+        }
+      }
+    }
+    sizes.in11 = narrowRows - sizes.in12;
+    sizes.in21 = std::accumulate(sizes.inNarrow.begin(), sizes.inNarrow.end(), std::size_t{0});
+    return sizes;
+  }
+
+  // Where a block's entries are laid: each one's row and its place in a's
+  // values, column after column.
+  struct Cursor {
+    Cursor(Matrix& block, std::vector<int>& from)
+        : inner(block.innerIndexPtr()), outer(block.outerIndexPtr()), from(from.data()) {}
+    void Put(int row, int place) {
+      inner[at] = row;
+      from[at++] = place;
+    }
+    void Close(int column) { outer[column + 1] = at; }
+    int* inner;
+    int* outer;
+    int* from;
+    int at = 0;
+  };
+
+  // The blocks laid, sized: the narrow columns split between A11 and A21,
+  // the wide ones between A12 and A22.
+  void LayOut(const Matrix& a, const std::vector<int>& columnAt, const Sizes& sizes) {
+    const int narrow = static_cast<int>(n_ - k_);
+    const int* outer = a.outerIndexPtr();
+    const int* inner = a.innerIndexPtr();
+    Cursor c11(a11_, from11_), c21(a21_, from21_), c12(a12_, from12_);
+    std::size_t in22 = 0;
+    for (int c = 0; c < static_cast<int>(n_); ++c) {
+      const int j = columnAt[static_cast<std::size_t>(c)];
+      for (int p = outer[j]; p < outer[j + 1]; ++p) {
+        const int r = rowPlace_[static_cast<std::size_t>(inner[p])];
+        if (r < narrow) {
+          (c < narrow ? c11 : c12).Put(r, p);
+        } else if (c < narrow) {
+          c21.Put(r - narrow, p);
+        } else {
+          from22_[in22] = p;
+          at22_[in22++] = static_cast<Eigen::Index>(c - narrow) * k_ + (r - narrow);
+        }
+      }
+      if (c < narrow) {
+        c11.Close(c);
+        c21.Close(c);
+      } else {
+        c12.Close(c - narrow);
+      }
+    }
+    // The sizes were counted apart from the layout: each block filled.
+    assert(static_cast<std::size_t>(c11.at) == sizes.in11 && static_cast<std::size_t>(c12.at) == sizes.in12 &&
+           static_cast<std::size_t>(c21.at) == sizes.in21 && in22 == sizes.in22);
+    (void)sizes;
   }
 
   // The side S is formed from: the columns of A12 with an entry, or the
@@ -340,14 +396,13 @@ class WideSplit {
   // product with the other side block; the one of less work is taken. Where
   // the wide rows' columns meet few narrow rows (wide rows below a band),
   // that is a few solves, not one per wide row.
-  void Side() {
+  // `inNarrow` holds each wide row's entries in the narrow columns.
+  void Side(const std::vector<std::size_t>& inNarrow) {
     std::vector<int> columns, rows;
     for (Eigen::Index c = 0; c < k_; ++c)
       if (a12_.outerIndexPtr()[c + 1] > a12_.outerIndexPtr()[c]) columns.push_back(static_cast<int>(c));
-    std::vector<char> has(static_cast<std::size_t>(k_), 0);
-    for (Eigen::Index p = 0; p < a21_.nonZeros(); ++p) has[static_cast<std::size_t>(a21_.innerIndexPtr()[p])] = 1;
     for (Eigen::Index r = 0; r < k_; ++r)
-      if (has[static_cast<std::size_t>(r)]) rows.push_back(static_cast<int>(r));
+      if (inNarrow[static_cast<std::size_t>(r)] > 0) rows.push_back(static_cast<int>(r));
     const double solve = 2.0 * static_cast<double>(a11_.nonZeros()) + static_cast<double>(n_ - k_);
     const double forward = static_cast<double>(columns.size()) * (solve + static_cast<double>(a21_.nonZeros()));
     const double backward = static_cast<double>(rows.size()) * (solve + static_cast<double>(a12_.nonZeros()));
@@ -360,21 +415,19 @@ class WideSplit {
   }
 
   // A block of `entries` entries (rows x cols), its columns empty until
-  // laid, and the list of their places in a's values.
+  // laid, and the list of their places in a's values. Its values are left
+  // as they come: Factorize writes every one before they are read.
   static void Lay(Matrix& block, std::vector<int>& from, int rows, int cols, std::size_t entries) {
     block.resize(rows, cols);
     block.resizeNonZeros(static_cast<Eigen::Index>(entries));
     std::fill(block.outerIndexPtr(), block.outerIndexPtr() + cols + 1, 0);
-    std::fill(block.valuePtr(), block.valuePtr() + entries, 0.0);
     from.resize(entries);
   }
 
-  // A column of a laid block left empty takes the end of the one before;
-  // rows in order within each column (A11's and A12's come in the order of
-  // a's rows, not of their places; A21's wide rows keep a's order).
+  // Rows in order within each column (A11's and A12's come in the order
+  // of a's rows, not of their places).
   static void Ordered(Matrix& block, std::vector<int>& from) {
-    int* outer = block.outerIndexPtr();
-    for (Eigen::Index c = 0; c < block.outerSize(); ++c) outer[c + 1] = std::max(outer[c + 1], outer[c]);
+    const int* outer = block.outerIndexPtr();
     std::vector<std::pair<int, int>> column;
     for (Eigen::Index c = 0; c < block.outerSize(); ++c) {
       int* first = block.innerIndexPtr() + outer[c];
