@@ -2449,7 +2449,7 @@ Row NearNames() {
 
 TEST_F(Statements, NamesOfferedAreTakenWhereTheyAreOffered) { ExpectRows({NearNames()}); }
 
-// ---- what a stop names of the case's specification and start ----------------------
+// ---- what a stop names of what the case fixes and where it starts --------------------
 
 // The procedure form of a flash's equation form, as its fixed variables ask.
 std::string ProcedureFormOf(const json& c) {
