@@ -21,7 +21,7 @@ set(qv_own_suites FlashSweep FlashSweep.MultiphaseEquationFormsReachTheStableSta
 set(qv_cost 1000)
 # Compiled on its own: its helpers share names with the other sweep's.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/RoutineSweepTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-# The host's test files in units of up to 12 (three today), not one: as one
+# The host's test files in units of up to 12 (four today), not one: as one
 # they took 1.5 GB and two minutes to compile, the build's longest step,
 # which held one core alone on a two-core machine. The second unit is now
 # the build's largest compile, at about 1.2 GB.
