@@ -175,9 +175,8 @@ class WideSplit {
     return x;
   }
 
-  // Wide rows of the pattern analysed, and nonzeros of its narrow block.
+  // Wide rows of the pattern analysed.
   Eigen::Index Wide() const { return analysed_ ? k_ : 0; }
-  std::size_t NarrowNonZeros() const { return analysed_ ? static_cast<std::size_t>(a11_.nonZeros()) : 0; }
 
   // Work of the last factorisation: A11's LU (its multiply-adds, and
   // kWorkPerEntry for each entry of its factors), S formed by a solve with
