@@ -1,4 +1,4 @@
-// What a case may create, counted as it is read (Case.cpp).
+// What a case may create, counted as it is read (Case.cpp, CaseValues.cpp).
 #pragma once
 
 #include <map>
