@@ -20,8 +20,8 @@ struct NewtonOptions {
   // On the residuals scaled row by row (see ScaledResidualNorm).
   double residualTolerance = 1e-9;
   // At a point whose residuals pass, the Newton step from it must move no
-  // unknown by more than this relative to its size (see Converged in
-  // Solver.cpp): a point the equations do not pin down is no answer.
+  // unknown by more than this relative to its size (see Newton::Converged,
+  // Newton.h): a point the equations do not pin down is no answer.
   double convergedStep = 1e-7;
   // Steps keep unknowns that are bounded only to stay positive (a lower
   // bound under 1e-20) at a hundredth of their value at least: the second
@@ -130,7 +130,7 @@ std::string SingularJacobian(const System& system, const std::vector<double>& ja
 // step points outward, and the others move), a step accepted only when the
 // scaled residuals fall enough, and a damped (Levenberg-Marquardt) step where
 // the Jacobian is singular or the Newton step finds no decrease; see
-// Solver.cpp for the method and its sources. HostError when the system is
+// class Newton (Newton.h) for the method and its sources. HostError when the system is
 // not square; every other outcome (an evaluation that fails at the start, a
 // structurally singular Jacobian, a stall, no convergence) is reported in
 // the result. The post-call notifications go out at the end. A stop that
