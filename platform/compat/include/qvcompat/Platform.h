@@ -1,7 +1,9 @@
-// The one place where the platforms differ: symbol export, dynamic loading,
+// Where the platforms differ: symbol export, dynamic loading,
 // case-insensitive comparison, aligned blocks and the calling convention of
-// routines.
-// Everything else in the tree is written once for Linux and Windows alike.
+// routines. The few differences that stand beside their use instead (an
+// export of inline members, the shared procedure instances, the models'
+// linker section, a bare library name) are listed in docs/ARCHITECTURE.md,
+// "Layers".
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Case files: a model by name, its components and component lists, global
-// parameters, parameter and option settings, fixed variables and start
-// values, as one JSON object:
+// parameters, parameter and option settings, the bounds it gives variables,
+// fixed variables and start values, as one JSON object:
 //
 //   {"model": "PROPS_VAPOR",
 //    "components": ["Nitrogen", "Oxygen"],
@@ -10,12 +10,14 @@
 //    "choose": {"IRXNMODEL": "KORRXNMODEL"},
 //    "globals": {"GLOBALPROPMODE": "Rigorous"},
 //    "set": {"PROPMODE": "Rigorous", "PROD.COMPONENTS": "L1"},
+//    "bounds": {"T": [-50, 300], "RHO": [null, 50]},
 //    "fix": {"T": 25.0, "P": 1.0, "Y": {"Nitrogen": 0.79, "Oxygen": 0.21}},
 //    "guess": {"RHO": 0.04}}
 //
 // Paths are dotted through sub-objects and ports; an array is an object keyed
-// by its indices. Every error names its place ("case: fix.PROD.Z.Water: no
-// such variable").
+// by its indices. A variable's "bounds" are [lower, upper] in place of its
+// type's, null keeping that side. Every error names its place
+// ("case: fix.PROD.Z.Water: no such variable").
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -46,8 +48,10 @@ void CheckComponentNames(const nlohmann::json& document);
 // Sets the system up from a case: components and lists into the host; the
 // global structures of "structures" created, settled and given their "set"
 // and "fix" values; the model created (`model` when given, else the case's
-// "model"); the holders of "choose" linked; the globals; then "set", "fix"
-// and "guess". Values are applied in passes with a settle between, so that a
+// "model"); the holders of "choose" linked; the globals; then "set", settled
+// before the rest, since its settings decide sizes and bounds; then
+// "bounds", before the values that must lie within them, "fix" and
+// "guess". Values are applied in passes with a settle between, so that a
 // path that only exists once a setting has taken effect is reached in a later
 // pass. A "structures" file name is taken relative to `caseDirectory`.
 // HostError on the first error of the case.

@@ -184,9 +184,13 @@ struct JacobianCheck {
   std::vector<std::string> skipped;
 };
 
-// Compares every Jacobian entry with central differences of the residuals at
-// the variables' current values (perturbed as calculated values, restored
-// afterwards): the start point, nothing is solved. The error of an entry is
+// Compares every Jacobian entry with differences of the residuals at the
+// variables' current values (perturbed as calculated values, restored
+// afterwards): the start point, nothing is solved. A column's differences are
+// central where its unknown's bounds leave a step's room on both sides, else
+// second-order one-sided toward the side that has room; a column with room on
+// neither side, or whose perturbed point the model cannot evaluate, is
+// skipped (JacobianCheck::skipped), as are identifiers. The error of an entry is
 // |analytic - difference| divided by max(|analytic|, |difference|, floor);
 // its allowance, on the same scale, what rounding of the row's residuals and
 // terms can explain over the step. Local-parameter fits are held as fitted
@@ -197,7 +201,7 @@ struct JacobianCheck {
 // themselves. An entry the model forms by forward differences is also
 // allowed their truncation error, h |f''| / 2 for the step h such a model
 // takes (relative to max(1, |x|)): twice what separates a forward
-// difference over that step from the check's central one.
+// difference over that step from the check's own.
 JacobianCheck CheckJacobian(System& system, const JacobianCheckOptions& options = JacobianCheckOptions());
 
 }  // namespace qvhost
