@@ -6,6 +6,7 @@
 
 #include "containers/Placeholder.h"
 #include "frame/JtPrint.h"
+#include "orvexp/Host.h"
 #include "orvexp/orvexp.h"
 
 namespace qv {
@@ -25,20 +26,18 @@ inline void ReportUnmatchedOption(const QV_Containable& model, const char* conta
   JtPrint(0, "%s", text);
 }
 
-// The routines know water by its databank name, compared as they compare
-// names (any case).
-inline bool IsWater(const char* component) {
-  QV_StrSetValue water(static_cast<const char*>(nullptr));
-  water += "WATER";
-  return component != nullptr && water.Contains(component);
-}
+// Whether a component name stands for water, as the host resolves it: any
+// name, formula or CAS number of water is water, as the routines that form
+// and price the free water take it.
+inline QV_Water IsWater(const char* component) { return QV_Host::Instance().IsWater(component); }
 
 // "<model>: WATERID "<id>" is not water; <consequence>", once, at severity
-// 0, where WATERID names another component.
+// 0, where WATERID names another component. Where the host cannot tell,
+// nothing is said.
 inline void ReportWaterIdNotWater(const QV_Containable& model, const char* containerId, const char* id,
                                   const char* consequence) {
-  if (id == nullptr || IsWater(id)) return;
-  char text[512];
+  if (id == nullptr || IsWater(id) != QV_Water::kNo) return;
+  char text[1024];
   std::snprintf(text, sizeof text, "%s: WATERID \"%s\" is not water; %s", Label(model, containerId).text, id,
                 consequence);
   JtPrint(0, "%s", text);

@@ -1,6 +1,7 @@
 #include "models/flash/kit/FreeWater.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "models/common/Messages.h"
 #include "models/flash/kit/ThreePhase.h"
@@ -329,33 +330,50 @@ bool WaterIsComponent(Walker& w, const FreeWater& f, const QV_Containable& model
   return false;
 }
 
-// The flash routines know water by its databank name, and form the free
-// water from it whatever WATERID names.
-constexpr const char* kWater = "WATER";
+// The list's member that the host resolves to water (WATER, H2O, its CAS
+// number), as the flash routines find it; null where none is, and
+// `unknown` where the host cannot tell for some member.
+const char* ListedWater(const FreeWater& f, bool* unknown) {
+  const JTValue& members = f.flash.Components();
+  *unknown = false;
+  for (int i = 0; i < members.SetSize(); ++i) {
+    const QV_Water water = props::IsWater(members.String(i));
+    if (water == QV_Water::kYes) return members.String(i);
+    *unknown = *unknown || water == QV_Water::kUnknown;
+  }
+  return nullptr;
+}
 
 // The procedure forms hand the list to the flash routines, which have no
 // free water to form without water in it.
 bool WaterIsListed(Walker& w, const FreeWater& f, const QV_Containable& model, const char* containerId) {
-  if (f.flash.Components().Contains(kWater)) return true;
+  bool unknown = false;
+  if (ListedWater(f, &unknown) != nullptr || unknown) return true;
   w.Fail(kFaultResult,
-         "%s: the component list has no %s; the free-water flash routines form liquid 2 from it, so FLASHBASIS "
+         "%s: the component list has no WATER; the free-water flash routines form liquid 2 from it, so FLASHBASIS "
          "\"%s\" needs it in the list",
-         props::Label(model, containerId).text, kWater, f.flash.options.flashbasis.fv());
+         props::Label(model, containerId).text, f.flash.options.flashbasis.fv());
   return false;
 }
 
 // The equation forms give the free water water's properties (MWW, the water
 // routines) whatever WATERID names: another component solves, but not as
-// itself. The procedure forms' routines form it from water alone. Said once
-// per structure.
+// itself. The procedure forms' routines form it from the list's water
+// alone. Said once per structure.
 void WarnIfWaterIdIsNotWater(Walker& w, const FreeWater& f, bool procedure, const QV_Containable& model,
                              const char* containerId) {
   w.At(Walker::When::Counting, [&] {
-    props::ReportWaterIdNotWater(
-        model, containerId, f.WATERID.fv(),
-        procedure ? "the procedure forms' flash routines form the free-water liquid from WATER whatever WATERID "
-                    "names"
-                  : "the free-water liquid holds it with water's properties (MWW and the water routines)");
+    const char* consequence = "the free-water liquid holds it with water's properties (MWW and the water routines)";
+    char decanted[256];
+    if (procedure) {
+      bool unknown = false;
+      const char* water = ListedWater(f, &unknown);
+      std::snprintf(decanted, sizeof decanted,
+                    "the procedure forms' flash routines form the free-water liquid from %s whatever WATERID names",
+                    water != nullptr ? water : "water");
+      consequence = decanted;
+    }
+    props::ReportWaterIdNotWater(model, containerId, f.WATERID.fv(), consequence);
   });
 }
 

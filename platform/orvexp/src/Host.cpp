@@ -1,5 +1,6 @@
 #include "orvexp/Host.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -292,6 +293,25 @@ const char* QV_Host::RoutineDirectory() const {
     shared.routineDirectorySet = true;
   }
   return shared.routineDirectory.c_str();
+}
+
+QV_Water QV_Host::IsWater(const char* component) const {
+  // The property routines' (gpp's) own resolution, found once: a library
+  // stays loaded, and where it cannot be loaded it is looked for again.
+  using Identity = int (*)(const char*);
+  static std::atomic<Identity> identity{nullptr};
+  Identity ask = identity.load();
+  if (ask == nullptr) {
+    const char* why = "";
+    std::string detail;
+    void* module = orvexp_detail::RoutineLibrary("gpp", &why, &detail);
+    ask = module != nullptr ? reinterpret_cast<Identity>(qvcompat::FindSymbol(module, "QVR_IsWater")) : nullptr;
+    if (ask == nullptr) return QV_Water::kUnknown;
+    identity.store(ask);
+  }
+  if (component == nullptr) return QV_Water::kUnknown;
+  const int answer = ask(component);
+  return answer > 0 ? QV_Water::kYes : answer == 0 ? QV_Water::kNo : QV_Water::kUnknown;
 }
 
 QV_Containable* QV_Host::FindGlobal(const char* name) const { return FindByName(rep_->globals, name); }

@@ -99,6 +99,11 @@ inline bool IsLeaf(const QV_Containable& object) {
   return !object.IsReference() && !object.IsAnArray() && !object.IsModel();
 }
 
+// The routine library of that plain name from the routine directory, loaded
+// once and kept for the life of the process; null with `why` (and the
+// system's `detail`) where it cannot be loaded.
+void* RoutineLibrary(const char* library, const char** why, std::string* detail);
+
 // A text as SameMember folds it (ASCII letters to lower case): the key of a
 // hashed look-up that finds what SameText would.
 inline std::string Folded(std::string text) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "Internal.h"
 #include "orvexp/Host.h"
 #include "qvcompat/Platform.h"
 
@@ -42,6 +43,30 @@ const int kWorkArrayLength = 256;
 
 }  // namespace
 
+void* orvexp_detail::RoutineLibrary(const char* library, const char** why, std::string* detail) {
+  auto& loaded = LoadedLibraries();
+  auto it = loaded.find(library);
+  if (it != loaded.end()) return it->second;
+  const char* directory = QV_Host::Instance().RoutineDirectory();
+  if (directory == nullptr || *directory == '\0') {
+    *why = "no routine directory is set";
+    return nullptr;
+  }
+  std::string path = directory;
+  char last = path.back();
+  if (last != '/' && last != '\\') path += '/';
+  path += library;
+  path += qvcompat::ModuleSuffix();
+  void* module = qvcompat::OpenLibrary(path.c_str());
+  if (module == nullptr) {
+    *why = "the library cannot be loaded";
+    *detail = qvcompat::LastError();
+    return nullptr;
+  }
+  loaded[library] = module;
+  return module;
+}
+
 // ---------------------------------------------------------------- DLLFunction
 
 DLLFunction::DLLFunction(const char* library, const char* routine)
@@ -65,23 +90,10 @@ int DLLFunction::Load() {
   if (UnsafeName(library_)) return fail("the library name is not a plain name", "");
   if (UnsafeName(routine_)) return fail("the routine name is not a plain name", "");
 
-  void* module = nullptr;
-  auto& loaded = LoadedLibraries();
-  auto it = loaded.find(library_);
-  if (it != loaded.end()) {
-    module = it->second;
-  } else {
-    const char* directory = host.RoutineDirectory();
-    if (directory == nullptr || *directory == '\0') return fail("no routine directory is set", "");
-    std::string path = directory;
-    char last = path.back();
-    if (last != '/' && last != '\\') path += '/';
-    path += library_;
-    path += qvcompat::ModuleSuffix();
-    module = qvcompat::OpenLibrary(path.c_str());
-    if (module == nullptr) return fail("the library cannot be loaded", qvcompat::LastError());
-    loaded[library_] = module;
-  }
+  const char* why = "";
+  std::string detail;
+  void* module = orvexp_detail::RoutineLibrary(library_, &why, &detail);
+  if (module == nullptr) return fail(why, detail.c_str());
   void* symbol = qvcompat::FindSymbol(module, routine_);
   if (symbol == nullptr) return fail("the library has no such routine", "");
   address_ = reinterpret_cast<QV_RoutinePointer>(symbol);

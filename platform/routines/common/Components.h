@@ -50,6 +50,8 @@ std::string NormalizeName(const char* name);
 // Index into Components() by name (without regard to case, blanks, hyphens
 // or underscores), or by formula or CAS number; -1 when unknown.
 int FindComponent(const char* name);
+// Water's index: a list holds water where one of its names resolves to it,
+// whatever the list calls it (WATER, H2O, 7732-18-5).
 int WaterIndex();
 
 // Correlations with their temperature derivatives. Outside a correlation's

@@ -43,11 +43,8 @@ std::shared_ptr<const Mixture::Pairs> Mixture::PairsOf(const std::vector<int>& i
   p->serial = ++made;
   p->a.assign(static_cast<std::size_t>(n) * n, 0.0);
   p->alpha.assign(static_cast<std::size_t>(n) * n, 0.0);
-  std::vector<std::string> keys;
-  for (int i = 0; i < n; ++i) {
-    keys.push_back(Components()[static_cast<std::size_t>(indices[static_cast<std::size_t>(i)])].key);
-    if (keys.back() == "WATER") p->water = i;
-  }
+  for (int i = 0; i < n; ++i)
+    if (indices[static_cast<std::size_t>(i)] == WaterIndex()) p->water = i;
   const Table& t = kNrtlTable;
   int c1 = t.Column("comp1"), c2 = t.Column("comp2"), ca12 = t.Column("a12_cal_per_mol"),
       ca21 = t.Column("a21_cal_per_mol"), cal = t.Column("alpha");

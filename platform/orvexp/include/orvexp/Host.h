@@ -1,12 +1,16 @@
 // The stand-in host's process-wide services: where routine libraries are
-// found, the global parameters and structures, the component lists, and the
-// host's own messages. The host program and the tests configure it; the
-// library reaches it only through the classes of orvexp.
+// found, the global parameters and structures, the component lists and what
+// species a component name stands for, and the host's own messages. The
+// host program and the tests configure it; the library reaches it only
+// through the classes of orvexp.
 #pragma once
 
 #include "orvexp/Container.h"
 
 class QV_ModelType;
+
+// What the host knows of the species a component name stands for.
+enum class QV_Water { kUnknown, kYes, kNo };
 
 // A named component list: component names and list options.
 class ORVEXP_API QV_ComponentList {
@@ -90,6 +94,14 @@ class ORVEXP_API QV_Host {
   QV_ComponentList* AddList(const char* name);
   QV_ComponentList* DefaultList() const;
   void SetDefaultList(const char* name);
+
+  // Whether a component name stands for water, as the property routines'
+  // component data resolve the names of a list (a name, formula or CAS
+  // number, folded as they fold names: "H2O" and "7732-18-5" are water), so
+  // that a model asks what the routines will make of it. kUnknown for a name
+  // the data do not hold, or where no property routines answer (gpp in the
+  // routine directory).
+  QV_Water IsWater(const char* component) const;
 
   // The host's own messages (failed routine calls, refused assignments,
   // protocol faults), kept in order.
