@@ -13,6 +13,7 @@
 
 #include "frame/Protocol.h"
 #include "orvexp/Host.h"
+#include "qvhost/Numbers.h"
 #include "qvhost/Solver.h"
 #include "stemvale/Stemvale.h"
 #include "support/Harness.h"
@@ -205,9 +206,16 @@ TEST(NewtonPaths, AResidualThatDependsOnTheCallsBeforeIt) {
     // The fresh evaluation is no step: it replaces the last norm.
     EXPECT_EQ(s.result.history.size(), static_cast<std::size_t>(s.result.iterations) + 1);
     if (row.stop == qvhost::Stop::kInconsistent) {
-      EXPECT_NE(s.result.message.find("evaluated afresh (the routines' kept state cleared) their scaled norm is"),
-                std::string::npos)
-          << s.result.message;
+      // Each norm the stop names is its own: the one where the residuals
+      // passed, and the fresh one that the history now ends with.
+      const std::string& said = s.result.message;
+      const std::string passed = "where they passed (", fresh = "their scaled norm is ";
+      const std::size_t at = said.find(passed), then = said.find(fresh);
+      ASSERT_NE(at, std::string::npos) << said;
+      ASSERT_NE(then, std::string::npos) << said;
+      EXPECT_LE(std::stod(said.substr(at + passed.size())), qvhost::NewtonOptions().residualTolerance) << said;
+      EXPECT_EQ(std::stod(said.substr(then + fresh.size())), std::stod(qvhost::Sci(s.result.residualNorm))) << said;
+      EXPECT_GT(s.result.residualNorm, 1e-4) << said;
     }
   }
 }
