@@ -3,12 +3,15 @@
 // component check, then the case from the directory of the real file).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "qvcompat/Platform.h"
 #include "qvcompat/Tools.h"
@@ -16,6 +19,8 @@
 #include "qvhost/Solver.h"
 #include "qvhost/System.h"
 #include "support/Harness.h"
+#include "support/QvhostRun.h"
+#include "support/ReadmeCases.h"
 #include "support/ScratchTree.h"
 
 #if !QV_WINDOWS
@@ -321,6 +326,73 @@ TEST(CaseMessages, ANameSuggestedIsOneThePlaceTakes) {
   const std::string says = SetUpMessage(With(reactor, {{"structures", "reactions.json"}}), s.root.string());
   EXPECT_EQ(says.rfind("case: structures.IRXNCFG.set.RXNPARAM.MEOH.ACTIVECOMPS: \"H2\" names HYDROGEN" + write, 0), 0u)
       << says;
+}
+
+// Each key of the README reaction's configuration, misspelt in its "set"
+// or "fix", leads the message with the name meant, before what the models
+// make of the rest: a misspelt RXNSET leaves every array over the reactions
+// empty, and its elements given in the case wait for it. The first through
+// qvhost as a user runs it, the rest set up as qvhost sets them up.
+TEST(CaseMessages, AMisspeltKeyOfAStructureIsAnsweredFirst) {
+  const json readme = qvtest::ReadmeReactionCase();
+  ASSERT_EQ(SetUpMessage(readme), "");
+  json rxnsets = readme;
+  json& set = rxnsets["structures"]["IRXNCFG"]["set"];
+  set["RXNSETS"] = set["RXNSET"];
+  set.erase("RXNSET");
+  const qvtest::ProgramRun run = qvtest::RunQvhost(rxnsets, "misspelt-rxnset");
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.err, "qvhost: case: structures.IRXNCFG.set.RXNSETS: no such property; did you mean RXNSET?\n");
+
+  // The keys that name properties, not elements (a reaction, a component,
+  // an index), each with its path below the section.
+  const json& components = readme["components"];
+  auto element = [&](const std::string& key) {
+    return key == "MEOH" || key.find(',') != std::string::npos ||
+           key.find_first_not_of("0123456789") == std::string::npos ||
+           std::find(components.begin(), components.end(), key) != components.end();
+  };
+  std::vector<std::vector<std::string>> paths;
+  std::function<void(const json&, std::vector<std::string>)> walk = [&](const json& at, std::vector<std::string> path) {
+    if (!at.is_object()) return;
+    for (const auto& item : at.items()) {
+      path.push_back(item.key());
+      if (!element(item.key())) paths.push_back(path);
+      walk(item.value(), path);
+      path.pop_back();
+    }
+  };
+  for (const char* section : {"set", "fix"}) {
+    paths.clear();
+    walk(readme["structures"]["IRXNCFG"][section], {});
+    ASSERT_FALSE(paths.empty()) << section;
+    for (const std::vector<std::string>& path : paths) {
+      const std::string& key = path.back();
+      const std::string wrong = key.back() == 'S' ? key.substr(0, key.size() - 1) : key + "S";
+      json c = readme;
+      json* at = &c["structures"]["IRXNCFG"][section];
+      std::string place = std::string("structures.IRXNCFG.") + section;
+      for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        at = &(*at)[path[i]];
+        place += "." + path[i];
+      }
+      (*at)[wrong] = (*at)[key];
+      at->erase(key);
+      place += "." + wrong;
+      SCOPED_TRACE(place);
+      const std::string said = SetUpMessage(c);
+      const std::string lead = "case: " + place +
+                               (std::string(section) == "set" ? ": no such property" : ": no such variable") +
+                               "; did you mean ";
+      ASSERT_EQ(said.rfind(lead, 0), 0u) << said;
+      // The names offered: "A?", "A or B?", "A, B or C?".
+      std::string offered = said.substr(lead.size(), said.find('?', lead.size()) - lead.size());
+      for (const char* joint : {" or ", ", "})
+        for (std::size_t j; (j = offered.find(joint)) != std::string::npos;)
+          offered.replace(j, std::string(joint).size(), "|");
+      EXPECT_NE(("|" + offered + "|").find("|" + key + "|"), std::string::npos) << said;
+    }
+  }
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 
 #include "frame/Protocol.h"
 #include "orvexp/Host.h"
+#include "qvhost/Case.h"
+#include "qvhost/Numbers.h"
 #include "qvhost/Solver.h"
 #include "stemvale/Stemvale.h"
 #include "support/Harness.h"
@@ -205,11 +207,56 @@ TEST(NewtonPaths, AResidualThatDependsOnTheCallsBeforeIt) {
     // The fresh evaluation is no step: it replaces the last norm.
     EXPECT_EQ(s.result.history.size(), static_cast<std::size_t>(s.result.iterations) + 1);
     if (row.stop == qvhost::Stop::kInconsistent) {
-      EXPECT_NE(s.result.message.find("evaluated afresh (the routines' kept state cleared) their scaled norm is"),
-                std::string::npos)
-          << s.result.message;
+      // Each norm the stop names is its own: the one where the residuals
+      // passed, and the fresh one that the history now ends with.
+      const std::string& said = s.result.message;
+      const std::string passed = "where they passed (", fresh = "their scaled norm is ";
+      const std::size_t at = said.find(passed), then = said.find(fresh);
+      ASSERT_NE(at, std::string::npos) << said;
+      ASSERT_NE(then, std::string::npos) << said;
+      EXPECT_LE(std::stod(said.substr(at + passed.size())), qvhost::NewtonOptions().residualTolerance) << said;
+      EXPECT_EQ(std::stod(said.substr(then + fresh.size())), std::stod(qvhost::Sci(s.result.residualNorm))) << said;
+      EXPECT_GT(s.result.residualNorm, 1e-4) << said;
     }
   }
+}
+
+// X + Y = 2 and 2 (X + Y) = 3, which no point solves: the Jacobian is
+// singular by its values, X's and Y's columns equal in both rows. The stop
+// names them alike and asks for other start values, but names no phases'
+// compositions: nothing here has any. A flash whose phases start at one
+// composition (X = Y = 1/N) is told to start them apart: X and Y multiply
+// LF and VF in the component balances.
+TEST(NewtonPaths, AlikeColumnsNamePhasesOnlyWhereThereAre) {
+  Two two{[](double x, double y, double f[2], double j[2][2]) {
+    f[0] = x + y - 2;
+    f[1] = 2 * (x + y) - 3;
+    j[0][0] = j[0][1] = 1;
+    j[1][0] = j[1][1] = 2;
+  }};
+  Solved s(two, R"({"guess": {"X": 0.5, "Y": 0.5}})"_json);
+  ASSERT_TRUE(s.system.Ok()) << s.system.Error();
+  EXPECT_EQ(s.result.stop, qvhost::Stop::kSingular) << s.result.message;
+  const std::string& said = s.result.message;
+  EXPECT_NE(said.find("the columns of X and Y (equal in 2 of the 2 equations that hold both) are alike"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("start those at different values"), std::string::npos) << said;
+  EXPECT_EQ(said.find("phases"), std::string::npos) << said;
+
+  const std::string examples = std::string(QV_SOURCE_DIR) + "/examples";
+  json flash = qvhost::ReadCase(examples + "/flash2-hydrocarbons-tp.json");
+  flash.merge_patch({{"guess", {{"X", nullptr}, {"Y", nullptr}, {"LF", 0.5}, {"VF", 0.5}}}});
+  qvhost::System system(qvtest::Library());
+  qvhost::SetUpCase(system, flash, "", examples);
+  system.Build();
+  system.Precall();
+  const std::string why = qvhost::SingularJacobian(system, system.JacobianValues());
+  EXPECT_NE(why.find("the columns of LF and VF (equal in 4 of the 5 equations that hold both) are alike"),
+            std::string::npos)
+      << why;
+  EXPECT_NE(why.find("start those (the compositions of different phases, say) at different values"), std::string::npos)
+      << why;
 }
 
 // HOSTROOT (P^(1/4) = C, P kept positive) stalls on its bound the first

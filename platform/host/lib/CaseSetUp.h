@@ -58,6 +58,9 @@ struct Missing {
   bool object = false;
   std::string sectionPlace;  // "fix", "structures.IRXNCFG.set"
   QV_Containable* root = nullptr;
+  // The object is no array and has no property of the key's name: a
+  // model's properties are its class's, so no later pass makes one.
+  bool lacking = false;
 };
 
 // The first path of a case that the set-up could not reach, and why.

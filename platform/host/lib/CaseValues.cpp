@@ -150,9 +150,12 @@ void ForEachValue(const json& object, std::string& place, std::uint64_t hash, co
 // whose path does not exist yet (an element of an array a setting sizes, an
 // object a choice brings) waits for the next pass. A pass that lands nothing
 // ends them; the first missing path of the case is kept in `unreached`, and
-// the set-up goes on without them, so that the models can say why. A pass
-// walks the case's objects in order and resolves a path once for all the
-// values below it; what waits is a bit per value.
+// the set-up goes on without them, so that the models can say why. A name
+// that its object has no property of is kept before any element: no pass
+// makes it, and the elements missing may well wait for it (a misspelt
+// "RXNSET" leaves the arrays over the reactions empty). A pass walks the
+// case's objects in order and resolves a path once for all the values below
+// it; what waits is a bit per value.
 class ValuePasses {
  public:
   ValuePasses(const std::vector<SectionValues>& sections, Budget& budget, System& system)
@@ -285,7 +288,9 @@ class ValuePasses {
     if (done_[ordinal]) return;
     QV_Containable* target = Resolve();
     if (target == nullptr) {
-      if (!haveFirst_) {
+      const bool lacking =
+          !missingParent_->IsAnArray() && missingParent_->FindProperty(missingSegment_.c_str()) == nullptr;
+      if (!haveFirst_ || (lacking && !first_.lacking)) {
         const Level& missing = levels_.back();
         const bool last = missingLastSegment_ && levels_.size() == chain_.size();
         first_ = Missing();
@@ -303,6 +308,7 @@ class ValuePasses {
         first_.object = value.is_object();
         first_.sectionPlace = section_->place;
         first_.root = section_->root;
+        first_.lacking = lacking;
         haveFirst_ = true;
       }
       return;
@@ -352,7 +358,7 @@ class ValuePasses {
   std::vector<bool> done_;  // per value, in the case's order
   std::size_t landed_ = 0, ordinal_ = 0;
   bool haveFirst_ = false;
-  Missing first_;  // the pass's first value whose path is missing
+  Missing first_;  // the pass's first value whose path is missing, a lacking name before any
   // The walk: the section, the case's keys to the value, the levels of
   // them resolved, and the place, path and segments so far.
   const SectionValues* section_ = nullptr;

@@ -165,13 +165,15 @@ Newton::Answer Newton::PassesAfresh(const std::vector<double>& jacobian, std::ve
     return Answer::Yes;
   }
   if (++freshFailures_ >= 2) {
+    // The norm where they passed, read before the fresh one takes its place.
+    const double passedNorm = result_.history.back();
     result_.residualNorm = norm;
     result_.history.back() = norm;
     result_.stop = Stop::kInconsistent;
-    result_.message =
-        "the residuals depend on the evaluations before them: where they passed (" + Sci(result_.history.back()) +
-        "), evaluated afresh (the routines' kept state cleared) their scaled norm is " + Sci(norm) + "; " +
-        LargestResiduals(g, JudgedScales(system_.Rows(), system_.Cols(), again, x, result_.rowScales));
+    result_.message = "the residuals depend on the evaluations before them: where they passed (" + Sci(passedNorm) +
+                      "), evaluated afresh (the routines' kept state cleared) their scaled norm is " + Sci(norm) +
+                      "; " +
+                      LargestResiduals(g, JudgedScales(system_.Rows(), system_.Cols(), again, x, result_.rowScales));
     return Answer::Refused;
   }
   f = g;

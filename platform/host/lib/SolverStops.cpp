@@ -11,10 +11,14 @@
 #include <Eigen/Sparse>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <ostream>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "orvexp/Host.h"
 #include "qvhost/DataRange.h"
 #include "qvhost/Numbers.h"
 
@@ -88,27 +92,95 @@ void ZeroDerivatives(const System& system, const std::vector<double>& rowSize, c
   }
 }
 
+// The composition each unknown is an element of, numbered: mole or mass
+// fractions over the components, a one-index array's or each phase's row of
+// a two-index one. -1 for the other unknowns.
+std::vector<int> CompositionOfUnknowns(const System& system) {
+  std::vector<int> of(static_cast<std::size_t>(system.Unknowns()), -1);
+  const QV_ComponentList* list = QV_Host::Instance().DefaultList();
+  if (list == nullptr) return of;
+  auto component = [list](const std::string& name) { return list->Components().Contains(name.c_str()); };
+  std::map<std::pair<const QV_Containable*, std::string>, int> numbers;
+  for (int j = 0; j < system.Unknowns(); ++j) {
+    const QV_VarParam& unknown = system.Unknown(j);
+    const std::string quantity = unknown.PhysicalQuantity() != nullptr ? unknown.PhysicalQuantity() : "";
+    const auto* array = dynamic_cast<const QV_Matrix*>(unknown.Owner());
+    if (array == nullptr || (quantity != "MoleFraction" && quantity != "MassFraction")) continue;
+    const std::string key = ElementKey(unknown);
+    std::string phase;
+    if (array->Dimensions() == 1) {
+      if (!component(key)) continue;
+    } else {
+      const std::size_t comma = key.find(',');
+      if (array->Dimensions() != 2 || comma == std::string::npos) continue;
+      const std::string first = key.substr(0, comma), second = key.substr(comma + 1);
+      if (component(second))
+        phase = first;
+      else if (component(first))
+        phase = second;
+      else
+        continue;
+    }
+    of[static_cast<std::size_t>(j)] =
+        numbers.emplace(std::make_pair(array, phase), static_cast<int>(numbers.size())).first->second;
+  }
+  return of;
+}
+
+// Whether the entries of columns j and k in row i are, but for their sign,
+// the values of elements of two different compositions that the row holds:
+// what multiplies them there is the compositions of two phases (VF and LF
+// in a component balance, multiplied by Y and X).
+bool PhasesMultiply(const Eigen::MatrixXd& dense, int i, int j, int k, const std::vector<double>& x,
+                    const std::vector<int>& composition) {
+  auto compositionsValued = [&](int column) {
+    std::set<int> found;
+    const double entry = dense(i, column);
+    for (int p = 0; p < dense.cols(); ++p) {
+      const std::size_t u = static_cast<std::size_t>(p);
+      if (p != j && p != k && dense(i, p) != 0.0 && composition[u] >= 0 &&
+          std::fabs(std::fabs(x[u]) - std::fabs(entry)) <= 1e-12 * std::fabs(entry))
+        found.insert(composition[u]);
+    }
+    return found;
+  };
+  const std::set<int> ofJ = compositionsValued(j), ofK = compositionsValued(k);
+  for (int a : ofJ)
+    for (int b : ofK)
+      if (a != b) return true;
+  return false;
+}
+
 // Among the unknowns that change together, those whose columns are equal in
 // most rows that hold both (more than one): they act alike on those
 // equations (the phase fractions of two phases whose compositions start
 // equal, in the component balances, say), and different start values
-// separate them.
+// separate them. `phases` tells whether in a row where two are equal the
+// compositions of two phases multiply them.
 std::vector<std::string> AlikeColumns(const System& system, const Eigen::MatrixXd& dense,
-                                      const std::vector<int>& together) {
+                                      const std::vector<int>& together, bool* phases) {
   std::vector<std::string> alike;
+  const std::vector<double> x = system.Values();
+  const std::vector<int> composition = CompositionOfUnknowns(system);
+  *phases = false;
   for (std::size_t a = 0; a < together.size(); ++a)
     for (std::size_t b = a + 1; b < together.size(); ++b) {
       const int j = together[a], k = together[b];
       int shared = 0, equal = 0;
+      bool multiplied = false;
       for (int i = 0; i < dense.rows(); ++i) {
         if (dense(i, j) == 0.0 || dense(i, k) == 0.0) continue;
         ++shared;
-        equal +=
-            std::fabs(dense(i, j) - dense(i, k)) <= 1e-12 * std::max(std::fabs(dense(i, j)), std::fabs(dense(i, k)));
+        if (std::fabs(dense(i, j) - dense(i, k)) > 1e-12 * std::max(std::fabs(dense(i, j)), std::fabs(dense(i, k))))
+          continue;
+        ++equal;
+        multiplied = multiplied || PhasesMultiply(dense, i, j, k, x, composition);
       }
-      if (equal > 1 && 2 * equal > shared)
+      if (equal > 1 && 2 * equal > shared) {
         alike.push_back(system.UnknownName(j) + " and " + system.UnknownName(k) + " (equal in " +
                         std::to_string(equal) + " of the " + std::to_string(shared) + " equations that hold both)");
+        *phases = *phases || multiplied;
+      }
     }
   return alike;
 }
@@ -140,7 +212,8 @@ std::string DependentColumns(const System& system, const std::vector<double>& ja
   std::vector<int> together;
   for (int j = 0; j < n; ++j)
     if (std::fabs(direction[j]) > 1e-8 * largest) together.push_back(j);
-  const std::vector<std::string> alike = AlikeColumns(system, dense, together);
+  bool phases = false;
+  const std::vector<std::string> alike = AlikeColumns(system, dense, together, &phases);
   std::vector<std::string> names;
   for (int j : together) names.push_back(system.UnknownName(j));
   std::string text = sep + "the columns of " + Some(dependent) +
@@ -149,8 +222,8 @@ std::string DependentColumns(const System& system, const std::vector<double>& ja
   if (!alike.empty())
     text += "; the columns of " + NameSome(alike, 3) +
             " are alike: those equations cannot tell these unknowns apart at these values, because the "
-            "compositions or properties that multiply them are equal; start those (the compositions of "
-            "different phases, say) at different values";
+            "compositions or properties that multiply them are equal; start those " +
+            (phases ? "(the compositions of different phases, say) " : "") + "at different values";
   return text;
 }
 
