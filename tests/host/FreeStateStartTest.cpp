@@ -1,11 +1,14 @@
 // How the host starts a case that frees a temperature or a pressure where
 // no procedure form's answer does: a bubble or dew point from the incipient
-// phase at the case's start or from the two-phase flash's point. Each case
-// is solved through the host against the model's own answer: the two-phase
-// flash's at VF 0 or 1.
+// phase at the case's start or from the two-phase flash's point, and a
+// reaction whose rate the case fixes from what its temperature's start
+// implies. Each case is solved through the host against the model's own
+// answer: the two-phase flash's at VF 0 or 1, the reaction solved at a
+// fixed temperature.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -113,6 +116,161 @@ TEST(FreeStateStart, AStartThatLeadsNowhereIsSolvedAgainFromTheFlashsPoint) {
   EXPECT_EQ(solve.warnings.front().rfind("the case's start values led to no answer (stop \"", 0), 0u)
       << solve.warnings.front();
   EXPECT_NE(solve.warnings.front().find("solved again from the two-phase flash at VF 1"), std::string::npos);
+}
+
+// ---- reactions whose rate the case fixes ------------------------------------------
+
+// The methanol reactions of the examples, one of them on at a time, in a
+// vapour of composition `z` (CO, water, CO2, H2, methanol).
+json MethanolReactions(const std::string& on, const std::vector<double>& z) {
+  json c = flashtest::Example("reaction-gas-reactor");
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/examples/shared/methanol-reactions.json");
+  c["structures"] = json::parse(in);
+  c.erase("guess");
+  for (const char* r : {"WGS", "MEOH", "CO2H", "LIQMEOH"})
+    c["set"]["IRXNCFGMODEL.1.RXNSTATUS"][r] = r == on ? "On" : "Off";
+  const char* names[] = {"CARBON-MONOXIDE", "WATER", "CARBON-DIOXIDE", "HYDROGEN", "METHANOL"};
+  for (std::size_t i = 0; i < 5; ++i) c["fix"]["IRXNMODEL"]["Z"][std::string("Vapor,") + names[i]] = z[i];
+  return c;
+}
+
+// The rate at temperature t, and the case with that rate fixed and T free.
+json RateFixed(const std::string& on, const std::vector<double>& z, double t) {
+  json c = MethanolReactions(on, z);
+  c["fix"]["IRXNMODEL"]["T"] = t;
+  qvtest::ModelSystem at(qvtest::kCaseModel, c);
+  EXPECT_TRUE(at.Ok()) << at.Error();
+  EXPECT_TRUE(at.Solve().converged);
+  const double rate = at.Value("IRXNMODEL.RATE." + on);
+  c["fix"]["IRXNMODEL"].erase("T");
+  c["fix"]["IRXNMODEL"]["RATE"] = {{on, rate}};
+  return c;
+}
+
+// Started at its answer, 0.5 to 10 K off it, or from nothing, each class of
+// the examples' reactions with its rate fixed and T free reaches its
+// temperature: the reversible shift, whose reverse rate constant follows
+// from the temperature's start and not from the fixed rate, the LHHW
+// reaction, whose temperature lies in a cycle through its adsorption term,
+// and the GLHHW one.
+TEST(FreeStateStart, ReactionsWithTheirRateFixedReachTheirTemperature) {
+  struct Reaction {
+    const char* on;
+    std::vector<double> z;
+    double t;
+  };
+  const Reaction reactions[] = {
+      {"WGS", {0.0586, 0.1407, 0.0423, 0.2287, 0.5296}, 263.411},
+      {"WGS", {0.1932, 0.1569, 0.2011, 0.2816, 0.1671}, 279.874},
+      {"MEOH", {0.2471, 0.1979, 0.2172, 0.2167, 0.1211}, 201.797},
+      {"CO2H", {0.2296, 0.0893, 0.2352, 0.1449, 0.301}, 150.639},
+  };
+  for (const Reaction& reaction : reactions) {
+    const json fixed = RateFixed(reaction.on, reaction.z, reaction.t);
+    const double none = std::nan("");
+    for (double off : {none, 0.0, -0.5, 0.5, -5.0, 5.0, -10.0, 10.0}) {
+      SCOPED_TRACE(std::string(reaction.on) + " at " + std::to_string(reaction.t) + " C from " +
+                   (std::isnan(off) ? "nothing" : std::to_string(off) + " K off"));
+      json c = fixed;
+      if (!std::isnan(off)) c["guess"]["IRXNMODEL"]["T"] = reaction.t + off;
+      qvtest::ModelSystem s(qvtest::kCaseModel, c);
+      ASSERT_TRUE(s.Ok()) << s.Error();
+      const qvhost::NewtonResult r = s.Solve();
+      ASSERT_TRUE(r.converged) << r.message;
+      EXPECT_NEAR(s.Value("IRXNMODEL.T"), reaction.t, 1e-4);
+    }
+  }
+}
+
+// From T's default of 25 C the reversible shift with its rate fixed runs to
+// where that rate no longer grows with T: the stop leads with that start,
+// and a start near the answer, as it advises, solves it.
+TEST(FreeStateStart, AStopFromTheDefaultTemperatureSaysSo) {
+  const json fixed = RateFixed("WGS", {0.4141, 0.2232, 0.1733, 0.1539, 0.0355}, 136.659);
+  qvtest::ModelSystem s(qvtest::kCaseModel, fixed);
+  ASSERT_TRUE(s.Ok()) << s.Error();
+  const qvhost::NewtonResult r = s.Solve();
+  ASSERT_FALSE(r.converged);
+  EXPECT_EQ(r.message.rfind("the solve began at IRXNMODEL.T at its type's default 25 C, which the case gives no start "
+                            "value (\"guess\"): give it one near the answer; ",
+                            0),
+            0u)
+      << r.message;
+  json started = fixed;
+  started["guess"]["IRXNMODEL"]["T"] = 146.0;
+  qvtest::ModelSystem followed(qvtest::kCaseModel, started);
+  ASSERT_TRUE(followed.Ok()) << followed.Error();
+  ASSERT_TRUE(followed.Solve().converged);
+  EXPECT_NEAR(followed.Value("IRXNMODEL.T"), 136.659, 1e-3);
+}
+
+// A power law of CO2 and H2 to methanol and water with its rate fixed: from
+// its answer and from nothing (the temperature its rate constant needs, from
+// that constant's equation), it converges at its temperature, where the
+// rate constant's type default sent it to T's lower bound.
+TEST(FreeStateStart, APowerLawFromItsAnswerAndFromNothing) {
+  json c = flashtest::Example("reaction-gas-reactor");
+  c["components"] = {"CARBON-DIOXIDE", "HYDROGEN", "METHANOL", "WATER"};
+  c["structures"] = {
+      {"IRXNCFG",
+       {{"class", "KORRXNCFG"},
+        {"set",
+         {{"RXNSET", {"R"}},
+          {"NCLS", 1},
+          {"NCONCTYPE", 1},
+          {"RXNLIST", {{"1", "R"}}},
+          {"ACTIVECLS", {{"1", "PowerLaw"}}},
+          {"RXNCLS", {{"R,1", 1}, {"R,2", 1}}},
+          {"ACTIVECONCTYPE", {{"1,1", "Vapor"}, {"1,2", "Molarity"}}},
+          {"CLSCONCTYPE", {{"1", 1}}},
+          {"RXNCONCTYPE", {{"R", 1}}},
+          {"RXNPARAM",
+           {{"R",
+             {{"ACTIVECOMPS", {"CARBON-DIOXIDE", "HYDROGEN"}},
+              {"REACTANTS", {"CARBON-DIOXIDE", "HYDROGEN"}},
+              {"PRODUCTS", {"METHANOL", "WATER"}}}}}},
+          {"CSTOICH",
+           {{"Vapor,CARBON-DIOXIDE", {{"ACTIVERXN", {"R"}}}},
+            {"Vapor,HYDROGEN", {{"ACTIVERXN", {"R"}}}},
+            {"Vapor,METHANOL", {{"ACTIVERXN", {"R"}}}},
+            {"Vapor,WATER", {{"ACTIVERXN", {"R"}}}}}}}},
+        {"fix",
+         {{"RXNPARAM",
+           {{"R",
+             {{"PRE_EXP", 0.5}, {"ACT_ENERGY", 0.05}, {"EXPONENT", {{"CARBON-DIOXIDE", 1.0}, {"HYDROGEN", 2.0}}}}}}},
+          {"CSTOICH",
+           {{"Vapor,CARBON-DIOXIDE", {{"COEF", {{"R", -1.0}}}}},
+            {"Vapor,HYDROGEN", {{"COEF", {{"R", -3.0}}}}},
+            {"Vapor,METHANOL", {{"COEF", {{"R", 1.0}}}}},
+            {"Vapor,WATER", {{"COEF", {{"R", 1.0}}}}}}}}}}}};
+  c["set"] = {{"IMAXCFGS", 1}, {"IRXNMODEL.ICFG", 1}};
+  c["fix"] = {
+      {"IRXNMODEL",
+       {{"P", 50.0},
+        {"RHO", {{"Vapor", 2.0}}},
+        {"HOLDUP", {{"Vapor", 1.0}}},
+        {"Z",
+         {{"Vapor,CARBON-DIOXIDE", 0.2}, {"Vapor,HYDROGEN", 0.6}, {"Vapor,METHANOL", 0.1}, {"Vapor,WATER", 0.1}}}}},
+      {"IRXNCFGMODEL.1",
+       {{"MWS", {{"CARBON-DIOXIDE", 44.01}, {"HYDROGEN", 2.016}, {"METHANOL", 32.042}, {"WATER", 18.015}}}}}};
+  c.erase("guess");
+  // r = 3600 K c_CO2 c_H2^2 with K = 0.5 exp(-50000 / (R T)): T from r.
+  for (double rate : {1.0, 0.0105534, 1e-4, 1e-8}) {
+    const double k = rate / 3600.0 / (0.4 * 1.2 * 1.2);
+    const double t = 50000.0 / (8.31433 * std::log(0.5 / k)) - 273.15;
+    json fixed = c;
+    fixed["fix"]["IRXNMODEL"]["RATE"] = {{"R", rate}};
+    for (const json& guess : {json::object(), json{{"IRXNMODEL", {{"T", t}}}}}) {
+      SCOPED_TRACE("RATE " + std::to_string(rate) + (guess.empty() ? " from nothing" : " from its answer"));
+      json started = fixed;
+      started["guess"] = guess;
+      qvtest::ModelSystem s(qvtest::kCaseModel, started);
+      ASSERT_TRUE(s.Ok()) << s.Error();
+      const qvhost::NewtonResult r = s.Solve();
+      ASSERT_TRUE(r.converged) << r.message;
+      EXPECT_NEAR(s.Value("IRXNMODEL.T"), t, 1e-3);
+    }
+  }
 }
 
 }  // namespace

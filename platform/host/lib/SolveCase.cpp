@@ -14,6 +14,7 @@
 #include "FlashStart.h"
 #include "LiquidBoiling.h"
 #include "SmoothLimits.h"
+#include "qvhost/BlockStart.h"
 #include "qvhost/Case.h"
 #include "qvhost/DataRange.h"
 #include "qvhost/Numbers.h"
@@ -297,6 +298,9 @@ struct CaseRun {
   bool saturationStable = false;
   // The case's own values started the solve.
   bool startedByCase = false;
+  // The temperatures and pressures the start took as they stood: no
+  // equation gives them from the case's values alone.
+  std::vector<std::string> takenAtStart;
 
   static bool Usable(const Procedure& p) { return p.result.converged || p.result.stop == Stop::kUndetermined; }
 
@@ -348,12 +352,19 @@ struct CaseRun {
     return true;
   }
 
-  // The start values: the case's own, and the phases' (StartPhases).
+  // The start values: the case's own, the phases' (StartPhases), and then
+  // what follows from them and the fixed variables (BlockStart.h).
   void SetStartValues() {
     if (!document.is_object()) return;
     std::set<std::string> guessed;
     if (document.contains("guess")) Paths(document["guess"], "", &guessed);
-    StartPhases(guessed);
+    // A flash's, a liquid split's or a saturation point's phases start as
+    // the routines give them, their own equations and all.
+    if (StartPhases(guessed)) return;
+    std::set<std::string> kept;
+    for (int j = 0; j < system.Unknowns(); ++j)
+      if (Given(guessed, system.UnknownName(j))) kept.insert(system.UnknownName(j));
+    StartFollowingUnknowns(system, kept, &takenAtStart);
   }
 
   // The phases' start values: the case's own compositions, a liquid split's
@@ -879,6 +890,31 @@ struct CaseRun {
     }
   }
 
+  // A stop of a case whose free temperature or pressure the start took at
+  // its type's default, the case giving it no start value, leads with that:
+  // from T's default of 25 C a reaction whose reversible rate the case
+  // fixes ran to where that rate no longer grows with T, where the same
+  // case from a start 10 K off the answer solves.
+  void SayDefaultStarts() {
+    if (out.result.converged || takenAtStart.empty()) return;
+    std::string said;
+    for (int j = 0; j < system.Unknowns(); ++j) {
+      QV_VarParam& v = system.Unknown(j);
+      const std::string name = system.UnknownName(j);
+      const QV_Value* typical = v.QV_DefaultVALUE();
+      if (typical == nullptr || std::find(takenAtStart.begin(), takenAtStart.end(), name) == takenAtStart.end() ||
+          entry[static_cast<std::size_t>(j)] != typical->Real())
+        continue;
+      const char* unit = v.BaseUnit();
+      said += (said.empty() ? "" : ", ") + name + " at its type's default " + Short(typical->Real()) +
+              (unit != nullptr ? std::string(" ") + unit : std::string());
+    }
+    if (!said.empty())
+      out.result.message = "the solve began at " + said +
+                           ", which the case gives no start value (\"guess\"): give it one near the answer; " +
+                           out.result.message;
+  }
+
   // The stages in order, a stage's outcome that ends the run ending it.
   void Run() {
     SetStartValues();
@@ -898,6 +934,7 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
                     const std::string& caseDirectory, const NewtonOptions& options) {
   CaseRun run(library, system, document, model, caseDirectory, options);
   run.Run();
+  run.SayDefaultStarts();
   return std::move(run.out);
 }
 
