@@ -24,6 +24,7 @@ const int kEvaluations = 60;
 // holds. Against its type's typical size, a rate constant of 5e-16 ended
 // as the rounding of the first step from its default of 1.
 const double kSettled = 1e-13;
+
 // The blocks of the matched graph in order, each after those it uses
 // (Tarjan's algorithm, without recursion). `uses[j]`: the unknowns the
 // equation matched to unknown j uses besides j. `block[j]` gets j's
@@ -252,10 +253,10 @@ struct Parts {
 // pressure nearest the top of the model (a reactor's T before the
 // equilibrium temperature it gives) at its start, and the rest matched to
 // its equations, ordered and taken apart again. A block with neither keeps
-// its starts. Matched to its equations, the rest of a block with its T given ran the
-// other way from the case's start: from the rate the case fixes back
-// through the reverse rate constant to an equilibrium temperature of 784 C,
-// 0.5 K off the answer.
+// its starts. Matched to its equations, the rest of a block with its T
+// given ran the other way from the case's start: from the rate the case
+// fixes back through the reverse rate constant to an equilibrium
+// temperature of 784 C, 0.5 K off the answer.
 void TakeApart(Start& start, const Block& block, const Parts& parts, std::vector<std::string>* moved,
                std::vector<std::string>* taken) {
   auto solve = [&](std::vector<Single>& stage) {
@@ -319,6 +320,16 @@ std::vector<std::string> StartFollowingUnknowns(System& system, const std::set<s
                                                 std::vector<std::string>* taken) {
   const int n = system.Unknowns();
   if (n == 0 || system.Equations() != n) return {};
+  // Which unknowns are temperatures or pressures: where none is, nothing
+  // to do (a case of many reactions at a fixed T is spared the ordering).
+  std::vector<char> state(static_cast<std::size_t>(n), 0);
+  bool any = false;
+  for (int j = 0; j < n; ++j) {
+    const char* quantity = system.Unknown(j).PhysicalQuantity();
+    state[static_cast<std::size_t>(j)] = Is(quantity, "Temperature") || Is(quantity, "Pressure");
+    any = any || state[static_cast<std::size_t>(j)];
+  }
+  if (!any) return {};
   Start start{system,
               std::vector<std::vector<int>>(static_cast<std::size_t>(n)),
               std::vector<std::vector<std::size_t>>(static_cast<std::size_t>(n)),
@@ -352,13 +363,10 @@ std::vector<std::string> StartFollowingUnknowns(System& system, const std::set<s
     for (int j : blocks[b].columns) blockOf[static_cast<std::size_t>(j)] = static_cast<int>(b);
   std::set<int> identifiers;
   for (int column : system.IdentifierColumns()) identifiers.insert(column);
-  std::vector<char> state(static_cast<std::size_t>(n), 0), given(static_cast<std::size_t>(n), 0);
+  std::vector<char> given(static_cast<std::size_t>(n), 0);
   std::vector<int> depth(static_cast<std::size_t>(n), 0);
   for (int j = 0; j < n; ++j) {
-    const QV_VarParam& v = system.Unknown(j);
     const std::string name = system.UnknownName(j);
-    state[static_cast<std::size_t>(j)] =
-        Is(v.PhysicalQuantity(), "Temperature") || Is(v.PhysicalQuantity(), "Pressure");
     given[static_cast<std::size_t>(j)] = identifiers.count(j) || kept.count(name);
     depth[static_cast<std::size_t>(j)] = static_cast<int>(std::count(name.begin(), name.end(), '.'));
   }

@@ -892,9 +892,9 @@ struct CaseRun {
 
   // A stop of a case whose free temperature or pressure the start took at
   // its type's default, the case giving it no start value, leads with that:
-  // from T's default of 25 C a reaction whose reversible rate the case
-  // fixes ran to where that rate no longer grows with T, where the same
-  // case from a start 10 K off the answer solves.
+  // from T's default of 25 C 2 of 16 reactions whose rate the case fixes
+  // stopped, where from starts 0.5 to 10 K off their answers 128 of 128
+  // solved.
   void SayDefaultStarts() {
     if (out.result.converged || takenAtStart.empty()) return;
     std::string said;
