@@ -258,6 +258,62 @@ TEST(CaseBounds, ASubcooledFlashStopsOnItsVapoursMolarWeight) {
   }
 }
 
+// A subcooled feed of two liquids at 1 bar, as the README gives it: with
+// nothing given it converges down to where its vapour's molar weight falls
+// below 1e-5 (water and toluene in PROPS_FLASH3 to -100 C, water and the
+// hexanes in PROPS_FLASH2W to -115 C), with the advice some 35 to 40 K
+// further, and colder, where the liquids' equilibrium runs through the
+// absent vapour's K-values of 1e-14 and less, it stops though the advice
+// is followed, which its trial says.
+TEST(CaseBounds, SubcooledLiquidsConvergeDownToWhereTheReadmeSays) {
+  const json toluene = {{"WATER", 0.5}, {"TOLUENE", 0.5}};
+  const json alkanes = {{"WATER", 0.5}, {"N-HEXANE", 0.25}, {"N-HEPTANE", 0.25}};
+  const json advice = {{"MWV", {1e-30, nullptr}}};
+  struct Row {
+    const char* model;
+    const json& z;
+    double t;
+    bool advised;
+    const char* stop;  // "" where it converges
+  };
+  const Row rows[] = {
+      {"PROPS_FLASH3", toluene, -100.0, false, ""},
+      {"PROPS_FLASH3", toluene, -135.0, true, ""},
+      {"PROPS_FLASH3", toluene, -140.0, true, "unstable"},
+      {"PROPS_FLASH3", toluene, -150.0, true, "undetermined"},
+      {"PROPS_FLASH2W", alkanes, -115.0, false, ""},
+      {"PROPS_FLASH2W", alkanes, -140.0, true, ""},
+      {"PROPS_FLASH2W", alkanes, -145.0, true, "undetermined"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.model) + " at " + std::to_string(row.t) + (row.advised ? " C, advised" : " C"));
+    json components = json::array();
+    for (const auto& item : row.z.items()) components.push_back(item.key());
+    json c = {{"model", row.model},
+              {"components", components},
+              {"set", {{"PROPMODE", "Rigorous"}}},
+              {"fix", {{"T", row.t}, {"P", 1.0}, {"Z", row.z}}}};
+    if (row.advised) c["bounds"] = advice;
+    ModelSystem s(qvtest::kCaseModel, c);
+    ASSERT_TRUE(s.Ok()) << s.Error();
+    const qvhost::NewtonResult r = s.Solve();
+    EXPECT_EQ(qvhost::StopName(r.stop), std::string(*row.stop ? row.stop : "residual")) << r.message;
+    if (r.converged) {
+      EXPECT_NEAR(s.Value("VF"), 0.0, 1e-12);
+    }
+  }
+  // Unadvised, the coldest stops on MWV's bound and says the advice stops too.
+  ModelSystem cold(qvtest::kCaseModel, {{"model", "PROPS_FLASH3"},
+                                        {"components", {"WATER", "TOLUENE"}},
+                                        {"set", {{"PROPMODE", "Rigorous"}}},
+                                        {"fix", {{"T", -150.0}, {"P", 1.0}, {"Z", toluene}}}});
+  ASSERT_TRUE(cold.Ok()) << cold.Error();
+  const qvhost::NewtonResult stopped = cold.Solve();
+  ASSERT_FALSE(stopped.converged);
+  EXPECT_EQ(AdvisedBounds(stopped.message), advice) << stopped.message;
+  EXPECT_EQ(stopped.adviceTried, qvhost::AdviceTried::kStopped) << stopped.message;
+}
+
 // An answer past a quantity's own limit is no bound's to reach: a vapour
 // whose fixed H lies below what any temperature gives is held at T's lower
 // bound, and the step would take it below absolute zero; a liquid split

@@ -969,12 +969,23 @@ TEST(FlashSweep, RootsThatAreNotTheStableState) {
         {"set", {{"PROPMODE", "Rigorous"}, {"FLASHBASIS", "SmoothEquation"}, {"LLSTABILITYCHECK", "On"}}},
         {"fix", {{"T", 212.0}, {"P", 20.0}, {"Z", {{"WATER", 0.37}, {"TOLUENE", 0.63}}}}}},
        nan},
+      // Started in an n-hexane liquid, where water condenses first: from the
+      // two-phase flash's point, and where that flash's one liquid is the
+      // n-hexane liquid's, from the stability test's water.
       {"dew point of n-hexane/water",
        {{"model", "PROPS_DEW2"},
         {"components", {"N-HEXANE", "WATER"}},
         {"set", {{"PROPMODE", "Rigorous"}}},
-        {"fix", {{"P", 1.01325}, {"Y", {{"N-HEXANE", 0.5}, {"WATER", 0.5}}}}}},
+        {"fix", {{"P", 1.01325}, {"Y", {{"N-HEXANE", 0.5}, {"WATER", 0.5}}}}},
+        {"guess", {{"X", {{"N-HEXANE", 0.99}, {"WATER", 0.01}}}}}},
        81.7},
+      {"dew point of n-hexane/water where the two-phase flash holds the n-hexane liquid",
+       {{"model", "PROPS_DEW2"},
+        {"components", {"N-HEXANE", "WATER"}},
+        {"set", {{"PROPMODE", "Rigorous"}}},
+        {"fix", {{"P", 1.0}, {"Y", {{"N-HEXANE", 0.713}, {"WATER", 0.287}}}}},
+        {"guess", {{"X", {{"N-HEXANE", 0.99}, {"WATER", 0.01}}}}}},
+       68.09},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.label);
@@ -989,12 +1000,14 @@ TEST(FlashSweep, RootsThatAreNotTheStableState) {
     if (!std::isnan(k.t)) {
       EXPECT_NEAR(s.Value("T"), k.t, 0.5);
     }
-    // The equation forms start from their procedure form; the dew point,
-    // which has none, reached a root that is not the stable state and was
-    // solved again from the phase the stability test found, and says so.
+    // The equation forms start from their procedure form; the dew point
+    // reached a root that is not the stable state and was solved again
+    // from the two-phase flash's point where that is stable, else from the
+    // phase the stability test found, and says so.
     const qvhost::CaseSolve& solve = s.LastSolve();
     if (dew) {
-      EXPECT_EQ(solve.restartedFrom, "the stability test's phase");
+      EXPECT_EQ(solve.restartedFrom,
+                k.c["fix"]["P"] == 1.0 ? "the stability test's phase" : "the two-phase flash at VF 1");
       ASSERT_FALSE(solve.warnings.empty());
       EXPECT_NE(solve.warnings.front().find("a liquid would form"), std::string::npos) << solve.warnings.front();
     } else {

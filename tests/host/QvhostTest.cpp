@@ -575,14 +575,18 @@ TEST_F(QvHostTest, WarningsGoToTheResultAndStandardError) {
 }
 
 // A root that is not the stable state, solved again, is said to come from
-// what started it: the defaults where the case gives no start values.
+// what started it: the case's start values beside the host's start.
 TEST_F(QvHostTest, AnUnstableRootNamesWhatStartedIt) {
   const std::string dew = R"({"model": "PROPS_DEW2", "components": ["N-HEXANE", "WATER"],
-      "set": {"PROPMODE": "Rigorous"}, "fix": {"P": 1.01325, "Y": {"N-HEXANE": 0.5, "WATER": 0.5}})";
+      "set": {"PROPMODE": "Rigorous"}, "fix": {"P": 1.01325, "Y": {"N-HEXANE": 0.5, "WATER": 0.5}},
+      "guess": {"X": {"N-HEXANE": 0.99, "WATER": 0.01})";
   const std::pair<std::string, std::string> starts[] = {
-      {dew + "}", "the defaults led there; solved again from the stability test's phase"},
-      {dew + R"(, "guess": {"T": 70.0}})",
-       "the case's start values led there; solved again from the stability test's phase"},
+      {dew + "}}",
+       "the case's start values and the start from the two-phase flash at VF 1 led there; solved again from the "
+       "two-phase flash at VF 1"},
+      {dew + R"(, "T": 70.0}})",
+       "the case's start values and the start from the routines' incipient phase led there; solved again from the "
+       "two-phase flash at VF 1"},
   };
   for (const auto& [text, said] : starts) {
     SCOPED_TRACE(said);

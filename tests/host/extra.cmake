@@ -12,11 +12,12 @@ endforeach()
 # sanitizers and qemu, have one too, so that the entries share the cores,
 # and so has the Jacobian check of every example, over half of QvHostTest's
 # time under the sanitizers; the multiphase sweep, the longest of the flash
-# sweeps, has one of its own; and so has the determinacy check's, whose
-# hundreds of directions take half a minute a test under qemu.
+# sweeps, has one of its own; and so have the determinacy check's, whose
+# hundreds of directions take half a minute a test under qemu, and the
+# sweep of cases that free a temperature or a pressure (4 s natively).
 # Longest first: they start in this order.
-set(qv_own_suites FlashSweep FlashSweep.MultiphaseEquationFormsReachTheStableState QvHostTest Determinacy
-  QvHostTest.CheckJacobianPassesOnEveryExample)
+set(qv_own_suites FlashSweep FlashSweep.MultiphaseEquationFormsReachTheStableState QvHostTest FreeStateSweep
+  Determinacy QvHostTest.CheckJacobianPassesOnEveryExample)
 # The host's entries are the suite's longest: they start first.
 set(qv_cost 1000)
 # Compiled on its own: its helpers share names with the other sweep's.

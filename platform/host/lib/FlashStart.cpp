@@ -69,6 +69,30 @@ const nlohmann::json* FixedValue(const nlohmann::json& document, const char* nam
 
 bool SplitModel(System& system) { return ReadFlashState(system).Split(); }
 
+nlohmann::json SaturationProcedureCase(System& system, const nlohmann::json& document, std::string* model,
+                                       std::string* from) {
+  FlashAnswer f;
+  const FlashState state = ReadFlashState(system);
+  if (!state.Saturation() || !document.is_object() || !ReadFlashAnswer(system, &f) || !f.Saturation()) return {};
+  const bool dew = f.phases[0].fraction > 0;
+  const AnswerPhase& fixed = f.phases[dew ? 0 : 1];
+  const bool pFixed = state.p.real && state.p.fixed, tFixed = state.t.real && state.t.fixed;
+  if (!fixed.fixed || pFixed == tFixed) return {};
+  nlohmann::json flash = nlohmann::json::object();
+  for (const char* key : {"components", "globals", "set"})
+    if (document.contains(key)) flash[key] = document[key];
+  if (!flash["set"].is_object()) flash["set"] = nlohmann::json::object();
+  EraseKey(flash["set"], "FLASHBASIS");
+  flash["set"]["FLASHBASIS"] = pFixed ? "ProcedurePV" : "ProcedureTV";
+  nlohmann::json z = nlohmann::json::object();
+  for (std::size_t i = 0; i < f.names.size(); ++i) z[f.names[i]] = fixed.x[i];
+  flash["fix"] = {{pFixed ? "P" : "T", pFixed ? state.p.value : state.t.value}, {"VF", dew ? 1.0 : 0.0}, {"Z", z}};
+  *model = "PROPS_FLASH2";
+  flash["model"] = *model;
+  *from = std::string("the two-phase flash at VF ") + (dew ? "1" : "0");
+  return flash;
+}
+
 Procedure SolveProcedure(Loader& library, const nlohmann::json& document, const std::string& model,
                          const std::string& directory, const std::string& form, const NewtonOptions& options) {
   Procedure out;

@@ -44,6 +44,15 @@ const nlohmann::json* FixedValue(const nlohmann::json& document, const char* nam
 // Whether the model is a liquid split: two liquids, no vapour.
 bool SplitModel(System& system);
 
+// A bubble or dew point's procedure form: the two-phase flash of the phase
+// it fixes, at VF 0 (a bubble point) or 1 (a dew point), at the pressure
+// (ProcedurePV) or temperature (ProcedureTV) it fixes, on its components,
+// settings and globals. Its answer holds every unknown of the point under
+// the same name. Null where the model is no such point or fixes neither T
+// nor P; `model` gets the flash's name, `from` what the start says of it.
+nlohmann::json SaturationProcedureCase(System& system, const nlohmann::json& document, std::string* model,
+                                       std::string* from);
+
 // The procedure form's system, built and solved.
 struct Procedure {
   std::unique_ptr<System> system;

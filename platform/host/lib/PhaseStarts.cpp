@@ -1,7 +1,7 @@
 // Start values of a flash's phases (qvhost/PhaseStarts.h): the absent
 // phases of a procedure form's answer as the equation form states them, a
-// liquid split's liquids from its feed, and the routine's state where an
-// answer is not the model's.
+// liquid split's liquids from its feed, a bubble or dew point's incipient
+// phase, and the routine's state where an answer is not the model's.
 #include "qvhost/PhaseStarts.h"
 
 #include <algorithm>
@@ -288,6 +288,40 @@ std::string StartSplit(System& system, const std::set<std::string>& given, std::
   if (started->empty()) return "";
   system.SetValues(values.x);
   return s.lf2 > 0 ? "the stability test's split" : "one liquid";
+}
+
+std::string StartSaturation(System& system, const std::set<std::string>& given, std::vector<std::string>* started,
+                            const std::vector<double>* incipient) {
+  FlashAnswer f;
+  if (!ReadFlashAnswer(system, &f) || !f.Saturation()) return "";
+  const qvr::Mixture mixture(f.indices);
+  const std::size_t n = f.names.size();
+  const AnswerPhase& vapour = f.phases[0];
+  const AnswerPhase& liquid = f.phases[1];
+  const bool dew = vapour.fraction > 0;
+  std::vector<double> x = liquid.x, y = vapour.x;
+  if (dew && incipient != nullptr && incipient->size() == n)
+    x = *incipient;
+  else if (dew && !qvr::NearestLiquid(mixture, f.t, f.p, y, x))
+    return "";
+  std::vector<double> lnK(n);
+  mixture.LnK(f.t, f.p, x.data(), lnK.data(), nullptr, nullptr);
+  std::vector<double> k(n);
+  double sum = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    k[i] = std::exp(lnK[i]);
+    sum += k[i] * x[i];
+  }
+  if (!dew) {
+    if (!(sum > 0) || !std::isfinite(sum)) return "";
+    for (std::size_t i = 0; i < n; ++i) y[i] = k[i] * x[i] / sum;
+  }
+  ValuesByName values(system, given, started);
+  values.PutAll("K", f.names, k);
+  values.PutAll(dew ? "X" : "Y", f.names, dew ? x : y);
+  if (started->empty()) return "";
+  system.SetValues(values.x);
+  return "the routines' incipient phase";
 }
 
 bool SmoothLiquidApart(System& system) {

@@ -14,7 +14,9 @@
 #include "FlashStart.h"
 #include "LiquidBoiling.h"
 #include "SmoothLimits.h"
+#include "qvhost/BlockStart.h"
 #include "qvhost/Case.h"
+#include "qvhost/DataRange.h"
 #include "qvhost/Numbers.h"
 #include "qvhost/SolveCase.h"
 
@@ -289,8 +291,16 @@ struct CaseRun {
   Procedure procedure;
   const std::string form = document.is_object() ? ProcedureForm(system, document) : "";
   const bool split = document.is_object() && SplitModel(system);
+  const bool saturation = document.is_object() && ReadFlashState(system).Saturation();
+  // What a bubble or dew point's procedure form is called where it starts
+  // one, and whether its answer is the stable state.
+  std::string saturationFrom;
+  bool saturationStable = false;
   // The case's own values started the solve.
   bool startedByCase = false;
+  // The temperatures and pressures the start took as they stood: no
+  // equation gives them from the case's values alone.
+  std::vector<std::string> takenAtStart;
 
   static bool Usable(const Procedure& p) { return p.result.converged || p.result.stop == Stop::kUndetermined; }
 
@@ -342,14 +352,32 @@ struct CaseRun {
     return true;
   }
 
-  // The start values: the case's own compositions, a liquid split's split
-  // of the feed, or the procedure form's answer for what the case did not
-  // start.
+  // The start values: the case's own, the phases' (StartPhases), and then
+  // what follows from them and the fixed variables (BlockStart.h).
   void SetStartValues() {
-    if (form.empty() && !split) return;
-    out.start.from = form;
+    if (!document.is_object()) return;
     std::set<std::string> guessed;
     if (document.contains("guess")) Paths(document["guess"], "", &guessed);
+    // A flash's, a liquid split's or a saturation point's phases start as
+    // the routines give them, their own equations and all.
+    if (StartPhases(guessed)) return;
+    std::set<std::string> kept;
+    for (int j = 0; j < system.Unknowns(); ++j)
+      if (Given(guessed, system.UnknownName(j))) kept.insert(system.UnknownName(j));
+    StartFollowingUnknowns(system, kept, &takenAtStart);
+  }
+
+  // The phases' start values: the case's own compositions, a liquid split's
+  // split of the feed, a bubble or dew point's incipient phase at its
+  // start, or the procedure form's answer for what the case did not start.
+  // False where the model has none of these phases to start.
+  bool StartPhases(const std::set<std::string>& guessed) {
+    if (saturation) {
+      StartSaturationPoint(guessed);
+      return true;
+    }
+    if (form.empty() && !split) return false;
+    out.start.from = form;
     // A case that starts every phase's composition has given its start:
     // the rest follows from them in a step, and values of another state
     // would only disagree with them.
@@ -379,6 +407,70 @@ struct CaseRun {
     }
     startedByCase = startedByCase || !guessed.empty();
     out.start.given = !guessed.empty();
+    return true;
+  }
+
+  // A bubble or dew point's start: where the case starts its state (T,
+  // or P where it fixes T), the incipient phase the routines give there;
+  // else the point of its procedure form, the two-phase flash at VF 0 or
+  // 1 (from T's default of 25 C, the incipient phase there led 6% of dew
+  // points nowhere), or, where that has none, the incipient phase at the
+  // defaults.
+  void StartSaturationPoint(const std::set<std::string>& guessed) {
+    out.start.given = !guessed.empty();
+    const FlashState state = ReadFlashState(system);
+    const bool startsState = Given(guessed, state.t.fixed ? "P" : "T");
+    if (!startsState && SolveSaturationProcedureOnce() &&
+        PutProcedureAnswer(system, procedure, &guessed, &out.start.started)) {
+      out.start.used = true;
+      out.start.from = saturationFrom;
+      out.start.iterations = procedure.result.iterations;
+      return;
+    }
+    out.start.started.clear();
+    const std::string from = StartSaturation(system, guessed, &out.start.started);
+    out.start.used = !from.empty();
+    if (out.start.used) out.start.from = from;
+  }
+
+  // A bubble or dew point's procedure form (SaturationProcedureCase),
+  // solved once; usable where its answer is the stable state. The
+  // two-phase flash holds one liquid: at the dew point of n-hexane and
+  // water 0.713/0.287 at 1 bar it gave the n-hexane liquid's, 10 K below
+  // the point where water condenses.
+  bool SolveSaturationProcedureOnce() {
+    if (procedure.system == nullptr && procedure.error.empty()) {
+      std::string flash;
+      const nlohmann::json point = SaturationProcedureCase(system, document, &flash, &saturationFrom);
+      if (point.is_null()) {
+        procedure.error = "the point fixes neither T nor P";
+        return false;
+      }
+      procedure = SolveProcedure(library, point, flash, caseDirectory, point["set"]["FLASHBASIS"], options);
+      saturationStable = Usable(procedure) && VerifyPhases(*procedure.system).Stable();
+    }
+    return saturationStable;
+  }
+
+  // A bubble or dew point that its start at the case's own state led
+  // nowhere: again from its procedure form's point, as the same case
+  // without that start begins. A start past the routines' data (a guess
+  // in K where C is meant) is left to the stop, which names it.
+  void RetrySaturationFromProcedure() {
+    if (!saturation || out.result.converged || !out.start.given || out.start.from == saturationFrom ||
+        out.result.stop == Stop::kEvaluation || out.result.stop == Stop::kComposition ||
+        !StartsPastData(system, document).empty())
+      return;
+    std::vector<std::string> all;
+    if (!SolveSaturationProcedureOnce() || !PutProcedureAnswer(system, procedure, nullptr, &all)) return;
+    out.warnings.push_back("the case's start values led to no answer (stop \"" +
+                           std::string(StopName(out.result.stop)) + "\": " + out.result.message +
+                           "); solved again from " + saturationFrom);
+    out.start.retried = true;
+    out.start.from = saturationFrom;
+    out.start.started = all;
+    out.start.iterations = procedure.result.iterations;
+    out.result = Solve();
   }
 
   // Start values of the case's own that led nowhere: again from the
@@ -423,6 +515,7 @@ struct CaseRun {
   bool FirstSolveFailed() {
     out.result = Solve();
     RetryWithoutCaseStart();
+    RetrySaturationFromProcedure();
     // The procedure forms state the point by VF itself.
     if (out.result.stop == Stop::kUndetermined && EquationForm(system))
       out.result.message += LooseSpecification(system);
@@ -736,9 +829,10 @@ struct CaseRun {
   }
 
   // A root that is not the stable state: again from the routine's state,
-  // the procedure form's answer where the model has one, else the phase
-  // the stability test found (a liquid split's split of the feed, a
-  // bubble or dew point's incipient liquid).
+  // the procedure form's answer where the model has one (a bubble or dew
+  // point's: the two-phase flash there), else the phase the stability
+  // test found (a liquid split's split of the feed, a bubble or dew
+  // point's incipient liquid).
   void RestartUnstable() {
     const Instability first = out.verification.found.front();
     const std::string reached =
@@ -754,12 +848,24 @@ struct CaseRun {
     } else if (procedureAnswerPut) {
       CompleteAbsentPhases(system, restarted);
       out.restartedFrom = form;
-    } else if (ReadFlashState(system).Saturation()) {
-      std::vector<double> x = system.Values();
-      for (const auto& c : first.composition)
-        for (int j = 0; j < system.Unknowns(); ++j)
-          if (SameName(system.UnknownName(j), ("X." + c.first).c_str())) x[static_cast<std::size_t>(j)] = c.second;
-      system.SetValues(x);
+    } else if (saturation && SolveSaturationProcedureOnce() &&
+               PutProcedureAnswer(system, procedure, nullptr, &restarted)) {
+      // Its procedure form's point: from the stability test's phase at the
+      // root's temperature, with the root's K-values, a dew point of water
+      // and n-hexane reached a root that was not the stable state again.
+      out.restartedFrom = saturationFrom;
+    } else if (saturation) {
+      // The phase, with the K-values the routines give between it and the
+      // point's fixed phase there: left at the root's, from the n-hexane
+      // liquid's dew point of n-hexane and water the solve ran to -246 C.
+      FlashAnswer f;
+      std::vector<double> incipient;
+      if (ReadFlashAnswer(system, &f))
+        for (const std::string& name : f.names)
+          for (const auto& c : first.composition)
+            if (SameName(name, c.first.c_str())) incipient.push_back(c.second);
+      std::vector<std::string> started;
+      StartSaturation(system, std::set<std::string>(), &started, &incipient);
       out.restartedFrom = "the stability test's phase";
     }
     const std::string wrong = first.Describe();
@@ -784,6 +890,31 @@ struct CaseRun {
     }
   }
 
+  // A stop of a case whose free temperature or pressure the start took at
+  // its type's default, the case giving it no start value, leads with that:
+  // from T's default of 25 C 2 of 16 reactions whose rate the case fixes
+  // stopped, where from starts 0.5 to 10 K off their answers 128 of 128
+  // solved.
+  void SayDefaultStarts() {
+    if (out.result.converged || takenAtStart.empty()) return;
+    std::string said;
+    for (int j = 0; j < system.Unknowns(); ++j) {
+      QV_VarParam& v = system.Unknown(j);
+      const std::string name = system.UnknownName(j);
+      const QV_Value* typical = v.QV_DefaultVALUE();
+      if (typical == nullptr || std::find(takenAtStart.begin(), takenAtStart.end(), name) == takenAtStart.end() ||
+          entry[static_cast<std::size_t>(j)] != typical->Real())
+        continue;
+      const char* unit = v.BaseUnit();
+      said += (said.empty() ? "" : ", ") + name + " at its type's default " + Short(typical->Real()) +
+              (unit != nullptr ? std::string(" ") + unit : std::string());
+    }
+    if (!said.empty())
+      out.result.message = "the solve began at " + said +
+                           ", which the case gives no start value (\"guess\"): give it one near the answer; " +
+                           out.result.message;
+  }
+
   // The stages in order, a stage's outcome that ends the run ending it.
   void Run() {
     SetStartValues();
@@ -803,6 +934,7 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
                     const std::string& caseDirectory, const NewtonOptions& options) {
   CaseRun run(library, system, document, model, caseDirectory, options);
   run.Run();
+  run.SayDefaultStarts();
   return std::move(run.out);
 }
 

@@ -1,6 +1,7 @@
 // Start values of a flash's phases: the absent phases of a procedure
-// form's answer, a liquid split's liquids from its feed, and the routine's
-// state where an answer is not the model's.
+// form's answer, a liquid split's liquids from its feed, a bubble or dew
+// point's incipient phase, and the routine's state where an answer is not
+// the model's.
 #pragma once
 
 #include <set>
@@ -44,5 +45,20 @@ std::string RestartFromStability(System& system, const Verification& verificatio
 // unknowns of `given` (upper-case paths) keep the case's start; `started`
 // gets those set. Says what it started from; empty when it set nothing.
 std::string StartSplit(System& system, const std::set<std::string>& given, std::vector<std::string>* started);
+
+// Start values of a bubble or dew point at its T and P as they stand (the
+// case's start values or the defaults): the incipient phase the routines
+// give there, a dew point's liquid nearest to forming from its vapour (the
+// stability test's trial of least tangent-plane distance) or the vapour
+// over a bubble point's liquid, and the K-values between the two. Left at
+// their defaults (equal compositions, K-values of 1), a dew point of
+// acetone and water stopped from a start 0.02 K off its answer, a K-value
+// at its lower bound. The unknowns of `given` (upper-case paths) keep the
+// case's start; `started` gets those set. Says what it started from; empty
+// when it set nothing. With `incipient` (a composition in the model's order
+// of components), a dew point's liquid is that one instead: the stability
+// test's phase at a root that is not the stable state.
+std::string StartSaturation(System& system, const std::set<std::string>& given, std::vector<std::string>* started,
+                            const std::vector<double>* incipient = nullptr);
 
 }  // namespace qvhost

@@ -1,6 +1,10 @@
 // Solving a case's system as a user means it: a flash's equation form
 // started from its procedure form's answer, as equation-oriented tools start
-// a flash from a sequential one, and a converged flash checked for phases
+// a flash from a sequential one (a bubble or dew point from its incipient
+// phase at the case's start, or from the two-phase flash at its point; a
+// case with another free temperature or pressure from what its equations
+// give from the case's starts, BlockStart.h), and
+// a converged flash checked for phases
 // that would form or split (tangent-plane distances of the routines' own
 // stability test), solved again from the routine's state when it is not the
 // stable one, and reported as not converged when that fails too.
