@@ -269,4 +269,30 @@ TEST(SmoothAnswers, AnAnswerOffTheStableStateSaysSo) {
   }
 }
 
+// At a binary's dew point the procedure form holds both absent liquids at
+// the incipient one's composition, on the tangent plane: one liquid, not
+// two phases more than the components, so the smooth form's liquid there
+// (water and n-hexane 0.01 / 0.99 at 67.9925 C and 1 bar: LF1 0.005 where
+// the procedure form's vapour holds 0.999996) is said to lie off it. What
+// the Equation form gives exactly at the point (converged, or
+// "undetermined") turns on the math library's last bits; the warning says
+// which.
+TEST(SmoothAnswers, ALiquidOffADewPointIsSaidToLieOff) {
+  const json z = {{"WATER", 0.01}, {"N-HEXANE", 0.99}};
+  qvtest::ModelSystem smooth("PROPS_FLASH3", Flash("PROPS_FLASH3", z, 67.9925, 1.0));
+  ASSERT_TRUE(smooth.Ok()) << smooth.Error();
+  ASSERT_TRUE(smooth.Solve().converged);
+  qvtest::ModelSystem procedure("PROPS_FLASH3", Flash("PROPS_FLASH3", z, 67.9925, 1.0, "Procedure"));
+  ASSERT_TRUE(procedure.Solve().converged);
+  ASSERT_GT(procedure.Value("VF"), 0.99999);
+  const double liquid = smooth.Value("LF1") + smooth.Value("LF2");
+  ASSERT_GT(liquid, 2e-3);
+  char named[120];
+  std::snprintf(named, sizeof named, "LF%d %.6g (liquid %d) where the Procedure form's has none",
+                smooth.Value("LF1") > smooth.Value("LF2") ? 1 : 2, std::max(smooth.Value("LF1"), smooth.Value("LF2")),
+                smooth.Value("LF1") > smooth.Value("LF2") ? 1 : 2);
+  EXPECT_TRUE(Warned(smooth, "the SmoothEquation form's answer lies off the")) << Warnings(smooth);
+  EXPECT_TRUE(Warned(smooth, named)) << named << "\n" << Warnings(smooth);
+}
+
 }  // namespace

@@ -89,17 +89,22 @@ std::vector<Paired> PairPhases(const FlashAnswer& mine, const FlashAnswer& their
 // The phases of an exact answer present or on the plane, an absent one's
 // tangent-plane distance at its composition within rounding of 0 (the
 // procedure forms leave their factors at 0): a liquid so only where it
-// lies apart from every present liquid (the equation forms hold an absent
-// liquid at the present one's own composition).
+// lies apart from every liquid counted, present or not (the equation forms
+// hold an absent liquid at another liquid's own composition, and at a dew
+// point the procedure form holds both absent liquids at the incipient
+// one's).
 int Coexisting(const FlashAnswer& f) {
   const qvr::Mixture mixture = f.Mixture();
   const std::size_t n = f.names.size();
   int count = 0;
-  for (const AnswerPhase& ph : f.phases) {
+  std::vector<const std::vector<double>*> liquids;
+  for (const AnswerPhase& ph : f.phases)
     if (ph.fraction > f.present) {
       ++count;
-      continue;
+      if (!ph.vapour) liquids.push_back(&ph.x);
     }
+  for (const AnswerPhase& ph : f.phases) {
+    if (ph.fraction > f.present) continue;
     double sum = 0;
     if (ph.vapour) {
       for (double w : f.VapourW()) sum += w;
@@ -108,15 +113,17 @@ int Coexisting(const FlashAnswer& f) {
       sum = std::isfinite(d) ? std::exp(d) : 0.0;
     } else {
       bool apart = ph.x.size() == n;
-      for (const AnswerPhase& other : f.phases)
-        if (!other.vapour && other.fraction > f.present && MaxDifference(ph.x, other.x) < 1e-4) apart = false;
+      for (const std::vector<double>* x : liquids)
+        if (MaxDifference(ph.x, *x) < 1e-4) apart = false;
       if (!apart) continue;
       std::vector<double> lng(n);
       mixture.LnGamma(f.t, ph.x.data(), lng.data(), nullptr, nullptr);
       for (std::size_t i = 0; i < n; ++i)
         if (std::isfinite(f.d[i])) sum += std::exp(f.d[i] - lng[i]);
     }
-    count += std::fabs(1 - sum) < 1e-8;
+    if (!(std::fabs(1 - sum) < 1e-8)) continue;
+    ++count;
+    if (!ph.vapour) liquids.push_back(&ph.x);
   }
   return count;
 }
