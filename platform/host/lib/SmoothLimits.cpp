@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@
 
 namespace qvhost {
 
-std::string SmoothFreeWaterLimit(System& system) {
+std::string SmoothFreeWaterLimit(System& system, const std::function<std::string()>& otherForm) {
   FlashAnswer f;
   if (!ReadFlashAnswer(system, &f) || !f.smooth) return "";
   if (f.kind != FlashKind::kFreeWater && f.kind != FlashKind::kFreeWaterSplit) return "";
@@ -22,15 +23,32 @@ std::string SmoothFreeWaterLimit(System& system) {
   const FlashValue x = ReadFlashValue(system, path);
   if (!x.real || !(x.value >= 1.0)) return "";
   const std::string name = path.substr(f.at.size());
+  const std::string other = otherForm ? otherForm() : "";
   return name + " is held at its upper bound 1 with free water present (" + water->fractionPath.substr(f.at.size()) +
          " " + Short(water->fraction) + "): the SmoothEquation free-water form's smoothed equations need " + name +
-         " above 1 at this state, which its bound does not allow; the Equation form solves it";
+         " above 1 at this state, which its bound does not allow" + (other.empty() ? "" : "; " + other);
 }
 
 std::string WithSmoothLimit(const std::string& message, const std::string& limit) {
   const std::size_t held = message.find("; held at bounds");
   if (limit.empty() || held == std::string::npos) return message;
   return message.substr(0, held) + ": " + limit;
+}
+
+std::string FlashStateWords(System& system) {
+  const FlashState state = ReadFlashState(system);
+  std::string words;
+  auto add = [&words](const std::string& name, const FlashValue& v, const char* unit) {
+    if (!v.real) return;
+    words += (words.empty() ? "" : ", ") + name + " " + Short(v.value) + unit;
+  };
+  if (!state.t.fixed) add("T", state.t, " C");
+  if (!state.p.fixed) add("P", state.p, " bar");
+  add("VF", state.vf, "");
+  add("LF", state.lf, "");
+  add("LF1", state.lf1, "");
+  add("LF2", state.lf2, "");
+  return words;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -291,6 +292,12 @@ struct CaseRun {
   const bool split = document.is_object() && SplitModel(system);
   // The case's own values started the solve.
   bool startedByCase = false;
+  // How deep this run lies among trials of the case's variants (0: the
+  // case itself); a statement's trial nests at most two deep.
+  int depth = 0;
+  // What the smooth form's free-water limit tried, once a run: the case in
+  // the Equation form.
+  std::unique_ptr<std::string> equationTried;
 
   static bool Usable(const Procedure& p) { return p.result.converged || p.result.stop == Stop::kUndetermined; }
 
@@ -316,8 +323,11 @@ struct CaseRun {
   // compositions do not sum to 1, refused.
   NewtonResult Solve() {
     NewtonResult result = SolveNewton(system, options);
-    // A stop on the SmoothEquation free-water form's limit says so.
-    if (!result.converged) result.message = WithSmoothLimit(result.message, SmoothFreeWaterLimit(system));
+    // A stop on the SmoothEquation free-water form's limit says so, with
+    // what the Equation form gives.
+    if (!result.converged)
+      result.message =
+          WithSmoothLimit(result.message, SmoothFreeWaterLimit(system, [this] { return EquationTried(); }));
     const std::string line = result.converged ? OnTheLine(system) : "";
     const std::string sums = result.converged && line.empty() ? CompositionSums(system) : "";
     if (!line.empty()) {
@@ -581,9 +591,10 @@ struct CaseRun {
   // A stable answer, as it is reported: two alike liquids made one (or the
   // run stopped, saying so); the smooth form's answer said to lie off the
   // procedure form's where its smoothing moves it further than it should.
+  // A trial of the case's variants says nothing of its own answer.
   void Settle() {
     if (!out.verification.alike.empty() && !MadeOne()) return;
-    if (form.empty() || Basis(system) != "SmoothEquation") return;
+    if (form.empty() || Basis(system) != "SmoothEquation" || depth > 0) return;
     // Off equilibrium (a Murphree stage, an efficiency off 1) the answer is
     // no stable state, nor meant to be.
     const bool vfr = SmoothVfr(system);
@@ -638,6 +649,65 @@ struct CaseRun {
     } catch (const std::exception&) {
       return "";
     }
+  }
+
+  // A variant of the case, solved as qvhost solves a case: what a
+  // statement that names another form, setting or specification says it
+  // gives, derived so.
+  struct Trial {
+    std::unique_ptr<System> system;
+    CaseSolve solve;
+    std::string error;  // why it was not solved
+  };
+  Trial TryCase(const nlohmann::json& variant) const {
+    Trial t;
+    if (depth >= 2 || !variant.is_object()) {
+      t.error = "not tried";
+      return t;
+    }
+    try {
+      t.system.reset(new System(library));
+      SetUpCase(*t.system, variant, model, caseDirectory);
+      t.system->Build();
+      t.error = t.system->SquareProblem();
+      if (!t.error.empty()) return t;
+      CaseRun run(library, *t.system, variant, model, caseDirectory, options);
+      run.depth = depth + 1;
+      run.Run();
+      t.solve = std::move(run.out);
+    } catch (const std::exception& e) {
+      t.error = e.what();
+    }
+    return t;
+  }
+
+  // What a trial gave, as a statement says it: the state it converged to,
+  // or its stop.
+  static std::string Gave(const Trial& t) {
+    if (!t.error.empty()) return "cannot be solved (" + t.error + ")";
+    if (t.solve.result.converged) return "converges: " + FlashStateWords(*t.system);
+    return "stops (\"" + std::string(StopName(t.solve.result.stop)) + "\": " + t.solve.result.message + ")";
+  }
+
+  // The case as written with `key` under "set" given `value`.
+  nlohmann::json WithSetting(const char* key, const nlohmann::json& value) const {
+    nlohmann::json variant = document;
+    if (!variant.is_object()) return variant;
+    if (!variant["set"].is_object()) variant["set"] = nlohmann::json::object();
+    EraseKey(variant["set"], key);
+    variant["set"][key] = value;
+    return variant;
+  }
+
+  // What the case gives in the Equation form, as a limit of the smooth
+  // form says it; empty where it is not tried (within a trial's trial).
+  std::string EquationTried() {
+    if (!equationTried) {
+      const Trial t = depth < 2 ? TryCase(WithSetting("FLASHBASIS", "Equation")) : Trial();
+      equationTried.reset(new std::string(
+          depth < 2 ? "the Equation form (the case with FLASHBASIS \"Equation\", tried) " + Gave(t) : ""));
+    }
+    return *equationTried;
   }
 
   // Two alike liquids of a stable answer: the answer as that liquid alone,
