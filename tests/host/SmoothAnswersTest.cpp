@@ -295,4 +295,83 @@ TEST(SmoothAnswers, ALiquidOffADewPointIsSaidToLieOff) {
   EXPECT_TRUE(Warned(smooth, named)) << named << "\n" << Warnings(smooth);
 }
 
+// VF fixed at 0 or 1 in the SmoothEquation form: no state meets it (each
+// phase's fraction times its factor is held at FLASHSMOOTHTOL/4), so every
+// such solve stops. The stop says so and gives VFR in VF's place, as that
+// case gives it (tried), not a cause in what the case fixes; that case
+// ends at the procedure form's point within the smoothing. Where it stops
+// too (free water above its bound), that stop says what the Equation form
+// gives, which is what it gives.
+TEST(SmoothAnswers, AVfAtZeroOrOneIsAnsweredWithTheVfrThatStatesThePoint) {
+  const struct {
+    const char* name;
+    const char* model;
+    json z;
+    double vf, p;
+    bool converges;  // the VFR case
+  } cases[] = {
+      {"a three-phase bubble point",
+       "PROPS_FLASH3",
+       {{"WATER", 0.14294}, {"N-HEPTANE", 0.3739}, {"ETHYL-ACETATE", 0.48316}},
+       0.0,
+       0.6336,
+       true},
+      {"a dew point", "PROPS_FLASH3", {{"WATER", 0.96447}, {"METHANOL", 0.03553}}, 1.0, 6.0777, true},
+      {"a free-water bubble point past the form's bound",
+       "PROPS_FLASH2W",
+       {{"WATER", 0.9}, {"ETHANOL", 0.05348}, {"BENZENE", 0.02019}, {"N-HEXANE", 0.02633}},
+       0.0,
+       15.0,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    json components = json::array();
+    for (auto it = c.z.begin(); it != c.z.end(); ++it) components.push_back(it.key());
+    auto at = [&](const std::string& basis, const char* spec) {
+      return json{{"model", c.model},
+                  {"components", components},
+                  {"set", {{"FLASHBASIS", basis}, {"PROPMODE", "Rigorous"}}},
+                  {"fix", {{"P", c.p}, {spec, c.vf}, {"Z", c.z}}}};
+    };
+    qvtest::ModelSystem smooth(c.model, at("SmoothEquation", "VF"));
+    ASSERT_TRUE(smooth.Ok()) << smooth.Error();
+    const qvhost::NewtonResult r = smooth.Solve();
+    ASSERT_FALSE(r.converged);
+    const std::string point =
+        c.vf == 0.0 ? "0 in place of VF for the bubble point" : "1 in place of VF for the dew point";
+    const std::string advice =
+        "which no state of the SmoothEquation form meets: its smoothed phase existence holds "
+        "each phase's fraction times its factor at FLASHSMOOTHTOL/4, above 0; fix VFR " +
+        point + " (tried: with it the case ";
+    const std::size_t tried = r.message.find(advice);
+    ASSERT_NE(tried, std::string::npos) << r.message;
+    EXPECT_EQ(r.message.find("another unit"), std::string::npos) << r.message;
+    EXPECT_EQ(r.message.find("held at bounds"), std::string::npos) << r.message;
+    // The advice followed: what it gave, as said.
+    qvtest::ModelSystem followed(c.model, at("SmoothEquation", "VFR"));
+    ASSERT_TRUE(followed.Ok()) << followed.Error();
+    const qvhost::NewtonResult f = followed.Solve();
+    ASSERT_EQ(f.converged, c.converges) << f.stop << ": " << f.message;
+    const std::string gave = r.message.substr(tried + advice.size());
+    if (c.converges) {
+      char state[80];
+      std::snprintf(state, sizeof state, "converges: T %.6g C, VF %.6g", followed.Value("T"), followed.Value("VF"));
+      EXPECT_EQ(gave.rfind(state, 0), 0u) << state << "\n" << r.message;
+      qvtest::ModelSystem exact(c.model, at("ProcedurePV", "VF"));
+      ASSERT_TRUE(exact.Solve().converged);
+      EXPECT_NEAR(followed.Value("T"), exact.Value("T"), 0.05);
+      continue;
+    }
+    EXPECT_EQ(gave.rfind("stops (\"" + std::string(qvhost::StopName(f.stop)) + "\": ", 0), 0u) << r.message;
+    qvtest::ModelSystem exact(c.model, at("Equation", "VFR"));
+    ASSERT_TRUE(exact.Solve().converged);
+    char state[160];
+    std::snprintf(state, sizeof state,
+                  "the Equation form (the case with FLASHBASIS \"Equation\", tried) converges: T %.6g C",
+                  exact.Value("T"));
+    EXPECT_NE(gave.find(state), std::string::npos) << state << "\n" << r.message;
+  }
+}
+
 }  // namespace

@@ -29,10 +29,32 @@ std::string SmoothFreeWaterLimit(System& system, const std::function<std::string
          " above 1 at this state, which its bound does not allow" + (other.empty() ? "" : "; " + other);
 }
 
+bool SmoothVfAtBound(System& system) {
+  const FlashState state = ReadFlashState(system);
+  return state.basis == "SmoothEquation" && state.statesVfr && !state.vfr.fixed &&
+         (state.vf.FixedAt(0.0) || state.vf.FixedAt(1.0));
+}
+
+std::string SmoothVfLimit(System& system, const std::function<std::string(double vfr)>& tried) {
+  if (!SmoothVfAtBound(system)) return "";
+  const bool dew = ReadFlashState(system).vf.FixedAt(1.0);
+  const double vfr = dew ? 1.0 : 0.0;
+  const std::string trial = tried ? tried(vfr) : "";
+  const std::string fixed =
+      dew ? "VF fixed at 1 leaves the liquids' fractions at 0" : "VF fixed at 0 leaves the vapour's fraction at 0";
+  const std::string point = dew ? "1 in place of VF for the dew point" : "0 in place of VF for the bubble point";
+  return fixed +
+         ", which no state of the SmoothEquation form meets: its smoothed phase existence holds each phase's "
+         "fraction times its factor at FLASHSMOOTHTOL/4, above 0; fix VFR " +
+         point + (trial.empty() ? "" : " (tried: " + trial + ")");
+}
+
 std::string WithSmoothLimit(const std::string& message, const std::string& limit) {
-  const std::size_t held = message.find("; held at bounds");
-  if (limit.empty() || held == std::string::npos) return message;
-  return message.substr(0, held) + ": " + limit;
+  if (limit.empty()) return message;
+  std::size_t account = message.find("; held at bounds");
+  if (account == std::string::npos) account = message.find("; largest scaled residuals");
+  if (account == std::string::npos) return message + (message.empty() ? "" : ": ") + limit;
+  return message.substr(0, account) + ": " + limit;
 }
 
 std::string FlashStateWords(System& system) {

@@ -295,9 +295,9 @@ struct CaseRun {
   // How deep this run lies among trials of the case's variants (0: the
   // case itself); a statement's trial nests at most two deep.
   int depth = 0;
-  // What the smooth form's free-water limit tried, once a run: the case in
-  // the Equation form.
-  std::unique_ptr<std::string> equationTried;
+  // What the smooth form's limits tried, once a run: the case in the
+  // Equation form, and with VFR in place of VF.
+  std::unique_ptr<std::string> equationTried, vfrTried;
 
   static bool Usable(const Procedure& p) { return p.result.converged || p.result.stop == Stop::kUndetermined; }
 
@@ -323,11 +323,13 @@ struct CaseRun {
   // compositions do not sum to 1, refused.
   NewtonResult Solve() {
     NewtonResult result = SolveNewton(system, options);
-    // A stop on the SmoothEquation free-water form's limit says so, with
-    // what the Equation form gives.
-    if (!result.converged)
-      result.message =
-          WithSmoothLimit(result.message, SmoothFreeWaterLimit(system, [this] { return EquationTried(); }));
+    // A stop on a SmoothEquation form's limit says so: a VF it cannot meet
+    // before the free water's bound, which the solve may reach on the way.
+    if (!result.converged) {
+      const std::string vf = SmoothVfLimit(system, [this](double vfr) { return VfrTried(vfr); });
+      result.message = WithSmoothLimit(
+          result.message, !vf.empty() ? vf : SmoothFreeWaterLimit(system, [this] { return EquationTried(); }));
+    }
     const std::string line = result.converged ? OnTheLine(system) : "";
     const std::string sums = result.converged && line.empty() ? CompositionSums(system) : "";
     if (!line.empty()) {
@@ -433,8 +435,9 @@ struct CaseRun {
   bool FirstSolveFailed() {
     out.result = Solve();
     RetryWithoutCaseStart();
-    // The procedure forms state the point by VF itself.
-    if (out.result.stop == Stop::kUndetermined && EquationForm(system))
+    // The procedure forms state the point by VF itself; the smooth form's
+    // VF at 0 or 1 has its own limit, said above.
+    if (out.result.stop == Stop::kUndetermined && EquationForm(system) && !SmoothVfAtBound(system))
       out.result.message += LooseSpecification(system);
     // A start that failed on the case's own bounds: the stop leads with the
     // procedure form's tried advice, not only the warning before it.
@@ -708,6 +711,24 @@ struct CaseRun {
           depth < 2 ? "the Equation form (the case with FLASHBASIS \"Equation\", tried) " + Gave(t) : ""));
     }
     return *equationTried;
+  }
+
+  // What the case gives with VFR `vfr` in place of its VF, as the smooth
+  // form's limit advises it.
+  std::string VfrTried(double vfr) {
+    if (!vfrTried) {
+      std::string words;
+      if (depth < 2 && FixedValue(document, "VF") != nullptr) {
+        nlohmann::json variant = document;
+        EraseKey(variant["fix"], "VF");
+        EraseKey(variant["fix"], "VFR");
+        variant["fix"]["VFR"] = vfr;
+        if (variant.contains("guess")) EraseKey(variant["guess"], "VFR");
+        words = "with it the case " + Gave(TryCase(variant));
+      }
+      vfrTried.reset(new std::string(words));
+    }
+    return *vfrTried;
   }
 
   // Two alike liquids of a stable answer: the answer as that liquid alone,
