@@ -2,10 +2,13 @@
 // report, held to their answers: one liquid held as two is solved again
 // with the other liquid absent where the tangent plane has a point apart
 // to hold it at, and said to have no such answer only where it has none;
-// a warning that two liquids are one agrees with the answer beside it; and
-// an answer whose phase amounts lie off the stable state (the Equation
+// a warning that two liquids are one agrees with the answer beside it; an
+// answer whose phase amounts lie off the stable state (the Equation
 // form's answer) by more than the smoothing says so, and one within it
-// does not.
+// does not, blaming the smoothing only where a tighter smoothing and the
+// Equation form show it the cause; and a VF fixed at 0 or 1, which no
+// state of the form meets, is answered with the VFR that states the
+// point, as that case gives it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -242,6 +245,10 @@ TEST(SmoothAnswers, AnAnswerOffTheStableStateSaysSo) {
     EXPECT_EQ(said, *c.said != '\0') << Warnings(smooth);
     if (!said) continue;
     EXPECT_TRUE(Warned(smooth, c.said)) << Warnings(smooth);
+    // The smoothing is the cause: the Equation form, tried, gives the stable
+    // state (as the exact case above does).
+    EXPECT_TRUE(Warned(smooth, "; the Equation form, tried from the case's own start, gives the stable state"))
+        << Warnings(smooth);
     // Each amount named is the answer's, and lies off the exact one's.
     for (const char* fraction : {"VF", "LF1", "LF2"}) {
       char named[60];
@@ -260,7 +267,14 @@ TEST(SmoothAnswers, AnAnswerOffTheStableStateSaysSo) {
     json tighter = Flash(c.model, c.z, c.t, c.p);
     tighter["set"]["FLASHSMOOTHTOL"] = 1e-8;
     qvtest::ModelSystem nearer(c.model, tighter);
-    ASSERT_TRUE(nearer.Solve().converged);
+    ASSERT_TRUE(nearer.Ok()) << nearer.Error();
+    // Solved again from this answer, as said: from the case's own start a
+    // dew point's incipient liquid may end as two halves.
+    std::vector<double> x = nearer.Host().Values();
+    for (int j = 0; j < nearer.Unknowns(); ++j)
+      x[static_cast<std::size_t>(j)] = smooth.Value(nearer.Host().UnknownName(j));
+    nearer.Host().SetValues(x);
+    ASSERT_TRUE(qvhost::SolveNewton(nearer.Host()).converged);
     double most = 0;
     for (const char* fraction : {"VF", "LF1", "LF2"})
       most = std::max(most, std::fabs(nearer.Value(fraction) - exact.Value(fraction)));
@@ -293,6 +307,62 @@ TEST(SmoothAnswers, ALiquidOffADewPointIsSaidToLieOff) {
                 smooth.Value("LF1") > smooth.Value("LF2") ? 1 : 2);
   EXPECT_TRUE(Warned(smooth, "the SmoothEquation form's answer lies off the")) << Warnings(smooth);
   EXPECT_TRUE(Warned(smooth, named)) << named << "\n" << Warnings(smooth);
+}
+
+// Where the answer lies off the stable state, the smoothing is named the
+// cause only where it is: water, ethanol, benzene and n-hexane at 15 bar,
+// just below where the stable split changes from an organic liquid beside
+// free water to a vapour beside an aqueous liquid (their Gibbs energies
+// alike to 1e-5 RT 0.007 K below, 1e-9 RT 1e-6 K below), started as a
+// vapour: the smooth form reaches the vapour's split and keeps it at a
+// hundredth of FLASHSMOOTHTOL; the Equation form from the same start
+// leaves it for the procedure form's where that lies lower by more than
+// its margin, and keeps it nearer. At a three-phase bubble point the
+// smoothing is the cause, as said above.
+TEST(SmoothAnswers, TheSmoothingIsBlamedOnlyWhereItIsTheCause) {
+  const json z = {{"WATER", 0.9}, {"ETHANOL", 0.05348}, {"BENZENE", 0.02019}, {"N-HEXANE", 0.02633}};
+  const struct {
+    double t;
+    bool exactKeepsIt;  // the Equation form from the same start keeps the vapour's split
+  } cases[] = {{91.19, false}, {91.196523, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t);
+    json smoothCase = Flash("PROPS_FLASH2W", z, c.t, 15.0);
+    smoothCase["guess"] = {{"VF", 1.0}};
+    qvtest::ModelSystem smooth("PROPS_FLASH2W", smoothCase);
+    ASSERT_TRUE(smooth.Ok()) << smooth.Error();
+    const qvhost::NewtonResult r = smooth.Solve();
+    ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+    ASSERT_GT(smooth.Value("VF"), 0.03);
+    const std::string all = Warnings(smooth);
+    EXPECT_FALSE(Warned(smooth, "lies off the stable state")) << all;
+    EXPECT_TRUE(Warned(smooth,
+                       "the SmoothEquation form's answer splits the feed otherwise than the Procedure form's "
+                       "answer (both checked stable): VF "))
+        << all;
+    // As said: the tighter smoothing stays at this answer's split.
+    const std::string within =
+        "; not by its smoothing: at FLASHSMOOTHTOL 1e-08, solved again from this answer, its "
+        "phase amounts lie within ";
+    ASSERT_NE(all.find(within), std::string::npos) << all;
+    EXPECT_GT(std::atof(all.c_str() + all.find(within) + within.size()), 0.5) << all;
+    // And the Equation form from the case's own start, as said.
+    json exactCase = smoothCase;
+    exactCase["set"]["FLASHBASIS"] = "Equation";
+    qvtest::ModelSystem exact("PROPS_FLASH2W", exactCase);
+    ASSERT_TRUE(exact.Solve().converged);
+    EXPECT_EQ(exact.Value("VF") > 0.03, c.exactKeepsIt) << exact.Value("VF");
+    EXPECT_TRUE(Warned(smooth, std::string("; the Equation form, tried from the case's own start, gives ") +
+                                   (c.exactKeepsIt ? "this answer's state" : "the Procedure form's state")))
+        << all;
+    json procedureCase = smoothCase;
+    procedureCase["set"]["FLASHBASIS"] = "Procedure";
+    procedureCase.erase("guess");
+    qvtest::ModelSystem procedure("PROPS_FLASH2W", procedureCase);
+    ASSERT_TRUE(procedure.Solve().converged);
+    EXPECT_LT(procedure.Value("VF"), 1e-6);
+    EXPECT_GT(procedure.Value("LF2"), 0.8);
+  }
 }
 
 // VF fixed at 0 or 1 in the SmoothEquation form: no state meets it (each

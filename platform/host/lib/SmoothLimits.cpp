@@ -206,4 +206,16 @@ SmoothOff SmoothStateOff(System& system, System& stable, const std::string& form
   return out;
 }
 
+double PhaseAmountsApart(System& a, System& b) {
+  FlashAnswer mine, theirs;
+  if (!ReadFlashAnswer(a, &mine) || !ReadFlashAnswer(b, &theirs) || theirs.kind != mine.kind ||
+      theirs.names != mine.names)
+    return std::nan("");
+  double most = 0;
+  for (const Paired& p : PairPhases(mine, theirs))
+    if (p.mine != nullptr && p.theirs != nullptr)
+      most = std::max(most, std::fabs(std::max(0.0, p.mine->fraction) - std::max(0.0, p.theirs->fraction)));
+  return most;
+}
+
 }  // namespace qvhost

@@ -38,6 +38,11 @@ std::string WithSmoothLimit(const std::string& message, const std::string& limit
 // case leaves them free, and every phase fraction the model has.
 std::string FlashStateWords(System& system);
 
+// The largest difference of a phase's fraction between two answers of
+// one model, the phases paired as SmoothStateOff pairs them; NaN where
+// either answer cannot be read.
+double PhaseAmountsApart(System& a, System& b);
+
 // A SmoothEquation flash's phase amounts against `stable`, the same
 // state's answer of the procedure form `form`: the phases paired (the
 // liquids by composition, free water as pure water) and their fractions

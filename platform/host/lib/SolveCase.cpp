@@ -610,31 +610,72 @@ struct CaseRun {
 
   // The smooth form's answer against the stable state at the same state:
   // the procedure form's answer, where it is stable (checked only where
-  // the two differ: a check costs the smooth example a few percent).
+  // the two differ: a check costs the smooth example a few percent). The
+  // smoothing is blamed only where the same case at a hundredth of
+  // FLASHSMOOTHTOL, solved again from this answer, comes at least three
+  // times nearer the stable state (what the smoothing leaves shrinks with
+  // the root of FLASHSMOOTHTOL, tenfold: VF 0.011 to 0.0011 at a
+  // three-phase bubble point), and the case in the Equation form, from its
+  // own start, reaches it. Where the tighter smoothing stays at this
+  // answer, the root is the start's, not the smoothing's: near a
+  // temperature where the stable split changes, the procedure form's
+  // split and the one a start leads to lie within 1e-5 RT of each other,
+  // which this form does not tell apart (GibbsMargin).
   std::string SmoothOffStable() {
     const SmoothOff off = SmoothStateOff(system, *procedure.system, form);
     if (off.named.empty()) return "";
-    const Verification theirs = VerifyPhases(*procedure.system);
-    if (!theirs.checked || !theirs.Stable() || !theirs.alike.empty()) return "";
-    return "the SmoothEquation form's answer lies off the stable state (the " + form +
-           " form's answer, checked stable) by more than its smoothing, the root of FLASHSMOOTHTOL (" +
-           Short(off.reach) + "): " + off.named +
-           "; its smoothed phase existence (each phase's fraction times its factor held at FLASHSMOOTHTOL/4) "
-           "leaves that much where a phase is on the point of forming beside the others" +
-           TighterSmoothing(off.tolerance / 100) + "; the Equation form gives the stable state";
+    const Verification checked = VerifyPhases(*procedure.system);
+    if (!checked.checked || !checked.Stable() || !checked.alike.empty()) return "";
+    const Tighter tighter = TighterSmoothing(off.tolerance / 100);
+    const Trial exact = TryCase(WithSetting("FLASHBASIS", "Equation"));
+    const std::string procedureForm = "the " + form + " form's";
+    const std::string lies = " by more than its smoothing, the root of FLASHSMOOTHTOL (" + Short(off.reach) + "): ";
+    const bool nearer = tighter.converged && tighter.within <= off.most / 3;
+    if (nearer && ReachesStable(exact, off.reach))
+      return "the SmoothEquation form's answer lies off the stable state (" + procedureForm +
+             " answer, checked stable)" + lies + off.named +
+             "; its smoothed phase existence (each phase's fraction times its factor held at FLASHSMOOTHTOL/4) "
+             "leaves that much where a phase is on the point of forming beside the others; " +
+             tighter.Words("the stable state's") + "; the Equation form, tried from the case's own start, " +
+             Reached(exact, off.reach, "the stable state");
+    const std::string equation =
+        "; the Equation form, tried from the case's own start, " + Reached(exact, off.reach, procedureForm + " state");
+    // The smoothing is not the cause where the tighter one stays at this
+    // answer; where it comes nearer and the Equation form misses the stable
+    // state, or it stops, the trials say what they gave and no cause is
+    // named.
+    const bool stays = tighter.converged && !nearer && tighter.fromAnswer <= off.reach;
+    if (!stays)
+      return "the SmoothEquation form's answer lies off " + procedureForm + " answer (checked stable)" + lies +
+             off.named + "; " + tighter.Words(procedureForm) + equation;
+    return "the SmoothEquation form's answer splits the feed otherwise than " + procedureForm +
+           " answer (both checked stable): " + off.named + Energies() +
+           "; not by its smoothing: " + tighter.Words(procedureForm) + equation + "; this solve started from " +
+           WhatStarted();
   }
 
   // The case again in this form at FLASHSMOOTHTOL `tolerance`, from this
   // answer, held to the stable state alike: how near that comes, as
-  // tried. Empty where the case cannot be set up so.
-  std::string TighterSmoothing(double tolerance) {
-    if (!document.is_object()) return "";
-    nlohmann::json tighter = document;
-    if (!tighter["set"].is_object()) tighter["set"] = nlohmann::json::object();
-    EraseKey(tighter["set"], "FLASHSMOOTHTOL");
-    tighter["set"]["FLASHSMOOTHTOL"] = tolerance;
+  // tried.
+  struct Tighter {
+    double tolerance = 0;
+    bool tried = false, converged = false;
+    std::string stop;
+    double within = std::nan("");      // its phase amounts from the procedure form's
+    double fromAnswer = std::nan("");  // and from this answer's
+    std::string Words(const std::string& theirs) const {
+      if (!tried) return "the case could not be set up at FLASHSMOOTHTOL " + Short(tolerance);
+      const std::string at = "at FLASHSMOOTHTOL " + Short(tolerance) + ", solved again from this answer, ";
+      if (!converged) return at + "the solve stopped (\"" + stop + "\")";
+      return at + "its phase amounts lie within " + Short(within) + " of " + theirs;
+    }
+  };
+  Tighter TighterSmoothing(double tolerance) {
+    Tighter out;
+    out.tolerance = tolerance;
+    if (!document.is_object()) return out;
+    nlohmann::json tighter = WithSetting("FLASHSMOOTHTOL", tolerance);
     tighter.erase("guess");
-    const std::string at = "; at FLASHSMOOTHTOL " + Short(tolerance) + ", solved again from this answer, ";
     try {
       System trial(library);
       SetUpCase(trial, tighter, model, caseDirectory);
@@ -646,12 +687,31 @@ struct CaseRun {
       }
       trial.SetValues(x);
       const NewtonResult r = SolveNewton(trial, options);
-      if (!r.converged) return at + "the solve stopped (\"" + std::string(StopName(r.stop)) + "\")";
-      const SmoothOff nearer = SmoothStateOff(trial, *procedure.system, form);
-      return at + "its phase amounts lie within " + Short(nearer.most) + " of the stable state's";
+      out.tried = true;
+      out.converged = r.converged;
+      out.stop = StopName(r.stop);
+      if (r.converged) {
+        out.within = SmoothStateOff(trial, *procedure.system, form).most;
+        out.fromAnswer = PhaseAmountsApart(trial, system);
+      }
     } catch (const std::exception&) {
-      return "";
+      out.tried = false;
     }
+    return out;
+  }
+
+  // The two answers' potentials as the stable state ranks them, where the
+  // case fixes the state (T and P, or P and H).
+  std::string Energies() {
+    if (!AtEquilibrium(system) || !(TemperatureFixed(system) || EnthalpyFixed(system))) return "";
+    const double mine = Potential(system, system), theirs = Potential(*procedure.system, system);
+    if (!std::isfinite(mine) || !std::isfinite(theirs)) return "";
+    char text[160];
+    if (EnthalpyFixed(system))
+      std::snprintf(text, sizeof text, "; S/R %.8g here against %.8g there at the case's P and H", -mine, -theirs);
+    else
+      std::snprintf(text, sizeof text, "; G/RT %.8g here against %.8g there at the answer's T and P", mine, theirs);
+    return text;
   }
 
   // A variant of the case, solved as qvhost solves a case: what a
@@ -690,6 +750,24 @@ struct CaseRun {
     if (!t.error.empty()) return "cannot be solved (" + t.error + ")";
     if (t.solve.result.converged) return "converges: " + FlashStateWords(*t.system);
     return "stops (\"" + std::string(StopName(t.solve.result.stop)) + "\": " + t.solve.result.message + ")";
+  }
+
+  // Whether a trial reached the stable state: the procedure form's
+  // answer's phase amounts, within `reach`.
+  bool ReachesStable(const Trial& t, double reach) const {
+    return t.error.empty() && t.solve.result.converged && PhaseAmountsApart(*t.system, *procedure.system) <= reach;
+  }
+
+  // Where a trial ended against the procedure form's answer (`stable`,
+  // as the statement names it) and this answer.
+  std::string Reached(const Trial& t, double reach, const std::string& stable) const {
+    if (!t.error.empty()) return "cannot be solved (" + t.error + ")";
+    if (!t.solve.result.converged) return "stops (\"" + std::string(StopName(t.solve.result.stop)) + "\")";
+    const double theirs = PhaseAmountsApart(*t.system, *procedure.system);
+    if (theirs <= reach) return "gives " + stable + " (its phase amounts within " + Short(theirs) + " of it)";
+    const double mine = PhaseAmountsApart(*t.system, system);
+    if (mine <= reach) return "gives this answer's state (its phase amounts within " + Short(mine) + " of it)";
+    return "gives another state (its phase amounts " + Short(theirs) + " off " + stable + ")";
   }
 
   // The case as written with `key` under "set" given `value`.
