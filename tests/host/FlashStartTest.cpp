@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -103,9 +104,9 @@ TEST(FlashStart, DewAndBubblePointsFromTheRequiredVapourFraction) {
 }
 
 // The SmoothEquation free-water forms with free water present need
-// X2.WATER above its bound of 1: the stop names that limit and the form
-// that solves the state, which the Equation form then does, free water and
-// all; it does not send the user to look for a cause in the case.
+// X2.WATER above its bound of 1: the stop names that limit and what the
+// Equation form gives, as tried, which is what that form then gives, free
+// water and all; it does not send the user to look for a cause in the case.
 TEST(FlashStart, TheSmoothFreeWaterFormsStopNamesItsLimit) {
   const struct {
     const char* model;
@@ -124,16 +125,20 @@ TEST(FlashStart, TheSmoothFreeWaterFormsStopNamesItsLimit) {
     EXPECT_FALSE(r.converged);
     EXPECT_NE(r.message.find("X2.WATER is held at its upper bound 1 with free water present (LF2 "), std::string::npos)
         << r.message;
-    EXPECT_NE(r.message.find("the SmoothEquation free-water form's smoothed equations need X2.WATER above 1 at this "
-                             "state, which its bound does not allow; the Equation form solves it"),
-              std::string::npos)
-        << r.message;
+    const std::string tried =
+        "the SmoothEquation free-water form's smoothed equations need X2.WATER above 1 at this state, which its "
+        "bound does not allow; the Equation form (the case with FLASHBASIS \"Equation\", tried) converges: ";
+    const std::size_t at = r.message.find(tried);
+    ASSERT_NE(at, std::string::npos) << r.message;
     EXPECT_EQ(r.message.find("another unit"), std::string::npos) << r.message;
     qvtest::ModelSystem exact(c.model, FlashCase(c.model, c.components, "Equation", fix));
     ASSERT_TRUE(exact.Ok()) << exact.Error();
     const qvhost::NewtonResult e = exact.Solve();
     ASSERT_TRUE(e.converged) << e.stop << ": " << e.message;
     EXPECT_GT(exact.Value("LF2"), 0.4);
+    char state[80];
+    std::snprintf(state, sizeof state, "LF1 %.6g, LF2 %.6g", exact.Value("LF1"), exact.Value("LF2"));
+    EXPECT_NE(r.message.find(state, at), std::string::npos) << state << "\n" << r.message;
   }
 }
 

@@ -2,10 +2,13 @@
 // report, held to their answers: one liquid held as two is solved again
 // with the other liquid absent where the tangent plane has a point apart
 // to hold it at, and said to have no such answer only where it has none;
-// a warning that two liquids are one agrees with the answer beside it; and
-// an answer whose phase amounts lie off the stable state (the Equation
+// a warning that two liquids are one agrees with the answer beside it; an
+// answer whose phase amounts lie off the stable state (the Equation
 // form's answer) by more than the smoothing says so, and one within it
-// does not.
+// does not, blaming the smoothing only where a tighter smoothing and the
+// Equation form show it the cause; and a VF fixed at 0 or 1, which no
+// state of the form meets, is answered with the VFR that states the
+// point, as that case gives it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -242,6 +245,10 @@ TEST(SmoothAnswers, AnAnswerOffTheStableStateSaysSo) {
     EXPECT_EQ(said, *c.said != '\0') << Warnings(smooth);
     if (!said) continue;
     EXPECT_TRUE(Warned(smooth, c.said)) << Warnings(smooth);
+    // The smoothing is the cause: the Equation form, tried, gives the stable
+    // state (as the exact case above does).
+    EXPECT_TRUE(Warned(smooth, "; the Equation form, tried from the case's own start, gives the stable state"))
+        << Warnings(smooth);
     // Each amount named is the answer's, and lies off the exact one's.
     for (const char* fraction : {"VF", "LF1", "LF2"}) {
       char named[60];
@@ -260,12 +267,180 @@ TEST(SmoothAnswers, AnAnswerOffTheStableStateSaysSo) {
     json tighter = Flash(c.model, c.z, c.t, c.p);
     tighter["set"]["FLASHSMOOTHTOL"] = 1e-8;
     qvtest::ModelSystem nearer(c.model, tighter);
-    ASSERT_TRUE(nearer.Solve().converged);
+    ASSERT_TRUE(nearer.Ok()) << nearer.Error();
+    // Solved again from this answer, as said: from the case's own start a
+    // dew point's incipient liquid may end as two halves.
+    std::vector<double> x = nearer.Host().Values();
+    for (int j = 0; j < nearer.Unknowns(); ++j)
+      x[static_cast<std::size_t>(j)] = smooth.Value(nearer.Host().UnknownName(j));
+    nearer.Host().SetValues(x);
+    ASSERT_TRUE(qvhost::SolveNewton(nearer.Host()).converged);
     double most = 0;
     for (const char* fraction : {"VF", "LF1", "LF2"})
       most = std::max(most, std::fabs(nearer.Value(fraction) - exact.Value(fraction)));
     EXPECT_NEAR(within, most, 1e-6) << all;
     EXPECT_LT(within, 1e-3);
+  }
+}
+
+// At a binary's dew point the procedure form holds both absent liquids at
+// the incipient one's composition, on the tangent plane: one liquid, not
+// two phases more than the components, so the smooth form's liquid there
+// (water and n-hexane 0.01 / 0.99 at 67.9925 C and 1 bar: LF1 0.005 where
+// the procedure form's vapour holds 0.999996) is said to lie off it. What
+// the Equation form gives exactly at the point (converged, or
+// "undetermined") turns on the math library's last bits; the warning says
+// which.
+TEST(SmoothAnswers, ALiquidOffADewPointIsSaidToLieOff) {
+  const json z = {{"WATER", 0.01}, {"N-HEXANE", 0.99}};
+  qvtest::ModelSystem smooth("PROPS_FLASH3", Flash("PROPS_FLASH3", z, 67.9925, 1.0));
+  ASSERT_TRUE(smooth.Ok()) << smooth.Error();
+  ASSERT_TRUE(smooth.Solve().converged);
+  qvtest::ModelSystem procedure("PROPS_FLASH3", Flash("PROPS_FLASH3", z, 67.9925, 1.0, "Procedure"));
+  ASSERT_TRUE(procedure.Solve().converged);
+  ASSERT_GT(procedure.Value("VF"), 0.99999);
+  const double liquid = smooth.Value("LF1") + smooth.Value("LF2");
+  ASSERT_GT(liquid, 2e-3);
+  char named[120];
+  std::snprintf(named, sizeof named, "LF%d %.6g (liquid %d) where the Procedure form's has none",
+                smooth.Value("LF1") > smooth.Value("LF2") ? 1 : 2, std::max(smooth.Value("LF1"), smooth.Value("LF2")),
+                smooth.Value("LF1") > smooth.Value("LF2") ? 1 : 2);
+  EXPECT_TRUE(Warned(smooth, "the SmoothEquation form's answer lies off the")) << Warnings(smooth);
+  EXPECT_TRUE(Warned(smooth, named)) << named << "\n" << Warnings(smooth);
+}
+
+// Where the answer lies off the stable state, the smoothing is named the
+// cause only where it is: water, ethanol, benzene and n-hexane at 15 bar,
+// just below where the stable split changes from an organic liquid beside
+// free water to a vapour beside an aqueous liquid (their Gibbs energies
+// alike to 1e-5 RT 0.007 K below, 1e-9 RT 1e-6 K below), started as a
+// vapour: the smooth form reaches the vapour's split and keeps it at a
+// hundredth of FLASHSMOOTHTOL; the Equation form from the same start
+// leaves it for the procedure form's where that lies lower by more than
+// its margin, and keeps it nearer. At a three-phase bubble point the
+// smoothing is the cause, as said above.
+TEST(SmoothAnswers, TheSmoothingIsBlamedOnlyWhereItIsTheCause) {
+  const json z = {{"WATER", 0.9}, {"ETHANOL", 0.05348}, {"BENZENE", 0.02019}, {"N-HEXANE", 0.02633}};
+  const struct {
+    double t;
+    bool exactKeepsIt;  // the Equation form from the same start keeps the vapour's split
+  } cases[] = {{91.19, false}, {91.196523, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t);
+    json smoothCase = Flash("PROPS_FLASH2W", z, c.t, 15.0);
+    smoothCase["guess"] = {{"VF", 1.0}};
+    qvtest::ModelSystem smooth("PROPS_FLASH2W", smoothCase);
+    ASSERT_TRUE(smooth.Ok()) << smooth.Error();
+    const qvhost::NewtonResult r = smooth.Solve();
+    ASSERT_TRUE(r.converged) << r.stop << ": " << r.message;
+    ASSERT_GT(smooth.Value("VF"), 0.03);
+    const std::string all = Warnings(smooth);
+    EXPECT_FALSE(Warned(smooth, "lies off the stable state")) << all;
+    EXPECT_TRUE(Warned(smooth,
+                       "the SmoothEquation form's answer splits the feed otherwise than the Procedure form's "
+                       "answer (both checked stable): VF "))
+        << all;
+    // As said: the tighter smoothing stays at this answer's split.
+    const std::string within =
+        "; not by its smoothing: at FLASHSMOOTHTOL 1e-08, solved again from this answer, its "
+        "phase amounts lie within ";
+    ASSERT_NE(all.find(within), std::string::npos) << all;
+    EXPECT_GT(std::atof(all.c_str() + all.find(within) + within.size()), 0.5) << all;
+    // And the Equation form from the case's own start, as said.
+    json exactCase = smoothCase;
+    exactCase["set"]["FLASHBASIS"] = "Equation";
+    qvtest::ModelSystem exact("PROPS_FLASH2W", exactCase);
+    ASSERT_TRUE(exact.Solve().converged);
+    EXPECT_EQ(exact.Value("VF") > 0.03, c.exactKeepsIt) << exact.Value("VF");
+    EXPECT_TRUE(Warned(smooth, std::string("; the Equation form, tried from the case's own start, gives ") +
+                                   (c.exactKeepsIt ? "this answer's state" : "the Procedure form's state")))
+        << all;
+    json procedureCase = smoothCase;
+    procedureCase["set"]["FLASHBASIS"] = "Procedure";
+    procedureCase.erase("guess");
+    qvtest::ModelSystem procedure("PROPS_FLASH2W", procedureCase);
+    ASSERT_TRUE(procedure.Solve().converged);
+    EXPECT_LT(procedure.Value("VF"), 1e-6);
+    EXPECT_GT(procedure.Value("LF2"), 0.8);
+  }
+}
+
+// VF fixed at 0 or 1 in the SmoothEquation form: no state meets it (each
+// phase's fraction times its factor is held at FLASHSMOOTHTOL/4), so every
+// such solve stops. The stop says so and gives VFR in VF's place, as that
+// case gives it (tried), not a cause in what the case fixes; that case
+// ends at the procedure form's point within the smoothing. Where it stops
+// too (free water above its bound), that stop says what the Equation form
+// gives, which is what it gives.
+TEST(SmoothAnswers, AVfAtZeroOrOneIsAnsweredWithTheVfrThatStatesThePoint) {
+  const struct {
+    const char* name;
+    const char* model;
+    json z;
+    double vf, p;
+    bool converges;  // the VFR case
+  } cases[] = {
+      {"a three-phase bubble point",
+       "PROPS_FLASH3",
+       {{"WATER", 0.14294}, {"N-HEPTANE", 0.3739}, {"ETHYL-ACETATE", 0.48316}},
+       0.0,
+       0.6336,
+       true},
+      {"a dew point", "PROPS_FLASH3", {{"WATER", 0.96447}, {"METHANOL", 0.03553}}, 1.0, 6.0777, true},
+      {"a free-water bubble point past the form's bound",
+       "PROPS_FLASH2W",
+       {{"WATER", 0.9}, {"ETHANOL", 0.05348}, {"BENZENE", 0.02019}, {"N-HEXANE", 0.02633}},
+       0.0,
+       15.0,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    json components = json::array();
+    for (auto it = c.z.begin(); it != c.z.end(); ++it) components.push_back(it.key());
+    auto at = [&](const std::string& basis, const char* spec) {
+      return json{{"model", c.model},
+                  {"components", components},
+                  {"set", {{"FLASHBASIS", basis}, {"PROPMODE", "Rigorous"}}},
+                  {"fix", {{"P", c.p}, {spec, c.vf}, {"Z", c.z}}}};
+    };
+    qvtest::ModelSystem smooth(c.model, at("SmoothEquation", "VF"));
+    ASSERT_TRUE(smooth.Ok()) << smooth.Error();
+    const qvhost::NewtonResult r = smooth.Solve();
+    ASSERT_FALSE(r.converged);
+    const std::string point =
+        c.vf == 0.0 ? "0 in place of VF for the bubble point" : "1 in place of VF for the dew point";
+    const std::string advice =
+        "which no state of the SmoothEquation form meets: its smoothed phase existence holds "
+        "each phase's fraction times its factor at FLASHSMOOTHTOL/4, above 0; fix VFR " +
+        point + " (tried: with it the case ";
+    const std::size_t tried = r.message.find(advice);
+    ASSERT_NE(tried, std::string::npos) << r.message;
+    EXPECT_EQ(r.message.find("another unit"), std::string::npos) << r.message;
+    EXPECT_EQ(r.message.find("held at bounds"), std::string::npos) << r.message;
+    // The advice followed: what it gave, as said.
+    qvtest::ModelSystem followed(c.model, at("SmoothEquation", "VFR"));
+    ASSERT_TRUE(followed.Ok()) << followed.Error();
+    const qvhost::NewtonResult f = followed.Solve();
+    ASSERT_EQ(f.converged, c.converges) << f.stop << ": " << f.message;
+    const std::string gave = r.message.substr(tried + advice.size());
+    if (c.converges) {
+      char state[80];
+      std::snprintf(state, sizeof state, "converges: T %.6g C, VF %.6g", followed.Value("T"), followed.Value("VF"));
+      EXPECT_EQ(gave.rfind(state, 0), 0u) << state << "\n" << r.message;
+      qvtest::ModelSystem exact(c.model, at("ProcedurePV", "VF"));
+      ASSERT_TRUE(exact.Solve().converged);
+      EXPECT_NEAR(followed.Value("T"), exact.Value("T"), 0.05);
+      continue;
+    }
+    EXPECT_EQ(gave.rfind("stops (\"" + std::string(qvhost::StopName(f.stop)) + "\": ", 0), 0u) << r.message;
+    qvtest::ModelSystem exact(c.model, at("Equation", "VFR"));
+    ASSERT_TRUE(exact.Solve().converged);
+    char state[160];
+    std::snprintf(state, sizeof state,
+                  "the Equation form (the case with FLASHBASIS \"Equation\", tried) converges: T %.6g C",
+                  exact.Value("T"));
+    EXPECT_NE(gave.find(state), std::string::npos) << state << "\n" << r.message;
   }
 }
 

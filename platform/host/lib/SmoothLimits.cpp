@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@
 
 namespace qvhost {
 
-std::string SmoothFreeWaterLimit(System& system) {
+std::string SmoothFreeWaterLimit(System& system, const std::function<std::string()>& otherForm) {
   FlashAnswer f;
   if (!ReadFlashAnswer(system, &f) || !f.smooth) return "";
   if (f.kind != FlashKind::kFreeWater && f.kind != FlashKind::kFreeWaterSplit) return "";
@@ -22,15 +23,54 @@ std::string SmoothFreeWaterLimit(System& system) {
   const FlashValue x = ReadFlashValue(system, path);
   if (!x.real || !(x.value >= 1.0)) return "";
   const std::string name = path.substr(f.at.size());
+  const std::string other = otherForm ? otherForm() : "";
   return name + " is held at its upper bound 1 with free water present (" + water->fractionPath.substr(f.at.size()) +
          " " + Short(water->fraction) + "): the SmoothEquation free-water form's smoothed equations need " + name +
-         " above 1 at this state, which its bound does not allow; the Equation form solves it";
+         " above 1 at this state, which its bound does not allow" + (other.empty() ? "" : "; " + other);
+}
+
+bool SmoothVfAtBound(System& system) {
+  const FlashState state = ReadFlashState(system);
+  return state.basis == "SmoothEquation" && state.statesVfr && !state.vfr.fixed &&
+         (state.vf.FixedAt(0.0) || state.vf.FixedAt(1.0));
+}
+
+std::string SmoothVfLimit(System& system, const std::function<std::string(double vfr)>& tried) {
+  if (!SmoothVfAtBound(system)) return "";
+  const bool dew = ReadFlashState(system).vf.FixedAt(1.0);
+  const double vfr = dew ? 1.0 : 0.0;
+  const std::string trial = tried ? tried(vfr) : "";
+  const std::string fixed =
+      dew ? "VF fixed at 1 leaves the liquids' fractions at 0" : "VF fixed at 0 leaves the vapour's fraction at 0";
+  const std::string point = dew ? "1 in place of VF for the dew point" : "0 in place of VF for the bubble point";
+  return fixed +
+         ", which no state of the SmoothEquation form meets: its smoothed phase existence holds each phase's "
+         "fraction times its factor at FLASHSMOOTHTOL/4, above 0; fix VFR " +
+         point + (trial.empty() ? "" : " (tried: " + trial + ")");
 }
 
 std::string WithSmoothLimit(const std::string& message, const std::string& limit) {
-  const std::size_t held = message.find("; held at bounds");
-  if (limit.empty() || held == std::string::npos) return message;
-  return message.substr(0, held) + ": " + limit;
+  if (limit.empty()) return message;
+  std::size_t account = message.find("; held at bounds");
+  if (account == std::string::npos) account = message.find("; largest scaled residuals");
+  if (account == std::string::npos) return message + (message.empty() ? "" : ": ") + limit;
+  return message.substr(0, account) + ": " + limit;
+}
+
+std::string FlashStateWords(System& system) {
+  const FlashState state = ReadFlashState(system);
+  std::string words;
+  auto add = [&words](const std::string& name, const FlashValue& v, const char* unit) {
+    if (!v.real) return;
+    words += (words.empty() ? "" : ", ") + name + " " + Short(v.value) + unit;
+  };
+  if (!state.t.fixed) add("T", state.t, " C");
+  if (!state.p.fixed) add("P", state.p, " bar");
+  add("VF", state.vf, "");
+  add("LF", state.lf, "");
+  add("LF1", state.lf1, "");
+  add("LF2", state.lf2, "");
+  return words;
 }
 
 namespace {
@@ -89,17 +129,22 @@ std::vector<Paired> PairPhases(const FlashAnswer& mine, const FlashAnswer& their
 // The phases of an exact answer present or on the plane, an absent one's
 // tangent-plane distance at its composition within rounding of 0 (the
 // procedure forms leave their factors at 0): a liquid so only where it
-// lies apart from every present liquid (the equation forms hold an absent
-// liquid at the present one's own composition).
+// lies apart from every liquid counted, present or not (the equation forms
+// hold an absent liquid at another liquid's own composition, and at a dew
+// point the procedure form holds both absent liquids at the incipient
+// one's).
 int Coexisting(const FlashAnswer& f) {
   const qvr::Mixture mixture = f.Mixture();
   const std::size_t n = f.names.size();
   int count = 0;
-  for (const AnswerPhase& ph : f.phases) {
+  std::vector<const std::vector<double>*> liquids;
+  for (const AnswerPhase& ph : f.phases)
     if (ph.fraction > f.present) {
       ++count;
-      continue;
+      if (!ph.vapour) liquids.push_back(&ph.x);
     }
+  for (const AnswerPhase& ph : f.phases) {
+    if (ph.fraction > f.present) continue;
     double sum = 0;
     if (ph.vapour) {
       for (double w : f.VapourW()) sum += w;
@@ -108,15 +153,17 @@ int Coexisting(const FlashAnswer& f) {
       sum = std::isfinite(d) ? std::exp(d) : 0.0;
     } else {
       bool apart = ph.x.size() == n;
-      for (const AnswerPhase& other : f.phases)
-        if (!other.vapour && other.fraction > f.present && MaxDifference(ph.x, other.x) < 1e-4) apart = false;
+      for (const std::vector<double>* x : liquids)
+        if (MaxDifference(ph.x, *x) < 1e-4) apart = false;
       if (!apart) continue;
       std::vector<double> lng(n);
       mixture.LnGamma(f.t, ph.x.data(), lng.data(), nullptr, nullptr);
       for (std::size_t i = 0; i < n; ++i)
         if (std::isfinite(f.d[i])) sum += std::exp(f.d[i] - lng[i]);
     }
-    count += std::fabs(1 - sum) < 1e-8;
+    if (!(std::fabs(1 - sum) < 1e-8)) continue;
+    ++count;
+    if (!ph.vapour) liquids.push_back(&ph.x);
   }
   return count;
 }
@@ -157,6 +204,18 @@ SmoothOff SmoothStateOff(System& system, System& stable, const std::string& form
                    (theirsAt != fraction ? " (as " + theirsAt + ")" : "");
   }
   return out;
+}
+
+double PhaseAmountsApart(System& a, System& b) {
+  FlashAnswer mine, theirs;
+  if (!ReadFlashAnswer(a, &mine) || !ReadFlashAnswer(b, &theirs) || theirs.kind != mine.kind ||
+      theirs.names != mine.names)
+    return std::nan("");
+  double most = 0;
+  for (const Paired& p : PairPhases(mine, theirs))
+    if (p.mine != nullptr && p.theirs != nullptr)
+      most = std::max(most, std::fabs(std::max(0.0, p.mine->fraction) - std::max(0.0, p.theirs->fraction)));
+  return most;
 }
 
 }  // namespace qvhost

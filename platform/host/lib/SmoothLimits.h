@@ -1,8 +1,9 @@
 // What the SmoothEquation forms cannot reach, said where a solve stops on
-// it: the stop then names the form's limit and the form that solves the
-// state, not a cause in the case.
+// it: the stop then names the form's limit and what the case gives in
+// another form or specification, as tried, not a cause in the case.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "qvhost/System.h"
@@ -11,14 +12,36 @@ namespace qvhost {
 
 // Where a free-water model (PROPS_FLASH2W, PROPS_LWE and their kin) in the
 // SmoothEquation form stopped with free water present and X2.WATER held at
-// its upper bound 1: that form's limit and the form that solves the state.
-// Empty otherwise.
-std::string SmoothFreeWaterLimit(System& system);
+// its upper bound 1: that form's limit, then `otherForm`, what the case
+// gives in the Equation form as tried (left out where empty). Empty
+// otherwise.
+std::string SmoothFreeWaterLimit(System& system, const std::function<std::string()>& otherForm);
 
-// `message`, a stop's words, its account of the bounds held (from "; held
-// at bounds" on) given way to the limit, which is what holds there; as it
-// is where it holds no such account or there is no limit.
+// Whether a flash in the SmoothEquation form fixes VF at 0 or 1. Its
+// smoothed phase existence holds each phase's fraction times its factor
+// at FLASHSMOOTHTOL/4, so an absent phase's fraction is never 0: no state
+// meets such a VF, and every solve of it stops.
+bool SmoothVfAtBound(System& system);
+
+// Where SmoothVfAtBound: that limit and the specification that states the
+// point meant, VFR at the same value, with `tried`, what the case gives
+// with that VFR in place of VF (left out where empty). Empty otherwise.
+std::string SmoothVfLimit(System& system, const std::function<std::string(double vfr)>& tried);
+
+// `message`, a stop's words, its account of the stop (from "; held at
+// bounds" on, else from "; largest scaled residuals" on) given way to the
+// limit, which is what holds there; the limit added where it holds
+// neither; as it is where there is no limit.
 std::string WithSmoothLimit(const std::string& message, const std::string& limit);
+
+// A converged flash's state as a statement names it: T and P where the
+// case leaves them free, and every phase fraction the model has.
+std::string FlashStateWords(System& system);
+
+// The largest difference of a phase's fraction between two answers of
+// one model, the phases paired as SmoothStateOff pairs them; NaN where
+// either answer cannot be read.
+double PhaseAmountsApart(System& a, System& b);
 
 // A SmoothEquation flash's phase amounts against `stable`, the same
 // state's answer of the procedure form `form`: the phases paired (the

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -301,6 +302,12 @@ struct CaseRun {
   // The temperatures and pressures the start took as they stood: no
   // equation gives them from the case's values alone.
   std::vector<std::string> takenAtStart;
+  // How deep this run lies among trials of the case's variants (0: the
+  // case itself); a statement's trial nests at most two deep.
+  int depth = 0;
+  // What the smooth form's limits tried, once a run: the case in the
+  // Equation form, and with VFR in place of VF.
+  std::unique_ptr<std::string> equationTried, vfrTried;
 
   static bool Usable(const Procedure& p) { return p.result.converged || p.result.stop == Stop::kUndetermined; }
 
@@ -326,8 +333,13 @@ struct CaseRun {
   // compositions do not sum to 1, refused.
   NewtonResult Solve() {
     NewtonResult result = SolveNewton(system, options);
-    // A stop on the SmoothEquation free-water form's limit says so.
-    if (!result.converged) result.message = WithSmoothLimit(result.message, SmoothFreeWaterLimit(system));
+    // A stop on a SmoothEquation form's limit says so: a VF it cannot meet
+    // before the free water's bound, which the solve may reach on the way.
+    if (!result.converged) {
+      const std::string vf = SmoothVfLimit(system, [this](double vfr) { return VfrTried(vfr); });
+      result.message = WithSmoothLimit(
+          result.message, !vf.empty() ? vf : SmoothFreeWaterLimit(system, [this] { return EquationTried(); }));
+    }
     const std::string line = result.converged ? OnTheLine(system) : "";
     const std::string sums = result.converged && line.empty() ? CompositionSums(system) : "";
     if (!line.empty()) {
@@ -516,8 +528,9 @@ struct CaseRun {
     out.result = Solve();
     RetryWithoutCaseStart();
     RetrySaturationFromProcedure();
-    // The procedure forms state the point by VF itself.
-    if (out.result.stop == Stop::kUndetermined && EquationForm(system))
+    // The procedure forms state the point by VF itself; the smooth form's
+    // VF at 0 or 1 has its own limit, said above.
+    if (out.result.stop == Stop::kUndetermined && EquationForm(system) && !SmoothVfAtBound(system))
       out.result.message += LooseSpecification(system);
     // A start that failed on the case's own bounds: the stop leads with the
     // procedure form's tried advice, not only the warning before it.
@@ -674,9 +687,10 @@ struct CaseRun {
   // A stable answer, as it is reported: two alike liquids made one (or the
   // run stopped, saying so); the smooth form's answer said to lie off the
   // procedure form's where its smoothing moves it further than it should.
+  // A trial of the case's variants says nothing of its own answer.
   void Settle() {
     if (!out.verification.alike.empty() && !MadeOne()) return;
-    if (form.empty() || Basis(system) != "SmoothEquation") return;
+    if (form.empty() || Basis(system) != "SmoothEquation" || depth > 0) return;
     // Off equilibrium (a Murphree stage, an efficiency off 1) the answer is
     // no stable state, nor meant to be.
     const bool vfr = SmoothVfr(system);
@@ -689,31 +703,72 @@ struct CaseRun {
 
   // The smooth form's answer against the stable state at the same state:
   // the procedure form's answer, where it is stable (checked only where
-  // the two differ: a check costs the smooth example a few percent).
+  // the two differ: a check costs the smooth example a few percent). The
+  // smoothing is blamed only where the same case at a hundredth of
+  // FLASHSMOOTHTOL, solved again from this answer, comes at least three
+  // times nearer the stable state (what the smoothing leaves shrinks with
+  // the root of FLASHSMOOTHTOL, tenfold: VF 0.011 to 0.0011 at a
+  // three-phase bubble point), and the case in the Equation form, from its
+  // own start, reaches it. Where the tighter smoothing stays at this
+  // answer, the root is the start's, not the smoothing's: near a
+  // temperature where the stable split changes, the procedure form's
+  // split and the one a start leads to lie within 1e-5 RT of each other,
+  // which this form does not tell apart (GibbsMargin).
   std::string SmoothOffStable() {
     const SmoothOff off = SmoothStateOff(system, *procedure.system, form);
     if (off.named.empty()) return "";
-    const Verification theirs = VerifyPhases(*procedure.system);
-    if (!theirs.checked || !theirs.Stable() || !theirs.alike.empty()) return "";
-    return "the SmoothEquation form's answer lies off the stable state (the " + form +
-           " form's answer, checked stable) by more than its smoothing, the root of FLASHSMOOTHTOL (" +
-           Short(off.reach) + "): " + off.named +
-           "; its smoothed phase existence (each phase's fraction times its factor held at FLASHSMOOTHTOL/4) "
-           "leaves that much where a phase is on the point of forming beside the others" +
-           TighterSmoothing(off.tolerance / 100) + "; the Equation form gives the stable state";
+    const Verification checked = VerifyPhases(*procedure.system);
+    if (!checked.checked || !checked.Stable() || !checked.alike.empty()) return "";
+    const Tighter tighter = TighterSmoothing(off.tolerance / 100);
+    const Trial exact = TryCase(WithSetting("FLASHBASIS", "Equation"));
+    const std::string procedureForm = "the " + form + " form's";
+    const std::string lies = " by more than its smoothing, the root of FLASHSMOOTHTOL (" + Short(off.reach) + "): ";
+    const bool nearer = tighter.converged && tighter.within <= off.most / 3;
+    if (nearer && ReachesStable(exact, off.reach))
+      return "the SmoothEquation form's answer lies off the stable state (" + procedureForm +
+             " answer, checked stable)" + lies + off.named +
+             "; its smoothed phase existence (each phase's fraction times its factor held at FLASHSMOOTHTOL/4) "
+             "leaves that much where a phase is on the point of forming beside the others; " +
+             tighter.Words("the stable state's") + "; the Equation form, tried from the case's own start, " +
+             Reached(exact, off.reach, "the stable state");
+    const std::string equation =
+        "; the Equation form, tried from the case's own start, " + Reached(exact, off.reach, procedureForm + " state");
+    // The smoothing is not the cause where the tighter one stays at this
+    // answer; where it comes nearer and the Equation form misses the stable
+    // state, or it stops, the trials say what they gave and no cause is
+    // named.
+    const bool stays = tighter.converged && !nearer && tighter.fromAnswer <= off.reach;
+    if (!stays)
+      return "the SmoothEquation form's answer lies off " + procedureForm + " answer (checked stable)" + lies +
+             off.named + "; " + tighter.Words(procedureForm) + equation;
+    return "the SmoothEquation form's answer splits the feed otherwise than " + procedureForm +
+           " answer (both checked stable): " + off.named + Energies() +
+           "; not by its smoothing: " + tighter.Words(procedureForm) + equation + "; this solve started from " +
+           WhatStarted();
   }
 
   // The case again in this form at FLASHSMOOTHTOL `tolerance`, from this
   // answer, held to the stable state alike: how near that comes, as
-  // tried. Empty where the case cannot be set up so.
-  std::string TighterSmoothing(double tolerance) {
-    if (!document.is_object()) return "";
-    nlohmann::json tighter = document;
-    if (!tighter["set"].is_object()) tighter["set"] = nlohmann::json::object();
-    EraseKey(tighter["set"], "FLASHSMOOTHTOL");
-    tighter["set"]["FLASHSMOOTHTOL"] = tolerance;
+  // tried.
+  struct Tighter {
+    double tolerance = 0;
+    bool tried = false, converged = false;
+    std::string stop;
+    double within = std::nan("");      // its phase amounts from the procedure form's
+    double fromAnswer = std::nan("");  // and from this answer's
+    std::string Words(const std::string& theirs) const {
+      if (!tried) return "the case could not be set up at FLASHSMOOTHTOL " + Short(tolerance);
+      const std::string at = "at FLASHSMOOTHTOL " + Short(tolerance) + ", solved again from this answer, ";
+      if (!converged) return at + "the solve stopped (\"" + stop + "\")";
+      return at + "its phase amounts lie within " + Short(within) + " of " + theirs;
+    }
+  };
+  Tighter TighterSmoothing(double tolerance) {
+    Tighter out;
+    out.tolerance = tolerance;
+    if (!document.is_object()) return out;
+    nlohmann::json tighter = WithSetting("FLASHSMOOTHTOL", tolerance);
     tighter.erase("guess");
-    const std::string at = "; at FLASHSMOOTHTOL " + Short(tolerance) + ", solved again from this answer, ";
     try {
       System trial(library);
       SetUpCase(trial, tighter, model, caseDirectory);
@@ -725,12 +780,126 @@ struct CaseRun {
       }
       trial.SetValues(x);
       const NewtonResult r = SolveNewton(trial, options);
-      if (!r.converged) return at + "the solve stopped (\"" + std::string(StopName(r.stop)) + "\")";
-      const SmoothOff nearer = SmoothStateOff(trial, *procedure.system, form);
-      return at + "its phase amounts lie within " + Short(nearer.most) + " of the stable state's";
+      out.tried = true;
+      out.converged = r.converged;
+      out.stop = StopName(r.stop);
+      if (r.converged) {
+        out.within = SmoothStateOff(trial, *procedure.system, form).most;
+        out.fromAnswer = PhaseAmountsApart(trial, system);
+      }
     } catch (const std::exception&) {
-      return "";
+      out.tried = false;
     }
+    return out;
+  }
+
+  // The two answers' potentials as the stable state ranks them, where the
+  // case fixes the state (T and P, or P and H).
+  std::string Energies() {
+    if (!AtEquilibrium(system) || !(TemperatureFixed(system) || EnthalpyFixed(system))) return "";
+    const double mine = Potential(system, system), theirs = Potential(*procedure.system, system);
+    if (!std::isfinite(mine) || !std::isfinite(theirs)) return "";
+    char text[160];
+    if (EnthalpyFixed(system))
+      std::snprintf(text, sizeof text, "; S/R %.8g here against %.8g there at the case's P and H", -mine, -theirs);
+    else
+      std::snprintf(text, sizeof text, "; G/RT %.8g here against %.8g there at the answer's T and P", mine, theirs);
+    return text;
+  }
+
+  // A variant of the case, solved as qvhost solves a case: what a
+  // statement that names another form, setting or specification says it
+  // gives, derived so.
+  struct Trial {
+    std::unique_ptr<System> system;
+    CaseSolve solve;
+    std::string error;  // why it was not solved
+  };
+  Trial TryCase(const nlohmann::json& variant) const {
+    Trial t;
+    if (depth >= 2 || !variant.is_object()) {
+      t.error = "not tried";
+      return t;
+    }
+    try {
+      t.system.reset(new System(library));
+      SetUpCase(*t.system, variant, model, caseDirectory);
+      t.system->Build();
+      t.error = t.system->SquareProblem();
+      if (!t.error.empty()) return t;
+      CaseRun run(library, *t.system, variant, model, caseDirectory, options);
+      run.depth = depth + 1;
+      run.Run();
+      t.solve = std::move(run.out);
+    } catch (const std::exception& e) {
+      t.error = e.what();
+    }
+    return t;
+  }
+
+  // What a trial gave, as a statement says it: the state it converged to,
+  // or its stop.
+  static std::string Gave(const Trial& t) {
+    if (!t.error.empty()) return "cannot be solved (" + t.error + ")";
+    if (t.solve.result.converged) return "converges: " + FlashStateWords(*t.system);
+    return "stops (\"" + std::string(StopName(t.solve.result.stop)) + "\": " + t.solve.result.message + ")";
+  }
+
+  // Whether a trial reached the stable state: the procedure form's
+  // answer's phase amounts, within `reach`.
+  bool ReachesStable(const Trial& t, double reach) const {
+    return t.error.empty() && t.solve.result.converged && PhaseAmountsApart(*t.system, *procedure.system) <= reach;
+  }
+
+  // Where a trial ended against the procedure form's answer (`stable`,
+  // as the statement names it) and this answer.
+  std::string Reached(const Trial& t, double reach, const std::string& stable) const {
+    if (!t.error.empty()) return "cannot be solved (" + t.error + ")";
+    if (!t.solve.result.converged) return "stops (\"" + std::string(StopName(t.solve.result.stop)) + "\")";
+    const double theirs = PhaseAmountsApart(*t.system, *procedure.system);
+    if (theirs <= reach) return "gives " + stable + " (its phase amounts within " + Short(theirs) + " of it)";
+    const double mine = PhaseAmountsApart(*t.system, system);
+    if (mine <= reach) return "gives this answer's state (its phase amounts within " + Short(mine) + " of it)";
+    return "gives another state (its phase amounts " + Short(theirs) + " off " + stable + ")";
+  }
+
+  // The case as written with `key` under "set" given `value`.
+  nlohmann::json WithSetting(const char* key, const nlohmann::json& value) const {
+    nlohmann::json variant = document;
+    if (!variant.is_object()) return variant;
+    if (!variant["set"].is_object()) variant["set"] = nlohmann::json::object();
+    EraseKey(variant["set"], key);
+    variant["set"][key] = value;
+    return variant;
+  }
+
+  // What the case gives in the Equation form, as a limit of the smooth
+  // form says it; empty where it is not tried (within a trial's trial).
+  std::string EquationTried() {
+    if (!equationTried) {
+      const Trial t = depth < 2 ? TryCase(WithSetting("FLASHBASIS", "Equation")) : Trial();
+      equationTried.reset(new std::string(
+          depth < 2 ? "the Equation form (the case with FLASHBASIS \"Equation\", tried) " + Gave(t) : ""));
+    }
+    return *equationTried;
+  }
+
+  // What the case gives with VFR `vfr` in place of its VF, as the smooth
+  // form's limit advises it.
+  std::string VfrTried(double vfr) {
+    if (!vfrTried) {
+      std::string words;
+      if (depth < 2 && FixedValue(document, "VF") != nullptr) {
+        nlohmann::json variant = document;
+        EraseKey(variant["fix"], "VF");
+        EraseKey(variant["fix"], "VFR");
+        variant["fix"]["VFR"] = vfr;
+        if (variant.contains("guess")) EraseKey(variant["guess"], "VFR");
+        words = "with it the case " + Gave(TryCase(variant));
+      }
+      vfrTried.reset(new std::string(words));
+    }
+    return *vfrTried;
   }
 
   // Two alike liquids of a stable answer: the answer as that liquid alone,
