@@ -1,8 +1,9 @@
 // The host's table of the models it knows (qvhost/Models.h) held against the
 // library: each row's model, made by the library's factory, declares what the
 // row says of it; every model of the library that the host must know has a
-// row; and the reaction classes are those the dispatcher holds rate models
-// for.
+// row; the reaction classes are those the dispatcher holds rate models for;
+// and what the host reads of a system follows the row, not the names of the
+// model's variables.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -17,6 +18,7 @@
 #include "models/flash/PropsFlash3Ext.h"
 #include "orvexp/Matrix.h"
 #include "qvhost/Models.h"
+#include "qvhost/Verify.h"
 #include "support/FlashCases.h"
 #include "support/Harness.h"
 
@@ -171,6 +173,33 @@ TEST(ModelTable, ReactionClassesAreTheDispatchersRateModels) {
   }
   EXPECT_EQ(held, classes);
   EXPECT_EQ(qvhost::FindReactionClass("Arrhenius"), nullptr);
+}
+
+// The host reads a system as its row says: a flash's answer is checked for
+// phases that would form; an entropy model's given phases, with a vapour's and two liquids' variables
+// and water among its components, are no flash and are not checked.
+TEST(ModelTable, TheHostReadsWhatTheRowSaysNotTheVariablesNames) {
+  qvtest::ModelSystem entropy("PROPS_ENTR", R"({
+      "components": ["WATER", "METHANOL"],
+      "set": {"PROPMODE": "Rigorous", "VALIDPHASES": "Vapor-Liquid"},
+      "fix": {"T": 80.0, "P": 1.5, "VF": 0.3, "LF": 0.7, "LF1": 0.5, "LF2": 0.5,
+              "Y": {"WATER": 0.4, "METHANOL": 0.6}, "X": {"WATER": 0.8, "METHANOL": 0.2},
+              "X1": {"WATER": 0.5, "METHANOL": 0.5}, "X2": {"WATER": 0.5, "METHANOL": 0.5},
+              "DSIDV": 1, "DSIDL1": 1, "DSIDL2": 1, "SL1": 0, "SL2": 0}})"_json);
+  ASSERT_TRUE(entropy.Ok()) << entropy.Error();
+  ASSERT_TRUE(entropy.Solve().converged);
+  EXPECT_EQ(qvhost::SystemModel(entropy.Host()), nullptr);
+  EXPECT_FALSE(qvhost::VerifyPhases(entropy.Host()).checked);
+  EXPECT_FALSE(entropy.LastSolve().verification.checked);
+
+  qvtest::ModelSystem flash("PROPS_FLASH2W", R"({
+      "components": ["WATER", "TOLUENE"],
+      "set": {"PROPMODE": "Rigorous", "FLASHBASIS": "Procedure"},
+      "fix": {"T": 80.0, "P": 1.0, "Z": {"WATER": 0.5, "TOLUENE": 0.5}}})"_json);
+  ASSERT_TRUE(flash.Ok()) << flash.Error();
+  ASSERT_TRUE(flash.Solve().converged);
+  EXPECT_EQ(qvhost::SystemModel(flash.Host()), qvhost::FindModel("PROPS_FLASH2W"));
+  EXPECT_TRUE(flash.LastSolve().verification.checked);
 }
 
 }  // namespace
