@@ -10,6 +10,7 @@
 
 #include "AnswerValues.h"
 #include "Components.h"
+#include "qvhost/Models.h"
 
 namespace qvhost {
 
@@ -85,11 +86,14 @@ bool ReadState(System& system, FlashAnswer* f) {
   return f->t > 0 && f->p > 0 && std::isfinite(f->t) && std::isfinite(f->p);
 }
 
-// The phases the model states: a vapour and one liquid (X), a vapour and
-// two (X1, X2; the second free water unless the model has the
-// liquid-liquid check), or a bubble or dew point without fractions. False
-// where the model states none of these or a value is missing.
+// The phases the model holds, as the table of models says (a vapour and
+// one liquid, X; a vapour or none and two, X1 and X2, the second free water
+// or a liquid like the first; a bubble or dew point without fractions),
+// read where the flash's variables are. False where the host does not know
+// the model as one of these, or a value is missing.
 bool ReadPhases(System& system, const qvr::Mixture& mixture, FlashAnswer* f) {
+  const ModelRow* model = SystemModel(system);
+  if (model == nullptr || !(model->Flash() || model->incipient)) return false;
   const std::string& at = f->at;
   const std::vector<std::string>& names = f->names;
   const std::size_t n = names.size();
@@ -103,12 +107,28 @@ bool ReadPhases(System& system, const qvr::Mixture& mixture, FlashAnswer* f) {
     ph.xPath = at + x, ph.factorPath = at + factor, ph.fractionPath = at + fraction;
     phases.push_back(ph);
   };
-  const bool split = vf == nullptr && system.Find(at + "Y") == nullptr && system.Find(at + "X1") != nullptr;
-  if ((vf != nullptr || split) && VarAt(system, at + "LF1") != nullptr && VarAt(system, at + "LF2") != nullptr) {
-    const bool full = system.Find(at + "LLSTABILITYCHECK") != nullptr;
+  const bool split = model->Split();
+  const bool twoLiquids = model->Holds(kLiquidPhase | kSecondLiquidPhase);
+  if (model->incipient) {
+    if (vf != nullptr || system.Find(at + "X") == nullptr) return false;
+    // A dew point holds its vapour (Y fixed), a bubble point its liquid;
+    // the other phase is incipient.
+    QV_VarParam* y0 = VarAt(system, at + "Y." + names[0]);
+    const bool dew = y0 != nullptr && y0->IsFixed();
+    AnswerPhase vapour, liquid;
+    vapour.name = "the vapour", vapour.vapour = true, vapour.fraction = dew ? 1.0 : 0.0;
+    vapour.x = Composition(system, at + "Y", names, &ok), vapour.xPath = at + "Y";
+    liquid.name = dew ? "a liquid" : "the liquid", liquid.fraction = dew ? 0.0 : 1.0;
+    liquid.x = Composition(system, at + "X", names, &ok), liquid.xPath = at + "X";
+    phases.push_back(vapour);
+    phases.push_back(liquid);
+    f->kind = FlashKind::kSaturation;
+  } else if (twoLiquids || model->Holds(kLiquidPhase | kFreeWaterPhase)) {
+    if ((vf == nullptr && !split) || VarAt(system, at + "LF1") == nullptr || VarAt(system, at + "LF2") == nullptr)
+      return false;
     if (!split) phase("the vapour", true, "VF", "Y", "VFACTOR");
     phase("liquid 1", false, "LF1", "X1", "L1FACTOR");
-    if (full) {
+    if (twoLiquids) {
       phase("liquid 2", false, "LF2", "X2", "L2FACTOR");
       phases[phases.size() - 2].lockPath = at + "LOCK1";
       phases.back().lockPath = at + "LOCK2";
@@ -124,25 +144,11 @@ bool ReadPhases(System& system, const qvr::Mixture& mixture, FlashAnswer* f) {
       phases.push_back(second);
       f->kind = split ? FlashKind::kFreeWaterSplit : FlashKind::kFreeWater;
     }
-  } else if (vf != nullptr && VarAt(system, at + "LF") != nullptr) {
+  } else {
+    if (vf == nullptr || VarAt(system, at + "LF") == nullptr) return false;
     phase("the vapour", true, "VF", "Y", "VFACTOR");
     phase("the liquid", false, "LF", "X", "LFACTOR");
     f->kind = FlashKind::kVapourLiquid;
-  } else if (vf == nullptr && system.Find(at + "X") != nullptr) {
-    // A dew point holds its vapour (Y fixed), a bubble point its liquid;
-    // the other phase is incipient.
-    QV_VarParam* y0 = VarAt(system, at + "Y." + names[0]);
-    const bool dew = y0 != nullptr && y0->IsFixed();
-    AnswerPhase vapour, liquid;
-    vapour.name = "the vapour", vapour.vapour = true, vapour.fraction = dew ? 1.0 : 0.0;
-    vapour.x = Composition(system, at + "Y", names, &ok), vapour.xPath = at + "Y";
-    liquid.name = dew ? "a liquid" : "the liquid", liquid.fraction = dew ? 0.0 : 1.0;
-    liquid.x = Composition(system, at + "X", names, &ok), liquid.xPath = at + "X";
-    phases.push_back(vapour);
-    phases.push_back(liquid);
-    f->kind = FlashKind::kSaturation;
-  } else {
-    return false;
   }
   return ok;
 }
@@ -226,6 +232,7 @@ FlashState ReadFlashState(System& system) {
   s.statesX1 = system.Find("X1") != nullptr, s.statesX2 = system.Find("X2") != nullptr;
   bool basis = false;
   s.basis = text("FLASHBASIS", &basis);
+  s.model = SystemModel(system);
   s.liquidCheckText = text("LLSTABILITYCHECK", &s.liquidCheck);
   return s;
 }
@@ -258,13 +265,13 @@ bool ReadFlashAnswer(System& system, FlashAnswer* f) {
 
 bool ReadSplitFeed(System& system, SplitFeed* feed) {
   *feed = SplitFeed();
-  if (system.Find("VF") != nullptr || system.Find("Y") != nullptr || !FindStream(system, "X1", &feed->at, &feed->names))
-    return false;
+  const ModelRow* model = SystemModel(system);
+  if (model == nullptr || !model->Split() || !FindStream(system, "X1", &feed->at, &feed->names)) return false;
   if (!Indices(feed->names, &feed->indices)) return false;
   QV_VarParam* tVar = VarAt(system, feed->at + "T");
   if (tVar == nullptr || !std::isfinite(tVar->Real()) || !(tVar->Real() + 273.15 > 0)) return false;
   feed->t = tVar->Real() + 273.15;
-  feed->decant = system.Find(feed->at + "LLSTABILITYCHECK") == nullptr;
+  feed->decant = model->Holds(kFreeWaterPhase);
   bool ok = true;
   feed->z = Composition(system, feed->at + "Z", feed->names, &ok);
   return ok;

@@ -1,5 +1,5 @@
 // A flash's or liquid split's answer read once from its system: the model's
-// kind, T and P, the phases it states with their fractions and
+// kind (as the table of models, qvhost/Models.h, says it), T and P, the phases it states with their fractions and
 // compositions, and the routines' mixture of its components. The checks
 // after a solve, the starts before one and the procedure form's answer
 // put into an equation form (FlashStart.h) read an answer only through it.
@@ -11,6 +11,7 @@
 
 #include "Mixture.h"
 #include "Stability.h"
+#include "qvhost/Models.h"
 #include "qvhost/System.h"
 
 namespace qvhost {
@@ -98,22 +99,23 @@ struct FlashState {
   std::string basis;         // FLASHBASIS, empty where none
   bool liquidCheck = false;  // LLSTABILITYCHECK, a text
   std::string liquidCheckText;
+  const ModelRow* model = nullptr;  // the table's row of the model, null where it has none
   // A liquid split: two liquids, no vapour.
-  bool Split() const { return !statesVf && !statesY && statesX1 && statesX2; }
-  // A bubble or dew point: X and no fractions.
-  bool Saturation() const { return !statesVf && statesX; }
+  bool Split() const { return model != nullptr && model->Split(); }
+  // A bubble or dew point: its phases without fractions.
+  bool Saturation() const { return model != nullptr && model->incipient; }
   // T, P, VF, LF, LF1 or LF2 by name; null for any other.
   const FlashValue* Named(const std::string& name) const;
 };
 FlashState ReadFlashState(System& system);
 
-// False where the model states none of the phases above, the routines'
-// data lack a component, a value is missing or no phase is present.
+// False where the table knows the model as none of the kinds above, the
+// routines' data lack a component, a value is missing or no phase is present.
 bool ReadFlashAnswer(System& system, FlashAnswer* answer);
 
 // A liquid split's feed before a solve: where its variables are, its
-// components, T in K and Z normalised. False where the model is no liquid
-// split or the routines cannot use them.
+// components, T in K and Z normalised. False where the table knows the
+// model as no liquid split or the routines cannot use them.
 struct SplitFeed {
   std::string at;
   std::vector<std::string> names;

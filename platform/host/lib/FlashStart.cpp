@@ -73,7 +73,9 @@ nlohmann::json SaturationProcedureCase(System& system, const nlohmann::json& doc
                                        std::string* from) {
   FlashAnswer f;
   const FlashState state = ReadFlashState(system);
-  if (!state.Saturation() || !document.is_object() || !ReadFlashAnswer(system, &f) || !f.Saturation()) return {};
+  if (!state.Saturation() || state.model->procedureModel == nullptr || !document.is_object() ||
+      !ReadFlashAnswer(system, &f) || !f.Saturation())
+    return {};
   const bool dew = f.phases[0].fraction > 0;
   const AnswerPhase& fixed = f.phases[dew ? 0 : 1];
   const bool pFixed = state.p.real && state.p.fixed, tFixed = state.t.real && state.t.fixed;
@@ -83,11 +85,11 @@ nlohmann::json SaturationProcedureCase(System& system, const nlohmann::json& doc
     if (document.contains(key)) flash[key] = document[key];
   if (!flash["set"].is_object()) flash["set"] = nlohmann::json::object();
   EraseKey(flash["set"], "FLASHBASIS");
-  flash["set"]["FLASHBASIS"] = pFixed ? "ProcedurePV" : "ProcedureTV";
+  flash["set"]["FLASHBASIS"] = FormText(state.model->procedure & (pFixed ? kProcedurePVForm : kProcedureTVForm));
   nlohmann::json z = nlohmann::json::object();
   for (std::size_t i = 0; i < f.names.size(); ++i) z[f.names[i]] = fixed.x[i];
   flash["fix"] = {{pFixed ? "P" : "T", pFixed ? state.p.value : state.t.value}, {"VF", dew ? 1.0 : 0.0}, {"Z", z}};
-  *model = "PROPS_FLASH2";
+  *model = state.model->procedureModel;
   flash["model"] = *model;
   *from = std::string("the two-phase flash at VF ") + (dew ? "1" : "0");
   return flash;

@@ -41,15 +41,17 @@ std::string ProcedureForm(System& system, const nlohmann::json& document);
 void EraseKey(nlohmann::json& object, const char* name);
 // The value a case fixes for `name` (any case of the key), or null.
 const nlohmann::json* FixedValue(const nlohmann::json& document, const char* name);
-// Whether the model is a liquid split: two liquids, no vapour.
+// Whether the table knows the model as a liquid split: two liquids, no
+// vapour.
 bool SplitModel(System& system);
 
-// A bubble or dew point's procedure form: the two-phase flash of the phase
-// it fixes, at VF 0 (a bubble point) or 1 (a dew point), at the pressure
-// (ProcedurePV) or temperature (ProcedureTV) it fixes, on its components,
-// settings and globals. Its answer holds every unknown of the point under
-// the same name. Null where the model is no such point or fixes neither T
-// nor P; `model` gets the flash's name, `from` what the start says of it.
+// A bubble or dew point's procedure form: its procedure model in the table
+// of models (the two-phase flash) of the phase it fixes, at VF 0 (a bubble
+// point) or 1 (a dew point), at the pressure (ProcedurePV) or temperature
+// (ProcedureTV) it fixes, on its components, settings and globals. Its
+// answer holds every unknown of the point under the same name. Null where
+// the model is no such point or fixes neither T nor P; `model` gets the
+// flash's name, `from` what the start says of it.
 nlohmann::json SaturationProcedureCase(System& system, const nlohmann::json& document, std::string* model,
                                        std::string* from);
 

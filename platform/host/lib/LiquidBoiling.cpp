@@ -7,7 +7,6 @@
 #include "LiquidBoiling.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -18,6 +17,7 @@
 #include "FlashStart.h"
 #include "Mixture.h"
 #include "Stability.h"
+#include "qvhost/Models.h"
 #include "qvhost/Numbers.h"
 #include "qvhost/Verify.h"
 
@@ -87,7 +87,7 @@ namespace {
 // The warning's lead for a solved liquid split whose liquids would boil, up
 // to the model that holds the vapour, which `flash` gets; empty where they
 // do not boil.
-std::string BoilingLead(System& system, FlashAnswer* answer, std::string* flash) {
+std::string BoilingLead(System& system, FlashAnswer* answer, const ModelRow** flash) {
   FlashAnswer& s = *answer;
   if (!ReadFlashAnswer(system, &s) || !s.Split() || s.z.empty()) return "";
   const qvr::Mixture m = s.Mixture();
@@ -118,33 +118,36 @@ std::string BoilingLead(System& system, FlashAnswer* answer, std::string* flash)
     // The liquids boil at T all the same.
     from = " bar at T " + Short(s.t - 273.15) + " C (its bubble point was not found)";
   }
-  std::string model = system.ModelName();
-  for (char& c : model) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const ModelRow* row = SystemModel(system);
+  // The model of a vapour beside the liquids it holds: beside free water,
+  // or beside two liquids where they would split.
+  *flash = ModelHolding(kVapourPhase | kLiquidPhase | (decant ? kFreeWaterPhase : kSecondLiquidPhase));
+  if (row == nullptr || *flash == nullptr) return "";
+  const std::string model = row->name;
   char distance[40];
   std::snprintf(distance, sizeof distance, "%.4g", 1 - sum);
-  *flash = decant ? "PROPS_FLASH2W" : "PROPS_FLASH3";
   return "a vapour would form: tangent-plane distance " + std::string(distance) + "; the feed boils at " +
          Short(s.p / 1e5) + from + "; " + model + " holds no vapour and gives the liquids as if none formed" +
          (split ? ", and its liquids would split" : "");
 }
 
 // A flash model's own flash of the answer's feed at its T and P: its
-// Procedure form with the case's components, lists, globals and PROPMODE
-// and no other of its settings or values (the flash has its own), the
-// three-phase flash with its liquid-liquid check on.
+// procedure form with the case's components, lists, globals and PROPMODE
+// and no other of its settings or values (the flash has its own), a model
+// that checks its liquids' stability with that check on.
 flashstart::Procedure FlashAtAnswer(Loader& library, const nlohmann::json& document, const std::string& directory,
-                                    const NewtonOptions& options, const std::string& model, const FlashAnswer& a) {
+                                    const NewtonOptions& options, const ModelRow& model, const FlashAnswer& a) {
   nlohmann::json there = nlohmann::json::object();
   for (const char* key : {"components", "component_options", "component_lists", "globals"})
     if (document.contains(key)) there[key] = document[key];
   there["set"] = nlohmann::json::object();
-  if (model == "PROPS_FLASH3") there["set"]["LLSTABILITYCHECK"] = "On";
+  if (model.liquidCheck) there["set"]["LLSTABILITYCHECK"] = "On";
   if (document.contains("set") && document["set"].is_object())
     for (const auto& item : document["set"].items())
       if (flashstart::SameName(item.key(), "PROPMODE")) there["set"]["PROPMODE"] = item.value();
   there["fix"] = {{"T", a.t - 273.15}, {"P", a.p / 1e5}, {"Z", nlohmann::json::object()}};
   for (std::size_t i = 0; i < a.names.size(); ++i) there["fix"]["Z"][a.names[i]] = a.z[i];
-  return flashstart::SolveProcedure(library, there, model, directory, "Procedure", options);
+  return flashstart::SolveProcedure(library, there, model.name, directory, FormText(model.procedure), options);
 }
 
 // What a flash's answer holds, in the words of its model: the three-phase
@@ -173,9 +176,9 @@ std::string Fractions(const FlashAnswer& f) {
   return text;
 }
 
-// The model's flash, solved and of the kind it states; null otherwise.
-const FlashAnswer* Solved(const flashstart::Procedure& flash, const std::string& model, FlashAnswer* f) {
-  const FlashKind kind = model == "PROPS_FLASH3" ? FlashKind::kTwoLiquids : FlashKind::kFreeWater;
+// The model's flash, solved and of the kind it holds; null otherwise.
+const FlashAnswer* Solved(const flashstart::Procedure& flash, const ModelRow& model, FlashAnswer* f) {
+  const FlashKind kind = model.Holds(kSecondLiquidPhase) ? FlashKind::kTwoLiquids : FlashKind::kFreeWater;
   if (!flash.result.converged || !ReadFlashAnswer(*flash.system, f) || f->kind != kind) return nullptr;
   return f;
 }
@@ -185,20 +188,22 @@ const FlashAnswer* Solved(const flashstart::Procedure& flash, const std::string&
 std::string LiquidsAboveBubblePoint(Loader& library, const nlohmann::json& document, const std::string& directory,
                                     const NewtonOptions& options, System& system) {
   FlashAnswer s;
-  std::string model;
+  const ModelRow* model = nullptr;
   const std::string lead = BoilingLead(system, &s, &model);
   if (lead.empty() || !document.is_object()) return lead;
-  const flashstart::Procedure flash = FlashAtAnswer(library, document, directory, options, model, s);
+  const flashstart::Procedure flash = FlashAtAnswer(library, document, directory, options, *model, s);
   FlashAnswer f;
-  if (Solved(flash, model, &f) == nullptr) {
+  const std::string name = model->name;
+  if (Solved(flash, *model, &f) == nullptr) {
     const std::string why = flash.error.empty() ? "" : " (" + flash.error + ")";
-    return lead + ": " + model + ", which holds a vapour beside " +
-           (model == "PROPS_FLASH3" ? "two liquids" : "free water") + ", did not converge at this T and P" + why;
+    return lead + ": " + name + ", which holds a vapour beside " +
+           (model->Holds(kSecondLiquidPhase) ? "two liquids" : "free water") + ", did not converge at this T and P" +
+           why;
   }
   // Where the model that holds a vapour holds none, the liquids are the
   // feed's state after all.
   if (!(f.phases[0].fraction > kPresent)) return "";
-  return lead + ": " + model + " holds " + Holds(f) + " at this T and P (" + Fractions(f) + ")";
+  return lead + ": " + name + " holds " + Holds(f) + " at this T and P (" + Fractions(f) + ")";
 }
 
 namespace {
@@ -222,16 +227,18 @@ std::string ThreePhaseBubblePoint(const FlashAnswer& a, double boils) {
 
 std::string ThreePhaseFlashHolds(Loader& library, const nlohmann::json& document, const std::string& directory,
                                  const NewtonOptions& options, System& system) {
-  const std::string some = "PROPS_FLASH3 holds two liquids";
+  const ModelRow& three = *ModelHolding(kVapourPhase | kLiquidPhase | kSecondLiquidPhase);
+  const std::string name = three.name;
+  const std::string some = name + " holds two liquids";
   FlashAnswer a;
   if (!ReadFlashAnswer(system, &a) || a.z.empty() || !a.phases[0].vapour || !document.is_object()) return some;
-  const flashstart::Procedure flash = FlashAtAnswer(library, document, directory, options, "PROPS_FLASH3", a);
+  const flashstart::Procedure flash = FlashAtAnswer(library, document, directory, options, three, a);
   FlashAnswer f;
-  if (Solved(flash, "PROPS_FLASH3", &f) == nullptr) return some;
+  if (Solved(flash, three, &f) == nullptr) return some;
   bool liquids = false;
   for (std::size_t p = 1; p < f.phases.size(); ++p) liquids = liquids || f.phases[p].fraction > kPresent;
   const bool vapour = f.phases[0].fraction > kPresent;
-  std::string said = "PROPS_FLASH3 holds " + Holds(f) + " at this T and P (" + Fractions(f);
+  std::string said = name + " holds " + Holds(f) + " at this T and P (" + Fractions(f);
   // Where the answer or that flash holds no vapour, where one starts to
   // form over the feed's liquids.
   const bool answerBoils = a.phases[0].fraction > a.present;

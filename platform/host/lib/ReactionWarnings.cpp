@@ -21,6 +21,7 @@
 #include "Components.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
+#include "qvhost/Models.h"
 #include "qvhost/Solver.h"
 
 namespace qvhost {
@@ -43,6 +44,13 @@ struct Reaction {
     auto found = texts.find(parameter);
     return found != texts.end() && qvcompat::StrICmp(found->second.c_str(), text) == 0;
   }
+  // Its RXNCLASS in the table of models; null where it names none.
+  const ReactionClass* Class() const {
+    auto found = texts.find("rxnclass");
+    return found == texts.end() ? nullptr : FindReactionClass(found->second);
+  }
+  bool Kinetic() const { return Class() != nullptr && Class()->kinetic; }
+  bool HeldAtEquilibrium() const { return Class() != nullptr && !Class()->kinetic; }
   std::string At() const { return structure + ".RXNPARAM." + name; }
   // KEQ is 1 whatever the temperature: the correlation with every
   // coefficient left at its default 0.
@@ -203,14 +211,13 @@ void AnswerWarnings(const Reaction& r, const std::string& key, const SolvedRates
                        Exact(r.actEnergy) + " GJ/kmol (activation energies are in GJ/kmol: " + Exact(r.actEnergy) +
                        " kJ/mol is " + Exact(r.actEnergy / 1000.0) + "): check " + at + ".ACT_ENERGY");
   }
-  const bool ownConstant =
-      (r.Is("reversible", "Yes") && r.Is("revparamcalc", "Automatic")) || r.Is("rxnclass", "Equil");
+  const bool ownConstant = (r.Is("reversible", "Yes") && r.Is("revparamcalc", "Automatic")) || r.HeldAtEquilibrium();
   if (ownConstant && r.KeqLeftAtOne())
     warnings.push_back("reaction " + r.name +
                        ": its equilibrium constant KEQ is 1, from the correlation with every coefficient KEQCOEF "
                        "left at its default 0: fix " +
                        at + ".KEQCOEF, or set KEQMETHOD \"Rigorous\"");
-  const bool kinetic = r.Is("rxnclass", "PowerLaw") || r.Is("rxnclass", "LHHW") || r.Is("rxnclass", "GLHHW");
+  const bool kinetic = r.Kinetic();
   // Without a rate constant the order does not show.
   const bool rated = constant != constants.end() && constant->second != 0.0;
   if (kinetic && rated && r.exponents == 0)
@@ -546,8 +553,8 @@ void UnheldRateCause(const Reaction& r, const std::string& key, bool keqOne, con
   const std::string& model = rate->second.model;
   const std::string prefix = model.empty() ? "" : model + ".";
   const std::string what = FreeAdvice(prefix, keqOne, tree.fixed);
-  causes.push_back("reaction " + r.name +
-                   " is held at equilibrium (RXNCLASS \"Equil\"): its equation ties the state of its phase, not its "
+  causes.push_back("reaction " + r.name + " is held at equilibrium (RXNCLASS \"" + r.Class()->name +
+                   "\"): its equation ties the state of its phase, not its "
                    "rate, and with that state fixed no equation is left for " +
                    rate->second.path + ": fix " + rate->second.path + " and " + what +
                    ", which the equilibrium then gives");
@@ -558,7 +565,7 @@ void UnheldRateCause(const Reaction& r, const std::string& key, bool keqOne, con
 // it cannot give, whatever the stop then names.
 void NegativeRateCause(const Reaction& r, const std::string& key, const ModelTree& tree,
                        std::vector<std::string>& causes) {
-  if (r.Is("rxnclass", "Equil") || !r.Is("reversible", "No")) return;
+  if (r.HeldAtEquilibrium() || !r.Is("reversible", "No")) return;
   auto rate = tree.rates.find(key);
   if (rate == tree.rates.end() || !rate->second.value->IsFixed() || !(rate->second.value->Real() < 0.0)) return;
   causes.push_back("reaction " + r.name + " is irreversible (REVERSIBLE \"No\"): its rate never lies below 0, and " +
@@ -579,7 +586,7 @@ std::vector<std::string> ReactionStopCauses(System& system) {
   for (const std::string& key : c.order) {
     const Reaction& r = c.reactions[key];
     if (r.Is("status", "Off") || tree.off.count(key) != 0) continue;
-    if (!r.Is("rxnclass", "Equil")) {
+    if (!r.HeldAtEquilibrium()) {
       if (causes.size() < kCausesShown) NegativeRateCause(r, key, tree, causes);
       continue;
     }

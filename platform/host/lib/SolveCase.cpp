@@ -18,6 +18,7 @@
 #include "qvhost/BlockStart.h"
 #include "qvhost/Case.h"
 #include "qvhost/DataRange.h"
+#include "qvhost/Models.h"
 #include "qvhost/Numbers.h"
 #include "qvhost/SolveCase.h"
 
@@ -32,13 +33,10 @@ using namespace flashstart;
 // water), as the warning's advice. Empty for a model that holds two.
 std::string TwoLiquidsModel(Loader& library, const nlohmann::json& document, const std::string& directory,
                             const NewtonOptions& options, System& system) {
-  std::string model = system.ModelName();
-  for (char& c : model) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  auto is = [&model](const char* prefix) { return model.rfind(prefix, 0) == 0; };
-  if (is("PROPS_FLASH3")) return "";
-  if (is("PROPS_FLASH2")) return ": " + ThreePhaseFlashHolds(library, document, directory, options, system);
-  if (is("PROPS_LWE")) return ": PROPS_LLE holds two liquids";
-  return "";
+  const ModelRow* row = SystemModel(system);
+  if (row == nullptr || !row->Flash() || row->Holds(kSecondLiquidPhase)) return "";
+  if (row->Holds(kVapourPhase)) return ": " + ThreePhaseFlashHolds(library, document, directory, options, system);
+  return ": " + std::string(ModelHolding(kLiquidPhase | kSecondLiquidPhase)->name) + " holds two liquids";
 }
 
 // What to fix instead where an equation form's fixed phase fraction sits

@@ -29,12 +29,13 @@ std::vector<std::string> ReactionBalanceWarnings(System& system);
 // zero order.
 std::vector<std::string> ZeroRateWarnings(System& system);
 
-// What a reaction case left unsaid when its solve stops: an equilibrium
-// reaction ("Equil", on) whose KEQ is 1 from a correlation whose KEQCOEF
-// were all left at their default 0, and one whose RATE is left to no
-// equation (some maximum matching of the pattern leaves it unmatched)
-// because the state its equilibrium ties is fixed, naming RATE to fix and
-// T to free (a participant's fraction freed in its place does not solve);
+// What a reaction case left unsaid when its solve stops: a reaction on
+// and held at equilibrium (its class's, qvhost/Models.h) whose KEQ is 1
+// from a correlation whose KEQCOEF were all left at their default 0, and
+// one whose RATE is left to no equation (some maximum matching of the
+// pattern leaves it unmatched) because the state its equilibrium ties is
+// fixed, naming RATE to fix and T to free (a participant's fraction freed
+// in its place does not solve);
 // and an irreversible reaction whose RATE the case fixes below 0, which its
 // rate law never gives. Empty when there are none.
 std::vector<std::string> ReactionStopCauses(System& system);
