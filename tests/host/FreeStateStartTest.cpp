@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -205,9 +206,11 @@ TEST(FreeStateStart, AStopFromTheDefaultTemperatureSaysSo) {
 }
 
 // A power law of CO2 and H2 to methanol and water with its rate fixed: from
-// its answer and from nothing (the temperature its rate constant needs, from
-// that constant's equation), it converges at its temperature, where the
-// rate constant's type default sent it to T's lower bound.
+// its answer, from starts near it and from nothing (the temperature its rate
+// constant needs, from that constant's equation), it converges at its
+// temperature, where the rate constant's type default sent it to T's lower
+// bound. Down to a rate of 1e-12 (a rate constant of 5e-16 at -99 C): judged
+// against the constant's type default of 1, T was left loose.
 TEST(FreeStateStart, APowerLawFromItsAnswerAndFromNothing) {
   json c = flashtest::Example("reaction-gas-reactor");
   c["components"] = {"CARBON-DIOXIDE", "HYDROGEN", "METHANOL", "WATER"};
@@ -255,20 +258,27 @@ TEST(FreeStateStart, APowerLawFromItsAnswerAndFromNothing) {
        {{"MWS", {{"CARBON-DIOXIDE", 44.01}, {"HYDROGEN", 2.016}, {"METHANOL", 32.042}, {"WATER", 18.015}}}}}};
   c.erase("guess");
   // r = 3600 K c_CO2 c_H2^2 with K = 0.5 exp(-50000 / (R T)): T from r.
-  for (double rate : {1.0, 0.0105534, 1e-4, 1e-8}) {
+  for (double rate : {1.0, 0.176515, 0.0105534, 1e-4, 1e-8, 1e-10, 1e-12}) {
     const double k = rate / 3600.0 / (0.4 * 1.2 * 1.2);
     const double t = 50000.0 / (8.31433 * std::log(0.5 / k)) - 273.15;
     json fixed = c;
     fixed["fix"]["IRXNMODEL"]["RATE"] = {{"R", rate}};
-    for (const json& guess : {json::object(), json{{"IRXNMODEL", {{"T", t}}}}}) {
-      SCOPED_TRACE("RATE " + std::to_string(rate) + (guess.empty() ? " from nothing" : " from its answer"));
+    for (double off : {std::nan(""), 0.0, -0.5, 2.0, -10.0, 10.0}) {
+      char label[80];
+      if (std::isnan(off))
+        std::snprintf(label, sizeof label, "RATE %g from nothing", rate);
+      else
+        std::snprintf(label, sizeof label, "RATE %g from %g K off its answer", rate, off);
+      SCOPED_TRACE(label);
       json started = fixed;
-      started["guess"] = guess;
+      if (!std::isnan(off)) started["guess"]["IRXNMODEL"]["T"] = t + off;
       qvtest::ModelSystem s(qvtest::kCaseModel, started);
       ASSERT_TRUE(s.Ok()) << s.Error();
       const qvhost::NewtonResult r = s.Solve();
-      ASSERT_TRUE(r.converged) << r.message;
-      EXPECT_NEAR(s.Value("IRXNMODEL.T"), t, 1e-3);
+      EXPECT_TRUE(r.converged) << r.message;
+      if (r.converged) {
+        EXPECT_NEAR(s.Value("IRXNMODEL.T"), t, 1e-4);
+      }
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "orvexp/Host.h"
@@ -437,6 +438,11 @@ std::vector<std::string> StartFollowingUnknowns(System& system, const std::set<s
     return {};
   }
   system.SetValues(start.x);
+  // What the start moved is of the case's values: the solve sizes it so.
+  std::vector<double> derived(static_cast<std::size_t>(n), 0.0);
+  for (std::size_t j = 0; j < derived.size(); ++j)
+    if (start.x[j] != before[j]) derived[j] = start.x[j];
+  system.SetDerivedStarts(std::move(derived));
   return moved;
 }
 

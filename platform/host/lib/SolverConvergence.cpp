@@ -88,10 +88,16 @@ namespace newton {
 void Newton::FixScales(const std::vector<double>& jacobian, const std::vector<double>& x) {
   const std::size_t m = static_cast<std::size_t>(system_.Equations());
   // An unknown whose start and type are both zero (an entropy, a phase
-  // factor) takes its size where it first moves off zero.
+  // factor) takes its size where it first moves off zero. One whose start
+  // follows from the case's values takes that start's size, however far
+  // under its type's default: a rate constant of 5e-16, measured against
+  // its default of 1, left the temperature that gives it loose to the test.
   if (size_.empty()) size_.assign(n_, 0.0);
+  const std::vector<double>& derived = system_.DerivedStarts();
   for (std::size_t j = 0; j < n_; ++j)
-    if (size_[j] == 0.0) size_[j] = std::max(std::fabs(x[j]), typical_[j]);
+    if (size_[j] == 0.0)
+      size_[j] = j < derived.size() && derived[j] != 0.0 && x[j] == derived[j] ? std::fabs(x[j])
+                                                                               : std::max(std::fabs(x[j]), typical_[j]);
   const std::vector<double> now = FixedRowScales(m, system_.Rows(), system_.Cols(), jacobian, size_, {});
   if (result_.rowScales.empty()) result_.rowScales.assign(m, 0.0);
   missingScales_ = false;

@@ -29,7 +29,9 @@ namespace qvhost {
 // equation (its steps kept within the unknown's bounds, halved while they
 // do not lower its residual), those of one stage at once. The unknowns
 // named in `kept` (as UnknownName gives them) and the fits' identifiers
-// keep their values. Returns the unknowns it moved; `taken` gets the
+// keep their values. The values it gives go on the system too
+// (System::DerivedStarts): the solve sizes those unknowns by them, not by
+// their types' defaults. Returns the unknowns it moved; `taken` gets the
 // temperatures and pressures it took at their starts, which no equation
 // gave alone. A system that is not square or leaves an unknown unmatched,
 // or whose evaluation fails, is left as it was.

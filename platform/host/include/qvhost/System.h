@@ -241,6 +241,11 @@ class System {
   // (calculated values, which fixed variables refuse).
   std::vector<double> Values() const;
   void SetValues(const std::vector<double>& values);
+  // Start values that follow from the case's own (BlockStart.h), by column,
+  // 0 where none: the solve takes each for its unknown's size while the
+  // unknown still holds it, not its type's default.
+  void SetDerivedStarts(std::vector<double> starts) { derivedStarts_ = std::move(starts); }
+  const std::vector<double>& DerivedStarts() const { return derivedStarts_; }
 
   // Pre-call notifications go out before the first evaluation, post-call
   // ones after the solve (or when the system goes); the first evaluation
@@ -328,6 +333,7 @@ class System {
   // The unknown is an array's element (a reaction's, a component's).
   std::vector<bool> elementUnknown_;
   std::vector<std::string> unusedNames_;
+  std::vector<double> derivedStarts_;
   std::vector<std::string> fixedInEquations_;
   // The fixed variables, and per entry of the pattern on one its row and
   // the variable's index.
