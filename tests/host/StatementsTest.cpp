@@ -2489,29 +2489,32 @@ Row HeldOutOfReach() {
       {"H within reach", Flash("PROPS_FLASH2", hydrocarbons, {{"P", 1.0}, {"H", 0.0123}}), false, true},
   };
   row.pick = [](const Said& said) { return Clauses(said.message, "the fixed H "); };
-  // H at T's own bounds, as the case's model gives it there.
+  // H at T's own bounds or the data's edges, whichever is narrower, as
+  // the case's model gives it there.
   row.truth = [](const Case& k, const Said& said) {
     if (said.converged) return Truth{false, "converged"};
     const Said& built = Run(k.c, false);
     const QV_VarParam* t = VariableOf(built, "T");
     if (t == nullptr) return Truth{false, "no T"};
     const double h = Given(k.c, "fix", "H");
-    const double low = EnthalpyAt(k.c, t->QV_LOWERValue()), high = EnthalpyAt(k.c, t->QV_UPPERValue());
-    return Truth{h < low || h > high, "from T " + Number(t->QV_LOWERValue()) + " to " + Number(t->QV_UPPERValue()) +
-                                          " C H runs from " + Number(low) + " to " + Number(high)};
+    const double lower = std::max(t->QV_LOWERValue(), DataOf(k.c).lowest);
+    const double upper = std::min(t->QV_UPPERValue(), DataOf(k.c).highest);
+    const double low = EnthalpyAt(k.c, lower), high = EnthalpyAt(k.c, upper);
+    return Truth{h < low || h > high, "from T " + Number(lower) + " to " + Number(upper) + " C H runs from " +
+                                          Number(low) + " to " + Number(high)};
   };
   row.check = [](const Case& k, const Said&, const std::string& clause) -> std::string {
     const std::regex said(
-        "the fixed H ([-+0-9.e]+) GJ/kmol is (above|below) what the model reaches \\(from T's lower bound ([-+0-9.e]+) "
-        "C "
-        "to its upper bound ([-+0-9.e]+) C, H runs from ([-+0-9.e]+) to ([-+0-9.e]+) GJ/kmol\\)");
+        "the fixed H ([-+0-9.e]+) GJ/kmol is (above|below) what the model reaches within the routines' data for these "
+        "components \\(from T ([-+0-9.e]+) C to ([-+0-9.e]+) C, H runs from ([-+0-9.e]+) to ([-+0-9.e]+) GJ/kmol\\)");
     std::smatch m;
     if (!std::regex_search(clause, m, said)) return "unread";
     const Said& built = Run(k.c, false);
     const QV_VarParam* t = VariableOf(built, "T");
-    const double lower = t->QV_LOWERValue(), upper = t->QV_UPPERValue(), h = Given(k.c, "fix", "H");
+    const double lower = std::max(t->QV_LOWERValue(), DataOf(k.c).lowest);
+    const double upper = std::min(t->QV_UPPERValue(), DataOf(k.c).highest), h = Given(k.c, "fix", "H");
     if (!Agrees(lower, std::atof(m[3].str().c_str()), 6) || !Agrees(upper, std::atof(m[4].str().c_str()), 6))
-      return "T's bounds are " + Number(lower) + " and " + Number(upper);
+      return "T reaches " + Number(lower) + " to " + Number(upper) + " within its bounds and the data";
     const double low = EnthalpyAt(k.c, lower), high = EnthalpyAt(k.c, upper);
     if (!Agrees(low, std::atof(m[5].str().c_str()), 6, 1e-9) || !Agrees(high, std::atof(m[6].str().c_str()), 6, 1e-9))
       return "H runs from " + Number(low) + " to " + Number(high);

@@ -279,6 +279,24 @@ std::vector<DataReach> UnknownsDataReach(System& system) {
   return reach;
 }
 
+TemperatureReach ReachOfT(System& system, const QV_VarParam& t) {
+  const DataRange range = RangeOf(system);
+  TemperatureReach reach;
+  reach.lowest = t.QV_LOWERValue();
+  reach.highest = t.QV_UPPERValue();
+  bool lowData = false, highData = false;
+  if (range.Known()) {
+    lowData = range.lowest - 273.15 > reach.lowest;
+    highData = range.highest - 273.15 < reach.highest;
+    if (lowData) reach.lowest = range.lowest - 273.15;
+    if (highData) reach.highest = range.highest - 273.15;
+  }
+  reach.lowSaid = Short(reach.lowest) + " C" + (lowData ? "" : " (its lower bound)");
+  reach.highSaid = Short(reach.highest) + " C" + (highData ? "" : " (its upper bound)");
+  if (lowData || highData) reach.within = " within the routines' data for these components";
+  return reach;
+}
+
 std::vector<std::string> AnswerWarnings(Loader& library, const nlohmann::json& document, const std::string& directory,
                                         const NewtonOptions& options, System& system) {
   std::vector<std::string> warnings;

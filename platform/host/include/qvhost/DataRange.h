@@ -55,6 +55,18 @@ struct DataReach {
 // The reach of each unknown of a built system, by column.
 std::vector<DataReach> UnknownsDataReach(System& system);
 
+// Where a free temperature `t` may go within its bounds and the routines'
+// data for the case's components (their range narrowing its type's
+// -246 to 5000 C), each side as a message names it ("-223.15 C", or
+// "20 C (its lower bound)" where the bound is the narrower); `within` is
+// " within the routines' data for these components" where the data narrow
+// either side, else empty.
+struct TemperatureReach {
+  double lowest = 0.0, highest = 0.0;
+  std::string lowSaid, highSaid, within;
+};
+TemperatureReach ReachOfT(System& system, const QV_VarParam& t);
+
 // Both, and a liquid split's liquids where the feed would boil
 // (LiquidsAboveBubblePoint, which solves the model that holds the vapour
 // with the case's components), for a converged answer.
