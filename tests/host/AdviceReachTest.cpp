@@ -1,16 +1,22 @@
 // What a stop offers lies where the case can go: an H range the model
-// reaches within the routines' data, not at a type's 5000 C.
+// reaches within the routines' data, not at a type's 5000 C; the fixed
+// variables an over-specified case may free, only those whose freeing a
+// matching shows structurally possible; and no bound advised past the
+// data, where a unit slipped, with the likely unit named in its place.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "platform/routines/common/Components.h"
 #include "qvhost/Case.h"
+#include "qvhost/SolverParts.h"
 #include "support/Harness.h"
 #include "support/QvhostRun.h"
+#include "support/ReadmeCases.h"
 
 namespace {
 
@@ -103,6 +109,112 @@ TEST(AdviceReach, AnHOutOfReachIsNamedWithTheRangeWithinTheData) {
     EXPECT_GT(t, low);
     EXPECT_LT(t, high);
   }
+}
+
+// Erases the variable at `path` (dotted, a key holding dots itself, as
+// "IRXNCFGMODEL.1") from the nested `values`; its value, NaN where absent.
+double Erase(json& values, const std::string& path) {
+  if (!values.is_object()) return NAN;
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    const std::string& key = it.key();
+    if (path == key && it.value().is_number()) {
+      const double x = it.value().get<double>();
+      values.erase(it);
+      return x;
+    }
+    if (path.size() > key.size() && path.compare(0, key.size(), key) == 0 && path[key.size()] == '.')
+      return Erase(it.value(), path.substr(key.size() + 1));
+  }
+  return NAN;
+}
+
+// Whether the pattern of a built system has a perfect matching.
+bool StructurallyRegular(const qvhost::System& system) {
+  if (system.Equations() != system.Unknowns()) return false;
+  std::vector<std::vector<int>> columnsOfRow(static_cast<std::size_t>(system.Equations()));
+  for (std::size_t k = 0; k < system.Rows().size(); ++k)
+    if (system.Cols()[k] >= 0) columnsOfRow[static_cast<std::size_t>(system.Rows()[k])].push_back(system.Cols()[k]);
+  const std::vector<int> match = qvhost::MatchColumns(columnsOfRow, system.Unknowns());
+  return std::none_of(match.begin(), match.end(), [](int row) { return row < 0; });
+}
+
+// The names in "(...)" after `lead` in `text`.
+std::vector<std::string> NamesAfter(const std::string& text, const std::string& lead) {
+  std::vector<std::string> names;
+  const std::size_t at = text.find(lead);
+  if (at == std::string::npos) return names;
+  const std::size_t open = at + lead.size(), close = text.find(')', open);
+  const std::string list = text.substr(open, close - open);
+  for (std::size_t from = 0; from <= list.size();) {
+    std::size_t comma = list.find(", ", from);
+    if (comma == std::string::npos) comma = list.size();
+    names.push_back(list.substr(from, comma - from));
+    from = comma + 2;
+  }
+  return names;
+}
+
+// An over-specified case offers to free only the fixed variables whose
+// freeing leaves its pattern a perfect matching, and says the rest leave
+// it singular: each named one, freed as the case would (its value its
+// start), builds square and structurally regular; each of the rest does
+// not. The README's equilibrium with its T fixed too once offered the
+// molar weights, the density and the holdup as well; the flash's T and P
+// take part through its K-value routine, which lists only free inputs.
+TEST(AdviceReach, AnOverSpecifiedCaseOffersOnlyWhatCanSolve) {
+  json equilibrium = qvtest::ReadmeReactionOfClass("Equil");
+  ASSERT_TRUE(equilibrium.is_object());
+  equilibrium.erase("guess");
+  equilibrium["fix"]["IRXNMODEL"]["T"] = 200.0;
+  json flash = Example("flash2-hydrocarbons-tp.json");
+  flash["fix"]["VF"] = 0.5;
+  flash["guess"].erase("VF");
+  struct Row {
+    const char* what;
+    json c;
+    std::vector<std::string> offered, singular;
+  };
+  const Row rows[] = {
+      {"the equilibrium with T fixed",
+       equilibrium,
+       {"IRXNMODEL.T", "IRXNMODEL.Z.Vapor,CARBON-MONOXIDE", "IRXNMODEL.Z.Vapor,HYDROGEN", "IRXNMODEL.Z.Vapor,METHANOL"},
+       {"IRXNCFGMODEL.1.MWS.CARBON-MONOXIDE", "IRXNCFGMODEL.1.MWS.HYDROGEN", "IRXNCFGMODEL.1.MWS.METHANOL",
+        "IRXNMODEL.RHO.Vapor", "IRXNMODEL.HOLDUP.Vapor", "IRXNMODEL.RATE.MEOH"}},
+      {"the T-P flash with VF fixed", flash, {"T", "P", "Z.BENZENE", "Z.TOLUENE", "Z.N-HEXANE", "VF"}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    qvhost::System system(qvtest::Library());
+    qvhost::SetUpCase(system, row.c);
+    system.Build();
+    const std::string text = system.SquareProblem();
+    EXPECT_EQ(NamesAfter(text, "free 1 of the fixed variables its equations use ("), row.offered) << text;
+    EXPECT_NE(text.find("each of which, freed, leaves its Jacobian structurally nonsingular (shown by a matching on "
+                        "its pattern, not tried)"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(NamesAfter(text, "freeing any other ("), row.singular) << text;
+    for (const bool offered : {true, false})
+      for (const std::string& name : offered ? row.offered : row.singular) {
+        SCOPED_TRACE(name);
+        json freed = row.c;
+        const double x = Erase(freed["fix"], name);
+        ASSERT_TRUE(std::isfinite(x));
+        freed["guess"][name] = x;
+        qvhost::System again(qvtest::Library());
+        qvhost::SetUpCase(again, freed);
+        again.Build();
+        EXPECT_EQ(StructurallyRegular(again), offered);
+      }
+  }
+  // Of those the equilibrium offers, T, freed, converges to its equilibrium.
+  json t = equilibrium;
+  t["fix"]["IRXNMODEL"].erase("T");
+  t["guess"]["IRXNMODEL"]["T"] = 200.0;
+  ModelSystem solved(qvtest::kCaseModel, t);
+  ASSERT_TRUE(solved.Ok()) << solved.Error();
+  ASSERT_TRUE(solved.Solve().converged);
+  EXPECT_NEAR(solved.Value("IRXNMODEL.T"), 228.7815, 1e-3);
 }
 
 }  // namespace reach
