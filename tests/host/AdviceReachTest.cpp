@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/lib/PhysicalLimits.h"
 #include "platform/routines/common/Components.h"
 #include "qvhost/Case.h"
 #include "qvhost/SolverParts.h"
@@ -215,6 +216,70 @@ TEST(AdviceReach, AnOverSpecifiedCaseOffersOnlyWhatCanSolve) {
   ASSERT_TRUE(solved.Ok()) << solved.Error();
   ASSERT_TRUE(solved.Solve().converged);
   EXPECT_NEAR(solved.Value("IRXNMODEL.T"), 228.7815, 1e-3);
+}
+
+// A unit slipped, the answer lies past the data, and no bound reaches it
+// there: the stop advises none and names the likely unit, which, put
+// right, solves within the data. FENNIXFEED's EXPORT.T 27 (C where K is
+// meant) was advised {"FEED.T": [-273.15, null]}, converging at
+// -246.15 C; PROPS_VAPOR's P 101325 (Pa where bar is meant) was advised
+// {"RHO": [null, 8000]}, converging to a vapour of 4,087 kmol/m3, denser
+// than any liquid of air's.
+TEST(AdviceReach, AUnitSlipIsNamedInPlaceOfABoundPastTheData) {
+  json feed = Example("fennix-feed.json");
+  feed["fix"]["EXPORT"]["T"] = 27.0;
+  json vapour = {{"model", "PROPS_VAPOR"},
+                 {"components", {"NITROGEN", "OXYGEN"}},
+                 {"fix", {{"T", 25.0}, {"P", 101325.0}, {"Y", {{"NITROGEN", 0.79}, {"OXYGEN", 0.21}}}}}};
+  json feedRight = feed, vapourRight = vapour;
+  feedRight["fix"]["EXPORT"]["T"] = 300.15;
+  vapourRight["fix"]["P"] = 1.01325;
+  struct Row {
+    const char* what;
+    json slipped, right;
+    const char* likely;
+    const char* name;  // the unknown the slip took past the data
+    double atLeast, atMost;
+  };
+  const Row rows[] = {
+      {"a connector's K in C", feed, feedRight,
+       "likely a temperature in C where K is meant (273.15 K higher, at 27 C, FEED.T would lie within the data)",
+       "FEED.T", -223.15, 726.85},
+      {"a pressure in Pa", vapour, vapourRight, "likely P 101325 bar in Pa (1.01325 bar)", "RHO", 0.0, 41.4041},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ModelSystem slipped(qvtest::kCaseModel, row.slipped);
+    ASSERT_TRUE(slipped.Ok()) << slipped.Error();
+    const qvhost::NewtonResult stopped = slipped.Solve();
+    ASSERT_FALSE(stopped.converged);
+    EXPECT_TRUE(stopped.advice.empty()) << stopped.message;
+    EXPECT_EQ(stopped.message.find("\"bounds\": {"), std::string::npos) << stopped.message;
+    EXPECT_NE(stopped.message.find(std::string("the solve would take ") + row.name), std::string::npos)
+        << stopped.message;
+    EXPECT_NE(stopped.message.find(row.likely), std::string::npos) << stopped.message;
+    ModelSystem right(qvtest::kCaseModel, row.right);
+    ASSERT_TRUE(right.Ok()) << right.Error();
+    ASSERT_TRUE(right.Solve().converged);
+    EXPECT_GE(right.Value(row.name), row.atLeast);
+    EXPECT_LE(right.Value(row.name), row.atMost);
+  }
+  EXPECT_NEAR(ModelSystem(qvtest::kCaseModel, feedRight).Value("EXPORT.T"), 300.15, 0.0);
+}
+
+// A limit named is the quantity's own, never its type's bound: a K-value's
+// type bounds it at 1e-14, and what it cannot pass is 0 (it is always
+// positive), once said "its type's 0"; a driving force's, never negative.
+TEST(AdviceReach, ALimitIsNeverATypesBound) {
+  ModelSystem flash(qvtest::kCaseModel, Example("flash3-water-toluene-boiling.json"));
+  ASSERT_TRUE(flash.Ok()) << flash.Error();
+  const QV_VarParam& k = flash.Var("K1.WATER");
+  ASSERT_EQ(k.QV_DefaultLOWER()->Real(), 1e-14);
+  const qvhost::PhysicalLimit limit = qvhost::LimitOf(k, true);
+  EXPECT_TRUE(limit.known);
+  EXPECT_EQ(limit.value, 0.0);
+  EXPECT_TRUE(limit.open);
+  EXPECT_EQ(limit.what, "0: it is always positive");
 }
 
 }  // namespace reach

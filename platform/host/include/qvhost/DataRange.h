@@ -43,10 +43,12 @@ std::string SolvedPastData(System& system);
 std::string StartsPastData(System& system, const nlohmann::json& document);
 
 // How far the routines' data reach for an unknown, in its unit: the
-// temperatures of every correlation of the case's components where a
-// routine takes it, the pressures up to their highest critical pressure
-// where a routine weighs vapour pressures against it; unbounded elsewhere.
-// `range` names the reach ("-223.15 to 726.85 C").
+// temperatures of every correlation of the case's components (for any
+// temperature of theirs: a stream's that no routine here takes, the next
+// model's will), the pressures up to their highest critical pressure
+// where a routine weighs vapour pressures against it, and molar densities
+// up to their densest liquid; unbounded elsewhere. `range` names the reach
+// ("-223.15 to 726.85 C").
 struct DataReach {
   double lowest = -HUGE_VAL, highest = HUGE_VAL;
   std::string range;
