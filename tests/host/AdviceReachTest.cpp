@@ -237,15 +237,20 @@ TEST(AdviceReach, AUnitSlipIsNamedInPlaceOfABoundPastTheData) {
   struct Row {
     const char* what;
     json slipped, right;
-    const char* likely;
-    const char* name;  // the unknown the slip took past the data
+    const char* likely;  // as the README quotes it
+    const char* name;    // the unknown the slip took past the data
     double atLeast, atMost;
   };
   const Row rows[] = {
       {"a connector's K in C", feed, feedRight,
-       "likely a temperature in C where K is meant (273.15 K higher, at 27 C, FEED.T would lie within the data)",
+       "look for a value in another unit among what the case fixes, likely a temperature in C where K is meant "
+       "(273.15 K higher, at 27 C, FEED.T would lie within the data)",
        "FEED.T", -223.15, 726.85},
-      {"a pressure in Pa", vapour, vapourRight, "likely P 101325 bar in Pa (1.01325 bar)", "RHO", 0.0, 41.4041},
+      {"a pressure in Pa", vapour, vapourRight,
+       "the solve would take RHO above the routines' data for these components (up to 41.4041 kmol/m3, their densest "
+       "liquid), where no bound is advised: look for a value in another unit among what the case fixes (T 25 C, P "
+       "101325 bar), likely P 101325 bar in Pa (1.01325 bar)",
+       "RHO", 0.0, 41.4041},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
