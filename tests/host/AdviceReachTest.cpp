@@ -5,6 +5,9 @@
 // data, where a unit slipped, with the likely unit named in its place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <regex>
