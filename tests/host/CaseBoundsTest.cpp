@@ -359,7 +359,7 @@ TEST(CaseBounds, AnAnswerPastAPhysicalLimitIsNamedAsSuch) {
   ASSERT_TRUE(rate.Ok()) << rate.Error();
   const std::string said = rate.Solve().message;
   EXPECT_NE(said.find("IRXNMODEL.Z.Vapor,CARBON-MONOXIDE at its lower bound 0.000e+00"), std::string::npos) << said;
-  EXPECT_NE(said.find("the solve would take IRXNMODEL.DRVFORCETERM.MEOH below 0.000e+00 (its type's 0: it is never "
+  EXPECT_NE(said.find("the solve would take IRXNMODEL.DRVFORCETERM.MEOH below 0.000e+00 (0: it is never "
                       "negative), where no value of theirs lies and no bounds reach: look for the cause in what the "
                       "case fixes"),
             std::string::npos)
@@ -502,7 +502,8 @@ TEST(CaseBounds, EveryBoundTheStepCrossesIsAdvisedInOneRound) {
 // spelling (dotted beside nested, or nested beside dotted), merges with
 // it, each side the wider: the README's reaction with its rate fixed at
 // 0.03 (T some 262 C) and T bounded to [200, 250] stops there, and with the
-// advice added, whichever way round, solves.
+// advice added, whichever way round, solves. The advice stops at the
+// data's 726.85 C, though no routine takes the reactor's T (it was 2500).
 TEST(CaseBounds, AdviceBesideTheCasesOwnBoundMergesWithIt) {
   json c = qvtest::ReadmeReactionCase();
   c["fix"]["IRXNMODEL"].erase("T");
@@ -513,21 +514,21 @@ TEST(CaseBounds, AdviceBesideTheCasesOwnBoundMergesWithIt) {
   ASSERT_TRUE(held.Ok()) << held.Error();
   const std::string message = held.Solve().message;
   const json advised = AdvisedBounds(message);
-  ASSERT_EQ(advised, json({{"IRXNMODEL.T", {nullptr, 2500}}})) << message;
+  ASSERT_EQ(advised, json({{"IRXNMODEL.T", {nullptr, 726.85}}})) << message;
   struct Row {
     const char* what;
     json bounds;
   };
   const std::vector<Row> rows = {
-      {"dotted advice beside nested", {{"IRXNMODEL", {{"T", {200.0, 250.0}}}}, {"IRXNMODEL.T", {nullptr, 2500}}}},
-      {"nested advice beside dotted", {{"IRXNMODEL.T", {200.0, 250.0}}, {"IRXNMODEL", {{"T", {nullptr, 2500}}}}}},
+      {"dotted advice beside nested", {{"IRXNMODEL", {{"T", {200.0, 250.0}}}}, {"IRXNMODEL.T", {nullptr, 726.85}}}},
+      {"nested advice beside dotted", {{"IRXNMODEL.T", {200.0, 250.0}}, {"IRXNMODEL", {{"T", {nullptr, 726.85}}}}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     ModelSystem widened(qvtest::kCaseModel, WithBounds(c, row.bounds));
     ASSERT_TRUE(widened.Ok()) << widened.Error();
     EXPECT_EQ(widened.Var("IRXNMODEL.T").QV_LOWERValue(), 200.0);
-    EXPECT_EQ(widened.Var("IRXNMODEL.T").QV_UPPERValue(), 2500.0);
+    EXPECT_EQ(widened.Var("IRXNMODEL.T").QV_UPPERValue(), 726.85);
     EXPECT_TRUE(widened.Solve().converged);
   }
 }

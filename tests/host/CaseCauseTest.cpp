@@ -227,7 +227,8 @@ TEST(CaseCause, AnOverSpecifiedCaseNamesOnlyWhatItFixed) {
   system.Build();
   EXPECT_EQ(system.SquareProblem(),
             "the system is not square: 20 equations, 19 unknowns; it is over-specified: free 1 of the fixed variables "
-            "its equations use (T, P, Z.BENZENE, Z.TOLUENE, Z.N-HEXANE, VF)");
+            "its equations use (T, P, Z.BENZENE, Z.TOLUENE, Z.N-HEXANE, VF), each of which, freed, leaves its "
+            "Jacobian structurally nonsingular (shown by a matching on its pattern, not tried)");
 }
 
 // A reaction no CSTOICH lists changes nothing, as one whose coefficients

@@ -108,7 +108,8 @@ TEST(HostDriver, NewtonReportsWhatStopsIt) {
   } catch (const qvhost::HostError& error) {
     EXPECT_STREQ(error.what(),
                  "the system is not square: 2 equations, 1 unknowns; it is over-specified: free 1 of the fixed "
-                 "variables its equations use (X, Y)");
+                 "variables its equations use (X, Y), each of which, freed, leaves its Jacobian structurally "
+                 "nonsingular (shown by a matching on its pattern, not tried)");
   }
 
   // A failing evaluation stops the solve with the library's message.
@@ -258,7 +259,8 @@ TEST(HostDriver, CountsTheFreeVariablesTheEquationsUse) {
   ASSERT_TRUE(tight.Ok()) << tight.Error();
   EXPECT_EQ(tight.Host().SquareProblem(),
             "the system is not square: 3 equations, 1 unknowns; it is over-specified: free 2 of the fixed "
-            "variables its equations use (T, P, Y.Nitrogen, Y.Oxygen, H, RHO)");
+            "variables its equations use (T, P, Y.Nitrogen, Y.Oxygen, H, RHO), each of them one of 2 that, freed, "
+            "leave its Jacobian structurally nonsingular (shown by a matching on its pattern, not tried)");
   EXPECT_THROW(tight.Solve(), qvhost::HostError);
 }
 

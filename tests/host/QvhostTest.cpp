@@ -690,9 +690,12 @@ TEST_F(QvHostTest, FailedSolvesNameTheirCauseFirst) {
        "qvhost: SetUpEquations of PROPS_FLASH2 failed (result -2): Model PROPS_FLASH2: the fixed composition Z sums "
        "to 0, not 1; give fractions that sum to 1"},
       {hot,
-       "qvhost: not converged: the fixed H 5 GJ/kmol is above what the model reaches (from T's lower bound -246 C to "
-       "its upper bound 5000 C, H runs from -0.0444178 to 1.24312 GJ/kmol); give an H within that range; "},
-      {cold, "qvhost: not converged: the fixed H -5 GJ/kmol is below what the model reaches (from T's lower bound "}};
+       "qvhost: not converged: the fixed H 5 GJ/kmol is above what the model reaches within the routines' data for "
+       "these components (from T -223.15 C to 726.85 C, H runs from -0.0425488 to 0.156315 GJ/kmol); give an H "
+       "within that range; "},
+      {cold,
+       "qvhost: not converged: the fixed H -5 GJ/kmol is below what the model reaches within the routines' data for "
+       "these components (from T -223.15 C to 726.85 C, "}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.second);
     HostRun run = RunHost({"run", CaseFile(c.first.dump())});

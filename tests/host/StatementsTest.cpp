@@ -1261,7 +1261,7 @@ std::vector<Case> BoundsGrid() {
        true},
       {"a vapour's density held by the case's bound", With(air, {{"bounds", {{"RHO", {0.2, nullptr}}}}}), true},
       {"a reaction's liquid fugacity coefficients", qvtest::ReadmeReactionOnTheLiquidsFugacity(), true},
-      {"a pressure given in Pa", AtTP("PROPS_FLASH2", hydrocarbons, 90.0, 101325.0), true},
+      {"a pressure given in Pa", AtTP("PROPS_FLASH2", hydrocarbons, 90.0, 101325.0), false},
       {"H past the data", Flash("PROPS_FLASH2", hydrocarbons, {{"P", 1.0}, {"H", 5.0}}), false},
       {"a vapour's H below absolute zero", cold, false},
       {"the first flash", AtTP("PROPS_FLASH2", hydrocarbons, 90.0, 1.0), false},
@@ -1473,7 +1473,8 @@ Row PastWhatBoundsReach() {
   row.grid = BoundsGrid();
   for (Case& k : row.grid)
     k.fires = k.label == "H past the data" || k.label == "a vapour's H below absolute zero" ||
-              k.label == "the first flash's liquid held in X" || k.label == "a split held by the case's LF2";
+              k.label == "the first flash's liquid held in X" || k.label == "a split held by the case's LF2" ||
+              k.label == "a pressure given in Pa";
   row.grid.push_back(NarrowedByTheCase().grid.back());
   row.grid.push_back({"H past the data, in qvhost run", BoundsGrid()[10].c, true, true});
   row.pick = [](const Said& said) { return Clauses(said.message, "the solve would take "); };
@@ -1487,7 +1488,8 @@ Row PastWhatBoundsReach() {
     const Said& built = Run(k.c, false);
     const std::regex item(
         "(\\S+) (below|above) (the routines' data for these components \\(([-+0-9.e]+) to ([-+0-9.e]+) C\\)|"
-        "([-+0-9.e]+) \\(([^)]*)\\))");
+        "([-+0-9.e]+) \\(([^)]*)\\)|the routines' data for these components \\(up to ([-+0-9.e]+) kmol/m3, their "
+        "densest liquid\\))");
     int items = 0;
     for (auto it = std::sregex_iterator(clause.begin(), clause.end(), item); it != std::sregex_iterator(); ++it) {
       ++items;
@@ -1499,6 +1501,19 @@ Row PastWhatBoundsReach() {
       const double bound = lower ? v->QV_LOWERValue() : v->QV_UPPERValue();
       if (!Agrees(said.Value(name), bound, 9, 1e-12))
         return name + " is " + Number(said.Value(name)) + ", off its bound";
+      if ((*it)[8].matched) {
+        // The densest liquid of the components, each at the lowest
+        // temperature of its data, lies below where the step ends.
+        double densest = 0.0;
+        for (const auto& component : k.c["components"]) {
+          const qvr::Component& c =
+              qvr::Components()[static_cast<std::size_t>(qvr::FindComponent(component.get<std::string>().c_str()))];
+          densest = std::max(densest, qvr::LiquidDensity(c, std::min(c.psatTmin, c.cpTmin)).v / c.mw);
+        }
+        if (lower || !Agrees(densest, std::atof((*it)[8].str().c_str()), 6))
+          return "the densest liquid is " + Number(densest) + " kmol/m3";
+        continue;
+      }
       if ((*it)[4].matched) {
         const Data data = DataOf(k.c);
         if (!Agrees(data.lowest, std::atof((*it)[4].str().c_str()), 6) ||
@@ -2489,29 +2504,32 @@ Row HeldOutOfReach() {
       {"H within reach", Flash("PROPS_FLASH2", hydrocarbons, {{"P", 1.0}, {"H", 0.0123}}), false, true},
   };
   row.pick = [](const Said& said) { return Clauses(said.message, "the fixed H "); };
-  // H at T's own bounds, as the case's model gives it there.
+  // H at T's own bounds or the data's edges, whichever is narrower, as
+  // the case's model gives it there.
   row.truth = [](const Case& k, const Said& said) {
     if (said.converged) return Truth{false, "converged"};
     const Said& built = Run(k.c, false);
     const QV_VarParam* t = VariableOf(built, "T");
     if (t == nullptr) return Truth{false, "no T"};
     const double h = Given(k.c, "fix", "H");
-    const double low = EnthalpyAt(k.c, t->QV_LOWERValue()), high = EnthalpyAt(k.c, t->QV_UPPERValue());
-    return Truth{h < low || h > high, "from T " + Number(t->QV_LOWERValue()) + " to " + Number(t->QV_UPPERValue()) +
-                                          " C H runs from " + Number(low) + " to " + Number(high)};
+    const double lower = std::max(t->QV_LOWERValue(), DataOf(k.c).lowest);
+    const double upper = std::min(t->QV_UPPERValue(), DataOf(k.c).highest);
+    const double low = EnthalpyAt(k.c, lower), high = EnthalpyAt(k.c, upper);
+    return Truth{h < low || h > high, "from T " + Number(lower) + " to " + Number(upper) + " C H runs from " +
+                                          Number(low) + " to " + Number(high)};
   };
   row.check = [](const Case& k, const Said&, const std::string& clause) -> std::string {
     const std::regex said(
-        "the fixed H ([-+0-9.e]+) GJ/kmol is (above|below) what the model reaches \\(from T's lower bound ([-+0-9.e]+) "
-        "C "
-        "to its upper bound ([-+0-9.e]+) C, H runs from ([-+0-9.e]+) to ([-+0-9.e]+) GJ/kmol\\)");
+        "the fixed H ([-+0-9.e]+) GJ/kmol is (above|below) what the model reaches within the routines' data for these "
+        "components \\(from T ([-+0-9.e]+) C to ([-+0-9.e]+) C, H runs from ([-+0-9.e]+) to ([-+0-9.e]+) GJ/kmol\\)");
     std::smatch m;
     if (!std::regex_search(clause, m, said)) return "unread";
     const Said& built = Run(k.c, false);
     const QV_VarParam* t = VariableOf(built, "T");
-    const double lower = t->QV_LOWERValue(), upper = t->QV_UPPERValue(), h = Given(k.c, "fix", "H");
+    const double lower = std::max(t->QV_LOWERValue(), DataOf(k.c).lowest);
+    const double upper = std::min(t->QV_UPPERValue(), DataOf(k.c).highest), h = Given(k.c, "fix", "H");
     if (!Agrees(lower, std::atof(m[3].str().c_str()), 6) || !Agrees(upper, std::atof(m[4].str().c_str()), 6))
-      return "T's bounds are " + Number(lower) + " and " + Number(upper);
+      return "T reaches " + Number(lower) + " to " + Number(upper) + " within its bounds and the data";
     const double low = EnthalpyAt(k.c, lower), high = EnthalpyAt(k.c, upper);
     if (!Agrees(low, std::atof(m[5].str().c_str()), 6, 1e-9) || !Agrees(high, std::atof(m[6].str().c_str()), 6, 1e-9))
       return "H runs from " + Number(low) + " to " + Number(high);

@@ -31,6 +31,7 @@ bool CaseNarrowed(const QV_VarParam& variable, bool lower) {
 
 struct Past {
   std::string name;
+  const QV_VarParam* variable = nullptr;
   int column = -1;
   bool lower = false;
   double bound = 0.0;
@@ -42,6 +43,8 @@ struct Past {
   PhysicalLimit limit;
   const DataReach* data = nullptr;
   bool pastData = false;
+  // Where the Newton step ends; NaN where unknown.
+  double target = NAN;
 };
 
 // The lower bound the advice gives a quantity that is always positive:
@@ -77,6 +80,7 @@ bool WithinData(const DataReach* data, bool lower, double bound, double target, 
 // case did not narrow, or where the data end before the answer: no bound
 // reaches such an answer.
 bool Widen(const QV_VarParam& variable, bool lower, double bound, double target, Past& past) {
+  past.target = target;
   const double sign = lower ? -1.0 : 1.0;
   double reach = 9.0 * std::max(std::fabs(bound), 1.0);
   if (std::isfinite(target) && sign * (target - bound) > 0.0) reach = std::max(reach, 2.0 * std::fabs(target - bound));
@@ -150,6 +154,7 @@ const DataReach* DataOf(const StopPoint& at, std::size_t j) {
 Past PastOf(const StopPoint& at, std::size_t j, bool lower, double bound, bool caseBound) {
   Past p;
   p.name = at.system.UnknownName(static_cast<int>(j));
+  p.variable = &at.system.Unknown(static_cast<int>(j));
   p.column = static_cast<int>(j);
   p.lower = lower;
   p.bound = bound;
@@ -205,8 +210,9 @@ void HeldBound(const StopPoint& at, std::size_t j, double step, double outwardSl
 
 // The fixed values with a unit that the equations use, a fraction aside:
 // where the answer lies past the routines' data, one given in another unit
-// is the likelier cause.
-std::string FixedWithUnits(System& system) {
+// is the likelier cause. `likely` gets those whose size says which: a
+// pressure in bar 10,000 times its type's typical size is one in Pa.
+std::string FixedWithUnits(System& system, std::vector<std::string>& likely) {
   std::vector<std::string> named;
   for (const std::string& path : system.FixedInEquations()) {
     const auto* v = dynamic_cast<const QV_VarParam*>(system.Find(path));
@@ -214,8 +220,30 @@ std::string FixedWithUnits(System& system) {
         physical::Fraction(*v))
       continue;
     named.push_back(path + " " + Short(v->Real()) + " " + v->BaseUnit());
+    const QV_Value* typical = v->QV_DefaultVALUE();
+    if (physical::Is(v->PhysicalQuantity(), "Pressure") && physical::Is(v->BaseUnit(), "bar") && typical != nullptr &&
+        v->Real() > 1e4 * std::fabs(typical->Real()))
+      likely.push_back(path + " " + Short(v->Real()) + " bar in Pa (" + Short(v->Real() / 1e5) + " bar)");
   }
   return NameSome(named, 4);
+}
+
+// Where a temperature past the data would lie within it 273.15 K away, a
+// temperature given in C where K is meant (or K where C is) is the likely
+// cause: a connector's 27 K read as 27 C takes the feed to -246.15 C.
+std::string ShiftedIntoData(const Past& p) {
+  const QV_VarParam& variable = *p.variable;
+  if (!physical::Is(variable.PhysicalQuantity(), "Temperature") || !physical::Is(variable.BaseUnit(), "C") ||
+      !std::isfinite(p.target) || p.data == nullptr)
+    return "";
+  for (const double shift : {273.15, -273.15}) {
+    const double t = p.target + shift;
+    if (t >= p.data->lowest && t <= p.data->highest)
+      return std::string("a temperature in ") + (shift > 0.0 ? "C where K is meant" : "K where C is meant") + " (" +
+             Short(std::fabs(shift)) + " K " + (shift > 0.0 ? "higher" : "lower") + ", at " + Short(t) + " C, " +
+             p.name + " would lie within the data)";
+  }
+  return "";
 }
 
 // The bounds the answer lies past with the "bounds" entry that widens
@@ -223,13 +251,15 @@ std::string FixedWithUnits(System& system) {
 // lies past.
 std::string PastText(const StopPoint& at, const Findings& found, std::vector<AdvisedBound>& advice,
                      std::string& widened) {
-  std::vector<std::string> limited, beyond;
+  std::vector<std::string> limited, beyond, likely;
   for (const Past& p : found.past) {
     if (p.widens) {
       advice.push_back({p.name, p.column, p.lower, p.bound, p.wider, p.caseBound});
     } else if (p.pastData) {
       beyond.push_back(p.name + (p.lower ? " below" : " above") + " the routines' data for these components (" +
                        p.data->range + ")");
+      const std::string shifted = ShiftedIntoData(p);
+      if (!shifted.empty()) likely.push_back(shifted);
     } else {
       limited.push_back(p.name + (p.lower ? " below " : " above ") + Sci(p.limit.value) + " (" + p.limit.what + ")");
     }
@@ -240,10 +270,11 @@ std::string PastText(const StopPoint& at, const Findings& found, std::vector<Adv
     text += "; " + widened;
   }
   if (!beyond.empty()) {
-    const std::string fixed = FixedWithUnits(at.system);
+    const std::string fixed = FixedWithUnits(at.system, likely);
     text += "; the solve would take " + NameSome(beyond, 8) + ", where no bound is advised: " +
             (fixed.empty() ? std::string("look for a value in another unit among what the case fixes")
-                           : "look for a value in another unit among what the case fixes (" + fixed + ")");
+                           : "look for a value in another unit among what the case fixes (" + fixed + ")") +
+            (likely.empty() ? "" : ", likely " + NameSome(likely, 4));
   }
   if (!limited.empty())
     text += "; the solve would take " + NameSome(limited, 8) + ", where no value of theirs lies and no bounds reach" +

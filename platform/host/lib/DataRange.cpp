@@ -31,6 +31,9 @@ struct DataRange {
   // largest critical pressure. Above it no component boils, and the
   // correlations are extrapolated past their critical points.
   double pressure = -HUGE_VAL;
+  // The densest liquid of theirs (kmol/m3), each at the lowest temperature
+  // of its data: no phase of theirs is denser.
+  double density = -HUGE_VAL;
   bool Known() const { return lowest <= highest; }
 };
 
@@ -46,6 +49,7 @@ DataRange RangeOf(System& system) {
       range.lowest = std::min({range.lowest, c.psatTmin, c.cpTmin});
       range.highest = std::max({range.highest, c.psatTmax, c.cpTmax});
       range.pressure = std::max(range.pressure, c.pc);
+      range.density = std::max(range.density, qvr::LiquidDensity(c, std::min(c.psatTmin, c.cpTmin)).v / c.mw);
     }
   }
   return range;
@@ -266,7 +270,7 @@ std::vector<DataReach> UnknownsDataReach(System& system) {
   for (int j = 0; j < system.Unknowns(); ++j) {
     const QV_VarParam& value = system.Unknown(j);
     DataReach& r = reach[static_cast<std::size_t>(j)];
-    if (Is(value.PhysicalQuantity(), "Temperature") && Is(value.BaseUnit(), "C") && evaluated.any.count(&value) != 0) {
+    if (Is(value.PhysicalQuantity(), "Temperature") && Is(value.BaseUnit(), "C")) {
       r.lowest = range.lowest - 273.15;
       r.highest = range.highest - 273.15;
       r.range = Short(r.lowest) + " to " + Short(r.highest) + " C";
@@ -274,8 +278,30 @@ std::vector<DataReach> UnknownsDataReach(System& system) {
                evaluated.vapourPressure.count(&value) != 0) {
       r.highest = range.pressure / 1e5;
       r.range = "up to " + Short(r.highest) + " bar, the highest critical pressure";
+    } else if (Is(value.PhysicalQuantity(), "MolarDensity") && Is(value.BaseUnit(), "kmol/m3") &&
+               std::isfinite(range.density)) {
+      r.highest = range.density;
+      r.range = "up to " + Short(r.highest) + " kmol/m3, their densest liquid";
     }
   }
+  return reach;
+}
+
+TemperatureReach ReachOfT(System& system, const QV_VarParam& t) {
+  const DataRange range = RangeOf(system);
+  TemperatureReach reach;
+  reach.lowest = t.QV_LOWERValue();
+  reach.highest = t.QV_UPPERValue();
+  bool lowData = false, highData = false;
+  if (range.Known()) {
+    lowData = range.lowest - 273.15 > reach.lowest;
+    highData = range.highest - 273.15 < reach.highest;
+    if (lowData) reach.lowest = range.lowest - 273.15;
+    if (highData) reach.highest = range.highest - 273.15;
+  }
+  reach.lowSaid = Short(reach.lowest) + " C" + (lowData ? "" : " (its lower bound)");
+  reach.highSaid = Short(reach.highest) + " C" + (highData ? "" : " (its upper bound)");
+  if (lowData || highData) reach.within = " within the routines' data for these components";
   return reach;
 }
 

@@ -49,6 +49,8 @@ inline bool Fraction(const QV_VarParam& variable) {
 // the quantity may be negative or the type says nothing. Such a type's 0 is
 // the quantity's sign, not a range that a case may need wider; as for a
 // fraction, a variable bounded below 0 by its model or its case is none.
+// The limit is the sign's 0, never the type's bound (a K-value's 1e-14):
+// a message names it so.
 inline int TypeSign(const QV_VarParam& variable) {
   const QV_Value* lower = variable.QV_DefaultLOWER();
   if (lower == nullptr || !(lower->Real() >= 0.0) || !(variable.QV_LOWERValue() >= 0.0)) return -1;
@@ -87,8 +89,8 @@ inline PhysicalLimit LimitOf(const QV_VarParam& variable, bool lower) {
     const bool unitless = unit == nullptr || *unit == '\0';
     const std::string what = !unitless && variable.PhysicalQuantity() != nullptr && *variable.PhysicalQuantity() != '\0'
                                  ? "a " + physical::Words(variable.PhysicalQuantity()) + "'s 0"
-                             : sign > 0 ? "its type's 0: it is always positive"
-                                        : "its type's 0: it is never negative";
+                             : sign > 0 ? "0: it is always positive"
+                                        : "0: it is never negative";
     limit = {true, 0.0, what, false, sign > 0};
   }
   return limit;

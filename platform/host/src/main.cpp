@@ -409,21 +409,24 @@ std::string OutOfReach(qvhost::Loader& loader, qvhost::System& system, const nlo
     trial["set"]["FLASHBASIS"] = "Procedure";
     return solvedH(trial, out);
   };
-  const double lower = t->QV_LOWERValue(), upper = t->QV_UPPERValue();
+  // T within its bounds and the routines' data: an H the model reaches
+  // only past the data (at a type's 5000 C) is no H to advise.
+  const qvhost::TemperatureReach reach = qvhost::ReachOfT(system, *t);
+  const double lower = reach.lowest, upper = reach.highest;
   double hLower = 0.0, hUpper = 0.0;
   const bool knownLower = hAt(lower, &hLower), knownUpper = hAt(upper, &hUpper);
   const bool above = knownUpper && h > hUpper, below = knownLower && h < hLower;
   if (!above && !below) return "";
   std::string range;
   if (knownLower && knownUpper)
-    range = "from T's lower bound " + qvhost::Short(lower) + " C to its upper bound " + qvhost::Short(upper) +
-            " C, H runs from " + qvhost::Short(hLower) + " to " + qvhost::Short(hUpper) + unit;
+    range = "from T " + reach.lowSaid + " to " + reach.highSaid + ", H runs from " + qvhost::Short(hLower) + " to " +
+            qvhost::Short(hUpper) + unit;
   else if (above)
-    range = "at T's upper bound " + qvhost::Short(upper) + " C, H is " + qvhost::Short(hUpper) + unit;
+    range = "at T " + reach.highSaid + ", H is " + qvhost::Short(hUpper) + unit;
   else
-    range = "at T's lower bound " + qvhost::Short(lower) + " C, H is " + qvhost::Short(hLower) + unit;
-  return "the fixed H " + qvhost::Short(h) + unit + " is " + (above ? "above" : "below") + " what the model reaches (" +
-         range + "); give an H within that range";
+    range = "at T " + reach.lowSaid + ", H is " + qvhost::Short(hLower) + unit;
+  return "the fixed H " + qvhost::Short(h) + unit + " is " + (above ? "above" : "below") + " what the model reaches" +
+         reach.within + " (" + range + "); give an H within that range";
 }
 
 // Run's Jacobian check in place of the solve: every row's worst entry

@@ -43,10 +43,12 @@ std::string SolvedPastData(System& system);
 std::string StartsPastData(System& system, const nlohmann::json& document);
 
 // How far the routines' data reach for an unknown, in its unit: the
-// temperatures of every correlation of the case's components where a
-// routine takes it, the pressures up to their highest critical pressure
-// where a routine weighs vapour pressures against it; unbounded elsewhere.
-// `range` names the reach ("-223.15 to 726.85 C").
+// temperatures of every correlation of the case's components (for any
+// temperature of theirs: a stream's that no routine here takes, the next
+// model's will), the pressures up to their highest critical pressure
+// where a routine weighs vapour pressures against it, and molar densities
+// up to their densest liquid; unbounded elsewhere. `range` names the reach
+// ("-223.15 to 726.85 C").
 struct DataReach {
   double lowest = -HUGE_VAL, highest = HUGE_VAL;
   std::string range;
@@ -54,6 +56,18 @@ struct DataReach {
 
 // The reach of each unknown of a built system, by column.
 std::vector<DataReach> UnknownsDataReach(System& system);
+
+// Where a free temperature `t` may go within its bounds and the routines'
+// data for the case's components (their range narrowing its type's
+// -246 to 5000 C), each side as a message names it ("-223.15 C", or
+// "20 C (its lower bound)" where the bound is the narrower); `within` is
+// " within the routines' data for these components" where the data narrow
+// either side, else empty.
+struct TemperatureReach {
+  double lowest = 0.0, highest = 0.0;
+  std::string lowSaid, highSaid, within;
+};
+TemperatureReach ReachOfT(System& system, const QV_VarParam& t);
 
 // Both, and a liquid split's liquids where the feed would boil
 // (LiquidsAboveBubblePoint, which solves the model that holds the vapour
