@@ -102,7 +102,7 @@ TEST(FlashCauses, MessagesNameTheCause) {
                    return c;
                  },
                  false,
-                 {"the enthalpy 1000 GJ/kmol is outside what the flash reaches at 1 bar"},
+                 {"the enthalpy 1000 GJ/kmol is outside what the flash reaches at 1 bar within its components' data ("},
                  true},
            Cause{"PROPS_FLASH2W", [&] { return waterId("BENZENE"); }, false, {"WATERID \"BENZENE\" is not water"}},
            Cause{"PROPS_FLASH2W",

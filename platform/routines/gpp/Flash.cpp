@@ -21,6 +21,22 @@ constexpr int kMaxSubst = 5000;
 constexpr double kTMin = 20.0, kTMax = 3000.0;  // K, range of the T searches
 constexpr double kPMin = 1.0, kPMax = 1.0e9;    // Pa, range of the P search
 
+// The temperatures the components' data reach (K): the widest range of
+// any of their correlations, as the host judges an answer by.
+struct DataSpan {
+  double low = HUGE_VAL, high = -HUGE_VAL;
+};
+
+DataSpan SpanOfData(const Mixture& m) {
+  DataSpan span;
+  for (int i = 0; i < m.Size(); ++i) {
+    const Component& c = m.Comp(i);
+    span.low = std::min({span.low, c.psatTmin, c.cpTmin});
+    span.high = std::max({span.high, c.psatTmax, c.cpTmax});
+  }
+  return span;
+}
+
 double ClampLn(double v) { return std::max(-kLnKMax, std::min(kLnKMax, v)); }
 
 double Coarse(double x, double grid) { return std::round(x / grid) * grid; }
@@ -994,13 +1010,18 @@ bool Flash::PH(double P, double H, double tGuess, FlashState& out) {
   if (!std::isfinite(tGuess) || tGuess < kTMin || tGuess > kTMax) tGuess = 300.0;
   if (!FindRootFrom(f, tGuess, 5.0, kTMin, kTMax, 1.0, T)) {
     // Said when the enthalpy lies beyond both ends: the flag alone cannot.
-    double low, high;
-    if (f(kTMin, low) && f(kTMax, high) && low * high > 0) {
-      char why[256];
+    // The range named is the one within the components' data, where an
+    // answer means something; the search's own ends lie far past it.
+    double low, high, dataLow, dataHigh;
+    const DataSpan data = SpanOfData(m_);
+    const double tLow = std::max(kTMin, data.low), tHigh = std::min(kTMax, data.high);
+    if (f(kTMin, low) && f(kTMax, high) && low * high > 0 && f(tLow, dataLow) && f(tHigh, dataHigh)) {
+      char why[320];
       std::snprintf(why, sizeof why,
-                    "the enthalpy %g GJ/kmol is outside what the flash reaches at %g bar (%g at %g K to %g at %g K)",
-                    H * kJmolToGJkmol, P / kBarToPa, (low + H) * kJmolToGJkmol, kTMin, (high + H) * kJmolToGJkmol,
-                    kTMax);
+                    "the enthalpy %g GJ/kmol is outside what the flash reaches at %g bar within its components' data "
+                    "(%g at %g K to %g at %g K)",
+                    H * kJmolToGJkmol, P / kBarToPa, (dataLow + H) * kJmolToGJkmol, tLow,
+                    (dataHigh + H) * kJmolToGJkmol, tHigh);
       QV_PropertyReport(why);
     }
     return false;
