@@ -25,11 +25,13 @@ bool SquareLu::Analyze(const Matrix& a) {
   n_ = a.rows();
   // a_ holds the pattern analysed: a matrix of it is taken by its values.
   if (&a != &a_) a_ = a;
+  scaled_ = a_;
+  Equilibrate();
   if (keepWhole_) {
     splits_ = false;
   } else {
     const std::vector<std::size_t> width = RowWidths(a);
-    splits_ = HasWideRow(width) && wide_.Analyze(a, width);
+    splits_ = HasWideRow(width) && wide_.Analyze(scaled_, width);
   }
   plan_ = !splits_ ? Plan::kWhole : WholeMayPay(a) ? Plan::kWeigh : Plan::kSplit;
   wholeAnalysed_ = false;
@@ -84,13 +86,16 @@ bool SquareLu::Factorize(const Matrix& a) {
   return factors_ != Factors::kNone;
 }
 
-// a copied and compressed, its pattern analysed where new, its norms; false
-// where it is not square or an entry is not finite.
+// a copied and compressed, its pattern analysed where new, its norms, and
+// equilibrated; false where it is not square, an entry is not finite, or a
+// row or a column holds no nonzero (a singular).
 bool SquareLu::Take(const Matrix& a) {
-  if (SamePattern(a))
+  if (SamePattern(a)) {
     std::copy(a.valuePtr(), a.valuePtr() + a.nonZeros(), a_.valuePtr());
-  else if (!Analyze(a))
+    if (!Equilibrate()) return false;
+  } else if (!Analyze(a) || !equilibrated_) {
     return false;
+  }
   std::vector<double> rowSum(static_cast<std::size_t>(n_), 0.0);
   normColumns_ = 0.0;
   for (Eigen::Index j = 0; j < a_.outerSize(); ++j) {
@@ -105,19 +110,56 @@ bool SquareLu::Take(const Matrix& a) {
   return std::isfinite(normRows_) && std::isfinite(normColumns_);
 }
 
+// R a C into scaled_, R and C powers of two: each row's largest entry, and
+// then each column's, brought into [0.5, 1). The factors are R a C's, so
+// the condition they are judged by is the equilibrated matrix's own, and
+// the scaling rounds nothing. False (the scales left at 1) where an entry
+// is not finite or a row or a column holds no nonzero.
+bool SquareLu::Equilibrate() {
+  equilibrated_ = false;
+  rowScale_.setOnes(n_);
+  columnScale_.setOnes(n_);
+  std::copy(a_.valuePtr(), a_.valuePtr() + a_.nonZeros(), scaled_.valuePtr());
+  std::vector<int> rowExponent(static_cast<std::size_t>(n_), 0);
+  Eigen::VectorXd largest = Eigen::VectorXd::Zero(n_);
+  for (Eigen::Index k = 0; k < a_.nonZeros(); ++k) {
+    const Eigen::Index i = a_.innerIndexPtr()[k];
+    largest[i] = std::max(largest[i], std::fabs(a_.valuePtr()[k]));
+  }
+  if (!largest.allFinite() || (n_ > 0 && !(largest.minCoeff() > 0.0))) return false;
+  for (Eigen::Index i = 0; i < n_; ++i) std::frexp(largest[i], &rowExponent[static_cast<std::size_t>(i)]);
+  for (Eigen::Index j = 0; j < a_.outerSize(); ++j) {
+    const int first = a_.outerIndexPtr()[j], last = a_.outerIndexPtr()[j + 1];
+    double* values = scaled_.valuePtr();
+    double column = 0.0;
+    for (int p = first; p < last; ++p) {
+      values[p] = std::ldexp(values[p], -rowExponent[static_cast<std::size_t>(a_.innerIndexPtr()[p])]);
+      column = std::max(column, std::fabs(values[p]));
+    }
+    if (!(column > 0.0)) return false;
+    int exponent = 0;
+    std::frexp(column, &exponent);
+    for (int p = first; p < last; ++p) values[p] = std::ldexp(values[p], -exponent);
+    columnScale_[j] = std::ldexp(1.0, -exponent);
+  }
+  for (Eigen::Index i = 0; i < n_; ++i) rowScale_[i] = std::ldexp(1.0, -rowExponent[static_cast<std::size_t>(i)]);
+  equilibrated_ = true;
+  return true;
+}
+
 // Factors by one plan that pass their trial, or what that plan showed.
 SquareLu::Outcome SquareLu::Factor(Factors plan) {
   factors_ = Factors::kNone;
   if (plan == Factors::kSplit) {
-    const WideSplit::Outcome split = wide_.Factorize(a_);
+    const WideSplit::Outcome split = wide_.Factorize(scaled_);
     if (split == WideSplit::Outcome::kSingular) return Outcome::kSingular;
     if (split == WideSplit::Outcome::kUnsure) return Outcome::kUntrusted;
   } else {
     if (!wholeAnalysed_) {
-      whole_.analyzePattern(a_);
+      whole_.analyzePattern(scaled_);
       wholeAnalysed_ = true;
     }
-    whole_.factorize(a_);
+    whole_.factorize(scaled_);
     if (whole_.info() != Eigen::Success) return Outcome::kUntrusted;
   }
   factors_ = plan;
@@ -194,32 +236,21 @@ bool SquareLu::TrustedOnTrial() const {
   return Checked(b, x, false) && Checked(bt, x, true);
 }
 
-// Whether the reciprocal of the estimated condition of R a C, its rows and
-// then its columns scaled to a largest entry of 1, is under the unit
-// roundoff (or not finite). Judged so, a regular a whose rows differ in
-// size by any power of ten is regular, and the line falls where it does for
-// either plan's factors. R a C's inverse is C^-1 a^-1 R^-1: the factors of a
-// serve as they are.
+// Whether the reciprocal of the estimated condition of R a C (Equilibrate),
+// from its own factors, is under the unit roundoff (or not finite), as a
+// dense solver judges: equilibrate, factor, estimate. Judged so, a regular
+// a whose rows and columns differ in size by any power of ten is regular,
+// and the line falls where it does for either plan's factors. The factors
+// of a itself stand for a neighbour of a, which may lie well inside the
+// line where R a C's neighbour does not.
 bool SquareLu::SingularToWorkingPrecision() const {
-  const std::size_t n = static_cast<std::size_t>(n_);
-  Eigen::VectorXd rows = Eigen::VectorXd::Zero(n_), columns = Eigen::VectorXd::Zero(n_);
-  for (Eigen::Index j = 0; j < a_.outerSize(); ++j)
-    for (Matrix::InnerIterator it(a_, j); it; ++it) rows[it.row()] = std::max(rows[it.row()], std::fabs(it.value()));
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!(rows[static_cast<Eigen::Index>(i)] > 0.0)) return true;
-    rows[static_cast<Eigen::Index>(i)] = 1.0 / rows[static_cast<Eigen::Index>(i)];
-  }
   double norm = 0.0;  // |R a C|_1
-  for (Eigen::Index j = 0; j < a_.outerSize(); ++j) {
-    double largest = 0.0;
-    for (Matrix::InnerIterator it(a_, j); it; ++it) largest = std::max(largest, rows[it.row()] * std::fabs(it.value()));
-    if (!(largest > 0.0)) return true;
-    columns[j] = 1.0 / largest;
+  for (Eigen::Index j = 0; j < scaled_.outerSize(); ++j) {
     double sum = 0.0;
-    for (Matrix::InnerIterator it(a_, j); it; ++it) sum += rows[it.row()] * std::fabs(it.value()) * columns[j];
+    for (Matrix::InnerIterator it(scaled_, j); it; ++it) sum += std::fabs(it.value());
     norm = std::max(norm, sum);
   }
-  const double reciprocal = 1.0 / (norm * InverseNorm(rows, columns));
+  const double reciprocal = 1.0 / (norm * InverseNorm(true));
   return !(reciprocal >= kUnitRoundoff);
 }
 
@@ -252,7 +283,16 @@ bool SquareLu::Checked(const Eigen::VectorXd& b, Eigen::VectorXd& x, bool transp
   return lastError_ <= kTrustedError;
 }
 
+// x with a x = b (a' x = b) from R a C's factors: x = C (R a C)^-1 R b, and
+// x = R (R a C)'^-1 C b. The scales are powers of two: they round nothing.
 Eigen::VectorXd SquareLu::Raw(const Eigen::VectorXd& b, bool transposed) const {
+  const Eigen::VectorXd& into = transposed ? columnScale_ : rowScale_;
+  const Eigen::VectorXd& outOf = transposed ? rowScale_ : columnScale_;
+  return Scaled(b.cwiseProduct(into), transposed).cwiseProduct(outOf);
+}
+
+// y with (R a C) y = b, or its transpose.
+Eigen::VectorXd SquareLu::Scaled(const Eigen::VectorXd& b, bool transposed) const {
   if (factors_ == Factors::kSplit) return wide_.Solve(b, transposed);
   return transposed ? Eigen::VectorXd(whole_.transpose().solve(b)) : Eigen::VectorXd(whole_.solve(b));
 }
@@ -273,24 +313,21 @@ double SquareLu::Error(const Eigen::VectorXd& b, const Eigen::VectorXd& x, bool 
 double SquareLu::ConditionEstimate() const {
   if (factors_ == Factors::kNone) return HUGE_VAL;
   if (condition_ < 0.0) {
-    const Eigen::VectorXd ones = Eigen::VectorXd::Ones(n_);
-    condition_ = normColumns_ * InverseNorm(ones, ones);
+    condition_ = normColumns_ * InverseNorm(false);
   }
   return condition_;
 }
 
-// |C^-1 a^-1 R^-1|_1 (the inverse of R a C, R and C diagonal) by Hager's
-// method: the largest |.|_1 of its images of the corners of the unit ball
-// the iteration visits, and of Higham's vector of alternating, growing
+// |(R a C)^-1|_1 (|a^-1|_1 where not `equilibrated`) by Hager's method:
+// the largest |.|_1 of its images of the corners of the unit ball the
+// iteration visits, and of Higham's vector of alternating, growing
 // entries, which catches what the corners miss. HUGE_VAL where a solve is
 // not finite.
-double SquareLu::InverseNorm(const Eigen::VectorXd& rows, const Eigen::VectorXd& columns) const {
+double SquareLu::InverseNorm(bool equilibrated) const {
   const Eigen::Index n = n_;
   if (n == 0) return 0.0;
-  // y = C^-1 a^-1 R^-1 x, and its transpose R^-1 a^-T C^-1 x.
   auto apply = [&](const Eigen::VectorXd& x, bool transposed) {
-    return transposed ? Eigen::VectorXd(Raw(x.cwiseQuotient(columns), true).cwiseQuotient(rows))
-                      : Eigen::VectorXd(Raw(x.cwiseQuotient(rows), false).cwiseQuotient(columns));
+    return equilibrated ? Scaled(x, transposed) : Raw(x, transposed);
   };
   double inverse = 0.0;
   Eigen::VectorXd x = Eigen::VectorXd::Constant(n, 1.0 / static_cast<double>(n));

@@ -43,7 +43,10 @@ namespace qvhost {
 //                       JudgeCondition was called) a is singular to working
 //                       precision: the reciprocal of the estimated condition
 //                       of a with its rows and columns equilibrated is under
-//                       kUnitRoundoff, whichever plan factored it. Factors
+//                       kUnitRoundoff, whichever plan factored it. The
+//                       factors are the equilibrated matrix's (as a dense
+//                       solver equilibrates, factors, then estimates): the
+//                       estimate is of the matrix judged. Factors
 //                       of one plan that miss their trial are replaced by
 //                       the other's before false is returned. After a false,
 //                       every solve fails until a Factorize succeeds.
@@ -121,6 +124,7 @@ class SquareLu {
   static double WholeWork(double multiplyAdds, double entries);
   bool SamePattern(const Matrix& a) const;
   bool Take(const Matrix& a);
+  bool Equilibrate();
   Outcome Factor(Factors plan);
   Outcome FactorEither(Factors first);
   Outcome Weigh();
@@ -129,18 +133,22 @@ class SquareLu {
   bool Solved(const Eigen::VectorXd& b, Eigen::VectorXd& x, bool transposed) const;
   bool Checked(const Eigen::VectorXd& b, Eigen::VectorXd& x, bool transposed) const;
   Eigen::VectorXd Raw(const Eigen::VectorXd& b, bool transposed) const;
+  Eigen::VectorXd Scaled(const Eigen::VectorXd& b, bool transposed) const;
   double Error(const Eigen::VectorXd& b, const Eigen::VectorXd& x, bool transposed) const;
-  double InverseNorm(const Eigen::VectorXd& rows, const Eigen::VectorXd& columns) const;
+  double InverseNorm(bool equilibrated) const;
 
   // The pattern analysed and its plan; whether it may be split.
   Eigen::Index n_ = 0;
   bool analysed_ = false, splits_ = false, wholeAnalysed_ = false, keepWhole_ = false, judgeCondition_ = false;
   bool weighed_ = false;  // the pattern's whole LU was factored to weigh it
   Plan plan_ = Plan::kWhole;
-  // The matrix factored (of the pattern analysed), its norms |a| and |a'|
-  // (infinity norms), and the factors held.
-  Matrix a_;
+  // The matrix given (of the pattern analysed), its norms |a| and |a'|
+  // (infinity norms), R a C (what is factored) with R and C, and the
+  // factors held.
+  Matrix a_, scaled_;
   double normRows_ = 0.0, normColumns_ = 0.0;
+  Eigen::VectorXd rowScale_, columnScale_;
+  bool equilibrated_ = false;
   Factors factors_ = Factors::kNone;
   WideSplit wide_;
   mutable CountedLu whole_;  // transpose() is not const
