@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -283,6 +284,26 @@ TEST(SquareLu, BadTripletsAreRefused) {
   ASSERT_TRUE(lu.Factored());
   EXPECT_THROW(lu.Refactor(std::vector<double>(a.values.size() + 1, 1.0)), std::invalid_argument);
   EXPECT_TRUE(lu.Factored());
+}
+
+// An entry that is not a finite number is no misuse of the triplets: the
+// matrix is not factored (as a singular one), nothing is thrown, and every
+// solve fails; finite values at the same places then factor.
+TEST(SquareLu, EntriesThatAreNotFiniteAreNotFactoredAndNotThrown) {
+  for (double bad : {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -HUGE_VAL}) {
+    for (int n : {10, 300}) {
+      Triplets a = Bordered(n, n > 100 ? 2 : 0);
+      std::vector<double> values = a.values;
+      values[values.size() / 2] = bad;
+      std::unique_ptr<qvhost::TripletLu> lu;
+      ASSERT_NO_THROW(lu.reset(new qvhost::TripletLu(a.n, a.rows, a.cols, values))) << bad << " " << n;
+      EXPECT_FALSE(lu->Factored()) << bad << " " << n;
+      std::vector<double> x;
+      EXPECT_FALSE(lu->Solve(std::vector<double>(static_cast<std::size_t>(n), 1.0), x)) << bad << " " << n;
+      EXPECT_NO_THROW(EXPECT_FALSE(lu->Refactor(values))) << bad << " " << n;
+      EXPECT_TRUE(lu->Refactor(a.values)) << bad << " " << n;
+    }
+  }
 }
 
 }  // namespace

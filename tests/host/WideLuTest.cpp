@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "LuMatrices.h"
+#include "platform/host/lib/WideSplit.h"
 #include "qvhost/Case.h"
 #include "qvhost/Solver.h"
 #include "qvhost/TripletLu.h"
@@ -546,6 +547,47 @@ TEST(WideLu, EntriesCountTheComplement) {
   ASSERT_TRUE(lu.TookWideRowsApart());
   EXPECT_GE(lu.Entries(), static_cast<std::size_t>(k * k + (n - k)));
   EXPECT_LE(lu.Entries(), static_cast<std::size_t>(k * k) + 2 * lu.NonZeros());
+}
+
+// The split lays its blocks out to the sizes it counted from the rows'
+// widths, which its caller counts: widths that are not the matrix's (a
+// row's one more or one fewer, a narrow row counted wide, too few rows)
+// and a matrix not compressed are refused, and nothing is written past a
+// block; the matrix's own are laid out and factored.
+TEST(WideLu, TheSplitRefusesWidthsThatAreNotTheMatrixs) {
+  using Split = qvhost::WideSplit;
+  const int n = 300;
+  const Triplets t = qvtest::Bordered(n, 3);
+  std::vector<Eigen::Triplet<double>> entries;
+  for (std::size_t k = 0; k < t.values.size(); ++k) entries.emplace_back(t.rows[k], t.cols[k], t.values[k]);
+  Split::Matrix a(n, n);
+  a.setFromTriplets(entries.begin(), entries.end());
+  a.makeCompressed();
+  const std::vector<std::size_t> width = qvhost::RowWidths(a);
+  Split split;
+  ASSERT_TRUE(split.Analyze(a, width));
+  ASSERT_EQ(split.Factorize(a), Split::Outcome::kFactored);
+  struct Row {
+    const char* what;
+    std::size_t row;
+    long change;
+  };
+  const std::vector<Row> table = {
+      {"a narrow row one more", 5, 1},   {"a narrow row one fewer", 5, -1},     {"a wide row one more", 298, 1},
+      {"a wide row one fewer", 298, -1}, {"a narrow row counted wide", 7, 150},
+  };
+  for (const Row& row : table) {
+    std::vector<std::size_t> bad = width;
+    bad[row.row] = static_cast<std::size_t>(static_cast<long>(bad[row.row]) + row.change);
+    EXPECT_FALSE(split.Analyze(a, bad)) << row.what;
+    EXPECT_EQ(split.Factorize(a), Split::Outcome::kUnsure) << row.what;
+  }
+  EXPECT_FALSE(split.Analyze(a, std::vector<std::size_t>(width.begin(), width.end() - 1)));
+  Split::Matrix loose = a;
+  loose.uncompress();
+  EXPECT_FALSE(split.Analyze(loose, width));
+  ASSERT_TRUE(split.Analyze(a, width));
+  EXPECT_EQ(split.Factorize(a), Split::Outcome::kFactored);
 }
 
 }  // namespace

@@ -59,8 +59,9 @@ struct NearRegistration {
 
 // Newton's step would solve the rounding: Y moved by 1/E to its bound, and
 // the stop would advise widening it. The step is refused as for a singular
-// Jacobian, and the stop names the rows the unknowns cannot tell apart.
-// With E far above rounding the same system is solved.
+// Jacobian, and the stop names the unknowns the two rows cannot tell apart:
+// X and Y can change together without changing any residual. With E far
+// above rounding the same system is solved.
 TEST(WorkingPrecision, ANewtonStepOfRoundingIsNotTaken) {
   ModelSystem near("HOSTNEAR");
   ASSERT_TRUE(near.Ok()) << near.Error();
@@ -69,6 +70,7 @@ TEST(WorkingPrecision, ANewtonStepOfRoundingIsNotTaken) {
   EXPECT_EQ(r.stop, qvhost::Stop::kSingular) << r.stop << ": " << r.message;
   EXPECT_EQ(r.message.find("held at bounds"), std::string::npos) << r.message;
   EXPECT_TRUE(r.advice.empty()) << r.message;
+  EXPECT_NE(r.message.find("X, Y can change together without changing any residual"), std::string::npos) << r.message;
   EXPECT_LT(std::fabs(near.Value("Y")), 1e3);
 
   ModelSystem apart("HOSTNEAR", {{"set", {{"E", 0.5}}}});

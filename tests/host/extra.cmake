@@ -33,3 +33,6 @@ set_target_properties(test_host PROPERTIES UNITY_BUILD_BATCH_SIZE 12)
 # one to ship, has none.
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/platform/host/lib/Output.cpp TARGET_DIRECTORY qvhostlib APPEND PROPERTY
              COMPILE_DEFINITIONS QV_TEST_HOOKS)
+# The LU's split is tested on its own, through its header, which needs Eigen's.
+find_package(Eigen3 3.3 REQUIRED NO_MODULE)
+target_link_libraries(test_host PRIVATE Eigen3::Eigen)

@@ -6,9 +6,9 @@ namespace qvhost {
 
 namespace {
 
-// Solves each factorisation makes of its own (its trial, the condition
-// estimate), counted beside the factorisation's work when plans are weighed.
-constexpr double kSolvesPerFactorisation = 8.0;
+// Steps of Hager's method at most, as LAPACK's estimator takes (xLACN2):
+// it stops at the second on most matrices.
+constexpr int kHagerSteps = 5;
 
 }  // namespace
 
@@ -25,11 +25,13 @@ bool SquareLu::Analyze(const Matrix& a) {
   n_ = a.rows();
   // a_ holds the pattern analysed: a matrix of it is taken by its values.
   if (&a != &a_) a_ = a;
+  scaled_ = a_;
+  Equilibrate();
   if (keepWhole_) {
     splits_ = false;
   } else {
     const std::vector<std::size_t> width = RowWidths(a);
-    splits_ = HasWideRow(width) && wide_.Analyze(a, width);
+    splits_ = HasWideRow(width) && wide_.Analyze(scaled_, width);
   }
   plan_ = !splits_ ? Plan::kWhole : WholeMayPay(a) ? Plan::kWeigh : Plan::kSplit;
   wholeAnalysed_ = false;
@@ -60,8 +62,8 @@ bool SquareLu::SamePattern(const Matrix& a) const {
 }
 
 // The plan, in steps over one state: a taken (its pattern analysed where
-// new, its norms), factored by the pattern's plan (a plan whose factors
-// miss their trial gives way to the other), then judged by its condition.
+// new, its norms, equilibrated), factored by the pattern's plan and judged
+// (a plan whose factors miss their trial gives way to the other).
 bool SquareLu::Factorize(const Matrix& a) {
   factors_ = Factors::kNone;
   condition_ = -1.0;
@@ -79,51 +81,100 @@ bool SquareLu::Factorize(const Matrix& a) {
       outcome = Weigh();
       break;
   }
-  if (outcome == Outcome::kFactored && judgeCondition_ && SingularToWorkingPrecision()) outcome = Outcome::kSingular;
   if (outcome != Outcome::kFactored) factors_ = Factors::kNone;
   return factors_ != Factors::kNone;
 }
 
-// a copied and compressed, its pattern analysed where new, its norms; false
-// where it is not square or an entry is not finite.
+// a copied and compressed, its pattern analysed where new, and
+// equilibrated; false where it is not square, an entry is not finite, or a
+// row or a column holds no nonzero (a singular).
 bool SquareLu::Take(const Matrix& a) {
-  if (SamePattern(a))
-    std::copy(a.valuePtr(), a.valuePtr() + a.nonZeros(), a_.valuePtr());
-  else if (!Analyze(a))
-    return false;
-  std::vector<double> rowSum(static_cast<std::size_t>(n_), 0.0);
-  normColumns_ = 0.0;
-  for (Eigen::Index j = 0; j < a_.outerSize(); ++j) {
-    double columnSum = 0.0;
-    for (Matrix::InnerIterator it(a_, j); it; ++it) {
-      rowSum[static_cast<std::size_t>(it.row())] += std::fabs(it.value());
-      columnSum += std::fabs(it.value());
-    }
-    normColumns_ = std::max(normColumns_, columnSum);
-  }
-  normRows_ = rowSum.empty() ? 0.0 : *std::max_element(rowSum.begin(), rowSum.end());
-  return std::isfinite(normRows_) && std::isfinite(normColumns_);
+  if (!SamePattern(a)) return Analyze(a) && equilibrated_;
+  std::copy(a.valuePtr(), a.valuePtr() + a.nonZeros(), a_.valuePtr());
+  return Equilibrate();
 }
 
-// Factors by one plan that pass their trial, or what that plan showed.
+// R a C into scaled_, R and C powers of two: each row's largest entry, and
+// then each column's, brought into [0.5, 1). The factors are R a C's, so
+// the condition they are judged by is the equilibrated matrix's own, and
+// the scaling rounds nothing. With it, the norms of a and of R a C: two
+// passes over a in all. False where an entry is not finite or a row or a
+// column holds no nonzero.
+bool SquareLu::Equilibrate() {
+  equilibrated_ = false;
+  const double* values = a_.valuePtr();
+  const int* inner = a_.innerIndexPtr();
+  const int* outer = a_.outerIndexPtr();
+  Eigen::VectorXd largest = Eigen::VectorXd::Zero(n_), rowSum = Eigen::VectorXd::Zero(n_);
+  normColumns_ = 0.0;
+  for (Eigen::Index j = 0; j < n_; ++j) {
+    double sum = 0.0;
+    for (int p = outer[j]; p < outer[j + 1]; ++p) {
+      const double size = std::fabs(values[p]);
+      largest[inner[p]] = std::max(largest[inner[p]], size);
+      rowSum[inner[p]] += size;
+      sum += size;
+    }
+    normColumns_ = std::max(normColumns_, sum);
+  }
+  normRows_ = n_ > 0 ? rowSum.maxCoeff() : 0.0;
+  if (!std::isfinite(normRows_) || !std::isfinite(normColumns_) || (n_ > 0 && !(largest.minCoeff() > 0.0)))
+    return false;
+  rowScale_.resize(n_);
+  columnScale_.resize(n_);
+  for (Eigen::Index i = 0; i < n_; ++i) rowScale_[i] = PowerOfTwoUnder(largest[i]);
+  double* scaled = scaled_.valuePtr();
+  rowSum.setZero();
+  normScaledColumns_ = 0.0;
+  for (Eigen::Index j = 0; j < n_; ++j) {
+    double column = 0.0;
+    for (int p = outer[j]; p < outer[j + 1]; ++p) column = std::max(column, std::fabs(values[p]) * rowScale_[inner[p]]);
+    if (!(column > 0.0)) return false;
+    columnScale_[j] = PowerOfTwoUnder(column);
+    double sum = 0.0;
+    for (int p = outer[j]; p < outer[j + 1]; ++p) {
+      scaled[p] = values[p] * rowScale_[inner[p]] * columnScale_[j];
+      rowSum[inner[p]] += std::fabs(scaled[p]);
+      sum += std::fabs(scaled[p]);
+    }
+    normScaledColumns_ = std::max(normScaledColumns_, sum);
+  }
+  normScaledRows_ = n_ > 0 ? rowSum.maxCoeff() : 0.0;
+  equilibrated_ = true;
+  return true;
+}
+
+// 2^-e for size in [2^(e-1), 2^e): size times it lies in [0.5, 1).
+double SquareLu::PowerOfTwoUnder(double size) {
+  int exponent = 0;
+  std::frexp(size, &exponent);
+  return std::ldexp(1.0, -exponent);
+}
+
+// Factors by one plan that pass their trial and, where asked, their
+// condition, or what that plan showed; made_ counts the solves the trial
+// and the estimate took.
 SquareLu::Outcome SquareLu::Factor(Factors plan) {
   factors_ = Factors::kNone;
+  solves_ = 0;
+  made_ = 0.0;
   if (plan == Factors::kSplit) {
-    const WideSplit::Outcome split = wide_.Factorize(a_);
+    const WideSplit::Outcome split = wide_.Factorize(scaled_);
     if (split == WideSplit::Outcome::kSingular) return Outcome::kSingular;
     if (split == WideSplit::Outcome::kUnsure) return Outcome::kUntrusted;
   } else {
     if (!wholeAnalysed_) {
-      whole_.analyzePattern(a_);
+      whole_.analyzePattern(scaled_);
       wholeAnalysed_ = true;
     }
-    whole_.factorize(a_);
+    whole_.factorize(scaled_);
     if (whole_.info() != Eigen::Success) return Outcome::kUntrusted;
   }
   factors_ = plan;
-  if (TrustedOnTrial()) return Outcome::kFactored;
-  factors_ = Factors::kNone;
-  return Outcome::kUntrusted;
+  const Outcome outcome = Judge();
+  made_ = static_cast<double>(solves_);
+  if (outcome != Outcome::kFactored) factors_ = Factors::kNone;
+  return outcome;
 }
 
 // The plan first, the other where the first's factors are not trusted and
@@ -135,25 +186,29 @@ SquareLu::Outcome SquareLu::FactorEither(Factors first) {
 }
 
 // The whole LU's work counted as the split's: its multiply-adds, its
-// factors' entries, and the solves each factorisation makes through them.
-// Its factors hold a's nonzeros at least: WholeWork(0, nonzeros) is the
-// least it can count.
-double SquareLu::WholeWork(double multiplyAdds, double entries) {
-  return multiplyAdds + kWorkPerEntry * entries + kSolvesPerFactorisation * 2.0 * entries;
+// factors' entries, and the solves a factorisation makes of its own (its
+// trial and its condition estimate), each one multiply-add for each entry
+// of L and U and one for each of the two permutations, as the split's
+// solves with A11 are counted. Its factors hold a's nonzeros at least:
+// WholeWork(0, nonzeros, solves) is the least it can count.
+double SquareLu::WholeWork(double multiplyAdds, double entries, double solves) const {
+  return multiplyAdds + kWorkPerEntry * entries + solves * (entries + 2.0 * static_cast<double>(n_));
 }
 
 // The pattern's first factorisation where the whole LU may cost less than
 // the split: the split is factored and its work counted (its factorisation
-// and the solves each factorisation makes). Where that is under the least
-// the whole LU counts, the split is the plan; else the whole LU is factored and counted
-// too, and the cheaper is the plan for the pattern from here on. A singular
-// a leaves the pattern unweighed.
+// and the solves that factorisation made of its own). Where that is under
+// the least the whole LU counts for as many solves, the split is the plan;
+// else the whole LU is factored and counted too, and the cheaper is the
+// plan for the pattern from here on. A singular a leaves the pattern
+// unweighed. The solves' products with R a C are alike for both plans and
+// are not counted.
 SquareLu::Outcome SquareLu::Weigh() {
   const Outcome split = Factor(Factors::kSplit);
   if (split == Outcome::kSingular) return split;
-  const double splitWork =
-      split == Outcome::kFactored ? wide_.Work() + kSolvesPerFactorisation * wide_.SolveWork() : HUGE_VAL;
-  if (splitWork <= WholeWork(0.0, static_cast<double>(a_.nonZeros()))) {
+  const double splitSolves = made_;
+  const double splitWork = split == Outcome::kFactored ? wide_.Work() + splitSolves * wide_.SolveWork() : HUGE_VAL;
+  if (splitWork <= WholeWork(0.0, static_cast<double>(a_.nonZeros()), splitSolves)) {
     plan_ = Plan::kSplit;
     return split;
   }
@@ -165,7 +220,7 @@ SquareLu::Outcome SquareLu::Weigh() {
     factors_ = Factors::kSplit;
     return split;
   }
-  const double wholeWork = WholeWork(whole_.Work(), static_cast<double>(whole_.nnzL() + whole_.nnzU()));
+  const double wholeWork = WholeWork(whole_.Work(), static_cast<double>(whole_.nnzL() + whole_.nnzU()), made_);
   plan_ = wholeWork <= splitWork ? Plan::kWhole : Plan::kSplit;
   if (plan_ == Plan::kSplit) factors_ = Factors::kSplit;
   return Outcome::kFactored;
@@ -183,44 +238,43 @@ std::size_t SquareLu::Entries() const {
   return 0;
 }
 
-// Whether the factors solve a system of their own making (a x = a v for a
-// spread v, and its transpose) to kTrustedError: a block LU is backward
-// stable only where its narrow block was well placed, and a pivot grown
-// without bound shows here, not in the pivots.
-bool SquareLu::TrustedOnTrial() const {
-  Eigen::VectorXd v(n_), x;
-  for (Eigen::Index j = 0; j < n_; ++j) v[j] = 1.0 + static_cast<double>(j % 7) / 7.0 * ((j & 1) ? -1.0 : 1.0);
-  const Eigen::VectorXd b = a_ * v, bt = a_.transpose() * v;
-  return Checked(b, x, false) && Checked(bt, x, true);
+// The factors judged, by the solves of R a C's condition estimate: its
+// first solve each way (of a spread right-hand side and of a vector of
+// signs) is the trial, which must meet kTrustedError against R a C (a
+// block LU is backward stable only where its narrow block was well placed,
+// and a pivot grown without bound shows here, not in the pivots); where
+// JudgeCondition was called, the estimate goes on, and R a C is singular to
+// working precision where the reciprocal of its estimated condition is
+// under the unit roundoff (or not finite), as a dense solver judges it:
+// equilibrate, factor, estimate. Judged so, a regular a whose rows and
+// columns differ in size by any power of ten is regular, and the line
+// falls where it does for either plan's factors; the factors of a itself
+// stand for a neighbour of a, which may lie well inside the line where R a
+// C's neighbour does not. The trial and the estimate share their first two
+// solves: judging costs a few solves and two products with R a C.
+SquareLu::Outcome SquareLu::Judge() const {
+  double inverse = 0.0;
+  if (!InverseNorm(true, judgeCondition_ ? kHagerSteps : 1, inverse)) return Outcome::kUntrusted;
+  if (!judgeCondition_) return Outcome::kFactored;
+  const double reciprocal = 1.0 / (normScaledColumns_ * inverse);
+  return reciprocal >= kUnitRoundoff ? Outcome::kFactored : Outcome::kSingular;
 }
 
-// Whether the reciprocal of the estimated condition of R a C, its rows and
-// then its columns scaled to a largest entry of 1, is under the unit
-// roundoff (or not finite). Judged so, a regular a whose rows differ in
-// size by any power of ten is regular, and the line falls where it does for
-// either plan's factors. R a C's inverse is C^-1 a^-1 R^-1: the factors of a
-// serve as they are.
-bool SquareLu::SingularToWorkingPrecision() const {
-  const std::size_t n = static_cast<std::size_t>(n_);
-  Eigen::VectorXd rows = Eigen::VectorXd::Zero(n_), columns = Eigen::VectorXd::Zero(n_);
-  for (Eigen::Index j = 0; j < a_.outerSize(); ++j)
-    for (Matrix::InnerIterator it(a_, j); it; ++it) rows[it.row()] = std::max(rows[it.row()], std::fabs(it.value()));
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!(rows[static_cast<Eigen::Index>(i)] > 0.0)) return true;
-    rows[static_cast<Eigen::Index>(i)] = 1.0 / rows[static_cast<Eigen::Index>(i)];
-  }
-  double norm = 0.0;  // |R a C|_1
-  for (Eigen::Index j = 0; j < a_.outerSize(); ++j) {
-    double largest = 0.0;
-    for (Matrix::InnerIterator it(a_, j); it; ++it) largest = std::max(largest, rows[it.row()] * std::fabs(it.value()));
-    if (!(largest > 0.0)) return true;
-    columns[j] = 1.0 / largest;
-    double sum = 0.0;
-    for (Matrix::InnerIterator it(a_, j); it; ++it) sum += rows[it.row()] * std::fabs(it.value()) * columns[j];
-    norm = std::max(norm, sum);
-  }
-  const double reciprocal = 1.0 / (norm * InverseNorm(rows, columns));
-  return !(reciprocal >= kUnitRoundoff);
+// y with (R a C) y = b (or its transpose), held to kTrustedError against R
+// a C, the split's after one step of refinement (as Checked); false where
+// it misses.
+bool SquareLu::TrialSolve(const Eigen::VectorXd& b, bool transposed, Eigen::VectorXd& y) const {
+  y = Scaled(b, transposed);
+  const double norm = transposed ? normScaledColumns_ : normScaledRows_;
+  const double error = ErrorOf(scaled_, norm, b, y, transposed);
+  if (error <= kTrustedError) return true;
+  if (factors_ != Factors::kSplit || !(error < HUGE_VAL)) return false;
+  const Eigen::VectorXd r =
+      transposed ? Eigen::VectorXd(b - scaled_.transpose() * y) : Eigen::VectorXd(b - scaled_ * y);
+  const Eigen::VectorXd refined = y + Scaled(r, transposed);
+  if (!(ErrorOf(scaled_, norm, b, refined, transposed) <= kTrustedError)) return false;
+  y = refined;
+  return true;
 }
 
 bool SquareLu::Solved(const Eigen::VectorXd& b, Eigen::VectorXd& x, bool transposed) const {
@@ -252,7 +306,17 @@ bool SquareLu::Checked(const Eigen::VectorXd& b, Eigen::VectorXd& x, bool transp
   return lastError_ <= kTrustedError;
 }
 
+// x with a x = b (a' x = b) from R a C's factors: x = C (R a C)^-1 R b, and
+// x = R (R a C)'^-1 C b. The scales are powers of two: they round nothing.
 Eigen::VectorXd SquareLu::Raw(const Eigen::VectorXd& b, bool transposed) const {
+  const Eigen::VectorXd& into = transposed ? columnScale_ : rowScale_;
+  const Eigen::VectorXd& outOf = transposed ? rowScale_ : columnScale_;
+  return Scaled(b.cwiseProduct(into), transposed).cwiseProduct(outOf);
+}
+
+// y with (R a C) y = b, or its transpose.
+Eigen::VectorXd SquareLu::Scaled(const Eigen::VectorXd& b, bool transposed) const {
+  ++solves_;
   if (factors_ == Factors::kSplit) return wide_.Solve(b, transposed);
   return transposed ? Eigen::VectorXd(whole_.transpose().solve(b)) : Eigen::VectorXd(whole_.solve(b));
 }
@@ -260,12 +324,17 @@ Eigen::VectorXd SquareLu::Raw(const Eigen::VectorXd& b, bool transposed) const {
 // |b - a x| / (|a| |x| + |b|), infinity norms; HUGE_VAL where x is not
 // finite.
 double SquareLu::Error(const Eigen::VectorXd& b, const Eigen::VectorXd& x, bool transposed) const {
+  return ErrorOf(a_, transposed ? normColumns_ : normRows_, b, x, transposed);
+}
+
+// The same for m, whose |m| (|m'| where transposed) is `norm`.
+double SquareLu::ErrorOf(const Matrix& m, double norm, const Eigen::VectorXd& b, const Eigen::VectorXd& x,
+                         bool transposed) {
   if (!x.allFinite()) return HUGE_VAL;
-  const Eigen::VectorXd r = transposed ? Eigen::VectorXd(b - a_.transpose() * x) : Eigen::VectorXd(b - a_ * x);
+  const Eigen::VectorXd r = transposed ? Eigen::VectorXd(b - m.transpose() * x) : Eigen::VectorXd(b - m * x);
   if (!r.allFinite()) return HUGE_VAL;
   const double residual = r.lpNorm<Eigen::Infinity>();
   if (residual == 0.0) return 0.0;
-  const double norm = transposed ? normColumns_ : normRows_;
   const double scale = norm * x.lpNorm<Eigen::Infinity>() + b.lpNorm<Eigen::Infinity>();
   return scale > 0.0 ? residual / scale : HUGE_VAL;
 }
@@ -273,36 +342,46 @@ double SquareLu::Error(const Eigen::VectorXd& b, const Eigen::VectorXd& x, bool 
 double SquareLu::ConditionEstimate() const {
   if (factors_ == Factors::kNone) return HUGE_VAL;
   if (condition_ < 0.0) {
-    const Eigen::VectorXd ones = Eigen::VectorXd::Ones(n_);
-    condition_ = normColumns_ * InverseNorm(ones, ones);
+    double inverse = 0.0;
+    InverseNorm(false, kHagerSteps, inverse);
+    condition_ = normColumns_ * inverse;
   }
   return condition_;
 }
 
-// |C^-1 a^-1 R^-1|_1 (the inverse of R a C, R and C diagonal) by Hager's
-// method: the largest |.|_1 of its images of the corners of the unit ball
-// the iteration visits, and of Higham's vector of alternating, growing
-// entries, which catches what the corners miss. HUGE_VAL where a solve is
-// not finite.
-double SquareLu::InverseNorm(const Eigen::VectorXd& rows, const Eigen::VectorXd& columns) const {
+// |(R a C)^-1|_1 into `inverse` (|a^-1|_1 where not `equilibrated`) by
+// Hager's method: the largest |.|_1 of its images of the corners of the
+// unit ball the iteration visits in at most `steps` steps, and of Higham's
+// vector of alternating, growing entries, which catches what the corners
+// miss; HUGE_VAL where a solve is not finite. Equilibrated, the first
+// step's two solves are the factors' trial (TrialSolve): false where one
+// misses. One step is the trial alone.
+bool SquareLu::InverseNorm(bool equilibrated, int steps, double& inverse) const {
   const Eigen::Index n = n_;
-  if (n == 0) return 0.0;
-  // y = C^-1 a^-1 R^-1 x, and its transpose R^-1 a^-T C^-1 x.
-  auto apply = [&](const Eigen::VectorXd& x, bool transposed) {
-    return transposed ? Eigen::VectorXd(Raw(x.cwiseQuotient(columns), true).cwiseQuotient(rows))
-                      : Eigen::VectorXd(Raw(x.cwiseQuotient(rows), false).cwiseQuotient(columns));
+  inverse = 0.0;
+  if (n == 0) return true;
+  auto apply = [&](const Eigen::VectorXd& x, bool transposed, bool trial, Eigen::VectorXd& y) {
+    if (trial) return TrialSolve(x, transposed, y);
+    y = equilibrated ? Scaled(x, transposed) : Raw(x, transposed);
+    return true;
   };
-  double inverse = 0.0;
-  Eigen::VectorXd x = Eigen::VectorXd::Constant(n, 1.0 / static_cast<double>(n));
+  // Any x with |x|_1 = 1 starts it; a spread one, entries of both signs
+  // and several sizes, makes the trial's system one that a grown pivot
+  // does not miss (e / n did, on Wilkinson's matrix under a wide row).
+  Eigen::VectorXd x(n), y, z;
+  for (Eigen::Index j = 0; j < n; ++j) x[j] = 1.0 + static_cast<double>(j % 7) / 7.0 * ((j & 1) ? -1.0 : 1.0);
+  x /= x.lpNorm<1>();
   Eigen::Index last = -1;
-  for (int step = 0; step < 5; ++step) {
-    const Eigen::VectorXd y = apply(x, false);
-    if (!y.allFinite()) return HUGE_VAL;
+  for (int step = 0; step < steps; ++step) {
+    const bool trial = equilibrated && step == 0;
+    if (!apply(x, false, trial, y)) return false;
+    if (!y.allFinite()) return (inverse = HUGE_VAL), true;
     inverse = std::max(inverse, y.lpNorm<1>());
     Eigen::VectorXd sign(n);
     for (Eigen::Index i = 0; i < n; ++i) sign[i] = y[i] >= 0.0 ? 1.0 : -1.0;
-    const Eigen::VectorXd z = apply(sign, true);
-    if (!z.allFinite()) return HUGE_VAL;
+    if (!apply(sign, true, trial, z)) return false;
+    if (steps == 1) return true;
+    if (!z.allFinite()) return (inverse = HUGE_VAL), true;
     Eigen::Index j = 0;
     const double largest = z.cwiseAbs().maxCoeff(&j);
     if (step > 0 && (j == last || largest <= z.dot(x))) break;
@@ -314,9 +393,10 @@ double SquareLu::InverseNorm(const Eigen::VectorXd& rows, const Eigen::VectorXd&
   for (Eigen::Index i = 0; i < n; ++i)
     alternating[i] =
         (i % 2 ? -1.0 : 1.0) * (1.0 + static_cast<double>(i) / static_cast<double>(std::max<Eigen::Index>(n - 1, 1)));
-  const Eigen::VectorXd y = apply(alternating, false);
-  if (!y.allFinite()) return HUGE_VAL;
-  return std::max(inverse, 2.0 * y.lpNorm<1>() / (3.0 * static_cast<double>(n)));
+  apply(alternating, false, false, y);
+  if (!y.allFinite()) return (inverse = HUGE_VAL), true;
+  inverse = std::max(inverse, 2.0 * y.lpNorm<1>() / (3.0 * static_cast<double>(n)));
+  return true;
 }
 
 }  // namespace qvhost

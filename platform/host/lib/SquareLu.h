@@ -29,24 +29,32 @@ namespace qvhost {
 //                       complement outweighs a and S's pattern is sparse,
 //                       the first factorisation of the pattern weighs it
 //                       against the whole matrix's LU by each one's counted
-//                       work (the whole LU factored only where the split's
-//                       work is over the least it can count), and the
-//                       cheaper is kept for the pattern. False where a is
-//                       not square.
+//                       work (its factorisation, and the solves that its
+//                       trial and condition estimate made; the whole LU
+//                       factored only where the split's work is over the
+//                       least it can count), and the cheaper is kept for the
+//                       pattern. False where a is not square.
 //   Factorize(a)        factors a; a pattern other than the one analysed is
 //                       analysed first. False where an entry is not finite,
-//                       a pivot is zero (WideSplit's Schur complement: a
-//                       pivot within rounding of the entries it was formed
-//                       from), the factors miss kTrustedError on a system of
-//                       their own making (a x = a v, and its transpose; the
-//                       split's after a step of refinement), or (once
-//                       JudgeCondition was called) a is singular to working
-//                       precision: the reciprocal of the estimated condition
-//                       of a with its rows and columns equilibrated is under
-//                       kUnitRoundoff, whichever plan factored it. Factors
-//                       of one plan that miss their trial are replaced by
-//                       the other's before false is returned. After a false,
-//                       every solve fails until a Factorize succeeds.
+//                       a row or a column is empty, a pivot is zero
+//                       (WideSplit's Schur complement: a pivot within
+//                       rounding of the entries it was formed from), the
+//                       factors miss kTrustedError on their trial (the
+//                       condition estimate's first solve each way, of a
+//                       spread right-hand side and of a vector of signs,
+//                       against the equilibrated matrix; the split's after
+//                       a step of refinement), or (once JudgeCondition was
+//                       called) a is singular to working precision: the
+//                       reciprocal of the estimated condition of a with its
+//                       rows and columns equilibrated is under
+//                       kUnitRoundoff, whichever plan factored it. The
+//                       factors are the equilibrated matrix's (as a dense
+//                       solver equilibrates, factors, then estimates): the
+//                       estimate is of the matrix judged, and judging costs
+//                       a few solves and two products. Factors of one plan
+//                       that miss their trial are replaced by the other's
+//                       before false is returned. After a false, every
+//                       solve fails until a Factorize succeeds.
 //   Solve(b, x)         x with a x = b. False where there are no factors, b
 //                       is not of size n, or the normwise backward error
 //                       |b - a x| / (|a| |x| + |b|) (infinity norms) is over
@@ -118,34 +126,46 @@ class SquareLu {
   enum class Outcome { kFactored, kSingular, kUntrusted };
 
   bool WholeMayPay(const Matrix& a) const;
-  static double WholeWork(double multiplyAdds, double entries);
+  double WholeWork(double multiplyAdds, double entries, double solves) const;
   bool SamePattern(const Matrix& a) const;
   bool Take(const Matrix& a);
+  bool Equilibrate();
+  static double PowerOfTwoUnder(double size);
   Outcome Factor(Factors plan);
   Outcome FactorEither(Factors first);
   Outcome Weigh();
-  bool SingularToWorkingPrecision() const;
-  bool TrustedOnTrial() const;
+  Outcome Judge() const;
+  bool TrialSolve(const Eigen::VectorXd& b, bool transposed, Eigen::VectorXd& y) const;
   bool Solved(const Eigen::VectorXd& b, Eigen::VectorXd& x, bool transposed) const;
   bool Checked(const Eigen::VectorXd& b, Eigen::VectorXd& x, bool transposed) const;
   Eigen::VectorXd Raw(const Eigen::VectorXd& b, bool transposed) const;
+  Eigen::VectorXd Scaled(const Eigen::VectorXd& b, bool transposed) const;
   double Error(const Eigen::VectorXd& b, const Eigen::VectorXd& x, bool transposed) const;
-  double InverseNorm(const Eigen::VectorXd& rows, const Eigen::VectorXd& columns) const;
+  static double ErrorOf(const Matrix& m, double norm, const Eigen::VectorXd& b, const Eigen::VectorXd& x,
+                        bool transposed);
+  bool InverseNorm(bool equilibrated, int steps, double& inverse) const;
 
   // The pattern analysed and its plan; whether it may be split.
   Eigen::Index n_ = 0;
   bool analysed_ = false, splits_ = false, wholeAnalysed_ = false, keepWhole_ = false, judgeCondition_ = false;
   bool weighed_ = false;  // the pattern's whole LU was factored to weigh it
   Plan plan_ = Plan::kWhole;
-  // The matrix factored (of the pattern analysed), its norms |a| and |a'|
-  // (infinity norms), and the factors held.
-  Matrix a_;
-  double normRows_ = 0.0, normColumns_ = 0.0;
+  // The matrix given (of the pattern analysed), its norms |a| and |a'|
+  // (infinity norms), R a C (what is factored) with R and C, and the
+  // factors held.
+  Matrix a_, scaled_;
+  double normRows_ = 0.0, normColumns_ = 0.0, normScaledRows_ = 0.0, normScaledColumns_ = 0.0;
+  Eigen::VectorXd rowScale_, columnScale_;
+  bool equilibrated_ = false;
   Factors factors_ = Factors::kNone;
   WideSplit wide_;
   mutable CountedLu whole_;  // transpose() is not const
   mutable double lastError_ = HUGE_VAL;
   mutable double condition_ = -1.0;  // not yet estimated
+  // Solves made through the factors, and those the last factorisation's
+  // trial and estimate took.
+  mutable long solves_ = 0;
+  double made_ = 0.0;
 };
 
 }  // namespace qvhost

@@ -5,7 +5,6 @@
 #include <Eigen/Sparse>
 #include <Eigen/SparseLU>
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -108,11 +107,13 @@ class WideSplit {
   // matrix of a's pattern (a compressed); false where there is no wide row,
   // every row is wide, or a narrow row is left unmatched. The matching
   // prefers each narrow row's larger entries of `a`. `width` is
-  // RowWidths(a), counted once by the caller.
+  // RowWidths(a), counted once by the caller; widths that are not a's, or a
+  // matrix not square and compressed, are refused (false), not laid out.
   bool Analyze(const Matrix& a, const std::vector<std::size_t>& width) {
     n_ = a.rows();
     factored_ = false;
-    analysed_ = Split(a, width) && Blocks(a, width);
+    analysed_ = a.cols() == n_ && a.isCompressed() && width.size() == static_cast<std::size_t>(n_) && Split(a, width) &&
+                Blocks(a, width);
     return analysed_;
   }
 
@@ -283,19 +284,21 @@ class WideSplit {
   // rows' widths and the k wide columns alone; one pass lays them out,
   // walking a's columns in the split's order: every block is built column
   // by column, each written in order (A21 too, whose wide rows hold most
-  // of a's entries), and no list of a's entries is made.
+  // of a's entries), and no list of a's entries is made. False where the
+  // layout does not fill the sizes counted (widths that are not a's).
   bool Blocks(const Matrix& a, const std::vector<std::size_t>& width) {
     std::vector<int> columnAt(static_cast<std::size_t>(n_));
     for (std::size_t j = 0; j < columnAt.size(); ++j)
       columnAt[static_cast<std::size_t>(colPlace_[j])] = static_cast<int>(j);
-    const Sizes sizes = BlockSizes(a, width, columnAt);
+    Sizes sizes;
+    if (!BlockSizes(a, width, columnAt, sizes)) return false;
     const int narrow = static_cast<int>(n_ - k_);
     Lay(a11_, from11_, narrow, narrow, sizes.in11);
     Lay(a12_, from12_, narrow, static_cast<int>(k_), sizes.in12);
     Lay(a21_, from21_, static_cast<int>(k_), narrow, sizes.in21);
     from22_.resize(sizes.in22);
     at22_.resize(sizes.in22);
-    LayOut(a, columnAt, sizes);
+    if (!LayOut(a, columnAt)) return false;
     // A21's columns are in order as laid: its wide rows keep a's order.
     Ordered(a11_, from11_);
     Ordered(a12_, from12_);
@@ -312,10 +315,11 @@ class WideSplit {
   };
 
   // From the widths (a narrow row's entries are A11's or A12's, a wide
-  // row's A21's or A22's) and the entries of the k wide columns.
-  Sizes BlockSizes(const Matrix& a, const std::vector<std::size_t>& width, const std::vector<int>& columnAt) const {
+  // row's A21's or A22's) and the entries of the k wide columns; false
+  // where the widths hold fewer entries than those columns.
+  bool BlockSizes(const Matrix& a, const std::vector<std::size_t>& width, const std::vector<int>& columnAt,
+                  Sizes& sizes) const {
     const int narrow = static_cast<int>(n_ - k_);
-    Sizes sizes;
     sizes.inNarrow.assign(static_cast<std::size_t>(k_), 0);
     std::size_t narrowRows = 0;
     for (std::size_t i = 0; i < width.size(); ++i)
@@ -330,35 +334,42 @@ class WideSplit {
         if (r < narrow) {
           ++sizes.in12;
         } else {
+          std::size_t& left = sizes.inNarrow[static_cast<std::size_t>(r - narrow)];
+          if (left == 0) return false;
+          --left;
           ++sizes.in22;
-          --sizes.inNarrow[static_cast<std::size_t>(r - narrow)];
         }
       }
     }
+    if (sizes.in12 > narrowRows) return false;
     sizes.in11 = narrowRows - sizes.in12;
     sizes.in21 = std::accumulate(sizes.inNarrow.begin(), sizes.inNarrow.end(), std::size_t{0});
-    return sizes;
+    return true;
   }
 
   // Where a block's entries are laid: each one's row and its place in a's
-  // values, column after column.
+  // values, column after column, never past the block's size.
   struct Cursor {
     Cursor(Matrix& block, std::vector<int>& from)
-        : inner(block.innerIndexPtr()), outer(block.outerIndexPtr()), from(from.data()) {}
-    void Put(int row, int place) {
+        : inner(block.innerIndexPtr()), outer(block.outerIndexPtr()), from(from.data()), size(from.size()) {}
+    bool Put(int row, int place) {
+      if (at == size) return false;
       inner[at] = row;
       from[at++] = place;
+      return true;
     }
-    void Close(int column) { outer[column + 1] = at; }
+    void Close(int column) { outer[column + 1] = static_cast<int>(at); }
+    bool Full() const { return at == size; }
     int* inner;
     int* outer;
     int* from;
-    int at = 0;
+    std::size_t size, at = 0;
   };
 
   // The blocks laid, sized: the narrow columns split between A11 and A21,
-  // the wide ones between A12 and A22.
-  void LayOut(const Matrix& a, const std::vector<int>& columnAt, const Sizes& sizes) {
+  // the wide ones between A12 and A22. The sizes were counted apart from
+  // the layout; true where it fills each block exactly.
+  bool LayOut(const Matrix& a, const std::vector<int>& columnAt) {
     const int narrow = static_cast<int>(n_ - k_);
     const int* outer = a.outerIndexPtr();
     const int* inner = a.innerIndexPtr();
@@ -368,14 +379,16 @@ class WideSplit {
       const int j = columnAt[static_cast<std::size_t>(c)];
       for (int p = outer[j]; p < outer[j + 1]; ++p) {
         const int r = rowPlace_[static_cast<std::size_t>(inner[p])];
+        bool put = true;
         if (r < narrow) {
-          (c < narrow ? c11 : c12).Put(r, p);
+          put = (c < narrow ? c11 : c12).Put(r, p);
         } else if (c < narrow) {
-          c21.Put(r - narrow, p);
-        } else {
+          put = c21.Put(r - narrow, p);
+        } else if ((put = in22 < from22_.size())) {
           from22_[in22] = p;
           at22_[in22++] = static_cast<Eigen::Index>(c - narrow) * k_ + (r - narrow);
         }
+        if (!put) return false;
       }
       if (c < narrow) {
         c11.Close(c);
@@ -384,10 +397,7 @@ class WideSplit {
         c12.Close(c - narrow);
       }
     }
-    // The sizes were counted apart from the layout: each block filled.
-    assert(static_cast<std::size_t>(c11.at) == sizes.in11 && static_cast<std::size_t>(c12.at) == sizes.in12 &&
-           static_cast<std::size_t>(c21.at) == sizes.in21 && in22 == sizes.in22);
-    (void)sizes;
+    return c11.Full() && c12.Full() && c21.Full() && in22 == from22_.size();
   }
 
   // The side S is formed from: the columns of A12 with an entry, or the
@@ -445,27 +455,23 @@ class WideSplit {
 
   // S from A11's factors, and its LU with its rows and columns scaled by
   // the terms it was formed from: |A22| + |A21| |A11^-1 A12| (or the same
-  // from the transposed side). Only the columns of A12 with an entry reach
-  // S (S' = A22' - A12' A11'^-1 A21': the wide rows with an entry in a
-  // narrow column); the others are A22's. Each is a solve with A11, and
-  // Side chose the side of fewer solves.
+  // from the transposed side).
   Outcome FactorComplement() {
+    Dense s, terms;
+    FormComplement(s, terms);
+    return FactorScaled(s, terms);
+  }
+
+  // S and its terms. Only the columns of A12 with an entry reach S (S' =
+  // A22' - A12' A11'^-1 A21': the wide rows with an entry in a narrow
+  // column); the others are A22's. Each is a solve with A11, kBlock at a
+  // time, and Side chose the side of fewer solves.
+  void FormComplement(Dense& s, Dense& terms) {
     const bool transposed = transposed_;
-    Dense s = transposed ? Dense(a22_.transpose()) : a22_;
-    Dense terms = s.cwiseAbs();
+    s = transposed ? Dense(a22_.transpose()) : a22_;
+    terms = s.cwiseAbs();
     const Eigen::Index narrow = n_ - k_, reached = static_cast<Eigen::Index>(reach_.size());
-    // Where transposed, A21's rows are the right-hand sides. Where A21 is
-    // dense enough that its reached rows held dense take no more room than
-    // it does, they are laid out once, row-major, in one pass in order;
-    // else gathered by a cursor in each of its columns, block after block.
-    const bool dense = transposed && static_cast<double>(narrow) * static_cast<double>(reached) <=
-                                         3.0 * static_cast<double>(a21_.nonZeros());
-    if (dense) {
-      denseRows21_.setZero(narrow, reached);
-      for (Eigen::Index j = 0; j < narrow; ++j)
-        for (Matrix::InnerIterator it(a21_, j); it; ++it)
-          denseRows21_(j, slot_[static_cast<std::size_t>(it.row())]) = it.value();
-    }
+    const bool dense = DenseRows21();
     std::vector<int> next(a21_.outerIndexPtr(), a21_.outerIndexPtr() + narrow);
     // |A12|, where it is the product's side (the sparser: Eigen's product
     // with a transposed expression walks it slowly).
@@ -473,21 +479,7 @@ class WideSplit {
     Dense rhs, z;
     for (Eigen::Index q0 = 0; q0 < reached; q0 += kBlock) {
       const Eigen::Index w = std::min(kBlock, reached - q0);
-      rhs.setZero(narrow, w);
-      if (dense) {
-        rhs = denseRows21_.middleCols(q0, w);
-      } else if (transposed) {
-        const int last = reach_[static_cast<std::size_t>(q0 + w - 1)];
-        for (Eigen::Index j = 0; j < narrow; ++j) {
-          int& p = next[static_cast<std::size_t>(j)];
-          for (; p < a21_.outerIndexPtr()[j + 1] && a21_.innerIndexPtr()[p] <= last; ++p)
-            rhs(j, slot_[static_cast<std::size_t>(a21_.innerIndexPtr()[p])] - q0) = a21_.valuePtr()[p];
-        }
-      } else {
-        for (Eigen::Index q = 0; q < w; ++q)
-          for (Matrix::InnerIterator it(a12_, reach_[static_cast<std::size_t>(q0 + q)]); it; ++it)
-            rhs(it.row(), q) = it.value();
-      }
+      Gather(q0, w, dense, next, rhs);
       Solve11(rhs, transposed, z);
       const Dense update = transposed ? Dense(a12_.transpose() * z) : Dense(a21_ * z);
       const Dense grown = transposed ? Dense(size12.transpose() * z.cwiseAbs()) : Dense(a21_.cwiseAbs() * z.cwiseAbs());
@@ -501,6 +493,51 @@ class WideSplit {
       s.transposeInPlace();
       terms.transposeInPlace();
     }
+  }
+
+  // Where transposed, A21's rows are the right-hand sides. Where A21 is
+  // dense enough that its reached rows held dense take no more room than
+  // it does, they are laid out once, row-major, in one pass in order
+  // (true); else they are gathered by a cursor in each of its columns,
+  // block after block.
+  bool DenseRows21() {
+    const Eigen::Index narrow = n_ - k_, reached = static_cast<Eigen::Index>(reach_.size());
+    if (!transposed_ ||
+        static_cast<double>(narrow) * static_cast<double>(reached) > 3.0 * static_cast<double>(a21_.nonZeros()))
+      return false;
+    denseRows21_.setZero(narrow, reached);
+    for (Eigen::Index j = 0; j < narrow; ++j)
+      for (Matrix::InnerIterator it(a21_, j); it; ++it)
+        denseRows21_(j, slot_[static_cast<std::size_t>(it.row())]) = it.value();
+    return true;
+  }
+
+  // The right-hand sides of the w reached columns (rows, transposed) from
+  // the q0-th: A12's columns, or A21's rows, from their dense copy or by
+  // the cursors `next` into A21's columns.
+  void Gather(Eigen::Index q0, Eigen::Index w, bool dense, std::vector<int>& next, Dense& rhs) const {
+    const Eigen::Index narrow = n_ - k_;
+    rhs.setZero(narrow, w);
+    if (dense) {
+      rhs = denseRows21_.middleCols(q0, w);
+    } else if (transposed_) {
+      const int last = reach_[static_cast<std::size_t>(q0 + w - 1)];
+      for (Eigen::Index j = 0; j < narrow; ++j) {
+        int& p = next[static_cast<std::size_t>(j)];
+        for (; p < a21_.outerIndexPtr()[j + 1] && a21_.innerIndexPtr()[p] <= last; ++p)
+          rhs(j, slot_[static_cast<std::size_t>(a21_.innerIndexPtr()[p])] - q0) = a21_.valuePtr()[p];
+      }
+    } else {
+      for (Eigen::Index q = 0; q < w; ++q)
+        for (Matrix::InnerIterator it(a12_, reach_[static_cast<std::size_t>(q0 + q)]); it; ++it)
+          rhs(it.row(), q) = it.value();
+    }
+  }
+
+  // S's LU with its rows and columns scaled by its terms, and its pivots
+  // judged against them: singular where a wide row or a column of S has
+  // no term, or a pivot is what rounding in forming S leaves.
+  Outcome FactorScaled(const Dense& s, const Dense& terms) {
     if (!s.allFinite() || !terms.allFinite()) return Outcome::kUnsure;
     rowScale_ = terms.rowwise().maxCoeff();
     // A wide row of zeros, or a column of S that nothing reaches.

@@ -13,16 +13,18 @@ class TripletLu {
  public:
   // The n x n matrix of the triplets (duplicates add up), analysed and
   // factored. Throws std::invalid_argument where n is under 1, the three
-  // lists differ in length, or an entry's row or column lies outside n.
+  // lists differ in length, or an entry's row or column lies outside n. A
+  // value that is not finite (NaN, infinite) is no misuse: nothing is
+  // thrown, and the matrix is not factored (Factored() false).
   TripletLu(int n, const std::vector<int>& rows, const std::vector<int>& cols, const std::vector<double>& values);
   ~TripletLu();
   TripletLu(const TripletLu&) = delete;
   TripletLu& operator=(const TripletLu&) = delete;
 
-  // Whether the factorisation succeeded: not where the matrix is singular
-  // to working precision (its rows and columns equilibrated, its estimated
-  // reciprocal condition under the unit roundoff), whichever plan factored
-  // it.
+  // Whether the factorisation succeeded: not where an entry is not finite,
+  // nor where the matrix is singular to working precision (its rows and
+  // columns equilibrated, the reciprocal of its condition estimated from
+  // its own factors under the unit roundoff), whichever plan factored it.
   bool Factored() const;
   // Factors the matrix of the same triplets' places with other values
   // (analysing again only where the pattern differs); as Factored after.
