@@ -32,6 +32,7 @@
 #include "qvhost/DataRange.h"
 #include "qvhost/Loader.h"
 #include "qvhost/ReactionWarnings.h"
+#include "qvhost/RunCase.h"
 #include "qvhost/SolveCase.h"
 #include "qvhost/Solver.h"
 #include "qvhost/SolverParts.h"
@@ -116,10 +117,13 @@ struct Said {
   std::string stop, message;
   Values values;
   bool program = false;
-  // Of a run through the library: the system at the end, and Newton's
-  // result with the advice as the stop holds it.
-  std::shared_ptr<qvtest::ModelSystem> system;
+  // Of a run through the library: the run and its system at the end,
+  // Newton's result with the advice as the stop holds it, and what the
+  // statements' own checks find false.
+  std::shared_ptr<qvhost::RunOfCase> run;
   qvhost::NewtonResult result;
+  std::vector<std::string> falseStatements;
+  qvhost::System* Host() const { return run && run->system ? run->system.get() : nullptr; }
 
   double Value(const std::string& path) const {
     auto found = values.find(path);
@@ -133,55 +137,24 @@ struct Said {
   }
 };
 
-// The causes qvhost run puts before a stop (but the fixed H out of the
-// model's reach, which only the program finds).
-std::string StopCauses(qvhost::System& system, const json& c) {
-  std::string causes = qvhost::StartsPastData(system, c);
-  if (!causes.empty()) causes += "; ";
-  for (const std::string& w : qvhost::CompositionWarnings(system)) causes += w + ": give fractions that sum to 1; ";
-  for (const std::string& cause : qvhost::ReactionStopCauses(system)) causes += cause + "; ";
-  for (const std::string& w : system.ModelWarnings())
-    if (w.find("WATERID") != std::string::npos) causes += w + "; ";
-  return causes;
-}
-
-// Through qvhost's library, as qvhost run gathers its statements.
+// Through qvhost's library, its own run of a case, which qvhost run prints;
+// each statement held to its kind's own check too.
 Said ThroughLibrary(const json& c) {
   Said said;
-  try {
-    qvhost::CheckComponentNames(c);
-  } catch (const qvhost::HostError& error) {
-    said.refused = error.what();
+  said.run = std::make_shared<qvhost::RunOfCase>(qvhost::RunCase(qvtest::Library(), c));
+  qvhost::RunOfCase& run = *said.run;
+  for (const qvhost::Statement& w : run.caseWarnings) said.warnings.push_back(w.text);
+  if (!run.solved) {
+    said.refused = run.refused;
     return said;
   }
-  said.system = std::make_shared<qvtest::ModelSystem>(qvtest::kCaseModel, c);
-  qvtest::ModelSystem& s = *said.system;
-  if (!s.Ok()) {
-    said.refused = s.Error();
-    return said;
-  }
-  qvhost::System& host = s.Host();
-  said.warnings = qvhost::CaseWarnings(host);
-  try {
-    said.result = s.Solve();
-  } catch (const qvhost::HostError& error) {
-    // A system that is not square.
-    said.refused = error.what();
-    return said;
-  }
-  for (const std::string& w : s.LastSolve().warnings) said.warnings.push_back(w);
+  for (const qvhost::Statement& w : run.solveWarnings) said.warnings.push_back(w.text);
+  said.result = run.result;
   said.converged = said.result.converged;
   said.stop = qvhost::StopName(said.result.stop);
-  if (said.converged) {
-    const std::string far = qvhost::FarFixedValues(host);
-    if (!far.empty()) said.warnings.push_back(far);
-    for (const std::string& w : qvhost::AnswerWarnings(qvtest::Library(), c, "", qvhost::NewtonOptions(), host))
-      said.warnings.push_back(w);
-    for (const std::string& w : qvhost::ZeroRateWarnings(host)) said.warnings.push_back(w);
-  } else {
-    said.message = StopCauses(host, c) + said.result.message;
-  }
-  Flatten(json::parse(qvhost::VariablesJson(host).dump()), "", said.values);
+  if (!said.converged) said.message = said.result.message;
+  said.falseStatements = qvhost::CheckRun(qvtest::Library(), c, "", run);
+  Flatten(json::parse(qvhost::VariablesJson(*run.system).dump()), "", said.values);
   return said;
 }
 
@@ -527,6 +500,7 @@ void ExpectRows(const std::vector<Row>& rows) {
         ADD_FAILURE() << "silent where it must be made\n  truth: " << truth.shows << "\n  said: " << said.Text();
       if (!truth.must && !made.empty())
         ADD_FAILURE() << "made where it must not be\n  said: " << made.front() << "\n  truth: " << truth.shows;
+      for (const std::string& wrong : said.falseStatements) ADD_FAILURE() << "its own check finds false: " << wrong;
       for (const std::string& statement : made) {
         const std::string wrong = row.check(k, said, statement);
         if (!wrong.empty()) ADD_FAILURE() << "false\n  said: " << statement << "\n  truth: " << wrong;
@@ -1129,9 +1103,10 @@ TEST_F(Statements, FlashesSayWhatTheModelTheyNameHolds) {
 // A structure's ("IRXNCFG.RXNPARAM.MEOH.ACT_ENERGY") as the case's
 // structures hold it.
 const QV_VarParam* VariableOf(const Said& said, const std::string& path) {
-  if (!said.system || !said.system->Ok()) return nullptr;
-  if (auto* v = dynamic_cast<const QV_VarParam*>(said.system->Find(path))) return v;
-  said.system->Host().Activate();
+  qvhost::System* system = said.Host();
+  if (system == nullptr) return nullptr;
+  if (auto* v = dynamic_cast<const QV_VarParam*>(system->Find(path))) return v;
+  system->Activate();
   const QV_Host& host = QV_Host::Instance();
   for (int i = 0; i < host.StructureCount(); ++i) {
     const std::string name = std::string(host.StructureName(i)) + ".";
@@ -1300,7 +1275,7 @@ Row Advice() {
     // Each bound: wider than the stop's, within what its quantity holds and
     // within the data.
     const Said& built = Run(k.c, false);
-    const std::vector<qvhost::DataReach> reach = qvhost::UnknownsDataReach(built.system->Host());
+    const std::vector<qvhost::DataReach> reach = qvhost::UnknownsDataReach(*built.Host());
     for (const auto& item : entry.items()) {
       const QV_VarParam* v = VariableOf(built, item.key());
       if (v == nullptr) return item.key() + " is no variable of the case";
@@ -1360,8 +1335,8 @@ std::vector<Held> HeldIn(const std::string& clause) {
 // Where the stop left its unknowns: those at a bound, of a library run.
 std::vector<Held> AtBounds(const Said& said) {
   std::vector<Held> out;
-  if (!said.system || !said.system->Ok()) return out;
-  qvhost::System& host = said.system->Host();
+  if (said.Host() == nullptr) return out;
+  qvhost::System& host = *said.Host();
   for (int j = 0; j < host.Unknowns(); ++j) {
     const QV_VarParam& v = host.Unknown(j);
     const double lower = v.QV_LOWERValue(), upper = v.QV_UPPERValue();
@@ -2419,9 +2394,9 @@ Row NearNames() {
     json without = k.c;
     without["fix"].erase(m[1].str());
     const Said& other = Run(without, false);
-    if (!other.system) return Truth{k.fires, "the model is not made without it"};
+    if (other.Host() == nullptr) return Truth{k.fires, "the model is not made without it"};
     const std::string typed = m[1].str();
-    const nlohmann::ordered_json names = qvhost::VariablesJson(other.system->Host());
+    const nlohmann::ordered_json names = qvhost::VariablesJson(*other.Host());
     for (const auto& item : names.items()) {
       const std::string& name = item.key();
       const bool held = (name.size() * 2 >= typed.size() && typed.find(name) != std::string::npos) ||

@@ -408,7 +408,8 @@ struct CaseRun {
       if (!procedureSolved) {
         out.start.note = "the procedure form did not converge (" + procedure.error + "); started from the defaults";
         // Often the cause itself: an enthalpy no state at that pressure has.
-        out.warnings.push_back("the equation form did not start from the " + form + " form: " + out.start.note);
+        out.Warn(StatementKind::kNoProcedureStart,
+                 "the equation form did not start from the " + form + " form: " + out.start.note);
       } else {
         out.start.iterations = procedure.result.iterations;
         out.start.used = PutProcedureAnswer(system, procedure, &guessed, &out.start.started);
@@ -475,9 +476,9 @@ struct CaseRun {
       return;
     std::vector<std::string> all;
     if (!SolveSaturationProcedureOnce() || !PutProcedureAnswer(system, procedure, nullptr, &all)) return;
-    out.warnings.push_back("the case's start values led to no answer (stop \"" +
-                           std::string(StopName(out.result.stop)) + "\": " + out.result.message +
-                           "); solved again from " + saturationFrom);
+    out.Warn(StatementKind::kStartRetried, "the case's start values led to no answer (stop \"" +
+                                               std::string(StopName(out.result.stop)) + "\": " + out.result.message +
+                                               "); solved again from " + saturationFrom);
     out.start.retried = true;
     out.start.from = saturationFrom;
     out.start.started = all;
@@ -496,9 +497,9 @@ struct CaseRun {
     const bool procedureSolved = SolveProcedureOnce();
     if (!procedureSolved || !PutProcedureAnswer(system, procedure, nullptr, &all)) return;
     CompleteAbsentPhases(system, all);
-    out.warnings.push_back("the case's start values led to no answer (stop \"" +
-                           std::string(StopName(out.result.stop)) + "\": " + out.result.message +
-                           "); solved again from the " + form + " form's answer");
+    out.Warn(StatementKind::kStartRetried, "the case's start values led to no answer (stop \"" +
+                                               std::string(StopName(out.result.stop)) + "\": " + out.result.message +
+                                               "); solved again from the " + form + " form's answer");
     out.start.retried = true;
     out.start.started = all;
     out.start.iterations = procedure.result.iterations;
@@ -601,7 +602,7 @@ struct CaseRun {
         solvedAgain && (entropyOrGibbs ? Potential(system, tC, pBar) < reachedPotential - GibbsMargin(system)
                                        : again.converged && !StateDiffers(system, procedure));
     if (again.converged && checked.Stable() && checked.alike.empty() && lower) {
-      out.warnings.push_back(text + ": solved again from its answer");
+      out.Warn(StatementKind::kLowerRoot, text + ": solved again from its answer");
       out.result = again;
       out.verification = checked;
       out.restartedFrom = form;
@@ -659,8 +660,9 @@ struct CaseRun {
     // nearer the tangent plane.
     if (again.converged && checked.Stable() &&
         (measured ? nearer(system) : Deepest(checked) > Deepest(out.verification))) {
-      out.warnings.push_back("the solve reached a root where " + out.verification.found.front().Describe() +
-                             ", which the " + form + " form does not split so: solved again from its answer");
+      out.Warn(StatementKind::kAnotherSplit, "the solve reached a root where " +
+                                                 out.verification.found.front().Describe() + ", which the " + form +
+                                                 " form does not split so: solved again from its answer");
       out.result = again;
       out.verification = checked;
       out.restartedFrom = form;
@@ -698,7 +700,7 @@ struct CaseRun {
     const bool procedureSolved = SolveProcedureOnce();
     if (!procedureSolved) return;
     const std::string off = vfr ? SmoothPointOff(system, *procedure.system) : SmoothOffStable();
-    if (!off.empty()) out.warnings.push_back(off);
+    if (!off.empty()) out.Warn(StatementKind::kSmoothOff, off);
   }
 
   // The smooth form's answer against the stable state at the same state:
@@ -921,7 +923,7 @@ struct CaseRun {
         out.result = again;
         out.verification = single;
         out.restartedFrom = from;
-        out.warnings.push_back(AsOneLiquid(alike, one));
+        out.Warn(StatementKind::kOneLiquid, AsOneLiquid(alike, one));
         return true;
       }
       if (!again.converged) stopped = "\"" + std::string(StopName(again.stop)) + "\": " + again.message;
@@ -1039,8 +1041,8 @@ struct CaseRun {
     }
     const std::string wrong = first.Describe();
     if (!out.restartedFrom.empty()) {
-      out.warnings.push_back("the solve " + reached + " (" + wrong + "): " + WhatStarted() +
-                             " led there; solved again from " + out.restartedFrom);
+      out.Warn(StatementKind::kRestarted, "the solve " + reached + " (" + wrong + "): " + WhatStarted() +
+                                              " led there; solved again from " + out.restartedFrom);
       out.result = Solve();
       if (out.result.converged) {
         out.verification = VerifyPhases(system);
@@ -1090,8 +1092,9 @@ struct CaseRun {
     if (FirstSolveFailed() || UnstableAgainstALowerRoot() || UnstableAgainstAnotherSplit()) return;
     for (const Instability& i : out.verification.found)
       if (!i.wrong)
-        out.warnings.push_back(i.Describe() + "; the model holds no further liquid" +
-                               TwoLiquidsModel(library, document, caseDirectory, options, system));
+        out.Warn(StatementKind::kNoFurtherLiquid,
+                 i.Describe() + "; the model holds no further liquid" +
+                     TwoLiquidsModel(library, document, caseDirectory, options, system));
     if (out.verification.Stable()) return Settle();
     RestartUnstable();
   }
