@@ -128,7 +128,7 @@ std::vector<GridCase> Grid() {
          c["bounds"]["LF2"] = {nullptr, 0.01};
          return c;
        }(),
-       {K::kStop, K::kNoProcedureStart}},
+       {K::kStop, K::kNoProcedureStart, K::kBoundAdvice}},
       {"a start of the aqueous liquid where the procedure form splits otherwise, lower",
        [] {
          json c = AtTP("PROPS_FLASH2W", {{"WATER", 0.5}, {"BENZENE", 0.3}, {"METHANOL", 0.2}}, 40.0, 1.0, "Equation");
@@ -183,6 +183,31 @@ TEST(StatementCatalogue, EveryStatementOfTheGridHoldsAndEveryKindStandsInIt) {
   for (const qvhost::StatementKindInfo& info : qvhost::StatementCatalogue())
     EXPECT_EQ(seen.count(info.kind) + unreached.count(info.kind), 1u)
         << info.name << " (" << info.names << ") stands nowhere in the grid, or where it is said to stand nowhere";
+}
+
+// The case's own bound that holds the answer off the stable state leads
+// the stop, with the procedure form's advice that, followed, solves.
+TEST(StatementCatalogue, AStopOffTheStableStateLeadsWithTheBoundThatHoldsItThere) {
+  json c = AtTP("PROPS_FLASH3", {{"WATER", 0.5}, {"TOLUENE", 0.5}}, 80.0, 1.0);
+  c["bounds"]["LF2"] = {nullptr, 0.01};
+  qvhost::RunOfCase run = qvhost::RunCase(qvtest::Library(), c);
+  ASSERT_TRUE(run.solved) << run.refused;
+  ASSERT_FALSE(run.result.converged);
+  EXPECT_EQ(run.result.stop, qvhost::Stop::kUnstable);
+  EXPECT_EQ(run.result.message.rfind("the Procedure form, whose answer would have started this solve, stopped on the "
+                                     "case's own bounds (\"bounds\") that hold the answer out: the answer lies past "
+                                     "LF2's upper bound",
+                                     0),
+            0u)
+      << run.result.message;
+  ASSERT_EQ(run.advice.size(), 1u);
+  EXPECT_EQ(run.advice[0].patch, json::parse(R"({"bounds": {"LF2": [null, 1]}})"));
+  EXPECT_EQ(run.advice[0].tried, qvhost::Tried::kConverged);
+  json followed = c;
+  followed.merge_patch(run.advice[0].patch);
+  const qvhost::RunOfCase again = qvhost::RunCase(qvtest::Library(), followed);
+  ASSERT_TRUE(again.solved && again.result.converged) << again.result.message;
+  EXPECT_LT(dynamic_cast<QV_VarParam*>(again.system->Find("VF"))->Real(), 1e-5);
 }
 
 // An equilibrium whose state the case fixes is told to fix its RATE and

@@ -1106,6 +1106,12 @@ CaseSolve SolveCase(Loader& library, System& system, const nlohmann::json& docum
                     const std::string& caseDirectory, const NewtonOptions& options) {
   CaseRun run(library, system, document, model, caseDirectory, options);
   run.Run();
+  // A stop after the procedure form stopped on bounds its tried advice
+  // widens leads with that advice, whatever stopped the equation form
+  // since: the answer it reached off the stable state is the bounds'
+  // doing too.
+  if (!run.out.result.converged && !run.form.empty())
+    LeadWithTriedAdvice(run.out.result, run.procedure.result, "the " + run.form + " form");
   run.SayDefaultStarts();
   return std::move(run.out);
 }
