@@ -6,6 +6,7 @@
 // grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -38,6 +39,11 @@ json Flash(const std::string& model, const json& z, const json& fix, const std::
 
 json AtTP(const std::string& model, const json& z, double t, double p, const std::string& basis = "") {
   return Flash(model, z, {{"T", t}, {"P", p}}, basis);
+}
+
+json With(json c, const json& patch) {
+  c.merge_patch(patch);
+  return c;
 }
 
 json Example(const std::string& name) { return qvhost::ReadCase(std::string(QV_SOURCE_DIR) + "/examples/" + name); }
@@ -94,6 +100,23 @@ std::vector<GridCase> Grid() {
                     {"X", {{"BENZENE", 0.3}, {"TOLUENE", 0.6}, {"N-HEXANE", 0.1}}}};
   return {
       {"the first flash", AtTP("PROPS_FLASH2", hydrocarbons, 90.0, 1.0), {}},
+      {"\"fixed\" for \"fix\"",
+       [&] {
+         json c = AtTP("PROPS_FLASH2", hydrocarbons, 90.0, 1.0);
+         c["fixed"] = c["fix"];
+         c.erase("fix");
+         return c;
+       }(),
+       {K::kRefused, K::kNearName}},
+      {"a model's name mistyped",
+       With(AtTP("PROPS_FLASH2", hydrocarbons, 90.0, 1.0), {{"model", "PROPS_FLSH2"}}),
+       {K::kRefused, K::kNearName}},
+      {"a variable's name mistyped",
+       With(AtTP("PROPS_FLASH2", hydrocarbons, 90.0, 1.0), {{"fix", {{"PP", 1.0}}}}),
+       {K::kRefused, K::kNearName}},
+      {"two equations too many",
+       With(AtTP("PROPS_FLASH2", hydrocarbons, 90.0, 1.0), {{"fix", {{"VF", 0.5}, {"H", 0.01}}}}),
+       {K::kRefused}},
       {"a bubble point held by the case's upper T",
        [&] {
          json c = bubble;
@@ -159,10 +182,8 @@ TEST(StatementCatalogue, EveryStatementOfTheGridHoldsAndEveryKindStandsInIt) {
   for (const GridCase& k : Grid()) {
     SCOPED_TRACE(k.label);
     qvhost::RunOfCase run = qvhost::RunCase(qvtest::Library(), k.c);
-    if (!run.solved) {
-      ADD_FAILURE() << "not solved: " << run.refused;
-      continue;
-    }
+    const bool refusedHere = std::count(k.makes.begin(), k.makes.end(), qvhost::StatementKind::kRefused) > 0;
+    EXPECT_EQ(!run.solved, refusedHere) << run.refused;
     for (const qvhost::Statement& s : run.All()) seen.insert(s.kind);
     for (const std::string& wrong : qvhost::CheckRun(qvtest::Library(), k.c, "", run)) ADD_FAILURE() << wrong;
     for (qvhost::StatementKind kind : k.makes) {

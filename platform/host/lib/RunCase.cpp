@@ -3,6 +3,8 @@
 // prints them.
 #include "qvhost/RunCase.h"
 
+#include "NameAdvice.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -269,6 +271,17 @@ void RateAdvice(Loader& library, const nlohmann::json& document, const std::stri
 
 }  // namespace
 
+namespace {
+
+// A refusal, and the names it offers, as statements.
+bool Refused(const nlohmann::json& document, RunOfCase& run) {
+  run.causes.push_back(Said(StatementKind::kRefused, run.refused));
+  for (Statement& name : NameAdvice(document, run.refused)) run.advice.push_back(std::move(name));
+  return false;
+}
+
+}  // namespace
+
 std::vector<Statement> RunOfCase::All() const {
   std::vector<Statement> all = caseWarnings;
   all.insert(all.end(), solveWarnings.begin(), solveWarnings.end());
@@ -294,16 +307,16 @@ bool SetUpRun(Loader& library, const nlohmann::json& document, const std::string
       const std::string unchosen = species.empty() ? UnchosenHolders(system) : "";
       if (species.empty() && unchosen.empty()) throw;
       run.refused = "case: " + (species.empty() ? unchosen : species) + "; what failed then: " + error.what();
-      return false;
+      return Refused(document, run);
     }
     // A placed model the case chose no class for has none of its equations,
     // and its variables would show defaults as answers.
     run.refused = system.UnchosenEmptyModel();
-    if (!run.refused.empty()) return false;
+    if (!run.refused.empty()) return Refused(document, run);
     // Nothing to solve is no success: some option left the model empty.
     if (system.Equations() == 0) {
       run.refused = NoEquations(library, system, document, directory);
-      return false;
+      return Refused(document, run);
     }
     // As CaseWarnings gathers them.
     AddAll(run.caseWarnings, StatementKind::kCaseValue, ValueWarnings(system));
@@ -314,7 +327,7 @@ bool SetUpRun(Loader& library, const nlohmann::json& document, const std::string
     throw;
   } catch (const std::exception& error) {
     run.refused = error.what();
-    return false;
+    return Refused(document, run);
   }
 }
 
@@ -329,7 +342,7 @@ bool SolveRun(Loader& library, const nlohmann::json& document, const std::string
     throw;
   } catch (const std::exception& error) {
     run.refused = error.what();
-    return false;
+    return Refused(document, run);
   }
   run.solved = true;
   run.result = run.solve.result;
@@ -390,8 +403,7 @@ RunOfCase RunCase(Loader& library, const nlohmann::json& document, const std::st
 std::vector<std::string> CheckRun(Loader& library, const nlohmann::json& document, const std::string& directory,
                                   RunOfCase& run) {
   std::vector<std::string> wrong;
-  if (!run.solved) return wrong;
-  StatementState state{library, document, directory, *run.system, run.solve, run.result};
+  StatementState state{library, document, directory, run.system.get(), run.solve, run.result};
   for (const Statement& s : run.All()) {
     const std::string why = CheckStatement(s, state);
     if (!why.empty()) wrong.push_back(std::string(KindInfo(s.kind).name) + ": " + why + "\n  said: " + s.text);

@@ -43,8 +43,11 @@ const char* TriedName(Tried tried) {
 std::string CheckStatement(const Statement& statement, StatementState& state) {
   if (statement.text.empty()) return "nothing said";
   const StatementKindInfo& info = KindInfo(statement.kind);
-  if ((info.level == StatementLevel::kAdvice) != !statement.patch.is_null())
-    return info.level == StatementLevel::kAdvice ? "advice with no patch to the case" : "a patch beside no advice";
+  const bool patched = info.level == StatementLevel::kAdvice || info.level == StatementLevel::kName;
+  if (patched == statement.patch.is_null())
+    return patched ? "advice with no patch to the case" : "a patch beside no advice";
+  if (state.system == nullptr && info.kind != StatementKind::kRefused && info.kind != StatementKind::kNearName)
+    return "said of a case that has no system";
   return info.check(statement, state);
 }
 

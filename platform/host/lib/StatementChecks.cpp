@@ -53,15 +53,15 @@ std::string TriedAfresh(const Statement& s, StatementState& state) {
 }  // namespace
 
 std::string CheckCaseValue(const Statement& s, StatementState& state) {
-  return Unless(Among(s.text, ValueWarnings(state.system)), "the case's values no longer say so");
+  return Unless(Among(s.text, ValueWarnings(*state.system)), "the case's values no longer say so");
 }
 
 std::string CheckReactionBalance(const Statement& s, StatementState& state) {
-  return Unless(Among(s.text, ReactionBalanceWarnings(state.system)), "the reactions' coefficients say otherwise");
+  return Unless(Among(s.text, ReactionBalanceWarnings(*state.system)), "the reactions' coefficients say otherwise");
 }
 
 std::string CheckModelSays(const Statement& s, StatementState& state) {
-  return Unless(Among(s.text, state.system.ModelWarnings()), "no model says so");
+  return Unless(Among(s.text, state.system->ModelWarnings()), "no model says so");
 }
 
 std::string CheckStartRetried(const Statement&, StatementState& state) {
@@ -99,16 +99,16 @@ std::string CheckNoFurtherLiquid(const Statement&, StatementState& state) {
 }
 
 std::string CheckSmoothOff(const Statement&, StatementState& state) {
-  return Unless(flashstart::Basis(state.system) == "SmoothEquation" && state.result.converged,
+  return Unless(flashstart::Basis(*state.system) == "SmoothEquation" && state.result.converged,
                 "no converged SmoothEquation answer");
 }
 
 std::string CheckFarFixed(const Statement& s, StatementState& state) {
-  return Unless(s.text == FarFixedValues(state.system), "the fixed values say otherwise");
+  return Unless(s.text == FarFixedValues(*state.system), "the fixed values say otherwise");
 }
 
 std::string CheckSolvedPastData(const Statement&, StatementState& state) {
-  System& system = state.system;
+  System& system = *state.system;
   const std::vector<DataReach> reach = UnknownsDataReach(system);
   const std::vector<double> x = system.Values();
   for (std::size_t j = 0; j < reach.size() && j < x.size(); ++j)
@@ -117,38 +117,38 @@ std::string CheckSolvedPastData(const Statement&, StatementState& state) {
 }
 
 std::string CheckLiquidsBoil(const Statement&, StatementState& state) {
-  return Unless(state.result.converged && flashstart::SplitModel(state.system), "no liquid split's answer");
+  return Unless(state.result.converged && flashstart::SplitModel(*state.system), "no liquid split's answer");
 }
 
 std::string CheckZeroRate(const Statement& s, StatementState& state) {
-  return Unless(state.result.converged && Among(s.text, ZeroRateWarnings(state.system)),
+  return Unless(state.result.converged && Among(s.text, ZeroRateWarnings(*state.system)),
                 "the reactions at the answer say otherwise");
 }
 
 std::string CheckStartPastData(const Statement& s, StatementState& state) {
-  return Unless(!state.result.converged && s.text == StartsPastData(state.system, state.document),
+  return Unless(!state.result.converged && s.text == StartsPastData(*state.system, state.document),
                 "the start values lie within the data");
 }
 
 std::string CheckCompositionSum(const Statement& s, StatementState& state) {
-  for (const std::string& w : CompositionWarnings(state.system))
+  for (const std::string& w : CompositionWarnings(*state.system))
     if (s.text.rfind(w, 0) == 0) return "";
   return "every fixed composition sums to 1";
 }
 
 std::string CheckReactionCause(const Statement& s, StatementState& state) {
-  for (const std::string& cause : ReactionStopCauses(state.system))
+  for (const std::string& cause : ReactionStopCauses(*state.system))
     if (s.text.rfind(cause, 0) == 0) return Unless(!state.result.converged, "the solve converged");
   return "the reactions say otherwise";
 }
 
 std::string CheckWaterNotWater(const Statement& s, StatementState& state) {
-  return Unless(Among(s.text, state.system.ModelWarnings()) && s.text.find("WATERID") != std::string::npos,
+  return Unless(Among(s.text, state.system->ModelWarnings()) && s.text.find("WATERID") != std::string::npos,
                 "no model says its WATERID is not water");
 }
 
 std::string CheckOutOfReach(const Statement&, StatementState& state) {
-  auto* t = dynamic_cast<QV_VarParam*>(state.system.Find("T"));
+  auto* t = dynamic_cast<QV_VarParam*>(state.system->Find("T"));
   return Unless(!state.result.converged && Fixes(state.document, "H") && t != nullptr && !t->IsFixed(),
                 "the case does not fix H with T free");
 }
@@ -168,5 +168,21 @@ std::string CheckBoundAdvice(const Statement& s, StatementState& state) {
 }
 
 std::string CheckRateAdvice(const Statement& s, StatementState& state) { return TriedAfresh(s, state); }
+
+std::string CheckRefused(const Statement& s, StatementState& state) {
+  const RunOfCase again = RunCase(state.library, state.document, state.directory);
+  return Unless(!again.solved && again.refused == s.text,
+                "set up afresh, the case is " + (again.solved ? std::string("solved") : "refused: " + again.refused));
+}
+
+// The name taken where it is offered: the case with it, set up afresh, is
+// refused no more at the place the refusal named.
+std::string CheckNearName(const Statement& s, StatementState& state) {
+  nlohmann::json patched = state.document;
+  patched.merge_patch(s.patch);
+  RunOfCase trial;
+  if (SetUpRun(state.library, patched, state.directory, trial)) return "";
+  return Unless(trial.refused.rfind(s.subject + ":", 0) != 0, "with " + s.text + ", set up afresh: " + trial.refused);
+}
 
 }  // namespace qvhost

@@ -50,6 +50,10 @@ bool SolveRun(Loader& library, const nlohmann::json& document, const std::string
 // Both.
 RunOfCase RunCase(Loader& library, const nlohmann::json& document, const std::string& directory = "");
 
+// Each name `refusal` (a refusal of the case `document`) offers for the
+// case's mistake, with the patch that puts it where the refusal names it.
+std::vector<Statement> NameAdvice(const nlohmann::json& document, const std::string& refusal);
+
 // Each statement of a run checked against the state it names (CheckStatement).
 std::vector<std::string> CheckRun(Loader& library, const nlohmann::json& document, const std::string& directory,
                                   RunOfCase& run);

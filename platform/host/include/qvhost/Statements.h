@@ -48,7 +48,9 @@ enum class StatementLevel {
   X(OutOfReach, kCause, "a fixed H against what the model reaches at T's bounds")                                  \
   X(Stop, kCause, "how the solve stopped")                                                                         \
   X(BoundAdvice, kAdvice, "the bounds that hold the answer out, widened in the case's \"bounds\"")                 \
-  X(RateAdvice, kAdvice, "an equilibrium's RATE fixed in place of the state variable it frees")
+  X(RateAdvice, kAdvice, "an equilibrium's RATE fixed in place of the state variable it frees")                    \
+  X(Refused, kCause, "the case as it is set up, built and counted")                                                \
+  X(NearName, kName, "a name of the case that nothing bears, and the names near it")
 
 enum class StatementKind {
 #define QVHOST_STATEMENT_ENUM(kind, level, state) k##kind,
@@ -70,9 +72,9 @@ const char* TriedName(Tried tried);
 struct Statement {
   StatementKind kind = StatementKind::kStop;
   std::string subject;  // what it names: a path, a reaction, a global; empty for the case as a whole
-  std::string text;     // as printed
-  // Advice: the change to the case, a JSON merge patch (RFC 7396); null
-  // for the other kinds.
+  std::string text;     // as printed; of a name offered, the name
+  // Advice, and a name offered: the change to the case, a JSON merge
+  // patch (RFC 7396); null for the other kinds.
   nlohmann::json patch;
   Tried tried = Tried::kNotTried;
   std::string gave;  // what the trial gave: its stop's first clause
@@ -84,7 +86,7 @@ struct StatementState {
   Loader& library;
   const nlohmann::json& document;
   const std::string& directory;
-  System& system;
+  System* system;  // null where the case was refused before it had one
   const CaseSolve& solve;
   const NewtonResult& result;  // the solve's result, its message led by the causes
 };
