@@ -200,6 +200,10 @@ TEST(StatementCatalogue, EveryStatementOfTheGridHoldsAndEveryKindStandsInIt) {
       // random free-water and two-phase flashes from aqueous and organic
       // starts.
       qvhost::StatementKind::kAnotherSplit,
+      // Made where an over-specified system's refusal says a matching on
+      // its pattern showed each fixed variable it offers: that wording
+      // comes with the matching, which the count's refusal has not yet.
+      qvhost::StatementKind::kFreeFixed,
   };
   for (const qvhost::StatementKindInfo& info : qvhost::StatementCatalogue())
     EXPECT_EQ(seen.count(info.kind) + unreached.count(info.kind), 1u)

@@ -273,10 +273,34 @@ void RateAdvice(Loader& library, const nlohmann::json& document, const std::stri
 
 namespace {
 
-// A refusal, and the names it offers, as statements.
+// The fixed variables an over-specified refusal offers to free, each as
+// its patch, where the refusal says a matching on the pattern showed
+// each (no solve tries them).
+void FreeFixed(const nlohmann::json& document, RunOfCase& run) {
+  static const std::regex offered(
+      "over-specified: free 1 of the fixed variables its equations use \\(([^)]*)\\), each of which, freed, leaves its "
+      "Jacobian structurally nonsingular \\(shown by a matching");
+  std::smatch m;
+  if (!std::regex_search(run.refused, m, offered)) return;
+  // "A, B and 3 more": those not named are not offered.
+  const std::string listed = m[1];
+  const std::string names = listed.substr(0, listed.find(" and "));
+  for (std::size_t from = 0; from < names.size();) {
+    const std::size_t comma = std::min(names.find(", ", from), names.size());
+    const std::string name = names.substr(from, comma - from);
+    from = comma + 2;
+    Statement s = Said(StatementKind::kFreeFixed, "free " + name, name);
+    s.patch = {{"fix", PatchAt(document, "fix", name, nullptr)}};
+    s.tried = Tried::kStructural;
+    run.advice.push_back(std::move(s));
+  }
+}
+
+// A refusal, and the names or fixed variables it offers, as statements.
 bool Refused(const nlohmann::json& document, RunOfCase& run) {
   run.causes.push_back(Said(StatementKind::kRefused, run.refused));
   for (Statement& name : NameAdvice(document, run.refused)) run.advice.push_back(std::move(name));
+  FreeFixed(document, run);
   return false;
 }
 

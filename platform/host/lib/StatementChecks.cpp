@@ -169,6 +169,18 @@ std::string CheckBoundAdvice(const Statement& s, StatementState& state) {
 
 std::string CheckRateAdvice(const Statement& s, StatementState& state) { return TriedAfresh(s, state); }
 
+// Freed, the system is over-specified no more (a matching showed it
+// structurally nonsingular; no solve tried it).
+std::string CheckFreeFixed(const Statement& s, StatementState& state) {
+  if (s.tried != Tried::kStructural) return TriedAfresh(s, state);
+  nlohmann::json patched = state.document;
+  patched.merge_patch(s.patch);
+  RunOfCase trial;
+  if (!SetUpRun(state.library, patched, state.directory, trial)) return "freed, the case is refused: " + trial.refused;
+  const std::string square = trial.system->SquareProblem();
+  return Unless(square.empty(), "freed, " + square);
+}
+
 std::string CheckRefused(const Statement& s, StatementState& state) {
   const RunOfCase again = RunCase(state.library, state.document, state.directory);
   return Unless(!again.solved && again.refused == s.text,

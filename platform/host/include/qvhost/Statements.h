@@ -50,6 +50,7 @@ enum class StatementLevel {
   X(BoundAdvice, kAdvice, "the bounds that hold the answer out, widened in the case's \"bounds\"")                 \
   X(RateAdvice, kAdvice, "an equilibrium's RATE fixed in place of the state variable it frees")                    \
   X(Refused, kCause, "the case as it is set up, built and counted")                                                \
+  X(FreeFixed, kAdvice, "a fixed variable an over-specified system may free, as a matching on its pattern shows")  \
   X(NearName, kName, "a name of the case that nothing bears, and the names near it")
 
 enum class StatementKind {
