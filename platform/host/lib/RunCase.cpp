@@ -225,22 +225,6 @@ std::string FirstClauseOf(const NewtonResult& r) {
   return std::string("\"") + StopName(r.stop) + "\"" + (first.empty() ? "" : ": " + first);
 }
 
-// The case with `patch` solved afresh, as a user who follows the advice
-// solves it: what it gave.
-Tried TryPatch(Loader& library, const nlohmann::json& document, const std::string& directory,
-               const nlohmann::json& patch, std::string* gave) {
-  nlohmann::json patched = document;
-  patched.merge_patch(patch);
-  RunOfCase trial;
-  if (!SetUpRun(library, patched, directory, trial) || !SolveRun(library, patched, directory, trial)) {
-    *gave = "refused: " + trial.refused;
-    return Tried::kStopped;
-  }
-  if (trial.result.converged) return Tried::kConverged;
-  *gave = FirstClauseOf(trial.result);
-  return Tried::kStopped;
-}
-
 // An equilibrium whose state the case fixes is told to fix its RATE and
 // free the state variable (ReactionStopCauses): followed as written, the
 // freed variable starts at its type's default, where the solve may find
@@ -305,6 +289,20 @@ bool Refused(const nlohmann::json& document, RunOfCase& run) {
 }
 
 }  // namespace
+
+Tried TryPatch(Loader& library, const nlohmann::json& document, const std::string& directory,
+               const nlohmann::json& patch, std::string* gave) {
+  nlohmann::json patched = document;
+  patched.merge_patch(patch);
+  RunOfCase trial;
+  if (!SetUpRun(library, patched, directory, trial) || !SolveRun(library, patched, directory, trial)) {
+    *gave = "refused: " + trial.refused;
+    return Tried::kStopped;
+  }
+  if (trial.result.converged) return Tried::kConverged;
+  *gave = FirstClauseOf(trial.result);
+  return Tried::kStopped;
+}
 
 std::vector<Statement> RunOfCase::All() const {
   std::vector<Statement> all = caseWarnings;

@@ -36,18 +36,11 @@ bool Fixes(const nlohmann::json& document, const char* name) {
 std::string TriedAfresh(const Statement& s, StatementState& state) {
   if (s.tried == Tried::kNotTried) return "advice given untried";
   if (s.tried == Tried::kStructural) return "";
-  nlohmann::json patched = state.document;
-  patched.merge_patch(s.patch);
-  RunOfCase trial;
-  const bool solved = SetUpRun(state.library, patched, state.directory, trial) &&
-                      SolveRun(state.library, patched, state.directory, trial);
-  const bool converged = solved && trial.result.converged;
-  if (converged == (s.tried == Tried::kConverged)) return "";
+  std::string gave;
+  const Tried tried = TryPatch(state.library, state.document, state.directory, s.patch, &gave);
+  if (tried == s.tried) return "";
   return "the case with " + s.patch.dump() + ", solved afresh, " +
-         (!solved     ? "is refused: " + trial.refused
-          : converged ? std::string("converges")
-                      : "stops (\"" + std::string(StopName(trial.result.stop)) +
-                            "\": " + trial.result.message.substr(0, 200) + ")");
+         (tried == Tried::kConverged ? std::string("converges") : "stops (" + gave + ")");
 }
 
 }  // namespace

@@ -50,6 +50,12 @@ bool SolveRun(Loader& library, const nlohmann::json& document, const std::string
 // Both.
 RunOfCase RunCase(Loader& library, const nlohmann::json& document, const std::string& directory = "");
 
+// The case with `patch` (a merge patch) solved afresh, as a user who
+// follows advice solves it: whether it converged, and where it did not,
+// its stop's first clause or its refusal in `gave`.
+Tried TryPatch(Loader& library, const nlohmann::json& document, const std::string& directory,
+               const nlohmann::json& patch, std::string* gave);
+
 // Each name `refusal` (a refusal of the case `document`) offers for the
 // case's mistake, with the patch that puts it where the refusal names it.
 std::vector<Statement> NameAdvice(const nlohmann::json& document, const std::string& refusal);
