@@ -148,6 +148,8 @@ struct CaseRun {
   nlohmann::json WithSetting(const char* key, const nlohmann::json& value) const;
   std::string EquationTried();
   std::string VfrTried(double vfr);
+  // The variant tried, as the advice whose `words` name it.
+  void Advised(StatementKind kind, const std::string& words, const nlohmann::json& variant, const Trial& t);
 
   // The stages in order (SolveCase.cpp).
   void Run();

@@ -13,6 +13,7 @@
 #include "FlashAnswer.h"
 #include "FlashStart.h"
 #include "LiquidBoiling.h"
+#include "NameAdvice.h"
 #include "SmoothLimits.h"
 #include "qvhost/BlockStart.h"
 #include "qvhost/Case.h"
@@ -192,11 +193,24 @@ nlohmann::json CaseRun::WithSetting(const char* key, const nlohmann::json& value
 // form says it; empty where it is not tried (within a trial's trial).
 std::string CaseRun::EquationTried() {
   if (!equationTried) {
-    const Trial t = depth < 2 ? TryCase(WithSetting("FLASHBASIS", "Equation")) : Trial();
+    const nlohmann::json variant = WithSetting("FLASHBASIS", "Equation");
+    const Trial t = depth < 2 ? TryCase(variant) : Trial();
     equationTried.reset(new std::string(
         depth < 2 ? "the Equation form (the case with FLASHBASIS \"Equation\", tried) " + Gave(t) : ""));
+    if (depth < 2) Advised(StatementKind::kFormAdvice, *equationTried, variant, t);
   }
   return *equationTried;
+}
+
+void CaseRun::Advised(StatementKind kind, const std::string& words, const nlohmann::json& variant, const Trial& t) {
+  Statement s;
+  s.kind = kind;
+  s.text = words;
+  s.patch = MergePatchBetween(document, variant);
+  const bool converged = t.error.empty() && t.solve.result.converged;
+  s.tried = converged ? Tried::kConverged : Tried::kStopped;
+  if (!converged) s.gave = t.error.empty() ? std::string("\"") + StopName(t.solve.result.stop) + "\"" : t.error;
+  out.advice.push_back(std::move(s));
 }
 
 // What the case gives with VFR `vfr` in place of its VF, as the smooth
@@ -210,7 +224,9 @@ std::string CaseRun::VfrTried(double vfr) {
       EraseKey(variant["fix"], "VFR");
       variant["fix"]["VFR"] = vfr;
       if (variant.contains("guess")) EraseKey(variant["guess"], "VFR");
-      words = "with it the case " + Gave(TryCase(variant));
+      const Trial t = TryCase(variant);
+      words = "with it the case " + Gave(t);
+      Advised(StatementKind::kVfrAdvice, words, variant, t);
     }
     vfrTried.reset(new std::string(words));
   }

@@ -294,6 +294,11 @@ Tried TryPatch(Loader& library, const nlohmann::json& document, const std::strin
                const nlohmann::json& patch, std::string* gave) {
   nlohmann::json patched = document;
   patched.merge_patch(patch);
+  // The host's messages of the trial are not the case's.
+  struct Drop {
+    const int from = QV_Host::Instance().MessageCount();
+    ~Drop() { QV_Host::Instance().DropMessagesFrom(from); }
+  } drop;
   RunOfCase trial;
   if (!SetUpRun(library, patched, directory, trial) || !SolveRun(library, patched, directory, trial)) {
     *gave = "refused: " + trial.refused;
@@ -405,6 +410,9 @@ bool SolveRun(Loader& library, const nlohmann::json& document, const std::string
   for (const Statement& cause : run.causes) message += cause.text + "; ";
   run.causes.push_back(Said(StatementKind::kStop, run.result.message, StopName(run.result.stop)));
   run.result.message = message + run.result.message;
+  // The variants the solve tried whose words the stop gives.
+  for (const Statement& tried : run.solve.advice)
+    if (run.result.message.find(tried.text) != std::string::npos) run.advice.push_back(tried);
   if (!run.result.advice.empty()) {
     Statement advice = Said(StatementKind::kBoundAdvice, run.result.adviceSentence);
     advice.patch = {{"bounds", nlohmann::json::parse(BoundsEntry(run.result.advice))}};

@@ -162,6 +162,10 @@ std::string CheckBoundAdvice(const Statement& s, StatementState& state) {
 
 std::string CheckRateAdvice(const Statement& s, StatementState& state) { return TriedAfresh(s, state); }
 
+std::string CheckFormAdvice(const Statement& s, StatementState& state) { return TriedAfresh(s, state); }
+
+std::string CheckVfrAdvice(const Statement& s, StatementState& state) { return TriedAfresh(s, state); }
+
 // Freed, the system is over-specified no more (a matching showed it
 // structurally nonsingular; no solve tried it).
 std::string CheckFreeFixed(const Statement& s, StatementState& state) {

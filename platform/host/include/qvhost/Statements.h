@@ -49,6 +49,8 @@ enum class StatementLevel {
   X(Stop, kCause, "how the solve stopped")                                                                         \
   X(BoundAdvice, kAdvice, "the bounds that hold the answer out, widened in the case's \"bounds\"")                 \
   X(RateAdvice, kAdvice, "an equilibrium's RATE fixed in place of the state variable it frees")                    \
+  X(FormAdvice, kAdvice, "the case in the Equation form, where a smooth form's limit holds it")                    \
+  X(VfrAdvice, kAdvice, "VFR fixed in place of a VF at 0 or 1 that the smooth form cannot meet")                   \
   X(Refused, kCause, "the case as it is set up, built and counted")                                                \
   X(FreeFixed, kAdvice, "a fixed variable an over-specified system may free, as a matching on its pattern shows")  \
   X(NearName, kName, "a name of the case that nothing bears, and the names near it")
