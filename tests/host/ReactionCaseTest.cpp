@@ -481,7 +481,9 @@ TEST(ReactionCase, MeaninglessSettingsStopNamingTheSetting) {
   };
   const std::vector<Row> rows = {
       {"the equilibrium's whole state fixed", "reaction-liquid-equilibrium.json", stateFixed,
-       "qvhost: not converged: " + equilibrium + "IRXNMODEL.T, which the equilibrium then gives; ",
+       "qvhost: not converged: " + equilibrium +
+           "IRXNMODEL.T, which the equilibrium then gives, as {\"fix\":{\"IRXNMODEL\":{\"RATE.LIQMEOH\":10.0,"
+           "\"T\":null}},\"guess\":{\"IRXNMODEL\":{\"T\":250.0}}} (tried afresh: with it the case converges); ",
        "the Jacobian is structurally singular"},
       {"KEQ left at 1", "reaction-liquid-equilibrium.json", keqLeft, "qvhost: not converged: " + keqOne + "; ",
        nullptr},

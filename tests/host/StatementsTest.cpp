@@ -5,7 +5,10 @@
 // names: that model solved there, the advice followed, the name taken, the
 // value set against the data it names. A statement made where its truth
 // says it must not be, missing where it must, or saying what its check
-// finds false, fails with the statement and the truth side by side.
+// finds false, fails with the statement and the truth side by side. A
+// library run is the library's own (RunCase, which qvhost run prints), and
+// each of its statements is held to its catalogued kind's check as well;
+// the catalogue's grid, at the end, holds every kind in it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -32,9 +36,11 @@
 #include "qvhost/DataRange.h"
 #include "qvhost/Loader.h"
 #include "qvhost/ReactionWarnings.h"
+#include "qvhost/RunCase.h"
 #include "qvhost/SolveCase.h"
 #include "qvhost/Solver.h"
 #include "qvhost/SolverParts.h"
+#include "qvhost/Statements.h"
 #include "support/Harness.h"
 #include "support/QvhostRun.h"
 #include "support/ReadmeCases.h"
@@ -116,10 +122,13 @@ struct Said {
   std::string stop, message;
   Values values;
   bool program = false;
-  // Of a run through the library: the system at the end, and Newton's
-  // result with the advice as the stop holds it.
-  std::shared_ptr<qvtest::ModelSystem> system;
+  // Of a run through the library: the run and its system at the end,
+  // Newton's result with the advice as the stop holds it, and what the
+  // statements' own checks find false.
+  std::shared_ptr<qvhost::RunOfCase> run;
   qvhost::NewtonResult result;
+  std::vector<std::string> falseStatements;
+  qvhost::System* Host() const { return run && run->system ? run->system.get() : nullptr; }
 
   double Value(const std::string& path) const {
     auto found = values.find(path);
@@ -133,55 +142,24 @@ struct Said {
   }
 };
 
-// The causes qvhost run puts before a stop (but the fixed H out of the
-// model's reach, which only the program finds).
-std::string StopCauses(qvhost::System& system, const json& c) {
-  std::string causes = qvhost::StartsPastData(system, c);
-  if (!causes.empty()) causes += "; ";
-  for (const std::string& w : qvhost::CompositionWarnings(system)) causes += w + ": give fractions that sum to 1; ";
-  for (const std::string& cause : qvhost::ReactionStopCauses(system)) causes += cause + "; ";
-  for (const std::string& w : system.ModelWarnings())
-    if (w.find("WATERID") != std::string::npos) causes += w + "; ";
-  return causes;
-}
-
-// Through qvhost's library, as qvhost run gathers its statements.
+// Through qvhost's library, its own run of a case, which qvhost run prints;
+// each statement held to its kind's own check too.
 Said ThroughLibrary(const json& c) {
   Said said;
-  try {
-    qvhost::CheckComponentNames(c);
-  } catch (const qvhost::HostError& error) {
-    said.refused = error.what();
+  said.run = std::make_shared<qvhost::RunOfCase>(qvhost::RunCase(qvtest::Library(), c));
+  qvhost::RunOfCase& run = *said.run;
+  for (const qvhost::Statement& w : run.caseWarnings) said.warnings.push_back(w.text);
+  said.falseStatements = qvhost::CheckRun(qvtest::Library(), c, "", run);
+  if (!run.solved) {
+    said.refused = run.refused;
     return said;
   }
-  said.system = std::make_shared<qvtest::ModelSystem>(qvtest::kCaseModel, c);
-  qvtest::ModelSystem& s = *said.system;
-  if (!s.Ok()) {
-    said.refused = s.Error();
-    return said;
-  }
-  qvhost::System& host = s.Host();
-  said.warnings = qvhost::CaseWarnings(host);
-  try {
-    said.result = s.Solve();
-  } catch (const qvhost::HostError& error) {
-    // A system that is not square.
-    said.refused = error.what();
-    return said;
-  }
-  for (const std::string& w : s.LastSolve().warnings) said.warnings.push_back(w);
+  for (const qvhost::Statement& w : run.solveWarnings) said.warnings.push_back(w.text);
+  said.result = run.result;
   said.converged = said.result.converged;
   said.stop = qvhost::StopName(said.result.stop);
-  if (said.converged) {
-    const std::string far = qvhost::FarFixedValues(host);
-    if (!far.empty()) said.warnings.push_back(far);
-    for (const std::string& w : qvhost::AnswerWarnings(qvtest::Library(), c, "", qvhost::NewtonOptions(), host))
-      said.warnings.push_back(w);
-    for (const std::string& w : qvhost::ZeroRateWarnings(host)) said.warnings.push_back(w);
-  } else {
-    said.message = StopCauses(host, c) + said.result.message;
-  }
-  Flatten(json::parse(qvhost::VariablesJson(host).dump()), "", said.values);
+  if (!said.converged) said.message = said.result.message;
+  Flatten(json::parse(qvhost::VariablesJson(*run.system).dump()), "", said.values);
   return said;
 }
 
@@ -527,6 +505,7 @@ void ExpectRows(const std::vector<Row>& rows) {
         ADD_FAILURE() << "silent where it must be made\n  truth: " << truth.shows << "\n  said: " << said.Text();
       if (!truth.must && !made.empty())
         ADD_FAILURE() << "made where it must not be\n  said: " << made.front() << "\n  truth: " << truth.shows;
+      for (const std::string& wrong : said.falseStatements) ADD_FAILURE() << "its own check finds false: " << wrong;
       for (const std::string& statement : made) {
         const std::string wrong = row.check(k, said, statement);
         if (!wrong.empty()) ADD_FAILURE() << "false\n  said: " << statement << "\n  truth: " << wrong;
@@ -1129,9 +1108,10 @@ TEST_F(Statements, FlashesSayWhatTheModelTheyNameHolds) {
 // A structure's ("IRXNCFG.RXNPARAM.MEOH.ACT_ENERGY") as the case's
 // structures hold it.
 const QV_VarParam* VariableOf(const Said& said, const std::string& path) {
-  if (!said.system || !said.system->Ok()) return nullptr;
-  if (auto* v = dynamic_cast<const QV_VarParam*>(said.system->Find(path))) return v;
-  said.system->Host().Activate();
+  qvhost::System* system = said.Host();
+  if (system == nullptr) return nullptr;
+  if (auto* v = dynamic_cast<const QV_VarParam*>(system->Find(path))) return v;
+  system->Activate();
   const QV_Host& host = QV_Host::Instance();
   for (int i = 0; i < host.StructureCount(); ++i) {
     const std::string name = std::string(host.StructureName(i)) + ".";
@@ -1300,7 +1280,7 @@ Row Advice() {
     // Each bound: wider than the stop's, within what its quantity holds and
     // within the data.
     const Said& built = Run(k.c, false);
-    const std::vector<qvhost::DataReach> reach = qvhost::UnknownsDataReach(built.system->Host());
+    const std::vector<qvhost::DataReach> reach = qvhost::UnknownsDataReach(*built.Host());
     for (const auto& item : entry.items()) {
       const QV_VarParam* v = VariableOf(built, item.key());
       if (v == nullptr) return item.key() + " is no variable of the case";
@@ -1360,8 +1340,8 @@ std::vector<Held> HeldIn(const std::string& clause) {
 // Where the stop left its unknowns: those at a bound, of a library run.
 std::vector<Held> AtBounds(const Said& said) {
   std::vector<Held> out;
-  if (!said.system || !said.system->Ok()) return out;
-  qvhost::System& host = said.system->Host();
+  if (said.Host() == nullptr) return out;
+  qvhost::System& host = *said.Host();
   for (int j = 0; j < host.Unknowns(); ++j) {
     const QV_VarParam& v = host.Unknown(j);
     const double lower = v.QV_LOWERValue(), upper = v.QV_UPPERValue();
@@ -2222,134 +2202,11 @@ TEST_F(Statements, ReactionWarningsHoldOfTheirCoefficientsAndRates) {
 
 // ---- names ----------------------------------------------------------------------------
 
-// The place a refusal names ("fix.IRXNMODEL.HOLDUPS") in a case: the object
-// that holds it and its key there, keys holding dots ("IRXNCFGMODEL.1")
-// taken whole. Null where the case has no such place.
-json* Holder(json& at, const std::string& path, std::string* key) {
-  if (!at.is_object()) return nullptr;
-  for (std::size_t dot = path.find('.');; dot = path.find('.', dot + 1)) {
-    const std::string head = path.substr(0, dot);
-    if (at.contains(head)) {
-      if (dot == std::string::npos) {
-        *key = head;
-        return &at;
-      }
-      if (json* inner = Holder(at[head], path.substr(dot + 1), key)) return inner;
-    }
-    if (dot == std::string::npos) return nullptr;
-  }
-}
-
-// `value` at a path of the case, under the deepest object of it the case
-// has, the rest of the path as one dotted key.
-void PutAt(json& c, const std::string& path, const json& value) {
-  json* at = &c;
-  std::string rest = path;
-  for (bool deeper = true; deeper;) {
-    deeper = false;
-    for (std::size_t dot = rest.find('.'); dot != std::string::npos; dot = rest.find('.', dot + 1)) {
-      const std::string head = rest.substr(0, dot);
-      if (at->contains(head) && (*at)[head].is_object()) {
-        at = &(*at)[head];
-        rest = rest.substr(dot + 1);
-        deeper = true;
-        break;
-      }
-    }
-  }
-  (*at)[rest] = value;
-}
-
-// Every key and text `from` of a case as `to`.
-json RenamedAll(const json& value, const std::string& from, const std::string& to) {
-  if (value.is_string()) return value.get<std::string>() == from ? json(to) : value;
-  if (value.is_array()) {
-    json out = json::array();
-    for (const json& v : value) out.push_back(RenamedAll(v, from, to));
-    return out;
-  }
-  if (!value.is_object()) return value;
-  json out = json::object();
-  for (const auto& item : value.items()) out[item.key() == from ? to : item.key()] = RenamedAll(item.value(), from, to);
-  return out;
-}
-
-// The cases a suggestion makes of the case: each name it offers put in
-// the place it names. Empty where it offers none.
+// The cases the names a refusal offers make of the case, as the library
+// gives them: each name put in the place it names.
 std::vector<std::pair<std::string, json>> Suggested(const json& c, const std::string& refusal) {
   std::vector<std::pair<std::string, json>> out;
-  const std::string lead = "case: ";
-  const std::size_t placeEnd = refusal.find(": ", lead.size());
-  const std::string place = refusal.substr(lead.size(), placeEnd - lead.size());
-  std::smatch m;
-  // "unknown key "fixed"; did you mean fix?", "...; did you mean A, B or C?"
-  const std::size_t mean = refusal.find("did you mean ");
-  if (mean != std::string::npos) {
-    std::string names = refusal.substr(mean + 13, refusal.find('?', mean) - mean - 13);
-    for (std::size_t at; (at = names.find(" or ")) != std::string::npos;) names.replace(at, 4, ", ");
-    std::vector<std::string> offered;
-    for (std::size_t from = 0; from <= names.size();) {
-      const std::size_t comma = std::min(names.find(", ", from), names.size());
-      offered.push_back(names.substr(from, comma - from));
-      from = comma + 2;
-    }
-    const std::regex key("unknown key \"([^\"]+)\"");
-    for (const std::string& name : offered) {
-      json followed = c;
-      if (std::regex_search(refusal, m, key)) {
-        followed[name] = followed[m[1].str()];
-        followed.erase(m[1].str());
-      } else if (place == "model") {
-        followed["model"] = name;
-      } else {
-        std::string last;
-        json* holder = Holder(followed, place, &last);
-        if (holder == nullptr) return {};
-        (*holder)[name] = (*holder)[last];
-        holder->erase(last);
-      }
-      out.push_back({name, followed});
-    }
-    return out;
-  }
-  // "(MWS is not IRXNMODEL's: give it as fix.IRXNCFGMODEL.1.MWS)"
-  if (std::regex_search(refusal, m, std::regex("give it as (\\S+)\\)"))) {
-    json followed = c;
-    std::string last;
-    json* holder = Holder(followed, place, &last);
-    if (holder == nullptr) return {};
-    const json value = (*holder)[last];
-    holder->erase(last);
-    PutAt(followed, m[1].str(), value);
-    out.push_back({m[1].str(), followed});
-    return out;
-  }
-  // ""H2" names HYDROGEN, a component of the case under that name: write
-  // HYDROGEN", and "call it Water in "components"".
-  if (std::regex_search(refusal, m,
-                        std::regex("\"([^\"]+)\" names \\S+, a component of the case under that name: "
-                                   "write ([^ ;]+)"))) {
-    json followed = c;
-    std::string last;
-    json* holder = Holder(followed, place, &last);
-    if (holder == nullptr) return {};
-    (*holder)[last] = RenamedAll((*holder)[last], m[1].str(), m[2].str());
-    out.push_back({m[2].str(), followed});
-    return out;
-  }
-  if (std::regex_search(refusal, m, std::regex("the component the case calls (\\S+), .*: call it (\\S+) in"))) {
-    out.push_back({m[2].str(), RenamedAll(c, m[1].str(), m[2].str())});
-    return out;
-  }
-  // "unknown class KORRXNCFGMODL (KORRXNMODEL fits)"
-  if (std::regex_search(refusal, m, std::regex("unknown class \\S+ \\((\\S+) fits\\)"))) {
-    json followed = c;
-    std::string last;
-    json* holder = Holder(followed, place, &last);
-    if (holder == nullptr) return {};
-    (*holder)[last] = m[1].str();
-    out.push_back({m[1].str(), followed});
-  }
+  for (const qvhost::Statement& name : qvhost::NameAdvice(c, refusal)) out.push_back({name.text, With(c, name.patch)});
   return out;
 }
 
@@ -2434,9 +2291,9 @@ Row NearNames() {
     json without = k.c;
     without["fix"].erase(m[1].str());
     const Said& other = Run(without, false);
-    if (!other.system) return Truth{k.fires, "the model is not made without it"};
+    if (other.Host() == nullptr) return Truth{k.fires, "the model is not made without it"};
     const std::string typed = m[1].str();
-    const nlohmann::ordered_json names = qvhost::VariablesJson(other.system->Host());
+    const nlohmann::ordered_json names = qvhost::VariablesJson(*other.Host());
     for (const auto& item : names.items()) {
       const std::string& name = item.key();
       const bool held = (name.size() * 2 >= typed.size() && typed.find(name) != std::string::npos) ||
@@ -2682,6 +2539,225 @@ Row CompositionStop() {
 
 TEST_F(Statements, StopsNameWhatTheirCaseFixesAndStarts) {
   ExpectRows({HeldOutOfReach(), StartLedNowhere(), ProcedureFormStopped(), CompositionStop()});
+}
+
+// ---- the catalogue, through the library's own run ---------------------------------
+//
+// Over a grid of feeds, states and mistakes: every statement made is of a
+// catalogued kind whose check holds of it, every piece of advice is
+// followed as its patch (solved afresh) and gives what it says it gave,
+// and every kind of the catalogue stands in the grid.
+
+// The README's equilibrium reaction with its state fixed at `t` (C) in
+// place of its rate.
+json EquilibriumStateFixedAt(double t) {
+  json c = qvtest::ReadmeReactionOfClass("Equil");
+  c["fix"]["IRXNMODEL"]["T"] = t;
+  c["fix"]["IRXNMODEL"].erase("RATE");
+  c.erase("guess");
+  return c;
+}
+
+struct GridCase {
+  std::string label;
+  json c;
+  std::vector<qvhost::StatementKind> makes;  // kinds the case must make (among others)
+};
+
+std::vector<GridCase> Grid() {
+  using K = qvhost::StatementKind;
+  const json hydrocarbons = {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}};
+  const json waterToluene = {{"WATER", 0.5}, {"TOLUENE", 0.5}};
+  json bubble = Example("bub2-hydrocarbons.json");
+  bubble["guess"]["T"] = 70.0;
+  json hot = bubble;
+  hot["guess"]["T"] = 4000.0;
+  hot["bounds"]["T"] = {nullptr, 5000.0};
+  json air = Example("props_vapor_air.json");
+  air.erase("guess");
+  json airInPa = air;
+  airInPa["fix"]["P"] = 101325.0;
+  airInPa["bounds"]["RHO"] = {nullptr, 1e4};
+  json offSum = airInPa;
+  offSum.erase("bounds");
+  offSum["fix"]["Y"]["OXYGEN"] = 0.11;
+  json waterId = AtTP("PROPS_FLASH2W", {{"WATER", 0.5}, {"N-HEXANE", 0.25}, {"N-HEPTANE", 0.25}}, 60.0, 1.0);
+  waterId["globals"]["WATERID"] = "N-HEXANE";
+  json massOff = qvtest::ReadmeReactionCase();
+  massOff["fix"]["IRXNCFGMODEL.1"]["MWS"]["CARBON-MONOXIDE"] = 0.028;
+  json zeroRate = qvtest::ReadmeReactionCase();
+  Configuration(zeroRate, "fix")["RXNPARAM"]["MEOH"].erase("PRE_EXP");
+  json rigorous = EquilibriumStateFixedAt(200.0);
+  Configuration(rigorous, "set")["RXNPARAM"]["MEOH"]["KEQMETHOD"] = "Rigorous";
+  Configuration(rigorous, "fix")["RXNPARAM"]["MEOH"].erase("KEQCOEF");
+  json loose = Flash("PROPS_FLASH2", hydrocarbons, {{"P", 1.0}, {"VF", 1.0}}, "Equation");
+  loose["components"] = {"BENZENE", "TOLUENE", "N-HEXANE"};
+  loose["guess"] = {{"T", 130.0},
+                    {"LF", 0.0},
+                    {"Y", {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}}},
+                    {"X", {{"BENZENE", 0.3}, {"TOLUENE", 0.6}, {"N-HEXANE", 0.1}}}};
+  return {
+      {"the first flash", AtTP("PROPS_FLASH2", hydrocarbons, 90.0, 1.0), {}},
+      {"\"fixed\" for \"fix\"",
+       [&] {
+         json c = AtTP("PROPS_FLASH2", hydrocarbons, 90.0, 1.0);
+         c["fixed"] = c["fix"];
+         c.erase("fix");
+         return c;
+       }(),
+       {K::kRefused, K::kNearName}},
+      {"a model's name mistyped",
+       With(AtTP("PROPS_FLASH2", hydrocarbons, 90.0, 1.0), {{"model", "PROPS_FLSH2"}}),
+       {K::kRefused, K::kNearName}},
+      {"a variable's name mistyped",
+       With(AtTP("PROPS_FLASH2", hydrocarbons, 90.0, 1.0), {{"fix", {{"PP", 1.0}}}}),
+       {K::kRefused, K::kNearName}},
+      {"one equation too many",
+       With(AtTP("PROPS_FLASH2", hydrocarbons, 90.0, 1.0), {{"fix", {{"VF", 0.5}}}}),
+       {K::kRefused, K::kFreeFixed}},
+      {"two equations too many",
+       With(AtTP("PROPS_FLASH2", hydrocarbons, 90.0, 1.0), {{"fix", {{"VF", 0.5}, {"H", 0.01}}}}),
+       {K::kRefused}},
+      {"a bubble point held by the case's upper T",
+       [&] {
+         json c = bubble;
+         c["bounds"]["T"] = {20.0, 80.0};
+         return c;
+       }(),
+       {K::kStop, K::kBoundAdvice}},
+      {"a bubble point guessed at 4,000 C", hot, {K::kStartPastData, K::kStop}},
+      {"a vapour whose Y sums to 0.91, its P in Pa", offSum, {K::kCaseValue, K::kCompositionSum, K::kStop}},
+      {"a vapour's P in Pa, its density's bound widened", airInPa, {K::kFarFixed}},
+      {"a pressure given in Pa", AtTP("PROPS_FLASH2", hydrocarbons, 90.0, 101325.0), {K::kStop}},
+      {"H past the data", Flash("PROPS_FLASH2", hydrocarbons, {{"P", 1.0}, {"H", 5.0}}), {K::kOutOfReach}},
+      {"H within T's bounds but past the data",
+       Flash("PROPS_FLASH2", {{"BENZENE", 0.5}, {"TOLUENE", 0.5}}, {{"P", 1.0}, {"H", 0.60143}}),
+       {K::kSolvedPastData}},
+      {"water and toluene split in a one-liquid flash",
+       AtTP("PROPS_FLASH2", waterToluene, 80.0, 1.0),
+       {K::kNoFurtherLiquid}},
+      {"a liquid split's feed all vapour",
+       AtTP("PROPS_LLE", {{"WATER", 0.4}, {"TOLUENE", 0.4}, {"BENZENE", 0.2}}, 90.0, 1.0),
+       {K::kLiquidsBoil}},
+      {"WATERID naming n-hexane", waterId, {K::kModelSays, K::kWaterNotWater, K::kRestarted}},
+      {"a molar weight in kg/mol", massOff, {K::kReactionBalance}},
+      {"PRE_EXP left at 0", zeroRate, {K::kZeroRate}},
+      {"an equilibrium's state fixed at 200 C", rigorous, {K::kReactionCause, K::kRateAdvice}},
+      {"a case's start that leads nowhere", loose, {K::kStartRetried}},
+      {"two liquids bounded apart from their answer",
+       [&] {
+         json c = AtTP("PROPS_FLASH3", waterToluene, 80.0, 1.0);
+         c["bounds"]["LF2"] = {nullptr, 0.01};
+         return c;
+       }(),
+       {K::kStop, K::kNoProcedureStart, K::kBoundAdvice}},
+      {"a start of the aqueous liquid where the procedure form splits otherwise, lower",
+       [] {
+         json c = AtTP("PROPS_FLASH2W", {{"WATER", 0.5}, {"BENZENE", 0.3}, {"METHANOL", 0.2}}, 40.0, 1.0, "Equation");
+         c["guess"] = {{"X1", {{"WATER", 0.98}, {"BENZENE", 0.01}, {"METHANOL", 0.01}}},
+                       {"Y", {{"WATER", 0.5}, {"BENZENE", 0.3}, {"METHANOL", 0.2}}},
+                       {"VF", 0.0}};
+         return c;
+       }(),
+       {K::kLowerRoot}},
+      {"free water held as liquid 1 too",
+       AtTP("PROPS_FLASH2W", {{"WATER", 0.606}, {"N-HEPTANE", 0.394}}, 152.416, 8.693, "SmoothEquation"),
+       {K::kOneLiquid}},
+      {"free water past the smooth free-water form's bound",
+       AtTP("PROPS_FLASH2W", {{"WATER", 0.5}, {"TOLUENE", 0.5}}, 50.0, 1.0, "SmoothEquation"),
+       {K::kFormAdvice}},
+      {"a smooth three-phase bubble point by VF",
+       Flash("PROPS_FLASH3", {{"WATER", 0.14294}, {"N-HEPTANE", 0.3739}, {"ETHYL-ACETATE", 0.48316}},
+             {{"P", 0.6336}, {"VF", 0.0}}, "SmoothEquation"),
+       {K::kVfrAdvice}},
+      {"a second liquid near the plait point",
+       AtTP("PROPS_FLASH3", {{"WATER", 0.7255}, {"1-BUTANOL", 0.2745}}, 157.41, 7.458, "SmoothEquation"),
+       {K::kSmoothOff}},
+  };
+}
+
+std::string Shown(const qvhost::RunOfCase& run) {
+  std::string text = run.refused.empty() ? "" : "refused: " + run.refused + "\n";
+  for (const qvhost::Statement& s : run.All())
+    text += std::string("  ") + qvhost::KindInfo(s.kind).name + ": " + s.text.substr(0, 300) + "\n";
+  return text;
+}
+
+TEST(StatementCatalogue, EveryStatementOfTheGridHoldsAndEveryKindStandsInIt) {
+  std::set<qvhost::StatementKind> seen;
+  for (const GridCase& k : Grid()) {
+    SCOPED_TRACE(k.label);
+    qvhost::RunOfCase run = qvhost::RunCase(qvtest::Library(), k.c);
+    const bool refusedHere = std::count(k.makes.begin(), k.makes.end(), qvhost::StatementKind::kRefused) > 0;
+    EXPECT_EQ(!run.solved, refusedHere) << run.refused;
+    for (const qvhost::Statement& s : run.All()) seen.insert(s.kind);
+    for (const std::string& wrong : qvhost::CheckRun(qvtest::Library(), k.c, "", run)) ADD_FAILURE() << wrong;
+    for (qvhost::StatementKind kind : k.makes) {
+      bool made = false;
+      for (const qvhost::Statement& s : run.All()) made = made || s.kind == kind;
+      EXPECT_TRUE(made) << "no " << qvhost::KindInfo(kind).name << " among:\n" << Shown(run);
+    }
+  }
+  // Kinds no cheap case reaches, each named here with why: a kind added
+  // stands in the grid or in this list.
+  const std::set<qvhost::StatementKind> unreached = {
+      // A converged root where a phase would form that the model holds no
+      // place for, and the procedure form's split lies lower: none in 700
+      // random free-water and two-phase flashes from aqueous and organic
+      // starts.
+      qvhost::StatementKind::kAnotherSplit,
+  };
+  for (const qvhost::StatementKindInfo& info : qvhost::StatementCatalogue())
+    EXPECT_EQ(seen.count(info.kind) + unreached.count(info.kind), 1u)
+        << info.name << " (" << info.names << ") stands nowhere in the grid, or where it is said to stand nowhere";
+}
+
+// The case's own bound that holds the answer off the stable state leads
+// the stop, with the procedure form's advice that, followed, solves.
+TEST(StatementCatalogue, AStopOffTheStableStateLeadsWithTheBoundThatHoldsItThere) {
+  json c = AtTP("PROPS_FLASH3", {{"WATER", 0.5}, {"TOLUENE", 0.5}}, 80.0, 1.0);
+  c["bounds"]["LF2"] = {nullptr, 0.01};
+  qvhost::RunOfCase run = qvhost::RunCase(qvtest::Library(), c);
+  ASSERT_TRUE(run.solved) << run.refused;
+  ASSERT_FALSE(run.result.converged);
+  // The root held at the bound is off the stable state, or, where the
+  // last digits land it otherwise (another libm), not determined there:
+  // either way the bound leads.
+  EXPECT_TRUE(run.result.stop == qvhost::Stop::kUnstable || run.result.stop == qvhost::Stop::kUndetermined)
+      << qvhost::StopName(run.result.stop);
+  EXPECT_EQ(run.result.message.rfind("the Procedure form, whose answer would have started this solve, stopped on the "
+                                     "case's own bounds (\"bounds\") that hold the answer out: the answer lies past "
+                                     "LF2's upper bound",
+                                     0),
+            0u)
+      << run.result.message;
+  ASSERT_EQ(run.advice.size(), 1u);
+  EXPECT_EQ(run.advice[0].patch, json::parse(R"({"bounds": {"LF2": [null, 1]}})"));
+  EXPECT_EQ(run.advice[0].tried, qvhost::Tried::kConverged);
+  json followed = c;
+  followed.merge_patch(run.advice[0].patch);
+  const qvhost::RunOfCase again = qvhost::RunCase(qvtest::Library(), followed);
+  ASSERT_TRUE(again.solved && again.result.converged) << again.result.message;
+  EXPECT_LT(dynamic_cast<QV_VarParam*>(again.system->Find("VF"))->Real(), 1e-5);
+}
+
+// An equilibrium whose state the case fixes is told to fix its RATE and
+// free T: the advice carries T's start where the case fixed it, and was
+// tried as written.
+TEST(StatementCatalogue, AnEquilibriumsAdviceSaysAllThatFollowingItNeeds) {
+  json c = EquilibriumStateFixedAt(200.0);
+  Configuration(c, "set")["RXNPARAM"]["MEOH"]["KEQMETHOD"] = "Rigorous";
+  Configuration(c, "fix")["RXNPARAM"]["MEOH"].erase("KEQCOEF");
+  qvhost::RunOfCase run = qvhost::RunCase(qvtest::Library(), c);
+  ASSERT_TRUE(run.solved) << run.refused;
+  ASSERT_EQ(run.advice.size(), 1u) << run.result.message;
+  const qvhost::Statement& advice = run.advice[0];
+  EXPECT_EQ(advice.kind, qvhost::StatementKind::kRateAdvice);
+  EXPECT_TRUE(advice.patch["fix"]["IRXNMODEL"].contains("T") && advice.patch["fix"]["IRXNMODEL"]["T"].is_null())
+      << advice.patch.dump();
+  EXPECT_EQ(advice.patch["guess"]["IRXNMODEL.T"], 200.0) << advice.patch.dump();
+  EXPECT_EQ(advice.tried, qvhost::Tried::kConverged) << advice.gave;
+  EXPECT_NE(run.result.message.find(advice.text), std::string::npos) << run.result.message;
 }
 
 }  // namespace

@@ -270,26 +270,33 @@ std::string System::SquareProblem() const {
   } else if (fixedInEquations_.empty()) {
     text += "it is over-specified, with no variable the case fixes in its equations to free";
   } else {
-    // Only those whose freeing can leave the Jacobian structurally
-    // nonsingular: freeing a molar weight a balance does not hold solves
-    // nothing.
-    std::vector<std::vector<int>> unknownsOfRow(static_cast<std::size_t>(m));
-    for (std::size_t k = 0; k < cols_.size(); ++k)
-      if (cols_[k] >= 0) unknownsOfRow[static_cast<std::size_t>(rows_[k])].push_back(cols_[k]);
-    std::vector<int> candidates;
-    for (std::size_t j = 0; j < fixedNames_.size(); ++j)
-      if (std::find(fixedInEquations_.begin(), fixedInEquations_.end(), fixedNames_[j]) != fixedInEquations_.end())
-        candidates.push_back(static_cast<int>(j));
-    std::vector<std::pair<int, int>> uses = ProcedureFixedUses(slots_, fixedVariables_);
-    uses.insert(uses.end(), fixedUses_.begin(), fixedUses_.end());
-    const std::vector<int> freeable = StructurallyFreeable(unknownsOfRow, n, uses, candidates);
-    std::vector<std::string> named, rest;
-    for (const int j : candidates)
-      (std::find(freeable.begin(), freeable.end(), j) != freeable.end() ? named : rest)
-          .push_back(fixedNames_[static_cast<std::size_t>(j)]);
-    text += FreeFixedText(m - n, named, rest);
+    const FixedChoice choice = FixedToFree();
+    text += FreeFixedText(m - n, choice.freeable, choice.rest);
   }
   return text;
+}
+
+System::FixedChoice System::FixedToFree() const {
+  FixedChoice choice;
+  const int m = Equations(), n = Unknowns();
+  if (m <= n) return choice;
+  // Only those whose freeing can leave the Jacobian structurally
+  // nonsingular: freeing a molar weight a balance does not hold solves
+  // nothing.
+  std::vector<std::vector<int>> unknownsOfRow(static_cast<std::size_t>(m));
+  for (std::size_t k = 0; k < cols_.size(); ++k)
+    if (cols_[k] >= 0) unknownsOfRow[static_cast<std::size_t>(rows_[k])].push_back(cols_[k]);
+  std::vector<int> candidates;
+  for (std::size_t j = 0; j < fixedNames_.size(); ++j)
+    if (std::find(fixedInEquations_.begin(), fixedInEquations_.end(), fixedNames_[j]) != fixedInEquations_.end())
+      candidates.push_back(static_cast<int>(j));
+  std::vector<std::pair<int, int>> uses = ProcedureFixedUses(slots_, fixedVariables_);
+  uses.insert(uses.end(), fixedUses_.begin(), fixedUses_.end());
+  const std::vector<int> freeable = StructurallyFreeable(unknownsOfRow, n, uses, candidates);
+  for (const int j : candidates)
+    (std::find(freeable.begin(), freeable.end(), j) != freeable.end() ? choice.freeable : choice.rest)
+        .push_back(fixedNames_[static_cast<std::size_t>(j)]);
+  return choice;
 }
 
 std::string System::OnlyFixedNote(int row) const {

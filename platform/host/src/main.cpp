@@ -18,14 +18,11 @@
 #include "qvcompat/StandardOutput.h"
 #include "qvcompat/Tools.h"
 #include "qvhost/Case.h"
-#include "qvhost/CaseWarnings.h"
-#include "qvhost/Compositions.h"
-#include "qvhost/DataRange.h"
 #include "qvhost/Loader.h"
 #include "qvhost/Names.h"
 #include "qvhost/Numbers.h"
 #include "qvhost/Output.h"
-#include "qvhost/ReactionWarnings.h"
+#include "qvhost/RunCase.h"
 #include "qvhost/Sink.h"
 #include "qvhost/SolveCase.h"
 #include "qvhost/Solver.h"
@@ -298,142 +295,10 @@ nlohmann::ordered_json MessagesJson(const qvhost::System& system) {
 // The directory of a case file: that of the real file, through any link.
 std::string CaseDirectory(const std::string& casePath) { return qvhost::CaseDirectoryOf(casePath); }
 
-// Why a case's model has no equations: the first setting of "set" or
-// "globals" without which it has some, tried one by one on a system of its
-// own; else its defaults.
-std::string NoEquations(qvhost::Loader& loader, qvhost::System& system, const nlohmann::json& document,
-                        const std::string& directory) {
-  const std::string head = "the model " + system.ModelName() + " has no equations under these options";
-  // A part runs inside the model that holds it, not alone.
-  std::vector<std::string> exported, classes;
-  std::string error;
-  if (qvhost::ExportedModels(loader.Path(), &exported, &error))
-    for (const std::string& name : exported)
-      if (!qvhost::IsStructureClass(loader, name)) classes.push_back(name);
-  const std::vector<std::string> parts = system.PartClasses(classes);
-  if (std::find(parts.begin(), parts.end(), system.ModelName()) != parts.end()) {
-    qvhost::System other(loader);
-    return "case: model: " + qvhost::PartOfAnotherModel(other, system.ModelName());
-  }
-  for (const char* section : {"set", "globals"}) {
-    auto settings = document.find(section);
-    if (settings == document.end() || !settings->is_object()) continue;
-    for (const auto& item : settings->items()) {
-      if (item.value().is_object()) continue;
-      nlohmann::json without = document;
-      without[section].erase(item.key());
-      int equations = 0;
-      try {
-        qvhost::System trial(loader);
-        qvhost::SetUpCase(trial, without, "", directory);
-        trial.Build();
-        equations = trial.Equations();
-      } catch (const std::exception&) {
-        continue;
-      }
-      if (equations > 0)
-        return head + ": " + section + "." + item.key() + " " + item.value().dump() + " leaves it none (without it, " +
-               std::to_string(equations) + "); give another value";
-    }
-  }
-  // Nothing the case set explains it: the model's own text options decide.
-  // Those the case set first.
-  std::vector<std::string> texts, defaults;
-  auto set = document.find("set");
-  qvhost::TreeVisitor visitor;
-  visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
-    if (keys.size() != 1 || value.Kind() != QV_VT_TEXT || dynamic_cast<QV_Variable*>(&value) != nullptr) return;
-    const std::string shown = keys[0] + " " + nlohmann::json(value.String() ? value.String() : "").dump();
-    bool given = false;
-    if (set != document.end() && set->is_object())
-      for (const auto& item : set->items())
-        given = given || qvcompat::StrICmp(item.key().c_str(), keys[0].c_str()) == 0;
-    (given ? texts : defaults).push_back(given ? "set." + shown : shown);
-  };
-  qvhost::WalkTree(system.Top(), visitor);
-  texts.insert(texts.end(), defaults.begin(), defaults.end());
-  // What the model said of them: the values an option takes.
-  std::string said;
-  for (const std::string& line : system.Messages()) said += "; " + line;
-  if (texts.empty()) return head + "; give it options under \"set\" that select equations" + said;
-  return head + " (" + qvhost::NameSome(texts, 6) + "); give them values under \"set\" that select equations" + said;
-}
-
-// Why a solve with H fixed failed, where the cause is an H the model cannot
-// reach: the H the case's model gives at T's bounds (each solved on a system
-// of its own), the fixed H beyond one of them. Empty when H is not fixed, T
-// is not free, or the H given lies within what is known.
-std::string OutOfReach(qvhost::Loader& loader, qvhost::System& system, const nlohmann::json& document,
-                       const std::string& directory) {
-  auto fix = document.find("fix");
-  if (fix == document.end() || !fix->is_object()) return "";
-  std::string hKey;
-  for (const auto& item : fix->items())
-    if (qvcompat::StrICmp(item.key().c_str(), "H") == 0 && item.value().is_number()) hKey = item.key();
-  auto* t = dynamic_cast<QV_VarParam*>(system.Find("T"));
-  auto* hVariable = dynamic_cast<QV_VarParam*>(system.Find("H"));
-  if (hKey.empty() || t == nullptr || t->IsFixed() || hVariable == nullptr) return "";
-  const double h = (*fix)[hKey].get<double>();
-  const std::string unit = hVariable->BaseUnit() != nullptr ? std::string(" ") + hVariable->BaseUnit() : "";
-  // H of the case with T fixed, solved on a system of its own.
-  auto solvedH = [&](const nlohmann::json& trial, double* out) {
-    try {
-      qvhost::System at(loader);
-      qvhost::SetUpCase(at, trial, "", directory);
-      at.Build();
-      if (!at.SquareProblem().empty()) return false;
-      const qvhost::CaseSolve solved = qvhost::SolveCase(loader, at, trial, "", directory);
-      auto* value = dynamic_cast<QV_VarParam*>(at.Find("H"));
-      if (!solved.result.converged || value == nullptr || !std::isfinite(value->Real())) return false;
-      *out = value->Real();
-      return true;
-    } catch (const std::exception&) {
-      return false;
-    }
-  };
-  auto hAt = [&](double temperature, double* out) {
-    nlohmann::json trial = document;
-    trial["fix"].erase(hKey);
-    for (const char* section : {"fix", "guess"})
-      if (trial.contains(section) && trial[section].is_object())
-        for (auto it = trial[section].begin(); it != trial[section].end();)
-          it = qvcompat::StrICmp(it.key().c_str(), "T") == 0 ? trial[section].erase(it) : std::next(it);
-    trial["fix"]["T"] = temperature;
-    if (solvedH(trial, out)) return true;
-    // The procedure form solves a flash at T and P where an equation form
-    // may stop short (far below the data, say).
-    if (system.Find("FLASHBASIS") == nullptr) return false;
-    if (!trial["set"].is_object()) trial["set"] = nlohmann::json::object();
-    for (auto it = trial["set"].begin(); it != trial["set"].end();)
-      it = qvcompat::StrICmp(it.key().c_str(), "FLASHBASIS") == 0 ? trial["set"].erase(it) : std::next(it);
-    trial["set"]["FLASHBASIS"] = "Procedure";
-    return solvedH(trial, out);
-  };
-  // T within its bounds and the routines' data: an H the model reaches
-  // only past the data (at a type's 5000 C) is no H to advise.
-  const qvhost::TemperatureReach reach = qvhost::ReachOfT(system, *t);
-  const double lower = reach.lowest, upper = reach.highest;
-  double hLower = 0.0, hUpper = 0.0;
-  const bool knownLower = hAt(lower, &hLower), knownUpper = hAt(upper, &hUpper);
-  const bool above = knownUpper && h > hUpper, below = knownLower && h < hLower;
-  if (!above && !below) return "";
-  std::string range;
-  if (knownLower && knownUpper)
-    range = "from T " + reach.lowSaid + " to " + reach.highSaid + ", H runs from " + qvhost::Short(hLower) + " to " +
-            qvhost::Short(hUpper) + unit;
-  else if (above)
-    range = "at T " + reach.highSaid + ", H is " + qvhost::Short(hUpper) + unit;
-  else
-    range = "at T " + reach.lowSaid + ", H is " + qvhost::Short(hLower) + unit;
-  return "the fixed H " + qvhost::Short(h) + unit + " is " + (above ? "above" : "below") + " what the model reaches" +
-         reach.within + " (" + range + "); give an H within that range";
-}
-
 // Run's Jacobian check in place of the solve: every row's worst entry
 // against differences at the case's start point, printed with the case's
 // counts; it fails when any row is over its allowance.
 int CheckJacobianAtStart(qvhost::System& system, const Options& options, nlohmann::ordered_json& out) {
-  g_doing = "checking the Jacobian";
   qvhost::JacobianCheckOptions checkOptions;
   checkOptions.tolerance = options.tolerance;
   qvhost::JacobianCheck check = qvhost::CheckJacobian(system, checkOptions);
@@ -475,43 +340,11 @@ int CheckJacobianAtStart(qvhost::System& system, const Options& options, nlohman
   return 0;
 }
 
-// What a converged answer does not show by itself, added to the solve's
-// warnings: the fixed values far beyond their types' sizes, the values past
-// the routines' data, a liquid split's liquids where the feed boils (with
-// what the model that holds the vapour holds there, solved with the case's
-// components) and the reactions whose rates are 0.
-void AddConvergedCaseWarnings(qvhost::Loader& loader, qvhost::System& system, const nlohmann::json& document,
-                              const std::string& directory, std::vector<std::string>& solveWarnings) {
-  const std::string far = qvhost::FarFixedValues(system);
-  if (!far.empty()) solveWarnings.push_back(far);
-  for (std::string& warning : qvhost::AnswerWarnings(loader, document, directory, qvhost::NewtonOptions(), system))
-    solveWarnings.push_back(std::move(warning));
-  for (std::string& warning : qvhost::ZeroRateWarnings(system)) solveWarnings.push_back(std::move(warning));
-}
-
-// The case's own faults that explain a stop, each ended by "; ": they come
-// before what the solve made of it.
-std::string StopCauses(qvhost::Loader& loader, qvhost::System& system, const nlohmann::json& document,
-                       const std::string& directory) {
-  std::string causes = qvhost::StartsPastData(system, document);
-  if (!causes.empty()) causes += "; ";
-  for (const std::string& warning : qvhost::CompositionWarnings(system))
-    causes += warning + ": give fractions that sum to 1; ";
-  for (const std::string& cause : qvhost::ReactionStopCauses(system)) causes += cause + "; ";
-  // A WATERID that names no water makes any stop of a free-water model
-  // mean little; the model's warning says why.
-  for (const std::string& warning : system.ModelWarnings())
-    if (warning.find("WATERID") != std::string::npos) causes += warning + "; ";
-  const std::string reach = OutOfReach(loader, system, document, directory);
-  if (!reach.empty()) causes += reach + "; ";
-  return causes;
-}
-
 // The solve's part of the result: its warnings, start and verification,
 // the outcome and its history, and the values it leaves.
 void WriteSolve(qvhost::System& system, const qvhost::CaseSolve& solve, const qvhost::NewtonResult& result,
-                const std::vector<std::string>& solveWarnings, nlohmann::ordered_json& out) {
-  for (const std::string& warning : solveWarnings) out["warnings"].push_back(warning);
+                const std::vector<qvhost::Statement>& solveWarnings, nlohmann::ordered_json& out) {
+  for (const qvhost::Statement& warning : solveWarnings) out["warnings"].push_back(warning.text);
   if (!solve.start.from.empty()) out["start"] = qvhost::ProcedureStartJson(solve.start);
   if (solve.verification.checked || !solve.restartedFrom.empty()) out["verified"] = qvhost::VerificationJson(solve);
   out["converged"] = result.converged;
@@ -551,35 +384,28 @@ int NotConverged(qvhost::System& system, const qvhost::NewtonResult& result) {
 }
 
 // What a result says of the system before anything is solved.
-nlohmann::ordered_json ResultHead(qvhost::System& system, const std::vector<std::string>& warnings) {
+nlohmann::ordered_json ResultHead(qvhost::System& system, const std::vector<qvhost::Statement>& warnings) {
   nlohmann::ordered_json out;
   out["model"] = system.ModelName();
   out["equations"] = system.Equations();
   out["unknowns"] = system.Unknowns();
   // Free variables that no equation uses: left at their values.
   out["unused"] = system.Unused();
-  out["warnings"] = warnings;
+  out["warnings"] = nlohmann::ordered_json::array();
+  for (const qvhost::Statement& warning : warnings) out["warnings"].push_back(warning.text);
   return out;
 }
 
 // The case solved, its result written after `out`'s head; the exit status.
-int SolveAndWrite(qvhost::Loader& loader, qvhost::System& system, const nlohmann::json& document,
-                  const Options& options, nlohmann::ordered_json& out) {
-  g_doing = "solving";
-  // A flash's equation form starts from its procedure form; the answer
-  // is checked for phases that would form.
-  const qvhost::CaseSolve solve = qvhost::SolveCase(loader, system, document, "", CaseDirectory(options.casePath));
-  qvhost::NewtonResult result = solve.result;
-  std::vector<std::string> solveWarnings = solve.warnings;
-  if (result.converged)
-    AddConvergedCaseWarnings(loader, system, document, CaseDirectory(options.casePath), solveWarnings);
-  else
-    result.message = StopCauses(loader, system, document, CaseDirectory(options.casePath)) + result.message;
-  for (const std::string& warning : solveWarnings) std::fprintf(stderr, "qvhost: warning: %s\n", warning.c_str());
-  g_doing = "writing the result";
-  WriteSolve(system, solve, result, solveWarnings, out);
+int SolveAndWrite(qvhost::Loader& loader, const nlohmann::json& document, const std::string& directory,
+                  qvhost::RunOfCase& run, nlohmann::ordered_json& out) {
+  if (!qvhost::SolveRun(loader, document, directory, run)) return qvhost::Fail("%s", run.refused.c_str());
+  for (const qvhost::Statement& warning : run.solveWarnings)
+    std::fprintf(stderr, "qvhost: warning: %s\n", warning.text.c_str());
+  run.doing = "writing the result";
+  WriteSolve(*run.system, run.solve, run.result, run.solveWarnings, out);
   qvhost::PrintJson(out);
-  if (!result.converged) return NotConverged(system, result);
+  if (!run.result.converged) return NotConverged(*run.system, run.result);
   return 0;
 }
 
@@ -589,46 +415,29 @@ int Run(const Options& options) {
     return qvhost::Fail("cannot load the model library %s: %s", options.library.c_str(), loader.Error());
   // Routine libraries come from this directory only, by their plain names.
   QV_Host::Instance().SetRoutineDirectory(options.routines.c_str());
+  qvhost::RunOfCase run;
   try {
-    g_doing = "reading the case";
-    nlohmann::json document = qvhost::ReadCase(options.casePath);
-    qvhost::CheckComponentNames(document);
-    g_doing = "setting up the case";
-    qvhost::System system(loader);
-    qvhost::SetUpCase(system, document, "", CaseDirectory(options.casePath));
-    g_doing = "building the system of equations";
-    try {
-      system.Build();
-    } catch (const qvhost::HostError& error) {
-      // A holder left to its default class, or a component named otherwise
-      // than the models name it, fails the models' set-up.
-      const std::string species =
-          qvhost::SpeciesNamedOtherwise(system, document, error.what(), CaseDirectory(options.casePath));
-      if (!species.empty()) return qvhost::Fail("case: %s; what failed then: %s", species.c_str(), error.what());
-      const std::string unchosen = qvhost::UnchosenHolders(system);
-      if (unchosen.empty()) throw;
-      return qvhost::Fail("case: %s; what failed then: %s", unchosen.c_str(), error.what());
-    }
-    // A placed model the case chose no class for has none of its equations,
-    // and its variables would show defaults as answers.
-    const std::string unchosen = system.UnchosenEmptyModel();
-    if (!unchosen.empty()) return qvhost::Fail("%s", unchosen.c_str());
-    // Nothing to solve is no success: some option left the model empty.
-    if (system.Equations() == 0)
-      return qvhost::Fail("%s", NoEquations(loader, system, document, CaseDirectory(options.casePath)).c_str());
-    const std::vector<std::string> warnings = qvhost::CaseWarnings(system);
+    run.doing = "reading the case";
+    const nlohmann::json document = qvhost::ReadCase(options.casePath);
+    const std::string directory = CaseDirectory(options.casePath);
+    if (!qvhost::SetUpRun(loader, document, directory, run)) return qvhost::Fail("%s", run.refused.c_str());
+    qvhost::System& system = *run.system;
     // A system that is not square is refused with the models' messages
     // first: the same lines as warnings before it would say it twice.
     if (system.SquareProblem().empty())
-      for (const std::string& warning : warnings) std::fprintf(stderr, "qvhost: warning: %s\n", warning.c_str());
+      for (const qvhost::Statement& warning : run.caseWarnings)
+        std::fprintf(stderr, "qvhost: warning: %s\n", warning.text.c_str());
 
-    nlohmann::ordered_json out = ResultHead(system, warnings);
-    if (options.check_jacobian) return CheckJacobianAtStart(system, options, out);
-    return SolveAndWrite(loader, system, document, options, out);
+    nlohmann::ordered_json out = ResultHead(system, run.caseWarnings);
+    if (options.check_jacobian) {
+      run.doing = "checking the Jacobian";
+      return CheckJacobianAtStart(system, options, out);
+    }
+    return SolveAndWrite(loader, document, directory, run, out);
   } catch (const qvhost::HostError& error) {
     return qvhost::Fail("%s", error.what());
   } catch (const std::bad_alloc&) {
-    return qvhost::Fail("out of memory while %s", g_doing);
+    return qvhost::Fail("out of memory while %s", run.doing);
   } catch (const std::exception& error) {
     return qvhost::Fail("%s", error.what());
   }

@@ -21,6 +21,7 @@
 #include "qvhost/Loader.h"
 #include "qvhost/PhaseStarts.h"
 #include "qvhost/Solver.h"
+#include "qvhost/Statements.h"
 #include "qvhost/System.h"
 #include "qvhost/Verify.h"
 
@@ -50,6 +51,16 @@ struct CaseSolve {
   // stable state: from what ("ProcedurePH", "the stability test's phase").
   std::string restartedFrom;
   std::vector<std::string> warnings;
+  // The variants of the case that the stop's or the warnings' words name
+  // as tried (another form, VFR for VF), each as its patch to the case
+  // and what it gave.
+  std::vector<Statement> advice;
+  // The kind of each warning, in the same order.
+  std::vector<StatementKind> warningKinds;
+  void Warn(StatementKind kind, std::string text) {
+    warnings.push_back(std::move(text));
+    warningKinds.push_back(kind);
+  }
 };
 
 // Newton's method on a built system set up from `document` (the case;

@@ -211,6 +211,14 @@ class System {
   // arrays' elements: what a user fixes is usually a state (T, P), which a
   // list over every reaction or component hid.
   std::string SquareProblem() const;
+  // Of an over-specified system, the fixed variables its equations use,
+  // split by whether freeing that one (with as many others as it is
+  // over-specified by) can leave its Jacobian structurally nonsingular, as
+  // a matching on its pattern shows; both empty otherwise.
+  struct FixedChoice {
+    std::vector<std::string> freeable, rest;
+  };
+  FixedChoice FixedToFree() const;
   int NonZeroCount() const { return nonZeros_; }
   const std::vector<ModelSlot>& Slots() const { return slots_; }
   const std::vector<int>& Rows() const { return rows_; }
