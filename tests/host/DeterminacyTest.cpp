@@ -660,14 +660,15 @@ TEST(Determinacy, HundredsOfNearlyLooseDirectionsAreEachJudged) {
 
 namespace {
 
-// 540 columns over as many rows: the first 520 each 2e-10 on its own row
-// alone (each a direction at 2e-10), the rest a chain (1 on a column's own
+// 540 columns over as many rows: the first 520 each 1.5e-12 on its own row
+// alone (each a direction at 1.5e-12, too near the line for S's bound to
+// clear), the rest a chain (1 on a column's own
 // row, 0.5 on the next); one column set aside for each of the 520: more
 // candidates than are judged together. With `thread`, a column x more (and
 // a row) that makes the first and the last of them loose together: x is
-// chain column c (the last) plus 2e-10 on rows 0 and 519, and 1 on a row
+// chain column c (the last) plus 1.5e-12 on rows 0 and 519, and 1 on a row
 // of its own, where c has 1 too. Then x - c - column 0 - column 519 is
-// exactly loose, while each candidate's image is about 2e-10: only the two
+// exactly loose, while each candidate's image is about 1.5e-12: only the two
 // blocks of candidates judged together show it (candidates go in the order
 // of their columns, so columns 0 and 519 fall in different blocks).
 KnownMatrix ManySmallColumns(bool thread) {
@@ -675,14 +676,14 @@ KnownMatrix ManySmallColumns(bool thread) {
   KnownMatrix m;
   m.rows = m.n = n;
   for (int j = 0; j < n; ++j) {
-    m.Add(j, j, j < small ? 2e-10 : 1.0);
+    m.Add(j, j, j < small ? 1.5e-12 : 1.0);
     if (j >= small && j + 1 < n) m.Add(j + 1, j, 0.5);
   }
   if (!thread) return m;
   const int x = n;
   m.rows = m.n = n + 1;
-  m.Add(0, x, 2e-10);
-  m.Add(small - 1, x, 2e-10);
+  m.Add(0, x, 1.5e-12);
+  m.Add(small - 1, x, 1.5e-12);
   m.Add(c, x, 1.0);
   m.Add(n, x, 1.0);
   m.Add(n, c, 1.0);
