@@ -49,7 +49,9 @@ struct SuiteCase {
 // The case's matrix, rows and columns shuffled. Each band column is
 // diagonally dominant on its own row, so that what is loose is what was
 // planted (and what the grading makes small).
-inline Rectangular SuiteMatrix(const SuiteCase& c) {
+// `planted`, where given, gets the columns of the exact dependences'
+// directions (sorted, as shuffled).
+inline Rectangular SuiteMatrix(const SuiteCase& c, std::vector<int>* planted = nullptr) {
   SplitMix random{c.seed};
   const int n = c.n, m = n + c.extraRows;
   std::vector<std::vector<std::pair<int, double>>> columns(static_cast<std::size_t>(n));
@@ -96,6 +98,7 @@ inline Rectangular SuiteMatrix(const SuiteCase& c) {
       const int d = k * stride2, p = std::min(n - 1, d + 1), q = std::min(n - 1, d + 2);
       if (p == d || q == p) break;
       const double a = 1 + random.Below(3), b = -(1 + random.Below(3));
+      if (planted != nullptr) planted->insert(planted->end(), {d, p, q});
       std::vector<double> dense(static_cast<std::size_t>(m), 0.0);
       for (const auto& e : columns[static_cast<std::size_t>(p)])
         dense[static_cast<std::size_t>(e.first)] += a * e.second;
@@ -119,7 +122,13 @@ inline Rectangular SuiteMatrix(const SuiteCase& c) {
   for (int j = 0; j < n; ++j)
     for (const auto& e : columns[static_cast<std::size_t>(j)])
       a.Add(e.first, j, e.second * rowScale[static_cast<std::size_t>(e.first)] * colScale[static_cast<std::size_t>(j)]);
-  return Shuffled(a, c.seed + 1);
+  std::vector<int> colAt;
+  Rectangular shuffled = Shuffled(a, c.seed + 1, &colAt);
+  if (planted != nullptr) {
+    for (int& j : *planted) j = colAt[static_cast<std::size_t>(j)];
+    std::sort(planted->begin(), planted->end());
+  }
+  return shuffled;
 }
 
 // What a dense decomposition says: the least singular value, and each

@@ -947,3 +947,21 @@ TEST(Determinacy, TheRandomSuiteAgreesWithADenseDecomposition) {
     }
   }
 }
+
+// Hundreds of exact dependences (a column an integer combination of the
+// two beside it) among a shuffled band: exactly their columns are named,
+// in a few LUs. All columns were once named, most in no loose direction,
+// and found a few dozen a round the dependences took 19 LUs, some nudged
+// on the diagonal and filled in.
+TEST(Determinacy, HundredsOfExactDependencesNameTheirColumnsOnly) {
+  qvtest::SuiteCase c;
+  c.n = 1500;
+  c.plant = qvtest::Plant::kExact;
+  c.count = 100;
+  c.seed = 5;
+  std::vector<int> planted;
+  const qvtest::Rectangular a = qvtest::SuiteMatrix(c, &planted);
+  qvhost::DeterminacyWork work;
+  EXPECT_EQ(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400, &work), planted);
+  EXPECT_LE(work.factorisations, 5u);
+}

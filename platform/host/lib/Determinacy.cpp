@@ -6,12 +6,13 @@
 //   1. Structure: a maximum matching of rows to columns. Columns it leaves
 //      over are set aside; rows it leaves over get a unit column each, so
 //      that the kept columns and those unit columns make a square matrix S.
-//   2. Clearing: S's LU (SquareLu), and inverse iteration with it, each
-//      solve held to that LU's rule (where S's LU fails, a nudged S's, or
-//      S's framed by dense rows and columns). The kept columns are
-//      a block of S's, so |A v| >= sigma_min(S) |v| for every v over them:
-//      where S's least direction is well clear of the loose line, the kept
-//      columns are determined (all of A, where none is set aside).
+//   2. Clearing: S's LU (SquareLu) and a certified lower bound of S's least
+//      value from solves with it (LeastBound). The kept columns are a block
+//      of S's, so |A v| >= sigma_min(S) |v| for every v over them: where
+//      the bound passes twice the line, the kept columns are determined
+//      (all of A, where none is set aside). Else inverse iteration finds
+//      S's directions under kSetAside (with S's LU unjudged, a nudged S's,
+//      or S's framed by dense rows and columns where S's own fails).
 //   3. Bordering: where it is not, the columns that carry S's least
 //      directions are set aside too, rows where the directions' images lie
 //      get unit columns, and S is factorised again.
@@ -20,9 +21,9 @@
 //      dense basis; S's own fit where neither serves).
 //   5. Judgement: those loose each by themselves named; the singular values
 //      of A over the rest's span, a block of them at a time, each cleared of
-//      the blocks' before it. With the kept columns cleared and
-//      least-squares fits, A's least singular value is at least the blocks'
-//      least over sqrt(blocks + 1); with S's own fits, at least S's least
+//      the blocks' before it. With least-squares fits, A's least singular
+//      value is at least (L^-2 + sum rho_i^-2)^(-1/2), L the kept columns'
+//      bound and rho_i the blocks' least; with S's own fits, at least L
 //      times theirs (at most 1) over sqrt(blocks + 1).
 // What none of this shows determined is decomposed densely or named loose.
 #include <Eigen/Dense>
@@ -67,11 +68,16 @@ const double kSetAside = 8e-12;
 // Inverse iterations for a least singular direction: a direction at 1e-12
 // beside one at 1e-9 gains 1e6 a step on the others.
 const int kInverseSteps = 3;
+// An image under which a direction is taken as found without more steps:
+// half the line (a nudged S's dependences show about 4e-13 at the first
+// step, and more steps take them no lower).
+const double kSettledDirection = 5e-13;
 // Least directions looked for in S in the first round of bordering (twice
 // as many each round after), and rounds before the kept columns are given
-// up as not shown determined: up to 2,040 columns set aside by values (the
-// last round must find none).
-const int kFirstDirections = 32;
+// up as not shown determined. All at once where S has them: found a few
+// dozen a round, 300 exact dependences took 19 LUs, some of them nudged
+// on the diagonal and filled in (10 s where one LU takes 0.006 s).
+const int kFirstDirections = 4096;
 const int kBorderRounds = 9;
 // Candidate directions judged together (a dense block of them over the
 // columns, and of their images over the rows): more are judged a block at
@@ -520,9 +526,13 @@ bool LeastDirection(const SquareSystem& s, const Eigen::MatrixXd& away, Eigen::I
     Deflate(away, found, z);
     if (!Normalised(z)) return false;
     w = z;
+    // An exact dependence shows at the first step: hundreds of them cost
+    // a third of the solves and deflations.
+    estimate = (s.Matrix() * w).norm();
+    if (!std::isfinite(estimate)) return false;
+    if (estimate <= kSettledDirection) break;
   }
-  estimate = (s.Matrix() * w).norm();
-  return std::isfinite(estimate);
+  return true;
 }
 
 // S's least directions under kSetAside, each away from those before, at most
@@ -932,6 +942,40 @@ void ClearOfBefore(const SparseMatrix& a, const std::vector<Determined>& before,
   for (Eigen::Index k = 0; k < block.cols(); ++k) block.col(k) /= block.col(k).norm();
 }
 
+// The block's image decomposed (its basis W and image a W, padded to at
+// least as many rows as columns): the least value and its direction, the
+// directions at most kLooseSingular, and where `keep` asks, the rest as the
+// determined part. False where an entry overflows.
+bool Decomposed(const Eigen::MatrixXd& image, const Eigen::MatrixXd& basis, Eigen::Index m, bool keep,
+                BlockVerdict& verdict) {
+  const Eigen::Index count = basis.cols();
+  const Eigen::JacobiSVD<Eigen::MatrixXd> svd(
+      image, keep ? Eigen::ComputeThinU | Eigen::ComputeThinV : static_cast<int>(Eigen::ComputeThinV));
+  const Eigen::VectorXd& sigma = svd.singularValues();
+  if (!sigma.allFinite()) return false;
+  verdict.least = sigma[count - 1];
+  verdict.leastDirection = basis * svd.matrixV().col(count - 1);
+  std::vector<Eigen::Index> held;
+  for (Eigen::Index k = 0; k < count; ++k) {
+    if (sigma[k] > kLooseSingular)
+      held.push_back(k);
+    else
+      verdict.loose.push_back(basis * svd.matrixV().col(k));
+  }
+  if (!keep) return true;
+  const Eigen::Index kept = static_cast<Eigen::Index>(held.size());
+  Determined& d = verdict.determined;
+  d.directions.resize(basis.rows(), kept);
+  d.images.resize(m, kept);
+  d.scale = Eigen::MatrixXd::Zero(kept, kept);
+  for (Eigen::Index k = 0; k < kept; ++k) {
+    d.directions.col(k) = basis * svd.matrixV().col(held[static_cast<std::size_t>(k)]);
+    d.images.col(k) = svd.matrixU().col(held[static_cast<std::size_t>(k)]).head(m);
+    d.scale(k, k) = sigma[held[static_cast<std::size_t>(k)]];
+  }
+  return true;
+}
+
 // a over the span of the block's columns: an orthonormal basis W of it
 // (the block B = Q R, W = B R^-1, orthonormal but for rounding, which
 // spares forming Q), and its image a W. A QR of the image bounds its least
@@ -975,31 +1019,25 @@ bool JudgeBlock(const SparseMatrix& a, const Square& square, const Eigen::Matrix
       return true;
     }
   }
-  const Eigen::JacobiSVD<Eigen::MatrixXd> svd(
-      image, keep ? Eigen::ComputeThinU | Eigen::ComputeThinV : static_cast<int>(Eigen::ComputeThinV));
-  const Eigen::VectorXd& sigma = svd.singularValues();
-  if (!sigma.allFinite()) return false;
   Eigen::MatrixXd basis = block;
   toBasis(basis);
-  verdict.least = sigma[count - 1];
-  verdict.leastDirection = basis * svd.matrixV().col(count - 1);
-  std::vector<Eigen::Index> held;
-  for (Eigen::Index k = 0; k < count; ++k) {
-    if (sigma[k] > kLooseSingular)
-      held.push_back(k);
-    else
-      verdict.loose.push_back(basis * svd.matrixV().col(k));
-  }
-  if (!keep) return true;
-  const Eigen::Index kept = static_cast<Eigen::Index>(held.size());
-  Determined& d = verdict.determined;
-  d.directions.resize(basis.rows(), kept);
-  d.images.resize(m, kept);
-  d.scale = Eigen::MatrixXd::Zero(kept, kept);
-  for (Eigen::Index k = 0; k < kept; ++k) {
-    d.directions.col(k) = basis * svd.matrixV().col(held[static_cast<std::size_t>(k)]);
-    d.images.col(k) = svd.matrixU().col(held[static_cast<std::size_t>(k)]).head(m);
-    d.scale(k, k) = sigma[held[static_cast<std::size_t>(k)]];
+  return Decomposed(image, basis, m, keep, verdict);
+}
+
+// The candidates whose own image is at most kLooseSingular times their
+// length weighed (`loose` where there is one), the others' places in
+// `rest`. False where an image overflows.
+bool LooseByThemselves(const SparseMatrix& a, const std::vector<Eigen::VectorXd>& candidates,
+                       std::vector<double>& weight, std::vector<std::size_t>& rest, bool& loose) {
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
+    const double image = (a * candidates[k]).norm();
+    if (!std::isfinite(image)) return false;
+    if (image > kLooseSingular * candidates[k].norm()) {
+      rest.push_back(k);
+    } else {
+      loose = true;
+      Weigh(candidates[k], weight);
+    }
   }
   return true;
 }
@@ -1014,9 +1052,9 @@ bool JudgeBlock(const SparseMatrix& a, const Square& square, const Eigen::Matrix
 // there at most kLooseSingular is one of a, whatever else a holds. A
 // direction u of a is y over the kept columns plus W_i t_i over the b
 // blocks (W_i an orthonormal basis of block i), so |u| <= sqrt(b + 1)
-// |(y, t)|. With least-squares fits |a u|^2 = |a y|^2 + sum |a W_i t_i|^2,
-// so where every block's least value is above sqrt(b + 1) kLooseSingular,
-// so is a's least (the kept columns' least is above kSetAside). With S's own
+// |(y, t)|. With least-squares fits |a u|^2 = |a y|^2 + sum |a W_i t_i|^2
+// and |u| <= |y| + sum |t_i|, so |a u| >= (L^-2 + sum rho_i^-2)^(-1/2) |u|
+// (Cauchy-Schwarz), L the kept columns' bound. With S's own
 // fits a W_i t_i lies on the padded rows but for rounding (D, the rest),
 // so a u = S [y; (sum a W_i t_i) on them] + D t and |a u| >= (s min(1, rho
 // - |D|) / sqrt(b + 1) - |D|) |u|, s S's least value and rho the blocks'
@@ -1028,16 +1066,7 @@ std::vector<int> Judged(const SparseMatrix& a, const Square& square, const Squar
   std::vector<double> weight(p, 0.0);
   std::vector<std::size_t> rest;
   bool loose = false;
-  for (std::size_t k = 0; k < candidates.size(); ++k) {
-    const double image = (a * candidates[k]).norm();
-    if (!std::isfinite(image)) return NotShown(a, candidates, denseBlock, weight);
-    if (image > kLooseSingular * candidates[k].norm()) {
-      rest.push_back(k);
-    } else {
-      loose = true;
-      Weigh(candidates[k], weight);
-    }
-  }
+  if (!LooseByThemselves(a, candidates, weight, rest, loose)) return NotShown(a, candidates, denseBlock, weight);
   if (loose && p <= denseBlock) return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
   const std::size_t blocks = (rest.size() + kBlock - 1) / kBlock;
   if (rest.size() > kMostJudged ||
