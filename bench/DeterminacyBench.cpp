@@ -34,6 +34,8 @@
 #include "Interleave.h"
 #include "qvhost/Determinacy.h"
 #include "qvhost/Solver.h"
+#include "qvhost/TripletLu.h"
+#include "tests/host/DeterminacySuite.h"
 #include "tests/host/LuMatrices.h"
 #include "tests/support/SplitMix.h"
 
@@ -195,5 +197,59 @@ void BM_DeterminacyCheckWilkinson(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(qvhost::LooseColumns(t.rows, t.n, t.rowOf, t.colOf, t.values));
 }
 BENCHMARK(BM_DeterminacyCheckWilkinson)->Unit(benchmark::kMillisecond);
+
+// The random suite's large shapes (DeterminacySuite.h): n columns of a band
+// of half-width 2 with `count` planted (near pairs at d, or exact
+// dependences), `dense` dense rows; the check's time beside one LU of the
+// same matrix made square (the host's, TripletLu), the verdict in the label.
+void BM_DeterminacySuite(benchmark::State& state) {
+  qvtest::SuiteCase c;
+  c.n = static_cast<int>(state.range(0));
+  c.plant = static_cast<qvtest::Plant>(state.range(1));
+  c.count = static_cast<int>(state.range(2));
+  c.size = static_cast<double>(state.range(3)) * 1e-12;
+  c.denseRows = static_cast<int>(state.range(4));
+  c.seed = 11;
+  const Triplets t = qvtest::SuiteMatrix(c);
+  std::size_t named = 0;
+  for (auto _ : state) {
+    const std::vector<int> columns = qvhost::LooseColumns(t.rows, t.n, t.rowOf, t.colOf, t.values);
+    named = columns.size();
+    benchmark::DoNotOptimize(columns.data());
+  }
+  state.SetLabel(c.Name() + ": " + std::to_string(named) + " named loose");
+}
+BENCHMARK(BM_DeterminacySuite)
+    ->Args({2000, 3, 100, 20, 0})
+    ->Args({2000, 3, 300, 200, 0})
+    ->Args({4000, 3, 1500, 1000, 0})
+    ->Args({4000, 3, 1500, 20, 0})
+    ->Args({5000, 1, 300, 0, 0})
+    ->Args({10000, 1, 1, 0, 0})
+    ->Args({10000, 1, 1, 0, 10})
+    ->Args({20000, 2, 5, 10, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// One LU of each suite shape above with nothing planted: the reference the
+// check's time is held to.
+void BM_DeterminacySuiteLu(benchmark::State& state) {
+  qvtest::SuiteCase c;
+  c.n = static_cast<int>(state.range(0));
+  c.denseRows = static_cast<int>(state.range(1));
+  c.seed = 11;
+  const Triplets t = qvtest::SuiteMatrix(c);
+  for (auto _ : state) {
+    qvhost::TripletLu lu(t.n, t.rowOf, t.colOf, t.values);
+    benchmark::DoNotOptimize(lu.Factored());
+  }
+}
+BENCHMARK(BM_DeterminacySuiteLu)
+    ->Args({2000, 0})
+    ->Args({4000, 0})
+    ->Args({5000, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 10})
+    ->Args({20000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "DeterminacySuite.h"
 #include "LuMatrices.h"
 #include "qvhost/Case.h"
 #include "qvhost/Determinacy.h"
@@ -660,14 +661,15 @@ TEST(Determinacy, HundredsOfNearlyLooseDirectionsAreEachJudged) {
 
 namespace {
 
-// 540 columns over as many rows: the first 520 each 2e-10 on its own row
-// alone (each a direction at 2e-10), the rest a chain (1 on a column's own
+// 540 columns over as many rows: the first 520 each 1.5e-12 on its own row
+// alone (each a direction at 1.5e-12, too near the line for S's bound to
+// clear), the rest a chain (1 on a column's own
 // row, 0.5 on the next); one column set aside for each of the 520: more
 // candidates than are judged together. With `thread`, a column x more (and
 // a row) that makes the first and the last of them loose together: x is
-// chain column c (the last) plus 2e-10 on rows 0 and 519, and 1 on a row
+// chain column c (the last) plus 1.5e-12 on rows 0 and 519, and 1 on a row
 // of its own, where c has 1 too. Then x - c - column 0 - column 519 is
-// exactly loose, while each candidate's image is about 2e-10: only the two
+// exactly loose, while each candidate's image is about 1.5e-12: only the two
 // blocks of candidates judged together show it (candidates go in the order
 // of their columns, so columns 0 and 519 fall in different blocks).
 KnownMatrix ManySmallColumns(bool thread) {
@@ -675,14 +677,14 @@ KnownMatrix ManySmallColumns(bool thread) {
   KnownMatrix m;
   m.rows = m.n = n;
   for (int j = 0; j < n; ++j) {
-    m.Add(j, j, j < small ? 2e-10 : 1.0);
+    m.Add(j, j, j < small ? 1.5e-12 : 1.0);
     if (j >= small && j + 1 < n) m.Add(j + 1, j, 0.5);
   }
   if (!thread) return m;
   const int x = n;
   m.rows = m.n = n + 1;
-  m.Add(0, x, 2e-10);
-  m.Add(small - 1, x, 2e-10);
+  m.Add(0, x, 1.5e-12);
+  m.Add(small - 1, x, 1.5e-12);
   m.Add(c, x, 1.0);
   m.Add(n, x, 1.0);
   m.Add(n, c, 1.0);
@@ -858,10 +860,11 @@ TEST(Determinacy, BadInputIsReported) {
       {"negative rows", -1, 2, {}, {}, {}, ""},
       {"negative columns", 2, -1, {}, {}, {}, ""},
       {"fewer rows than values", 2, 2, {0}, {0, 1}, {1.0, 1.0}, ""},
-      {"fewer columns than values", 2, 2, {0, 1}, {0}, {1.0, 1.0}, ""},
+      {"fewer columns than values", 2, 2, {0, 1}, {0}, {1.0, 1.0}, "2 rows, 1 columns and 2 values"},
       {"a row past the rows", 2, 2, {0, 2}, {0, 1}, {1.0, 1.0}, ""},
       {"a negative row", 2, 2, {0, -1}, {0, 1}, {1.0, 1.0}, ""},
-      {"a column past the columns", 2, 2, {0, 1}, {0, 2}, {1.0, 1.0}, ""},
+      {"a column past the columns", 2, 2, {0, 1}, {0, 2}, {1.0, 1.0}, "entry 1 at row 1, column 2 of 2 x 2"},
+      {"a column at the columns' count alone", 3, 1, {2}, {1}, {1.0}, "entry 0 at row 2, column 1 of 3 x 1"},
       {"an entry with no columns", 2, 0, {0}, {0}, {1.0}, ""},
       {"a NaN entry", 2, 2, {0, 1}, {0, 1}, {1.0, std::nan("")}, "entry 1 at row 1, column 1 is not a number"},
       {"an infinite entry", 2, 2, {0, 1}, {0, 1}, {-HUGE_VAL, 1.0}, "entry 0 at row 0, column 0 is infinite"},
@@ -883,4 +886,82 @@ TEST(Determinacy, BadInputIsReported) {
     }
   }
   EXPECT_EQ(qvhost::LooseColumns(2, 2, {0, 1}, {0, 1}, {1.0, 1.0}), std::vector<int>{});
+}
+
+// The random suite held to a dense decomposition, through the sparse path
+// (denseBlock 0): the verdict right both ways against the line of 1e-12,
+// every column with a share of 2e-3 in the loose directions' space named,
+// and none named that has no share there. Exact and near dependences from
+// 1e-6 to 1e-14, near pairs at 2e-11 to 2e-14 (least values 1e-11 down),
+// tall matrices, graded rows and columns, dense rows.
+TEST(Determinacy, TheRandomSuiteAgreesWithADenseDecomposition) {
+  using qvtest::Plant;
+  struct Row {
+    int n, extraRows, half, denseRows;
+    double grade;
+    Plant plant;
+    int count;
+    double size;
+  };
+  // clang-format off
+  const std::vector<Row> table = {
+      {10, 0, 1, 0, 0.0, Plant::kNothing, 0, 0.0},     {10, 0, 2, 0, 0.0, Plant::kExact, 1, 0.0},
+      {40, 0, 2, 3, 3.0, Plant::kExact, 2, 0.0},       {60, 5, 2, 0, 3.0, Plant::kNear, 2, 1e-6},
+      {80, 0, 3, 0, 0.0, Plant::kNear, 3, 1e-10},      {80, 0, 3, 0, 0.0, Plant::kNear, 3, 1e-14},
+      {120, 0, 2, 4, 0.0, Plant::kNear, 2, 1e-13},     {120, 0, 2, 0, 2.0, Plant::kNear, 1, 1e-8},
+      {150, 0, 2, 0, 0.0, Plant::kPairs, 40, 2e-11},   {150, 0, 2, 0, 0.0, Plant::kPairs, 40, 2e-14},
+      {200, 0, 2, 5, 0.0, Plant::kPairs, 60, 2e-11},   {200, 10, 2, 0, 0.0, Plant::kPairs, 30, 1e-9},
+      {200, 20, 2, 0, 1.0, Plant::kExact, 10, 0.0},    {250, 0, 4, 0, 0.0, Plant::kExact, 20, 0.0},
+      {250, 0, 2, 6, 1.0, Plant::kNothing, 0, 0.0},    {300, 0, 2, 0, 0.0, Plant::kNear, 5, 1e-11},
+      {300, 30, 2, 0, 0.0, Plant::kNothing, 0, 0.0},   {300, 0, 2, 0, 0.0, Plant::kPairs, 149, 4e-11},
+  };
+  // clang-format on
+  const double line = 1e-12;
+  std::uint64_t seed = 41;
+  for (const Row& row : table) {
+    qvtest::SuiteCase c;
+    c.n = row.n;
+    c.extraRows = row.extraRows;
+    c.half = row.half;
+    c.denseRows = row.denseRows;
+    c.grade = row.grade;
+    c.plant = row.plant;
+    c.count = row.count;
+    c.size = row.size;
+    c.seed = seed++;
+    SCOPED_TRACE(c.Name());
+    const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
+    const qvtest::DenseVerdict dense = qvtest::DenseReference(a, line);
+    // No case sits within rounding of the line.
+    ASSERT_TRUE(dense.least < 0.9 * line || dense.least > 1.1 * line) << dense.least;
+    const std::vector<int> named = qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 0);
+    EXPECT_EQ(named.empty(), dense.least > line) << "least singular value " << dense.least;
+    for (int j = 0; j < a.n; ++j) {
+      const double share = dense.share[static_cast<std::size_t>(j)];
+      const bool isNamed = std::binary_search(named.begin(), named.end(), j);
+      if (share >= 2e-3) {
+        EXPECT_TRUE(isNamed) << "column " << j << " with a share of " << share;
+      } else if (share < 1e-6) {
+        EXPECT_FALSE(isNamed) << "column " << j << " with a share of " << share;
+      }
+    }
+  }
+}
+
+// Hundreds of exact dependences (a column an integer combination of the
+// two beside it) among a shuffled band: exactly their columns are named,
+// in a few LUs. All columns were once named, most in no loose direction,
+// and found a few dozen a round the dependences took 19 LUs, some nudged
+// on the diagonal and filled in.
+TEST(Determinacy, HundredsOfExactDependencesNameTheirColumnsOnly) {
+  qvtest::SuiteCase c;
+  c.n = 1500;
+  c.plant = qvtest::Plant::kExact;
+  c.count = 100;
+  c.seed = 5;
+  std::vector<int> planted;
+  const qvtest::Rectangular a = qvtest::SuiteMatrix(c, &planted);
+  qvhost::DeterminacyWork work;
+  EXPECT_EQ(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400, &work), planted);
+  EXPECT_LE(work.factorisations, 5u);
 }

@@ -6,12 +6,13 @@
 //   1. Structure: a maximum matching of rows to columns. Columns it leaves
 //      over are set aside; rows it leaves over get a unit column each, so
 //      that the kept columns and those unit columns make a square matrix S.
-//   2. Clearing: S's LU (SquareLu), and inverse iteration with it, each
-//      solve held to that LU's rule (where S's LU fails, a nudged S's, or
-//      S's framed by dense rows and columns). The kept columns are
-//      a block of S's, so |A v| >= sigma_min(S) |v| for every v over them:
-//      where S's least direction is well clear of the loose line, the kept
-//      columns are determined (all of A, where none is set aside).
+//   2. Clearing: S's LU (SquareLu) and a certified lower bound of S's least
+//      value from solves with it (LeastBound). The kept columns are a block
+//      of S's, so |A v| >= sigma_min(S) |v| for every v over them: where
+//      the bound passes twice the line, the kept columns are determined
+//      (all of A, where none is set aside). Else inverse iteration finds
+//      S's directions under kSetAside (with S's LU unjudged, a nudged S's,
+//      or S's framed by dense rows and columns where S's own fails).
 //   3. Bordering: where it is not, the columns that carry S's least
 //      directions are set aside too, rows where the directions' images lie
 //      get unit columns, and S is factorised again.
@@ -20,9 +21,9 @@
 //      dense basis; S's own fit where neither serves).
 //   5. Judgement: those loose each by themselves named; the singular values
 //      of A over the rest's span, a block of them at a time, each cleared of
-//      the blocks' before it. With the kept columns cleared and
-//      least-squares fits, A's least singular value is at least the blocks'
-//      least over sqrt(blocks + 1); with S's own fits, at least S's least
+//      the blocks' before it. With least-squares fits, A's least singular
+//      value is at least (L^-2 + sum rho_i^-2)^(-1/2), L the kept columns'
+//      bound and rho_i the blocks' least; with S's own fits, at least L
 //      times theirs (at most 1) over sqrt(blocks + 1).
 // What none of this shows determined is decomposed densely or named loose.
 #include <Eigen/Dense>
@@ -50,19 +51,33 @@ using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 // show about 1e-16 (rounding); the least value seen at a determined answer,
 // a binary with a trace of 1e-8 between its bubble and dew points, 5e-11.
 const double kLooseSingular = 1e-12;
-// A square system whose least direction, found by inverse iteration, is
-// above this is taken as clear of kLooseSingular: after three steps a least
-// value at 1e-12 would show within a thousandfold of itself, unless the
-// start were nearly orthogonal to its direction.
-const double kClear = 1e-9;
+// S is clear of the loose line where the bound of its least singular
+// value (LeastBound) passes kClearMargin times it: the rest of the margin
+// is the candidates' (Judged).
+const double kClearMargin = 2.0;
+// Solves (alternately with S' and S, from one start) behind that bound,
+// and the chance that it fails (a start too near orthogonal to S's least
+// direction): with both, the bound is at least 0.44 of S's least value at
+// 20,000 columns (and nearer at fewer).
+const int kBoundSolves = 32;
+const double kMissChance = 1e-9;
+// Directions of S set aside where S is not shown clear: those with |S w|
+// at most this. Above it, the bound clears S (kClearMargin over the least
+// share the bound can lose, 0.25 at any size the host builds).
+const double kSetAside = 8e-12;
 // Inverse iterations for a least singular direction: a direction at 1e-12
 // beside one at 1e-9 gains 1e6 a step on the others.
 const int kInverseSteps = 3;
+// An image under which a direction is taken as found without more steps:
+// half the line (a nudged S's dependences show about 4e-13 at the first
+// step, and more steps take them no lower).
+const double kSettledDirection = 5e-13;
 // Least directions looked for in S in the first round of bordering (twice
 // as many each round after), and rounds before the kept columns are given
-// up as not shown determined: up to 2,040 columns set aside by values (the
-// last round must find none).
-const int kFirstDirections = 8;
+// up as not shown determined. All at once where S has them: found a few
+// dozen a round, 300 exact dependences took 19 LUs, some of them nudged
+// on the diagonal and filled in (10 s where one LU takes 0.006 s).
+const int kFirstDirections = 4096;
 const int kBorderRounds = 9;
 // Candidate directions judged together (a dense block of them over the
 // columns, and of their images over the rows): more are judged a block at
@@ -86,15 +101,16 @@ const std::size_t kMostPadded = 256;
 // is at least I: the part is then as close).
 const int kMostGradientSteps = 100;
 const double kSettled = 1e-10;
-// What S's least value is taken to be at least, as a share of its estimate
-// by inverse iteration: three steps from a spread start overstate it a few
-// times at most, where many values crowd near it.
-const double kShortfall = 0.01;
 // Where S's LU fails (an exact dependence, or one within rounding), it is
 // taken again with this share of each column's largest entry added on a
 // transversal of its pattern (Nudge): inverse iteration then finds the
 // dependence, and each test is made with S itself.
 const double kNudge = 0x1.0p-44;
+// The nudge taken where that one fails too, spread (Nudge): hundreds of
+// exact dependences, or a Schur complement whose pivots kNudge leaves
+// within rounding of the entries they are formed from. Still a tenth of
+// kSetAside: inverse iteration tells the dependences from what is not loose.
+const double kSpreadNudge = 0x1.0p-40;
 // Where the nudged S fails too (singular to working precision still: the
 // nudge misses the rows that the dependence's left direction lies on), S
 // is framed by this many dense columns X and rows Y' (twice as many while
@@ -124,6 +140,20 @@ Eigen::VectorXd SpreadVector(Eigen::Index n, std::size_t index) {
     w[i] = (i % 2 ? -1.0 : 1.0) * (0.5 + static_cast<double>(h % 1000ULL) / 1000.0);
   }
   return w / w.norm();
+}
+
+// A start of independent entries uniform on [-1/2, 1/2], from integers
+// alone (the same on every platform).
+Eigen::VectorXd UniformStart(Eigen::Index n) {
+  Eigen::VectorXd x(n);
+  unsigned long long state = 0x5DEECE66DULL;
+  for (Eigen::Index i = 0; i < n; ++i) {
+    unsigned long long z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    x[i] = static_cast<double>((z ^ (z >> 31)) >> 11) * 0x1.0p-53 - 0.5;
+  }
+  return x;
 }
 
 // What LooseColumns is handed, checked: sizes not negative, as many rows,
@@ -242,8 +272,11 @@ Square StructuralSquare(const SparseMatrix& a) {
 // S's diagonal. On the diagonal the nudge ties rows to unrelated columns
 // and the LU fills in towards dense (a shuffled matrix of 10,000 columns
 // took 20 s for 0.05 s); on a transversal it adds no entry but where the
-// pattern has none.
-SparseMatrix Nudge(const SparseMatrix& s, bool transversal) {
+// pattern has none. Spread (each share times 1/2 to 3/2), it breaks the
+// ties that leave an exact zero pivot where hundreds of columns are
+// integer combinations of others.
+SparseMatrix Nudge(const SparseMatrix& s, bool transversal, bool spread = false) {
+  const Eigen::VectorXd spreads = spread ? UniformStart(s.cols()) : Eigen::VectorXd::Zero(s.cols());
   const std::size_t m = static_cast<std::size_t>(s.rows());
   std::vector<int> rowOf(static_cast<std::size_t>(s.cols()), -1);
   if (transversal) {
@@ -264,7 +297,9 @@ SparseMatrix Nudge(const SparseMatrix& s, bool transversal) {
       if (!taken[free++]) row = static_cast<int>(free - 1);
     double largest = 0.0;
     for (SparseMatrix::InnerIterator it(s, j); it; ++it) largest = std::max(largest, std::fabs(it.value()));
-    if (row >= 0) entries.emplace_back(row, static_cast<int>(j), kNudge * (largest > 0.0 ? largest : 1.0));
+    if (row >= 0)
+      entries.emplace_back(row, static_cast<int>(j),
+                           (spread ? kSpreadNudge : kNudge) * (1.0 + spreads[j]) * (largest > 0.0 ? largest : 1.0));
   }
   SparseMatrix nudge(s.rows(), s.cols());
   nudge.setFromTriplets(entries.begin(), entries.end());
@@ -296,8 +331,8 @@ class SquareSystem {
   // 1 / eps) fails as Newton's Jacobian does: no direction can be shown
   // under |S| eps, which may lie above the loose line, so S is not taken
   // as clear (a pair dependent to rounding, of size 1e12, showed |S w| at
-  // 2e-4 and was called determined). Inverse iteration then runs with the
-  // nudged S's factors, which are not.
+  // 2e-4 and was called determined). Inverse iteration then runs with S's
+  // factors unjudged, or the nudged S's where those fail too.
   SquareSystem() {
     lu_.JudgeCondition();
     framedLu_.JudgeCondition();
@@ -326,6 +361,7 @@ class SquareSystem {
   bool Stricter() {
     if (lu_.KeepsWhole() || !SquareLu::HasWideRows(s_)) return false;
     lu_.KeepWhole();
+    nearLu_.KeepWhole();
     return true;
   }
 
@@ -342,16 +378,16 @@ class SquareSystem {
   // framed.
   bool Solve(const Eigen::VectorXd& b, Eigen::VectorXd& x) const {
     ++work_.solves;
-    return !Framed() && lu_.Solve(b, x);
+    return !Framed() && Active().Solve(b, x);
   }
   // x with S' x = b, likewise.
   bool SolveTransposed(const Eigen::VectorXd& b, Eigen::VectorXd& x) const {
     ++work_.solves;
-    return !Framed() && lu_.SolveTransposed(b, x);
+    return !Framed() && Active().SolveTransposed(b, x);
   }
 
   // With S framed, S's directions that the frame takes up, least first,
-  // at most `most`, those with |S v| under kClear in `right` and their
+  // at most `most`, those with |S v| under kSetAside in `right` and their
   // images' in `left`; `clear` the least |S v| above, `above` its v. From
   // M = P D Q' (its singular values), S V Q = -X P D and S' U P = -Y Q D,
   // U and M' the transposed solves' parts: V's and U's columns along Q's
@@ -377,7 +413,7 @@ class SquareSystem {
       if (!Normalised(w) || !Normalised(y)) return false;
       const double estimate = (s_ * w).norm();
       if (!std::isfinite(estimate)) return false;
-      if (estimate > kClear || static_cast<int>(right.size()) >= most) {
+      if (estimate > kSetAside || static_cast<int>(right.size()) >= most) {
         if (estimate < clear) clear = estimate, above = w;
         continue;
       }
@@ -388,10 +424,13 @@ class SquareSystem {
   }
 
  private:
-  enum class Plan { kOwn, kNudged, kFramed };
+  enum class Plan { kOwn, kNear, kNudged, kFramed };
 
-  // S's LU, or the nudged S's where S's fails (an exact zero pivot, or
-  // factors that fail their trial, or singular to working precision); where
+  const SquareLu& Active() const { return plan_ == Plan::kOwn ? lu_ : nearLu_; }
+
+  // S's LU; where it fails (singular to working precision), S's unjudged;
+  // the nudged S's where that fails too (an exact zero pivot, or factors
+  // that fail their trial); where
   // that fails too, S framed. Where the factors' growth swamps the nudge
   // (a Wilkinson-type block's rows double the entries it sits among), the
   // nudge on the diagonal is tried last, which may sit apart from them (and
@@ -399,8 +438,12 @@ class SquareSystem {
   bool Compute() {
     plan_ = Plan::kOwn;
     if (Compute(lu_, s_)) return true;
+    plan_ = Plan::kNear;
+    if (Compute(nearLu_, s_)) return true;
     plan_ = Plan::kNudged;
-    if (Compute(lu_, SparseMatrix(s_ + Nudge(s_, true)))) return true;
+    if (Compute(nearLu_, SparseMatrix(s_ + Nudge(s_, true)))) return true;
+    if (Compute(nearLu_, SparseMatrix(s_ + Nudge(s_, true, true)))) return true;
+    if (Compute(nearLu_, SparseMatrix(s_ + Nudge(s_, false)))) return true;
     plan_ = Plan::kFramed;
     // The frame's dense rows and columns are the LU's last pivots, the
     // whole matrix's: a split would factor S alone.
@@ -408,7 +451,7 @@ class SquareSystem {
     for (frame_ = kFirstFrame; frame_ <= kWidestFrame; frame_ *= 2)
       if (Compute(framedLu_, FramedMatrix())) return true;
     plan_ = Plan::kNudged;
-    return Compute(lu_, SparseMatrix(s_ + Nudge(s_, false)));
+    return false;
   }
   bool Compute(SquareLu& lu, const SparseMatrix& s) {
     ++work_.factorisations;
@@ -449,7 +492,7 @@ class SquareSystem {
   static constexpr std::size_t kSpreadFrames = std::size_t{1} << 20;
 
   SparseMatrix s_;
-  SquareLu lu_, framedLu_;
+  SquareLu lu_, nearLu_, framedLu_;
   Plan plan_ = Plan::kOwn;
   Eigen::Index frame_ = 0;
   mutable DeterminacyWork work_;
@@ -483,15 +526,19 @@ bool LeastDirection(const SquareSystem& s, const Eigen::MatrixXd& away, Eigen::I
     Deflate(away, found, z);
     if (!Normalised(z)) return false;
     w = z;
+    // An exact dependence shows at the first step: hundreds of them cost
+    // a third of the solves and deflations.
+    estimate = (s.Matrix() * w).norm();
+    if (!std::isfinite(estimate)) return false;
+    if (estimate <= kSettledDirection) break;
   }
-  estimate = (s.Matrix() * w).norm();
-  return std::isfinite(estimate);
+  return true;
 }
 
-// S's least directions under kClear, each away from those before, at most
-// `most`; none where S is clear, and then `clear` the estimate of S's least
-// value found above kClear, `above` its direction. With S framed, those the
-// frame takes up. False where a solve fails.
+// S's least directions under kSetAside, each away from those before, at most
+// `most`; where none is, the least found (S not shown clear, its candidates
+// are judged). With S framed, those the frame takes up, and `above` the
+// least over kSetAside. False where a solve fails.
 bool NearlyLoose(const SquareSystem& s, int most, std::vector<Eigen::VectorXd>& right,
                  std::vector<Eigen::VectorXd>& left, double& clear, Eigen::VectorXd& above) {
   right.clear();
@@ -508,15 +555,39 @@ bool NearlyLoose(const SquareSystem& s, int most, std::vector<Eigen::VectorXd>& 
     double estimate = 0.0;
     if (!LeastDirection(s, found, static_cast<Eigen::Index>(right.size()), w, y, estimate)) return false;
     clear = estimate;
-    if (estimate > kClear) {
-      above = w;
-      break;
-    }
+    if (estimate > kSetAside && !right.empty()) break;
     found.col(static_cast<Eigen::Index>(right.size())) = w;
     right.push_back(w);
     left.push_back(y);
+    if (estimate > kSetAside) break;
   }
   return true;
+}
+
+// A lower bound of S's least singular value s, where one passes `wanted`
+// (else 0). With v_j the vector after j solves alternately with S' and S
+// from the start x, |v_j| >= |q'x| / s^j, q S's least right singular
+// vector. For a unit q, q'x has a density of at most sqrt(2) (no central
+// section of the unit cube exceeds it) and |x| <= sqrt(n) / 2, so
+// |q'x| >= c |x| with c = kMissChance / sqrt(2 n) but with a chance of
+// kMissChance, and then s >= (c |x| / |v_j|)^(1 / j) at every j. The
+// powers are compared, not their roots: the verdict takes no library
+// function (the bound returned does, for the candidates' margin).
+double LeastBound(const SquareSystem& s, double wanted) {
+  Eigen::VectorXd v = UniformStart(s.Matrix().cols());
+  const double c = kMissChance / std::sqrt(2.0 * static_cast<double>(v.size()));
+  // |v_j| wanted^j / |x|: the bound passes `wanted` where this is under c.
+  double ratio = 1.0;
+  for (int j = 1; j <= kBoundSolves; ++j) {
+    const double before = v.norm();
+    Eigen::VectorXd next;
+    if (!(j % 2 ? s.SolveTransposed(v / before, next) : s.Solve(v / before, next))) return 0.0;
+    ratio *= next.norm() * wanted;
+    if (!std::isfinite(ratio) || next.norm() == 0.0) return 0.0;
+    if (ratio < c) return wanted * std::pow(c / ratio, 1.0 / j);
+    v = next;
+  }
+  return 0.0;
 }
 
 // The places of up to `count` entries that a block of directions (one per
@@ -774,14 +845,18 @@ std::vector<Eigen::VectorXd> OverColumns(const Square& square, Eigen::Index n,
 }
 
 // Stages 1 to 3: a square whose kept columns are shown clear of the loose
-// line, with the estimate of its least value (`clear`). False, with the
-// directions in doubt (as a's, every round's), where none is found.
+// line (their least value at least `least`, a certified bound). False,
+// with the directions in doubt (as a's, every round's), where none is
+// found. Where S's own LU failed, S is never taken as clear: with columns
+// of 1e12 an exact dependence's direction showed |S w| at 2e-4 through the
+// nudged S.
 bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::vector<Eigen::VectorXd>& doubt,
-                   double& clear) {
+                   double& least) {
   square = StructuralSquare(a);
   for (int round = 0; round < kBorderRounds; ++round) {
     std::vector<Eigen::VectorXd> right, left;
     Eigen::VectorXd above;
+    double estimate = 0.0;
     if (!s.Factor(a, square)) {
       if (s.Stricter()) {
         --round;
@@ -789,7 +864,9 @@ bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::
       }
       return false;
     }
-    if (!NearlyLoose(s, kFirstDirections << round, right, left, clear, above)) {
+    least = s.Nudged() ? 0.0 : LeastBound(s, kClearMargin * kLooseSingular);
+    if (least > 0.0) return true;
+    if (!NearlyLoose(s, kFirstDirections << round, right, left, estimate, above)) {
       // A solve that missed its backward error: the round again with the
       // largest pivots.
       if (s.Stricter()) {
@@ -798,11 +875,6 @@ bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::
       }
       return false;
     }
-    // Where S's own LU failed, S is not clear whatever the nudged S shows:
-    // with columns of 1e12 an exact dependence's direction showed |S w| at
-    // 2e-4 through the nudged S, and the check called it determined. The
-    // direction found is in doubt.
-    if (right.empty() && !s.Nudged()) return true;
     if (right.empty()) {
       if (above.size() > 0) doubt.push_back(OverColumns(square, a.cols(), {above}).front());
       return false;
@@ -870,6 +942,40 @@ void ClearOfBefore(const SparseMatrix& a, const std::vector<Determined>& before,
   for (Eigen::Index k = 0; k < block.cols(); ++k) block.col(k) /= block.col(k).norm();
 }
 
+// The block's image decomposed (its basis W and image a W, padded to at
+// least as many rows as columns): the least value and its direction, the
+// directions at most kLooseSingular, and where `keep` asks, the rest as the
+// determined part. False where an entry overflows.
+bool Decomposed(const Eigen::MatrixXd& image, const Eigen::MatrixXd& basis, Eigen::Index m, bool keep,
+                BlockVerdict& verdict) {
+  const Eigen::Index count = basis.cols();
+  const Eigen::JacobiSVD<Eigen::MatrixXd> svd(
+      image, keep ? Eigen::ComputeThinU | Eigen::ComputeThinV : static_cast<int>(Eigen::ComputeThinV));
+  const Eigen::VectorXd& sigma = svd.singularValues();
+  if (!sigma.allFinite()) return false;
+  verdict.least = sigma[count - 1];
+  verdict.leastDirection = basis * svd.matrixV().col(count - 1);
+  std::vector<Eigen::Index> held;
+  for (Eigen::Index k = 0; k < count; ++k) {
+    if (sigma[k] > kLooseSingular)
+      held.push_back(k);
+    else
+      verdict.loose.push_back(basis * svd.matrixV().col(k));
+  }
+  if (!keep) return true;
+  const Eigen::Index kept = static_cast<Eigen::Index>(held.size());
+  Determined& d = verdict.determined;
+  d.directions.resize(basis.rows(), kept);
+  d.images.resize(m, kept);
+  d.scale = Eigen::MatrixXd::Zero(kept, kept);
+  for (Eigen::Index k = 0; k < kept; ++k) {
+    d.directions.col(k) = basis * svd.matrixV().col(held[static_cast<std::size_t>(k)]);
+    d.images.col(k) = svd.matrixU().col(held[static_cast<std::size_t>(k)]).head(m);
+    d.scale(k, k) = sigma[held[static_cast<std::size_t>(k)]];
+  }
+  return true;
+}
+
 // a over the span of the block's columns: an orthonormal basis W of it
 // (the block B = Q R, W = B R^-1, orthonormal but for rounding, which
 // spares forming Q), and its image a W. A QR of the image bounds its least
@@ -913,31 +1019,25 @@ bool JudgeBlock(const SparseMatrix& a, const Square& square, const Eigen::Matrix
       return true;
     }
   }
-  const Eigen::JacobiSVD<Eigen::MatrixXd> svd(
-      image, keep ? Eigen::ComputeThinU | Eigen::ComputeThinV : static_cast<int>(Eigen::ComputeThinV));
-  const Eigen::VectorXd& sigma = svd.singularValues();
-  if (!sigma.allFinite()) return false;
   Eigen::MatrixXd basis = block;
   toBasis(basis);
-  verdict.least = sigma[count - 1];
-  verdict.leastDirection = basis * svd.matrixV().col(count - 1);
-  std::vector<Eigen::Index> held;
-  for (Eigen::Index k = 0; k < count; ++k) {
-    if (sigma[k] > kLooseSingular)
-      held.push_back(k);
-    else
-      verdict.loose.push_back(basis * svd.matrixV().col(k));
-  }
-  if (!keep) return true;
-  const Eigen::Index kept = static_cast<Eigen::Index>(held.size());
-  Determined& d = verdict.determined;
-  d.directions.resize(basis.rows(), kept);
-  d.images.resize(m, kept);
-  d.scale = Eigen::MatrixXd::Zero(kept, kept);
-  for (Eigen::Index k = 0; k < kept; ++k) {
-    d.directions.col(k) = basis * svd.matrixV().col(held[static_cast<std::size_t>(k)]);
-    d.images.col(k) = svd.matrixU().col(held[static_cast<std::size_t>(k)]).head(m);
-    d.scale(k, k) = sigma[held[static_cast<std::size_t>(k)]];
+  return Decomposed(image, basis, m, keep, verdict);
+}
+
+// The candidates whose own image is at most kLooseSingular times their
+// length weighed (`loose` where there is one), the others' places in
+// `rest`. False where an image overflows.
+bool LooseByThemselves(const SparseMatrix& a, const std::vector<Eigen::VectorXd>& candidates,
+                       std::vector<double>& weight, std::vector<std::size_t>& rest, bool& loose) {
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
+    const double image = (a * candidates[k]).norm();
+    if (!std::isfinite(image)) return false;
+    if (image > kLooseSingular * candidates[k].norm()) {
+      rest.push_back(k);
+    } else {
+      loose = true;
+      Weigh(candidates[k], weight);
+    }
   }
   return true;
 }
@@ -952,43 +1052,35 @@ bool JudgeBlock(const SparseMatrix& a, const Square& square, const Eigen::Matrix
 // there at most kLooseSingular is one of a, whatever else a holds. A
 // direction u of a is y over the kept columns plus W_i t_i over the b
 // blocks (W_i an orthonormal basis of block i), so |u| <= sqrt(b + 1)
-// |(y, t)|. With least-squares fits |a u|^2 = |a y|^2 + sum |a W_i t_i|^2,
-// so where every block's least value is above sqrt(b + 1) kLooseSingular,
-// so is a's least (the kept columns' least is above kClear). With S's own
+// |(y, t)|. With least-squares fits |a u|^2 = |a y|^2 + sum |a W_i t_i|^2
+// and |u| <= |y| + sum |t_i|, so |a u| >= (L^-2 + sum rho_i^-2)^(-1/2) |u|
+// (Cauchy-Schwarz), L the kept columns' bound. With S's own
 // fits a W_i t_i lies on the padded rows but for rounding (D, the rest),
 // so a u = S [y; (sum a W_i t_i) on them] + D t and |a u| >= (s min(1, rho
 // - |D|) / sqrt(b + 1) - |D|) |u|, s S's least value and rho the blocks'
 // least.
-std::vector<int> Judged(const SparseMatrix& a, const Square& square, const SquareSystem& s, double clear,
+std::vector<int> Judged(const SparseMatrix& a, const Square& square, const SquareSystem& s, double least,
                         const std::vector<Eigen::VectorXd>& candidates, bool leastSquares, std::size_t denseBlock) {
   const std::size_t p = static_cast<std::size_t>(a.cols());
   const Eigen::Index n = a.cols();
   std::vector<double> weight(p, 0.0);
   std::vector<std::size_t> rest;
   bool loose = false;
-  for (std::size_t k = 0; k < candidates.size(); ++k) {
-    const double image = (a * candidates[k]).norm();
-    if (!std::isfinite(image)) return NotShown(a, candidates, denseBlock, weight);
-    if (image > kLooseSingular * candidates[k].norm()) {
-      rest.push_back(k);
-    } else {
-      loose = true;
-      Weigh(candidates[k], weight);
-    }
-  }
+  if (!LooseByThemselves(a, candidates, weight, rest, loose)) return NotShown(a, candidates, denseBlock, weight);
   if (loose && p <= denseBlock) return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
   const std::size_t blocks = (rest.size() + kBlock - 1) / kBlock;
   if (rest.size() > kMostJudged ||
       (blocks > 1 && static_cast<double>(rest.size()) * static_cast<double>(a.rows() + n) > kMostKept))
     return NotShown(a, candidates, denseBlock, weight);
   const double spread = std::sqrt(static_cast<double>(blocks) + 1.0);
-  const double least = kShortfall * clear;
-  // With S's own fits the blocks' off-row parts add up, and each block is
+  // With least-squares fits a block whose bound passes this leaves a's
+  // bound over the line (the kept columns' share is at most a quarter);
+  // with S's own fits the blocks' off-row parts add up, and each block is
   // decomposed.
-  const double needed = leastSquares ? spread * kLooseSingular : HUGE_VAL;
+  const double needed = leastSquares ? std::sqrt(2.0 * static_cast<double>(blocks)) * kLooseSingular : HUGE_VAL;
   std::vector<Determined> before;
   std::vector<Eigen::VectorXd> doubt;
-  double rho = HUGE_VAL, off = 0.0;
+  double rho = HUGE_VAL, off = 0.0, inverses = 1.0 / (least * least);
   for (std::size_t first = 0; first < rest.size(); first += kBlock) {
     const Eigen::Index count = static_cast<Eigen::Index>(std::min(kBlock, rest.size() - first));
     Eigen::MatrixXd block(n, count);
@@ -1002,6 +1094,7 @@ std::vector<int> Judged(const SparseMatrix& a, const Square& square, const Squar
     BlockVerdict verdict;
     if (!JudgeBlock(a, square, block, needed, more, verdict)) return NotShown(a, candidates, denseBlock, weight);
     rho = std::min(rho, verdict.least);
+    inverses = verdict.least > 0.0 ? inverses + 1.0 / (verdict.least * verdict.least) : HUGE_VAL;
     off += verdict.off * verdict.off;
     for (const Eigen::VectorXd& v : verdict.loose) Weigh(v, weight);
     loose = loose || !verdict.loose.empty();
@@ -1009,7 +1102,7 @@ std::vector<int> Judged(const SparseMatrix& a, const Square& square, const Squar
     if (more) before.push_back(std::move(verdict.determined));
   }
   off = std::sqrt(off);
-  if (!loose && leastSquares && rho > spread * kLooseSingular) return {};
+  if (!loose && leastSquares && inverses * kLooseSingular * kLooseSingular < 1.0) return {};
   if (!loose && !leastSquares && least * std::min(1.0, rho - off) / spread - off > kLooseSingular) return {};
   if (p <= denseBlock) return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
   std::vector<int> named = Named(weight);
@@ -1022,14 +1115,14 @@ std::vector<int> Loose(const SparseMatrix& a, std::size_t denseBlock, SquareSyst
   const std::size_t p = static_cast<std::size_t>(a.cols());
   Square square;
   std::vector<Eigen::VectorXd> doubt;
-  double clear = 0.0;
-  if (!ClearedSquare(a, square, s, doubt, clear)) return NotShown(a, doubt, denseBlock, std::vector<double>(p, 0.0));
+  double least = 0.0;
+  if (!ClearedSquare(a, square, s, doubt, least)) return NotShown(a, doubt, denseBlock, std::vector<double>(p, 0.0));
   std::vector<Eigen::VectorXd> candidates;
   bool leastSquares = true;
   if (!SetAsideCandidates(a, square, s, candidates, leastSquares))
     return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
   if (candidates.empty()) return {};
-  return Judged(a, square, s, clear, candidates, leastSquares, denseBlock);
+  return Judged(a, square, s, least, candidates, leastSquares, denseBlock);
 }
 
 }  // namespace
