@@ -153,23 +153,31 @@ json RateFixed(const std::string& on, const std::vector<double>& z, double t) {
 // temperature: the reversible shift, whose reverse rate constant follows
 // from the temperature's start and not from the fixed rate, the LHHW
 // reaction, whose temperature lies in a cycle through its adsorption term,
-// and the GLHHW one.
+// and the GLHHW one; the last two at 0 C too, from starts near the answer.
 TEST(FreeStateStart, ReactionsWithTheirRateFixedReachTheirTemperature) {
   struct Reaction {
     const char* on;
     std::vector<double> z;
     double t;
+    // From T's default of 25 C: a rate of 0 C's is no promise.
+    bool fromNothing = true;
   };
   const Reaction reactions[] = {
       {"WGS", {0.0586, 0.1407, 0.0423, 0.2287, 0.5296}, 263.411},
       {"WGS", {0.1932, 0.1569, 0.2011, 0.2816, 0.1671}, 279.874},
       {"MEOH", {0.2471, 0.1979, 0.2172, 0.2167, 0.1211}, 201.797},
       {"CO2H", {0.2296, 0.0893, 0.2352, 0.1449, 0.301}, 150.639},
+      // At 0 C the other reactions' rate and equilibrium constants lie
+      // decades off their defaults (the shift's KEQ 2.5e5, the liquid's
+      // 3e13): started there, they no longer hold Newton back.
+      {"MEOH", {0.2471, 0.1979, 0.2172, 0.2167, 0.1211}, 0.0, false},
+      {"CO2H", {0.2296, 0.0893, 0.2352, 0.1449, 0.301}, 0.0, false},
   };
   for (const Reaction& reaction : reactions) {
     const json fixed = RateFixed(reaction.on, reaction.z, reaction.t);
     const double none = std::nan("");
     for (double off : {none, 0.0, -0.5, 0.5, -5.0, 5.0, -10.0, 10.0}) {
+      if (std::isnan(off) && !reaction.fromNothing) continue;
       SCOPED_TRACE(std::string(reaction.on) + " at " + std::to_string(reaction.t) + " C from " +
                    (std::isnan(off) ? "nothing" : std::to_string(off) + " K off"));
       json c = fixed;

@@ -391,6 +391,33 @@ std::vector<std::string> StartFollowingUnknowns(System& system, const std::set<s
           todo.push_back(blockOf[static_cast<std::size_t>(k)]);
     }
   }
+  // And what the case's start of such a temperature or pressure gives with
+  // nothing else unknown (the rate and equilibrium constants of the other
+  // reactions, an adsorption constant): left at their defaults where T's
+  // start implies constants many decades off, Newton climbed the
+  // exponentials a step at a time and stopped. What also uses another
+  // unknown (a concentration) is left to Newton, as is what a start the
+  // case did not give implies. `alone`: what follows from those starts
+  // alone, block by block in order.
+  std::vector<char> alone(static_cast<std::size_t>(n), 0);
+  for (int j = 0; j < n; ++j)
+    alone[static_cast<std::size_t>(j)] = state[static_cast<std::size_t>(j)] && given[static_cast<std::size_t>(j)] &&
+                                         wanted[static_cast<std::size_t>(blockOf[static_cast<std::size_t>(j)])] &&
+                                         !identifiers.count(j);
+  const std::vector<char> seed = alone;
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    bool uses = false, only = true;
+    for (int j : blocks[b].columns) only = only && !seed[static_cast<std::size_t>(j)];
+    for (int row : blocks[b].rows)
+      for (int k : start.columnsOfRow[static_cast<std::size_t>(row)]) {
+        if (blockOf[static_cast<std::size_t>(k)] == static_cast<int>(b)) continue;
+        uses = true;
+        only = only && alone[static_cast<std::size_t>(k)];
+      }
+    if (!uses || !only) continue;
+    wanted[b] = 1;
+    for (int j : blocks[b].columns) alone[static_cast<std::size_t>(j)] = 1;
+  }
   // Each block's stage: one past the deepest block it uses.
   std::vector<int> stageOf(blocks.size(), 0);
   int stages = 0;

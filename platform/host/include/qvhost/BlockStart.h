@@ -10,7 +10,14 @@
 // the case's start, its equations give the rest in the direction they are
 // written (a rate constant from the temperature's start, not from the rate
 // the case fixes); without, from that temperature's own start, the rest
-// matched to its equations. Left at their types' defaults, a fixed rate with
+// matched to its equations. Where the case starts such a temperature or
+// pressure, what follows from that start and nothing else unknown starts
+// there too, though T's own determination does not use it (the other
+// reactions' rate and equilibrium constants): left at their defaults of 1
+// where a start of 0 C implies equilibrium constants of 2.5e5 and 3e13,
+// Newton climbed their exponentials a step at a time and stopped. What a start the
+// case did not give implies is left to Newton, as is what also uses another
+// unknown. Left at their types' defaults, a fixed rate with
 // a free temperature sent Newton's first step to a temperature where the
 // rate constant underflows, and the solve stopped singular even from the
 // answer. A case that fixes every temperature and pressure is left as it
