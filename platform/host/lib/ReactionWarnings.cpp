@@ -544,7 +544,7 @@ std::string FreeAdvice(const std::string& prefix, bool keqOne, const std::map<st
 // An equilibrium states how the state must stand, not what the rate is:
 // with that state fixed, its RATE is left to no equation.
 void UnheldRateCause(const Reaction& r, const std::string& key, bool keqOne, const ModelTree& tree,
-                     const std::vector<char>& loose, std::vector<std::string>& causes) {
+                     const std::vector<char>& loose, std::vector<ReactionStopCause>& causes) {
   auto rate = tree.rates.find(key);
   if (rate == tree.rates.end()) return;
   const int column = rate->second.value->Column();
@@ -553,36 +553,45 @@ void UnheldRateCause(const Reaction& r, const std::string& key, bool keqOne, con
   const std::string& model = rate->second.model;
   const std::string prefix = model.empty() ? "" : model + ".";
   const std::string what = FreeAdvice(prefix, keqOne, tree.fixed);
-  causes.push_back("reaction " + r.name + " is held at equilibrium (RXNCLASS \"" + r.Class()->name +
-                   "\"): its equation ties the state of its phase, not its "
-                   "rate, and with that state fixed no equation is left for " +
-                   rate->second.path + ": fix " + rate->second.path + " and " + what +
-                   ", which the equilibrium then gives");
+  ReactionStopCause cause;
+  cause.text = "reaction " + r.name + " is held at equilibrium (RXNCLASS \"" + r.Class()->name +
+               "\"): its equation ties the state of its phase, not its "
+               "rate, and with that state fixed no equation is left for " +
+               rate->second.path + ": fix " + rate->second.path + " and " + what + ", which the equilibrium then gives";
+  // A swap the user can make as it stands: not while KEQ waits on its
+  // coefficients, and only where there is a T to free.
+  if (!keqOne && tree.fixed.count(Folded(prefix + "T")) != 0) {
+    cause.rate = rate->second.path;
+    cause.freed = prefix + "T";
+  }
+  causes.push_back(std::move(cause));
 }
 
 // An irreversible reaction runs forward only: its rate law gives no
 // negative rate, so a case that fixes one below 0 asks the state for what
 // it cannot give, whatever the stop then names.
 void NegativeRateCause(const Reaction& r, const std::string& key, const ModelTree& tree,
-                       std::vector<std::string>& causes) {
+                       std::vector<ReactionStopCause>& causes) {
   if (r.HeldAtEquilibrium() || !r.Is("reversible", "No")) return;
   auto rate = tree.rates.find(key);
   if (rate == tree.rates.end() || !rate->second.value->IsFixed() || !(rate->second.value->Real() < 0.0)) return;
-  causes.push_back("reaction " + r.name + " is irreversible (REVERSIBLE \"No\"): its rate never lies below 0, and " +
-                   rate->second.path + " is fixed at " + Exact(rate->second.value->Real()) +
-                   ": fix it at 0 or above, " +
-                   "or make the reaction reversible (REVERSIBLE \"Yes\") to run it backwards");
+  causes.push_back({"reaction " + r.name + " is irreversible (REVERSIBLE \"No\"): its rate never lies below 0, and " +
+                        rate->second.path + " is fixed at " + Exact(rate->second.value->Real()) +
+                        ": fix it at 0 or above, " +
+                        "or make the reaction reversible (REVERSIBLE \"Yes\") to run it backwards",
+                    "", ""});
 }
 
 }  // namespace
 
-std::vector<std::string> ReactionStopCauses(System& system) {
+std::vector<ReactionStopCause> ReactionStopCauseValues(System& system) {
   system.Activate();
   Configurations c = ReadConfigurations();
   const ModelTree tree = ReadModelTree(system);
 
   const std::vector<char> loose = system.Built() ? Undetermined(system) : std::vector<char>();
-  std::vector<std::string> causes, more;
+  std::vector<ReactionStopCause> causes;
+  std::vector<std::string> more;
   for (const std::string& key : c.order) {
     const Reaction& r = c.reactions[key];
     if (r.Is("status", "Off") || tree.off.count(key) != 0) continue;
@@ -598,16 +607,24 @@ std::vector<std::string> ReactionStopCauses(System& system) {
     }
     const bool keqOne = r.KeqLeftAtOne();
     if (keqOne)
-      causes.push_back("reaction " + r.name +
-                       ": its equilibrium constant KEQ is 1, from the correlation with every coefficient KEQCOEF left "
-                       "at its default 0, so its equilibrium does not depend on the temperature: fix " +
-                       r.At() + ".KEQCOEF, or set KEQMETHOD \"Rigorous\"");
+      causes.push_back({"reaction " + r.name +
+                            ": its equilibrium constant KEQ is 1, from the correlation with every coefficient KEQCOEF "
+                            "left at its default 0, so its equilibrium does not depend on the temperature: fix " +
+                            r.At() + ".KEQCOEF, or set KEQMETHOD \"Rigorous\"",
+                        "", ""});
     UnheldRateCause(r, key, keqOne, tree, loose, causes);
   }
   if (!more.empty())
-    causes.push_back("and alike for " + std::to_string(more.size()) + " more equilibrium reaction" +
-                     (more.size() == 1 ? "" : "s") + " (" + NameSome(more, 8) + ")");
+    causes.push_back({"and alike for " + std::to_string(more.size()) + " more equilibrium reaction" +
+                          (more.size() == 1 ? "" : "s") + " (" + NameSome(more, 8) + ")",
+                      "", ""});
   return causes;
+}
+
+std::vector<std::string> ReactionStopCauses(System& system) {
+  std::vector<std::string> texts;
+  for (ReactionStopCause& cause : ReactionStopCauseValues(system)) texts.push_back(std::move(cause.text));
+  return texts;
 }
 
 }  // namespace qvhost

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <iterator>
 #include <new>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -234,13 +233,12 @@ std::string FirstClauseOf(const NewtonResult& r) {
 // nothing, so the advice keeps it where the case fixed it, as its start,
 // and fixes the RATE where the stop left it. Tried afresh.
 void RateAdvice(Loader& library, const nlohmann::json& document, const std::string& directory, RunOfCase& run,
-                Statement& cause) {
+                const ReactionStopCause& swap, Statement& cause) {
   // Only where freeing it is all the advice asks (not "once its KEQCOEF
   // are fixed", whose values only the user has).
-  static const std::regex fixFree("no equation is left for (\\S+): fix \\1 and free (\\S+), which the equilibrium");
-  std::smatch m;
-  if (!std::regex_search(cause.text, m, fixFree)) return;
-  const std::string rate = m[1], state = m[2];
+  if (swap.rate.empty()) return;
+  const std::string& rate = swap.rate;
+  const std::string& state = swap.freed;
   const double rateValue = FixedValue(*run.system, rate), start = FixedValue(*run.system, state);
   if (!std::isfinite(rateValue) || !std::isfinite(start)) return;
   Statement advice = Said(StatementKind::kRateAdvice, "", rate);
@@ -388,9 +386,9 @@ bool SolveRun(Loader& library, const nlohmann::json& document, const std::string
   if (!starts.empty()) run.causes.push_back(Said(StatementKind::kStartPastData, starts));
   for (const std::string& warning : CompositionWarnings(system))
     run.causes.push_back(Said(StatementKind::kCompositionSum, warning + ": give fractions that sum to 1"));
-  for (const std::string& cause : ReactionStopCauses(system)) {
-    run.causes.push_back(Said(StatementKind::kReactionCause, cause));
-    RateAdvice(library, document, directory, run, run.causes.back());
+  for (const ReactionStopCause& cause : ReactionStopCauseValues(system)) {
+    run.causes.push_back(Said(StatementKind::kReactionCause, cause.text));
+    RateAdvice(library, document, directory, run, cause, run.causes.back());
   }
   // A WATERID that names no water makes any stop of a free-water model
   // mean little; the model's warning says why.

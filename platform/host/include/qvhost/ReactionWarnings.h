@@ -40,4 +40,12 @@ std::vector<std::string> ZeroRateWarnings(System& system);
 // rate law never gives. Empty when there are none.
 std::vector<std::string> ReactionStopCauses(System& system);
 
+// The same causes, each with the swap it advises as values where it is one
+// the user can make as it stands: `rate` to fix and `freed` to free (both
+// empty otherwise).
+struct ReactionStopCause {
+  std::string text, rate, freed;
+};
+std::vector<ReactionStopCause> ReactionStopCauseValues(System& system);
+
 }  // namespace qvhost
