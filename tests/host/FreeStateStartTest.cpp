@@ -121,23 +121,9 @@ TEST(FreeStateStart, AStartThatLeadsNowhereIsSolvedAgainFromTheFlashsPoint) {
 
 // ---- reactions whose rate the case fixes ------------------------------------------
 
-// The methanol reactions of the examples, one of them on at a time, in a
-// vapour of composition `z` (CO, water, CO2, H2, methanol).
-json MethanolReactions(const std::string& on, const std::vector<double>& z) {
-  json c = flashtest::Example("reaction-gas-reactor");
-  std::ifstream in(std::string(QV_SOURCE_DIR) + "/examples/shared/methanol-reactions.json");
-  c["structures"] = json::parse(in);
-  c.erase("guess");
-  for (const char* r : {"WGS", "MEOH", "CO2H", "LIQMEOH"})
-    c["set"]["IRXNCFGMODEL.1.RXNSTATUS"][r] = r == on ? "On" : "Off";
-  const char* names[] = {"CARBON-MONOXIDE", "WATER", "CARBON-DIOXIDE", "HYDROGEN", "METHANOL"};
-  for (std::size_t i = 0; i < 5; ++i) c["fix"]["IRXNMODEL"]["Z"][std::string("Vapor,") + names[i]] = z[i];
-  return c;
-}
-
 // The rate at temperature t, and the case with that rate fixed and T free.
 json RateFixed(const std::string& on, const std::vector<double>& z, double t) {
-  json c = MethanolReactions(on, z);
+  json c = flashtest::MethanolReactor(on, z);
   c["fix"]["IRXNMODEL"]["T"] = t;
   qvtest::ModelSystem at(qvtest::kCaseModel, c);
   EXPECT_TRUE(at.Ok()) << at.Error();

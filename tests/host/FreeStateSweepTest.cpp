@@ -269,26 +269,6 @@ TEST(FreeStateSweep, FlashesWithTOrPFree) {
 
 // ---- reactions ---------------------------------------------------------------------
 
-// The methanol reactions of the examples, `on` alone, in a vapour and a
-// liquid of compositions `vapour` and `liquid` (CO, water, CO2, H2,
-// methanol), the liquid's reaction in the liquid.
-json Reactor(const std::string& on, const std::vector<double>& vapour, const std::vector<double>& liquid) {
-  json c = flashtest::Example("reaction-gas-reactor");
-  std::ifstream in(std::string(QV_SOURCE_DIR) + "/examples/shared/methanol-reactions.json");
-  c["structures"] = json::parse(in);
-  c.erase("guess");
-  for (const char* r : {"WGS", "MEOH", "CO2H", "LIQMEOH"})
-    c["set"]["IRXNCFGMODEL.1.RXNSTATUS"][r] = r == on ? "On" : "Off";
-  const char* names[] = {"CARBON-MONOXIDE", "WATER", "CARBON-DIOXIDE", "HYDROGEN", "METHANOL"};
-  for (std::size_t i = 0; i < 5; ++i) {
-    c["fix"]["IRXNMODEL"]["Z"][std::string("Vapor,") + names[i]] = vapour[i];
-    c["fix"]["IRXNMODEL"]["Z"][std::string("Liquid,") + names[i]] = liquid[i];
-  }
-  const bool inLiquid = on == "LIQMEOH";
-  c["fix"]["IRXNMODEL"]["HOLDUP"] = {{"Vapor", inLiquid ? 0.0 : 0.8}, {"Liquid", inLiquid ? 0.8 : 0.0}};
-  return c;
-}
-
 std::vector<double> DrawFractions(Draws& draws) {
   std::vector<double> z(5);
   double sum = 0;
@@ -324,7 +304,7 @@ TEST(FreeStateSweep, ReactionsWithTFree) {
       const double rest = 1 - liquid[0] - liquid[3] - liquid[4];
       liquid[1] = 0.5 * rest, liquid[2] = 0.5 * rest;
     }
-    json c = Reactor(on, vapour, liquid);
+    json c = flashtest::MethanolReactor(on, vapour, liquid);
     if (on == "LIQMEOH") {
       // The temperature the correlation gives there, T - 10 C in K.
       const double lnK = std::log(liquid[4]) - std::log(liquid[0]) - 2 * std::log(liquid[3]);

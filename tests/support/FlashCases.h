@@ -116,6 +116,31 @@ inline json Example(const std::string& name) {
   EXPECT_TRUE(in.good()) << name;
   return json::parse(in);
 }
+
+// The examples' gas reactor with the methanol reactions of
+// examples/shared, `on` alone switched on, its vapour of composition
+// `vapour` (CO, water, CO2, H2, methanol) and no start of its own. Given a
+// `liquid` too, the liquid of that composition holds what reacts in it
+// (LIQMEOH) and the vapour the rest.
+inline json MethanolReactor(const std::string& on, const std::vector<double>& vapour,
+                            const std::vector<double>& liquid = {}) {
+  json c = Example("reaction-gas-reactor");
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/examples/shared/methanol-reactions.json");
+  c["structures"] = json::parse(in);
+  c.erase("guess");
+  for (const char* r : {"WGS", "MEOH", "CO2H", "LIQMEOH"})
+    c["set"]["IRXNCFGMODEL.1.RXNSTATUS"][r] = r == on ? "On" : "Off";
+  const char* names[] = {"CARBON-MONOXIDE", "WATER", "CARBON-DIOXIDE", "HYDROGEN", "METHANOL"};
+  for (std::size_t i = 0; i < 5; ++i) {
+    c["fix"]["IRXNMODEL"]["Z"][std::string("Vapor,") + names[i]] = vapour[i];
+    if (!liquid.empty()) c["fix"]["IRXNMODEL"]["Z"][std::string("Liquid,") + names[i]] = liquid[i];
+  }
+  if (!liquid.empty()) {
+    const bool inLiquid = on == "LIQMEOH";
+    c["fix"]["IRXNMODEL"]["HOLDUP"] = {{"Vapor", inLiquid ? 0.0 : 0.8}, {"Liquid", inLiquid ? 0.8 : 0.0}};
+  }
+  return c;
+}
 #endif
 
 // A case built and solved by Newton, with its iterations.
