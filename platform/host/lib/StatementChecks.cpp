@@ -1,12 +1,20 @@
 // Each kind's check of its truth against the state it names (Statements.h):
 // the run's record where the statement tells how the solve went, the
-// system's values where it names them, and, for advice, the case with its
+// system's values where it names them, the case in another form, state or
+// model solved afresh where it names what that gives (never the words that
+// made the statement, read again), and, for advice, the case with its
 // patch solved afresh, as a user follows it.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "CaseRun.h"
+#include "FlashAnswer.h"
 #include "FlashStart.h"
 #include "qvhost/Case.h"
 #include "qvhost/Compositions.h"
@@ -29,6 +37,52 @@ std::string Unless(bool holds, const std::string& wrong) { return holds ? "" : w
 // Whether the case fixes `name` at the top of its model (any case of it).
 bool Fixes(const nlohmann::json& document, const char* name) {
   return document.is_object() && document.contains("fix") && flashstart::FixedValue(document, name) != nullptr;
+}
+
+// A number as a statement writes it.
+double Read(const std::string& text) {
+  char* end = nullptr;
+  const double x = std::strtod(text.c_str(), &end);
+  return end != text.c_str() && *end == '\0' ? x : std::nan("");
+}
+
+// Whether `said`, written to `digits` significant digits, is `value`,
+// within `slack` of it besides (what a solve afresh may differ by).
+bool Reads(double said, double value, int digits = 6, double slack = 0.0) {
+  if (!std::isfinite(said) || !std::isfinite(value)) return false;
+  const double scale = std::max(std::fabs(said), std::fabs(value));
+  const double written = scale > 0 ? 0.51 * std::pow(10.0, std::floor(std::log10(scale)) - (digits - 1)) : 0.0;
+  return std::fabs(said - value) <= written + slack;
+}
+
+std::string Shown(double x) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.6g", x);
+  return text;
+}
+
+// A real value of a system by its path; NaN where it has none.
+double ValueOf(System& system, const std::string& path) {
+  auto* v = dynamic_cast<QV_VarParam*>(system.Find(path.c_str()));
+  return v != nullptr ? v->Real() : std::nan("");
+}
+
+// The case as a user runs it, solved afresh: the converged run, or null.
+std::unique_ptr<RunOfCase> SolvedAfresh(StatementState& state, const nlohmann::json& document) {
+  std::unique_ptr<RunOfCase> run(new RunOfCase(RunCase(state.library, document, state.directory)));
+  if (!run->solved || !run->result.converged || run->system == nullptr) return nullptr;
+  return run;
+}
+
+nlohmann::json& Section(nlohmann::json& document, const char* name) {
+  if (!document.contains(name) || !document[name].is_object()) document[name] = nlohmann::json::object();
+  return document[name];
+}
+
+nlohmann::json WithBasis(nlohmann::json document, const std::string& basis) {
+  flashstart::EraseKey(Section(document, "set"), "FLASHBASIS");
+  document["set"]["FLASHBASIS"] = basis;
+  return document;
 }
 
 // The advice's patch applied to the case and solved afresh: what it gave
@@ -57,21 +111,78 @@ std::string CheckModelSays(const Statement& s, StatementState& state) {
   return Unless(Among(s.text, state.system->ModelWarnings()), "no model says so");
 }
 
-std::string CheckStartRetried(const Statement&, StatementState& state) {
-  return Unless(state.solve.start.retried, "the solve was not started again");
+// Whether `text` ends with `end`.
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-std::string CheckNoProcedureStart(const Statement&, StatementState& state) {
-  return Unless(!state.solve.start.used && !state.solve.start.note.empty(),
-                "the procedure form's answer started the solve");
+// What the run says it solved again from: a procedure form's answer, or
+// the start it names.
+std::string AgainFrom(const std::string& from) {
+  return from.rfind("Procedure", 0) == 0 ? "the " + from + " form's answer" : from;
 }
 
-std::string CheckRestarted(const Statement&, StatementState& state) {
-  return Unless(!state.solve.restartedFrom.empty(), "the solve was not started again");
+std::string CheckStartRetried(const Statement& s, StatementState& state) {
+  const ProcedureStart& start = state.solve.start;
+  if (!start.retried) return "the solve was not started again";
+  return Unless(EndsWith(s.text, "); solved again from " + AgainFrom(start.from)),
+                "the solve was started again from " + AgainFrom(start.from));
 }
 
-std::string CheckLowerRoot(const Statement&, StatementState& state) {
-  return Unless(state.solve.start.lowered && state.result.converged, "no lower root was taken");
+// The procedure form named is the one the case's fixed variables ask for,
+// and solved afresh (from the case's start, then from none) it gives no
+// answer to start from, stopping as named.
+std::string CheckNoProcedureStart(const Statement& s, StatementState& state) {
+  if (state.solve.start.used || state.solve.start.note.empty()) return "the procedure form's answer started the solve";
+  static const std::regex said(
+      R"(^the equation form did not start from the (\S+) form: the procedure form did not converge \(([a-z ]+)[:)])");
+  std::smatch m;
+  if (!std::regex_search(s.text, m, said)) return "names no procedure form that did not converge";
+  const std::string form = flashstart::ProcedureForm(*state.system, state.document);
+  if (m[1] != form) return "the case asks for the " + form + " form";
+  std::string stops;
+  for (bool bare : {false, true}) {
+    nlohmann::json document = state.document;
+    if (bare) document.erase("guess");
+    if (bare && !state.document.contains("guess")) break;
+    const flashstart::Procedure again =
+        flashstart::SolveProcedure(state.library, document, "", state.directory, form, NewtonOptions());
+    if (again.result.converged || again.result.stop == Stop::kUndetermined)
+      return "the " + form + " form, solved afresh, gives an answer";
+    if (!bare) stops = again.error.empty() ? StopName(again.result.stop) : again.error;
+  }
+  return Unless(stops.rfind(m[2].str(), 0) == 0,
+                "the " + form + " form, solved afresh, stops otherwise (" + stops.substr(0, stops.find(':')) + ")");
+}
+
+std::string CheckRestarted(const Statement& s, StatementState& state) {
+  const std::string& from = state.solve.restartedFrom;
+  if (from.empty()) return "the solve was not started again";
+  return Unless(EndsWith(s.text, " led there; solved again from " + from), "the solve was started again from " + from);
+}
+
+// The root taken lies as much lower as said: the answer now, solved again
+// from the procedure form's, has the potential named for that form's, the
+// root first reached a higher one.
+std::string CheckLowerRoot(const Statement& s, StatementState& state) {
+  System& system = *state.system;
+  if (!state.solve.start.lowered || !state.result.converged) return "no lower root was taken";
+  static const std::regex said(
+      R"(at a (lower Gibbs energy \(G/RT|higher entropy \(S/R) (\S+) against (\S+) at (the answer's T and P|the )"
+      R"(case's P and H)\)(.*): solved again from its answer$)");
+  std::smatch m;
+  if (!std::regex_search(s.text, m, said)) return "names no potentials";
+  const bool gibbs = m[1].str()[0] == 'l';
+  const double theirs = Read(m[2]), mine = Read(m[3]);
+  if (gibbs ? !(theirs < mine) : !(theirs > mine)) return "the root taken lies no lower than the one reached";
+  // Held to the state at its own T and P, or at a T the case leaves free,
+  // the answer moved to another T than the one compared at.
+  if (m[5].length() > 0 || !(gibbs ? caserun::TemperatureFixed(system) : caserun::EnthalpyFixed(system))) return "";
+  const FlashState at = ReadFlashState(system);
+  const double now = caserun::Potential(system, at.t.value, at.p.value) * (gibbs ? 1 : -1);
+  const double margin = caserun::GibbsMargin(system);
+  return Unless(std::fabs(now - theirs) <= margin + 1e-7 * std::fabs(theirs),
+                std::string("the answer's ") + (gibbs ? "G/RT" : "S/R") + " is " + Shown(now));
 }
 
 std::string CheckAnotherSplit(const Statement&, StatementState& state) {
@@ -79,9 +190,31 @@ std::string CheckAnotherSplit(const Statement&, StatementState& state) {
                 "the procedure form's split was not taken");
 }
 
-std::string CheckOneLiquid(const Statement&, StatementState& state) {
-  return Unless(state.result.converged && state.solve.verification.alike.empty(),
-                "the answer holds two alike liquids still");
+// The answer holds the liquid named and not the one named absent; or,
+// where it holds both apart, both at the fractions named.
+std::string CheckOneLiquid(const Statement& s, StatementState& state) {
+  if (!state.result.converged || !state.solve.verification.alike.empty())
+    return "the answer holds two alike liquids still";
+  FlashAnswer f;
+  if (!ReadFlashAnswer(*state.system, &f)) return "the answer cannot be read";
+  static const std::regex one(R"(^(.+) and (.+) are one liquid: reported as (.+), with (.+) absent$)");
+  static const std::regex apart(
+      R"(^the solve reached (.+) and (.+) as one liquid; solved again from (.+) alone, (.+) forms apart from it: )"
+      R"((\S+) (\S+) beside (\S+) (\S+), two liquids of their own$)");
+  std::smatch m;
+  if (std::regex_match(s.text, m, one)) {
+    const AnswerPhase* kept = f.Named(m[3]);
+    const AnswerPhase* absent = f.Named(m[4]);
+    if (kept == nullptr || absent == nullptr) return "the answer has no such liquids";
+    if (!(kept->fraction > f.present)) return "the answer holds no " + m[3].str();
+    return Unless(!(absent->fraction > f.present), "the answer holds " + m[4].str());
+  }
+  if (!std::regex_match(s.text, m, apart)) return "says of no two liquids";
+  for (std::size_t k : {5u, 7u}) {
+    const double v = ValueOf(*state.system, f.at + m[k].str());
+    if (!(v > f.present) || !Reads(Read(m[k + 1]), v)) return "the answer's " + m[k].str() + " is " + Shown(v);
+  }
+  return "";
 }
 
 std::string CheckNoFurtherLiquid(const Statement&, StatementState& state) {
@@ -91,9 +224,63 @@ std::string CheckNoFurtherLiquid(const Statement&, StatementState& state) {
       "the stability test finds no phase the model has no place for");
 }
 
-std::string CheckSmoothOff(const Statement&, StatementState& state) {
-  return Unless(flashstart::Basis(*state.system) == "SmoothEquation" && state.result.converged,
-                "no converged SmoothEquation answer");
+// Each value named is the answer's, and the procedure form's beside it is
+// that form's answer, solved afresh; they lie apart by more than the
+// smoothing's reach (the root of FLASHSMOOTHTOL), or, at a bubble or dew
+// point by VFR, beyond the answers' own closeness.
+std::string CheckSmoothOff(const Statement& s, StatementState& state) {
+  System& system = *state.system;
+  if (flashstart::Basis(system) != "SmoothEquation" || !state.result.converged)
+    return "no converged SmoothEquation answer";
+  static const std::regex point(
+      R"(^the SmoothEquation form's (?:dew point|bubble point|point) lies at (\S+) (\S+) where the procedure )"
+      R"(form's is at (\S+), with VF (\S+):)");
+  std::smatch m;
+  if (std::regex_search(s.text, m, point)) {
+    const std::string name = m[1];
+    const double mine = Read(m[2]), theirs = Read(m[3]);
+    if (!Reads(mine, ValueOf(system, name))) return "the answer's " + name + " is " + Shown(ValueOf(system, name));
+    if (!Reads(Read(m[4]), ValueOf(system, "VF"), 4)) return "the answer's VF is " + Shown(ValueOf(system, "VF"));
+    const flashstart::Procedure procedure =
+        flashstart::SolveProcedure(state.library, state.document, "", state.directory,
+                                   flashstart::ProcedureForm(system, state.document), NewtonOptions());
+    if (!procedure.result.converged) return "the procedure form, solved afresh, stops";
+    const double there = ValueOf(*procedure.system, name);
+    if (!Reads(theirs, there, 6, 1e-6 * std::fabs(there)))
+      return "the procedure form's " + name + " is " + Shown(there);
+    return Unless(flashstart::Apart(name.c_str(), mine, there), "the two lie together");
+  }
+  const double reach = std::sqrt(ValueOf(system, "FLASHSMOOTHTOL"));
+  static const std::regex root(R"(the root of FLASHSMOOTHTOL \((\S+)\): )");
+  if (std::regex_search(s.text, m, root) && !Reads(Read(m[1]), reach))
+    return "the root of FLASHSMOOTHTOL is " + Shown(reach);
+  // "LF2 0.00553586 (liquid 2) where the Procedure form's has none",
+  // "LF1 0.3 where the Procedure form's has 0.7 (as LF2)".
+  static const std::regex named(
+      R"((\S+) (\S+)(?: \([^)]*\))? where the (\S+) form's has (none|[^ ;]+)(?: \(as ([^)]+)\))?(?=;|$))");
+  std::string form;
+  std::unique_ptr<RunOfCase> procedure;
+  int clauses = 0;
+  for (std::sregex_iterator it(s.text.begin(), s.text.end(), named), end; it != end; ++it) {
+    const std::smatch& c = *it;
+    const std::string name = c[1];
+    if (procedure == nullptr || form != c[3]) {
+      form = c[3];
+      procedure = SolvedAfresh(state, WithBasis(state.document, form));
+      if (procedure == nullptr) return "the case in the " + form + " form, solved afresh, stops";
+    }
+    ++clauses;
+    const double mine = Read(c[2]);
+    if (!Reads(mine, ValueOf(system, name))) return "the answer's " + name + " is " + Shown(ValueOf(system, name));
+    const std::string theirsAt = c[5].matched ? c[5].str() : name;
+    const double there = ValueOf(*procedure->system, theirsAt);
+    const bool none = c[4] == "none";
+    if (none ? !(std::fabs(there) <= kPresent) : !Reads(Read(c[4]), there, 6, 1e-5))
+      return "the " + form + " form's " + theirsAt + " is " + Shown(there);
+    if (!(std::fabs(std::max(0.0, mine) - (none ? 0.0 : Read(c[4]))) > reach))
+      return name + " lies within the smoothing's reach, " + Shown(reach) + ", of the " + form + " form's";
+  }
+  return Unless(clauses > 0, "names no value against the procedure form's");
 }
 
 std::string CheckFarFixed(const Statement& s, StatementState& state) {
@@ -109,8 +296,86 @@ std::string CheckSolvedPastData(const Statement&, StatementState& state) {
   return "every solved value lies within the routines' data";
 }
 
-std::string CheckLiquidsBoil(const Statement&, StatementState& state) {
-  return Unless(state.result.converged && flashstart::SplitModel(*state.system), "no liquid split's answer");
+namespace {
+
+// The answer's feed at `fix` in `model`, a flash that holds a vapour: the
+// case's components, their lists and globals and PROPMODE, nothing else of
+// it, solved afresh. Null where it stops.
+std::unique_ptr<RunOfCase> FeedIn(StatementState& state, const std::string& model, const FlashAnswer& a,
+                                  nlohmann::json fix) {
+  nlohmann::json flash = {{"model", model}, {"set", nlohmann::json::object()}};
+  for (const char* key : {"components", "component_options", "component_lists", "globals"})
+    if (state.document.contains(key)) flash[key] = state.document[key];
+  const nlohmann::json* mode = nullptr;  // PROPMODE, any case of the key
+  if (state.document.contains("set") && state.document["set"].is_object())
+    for (const auto& item : state.document["set"].items())
+      if (flashstart::SameName(item.key(), "PROPMODE")) mode = &item.value();
+  if (mode != nullptr) flash["set"]["PROPMODE"] = *mode;
+  fix["Z"] = nlohmann::json::object();
+  for (std::size_t i = 0; i < a.names.size(); ++i) fix["Z"][a.names[i]] = a.z[i];
+  flash["fix"] = fix;
+  return SolvedAfresh(state, flash);
+}
+
+}  // namespace
+
+// The T and P named are the answer's; the model named as holding a vapour,
+// solved afresh at them on the answer's feed, holds one, in the fractions
+// named; and the bubble point named is that model's at the answer's P,
+// below T.
+std::string CheckLiquidsBoil(const Statement& s, StatementState& state) {
+  System& system = *state.system;
+  FlashAnswer a;
+  if (!state.result.converged || !flashstart::SplitModel(system) || !ReadFlashAnswer(system, &a) || a.z.empty())
+    return "no liquid split's answer";
+  const double tC = a.t - 273.15, pBar = a.p / 1e5;
+  static const std::regex lead(
+      R"(^a vapour would form: tangent-plane distance (\S+); the feed boils at (\S+) bar (.*?); (\S+) holds no )"
+      R"(vapour and gives the liquids as if none formed)");
+  std::smatch m;
+  if (!std::regex_search(s.text, m, lead)) return "says no vapour forms";
+  if (!(Read(m[1]) < 0)) return "a tangent-plane distance of " + m[1].str() + " forms nothing";
+  if (!Reads(Read(m[2]), pBar)) return "the answer's P is " + Shown(pBar) + " bar";
+  if (m[4] != system.ModelName()) return "the model is " + system.ModelName();
+  const std::string when = m[3];
+  static const std::regex holds(R"(: (\S+) holds (.*) at this T and P \(VF (\S+), LF1 (\S+), LF2 (\S+)\)$)");
+  static const std::regex stops(R"(: (\S+), which holds a vapour beside [a-z ]+, did not converge at this T and P)");
+  std::smatch h;
+  const bool held = std::regex_search(s.text, h, holds);
+  if (!held && !std::regex_search(s.text, h, stops)) return "names no model that holds the vapour";
+  const std::string flash = h[1];
+  const std::unique_ptr<RunOfCase> there = FeedIn(state, flash, a, {{"T", tC}, {"P", pBar}});
+  if (!held && there != nullptr) return flash + ", solved afresh at the answer's T and P, converges";
+  if (held && there == nullptr) return flash + ", solved afresh at the answer's T and P, stops";
+  if (held) {
+    const double vf = ValueOf(*there->system, "VF");
+    if (!(vf > kPresent)) return flash + " holds no vapour at the answer's T and P (VF " + Shown(vf) + ")";
+    const char* names[] = {"VF", "LF1", "LF2"};
+    for (int k = 0; k < 3; ++k) {
+      const double v = ValueOf(*there->system, names[k]);
+      if (!Reads(Read(h[static_cast<std::size_t>(3 + k)]), v, 4, 1e-6))
+        return flash + "'s " + names[k] + " at the answer's T and P is " + Shown(v);
+    }
+  }
+  static const std::regex bubble(R"(^from (\S+) C \(its bubble point\), below T (\S+) C$)");
+  static const std::regex below(R"(^at every T of the routines' data from their lowest, (\S+) C, up to T (\S+) C: )"
+                                R"(its bubble point lies below them$)");
+  static const std::regex atT(R"(^at T (\S+) C \(its bubble point was not found\)$)");
+  std::smatch b;
+  if (std::regex_match(when, b, bubble)) {
+    if (!Reads(Read(b[2]), tC)) return "the answer's T is " + Shown(tC) + " C";
+    const double tb = Read(b[1]);
+    if (!(tb < tC)) return "its bubble point lies at or above T";
+    // The bubble point: the flash at the answer's P with no vapour yet.
+    const std::unique_ptr<RunOfCase> point = FeedIn(state, flash, a, {{"P", pBar}, {"VF", 0.0}});
+    if (point == nullptr) return flash + "'s bubble point at the answer's P, solved afresh, stops";
+    const double at = ValueOf(*point->system, "T");
+    if (!Reads(tb, at, 6, 1e-4)) return flash + "'s bubble point at " + Shown(pBar) + " bar is " + Shown(at) + " C";
+    return "";
+  }
+  if (std::regex_match(when, b, below) || std::regex_match(when, b, atT))
+    return Unless(Reads(Read(b[b.size() - 1]), tC), "the answer's T is " + Shown(tC) + " C");
+  return "says not where the feed boils";
 }
 
 std::string CheckZeroRate(const Statement& s, StatementState& state) {
@@ -140,10 +405,79 @@ std::string CheckWaterNotWater(const Statement& s, StatementState& state) {
                 "no model says its WATERID is not water");
 }
 
-std::string CheckOutOfReach(const Statement&, StatementState& state) {
-  auto* t = dynamic_cast<QV_VarParam*>(state.system->Find("T"));
-  return Unless(!state.result.converged && Fixes(state.document, "H") && t != nullptr && !t->IsFixed(),
-                "the case does not fix H with T free");
+namespace {
+
+// H of the case with T fixed at `tC` in place of H, as a user would run it:
+// in the case's form, else (a flash's equation form may stop far below the
+// data) in the procedure form.
+bool HAt(StatementState& state, double tC, double* h) {
+  nlohmann::json at = state.document;
+  flashstart::EraseKey(at["fix"], "H");
+  flashstart::EraseKey(at["fix"], "T");
+  if (at.contains("guess") && at["guess"].is_object()) flashstart::EraseKey(at["guess"], "T");
+  at["fix"]["T"] = tC;
+  std::unique_ptr<RunOfCase> run = SolvedAfresh(state, at);
+  if (run == nullptr && state.system->Find("FLASHBASIS") != nullptr)
+    run = SolvedAfresh(state, WithBasis(at, "Procedure"));
+  if (run == nullptr) return false;
+  *h = ValueOf(*run->system, "H");
+  return std::isfinite(*h);
+}
+
+}  // namespace
+
+// The named temperatures are the ends of T's reach (its bounds, narrowed
+// by the routines' data), the named H the model's there, solved afresh, and
+// the fixed H beyond them.
+std::string CheckOutOfReach(const Statement& s, StatementState& state) {
+  System& system = *state.system;
+  auto* t = dynamic_cast<QV_VarParam*>(system.Find("T"));
+  const nlohmann::json* fixedH = Fixes(state.document, "H") ? flashstart::FixedValue(state.document, "H") : nullptr;
+  if (state.result.converged || fixedH == nullptr || !fixedH->is_number() || t == nullptr || t->IsFixed())
+    return "the case does not fix H with T free";
+  static const std::regex said(
+      R"(^the fixed H (\S+)(?: \S+)? is (above|below) what the model reaches(?: within the routines' data for )"
+      R"(these components)? \((?:from T (\S+) C( \(its lower bound\))? to (\S+) C( \(its upper bound\))?, H runs )"
+      R"(from (\S+) to (\S+)|at T (\S+) C( \(its (?:lower|upper) bound\))?, H is (\S+))(?: \S+)?\); give an H )"
+      R"(within that range$)");
+  std::smatch m;
+  if (!std::regex_match(s.text, m, said)) return "not a statement of H's reach";
+  const double h = Read(m[1]);
+  if (!Reads(h, fixedH->get<double>())) return "the case fixes H at " + Shown(fixedH->get<double>());
+  const bool above = m[2] == "above";
+  // T's reach: its bounds, narrowed by the routines' data.
+  double lowest = t->QV_LOWERValue(), highest = t->QV_UPPERValue();
+  bool lowData = false, highData = false;
+  const std::vector<DataReach> reach = UnknownsDataReach(system);
+  for (int j = 0; j < system.Unknowns(); ++j) {
+    if (&system.Unknown(j) != t || static_cast<std::size_t>(j) >= reach.size()) continue;
+    lowData = reach[static_cast<std::size_t>(j)].lowest > lowest;
+    highData = reach[static_cast<std::size_t>(j)].highest < highest;
+    lowest = std::max(lowest, reach[static_cast<std::size_t>(j)].lowest);
+    highest = std::min(highest, reach[static_cast<std::size_t>(j)].highest);
+  }
+  struct End {
+    double t, h;
+    bool low, atBound;
+  };
+  std::vector<End> ends;
+  if (m[3].matched) {
+    ends.push_back({Read(m[3]), Read(m[7]), true, m[4].matched});
+    ends.push_back({Read(m[5]), Read(m[8]), false, m[6].matched});
+  } else {
+    ends.push_back({Read(m[9]), Read(m[11]), !above, m[10].matched});
+  }
+  for (const End& end : ends) {
+    const double edge = end.low ? lowest : highest;
+    const bool data = end.low ? lowData : highData;
+    if (!Reads(end.t, edge) || end.atBound == data)
+      return std::string("T's reach ends at ") + Shown(edge) + " C" + (data ? ", the data's" : ", its bound");
+    double there = 0.0;
+    if (!HAt(state, edge, &there)) return "the case with T fixed at " + Shown(edge) + " C in place of H stops";
+    if (!Reads(end.h, there, 6, 1e-6 * std::fabs(there))) return "at T " + Shown(edge) + " C, H is " + Shown(there);
+    if (above ? !(h > end.h) : !(h < end.h)) return "the fixed H lies within what the model reaches";
+  }
+  return "";
 }
 
 std::string CheckStop(const Statement& s, StatementState& state) {
