@@ -2770,6 +2770,10 @@ std::vector<FalseStatement> FalseStatements() {
                     {"X", {{"BENZENE", 0.3}, {"TOLUENE", 0.6}, {"N-HEXANE", 0.1}}}};
   json waterId = AtTP("PROPS_FLASH2W", {{"WATER", 0.5}, {"N-HEXANE", 0.25}, {"N-HEPTANE", 0.25}}, 60.0, 1.0);
   waterId["globals"]["WATERID"] = "N-HEXANE";
+  const json pastData = Flash("PROPS_FLASH2", {{"BENZENE", 0.5}, {"TOLUENE", 0.5}}, {{"P", 1.0}, {"H", 0.60143}});
+  json hot = Example("bub2-hydrocarbons.json");
+  hot["guess"]["T"] = 4000.0;
+  hot["bounds"]["T"] = {nullptr, 5000.0};
   return {
       {"H at T's upper end", highH, K::kOutOfReach, Shifted(" to ", 0.01, true), nullptr},
       {"T's reach where the case bounds T more narrowly", highH, K::kOutOfReach, nullptr, narrowT},
@@ -2793,6 +2797,10 @@ std::vector<FalseStatement> FalseStatements() {
        Replaced("converge (stalled", "converge (singular"), nullptr},
       {"what the retry started from", loose, K::kStartRetried,
        Replaced("the ProcedurePV form's", "the Procedure form's"), nullptr},
+      {"the solved T past the data", pastData, K::kSolvedPastData, Shifted("extrapolated: T ", -2000.0), nullptr},
+      {"the data's lowest T", pastData, K::kSolvedPastData, Shifted("components (", 50.0), nullptr},
+      {"the start past the data", hot, K::kStartPastData, Shifted("guess.T ", -3900.0), nullptr},
+      {"the data's highest T", hot, K::kStartPastData, Shifted(" to ", 100.0), nullptr},
       {"what the restart started from", waterId, K::kRestarted,
        Replaced("solved again from Procedure", "solved again from the stability test's phase"), nullptr},
   };

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CaseRun.h"
@@ -111,6 +113,8 @@ std::string CheckModelSays(const Statement& s, StatementState& state) {
   return Unless(Among(s.text, state.system->ModelWarnings()), "no model says so");
 }
 
+namespace {
+
 // Whether `text` ends with `end`.
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -121,6 +125,8 @@ bool EndsWith(const std::string& text, const std::string& end) {
 std::string AgainFrom(const std::string& from) {
   return from.rfind("Procedure", 0) == 0 ? "the " + from + " form's answer" : from;
 }
+
+}  // namespace
 
 std::string CheckStartRetried(const Statement& s, StatementState& state) {
   const ProcedureStart& start = state.solve.start;
@@ -287,13 +293,66 @@ std::string CheckFarFixed(const Statement& s, StatementState& state) {
   return Unless(s.text == FarFixedValues(*state.system), "the fixed values say otherwise");
 }
 
-std::string CheckSolvedPastData(const Statement&, StatementState& state) {
-  System& system = *state.system;
+namespace {
+
+// The values a statement names past the routines' data, "(-223.15 to
+// 726.85 C)...: T 2464.09 C" and "(their vapour pressures reach 48.9
+// bar...): P 300 bar": each, as `valueOf` gives the path named, is the
+// value named, and lies past the reach of the data for its unknown, which
+// is the range named. `temperatures` and `pressures` find the two lists.
+std::string PastDataNamed(System& system, const std::string& text, const std::regex& temperatures,
+                          const std::regex& pressures, const std::function<double(const std::string&)>& valueOf) {
   const std::vector<DataReach> reach = UnknownsDataReach(system);
-  const std::vector<double> x = system.Values();
-  for (std::size_t j = 0; j < reach.size() && j < x.size(); ++j)
-    if (x[j] < reach[j].lowest || x[j] > reach[j].highest) return "";
-  return "every solved value lies within the routines' data";
+  int named = 0;
+  for (const bool pressure : {false, true}) {
+    std::smatch m;
+    if (!std::regex_search(text, m, pressure ? pressures : temperatures)) continue;
+    std::string list = m[m.size() - 1];
+    static const std::regex more(R"( and \d+ more$)");
+    list = std::regex_replace(list, more, "");
+    static const std::regex item(R"((?:^|, )(\S+) (\S+) (C|bar)(?=,|$))");
+    for (std::sregex_iterator it(list.begin(), list.end(), item), end; it != end; ++it) {
+      const std::string path = (*it)[1];
+      const double x = valueOf(path);
+      if (!Reads(Read((*it)[2]), x)) return path + " is " + Shown(x);
+      const auto* variable =
+          dynamic_cast<const QV_VarParam*>(system.Find(path.rfind("guess.", 0) == 0 ? path.substr(6) : path));
+      int column = -1;
+      for (int j = 0; j < system.Unknowns() && variable != nullptr; ++j)
+        if (&system.Unknown(j) == variable) column = j;
+      // A value the solve does not move (a start of a fixed one) has the
+      // reach of the unknowns of its kind.
+      for (int j = 0; j < system.Unknowns() && column < 0 && variable != nullptr; ++j)
+        if (static_cast<std::size_t>(j) < reach.size() &&
+            EndsWith(reach[static_cast<std::size_t>(j)].range, pressure ? " bar, the highest critical pressure" : " C"))
+          column = j;
+      if (column < 0 || static_cast<std::size_t>(column) >= reach.size()) return path + " has no reach in the data";
+      const DataReach& r = reach[static_cast<std::size_t>(column)];
+      ++named;
+      if (pressure) {
+        if (!Reads(Read(m[1]), r.highest)) return "the data's pressures reach " + r.range;
+        if (!(x > r.highest)) return path + " lies within the data";
+      } else {
+        if (!Reads(Read(m[1]), r.lowest) || !Reads(Read(m[2]), r.highest)) return "the data reach " + r.range;
+        if (!(x < r.lowest || x > r.highest)) return path + " lies within the data";
+      }
+    }
+  }
+  return Unless(named > 0, "names no value past the data");
+}
+
+}  // namespace
+
+std::string CheckSolvedPastData(const Statement& s, StatementState& state) {
+  System& system = *state.system;
+  static const std::regex temperatures(
+      R"(solved temperatures outside the routines' data for these components \((\S+) to (\S+) C\), where their )"
+      R"(properties are extrapolated: ([^;:]*))");
+  static const std::regex pressures(
+      R"(solved pressures above the routines' data for these components \(their vapour pressures reach (\S+) bar, )"
+      R"(the highest critical pressure\), where their properties are extrapolated: ([^;:]*))");
+  return PastDataNamed(system, s.text, temperatures, pressures,
+                       [&](const std::string& path) { return ValueOf(system, path); });
 }
 
 namespace {
@@ -384,8 +443,26 @@ std::string CheckZeroRate(const Statement& s, StatementState& state) {
 }
 
 std::string CheckStartPastData(const Statement& s, StatementState& state) {
-  return Unless(!state.result.converged && s.text == StartsPastData(*state.system, state.document),
-                "the start values lie within the data");
+  if (state.result.converged) return "the solve converged";
+  static const std::regex temperatures(
+      R"(start values outside the routines' data for these components \((\S+) to (\S+) C\): ([^;:]*))");
+  static const std::regex pressures(
+      R"(start values above the routines' data for these components \(their vapour pressures reach (\S+) bar\): )"
+      R"(([^;:]*))");
+  // The case's start values by their dotted paths, as it nests them.
+  std::vector<std::pair<std::string, double>> starts;
+  std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& v,
+                                                                            const std::string& path) {
+    if (v.is_number()) starts.emplace_back(path, v.get<double>());
+    if (v.is_object())
+      for (const auto& item : v.items()) walk(item.value(), path + "." + item.key());
+  };
+  if (state.document.is_object() && state.document.contains("guess")) walk(state.document["guess"], "guess");
+  return PastDataNamed(*state.system, s.text, temperatures, pressures, [&](const std::string& path) {
+    for (const auto& start : starts)
+      if (start.first == path) return start.second;
+    return std::nan("");
+  });
 }
 
 std::string CheckCompositionSum(const Statement& s, StatementState& state) {
