@@ -2795,6 +2795,8 @@ std::vector<FalseStatement> FalseStatements() {
        nullptr},
       {"how the procedure form stopped", bounded, K::kNoProcedureStart,
        Replaced("converge (stalled", "converge (singular"), nullptr},
+      {"how the case's own start stopped", loose, K::kStartRetried,
+       Replaced("(stop \"undetermined\"", "(stop \"singular\""), nullptr},
       {"what the retry started from", loose, K::kStartRetried,
        Replaced("the ProcedurePV form's", "the Procedure form's"), nullptr},
       {"the solved T past the data", pastData, K::kSolvedPastData, Shifted("extrapolated: T ", -2000.0), nullptr},

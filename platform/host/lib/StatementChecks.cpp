@@ -128,11 +128,31 @@ std::string AgainFrom(const std::string& from) {
 
 }  // namespace
 
+// The first solve, from the case's own start as the run sets it, stops as
+// named; the run then started again from what it names.
 std::string CheckStartRetried(const Statement& s, StatementState& state) {
   const ProcedureStart& start = state.solve.start;
   if (!start.retried) return "the solve was not started again";
-  return Unless(EndsWith(s.text, "); solved again from " + AgainFrom(start.from)),
-                "the solve was started again from " + AgainFrom(start.from));
+  if (!EndsWith(s.text, "); solved again from " + AgainFrom(start.from)))
+    return "the solve was started again from " + AgainFrom(start.from);
+  static const std::regex said(R"re(^the case's start values led to no answer \(stop "([a-z ]+)": )re");
+  std::smatch m;
+  if (!std::regex_search(s.text, m, said)) return "names no stop";
+  try {
+    System first(state.library);
+    SetUpCase(first, state.document, "", state.directory);
+    first.Build();
+    const std::string top;
+    const NewtonOptions options;
+    caserun::CaseRun run(state.library, first, state.document, top, state.directory, options);
+    run.SetStartValues();
+    const NewtonResult r = run.Solve();
+    if (r.converged) return "from the case's start values the solve converges";
+    return Unless(m[1] == StopName(r.stop),
+                  "from the case's start values the solve stops \"" + std::string(StopName(r.stop)) + "\"");
+  } catch (const std::exception& error) {
+    return std::string("the case cannot be solved again: ") + error.what();
+  }
 }
 
 // The procedure form named is the one the case's fixed variables ask for,
