@@ -2774,6 +2774,10 @@ std::vector<FalseStatement> FalseStatements() {
   json hot = Example("bub2-hydrocarbons.json");
   hot["guess"]["T"] = 4000.0;
   hot["bounds"]["T"] = {nullptr, 5000.0};
+  json airInPa = Example("props_vapor_air.json");
+  airInPa.erase("guess");
+  airInPa["fix"]["P"] = 101325.0;
+  airInPa["bounds"]["RHO"] = {nullptr, 1e4};
   return {
       {"H at T's upper end", highH, K::kOutOfReach, Shifted(" to ", 0.01, true), nullptr},
       {"T's reach where the case bounds T more narrowly", highH, K::kOutOfReach, nullptr, narrowT},
@@ -2803,6 +2807,8 @@ std::vector<FalseStatement> FalseStatements() {
       {"the data's lowest T", pastData, K::kSolvedPastData, Shifted("components (", 50.0), nullptr},
       {"the start past the data", hot, K::kStartPastData, Shifted("guess.T ", -3900.0), nullptr},
       {"the data's highest T", hot, K::kStartPastData, Shifted(" to ", 100.0), nullptr},
+      {"the fixed P far beyond its type's size", airInPa, K::kFarFixed, Shifted("sizes: P ", -1e5), nullptr},
+      {"its type's typical size", airInPa, K::kFarFixed, Shifted("its type's typical ", 99.0), nullptr},
       {"what the restart started from", waterId, K::kRestarted,
        Replaced("solved again from Procedure", "solved again from the stability test's phase"), nullptr},
   };

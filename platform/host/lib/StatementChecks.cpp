@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CaseRun.h"
+#include "Components.h"
 #include "FlashAnswer.h"
 #include "FlashStart.h"
 #include "qvhost/Case.h"
@@ -309,59 +310,117 @@ std::string CheckSmoothOff(const Statement& s, StatementState& state) {
   return Unless(clauses > 0, "names no value against the procedure form's");
 }
 
-std::string CheckFarFixed(const Statement& s, StatementState& state) {
-  return Unless(s.text == FarFixedValues(*state.system), "the fixed values say otherwise");
+namespace {
+
+// The routines' data for the case's components, read from them: the
+// temperatures of every correlation (C) and the highest critical pressure
+// (bar), where their vapour pressures end.
+struct ComponentData {
+  double lowest = HUGE_VAL, highest = -HUGE_VAL, pressure = 0.0;
+  bool known = false;
+};
+
+ComponentData DataOfComponents(System& system) {
+  system.Activate();
+  ComponentData data;
+  const QV_ComponentList* list = QV_Host::Instance().FindList(kDefaultListName);
+  if (list == nullptr) return data;
+  for (int i = 0; i < list->Components().SetSize(); ++i) {
+    const int index = qvr::FindComponent(list->Components().String(i));
+    if (index < 0) continue;
+    const qvr::Component& c = qvr::Components()[static_cast<std::size_t>(index)];
+    data.known = true;
+    data.lowest = std::min({data.lowest, c.psatTmin - 273.15, c.cpTmin - 273.15});
+    data.highest = std::max({data.highest, c.psatTmax - 273.15, c.cpTmax - 273.15});
+    data.pressure = std::max(data.pressure, c.pc / 1e5);
+  }
+  return data;
 }
 
-namespace {
+// A variable of the case by its path: in the model's tree, else in the
+// structure the path begins with.
+QV_VarParam* VariableAt(System& system, const std::string& path) {
+  if (auto* v = dynamic_cast<QV_VarParam*>(system.Find(path))) return v;
+  QV_Host& host = QV_Host::Instance();
+  for (int i = 0; i < host.StructureCount(); ++i) {
+    const std::string name = host.StructureName(i);
+    if (path.size() > name.size() && path.compare(0, name.size(), name) == 0 && path[name.size()] == '.')
+      return dynamic_cast<QV_VarParam*>(FindIn(*host.StructureAt(i), path.substr(name.size() + 1)));
+  }
+  return nullptr;
+}
 
 // The values a statement names past the routines' data, "(-223.15 to
 // 726.85 C)...: T 2464.09 C" and "(their vapour pressures reach 48.9
 // bar...): P 300 bar": each, as `valueOf` gives the path named, is the
-// value named, and lies past the reach of the data for its unknown, which
-// is the range named. `temperatures` and `pressures` find the two lists.
+// value named and lies past the data, whose reach is the one named.
+// `temperatures` and `pressures` find the two lists.
 std::string PastDataNamed(System& system, const std::string& text, const std::regex& temperatures,
                           const std::regex& pressures, const std::function<double(const std::string&)>& valueOf) {
-  const std::vector<DataReach> reach = UnknownsDataReach(system);
+  const ComponentData data = DataOfComponents(system);
   int named = 0;
   for (const bool pressure : {false, true}) {
     std::smatch m;
     if (!std::regex_search(text, m, pressure ? pressures : temperatures)) continue;
+    if (!data.known) return "the routines have no data for these components";
+    if (pressure ? !Reads(Read(m[1]), data.pressure)
+                 : !Reads(Read(m[1]), data.lowest) || !Reads(Read(m[2]), data.highest))
+      return pressure ? "the data's vapour pressures reach " + Shown(data.pressure) + " bar"
+                      : "the data reach " + Shown(data.lowest) + " to " + Shown(data.highest) + " C";
     std::string list = m[m.size() - 1];
     static const std::regex more(R"( and \d+ more$)");
     list = std::regex_replace(list, more, "");
     static const std::regex item(R"((?:^|, )(\S+) (\S+) (C|bar)(?=,|$))");
-    for (std::sregex_iterator it(list.begin(), list.end(), item), end; it != end; ++it) {
+    for (std::sregex_iterator it(list.begin(), list.end(), item), end; it != end; ++it, ++named) {
       const std::string path = (*it)[1];
       const double x = valueOf(path);
       if (!Reads(Read((*it)[2]), x)) return path + " is " + Shown(x);
-      const auto* variable =
-          dynamic_cast<const QV_VarParam*>(system.Find(path.rfind("guess.", 0) == 0 ? path.substr(6) : path));
-      int column = -1;
-      for (int j = 0; j < system.Unknowns() && variable != nullptr; ++j)
-        if (&system.Unknown(j) == variable) column = j;
-      // A value the solve does not move (a start of a fixed one) has the
-      // reach of the unknowns of its kind.
-      for (int j = 0; j < system.Unknowns() && column < 0 && variable != nullptr; ++j)
-        if (static_cast<std::size_t>(j) < reach.size() &&
-            EndsWith(reach[static_cast<std::size_t>(j)].range, pressure ? " bar, the highest critical pressure" : " C"))
-          column = j;
-      if (column < 0 || static_cast<std::size_t>(column) >= reach.size()) return path + " has no reach in the data";
-      const DataReach& r = reach[static_cast<std::size_t>(column)];
-      ++named;
-      if (pressure) {
-        if (!Reads(Read(m[1]), r.highest)) return "the data's pressures reach " + r.range;
-        if (!(x > r.highest)) return path + " lies within the data";
-      } else {
-        if (!Reads(Read(m[1]), r.lowest) || !Reads(Read(m[2]), r.highest)) return "the data reach " + r.range;
-        if (!(x < r.lowest || x > r.highest)) return path + " lies within the data";
-      }
+      if (pressure ? !(x > data.pressure) : !(x < data.lowest || x > data.highest))
+        return path + " lies within the data";
     }
   }
   return Unless(named > 0, "names no value past the data");
 }
 
 }  // namespace
+
+// Each value named far is fixed there, its type's typical size the one
+// named, and it lies beyond ten thousand of them (an SI value without a
+// unit, beyond 1e12); each named past the data lies past its reach.
+std::string CheckFarFixed(const Statement& s, StatementState& state) {
+  System& system = *state.system;
+  static const std::regex far(R"(^fixed values far beyond their types' typical sizes: (.*?); check their units: )");
+  std::smatch m;
+  int named = 0;
+  if (std::regex_search(s.text, m, far)) {
+    static const std::regex item(R"((?:^|, )(\S+) (\S+)(?: (\S+))? \(its type's typical (\S+)\)(?=,| and|$))");
+    const std::string list = m[1];
+    for (std::sregex_iterator it(list.begin(), list.end(), item), end; it != end; ++it, ++named) {
+      const std::string path = (*it)[1];
+      QV_VarParam* v = VariableAt(system, path);
+      if (v == nullptr || !v->IsFixed()) return path + " is not fixed";
+      if (!Reads(Read((*it)[2]), v->Real(), 4)) return path + " is fixed at " + Shown(v->Real());
+      const QV_Value* typical = v->QV_DefaultVALUE();
+      const double size = typical != nullptr ? std::fabs(typical->Real()) : 0.0;
+      if (!Reads(Read((*it)[4]), size, 4)) return path + "'s type's typical size is " + Shown(size);
+      const bool unit = v->BaseUnit() != nullptr && *v->BaseUnit() != '\0';
+      if (!(std::fabs(v->Real()) > (unit ? 1e4 * size : 1e12))) return path + " lies within its type's reach";
+    }
+    if (named == 0) return "names no value far";
+  }
+  static const std::regex temperatures(
+      R"(fixed temperatures outside the routines' data for these components \((\S+) to (\S+) C\), where their )"
+      R"(properties are extrapolated: ([^;:]*))");
+  static const std::regex pressures(
+      R"(fixed pressures above the routines' data for these components \(their vapour pressures reach (\S+) bar, )"
+      R"(the highest critical pressure\), where their properties are extrapolated: ([^;:]*))");
+  if (!std::regex_search(s.text, temperatures) && !std::regex_search(s.text, pressures))
+    return Unless(named > 0, "names no fixed value");
+  return PastDataNamed(system, s.text, temperatures, pressures, [&](const std::string& path) {
+    QV_VarParam* v = VariableAt(system, path);
+    return v != nullptr ? v->Real() : std::nan("");
+  });
+}
 
 std::string CheckSolvedPastData(const Statement& s, StatementState& state) {
   System& system = *state.system;
