@@ -2778,6 +2778,9 @@ std::vector<FalseStatement> FalseStatements() {
   airInPa.erase("guess");
   airInPa["fix"]["P"] = 101325.0;
   airInPa["bounds"]["RHO"] = {nullptr, 1e4};
+  json offSum = airInPa;
+  offSum.erase("bounds");
+  offSum["fix"]["Y"]["OXYGEN"] = 0.11;
   return {
       {"H at T's upper end", highH, K::kOutOfReach, Shifted(" to ", 0.01, true), nullptr},
       {"T's reach where the case bounds T more narrowly", highH, K::kOutOfReach, nullptr, narrowT},
@@ -2809,6 +2812,7 @@ std::vector<FalseStatement> FalseStatements() {
       {"the data's highest T", hot, K::kStartPastData, Shifted(" to ", 100.0), nullptr},
       {"the fixed P far beyond its type's size", airInPa, K::kFarFixed, Shifted("sizes: P ", -1e5), nullptr},
       {"its type's typical size", airInPa, K::kFarFixed, Shifted("its type's typical ", 99.0), nullptr},
+      {"the sum of a fixed composition", offSum, K::kCompositionSum, Shifted("sums to ", 0.05), nullptr},
       {"what the restart started from", waterId, K::kRestarted,
        Replaced("solved again from Procedure", "solved again from the stability test's phase"), nullptr},
   };

@@ -544,10 +544,41 @@ std::string CheckStartPastData(const Statement& s, StatementState& state) {
   });
 }
 
+// The composition named ("Y", or a phase's row, "X of Vapor") is fixed
+// in every element, which sum to the value named, not 1.
 std::string CheckCompositionSum(const Statement& s, StatementState& state) {
-  for (const std::string& w : CompositionWarnings(*state.system))
-    if (s.text.rfind(w, 0) == 0) return "";
-  return "every fixed composition sums to 1";
+  static const std::regex said(R"(^the fixed composition (.+) sums to (\S+), not 1: give fractions that sum to 1$)");
+  std::smatch m;
+  if (!std::regex_match(s.text, m, said)) return "names no composition's sum";
+  std::string path = m[1], phase;
+  const std::size_t of = path.find(" of ");
+  if (of != std::string::npos) {
+    phase = path.substr(of + 4);
+    path = path.substr(0, of);
+  }
+  double sum = 0.0;
+  int elements = 0;
+  bool fixed = true;
+  TreeVisitor visitor;
+  visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
+    if (keys.size() < 2 || value.Kind() != QV_VT_REAL) return;
+    std::string at;
+    for (std::size_t k = 0; k + 1 < keys.size(); ++k) at += (k ? "." : "") + keys[k];
+    if (at != path) return;
+    if (!phase.empty()) {
+      const std::string& key = keys.back();
+      const std::size_t comma = key.find(',');
+      if (comma == std::string::npos || (key.substr(0, comma) != phase && key.substr(comma + 1) != phase)) return;
+    }
+    sum += value.Real();
+    ++elements;
+    fixed = fixed && value.IsFixed();
+  };
+  WalkTree(state.system->Top(), visitor);
+  if (elements == 0) return "the case has no composition " + m[1].str();
+  if (!fixed) return "the case does not fix every element of " + m[1].str();
+  if (!Reads(Read(m[2]), sum, 10)) return m[1].str() + " sums to " + Shown(sum);
+  return Unless(std::fabs(sum - 1.0) > 1e-12, m[1].str() + " sums to 1");
 }
 
 std::string CheckReactionCause(const Statement& s, StatementState& state) {
