@@ -2578,6 +2578,7 @@ std::vector<GridCase> Grid() {
   json airInPa = air;
   airInPa["fix"]["P"] = 101325.0;
   airInPa["bounds"]["RHO"] = {nullptr, 1e4};
+  const json splitInOne = AtTP("PROPS_FLASH2", {{"WATER", 0.5}, {"TOLUENE", 0.5}}, 80.0, 1.0);
   json offSum = airInPa;
   offSum.erase("bounds");
   offSum["fix"]["Y"]["OXYGEN"] = 0.11;
@@ -2778,6 +2779,7 @@ std::vector<FalseStatement> FalseStatements() {
   airInPa.erase("guess");
   airInPa["fix"]["P"] = 101325.0;
   airInPa["bounds"]["RHO"] = {nullptr, 1e4};
+  const json splitInOne = AtTP("PROPS_FLASH2", {{"WATER", 0.5}, {"TOLUENE", 0.5}}, 80.0, 1.0);
   json offSum = airInPa;
   offSum.erase("bounds");
   offSum["fix"]["Y"]["OXYGEN"] = 0.11;
@@ -2812,6 +2814,10 @@ std::vector<FalseStatement> FalseStatements() {
       {"the data's highest T", hot, K::kStartPastData, Shifted(" to ", 100.0), nullptr},
       {"the fixed P far beyond its type's size", airInPa, K::kFarFixed, Shifted("sizes: P ", -1e5), nullptr},
       {"its type's typical size", airInPa, K::kFarFixed, Shifted("its type's typical ", 99.0), nullptr},
+      {"the distance of the liquid that would form", splitInOne, K::kNoFurtherLiquid,
+       Shifted("tangent-plane distance ", 0.1), nullptr},
+      {"the two-liquid flash's liquid 1", splitInOne, K::kNoFurtherLiquid, Shifted("LF1 ", 0.1), nullptr},
+      {"the two-liquid flash's bubble point", splitInOne, K::kNoFurtherLiquid, Shifted("bar: ", 1.0), nullptr},
       {"the sum of a fixed composition", offSum, K::kCompositionSum, Shifted("sums to ", 0.05), nullptr},
       {"what the restart started from", waterId, K::kRestarted,
        Replaced("solved again from Procedure", "solved again from the stability test's phase"), nullptr},

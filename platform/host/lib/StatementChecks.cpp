@@ -22,10 +22,12 @@
 #include "qvhost/Case.h"
 #include "qvhost/Compositions.h"
 #include "qvhost/DataRange.h"
+#include "qvhost/Models.h"
 #include "qvhost/ReactionWarnings.h"
 #include "qvhost/RunCase.h"
 #include "qvhost/SolveCase.h"
 #include "qvhost/Statements.h"
+#include "qvhost/Verify.h"
 
 namespace qvhost {
 
@@ -244,13 +246,6 @@ std::string CheckOneLiquid(const Statement& s, StatementState& state) {
   return "";
 }
 
-std::string CheckNoFurtherLiquid(const Statement&, StatementState& state) {
-  const std::vector<Instability>& found = state.solve.verification.found;
-  return Unless(
-      std::any_of(found.begin(), found.end(), [](const Instability& i) { return !i.wrong && i.distance < 0; }),
-      "the stability test finds no phase the model has no place for");
-}
-
 // Each value named is the answer's, and the procedure form's beside it is
 // that form's answer, solved afresh; they lie apart by more than the
 // smoothing's reach (the root of FLASHSMOOTHTOL), or, at a bubble or dew
@@ -449,6 +444,9 @@ std::unique_ptr<RunOfCase> FeedIn(StatementState& state, const std::string& mode
     for (const auto& item : state.document["set"].items())
       if (flashstart::SameName(item.key(), "PROPMODE")) mode = &item.value();
   if (mode != nullptr) flash["set"]["PROPMODE"] = *mode;
+  // A model that checks its liquids' stability, with that check on.
+  const ModelRow* row = FindModel(model);
+  if (row != nullptr && row->liquidCheck) flash["set"]["LLSTABILITYCHECK"] = "On";
   fix["Z"] = nlohmann::json::object();
   for (std::size_t i = 0; i < a.names.size(); ++i) fix["Z"][a.names[i]] = a.z[i];
   flash["fix"] = fix;
@@ -514,6 +512,46 @@ std::string CheckLiquidsBoil(const Statement& s, StatementState& state) {
   if (std::regex_match(when, b, below) || std::regex_match(when, b, atT))
     return Unless(Reads(Read(b[b.size() - 1]), tC), "the answer's T is " + Shown(tC) + " C");
   return "says not where the feed boils";
+}
+
+// The stability test, run again at the answer, finds the phase named at
+// the distance named; and the model named as holding it, solved afresh at
+// the answer's T and P on its feed, holds the fractions named, its bubble
+// point at that P where one is named.
+std::string CheckNoFurtherLiquid(const Statement& s, StatementState& state) {
+  System& system = *state.system;
+  static const std::regex said(R"(would form: tangent-plane distance (\S+?)[,;])");
+  std::smatch m;
+  if (!std::regex_search(s.text, m, said)) return "names no phase that would form";
+  const double distance = Read(m[1]);
+  const Verification again = VerifyPhases(system);
+  bool found = false;
+  for (const Instability& i : again.found)
+    found = found || (!i.wrong && i.distance < 0 && Reads(distance, i.distance, 4));
+  if (!found) return "the stability test finds no phase the model has no place for at distance " + m[1].str();
+  static const std::regex holds(
+      R"(: (\S+) holds (.*) at this T and P \(VF (\S+), LF1 (\S+), LF2 (\S+)(?:; its bubble point at (\S+) bar: (\S+) C)?\)$)");
+  std::smatch h;
+  FlashAnswer a;
+  if (!std::regex_search(s.text, h, holds)) return "";
+  if (!ReadFlashAnswer(system, &a) || a.z.empty()) return "the answer cannot be read";
+  const std::string flash = h[1];
+  const double tC = a.t - 273.15, pBar = a.p / 1e5;
+  const std::unique_ptr<RunOfCase> there = FeedIn(state, flash, a, {{"T", tC}, {"P", pBar}});
+  if (there == nullptr) return flash + ", solved afresh at the answer's T and P, stops";
+  const char* names[] = {"VF", "LF1", "LF2"};
+  for (int k = 0; k < 3; ++k) {
+    const double v = ValueOf(*there->system, names[k]);
+    if (!Reads(Read(h[static_cast<std::size_t>(3 + k)]), v, 4, 1e-6))
+      return flash + "'s " + names[k] + " at the answer's T and P is " + Shown(v);
+  }
+  if (!h[6].matched) return "";
+  if (!Reads(Read(h[6]), pBar)) return "the answer's P is " + Shown(pBar) + " bar";
+  const std::unique_ptr<RunOfCase> point = FeedIn(state, flash, a, {{"P", pBar}, {"VF", 0.0}});
+  if (point == nullptr) return flash + "'s bubble point at the answer's P, solved afresh, stops";
+  const double at = ValueOf(*point->system, "T");
+  return Unless(Reads(Read(h[7]), at, 6, 1e-4),
+                flash + "'s bubble point at " + Shown(pBar) + " bar is " + Shown(at) + " C");
 }
 
 std::string CheckZeroRate(const Statement& s, StatementState& state) {
