@@ -72,6 +72,8 @@ double ValueOf(System& system, const std::string& path) {
   return v != nullptr ? v->Real() : std::nan("");
 }
 
+bool SameName(const std::string& a, const std::string& b) { return flashstart::SameName(a, b.c_str()); }
+
 // The case as a user runs it, solved afresh: the converged run, or null.
 std::unique_ptr<RunOfCase> SolvedAfresh(StatementState& state, const nlohmann::json& document) {
   std::unique_ptr<RunOfCase> run(new RunOfCase(RunCase(state.library, document, state.directory)));
@@ -555,8 +557,35 @@ std::string CheckNoFurtherLiquid(const Statement& s, StatementState& state) {
 }
 
 std::string CheckZeroRate(const Statement& s, StatementState& state) {
-  return Unless(state.result.converged && Among(s.text, ZeroRateWarnings(*state.system)),
-                "the reactions at the answer say otherwise");
+  System& system = *state.system;
+  if (!state.result.converged || !Among(s.text, ZeroRateWarnings(system)))
+    return "the reactions at the answer say otherwise";
+  // A PRE_EXP left at 0: the case gave it no value, and the reaction's
+  // rate constant and rate at the answer are 0.
+  static const std::regex left(
+      R"(^reaction (\S+): PRE_EXP was left at its default 0, so its rate constant and its RATE are 0: fix (\S+)$)");
+  std::smatch m;
+  if (!std::regex_match(s.text, m, left)) return "";
+  const std::string reaction = m[1];
+  const QV_VarParam* preExp = VariableAt(system, m[2]);
+  if (preExp == nullptr) return "the case has no " + m[2].str();
+  if (preExp->Source() == QV_SOURCE_USER || preExp->Real() != 0.0)
+    return m[2].str() + " is " + Shown(preExp->Real()) + (preExp->Source() == QV_SOURCE_USER ? ", given" : "");
+  int zero = 0;
+  std::string nonzero;
+  TreeVisitor visitor;
+  visitor.variable = [&](QV_VarParam& value, const std::vector<std::string>& keys) {
+    if (keys.size() < 2 || value.Kind() != QV_VT_REAL || !SameName(keys.back(), reaction)) return;
+    const std::string& array = keys[keys.size() - 2];
+    if (!SameName(array, "RATE") && !SameName(array, "K")) return;
+    if (value.Real() == 0.0)
+      ++zero;
+    else
+      nonzero = array + "." + reaction + " " + Shown(value.Real());
+  };
+  WalkTree(system.Top(), visitor);
+  if (!nonzero.empty()) return "at the answer, " + nonzero;
+  return Unless(zero >= 2, "the answer has no rate constant and RATE of " + reaction);
 }
 
 std::string CheckStartPastData(const Statement& s, StatementState& state) {
