@@ -2578,6 +2578,7 @@ std::vector<GridCase> Grid() {
   json airInPa = air;
   airInPa["fix"]["P"] = 101325.0;
   airInPa["bounds"]["RHO"] = {nullptr, 1e4};
+  const json splitInOne = AtTP("PROPS_FLASH2", {{"WATER", 0.5}, {"TOLUENE", 0.5}}, 80.0, 1.0);
   json offSum = airInPa;
   offSum.erase("bounds");
   offSum["fix"]["Y"]["OXYGEN"] = 0.11;
@@ -2710,6 +2711,142 @@ TEST(StatementCatalogue, EveryStatementOfTheGridHoldsAndEveryKindStandsInIt) {
   for (const qvhost::StatementKindInfo& info : qvhost::StatementCatalogue())
     EXPECT_EQ(seen.count(info.kind) + unreached.count(info.kind), 1u)
         << info.name << " (" << info.names << ") stands nowhere in the grid, or where it is said to stand nowhere";
+}
+
+// A false statement of a kind: the true one a case makes, its text
+// altered, or checked against the state of another case.
+struct FalseStatement {
+  std::string label;
+  json c;
+  qvhost::StatementKind kind;
+  std::function<void(std::string&)> alter;  // null: the text as made
+  json against;                             // null: the case's own state
+};
+
+// The number that follows `after` in a statement (its first, or its last
+// occurrence) moved by `by`.
+std::function<void(std::string&)> Shifted(const std::string& after, double by, bool last = false) {
+  return [after, by, last](std::string& text) {
+    const std::size_t at = last ? text.rfind(after) : text.find(after);
+    ASSERT_NE(at, std::string::npos) << after << " in: " << text;
+    const char* from = text.c_str() + at + after.size();
+    char* end = nullptr;
+    const double x = std::strtod(from, &end);
+    ASSERT_NE(end, from) << "no number after " << after << " in: " << text;
+    char moved[40];
+    std::snprintf(moved, sizeof moved, "%.6g", x + by);
+    text.replace(at + after.size(), static_cast<std::size_t>(end - from), moved);
+  };
+}
+
+std::function<void(std::string&)> Replaced(const std::string& from, const std::string& to) {
+  return [from, to](std::string& text) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " in: " << text;
+    text.replace(at, from.size(), to);
+  };
+}
+
+std::vector<FalseStatement> FalseStatements() {
+  using K = qvhost::StatementKind;
+  const json hydrocarbons = {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}};
+  const json highH = Flash("PROPS_FLASH2", hydrocarbons, {{"P", 1.0}, {"H", 5.0}});
+  json narrowT = highH;
+  narrowT["bounds"]["T"] = {20.0, 300.0};
+  const json plait = AtTP("PROPS_FLASH3", {{"WATER", 0.7255}, {"1-BUTANOL", 0.2745}}, 157.41, 7.458, "SmoothEquation");
+  const json dew = Flash("PROPS_FLASH2W", {{"WATER", 0.1}, {"N-HEXANE", 0.45}, {"N-HEPTANE", 0.45}},
+                         {{"P", 1.0}, {"VFR", 1.0}}, "SmoothEquation");
+  const json lle = {{"WATER", 0.4}, {"TOLUENE", 0.4}, {"BENZENE", 0.2}};
+  json lower = AtTP("PROPS_FLASH2W", {{"WATER", 0.5}, {"BENZENE", 0.3}, {"METHANOL", 0.2}}, 40.0, 1.0, "Equation");
+  lower["guess"] = {{"X1", {{"WATER", 0.98}, {"BENZENE", 0.01}, {"METHANOL", 0.01}}},
+                    {"Y", {{"WATER", 0.5}, {"BENZENE", 0.3}, {"METHANOL", 0.2}}},
+                    {"VF", 0.0}};
+  json bounded = AtTP("PROPS_FLASH3", {{"WATER", 0.5}, {"TOLUENE", 0.5}}, 80.0, 1.0);
+  bounded["bounds"]["LF2"] = {nullptr, 0.01};
+  json loose = Flash("PROPS_FLASH2", hydrocarbons, {{"P", 1.0}, {"VF", 1.0}}, "Equation");
+  loose["components"] = {"BENZENE", "TOLUENE", "N-HEXANE"};
+  loose["guess"] = {{"T", 130.0},
+                    {"LF", 0.0},
+                    {"Y", {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}}},
+                    {"X", {{"BENZENE", 0.3}, {"TOLUENE", 0.6}, {"N-HEXANE", 0.1}}}};
+  json waterId = AtTP("PROPS_FLASH2W", {{"WATER", 0.5}, {"N-HEXANE", 0.25}, {"N-HEPTANE", 0.25}}, 60.0, 1.0);
+  waterId["globals"]["WATERID"] = "N-HEXANE";
+  const json pastData = Flash("PROPS_FLASH2", {{"BENZENE", 0.5}, {"TOLUENE", 0.5}}, {{"P", 1.0}, {"H", 0.60143}});
+  json hot = Example("bub2-hydrocarbons.json");
+  hot["guess"]["T"] = 4000.0;
+  hot["bounds"]["T"] = {nullptr, 5000.0};
+  json airInPa = Example("props_vapor_air.json");
+  airInPa.erase("guess");
+  airInPa["fix"]["P"] = 101325.0;
+  airInPa["bounds"]["RHO"] = {nullptr, 1e4};
+  const json splitInOne = AtTP("PROPS_FLASH2", {{"WATER", 0.5}, {"TOLUENE", 0.5}}, 80.0, 1.0);
+  json offSum = airInPa;
+  offSum.erase("bounds");
+  offSum["fix"]["Y"]["OXYGEN"] = 0.11;
+  return {
+      {"H at T's upper end", highH, K::kOutOfReach, Shifted(" to ", 0.01, true), nullptr},
+      {"T's reach where the case bounds T more narrowly", highH, K::kOutOfReach, nullptr, narrowT},
+      {"the smooth answer's amount of liquid 2", plait, K::kSmoothOff, Shifted("; LF2 ", 0.01), nullptr},
+      {"the procedure form's amount of liquid 1", plait, K::kSmoothOff,
+       Shifted("where the Procedure form's has ", -0.01), nullptr},
+      {"the procedure form's dew point", dew, K::kSmoothOff, Shifted("where the procedure form's is at ", 0.3),
+       nullptr},
+      {"the feed's bubble point", AtTP("PROPS_LLE", lle, 90.0, 1.0), K::kLiquidsBoil, Shifted("bar from ", 1.0),
+       nullptr},
+      {"the vapour the flash holds", AtTP("PROPS_LLE", lle, 90.0, 1.0), K::kLiquidsBoil, Shifted("(VF ", -0.5),
+       nullptr},
+      {"the feed below its bubble point", AtTP("PROPS_LLE", lle, 90.0, 1.0), K::kLiquidsBoil, nullptr,
+       AtTP("PROPS_LLE", lle, 70.0, 1.0)},
+      {"the lower root's Gibbs energy", lower, K::kLowerRoot, Shifted("G/RT ", 0.05), nullptr},
+      {"the liquid reported",
+       AtTP("PROPS_FLASH2W", {{"WATER", 0.606}, {"N-HEPTANE", 0.394}}, 152.416, 8.693, "SmoothEquation"), K::kOneLiquid,
+       Replaced("reported as free water, with liquid 1 absent", "reported as liquid 1, with free water absent"),
+       nullptr},
+      {"how the procedure form stopped", bounded, K::kNoProcedureStart,
+       Replaced("converge (stalled", "converge (singular"), nullptr},
+      {"how the case's own start stopped", loose, K::kStartRetried,
+       Replaced("(stop \"undetermined\"", "(stop \"singular\""), nullptr},
+      {"what the retry started from", loose, K::kStartRetried,
+       Replaced("the ProcedurePV form's", "the Procedure form's"), nullptr},
+      {"the solved T past the data", pastData, K::kSolvedPastData, Shifted("extrapolated: T ", -2000.0), nullptr},
+      {"the data's lowest T", pastData, K::kSolvedPastData, Shifted("components (", 50.0), nullptr},
+      {"the start past the data", hot, K::kStartPastData, Shifted("guess.T ", -3900.0), nullptr},
+      {"the data's highest T", hot, K::kStartPastData, Shifted(" to ", 100.0), nullptr},
+      {"the fixed P far beyond its type's size", airInPa, K::kFarFixed, Shifted("sizes: P ", -1e5), nullptr},
+      {"its type's typical size", airInPa, K::kFarFixed, Shifted("its type's typical ", 99.0), nullptr},
+      {"the distance of the liquid that would form", splitInOne, K::kNoFurtherLiquid,
+       Shifted("tangent-plane distance ", 0.1), nullptr},
+      {"the two-liquid flash's liquid 1", splitInOne, K::kNoFurtherLiquid, Shifted("LF1 ", 0.1), nullptr},
+      {"the two-liquid flash's bubble point", splitInOne, K::kNoFurtherLiquid, Shifted("bar: ", 1.0), nullptr},
+      {"the sum of a fixed composition", offSum, K::kCompositionSum, Shifted("sums to ", 0.05), nullptr},
+      {"what the restart started from", waterId, K::kRestarted,
+       Replaced("solved again from Procedure", "solved again from the stability test's phase"), nullptr},
+  };
+}
+
+// Each kind's check holds its statement to the state it names: a number
+// of it moved, a name swapped or the state another case's, it is false.
+TEST(StatementCatalogue, AStatementAlteredOrOfAnotherStateIsFoundFalse) {
+  for (const FalseStatement& f : FalseStatements()) {
+    SCOPED_TRACE(f.label);
+    qvhost::RunOfCase run = qvhost::RunCase(qvtest::Library(), f.c);
+    const std::vector<qvhost::Statement> all = run.All();
+    auto made = std::find_if(all.begin(), all.end(), [&](const qvhost::Statement& s) { return s.kind == f.kind; });
+    if (made == all.end()) {
+      ADD_FAILURE() << "no " << qvhost::KindInfo(f.kind).name << " among:\n" << Shown(run);
+      continue;
+    }
+    qvhost::StatementState own{qvtest::Library(), f.c, "", run.system.get(), run.solve, run.result};
+    EXPECT_EQ(qvhost::CheckStatement(*made, own), "") << made->text;
+    qvhost::Statement altered = *made;
+    if (f.alter) f.alter(altered.text);
+    qvhost::RunOfCase other;
+    if (!f.against.is_null()) other = qvhost::RunCase(qvtest::Library(), f.against);
+    qvhost::RunOfCase& at = f.against.is_null() ? run : other;
+    const json& document = f.against.is_null() ? f.c : f.against;
+    qvhost::StatementState state{qvtest::Library(), document, "", at.system.get(), at.solve, at.result};
+    EXPECT_NE(qvhost::CheckStatement(altered, state), "") << "found true: " << altered.text;
+  }
 }
 
 // The case's own bound that holds the answer off the stable state leads
