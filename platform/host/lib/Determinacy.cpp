@@ -592,12 +592,24 @@ double LeastBound(const SquareSystem& s, double wanted) {
 
 // The places of up to `count` entries that a block of directions (one per
 // row of `directions`) most needs, by a column-pivoted QR of it; entries
-// that carry none of them are not taken.
+// that carry none of them are not taken. The QR sees only the places where
+// some direction has more than kFaintShare of its largest entry: an exact
+// dependence's direction holds a few columns and rounding elsewhere, and
+// the QR of every place cost a quarter of the check (300 dependences among
+// 5,000 columns). A place left out only changes which ones are moved.
+const double kFaintShare = 1e-8;
 std::vector<Eigen::Index> Pivots(const Eigen::MatrixXd& directions, std::size_t count) {
-  Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(directions);
+  const Eigen::VectorXd largest = directions.cwiseAbs().rowwise().maxCoeff();
+  std::vector<Eigen::Index> held;
+  for (Eigen::Index j = 0; j < directions.cols(); ++j)
+    if ((directions.col(j).cwiseAbs().array() > kFaintShare * largest.array()).any()) held.push_back(j);
+  Eigen::MatrixXd kept(directions.rows(), static_cast<Eigen::Index>(held.size()));
+  for (std::size_t k = 0; k < held.size(); ++k) kept.col(static_cast<Eigen::Index>(k)) = directions.col(held[k]);
+  Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(kept);
   std::vector<Eigen::Index> places;
   const Eigen::Index steps = std::min<Eigen::Index>(static_cast<Eigen::Index>(count), qr.rank());
-  for (Eigen::Index k = 0; k < steps; ++k) places.push_back(qr.colsPermutation().indices()[k]);
+  for (Eigen::Index k = 0; k < steps; ++k)
+    places.push_back(held[static_cast<std::size_t>(qr.colsPermutation().indices()[k])]);
   return places;
 }
 
