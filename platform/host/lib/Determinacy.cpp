@@ -665,10 +665,11 @@ class KeptFit {
   // the kept columns.
   bool LeastSquares() const { return leastSquares_; }
 
-  // v less the combination of the kept columns that fits a v.
-  bool Correct(Eigen::VectorXd& v) const {
+  // v less the combination of the kept columns that fits a v; with `own`,
+  // S's own fit (one solve), whatever the others were.
+  bool Correct(Eigen::VectorXd& v, bool own = false) const {
     Eigen::VectorXd residual = a_ * v;
-    if (!square_.padded.empty() && leastSquares_) {
+    if (!own && !square_.padded.empty() && leastSquares_) {
       Eigen::VectorXd part;
       if (!Outside(residual, part)) return false;
       residual -= part;
@@ -903,7 +904,10 @@ bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::
 // so the candidate's image is right to rounding, and the gradients' error
 // is a share of the part outside the kept columns' range, which a value
 // near the loose line leaves as small. False where the correction fails or
-// overflows; `leastSquares` says whether the fits were.
+// overflows; `leastSquares` says whether the fits were. A column that S's
+// own fit (one solve) shows loose by itself takes that fit: its image
+// alone certifies it, it is never judged with the rest, and exact
+// dependences spent most of their fits' solves on the gradients.
 bool SetAsideCandidates(const SparseMatrix& a, const Square& square, const SquareSystem& s,
                         std::vector<Eigen::VectorXd>& candidates, bool& leastSquares) {
   const Eigen::Index n = a.cols();
@@ -915,6 +919,11 @@ bool SetAsideCandidates(const SparseMatrix& a, const Square& square, const Squar
     if (square.isKept[static_cast<std::size_t>(j)]) continue;
     Eigen::VectorXd v = Eigen::VectorXd::Zero(n);
     v[j] = -1.0;
+    Eigen::VectorXd own = v;
+    if (fit.Correct(own, true) && (a * own).norm() <= kLooseSingular * own.norm()) {
+      candidates.push_back(own);
+      continue;
+    }
     if (!fit.Correct(v)) return false;
     candidates.push_back(v);
   }
