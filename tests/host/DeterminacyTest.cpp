@@ -981,9 +981,11 @@ TEST(Determinacy, TheRandomSuiteAgreesWithADenseDecomposition) {
 
 // Hundreds of exact dependences (a column an integer combination of the
 // two beside it) among a shuffled band: exactly their columns are named,
-// in a few LUs. All columns were once named, most in no loose direction,
-// and found a few dozen a round the dependences took 19 LUs, some nudged
-// on the diagonal and filled in.
+// in a few LUs and a few solves each (its direction, and one for its fit).
+// All columns were once named, most in no loose direction, and found a few
+// dozen a round the dependences took 19 LUs, some nudged on the diagonal
+// and filled in; fitted by conjugate gradients before their images were
+// looked at, they took three times the solves.
 TEST(Determinacy, HundredsOfExactDependencesNameTheirColumnsOnly) {
   qvtest::SuiteCase c;
   c.n = 1500;
@@ -995,4 +997,5 @@ TEST(Determinacy, HundredsOfExactDependencesNameTheirColumnsOnly) {
   qvhost::DeterminacyWork work;
   EXPECT_EQ(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400, &work), planted);
   EXPECT_LE(work.factorisations, 5u);
+  EXPECT_LE(work.solves, 5u * static_cast<std::size_t>(c.count));
 }
