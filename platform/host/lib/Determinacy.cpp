@@ -1063,12 +1063,55 @@ bool LooseByThemselves(const SparseMatrix& a, const std::vector<Eigen::VectorXd>
   return true;
 }
 
+// What the blocks of candidates showed together: the least of their
+// bounds, the sum of their inverse squares (`inverses`, started at the
+// kept columns' by the caller), their images' parts off the padded rows (a
+// root sum of squares), whether a direction at most kLooseSingular was
+// found, and each block's least direction.
+struct BlocksVerdict {
+  double rho = HUGE_VAL, off = 0.0, inverses = 0.0;
+  bool loose = false;
+  std::vector<Eigen::VectorXd> doubt;
+};
+
+// The candidates at `rest` judged kBlock at a time, each block cleared of
+// the determined part of those before it; the loose directions found
+// weighed into `weight`. False where a block's judgement fails.
+bool JudgeBlocks(const SparseMatrix& a, const Square& square, const SquareSystem& s,
+                 const std::vector<Eigen::VectorXd>& candidates, const std::vector<std::size_t>& rest, double needed,
+                 std::vector<double>& weight, BlocksVerdict& blocks) {
+  const Eigen::Index n = a.cols();
+  std::vector<Determined> before;
+  for (std::size_t first = 0; first < rest.size(); first += kBlock) {
+    const Eigen::Index count = static_cast<Eigen::Index>(std::min(kBlock, rest.size() - first));
+    Eigen::MatrixXd block(n, count);
+    for (Eigen::Index k = 0; k < count; ++k) {
+      const Eigen::VectorXd& v = candidates[rest[first + static_cast<std::size_t>(k)]];
+      block.col(k) = v / v.norm();
+    }
+    ClearOfBefore(a, before, block);
+    s.Judging(static_cast<std::size_t>(count));
+    const bool more = first + kBlock < rest.size();
+    BlockVerdict verdict;
+    if (!JudgeBlock(a, square, block, needed, more, verdict)) return false;
+    blocks.rho = std::min(blocks.rho, verdict.least);
+    blocks.inverses = verdict.least > 0.0 ? blocks.inverses + 1.0 / (verdict.least * verdict.least) : HUGE_VAL;
+    blocks.off += verdict.off * verdict.off;
+    for (const Eigen::VectorXd& v : verdict.loose) Weigh(v, weight);
+    blocks.loose = blocks.loose || !verdict.loose.empty();
+    if (verdict.leastDirection.size() > 0) blocks.doubt.push_back(verdict.leastDirection);
+    if (more) before.push_back(std::move(verdict.determined));
+  }
+  blocks.off = std::sqrt(blocks.off);
+  return true;
+}
+
 // Stage 5: the candidates judged, the singular values of a over the space
 // they span. A candidate whose image is at most kLooseSingular times its
 // length is a loose direction by itself; the rest are judged together, up
-// to kBlock
-// of them at a time, each block cleared of the determined part of those
-// before it, so that the blocks' images are at right angles to each other
+// to kBlock of them at a time (JudgeBlocks), each block cleared of the
+// determined part of those before it, so that the blocks' images are at
+// right angles to each other
 // (and, with least-squares fits, to the kept columns' image). A direction
 // there at most kLooseSingular is one of a, whatever else a holds. A
 // direction u of a is y over the kept columns plus W_i t_i over the b
@@ -1083,51 +1126,32 @@ bool LooseByThemselves(const SparseMatrix& a, const std::vector<Eigen::VectorXd>
 std::vector<int> Judged(const SparseMatrix& a, const Square& square, const SquareSystem& s, double least,
                         const std::vector<Eigen::VectorXd>& candidates, bool leastSquares, std::size_t denseBlock) {
   const std::size_t p = static_cast<std::size_t>(a.cols());
-  const Eigen::Index n = a.cols();
   std::vector<double> weight(p, 0.0);
   std::vector<std::size_t> rest;
   bool loose = false;
   if (!LooseByThemselves(a, candidates, weight, rest, loose)) return NotShown(a, candidates, denseBlock, weight);
   if (loose && p <= denseBlock) return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
-  const std::size_t blocks = (rest.size() + kBlock - 1) / kBlock;
+  const std::size_t count = (rest.size() + kBlock - 1) / kBlock;
   if (rest.size() > kMostJudged ||
-      (blocks > 1 && static_cast<double>(rest.size()) * static_cast<double>(a.rows() + n) > kMostKept))
+      (count > 1 && static_cast<double>(rest.size()) * static_cast<double>(a.rows() + a.cols()) > kMostKept))
     return NotShown(a, candidates, denseBlock, weight);
-  const double spread = std::sqrt(static_cast<double>(blocks) + 1.0);
+  const double spread = std::sqrt(static_cast<double>(count) + 1.0);
   // With least-squares fits a block whose bound passes this leaves a's
   // bound over the line (the kept columns' share is at most a quarter);
   // with S's own fits the blocks' off-row parts add up, and each block is
   // decomposed.
-  const double needed = leastSquares ? std::sqrt(2.0 * static_cast<double>(blocks)) * kLooseSingular : HUGE_VAL;
-  std::vector<Determined> before;
-  std::vector<Eigen::VectorXd> doubt;
-  double rho = HUGE_VAL, off = 0.0, inverses = 1.0 / (least * least);
-  for (std::size_t first = 0; first < rest.size(); first += kBlock) {
-    const Eigen::Index count = static_cast<Eigen::Index>(std::min(kBlock, rest.size() - first));
-    Eigen::MatrixXd block(n, count);
-    for (Eigen::Index k = 0; k < count; ++k) {
-      const Eigen::VectorXd& v = candidates[rest[first + static_cast<std::size_t>(k)]];
-      block.col(k) = v / v.norm();
-    }
-    ClearOfBefore(a, before, block);
-    s.Judging(static_cast<std::size_t>(count));
-    const bool more = first + kBlock < rest.size();
-    BlockVerdict verdict;
-    if (!JudgeBlock(a, square, block, needed, more, verdict)) return NotShown(a, candidates, denseBlock, weight);
-    rho = std::min(rho, verdict.least);
-    inverses = verdict.least > 0.0 ? inverses + 1.0 / (verdict.least * verdict.least) : HUGE_VAL;
-    off += verdict.off * verdict.off;
-    for (const Eigen::VectorXd& v : verdict.loose) Weigh(v, weight);
-    loose = loose || !verdict.loose.empty();
-    if (verdict.leastDirection.size() > 0) doubt.push_back(verdict.leastDirection);
-    if (more) before.push_back(std::move(verdict.determined));
-  }
-  off = std::sqrt(off);
-  if (!loose && leastSquares && inverses * kLooseSingular * kLooseSingular < 1.0) return {};
-  if (!loose && !leastSquares && least * std::min(1.0, rho - off) / spread - off > kLooseSingular) return {};
+  const double needed = leastSquares ? std::sqrt(2.0 * static_cast<double>(count)) * kLooseSingular : HUGE_VAL;
+  BlocksVerdict blocks;
+  blocks.inverses = 1.0 / (least * least);
+  if (!JudgeBlocks(a, square, s, candidates, rest, needed, weight, blocks))
+    return NotShown(a, candidates, denseBlock, weight);
+  loose = loose || blocks.loose;
+  const double off = blocks.off;
+  if (!loose && leastSquares && blocks.inverses * kLooseSingular * kLooseSingular < 1.0) return {};
+  if (!loose && !leastSquares && least * std::min(1.0, blocks.rho - off) / spread - off > kLooseSingular) return {};
   if (p <= denseBlock) return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
   std::vector<int> named = Named(weight);
-  if (named.empty()) named = NotShown(a, doubt.empty() ? candidates : doubt, denseBlock, weight);
+  if (named.empty()) named = NotShown(a, blocks.doubt.empty() ? candidates : blocks.doubt, denseBlock, weight);
   return named;
 }
 
