@@ -710,6 +710,37 @@ TEST(Determinacy, CandidatesPastABlockAreJudgedInBlocks) {
   }
 }
 
+// A's least value over the kept columns and a set-aside one together is
+// below both their bounds: columns k = 4e-12 e0, c = 100 k + r e1 + 1e-8 e2
+// and e2, so that c is set aside (its share of S's least direction is the
+// heaviest) and its fit leaves an image of rho per unit length, just over
+// the line, while the kept columns' bound is 2e-12 to 4e-12. The two give
+// at most (4e-12^-2 + rho^-2)^(-1/2): at rho 1.01e-12 that is 0.98e-12, and
+// the matrix is loose, though each part alone passes the line; at 1.5e-12
+// it is determined. Taking the lesser of the two bounds called the first
+// determined. Through the sparse path (denseBlock 0).
+TEST(Determinacy, TheKeptAndSetAsideBoundsCombineBelowEither) {
+  for (double rho : {1.01e-12, 1.5e-12}) {
+    SCOPED_TRACE("rho " + std::to_string(rho * 1e12) + "e-12");
+    const double kept = 4e-12, alpha = 100.0, r = rho * std::sqrt(1.0 + alpha * alpha);
+    KnownMatrix m;
+    m.rows = m.n = 3;
+    m.Add(0, 0, kept);
+    m.Add(0, 1, alpha * kept);
+    m.Add(1, 1, r);
+    m.Add(2, 1, 1e-8);
+    m.Add(2, 2, 1.0);
+    const double least = Eigen::JacobiSVD<Eigen::MatrixXd>(m.Dense()).singularValues()[2];
+    ASSERT_TRUE(least < 0.99e-12 || least > 1.1e-12) << least;
+    if (least < 1e-12) m.loose = {0, 1};
+    qvhost::DeterminacyWork work;
+    EXPECT_EQ(qvhost::LooseColumns(m.rows, m.n, m.rowOf, m.colOf, m.values, 0, &work), m.loose)
+        << "least singular value " << least;
+    // The verdict came from the combined bound, not from c's fit alone.
+    EXPECT_EQ(work.judged, 1u);
+  }
+}
+
 // Columns 0 and 1 both 1e12 on rows 0 and 1, the rest a chain (1 on a
 // column's own row, 0.5 on the next): an exact dependence, where S's LU
 // meets an exact zero pivot. The nudged S's least direction showed |S w| at
@@ -950,9 +981,11 @@ TEST(Determinacy, TheRandomSuiteAgreesWithADenseDecomposition) {
 
 // Hundreds of exact dependences (a column an integer combination of the
 // two beside it) among a shuffled band: exactly their columns are named,
-// in a few LUs. All columns were once named, most in no loose direction,
-// and found a few dozen a round the dependences took 19 LUs, some nudged
-// on the diagonal and filled in.
+// in a few LUs and a few solves each (its direction, and one for its fit).
+// All columns were once named, most in no loose direction, and found a few
+// dozen a round the dependences took 19 LUs, some nudged on the diagonal
+// and filled in; fitted by conjugate gradients before their images were
+// looked at, they took three times the solves.
 TEST(Determinacy, HundredsOfExactDependencesNameTheirColumnsOnly) {
   qvtest::SuiteCase c;
   c.n = 1500;
@@ -964,4 +997,5 @@ TEST(Determinacy, HundredsOfExactDependencesNameTheirColumnsOnly) {
   qvhost::DeterminacyWork work;
   EXPECT_EQ(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400, &work), planted);
   EXPECT_LE(work.factorisations, 5u);
+  EXPECT_LE(work.solves, 5u * static_cast<std::size_t>(c.count));
 }

@@ -592,12 +592,24 @@ double LeastBound(const SquareSystem& s, double wanted) {
 
 // The places of up to `count` entries that a block of directions (one per
 // row of `directions`) most needs, by a column-pivoted QR of it; entries
-// that carry none of them are not taken.
+// that carry none of them are not taken. The QR sees only the places where
+// some direction has more than kFaintShare of its largest entry: an exact
+// dependence's direction holds a few columns and rounding elsewhere, and
+// the QR of every place cost a quarter of the check (300 dependences among
+// 5,000 columns). A place left out only changes which ones are moved.
+const double kFaintShare = 1e-8;
 std::vector<Eigen::Index> Pivots(const Eigen::MatrixXd& directions, std::size_t count) {
-  Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(directions);
+  const Eigen::VectorXd largest = directions.cwiseAbs().rowwise().maxCoeff();
+  std::vector<Eigen::Index> held;
+  for (Eigen::Index j = 0; j < directions.cols(); ++j)
+    if ((directions.col(j).cwiseAbs().array() > kFaintShare * largest.array()).any()) held.push_back(j);
+  Eigen::MatrixXd kept(directions.rows(), static_cast<Eigen::Index>(held.size()));
+  for (std::size_t k = 0; k < held.size(); ++k) kept.col(static_cast<Eigen::Index>(k)) = directions.col(held[k]);
+  Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(kept);
   std::vector<Eigen::Index> places;
   const Eigen::Index steps = std::min<Eigen::Index>(static_cast<Eigen::Index>(count), qr.rank());
-  for (Eigen::Index k = 0; k < steps; ++k) places.push_back(qr.colsPermutation().indices()[k]);
+  for (Eigen::Index k = 0; k < steps; ++k)
+    places.push_back(held[static_cast<std::size_t>(qr.colsPermutation().indices()[k])]);
   return places;
 }
 
@@ -653,10 +665,11 @@ class KeptFit {
   // the kept columns.
   bool LeastSquares() const { return leastSquares_; }
 
-  // v less the combination of the kept columns that fits a v.
-  bool Correct(Eigen::VectorXd& v) const {
+  // v less the combination of the kept columns that fits a v; with `own`,
+  // S's own fit (one solve), whatever the others were.
+  bool Correct(Eigen::VectorXd& v, bool own = false) const {
     Eigen::VectorXd residual = a_ * v;
-    if (!square_.padded.empty() && leastSquares_) {
+    if (!own && !square_.padded.empty() && leastSquares_) {
       Eigen::VectorXd part;
       if (!Outside(residual, part)) return false;
       residual -= part;
@@ -891,7 +904,10 @@ bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::
 // so the candidate's image is right to rounding, and the gradients' error
 // is a share of the part outside the kept columns' range, which a value
 // near the loose line leaves as small. False where the correction fails or
-// overflows; `leastSquares` says whether the fits were.
+// overflows; `leastSquares` says whether the fits were. A column that S's
+// own fit (one solve) shows loose by itself takes that fit: its image
+// alone certifies it, it is never judged with the rest, and exact
+// dependences spent most of their fits' solves on the gradients.
 bool SetAsideCandidates(const SparseMatrix& a, const Square& square, const SquareSystem& s,
                         std::vector<Eigen::VectorXd>& candidates, bool& leastSquares) {
   const Eigen::Index n = a.cols();
@@ -903,6 +919,11 @@ bool SetAsideCandidates(const SparseMatrix& a, const Square& square, const Squar
     if (square.isKept[static_cast<std::size_t>(j)]) continue;
     Eigen::VectorXd v = Eigen::VectorXd::Zero(n);
     v[j] = -1.0;
+    Eigen::VectorXd own = v;
+    if (fit.Correct(own, true) && (a * own).norm() <= kLooseSingular * own.norm()) {
+      candidates.push_back(own);
+      continue;
+    }
     if (!fit.Correct(v)) return false;
     candidates.push_back(v);
   }
@@ -1042,12 +1063,55 @@ bool LooseByThemselves(const SparseMatrix& a, const std::vector<Eigen::VectorXd>
   return true;
 }
 
+// What the blocks of candidates showed together: the least of their
+// bounds, the sum of their inverse squares (`inverses`, started at the
+// kept columns' by the caller), their images' parts off the padded rows (a
+// root sum of squares), whether a direction at most kLooseSingular was
+// found, and each block's least direction.
+struct BlocksVerdict {
+  double rho = HUGE_VAL, off = 0.0, inverses = 0.0;
+  bool loose = false;
+  std::vector<Eigen::VectorXd> doubt;
+};
+
+// The candidates at `rest` judged kBlock at a time, each block cleared of
+// the determined part of those before it; the loose directions found
+// weighed into `weight`. False where a block's judgement fails.
+bool JudgeBlocks(const SparseMatrix& a, const Square& square, const SquareSystem& s,
+                 const std::vector<Eigen::VectorXd>& candidates, const std::vector<std::size_t>& rest, double needed,
+                 std::vector<double>& weight, BlocksVerdict& blocks) {
+  const Eigen::Index n = a.cols();
+  std::vector<Determined> before;
+  for (std::size_t first = 0; first < rest.size(); first += kBlock) {
+    const Eigen::Index count = static_cast<Eigen::Index>(std::min(kBlock, rest.size() - first));
+    Eigen::MatrixXd block(n, count);
+    for (Eigen::Index k = 0; k < count; ++k) {
+      const Eigen::VectorXd& v = candidates[rest[first + static_cast<std::size_t>(k)]];
+      block.col(k) = v / v.norm();
+    }
+    ClearOfBefore(a, before, block);
+    s.Judging(static_cast<std::size_t>(count));
+    const bool more = first + kBlock < rest.size();
+    BlockVerdict verdict;
+    if (!JudgeBlock(a, square, block, needed, more, verdict)) return false;
+    blocks.rho = std::min(blocks.rho, verdict.least);
+    blocks.inverses = verdict.least > 0.0 ? blocks.inverses + 1.0 / (verdict.least * verdict.least) : HUGE_VAL;
+    blocks.off += verdict.off * verdict.off;
+    for (const Eigen::VectorXd& v : verdict.loose) Weigh(v, weight);
+    blocks.loose = blocks.loose || !verdict.loose.empty();
+    if (verdict.leastDirection.size() > 0) blocks.doubt.push_back(verdict.leastDirection);
+    if (more) before.push_back(std::move(verdict.determined));
+  }
+  blocks.off = std::sqrt(blocks.off);
+  return true;
+}
+
 // Stage 5: the candidates judged, the singular values of a over the space
 // they span. A candidate whose image is at most kLooseSingular times its
 // length is a loose direction by itself; the rest are judged together, up
-// to kBlock
-// of them at a time, each block cleared of the determined part of those
-// before it, so that the blocks' images are at right angles to each other
+// to kBlock of them at a time (JudgeBlocks), each block cleared of the
+// determined part of those before it, so that the blocks' images are at
+// right angles to each other
 // (and, with least-squares fits, to the kept columns' image). A direction
 // there at most kLooseSingular is one of a, whatever else a holds. A
 // direction u of a is y over the kept columns plus W_i t_i over the b
@@ -1062,51 +1126,32 @@ bool LooseByThemselves(const SparseMatrix& a, const std::vector<Eigen::VectorXd>
 std::vector<int> Judged(const SparseMatrix& a, const Square& square, const SquareSystem& s, double least,
                         const std::vector<Eigen::VectorXd>& candidates, bool leastSquares, std::size_t denseBlock) {
   const std::size_t p = static_cast<std::size_t>(a.cols());
-  const Eigen::Index n = a.cols();
   std::vector<double> weight(p, 0.0);
   std::vector<std::size_t> rest;
   bool loose = false;
   if (!LooseByThemselves(a, candidates, weight, rest, loose)) return NotShown(a, candidates, denseBlock, weight);
   if (loose && p <= denseBlock) return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
-  const std::size_t blocks = (rest.size() + kBlock - 1) / kBlock;
+  const std::size_t count = (rest.size() + kBlock - 1) / kBlock;
   if (rest.size() > kMostJudged ||
-      (blocks > 1 && static_cast<double>(rest.size()) * static_cast<double>(a.rows() + n) > kMostKept))
+      (count > 1 && static_cast<double>(rest.size()) * static_cast<double>(a.rows() + a.cols()) > kMostKept))
     return NotShown(a, candidates, denseBlock, weight);
-  const double spread = std::sqrt(static_cast<double>(blocks) + 1.0);
+  const double spread = std::sqrt(static_cast<double>(count) + 1.0);
   // With least-squares fits a block whose bound passes this leaves a's
   // bound over the line (the kept columns' share is at most a quarter);
   // with S's own fits the blocks' off-row parts add up, and each block is
   // decomposed.
-  const double needed = leastSquares ? std::sqrt(2.0 * static_cast<double>(blocks)) * kLooseSingular : HUGE_VAL;
-  std::vector<Determined> before;
-  std::vector<Eigen::VectorXd> doubt;
-  double rho = HUGE_VAL, off = 0.0, inverses = 1.0 / (least * least);
-  for (std::size_t first = 0; first < rest.size(); first += kBlock) {
-    const Eigen::Index count = static_cast<Eigen::Index>(std::min(kBlock, rest.size() - first));
-    Eigen::MatrixXd block(n, count);
-    for (Eigen::Index k = 0; k < count; ++k) {
-      const Eigen::VectorXd& v = candidates[rest[first + static_cast<std::size_t>(k)]];
-      block.col(k) = v / v.norm();
-    }
-    ClearOfBefore(a, before, block);
-    s.Judging(static_cast<std::size_t>(count));
-    const bool more = first + kBlock < rest.size();
-    BlockVerdict verdict;
-    if (!JudgeBlock(a, square, block, needed, more, verdict)) return NotShown(a, candidates, denseBlock, weight);
-    rho = std::min(rho, verdict.least);
-    inverses = verdict.least > 0.0 ? inverses + 1.0 / (verdict.least * verdict.least) : HUGE_VAL;
-    off += verdict.off * verdict.off;
-    for (const Eigen::VectorXd& v : verdict.loose) Weigh(v, weight);
-    loose = loose || !verdict.loose.empty();
-    if (verdict.leastDirection.size() > 0) doubt.push_back(verdict.leastDirection);
-    if (more) before.push_back(std::move(verdict.determined));
-  }
-  off = std::sqrt(off);
-  if (!loose && leastSquares && inverses * kLooseSingular * kLooseSingular < 1.0) return {};
-  if (!loose && !leastSquares && least * std::min(1.0, rho - off) / spread - off > kLooseSingular) return {};
+  const double needed = leastSquares ? std::sqrt(2.0 * static_cast<double>(count)) * kLooseSingular : HUGE_VAL;
+  BlocksVerdict blocks;
+  blocks.inverses = 1.0 / (least * least);
+  if (!JudgeBlocks(a, square, s, candidates, rest, needed, weight, blocks))
+    return NotShown(a, candidates, denseBlock, weight);
+  loose = loose || blocks.loose;
+  const double off = blocks.off;
+  if (!loose && leastSquares && blocks.inverses * kLooseSingular * kLooseSingular < 1.0) return {};
+  if (!loose && !leastSquares && least * std::min(1.0, blocks.rho - off) / spread - off > kLooseSingular) return {};
   if (p <= denseBlock) return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
   std::vector<int> named = Named(weight);
-  if (named.empty()) named = NotShown(a, doubt.empty() ? candidates : doubt, denseBlock, weight);
+  if (named.empty()) named = NotShown(a, blocks.doubt.empty() ? candidates : blocks.doubt, denseBlock, weight);
   return named;
 }
 
