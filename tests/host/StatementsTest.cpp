@@ -2548,18 +2548,6 @@ TEST_F(Statements, StopsNameWhatTheirCaseFixesAndStarts) {
 // followed as its patch (solved afresh) and gives what it says it gave,
 // and every kind of the catalogue stands in the grid.
 
-// The Equation form at VF 1 started well past the dew point: a line of
-// all-vapour answers.
-json LooseAllVapour(const json& hydrocarbons) {
-  json c = Flash("PROPS_FLASH2", hydrocarbons, {{"P", 1.0}, {"VF", 1.0}}, "Equation");
-  c["components"] = {"BENZENE", "TOLUENE", "N-HEXANE"};
-  c["guess"] = {{"T", 130.0},
-                {"LF", 0.0},
-                {"Y", {{"BENZENE", 0.4}, {"TOLUENE", 0.4}, {"N-HEXANE", 0.2}}},
-                {"X", {{"BENZENE", 0.3}, {"TOLUENE", 0.6}, {"N-HEXANE", 0.1}}}};
-  return c;
-}
-
 // A free-water flash whose WATERID names another component.
 json FreeWaterFlashWithHexaneAsWaterId() {
   json c = AtTP("PROPS_FLASH2W", {{"WATER", 0.5}, {"N-HEXANE", 0.25}, {"N-HEPTANE", 0.25}}, 60.0, 1.0);
@@ -2609,7 +2597,7 @@ std::vector<GridCase> Grid() {
   json rigorous = EquilibriumStateFixedAt(200.0);
   Configuration(rigorous, "set")["RXNPARAM"]["MEOH"]["KEQMETHOD"] = "Rigorous";
   Configuration(rigorous, "fix")["RXNPARAM"]["MEOH"].erase("KEQCOEF");
-  const json loose = LooseAllVapour(hydrocarbons);
+  const json loose = LooseStart();
   return {
       {"the first flash", AtTP("PROPS_FLASH2", hydrocarbons, 90.0, 1.0), {}},
       {"\"fixed\" for \"fix\"",
@@ -2776,7 +2764,7 @@ std::vector<FalseStatement> FalseStatements() {
                     {"VF", 0.0}};
   json bounded = AtTP("PROPS_FLASH3", {{"WATER", 0.5}, {"TOLUENE", 0.5}}, 80.0, 1.0);
   bounded["bounds"]["LF2"] = {nullptr, 0.01};
-  const json loose = LooseAllVapour(hydrocarbons);
+  const json loose = LooseStart();
   const json waterId = FreeWaterFlashWithHexaneAsWaterId();
   const json pastData = Flash("PROPS_FLASH2", {{"BENZENE", 0.5}, {"TOLUENE", 0.5}}, {{"P", 1.0}, {"H", 0.60143}});
   json hot = Example("bub2-hydrocarbons.json");
