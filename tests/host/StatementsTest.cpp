@@ -2548,6 +2548,26 @@ TEST_F(Statements, StopsNameWhatTheirCaseFixesAndStarts) {
 // followed as its patch (solved afresh) and gives what it says it gave,
 // and every kind of the catalogue stands in the grid.
 
+// Cases with a mistake in their values: a start past the data, a pressure
+// in Pa, a water/toluene feed in a flash with one liquid, a vapour
+// composition that sums to 1.01.
+struct Mistakes {
+  Mistakes() {
+    hot["guess"]["T"] = 4000.0;
+    hot["bounds"]["T"] = {nullptr, 5000.0};
+    airInPa.erase("guess");
+    airInPa["fix"]["P"] = 101325.0;
+    airInPa["bounds"]["RHO"] = {nullptr, 1e4};
+    offSum = airInPa;
+    offSum.erase("bounds");
+    offSum["fix"]["Y"]["OXYGEN"] = 0.11;
+  }
+  json hot = Example("bub2-hydrocarbons.json");
+  json airInPa = Example("props_vapor_air.json");
+  json splitInOne = AtTP("PROPS_FLASH2", {{"WATER", 0.5}, {"TOLUENE", 0.5}}, 80.0, 1.0);
+  json offSum;
+};
+
 // A free-water flash whose WATERID names another component.
 json FreeWaterFlashWithHexaneAsWaterId() {
   json c = AtTP("PROPS_FLASH2W", {{"WATER", 0.5}, {"N-HEXANE", 0.25}, {"N-HEPTANE", 0.25}}, 60.0, 1.0);
@@ -2577,18 +2597,10 @@ std::vector<GridCase> Grid() {
   const json waterToluene = {{"WATER", 0.5}, {"TOLUENE", 0.5}};
   json bubble = Example("bub2-hydrocarbons.json");
   bubble["guess"]["T"] = 70.0;
-  json hot = bubble;
-  hot["guess"]["T"] = 4000.0;
-  hot["bounds"]["T"] = {nullptr, 5000.0};
   json air = Example("props_vapor_air.json");
   air.erase("guess");
-  json airInPa = air;
-  airInPa["fix"]["P"] = 101325.0;
-  airInPa["bounds"]["RHO"] = {nullptr, 1e4};
-  const json splitInOne = AtTP("PROPS_FLASH2", {{"WATER", 0.5}, {"TOLUENE", 0.5}}, 80.0, 1.0);
-  json offSum = airInPa;
-  offSum.erase("bounds");
-  offSum["fix"]["Y"]["OXYGEN"] = 0.11;
+  const Mistakes m;
+  const json &hot = m.hot, &airInPa = m.airInPa, &offSum = m.offSum;
   const json waterId = FreeWaterFlashWithHexaneAsWaterId();
   json massOff = qvtest::ReadmeReactionCase();
   massOff["fix"]["IRXNCFGMODEL.1"]["MWS"]["CARBON-MONOXIDE"] = 0.028;
@@ -2767,17 +2779,8 @@ std::vector<FalseStatement> FalseStatements() {
   const json loose = LooseStart();
   const json waterId = FreeWaterFlashWithHexaneAsWaterId();
   const json pastData = Flash("PROPS_FLASH2", {{"BENZENE", 0.5}, {"TOLUENE", 0.5}}, {{"P", 1.0}, {"H", 0.60143}});
-  json hot = Example("bub2-hydrocarbons.json");
-  hot["guess"]["T"] = 4000.0;
-  hot["bounds"]["T"] = {nullptr, 5000.0};
-  json airInPa = Example("props_vapor_air.json");
-  airInPa.erase("guess");
-  airInPa["fix"]["P"] = 101325.0;
-  airInPa["bounds"]["RHO"] = {nullptr, 1e4};
-  const json splitInOne = AtTP("PROPS_FLASH2", {{"WATER", 0.5}, {"TOLUENE", 0.5}}, 80.0, 1.0);
-  json offSum = airInPa;
-  offSum.erase("bounds");
-  offSum["fix"]["Y"]["OXYGEN"] = 0.11;
+  const Mistakes m;
+  const json &hot = m.hot, &airInPa = m.airInPa, &splitInOne = m.splitInOne, &offSum = m.offSum;
   return {
       {"H at T's upper end", highH, K::kOutOfReach, Shifted(" to ", 0.01, true), nullptr},
       {"T's reach where the case bounds T more narrowly", highH, K::kOutOfReach, nullptr, narrowT},

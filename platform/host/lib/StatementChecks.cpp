@@ -347,6 +347,20 @@ QV_VarParam* VariableAt(System& system, const std::string& path) {
   return nullptr;
 }
 
+// The clauses of the warnings on values past the data, of values `which`
+// ("fixed" or "solved"): their range and the list of what they name.
+std::regex PastDataTemperatures(const std::string& which) {
+  return std::regex(
+      which + R"( temperatures outside the routines' data for these components \((\S+) to (\S+) C\), where their )"
+              R"(properties are extrapolated: ([^;:]*))");
+}
+
+std::regex PastDataPressures(const std::string& which) {
+  return std::regex(
+      which + R"( pressures above the routines' data for these components \(their vapour pressures reach (\S+) bar, )"
+              R"(the highest critical pressure\), where their properties are extrapolated: ([^;:]*))");
+}
+
 // The values a statement names past the routines' data, "(-223.15 to
 // 726.85 C)...: T 2464.09 C" and "(their vapour pressures reach 48.9
 // bar...): P 300 bar": each, as `valueOf` gives the path named, is the
@@ -405,12 +419,8 @@ std::string CheckFarFixed(const Statement& s, StatementState& state) {
     }
     if (named == 0) return "names no value far";
   }
-  static const std::regex temperatures(
-      R"(fixed temperatures outside the routines' data for these components \((\S+) to (\S+) C\), where their )"
-      R"(properties are extrapolated: ([^;:]*))");
-  static const std::regex pressures(
-      R"(fixed pressures above the routines' data for these components \(their vapour pressures reach (\S+) bar, )"
-      R"(the highest critical pressure\), where their properties are extrapolated: ([^;:]*))");
+  static const std::regex temperatures = PastDataTemperatures("fixed");
+  static const std::regex pressures = PastDataPressures("fixed");
   if (!std::regex_search(s.text, temperatures) && !std::regex_search(s.text, pressures))
     return Unless(named > 0, "names no fixed value");
   return PastDataNamed(system, s.text, temperatures, pressures, [&](const std::string& path) {
@@ -421,12 +431,8 @@ std::string CheckFarFixed(const Statement& s, StatementState& state) {
 
 std::string CheckSolvedPastData(const Statement& s, StatementState& state) {
   System& system = *state.system;
-  static const std::regex temperatures(
-      R"(solved temperatures outside the routines' data for these components \((\S+) to (\S+) C\), where their )"
-      R"(properties are extrapolated: ([^;:]*))");
-  static const std::regex pressures(
-      R"(solved pressures above the routines' data for these components \(their vapour pressures reach (\S+) bar, )"
-      R"(the highest critical pressure\), where their properties are extrapolated: ([^;:]*))");
+  static const std::regex temperatures = PastDataTemperatures("solved");
+  static const std::regex pressures = PastDataPressures("solved");
   return PastDataNamed(system, s.text, temperatures, pressures,
                        [&](const std::string& path) { return ValueOf(system, path); });
 }
