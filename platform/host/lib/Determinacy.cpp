@@ -498,32 +498,86 @@ class SquareSystem {
   mutable DeterminacyWork work_;
 };
 
-// v less its part along the first `found` columns of `away`
-// (orthonormal); once more where most of v was theirs: what rounding left
-// of them, the next solve grows back (an exact dependence's directions,
-// nudged, came back as more directions than there were).
-void Deflate(const Eigen::MatrixXd& away, Eigen::Index found, Eigen::VectorXd& v) {
-  const auto before = away.leftCols(found);
-  const double size = v.norm();
-  v -= before * (before.transpose() * v);
-  if (v.norm() < 0.5 * size) v -= before * (before.transpose() * v);
-}
+// The directions found so far, orthonormal, kept over the entries where
+// some of them holds more than kFoundShare of its largest: hundreds of
+// exact dependences' directions each hold a few hundred columns and
+// rounding elsewhere, and deflating each new one against all those before
+// it over every entry took close to half of the check (300 dependences
+// among 5,000 columns). What is left out costs at most a further inverse
+// step (a tenth more solves there): the directions only steer which
+// columns are set aside, and every verdict is shown afterwards with A
+// itself.
+const double kFoundShare = 1e-14;
+class FoundDirections {
+ public:
+  explicit FoundDirections(Eigen::Index n) : place_(static_cast<std::size_t>(n), -1) {}
+
+  Eigen::Index Count() const { return count_; }
+
+  // v less its part along them; once more where most of v was theirs: what
+  // rounding left of them, the next solve grows back (an exact dependence's
+  // directions, nudged, came back as more directions than there were).
+  void Deflate(Eigen::VectorXd& v) const {
+    if (count_ == 0) return;
+    const Eigen::Index held = static_cast<Eigen::Index>(at_.size());
+    const auto before = store_.topLeftCorner(held, count_);
+    const double size = v.norm();
+    Eigen::VectorXd part(held);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (Eigen::Index k = 0; k < held; ++k) part[k] = v[at_[static_cast<std::size_t>(k)]];
+      part = before * (before.transpose() * part);
+      for (Eigen::Index k = 0; k < held; ++k) v[at_[static_cast<std::size_t>(k)]] -= part[k];
+      if (!(v.norm() < 0.5 * size)) break;
+    }
+  }
+
+  // w (deflated by them) taken in, over the entries held, and scaled to
+  // length 1: the others are naught past those entries, so it stays as
+  // much at right angles to them as the deflation left it.
+  void Add(const Eigen::VectorXd& w) {
+    const double largest = w.cwiseAbs().maxCoeff();
+    for (Eigen::Index i = 0; i < w.size(); ++i)
+      if (std::fabs(w[i]) > kFoundShare * largest && place_[static_cast<std::size_t>(i)] < 0) {
+        place_[static_cast<std::size_t>(i)] = static_cast<Eigen::Index>(at_.size());
+        at_.push_back(i);
+      }
+    const Eigen::Index held = static_cast<Eigen::Index>(at_.size());
+    if (held > store_.rows() || count_ == store_.cols()) {
+      const Eigen::Index rows = held > store_.rows() ? std::max(held, 2 * store_.rows()) : store_.rows();
+      const Eigen::Index cols = count_ == store_.cols() ? std::max<Eigen::Index>(16, 2 * count_) : store_.cols();
+      Eigen::MatrixXd grown = Eigen::MatrixXd::Zero(std::min(rows, static_cast<Eigen::Index>(place_.size())), cols);
+      grown.topLeftCorner(store_.rows(), count_) = store_.leftCols(count_);
+      store_.swap(grown);
+    }
+    auto column = store_.col(count_).head(held);
+    for (Eigen::Index k = 0; k < held; ++k) column[k] = w[at_[static_cast<std::size_t>(k)]];
+    column /= column.norm();
+    ++count_;
+  }
+
+ private:
+  // Each entry's row in store_ (-1 where none holds it), and the entries
+  // held, in the order taken.
+  std::vector<Eigen::Index> place_;
+  std::vector<Eigen::Index> at_;
+  Eigen::MatrixXd store_;
+  Eigen::Index count_ = 0;
+};
 
 // A least singular direction of S found by inverse iteration on S'S, away
-// from the first `found` columns of `away` (orthonormal): w, the direction
-// its image lies along (`left`, from the last transposed solve), and
-// |S w|, an upper bound of S's least value. False where a solve overflows
+// from those `found`: w, the direction its image lies along (`left`, from
+// the last transposed solve), and |S w|, an upper bound of S's least value. False where a solve overflows
 // or misses its backward error: S is too near singular to say.
-bool LeastDirection(const SquareSystem& s, const Eigen::MatrixXd& away, Eigen::Index found, Eigen::VectorXd& w,
-                    Eigen::VectorXd& left, double& estimate) {
-  w = SpreadVector(s.Matrix().cols(), static_cast<std::size_t>(found));
-  Deflate(away, found, w);
+bool LeastDirection(const SquareSystem& s, const FoundDirections& found, Eigen::VectorXd& w, Eigen::VectorXd& left,
+                    double& estimate) {
+  w = SpreadVector(s.Matrix().cols(), static_cast<std::size_t>(found.Count()));
+  found.Deflate(w);
   w /= w.norm();
   for (int step = 0; step < kInverseSteps; ++step) {
     if (!s.SolveTransposed(w, left) || !Normalised(left)) return false;
     Eigen::VectorXd z;
     if (!s.Solve(left, z)) return false;
-    Deflate(away, found, z);
+    found.Deflate(z);
     if (!Normalised(z)) return false;
     w = z;
     // An exact dependence shows at the first step: hundreds of them cost
@@ -545,18 +599,14 @@ bool NearlyLoose(const SquareSystem& s, int most, std::vector<Eigen::VectorXd>& 
   left.clear();
   if (s.Framed()) return s.FramedDirections(most, right, left, clear, above);
   const Eigen::Index n = s.Matrix().cols(), room = std::min<Eigen::Index>(most, n);
-  // Grown as directions are found: a round may look for 1,024 of them and
-  // find none.
-  Eigen::MatrixXd found(n, std::min<Eigen::Index>(room, kFirstDirections));
+  FoundDirections found(n);
   while (static_cast<Eigen::Index>(right.size()) < room) {
-    if (static_cast<Eigen::Index>(right.size()) == found.cols())
-      found.conservativeResize(Eigen::NoChange, std::min<Eigen::Index>(room, 2 * found.cols()));
     Eigen::VectorXd w, y;
     double estimate = 0.0;
-    if (!LeastDirection(s, found, static_cast<Eigen::Index>(right.size()), w, y, estimate)) return false;
+    if (!LeastDirection(s, found, w, y, estimate)) return false;
     clear = estimate;
     if (estimate > kSetAside && !right.empty()) break;
-    found.col(static_cast<Eigen::Index>(right.size())) = w;
+    found.Add(w);
     right.push_back(w);
     left.push_back(y);
     if (estimate > kSetAside) break;
@@ -590,21 +640,32 @@ double LeastBound(const SquareSystem& s, double wanted) {
   return 0.0;
 }
 
-// The places of up to `count` entries that a block of directions (one per
-// row of `directions`) most needs, by a column-pivoted QR of it; entries
-// that carry none of them are not taken. The QR sees only the places where
-// some direction has more than kFaintShare of its largest entry: an exact
-// dependence's direction holds a few columns and rounding elsewhere, and
-// the QR of every place cost a quarter of the check (300 dependences among
-// 5,000 columns). A place left out only changes which ones are moved.
+// The places of up to `count` entries that a block of directions most
+// needs, by a column-pivoted QR of it; entries that carry none of them are
+// not taken. The QR sees only the places where some direction has more
+// than kFaintShare of its largest entry: an exact dependence's direction
+// holds a few columns and rounding elsewhere, and the QR of every place
+// cost a quarter of the check (300 dependences among 5,000 columns). A
+// place left out only changes which ones are moved.
 const double kFaintShare = 1e-8;
-std::vector<Eigen::Index> Pivots(const Eigen::MatrixXd& directions, std::size_t count) {
-  const Eigen::VectorXd largest = directions.cwiseAbs().rowwise().maxCoeff();
+// `entry(d, j)` is direction d's entry at place j, over `directions` of
+// them and `width` places: only the places held are copied out (a dense
+// copy of every place first cost as much again in faults and fills).
+template <class Entry>
+std::vector<Eigen::Index> Pivots(Eigen::Index directions, Eigen::Index width, const Entry& entry, std::size_t count) {
+  Eigen::VectorXd largest = Eigen::VectorXd::Zero(directions);
+  for (Eigen::Index d = 0; d < directions; ++d)
+    for (Eigen::Index j = 0; j < width; ++j) largest[d] = std::max(largest[d], std::fabs(entry(d, j)));
   std::vector<Eigen::Index> held;
-  for (Eigen::Index j = 0; j < directions.cols(); ++j)
-    if ((directions.col(j).cwiseAbs().array() > kFaintShare * largest.array()).any()) held.push_back(j);
-  Eigen::MatrixXd kept(directions.rows(), static_cast<Eigen::Index>(held.size()));
-  for (std::size_t k = 0; k < held.size(); ++k) kept.col(static_cast<Eigen::Index>(k)) = directions.col(held[k]);
+  for (Eigen::Index j = 0; j < width; ++j)
+    for (Eigen::Index d = 0; d < directions; ++d)
+      if (std::fabs(entry(d, j)) > kFaintShare * largest[d]) {
+        held.push_back(j);
+        break;
+      }
+  Eigen::MatrixXd kept(directions, static_cast<Eigen::Index>(held.size()));
+  for (std::size_t k = 0; k < held.size(); ++k)
+    for (Eigen::Index d = 0; d < directions; ++d) kept(d, static_cast<Eigen::Index>(k)) = entry(d, held[k]);
   Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(kept);
   std::vector<Eigen::Index> places;
   const Eigen::Index steps = std::min<Eigen::Index>(static_cast<Eigen::Index>(count), qr.rank());
@@ -620,17 +681,16 @@ bool Border(const SparseMatrix& a, Square& square, const std::vector<Eigen::Vect
             const std::vector<Eigen::VectorXd>& left) {
   const Eigen::Index count = static_cast<Eigen::Index>(right.size());
   const Eigen::Index kept = static_cast<Eigen::Index>(square.kept.size());
-  Eigen::MatrixXd columns(count, kept);
-  for (Eigen::Index k = 0; k < kept; ++k) {
-    const double norm = a.col(square.kept[static_cast<std::size_t>(k)]).norm();
-    for (Eigen::Index d = 0; d < count; ++d) columns(d, k) = right[static_cast<std::size_t>(d)][k] * norm;
-  }
-  Eigen::MatrixXd rows = Eigen::MatrixXd::Zero(count, a.rows());
-  for (Eigen::Index d = 0; d < count; ++d)
-    for (Eigen::Index i = 0; i < a.rows(); ++i)
-      if (!square.isPadded[static_cast<std::size_t>(i)]) rows(d, i) = left[static_cast<std::size_t>(d)][i];
-  const std::vector<Eigen::Index> setAside = Pivots(columns, static_cast<std::size_t>(count));
-  const std::vector<Eigen::Index> padded = Pivots(rows, setAside.size());
+  Eigen::VectorXd norms(kept);
+  for (Eigen::Index k = 0; k < kept; ++k) norms[k] = a.col(square.kept[static_cast<std::size_t>(k)]).norm();
+  const auto columns = [&right, &norms](Eigen::Index d, Eigen::Index k) {
+    return right[static_cast<std::size_t>(d)][k] * norms[k];
+  };
+  const auto rows = [&left, &square](Eigen::Index d, Eigen::Index i) {
+    return square.isPadded[static_cast<std::size_t>(i)] ? 0.0 : left[static_cast<std::size_t>(d)][i];
+  };
+  const std::vector<Eigen::Index> setAside = Pivots(count, kept, columns, static_cast<std::size_t>(count));
+  const std::vector<Eigen::Index> padded = Pivots(count, a.rows(), rows, setAside.size());
   const std::size_t moved = std::min(setAside.size(), padded.size());
   if (moved == 0) return false;
   for (std::size_t k = 0; k < moved; ++k) {
