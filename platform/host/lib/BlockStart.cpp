@@ -164,8 +164,8 @@ struct Start {
   std::vector<std::vector<std::size_t>> entriesOfRow;
   // What each equation is written for: its first variable (an equation
   // states what it gives minus what gives it, a procedure's output comes
-  // first); -1 where that is fixed (a specification the case made: a rate
-  // it fixes).
+  // first); -1 where that is fixed (a value the case gives: a rate it
+  // fixes).
   std::vector<int> gives;
   std::vector<double> lower, upper;
   std::vector<double> x;

@@ -105,7 +105,7 @@ struct CaseRun {
   };
 
   // A variant of the case, solved as qvhost solves a case: what a
-  // statement that names another form, setting or specification says it
+  // statement that names another form, setting or fixed variable says it
   // gives, derived so.
   struct Trial {
     std::unique_ptr<System> system;

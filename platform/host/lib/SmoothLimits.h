@@ -1,6 +1,7 @@
 // What the SmoothEquation forms cannot reach, said where a solve stops on
 // it: the stop then names the form's limit and what the case gives in
-// another form or specification, as tried, not a cause in the case.
+// another form or with another variable fixed, as tried, not a cause in
+// the case.
 #pragma once
 
 #include <functional>
@@ -23,8 +24,8 @@ std::string SmoothFreeWaterLimit(System& system, const std::function<std::string
 // meets such a VF, and every solve of it stops.
 bool SmoothVfAtBound(System& system);
 
-// Where SmoothVfAtBound: that limit and the specification that states the
-// point meant, VFR at the same value, with `tried`, what the case gives
+// Where SmoothVfAtBound: that limit and what to fix for the point meant,
+// VFR at the same value, with `tried`, what the case gives
 // with that VFR in place of VF (left out where empty). Empty otherwise.
 std::string SmoothVfLimit(System& system, const std::function<std::string(double vfr)>& tried);
 
