@@ -227,6 +227,7 @@ BENCHMARK(BM_DeterminacySuite)
     ->Args({5000, 1, 300, 0, 0})
     ->Args({10000, 1, 1, 0, 0})
     ->Args({10000, 1, 1, 0, 10})
+    ->Args({10000, 1, 30, 0, 10})
     ->Args({20000, 2, 5, 10, 0})
     ->Unit(benchmark::kMillisecond);
 

@@ -945,6 +945,9 @@ TEST(Determinacy, TheRandomSuiteAgreesWithADenseDecomposition) {
       {200, 20, 2, 0, 1.0, Plant::kExact, 10, 0.0},    {250, 0, 4, 0, 0.0, Plant::kExact, 20, 0.0},
       {250, 0, 2, 6, 1.0, Plant::kNothing, 0, 0.0},    {300, 0, 2, 0, 0.0, Plant::kNear, 5, 1e-11},
       {300, 30, 2, 0, 0.0, Plant::kNothing, 0, 0.0},   {300, 0, 2, 0, 0.0, Plant::kPairs, 149, 4e-11},
+      // Wide rows (past 100 entries) with more dependences than they are.
+      {300, 0, 2, 4, 0.0, Plant::kExact, 12, 0.0},     {300, 0, 2, 6, 0.0, Plant::kNear, 8, 1e-13},
+      {400, 0, 2, 10, 0.0, Plant::kExact, 30, 0.0},    {300, 0, 2, 8, 0.0, Plant::kNear, 20, 1e-10},
   };
   // clang-format on
   const double line = 1e-12;
@@ -998,4 +1001,30 @@ TEST(Determinacy, HundredsOfExactDependencesNameTheirColumnsOnly) {
   EXPECT_EQ(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400, &work), planted);
   EXPECT_LE(work.factorisations, 5u);
   EXPECT_LE(work.solves, 5u * static_cast<std::size_t>(c.count));
+}
+
+// Exact dependences, more of them than dense rows, under dense rows: the
+// dense rows are padded, so the square's LU is the band's alone, in a few
+// LUs of the matrix's size and a few solves a dependence (with the fits of
+// the columns the dense rows leave over). Matched, the dense rows sat in the
+// square's dependences: its LU and each nudged one failed, the whole LU
+// filled in (2,000 columns: 5.5 M entries, 1.2 s; 10,000: 43 to 210 s, and
+// with 30 dependences 6 columns went unnamed).
+TEST(Determinacy, ExactDependencesUnderDenseRowsCostAFewLus) {
+  for (int n : {2000, 10000}) {
+    qvtest::SuiteCase c;
+    c.n = n;
+    c.denseRows = 10;
+    c.plant = qvtest::Plant::kExact;
+    c.count = 30;
+    c.seed = 11;
+    SCOPED_TRACE(c.Name());
+    std::vector<int> planted;
+    const qvtest::Rectangular a = qvtest::SuiteMatrix(c, &planted);
+    qvhost::DeterminacyWork work;
+    EXPECT_EQ(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400, &work), planted);
+    EXPECT_LE(work.factorisations, 5u);
+    EXPECT_LE(work.factorEntries, 4 * a.values.size());
+    EXPECT_LE(work.solves, 15u * static_cast<std::size_t>(c.count));
+  }
 }

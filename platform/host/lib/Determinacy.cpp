@@ -3,9 +3,10 @@
 // directions hold.
 //
 // Stages:
-//   1. Structure: a maximum matching of rows to columns. Columns it leaves
-//      over are set aside; rows it leaves over get a unit column each, so
-//      that the kept columns and those unit columns make a square matrix S.
+//   1. Structure: a maximum matching of rows to columns (wide rows, up to
+//      kMostApart, left out of it). Columns it leaves over are set aside;
+//      rows it leaves over get a unit column each, so that the kept columns
+//      and those unit columns make a square matrix S.
 //   2. Clearing: S's LU (SquareLu) and a certified lower bound of S's least
 //      value from solves with it (LeastBound). The kept columns are a block
 //      of S's, so |A v| >= sigma_min(S) |v| for every v over them: where
@@ -91,6 +92,15 @@ const std::size_t kBlock = 512;
 // 2,000 columns), and the clearing grows with the blocks before it.
 const std::size_t kMostJudged = 2048;
 const double kMostKept = 33554432.0;
+// Wide rows (those WideSplit takes apart, a species' net rate over every
+// reaction) up to which each is padded rather than matched: S is then
+// [A_B 0; A_D I], block triangular, and its LU is the narrow rows' alone
+// (nudged where those are singular) however they depend. Matched, the wide
+// rows sat in S's dependences: its LU and every nudged one failed and the
+// framed square filled in (5 exact dependences under 10 dense rows among
+// 10,000 columns took 43 s). The columns the wide rows leave over are
+// judged with the set-aside ones.
+const std::size_t kMostApart = 64;
 // Padded rows up to which a dense basis of what the kept columns miss is
 // formed where conjugate gradients do not settle (a transposed solve and a
 // dense column each, and their QR: 255 of them cost 0.2 s beside an LU of
@@ -217,6 +227,8 @@ struct Square {
   std::vector<int> padded;
   // Whether each column of A is kept, each row padded.
   std::vector<char> isKept, isPadded;
+  // Whether the wide rows were padded, not matched (kMostApart).
+  bool apart = false;
 };
 
 // Stage 1: from a maximum matching, the matched columns kept and the
@@ -247,11 +259,19 @@ Square StructuralSquare(const SparseMatrix& a) {
   std::stable_sort(rowAt.begin(), rowAt.end(), [&heaviest](int x, int y) {
     return heaviest[static_cast<std::size_t>(x)] > heaviest[static_cast<std::size_t>(y)];
   });
+  const std::vector<std::size_t> width = RowWidths(a);
+  const std::size_t wide =
+      static_cast<std::size_t>(std::count_if(width.begin(), width.end(), [](std::size_t w) { return w > kWideRow; }));
+  const bool apart = wide > 0 && wide <= kMostApart && wide < m;
   std::vector<std::vector<int>> columnsOfRow(m);
-  for (std::size_t k = 0; k < m; ++k)
-    for (const auto& entry : weighed[static_cast<std::size_t>(rowAt[k])]) columnsOfRow[k].push_back(entry.second);
+  for (std::size_t k = 0; k < m; ++k) {
+    const std::size_t i = static_cast<std::size_t>(rowAt[k]);
+    if (apart && width[i] > kWideRow) continue;
+    for (const auto& entry : weighed[i]) columnsOfRow[k].push_back(entry.second);
+  }
   const std::vector<int> matchOfColumn = MatchColumns(columnsOfRow, static_cast<int>(a.cols()));
   Square square;
+  square.apart = apart;
   square.isKept.assign(static_cast<std::size_t>(a.cols()), 0);
   square.isPadded.assign(m, 1);
   for (Eigen::Index j = 0; j < a.cols(); ++j) {
@@ -341,6 +361,11 @@ class SquareSystem {
   // False where the LU fails even nudged and framed.
   bool Factor(const SparseMatrix& a, const Square& square) {
     const Eigen::Index m = a.rows();
+    if (square.apart && !apart_) {
+      apart_ = true;
+      lu_.KeepSplit();
+      nearLu_.KeepSplit();
+    }
     std::vector<Eigen::Triplet<double>> entries;
     entries.reserve(static_cast<std::size_t>(a.nonZeros()) + square.padded.size());
     for (std::size_t k = 0; k < square.kept.size(); ++k)
@@ -357,9 +382,11 @@ class SquareSystem {
   // Whether the LU may be taken again with the largest pivots (S has wide
   // rows, so its factors may have been WideSplit's, or its split may have
   // called a nudged S singular where the block's growth swamps the nudge);
-  // then it is taken so on every Factor after.
+  // then it is taken so on every Factor after. Not where the wide rows
+  // are apart: the split's complement is then the unit block, which no
+  // right-hand side grows.
   bool Stricter() {
-    if (lu_.KeepsWhole() || !SquareLu::HasWideRows(s_)) return false;
+    if (apart_ || lu_.KeepsWhole() || !SquareLu::HasWideRows(s_)) return false;
     lu_.KeepWhole();
     nearLu_.KeepWhole();
     return true;
@@ -494,6 +521,9 @@ class SquareSystem {
   SparseMatrix s_;
   SquareLu lu_, nearLu_, framedLu_;
   Plan plan_ = Plan::kOwn;
+  // Whether S's wide rows meet only unit columns besides the narrow rows'
+  // (Square::apart): its LU is then always the split's.
+  bool apart_ = false;
   Eigen::Index frame_ = 0;
   mutable DeterminacyWork work_;
 };

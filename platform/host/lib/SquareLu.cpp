@@ -33,7 +33,7 @@ bool SquareLu::Analyze(const Matrix& a) {
     const std::vector<std::size_t> width = RowWidths(a);
     splits_ = HasWideRow(width) && wide_.Analyze(scaled_, width);
   }
-  plan_ = !splits_ ? Plan::kWhole : WholeMayPay(a) ? Plan::kWeigh : Plan::kSplit;
+  plan_ = !splits_ ? Plan::kWhole : (!keepSplit_ && WholeMayPay(a)) ? Plan::kWeigh : Plan::kSplit;
   wholeAnalysed_ = false;
   weighed_ = false;
   analysed_ = true;
@@ -181,7 +181,7 @@ SquareLu::Outcome SquareLu::Factor(Factors plan) {
 // the pattern may be split.
 SquareLu::Outcome SquareLu::FactorEither(Factors first) {
   const Outcome outcome = Factor(first);
-  if (outcome != Outcome::kUntrusted || !splits_) return outcome;
+  if (outcome != Outcome::kUntrusted || !splits_ || keepSplit_) return outcome;
   return Factor(first == Factors::kSplit ? Factors::kWhole : Factors::kSplit);
 }
 

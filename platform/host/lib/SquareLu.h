@@ -80,6 +80,13 @@ namespace qvhost {
 //                       factors that passed their trial (a block that grows
 //                       the Schur complement only on some right-hand sides).
 //                       KeepsWhole() says whether it was asked.
+//   KeepSplit()         from the next Factorize on, a pattern with wide rows
+//                       is always taken apart, and a split that fails is not
+//                       taken again whole. For a caller whose wide rows meet
+//                       only unit columns besides the narrow rows' columns
+//                       (the determinacy check's square, block triangular):
+//                       its narrow block is all there is to factor, and the
+//                       whole LU of a singular one only fills in.
 //   JudgeCondition()    from the next Factorize on, a singular to working
 //                       precision is refused (above). For a caller that takes
 //                       a solve for an answer; inverse iteration, which
@@ -112,6 +119,10 @@ class SquareLu {
     analysed_ = false;
   }
   bool KeepsWhole() const { return keepWhole_; }
+  void KeepSplit() {
+    keepSplit_ = true;
+    analysed_ = false;
+  }
   void JudgeCondition() { judgeCondition_ = true; }
 
  private:
@@ -147,7 +158,8 @@ class SquareLu {
 
   // The pattern analysed and its plan; whether it may be split.
   Eigen::Index n_ = 0;
-  bool analysed_ = false, splits_ = false, wholeAnalysed_ = false, keepWhole_ = false, judgeCondition_ = false;
+  bool analysed_ = false, splits_ = false, wholeAnalysed_ = false, keepWhole_ = false, keepSplit_ = false,
+       judgeCondition_ = false;
   bool weighed_ = false;  // the pattern's whole LU was factored to weigh it
   Plan plan_ = Plan::kWhole;
   // The matrix given (of the pattern analysed), its norms |a| and |a'|

@@ -25,7 +25,9 @@ struct DeterminacyWork {
 // 1e-12. `rows` x `columns`, the entries as triplets (duplicates add up).
 //
 // Method: a maximum matching keeps the matched columns and gives each
-// unmatched row a unit column, a square S factored by the host's square LU.
+// unmatched row a unit column, a square S factored by the host's square LU;
+// up to 64 wide rows (past 100 entries) are left out of the matching and
+// padded, so that S's LU is the narrow rows' alone.
 // Determined: S's least singular value bounded from below by solves from a
 // start of uniform entries (Dixon's argument; the bound fails with a chance
 // of at most 1e-9), and each set-aside column's residual off the kept
