@@ -32,6 +32,7 @@
 #include <Eigen/SparseLU>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -671,13 +672,19 @@ double LeastBound(const SquareSystem& s, double wanted) {
 }
 
 // The places of up to `count` entries that a block of directions most
-// needs, by a column-pivoted QR of it; entries that carry none of them are
-// not taken. The QR sees only the places where some direction has more
-// than kFaintShare of its largest entry: an exact dependence's direction
-// holds a few columns and rounding elsewhere, and the QR of every place
-// cost a quarter of the check (300 dependences among 5,000 columns). A
-// place left out only changes which ones are moved.
+// needs: Gaussian elimination over the places with partial pivoting, each
+// direction in turn taking the place where what is left of it (less the
+// places taken before) is largest, a panel of directions at a time with
+// the rest updated by one product. Entries that carry none of them are not
+// taken. It sees only the places where some direction has more than
+// kFaintShare of its largest entry: an exact dependence's direction holds a
+// few columns and rounding elsewhere. A place left out only changes which
+// ones are moved. A column-pivoted QR in its place cost a third of the
+// check (300 dependences among 5,000 columns, its rank-one updates over
+// the 4,800 rows their images reach).
 const double kFaintShare = 1e-8;
+// Directions eliminated one by one before the rest are updated together.
+const Eigen::Index kPanel = 32;
 // `entry(d, j)` is direction d's entry at place j, over `directions` of
 // them and `width` places: only the places held are copied out (a dense
 // copy of every place first cost as much again in faults and fills).
@@ -693,15 +700,49 @@ std::vector<Eigen::Index> Pivots(Eigen::Index directions, Eigen::Index width, co
         held.push_back(j);
         break;
       }
-  Eigen::MatrixXd kept(directions, static_cast<Eigen::Index>(held.size()));
-  for (std::size_t k = 0; k < held.size(); ++k)
-    for (Eigen::Index d = 0; d < directions; ++d) kept(d, static_cast<Eigen::Index>(k)) = entry(d, held[k]);
-  Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(kept);
-  std::vector<Eigen::Index> places;
-  const Eigen::Index steps = std::min<Eigen::Index>(static_cast<Eigen::Index>(count), qr.rank());
-  for (Eigen::Index k = 0; k < steps; ++k)
-    places.push_back(held[static_cast<std::size_t>(qr.colsPermutation().indices()[k])]);
-  return places;
+  const Eigen::Index places = static_cast<Eigen::Index>(held.size());
+  Eigen::MatrixXd m(places, directions);
+  for (Eigen::Index d = 0; d < directions; ++d)
+    for (Eigen::Index i = 0; i < places; ++i) m(i, d) = entry(d, held[static_cast<std::size_t>(i)]);
+  // A pivot at or under this is rounding: the direction lies in the span
+  // of those before it.
+  const double tiny = places > 0 && directions > 0
+                          ? std::numeric_limits<double>::epsilon() * static_cast<double>(std::min(places, directions)) *
+                                m.cwiseAbs().maxCoeff()
+                          : 0.0;
+  std::vector<char> taken(static_cast<std::size_t>(places), 0);
+  std::vector<Eigen::Index> chosen;
+  for (Eigen::Index first = 0; first < directions && chosen.size() < count; first += kPanel) {
+    const Eigen::Index end = std::min(directions, first + kPanel);
+    // This panel's pivots: place and direction.
+    std::vector<std::pair<Eigen::Index, Eigen::Index>> pivots;
+    for (Eigen::Index d = first; d < end && chosen.size() < count; ++d) {
+      for (const auto& [r, c] : pivots) m.col(d) -= m.col(c) * (m(r, d) / m(r, c));
+      Eigen::Index row = -1;
+      double best = tiny;
+      for (Eigen::Index i = 0; i < places; ++i)
+        if (!taken[static_cast<std::size_t>(i)] && std::fabs(m(i, d)) > best) best = std::fabs(m(i, d)), row = i;
+      if (row < 0) continue;
+      taken[static_cast<std::size_t>(row)] = 1;
+      pivots.emplace_back(row, d);
+      chosen.push_back(held[static_cast<std::size_t>(row)]);
+    }
+    if (end >= directions || pivots.empty() || chosen.size() >= count) continue;
+    // The rest less what the panel's pivots take of them: with L the
+    // pivots' columns and T their entries at the pivots' places (lower
+    // triangular: each column is naught at the places before its own),
+    // rest -= L T^-1 rest(places).
+    const Eigen::Index q = static_cast<Eigen::Index>(pivots.size()), rest = directions - end;
+    Eigen::MatrixXd l(places, q), t(q, q), x(q, rest);
+    for (Eigen::Index k = 0; k < q; ++k) {
+      l.col(k) = m.col(pivots[static_cast<std::size_t>(k)].second);
+      for (Eigen::Index s = 0; s < q; ++s) t(s, k) = l(pivots[static_cast<std::size_t>(s)].first, k);
+      x.row(k) = m.block(pivots[static_cast<std::size_t>(k)].first, end, 1, rest);
+    }
+    t.triangularView<Eigen::Lower>().solveInPlace(x);
+    m.rightCols(rest).noalias() -= l * x;
+  }
+  return chosen;
 }
 
 // Stage 3: the kept columns that carry S's nearly loose directions (each
