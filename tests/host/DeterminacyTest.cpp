@@ -601,6 +601,23 @@ TEST(Determinacy, CandidatesLooseEachByItselfAreAllNamed) {
   EXPECT_EQ(work.judged, 0u);
 }
 
+// A loose direction that mixes a candidate loose by itself with one that is
+// not: the null vector of this 2 x 3 matrix, (0.53, -1.67, 1), holds every
+// column, but of the two columns the check sets aside, one's fit leaves an
+// image under the line for its length (1.6e-12) and the other's not (5e-12);
+// only together do they cancel. Judged apart, column 0 went unnamed.
+TEST(Determinacy, ALooseDirectionMixingLooseAndOtherCandidatesIsNamedWhole) {
+  KnownMatrix m;
+  m.rows = 2;
+  m.n = 3;
+  m.Add(0, 0, 1.0);  // K
+  m.Add(0, 1, 0.5);  // Z
+  m.Add(1, 1, 0.9e-12);
+  m.Add(0, 2, 0.3);  // W
+  m.Add(1, 2, 1.5e-12);
+  EXPECT_EQ(qvhost::LooseColumns(m.rows, m.n, m.rowOf, m.colOf, m.values, 0), (std::vector<int>{0, 1, 2}));
+}
+
 namespace {
 
 // n columns, a chain but for `count` blocks [1 1; 1 1 + d] (ChainWithPairs),

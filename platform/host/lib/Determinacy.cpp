@@ -1037,8 +1037,9 @@ bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::
 // near the loose line leaves as small. False where the correction fails or
 // overflows; `leastSquares` says whether the fits were. A column that S's
 // own fit (one solve) shows loose by itself takes that fit: its image
-// alone certifies it, it is never judged with the rest, and exact
-// dependences spent most of their fits' solves on the gradients.
+// alone certifies it, it is judged with the rest only where there are
+// others (LooseByThemselves), and exact dependences spent most of their
+// fits' solves on the gradients.
 bool SetAsideCandidates(const SparseMatrix& a, const Square& square, const SquareSystem& s,
                         std::vector<Eigen::VectorXd>& candidates, bool& leastSquares) {
   const Eigen::Index n = a.cols();
@@ -1178,7 +1179,10 @@ bool JudgeBlock(const SparseMatrix& a, const Square& square, const Eigen::Matrix
 
 // The candidates whose own image is at most kLooseSingular times their
 // length weighed (`loose` where there is one), the others' places in
-// `rest`. False where an image overflows.
+// `rest`; where there are both, every candidate's. A loose direction may
+// mix the two: their images, each short of nothing, may cancel (one at
+// 0.9e-12 and one at 1.5e-12 on one row), and judged apart the other one's
+// columns went unnamed. False where an image overflows.
 bool LooseByThemselves(const SparseMatrix& a, const std::vector<Eigen::VectorXd>& candidates,
                        std::vector<double>& weight, std::vector<std::size_t>& rest, bool& loose) {
   for (std::size_t k = 0; k < candidates.size(); ++k) {
@@ -1190,6 +1194,10 @@ bool LooseByThemselves(const SparseMatrix& a, const std::vector<Eigen::VectorXd>
       loose = true;
       Weigh(candidates[k], weight);
     }
+  }
+  if (loose && !rest.empty()) {
+    rest.resize(candidates.size());
+    for (std::size_t k = 0; k < candidates.size(); ++k) rest[k] = k;
   }
   return true;
 }
