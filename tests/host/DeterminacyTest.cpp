@@ -652,7 +652,9 @@ KnownMatrix PairsAmongAChain(int n, int count, double d, double beside = -1.0) {
 // cases, 300 pairs at 2e-10 and 600 loose pairs, on shorter chains. A
 // loose pair costs a handful of solves (six for its direction, one for its
 // fit, a few each round); directions found again from what rounding left
-// of the exact ones cost half as many more.
+// of the exact ones cost half as many more. 600 pairs at 1.3e-12, just
+// over the line, are judged in two blocks: the sum of the blocks' inverse
+// squares put them under it and 4 columns were named.
 TEST(Determinacy, HundredsOfNearlyLooseDirectionsAreEachJudged) {
   struct Row {
     int columns, count;
@@ -661,7 +663,8 @@ TEST(Determinacy, HundredsOfNearlyLooseDirectionsAreEachJudged) {
   // clang-format off
   const std::vector<Row> table = {
       {1000, 150, 2e-10, -1.0}, {1000, 150, 0.0, -1.0}, {1000, 300, 2e-11, -1.0},
-      {1000, 200, 1e-9, 2e-8}, {1000, 300, 2e-10, -1.0}, {1300, 600, 0.0, -1.0}};
+      {1000, 200, 1e-9, 2e-8}, {1000, 300, 2e-10, -1.0}, {1300, 600, 0.0, -1.0},
+      {1300, 600, 2.6e-12, -1.0}};
   // clang-format on
   for (const Row& row : table) {
     SCOPED_TRACE(std::to_string(row.count) + " pairs among " + std::to_string(row.columns) + " columns at d " +

@@ -1209,9 +1209,32 @@ bool LooseByThemselves(const SparseMatrix& a, const std::vector<Eigen::VectorXd>
 // found, and each block's least direction.
 struct BlocksVerdict {
   double rho = HUGE_VAL, off = 0.0, inverses = 0.0;
+  // Overlap of the blocks' directions where there were several and none
+  // was loose (else 0).
+  double overlap = 0.0;
   bool loose = false;
   std::vector<Eigen::VectorXd> doubt;
 };
+
+// An upper bound of |W|^2, W the blocks' directions side by side (each
+// block's orthonormal but for rounding): the largest row sum of |W'W|,
+// formed a pair of blocks at a time. Where the blocks' spans are nearly
+// at right angles it is near 1, and the blocks' least value bounds a's
+// over their span with it, not over the square root of their count.
+double Overlap(const std::vector<Determined>& blocks) {
+  std::vector<Eigen::VectorXd> sums;
+  for (const Determined& d : blocks) sums.push_back(Eigen::VectorXd::Zero(d.directions.cols()));
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    for (std::size_t j = i; j < blocks.size(); ++j) {
+      const Eigen::MatrixXd gram = (blocks[i].directions.transpose() * blocks[j].directions).cwiseAbs();
+      sums[i] += gram.rowwise().sum();
+      if (j != i) sums[j] += gram.colwise().sum().transpose();
+    }
+  double most = 0.0;
+  for (const Eigen::VectorXd& sum : sums)
+    if (sum.size() > 0) most = std::max(most, sum.maxCoeff());
+  return most;
+}
 
 // The candidates at `rest` judged kBlock at a time, each block cleared of
 // the determined part of those before it; the loose directions found
@@ -1232,16 +1255,17 @@ bool JudgeBlocks(const SparseMatrix& a, const Square& square, const SquareSystem
     s.Judging(static_cast<std::size_t>(count));
     const bool more = first + kBlock < rest.size();
     BlockVerdict verdict;
-    if (!JudgeBlock(a, square, block, needed, more, verdict)) return false;
+    if (!JudgeBlock(a, square, block, needed, more || !before.empty(), verdict)) return false;
     blocks.rho = std::min(blocks.rho, verdict.least);
     blocks.inverses = verdict.least > 0.0 ? blocks.inverses + 1.0 / (verdict.least * verdict.least) : HUGE_VAL;
     blocks.off += verdict.off * verdict.off;
     for (const Eigen::VectorXd& v : verdict.loose) Weigh(v, weight);
     blocks.loose = blocks.loose || !verdict.loose.empty();
     if (verdict.leastDirection.size() > 0) blocks.doubt.push_back(verdict.leastDirection);
-    if (more) before.push_back(std::move(verdict.determined));
+    if (more || !before.empty()) before.push_back(std::move(verdict.determined));
   }
   blocks.off = std::sqrt(blocks.off);
+  if (!blocks.loose && before.size() > 1) blocks.overlap = Overlap(before);
   return true;
 }
 
@@ -1257,7 +1281,9 @@ bool JudgeBlocks(const SparseMatrix& a, const Square& square, const SquareSystem
 // blocks (W_i an orthonormal basis of block i), so |u| <= sqrt(b + 1)
 // |(y, t)|. With least-squares fits |a u|^2 = |a y|^2 + sum |a W_i t_i|^2
 // and |u| <= |y| + sum |t_i|, so |a u| >= (L^-2 + sum rho_i^-2)^(-1/2) |u|
-// (Cauchy-Schwarz), L the kept columns' bound. With S's own
+// (Cauchy-Schwarz), L the kept columns' bound; or, with the blocks side by
+// side (Overlap), |u| <= |y| + w |t|, so |a u| >= (L^-2 + w^2 rho^-2)^(-1/2)
+// |u|, rho the blocks' least: the greater of the two stands. With S's own
 // fits a W_i t_i lies on the padded rows but for rounding (D, the rest),
 // so a u = S [y; (sum a W_i t_i) on them] + D t and |a u| >= (s min(1, rho
 // - |D|) / sqrt(b + 1) - |D|) |u|, s S's least value and rho the blocks'
@@ -1287,6 +1313,12 @@ std::vector<int> Judged(const SparseMatrix& a, const Square& square, const Squar
   loose = loose || blocks.loose;
   const double off = blocks.off;
   if (!loose && leastSquares && blocks.inverses * kLooseSingular * kLooseSingular < 1.0) return {};
+  // The same with the blocks taken as one: |a u|^2 >= L^2 |y|^2 + rho^2 |t|^2
+  // and |u| <= |y| + w |t|, w^2 the overlap (600 pairs at 1.3e-12 in two
+  // blocks: the sum of the blocks' inverse squares put them under the line).
+  if (!loose && leastSquares && blocks.overlap > 0.0 &&
+      (1.0 / (least * least) + blocks.overlap / (blocks.rho * blocks.rho)) * kLooseSingular * kLooseSingular < 1.0)
+    return {};
   if (!loose && !leastSquares && least * std::min(1.0, blocks.rho - off) / spread - off > kLooseSingular) return {};
   if (p <= denseBlock) return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
   std::vector<int> named = Named(weight);
