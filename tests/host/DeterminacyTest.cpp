@@ -1046,5 +1046,8 @@ TEST(Determinacy, ExactDependencesUnderDenseRowsCostAFewLus) {
     EXPECT_LE(work.factorisations, 5u);
     EXPECT_LE(work.factorEntries, 4 * a.values.size());
     EXPECT_LE(work.solves, 15u * static_cast<std::size_t>(c.count));
+    // Their images are rounding: none cancels another candidate's, and
+    // none is judged with the dense rows' leftover columns.
+    EXPECT_LT(work.judged, static_cast<std::size_t>(c.count));
   }
 }

@@ -1179,12 +1179,18 @@ bool JudgeBlock(const SparseMatrix& a, const Square& square, const Eigen::Matrix
 
 // The candidates whose own image is at most kLooseSingular times their
 // length weighed (`loose` where there is one), the others' places in
-// `rest`; where there are both, every candidate's. A loose direction may
-// mix the two: their images, each short of nothing, may cancel (one at
-// 0.9e-12 and one at 1.5e-12 on one row), and judged apart the other one's
-// columns went unnamed. False where an image overflows.
+// `rest`; where there are both, with them those loose ones whose image
+// passes kMixing times the line. A loose direction may mix the two: their
+// images, each short of nothing, may cancel (one at 0.9e-12 and one at
+// 1.5e-12 on one row), and judged apart the other one's columns went
+// unnamed. An image under kMixing of the line cancels at most that share
+// of another's over it, too little to name its columns; exact dependences'
+// images are rounding, and judging 300 of them with the rest doubled the
+// check's time. False where an image overflows.
+const double kMixing = 1e-3;
 bool LooseByThemselves(const SparseMatrix& a, const std::vector<Eigen::VectorXd>& candidates,
                        std::vector<double>& weight, std::vector<std::size_t>& rest, bool& loose) {
+  std::vector<std::size_t> mixing;
   for (std::size_t k = 0; k < candidates.size(); ++k) {
     const double image = (a * candidates[k]).norm();
     if (!std::isfinite(image)) return false;
@@ -1193,11 +1199,12 @@ bool LooseByThemselves(const SparseMatrix& a, const std::vector<Eigen::VectorXd>
     } else {
       loose = true;
       Weigh(candidates[k], weight);
+      if (image > kMixing * kLooseSingular * candidates[k].norm()) mixing.push_back(k);
     }
   }
-  if (loose && !rest.empty()) {
-    rest.resize(candidates.size());
-    for (std::size_t k = 0; k < candidates.size(); ++k) rest[k] = k;
+  if (!rest.empty() && !mixing.empty()) {
+    rest.insert(rest.end(), mixing.begin(), mixing.end());
+    std::sort(rest.begin(), rest.end());
   }
   return true;
 }
