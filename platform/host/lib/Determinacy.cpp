@@ -232,16 +232,12 @@ struct Square {
   bool apart = false;
 };
 
-// Stage 1: from a maximum matching, the matched columns kept and the
-// unmatched rows padded. An entry's weight is its share of its column's
-// norm. A row matched once stays matched, so the rows are offered in the
-// order of their heaviest entry and each tries its heaviest entries first:
-// the rows left over, and the columns, are the light ones, which keeps the
-// kept columns' square well conditioned where the values allow (rows with
-// a few small entries, padded, rather than the columns' own rows).
-Square StructuralSquare(const SparseMatrix& a) {
+// Each row's columns, heaviest first (an entry's weight its share of its
+// column's norm), and the rows in the order of their heaviest entry.
+void WeighedRows(const SparseMatrix& a, std::vector<std::vector<std::pair<double, int>>>& weighed,
+                 std::vector<int>& rowAt) {
   const std::size_t m = static_cast<std::size_t>(a.rows());
-  std::vector<std::vector<std::pair<double, int>>> weighed(m);
+  weighed.assign(m, {});
   for (Eigen::Index j = 0; j < a.cols(); ++j) {
     const double norm = a.col(j).norm();
     for (SparseMatrix::InnerIterator it(a, j); it; ++it)
@@ -255,24 +251,46 @@ Square StructuralSquare(const SparseMatrix& a) {
         [](const std::pair<double, int>& x, const std::pair<double, int>& y) { return x.first > y.first; });
     if (!weighed[i].empty()) heaviest[i] = weighed[i].front().first;
   }
-  std::vector<int> rowAt(m);
+  rowAt.resize(m);
   for (std::size_t i = 0; i < m; ++i) rowAt[i] = static_cast<int>(i);
   std::stable_sort(rowAt.begin(), rowAt.end(), [&heaviest](int x, int y) {
     return heaviest[static_cast<std::size_t>(x)] > heaviest[static_cast<std::size_t>(y)];
   });
+}
+
+// The rows left out of the matching (kMostApart): each wide one, where
+// there are some but not too many and not every row is; else none.
+std::vector<char> RowsApart(const SparseMatrix& a) {
   const std::vector<std::size_t> width = RowWidths(a);
-  const std::size_t wide =
-      static_cast<std::size_t>(std::count_if(width.begin(), width.end(), [](std::size_t w) { return w > kWideRow; }));
-  const bool apart = wide > 0 && wide <= kMostApart && wide < m;
+  std::vector<char> apart(width.size(), 0);
+  std::size_t wide = 0;
+  for (std::size_t i = 0; i < width.size(); ++i) wide += (apart[i] = width[i] > kWideRow);
+  if (wide > kMostApart || wide == width.size()) apart.assign(width.size(), 0);
+  return apart;
+}
+
+// Stage 1: from a maximum matching, the matched columns kept and the
+// unmatched rows padded (the wide ones left out of it, RowsApart). A row
+// matched once stays matched, so the rows are offered in the order of
+// their heaviest entry and each tries its heaviest entries first:
+// the rows left over, and the columns, are the light ones, which keeps the
+// kept columns' square well conditioned where the values allow (rows with
+// a few small entries, padded, rather than the columns' own rows).
+Square StructuralSquare(const SparseMatrix& a) {
+  const std::size_t m = static_cast<std::size_t>(a.rows());
+  std::vector<std::vector<std::pair<double, int>>> weighed;
+  std::vector<int> rowAt;
+  WeighedRows(a, weighed, rowAt);
+  const std::vector<char> apart = RowsApart(a);
   std::vector<std::vector<int>> columnsOfRow(m);
   for (std::size_t k = 0; k < m; ++k) {
     const std::size_t i = static_cast<std::size_t>(rowAt[k]);
-    if (apart && width[i] > kWideRow) continue;
+    if (apart[i]) continue;
     for (const auto& entry : weighed[i]) columnsOfRow[k].push_back(entry.second);
   }
   const std::vector<int> matchOfColumn = MatchColumns(columnsOfRow, static_cast<int>(a.cols()));
   Square square;
-  square.apart = apart;
+  square.apart = std::find(apart.begin(), apart.end(), 1) != apart.end();
   square.isKept.assign(static_cast<std::size_t>(a.cols()), 0);
   square.isPadded.assign(m, 1);
   for (Eigen::Index j = 0; j < a.cols(); ++j) {
@@ -688,8 +706,10 @@ const Eigen::Index kPanel = 32;
 // `entry(d, j)` is direction d's entry at place j, over `directions` of
 // them and `width` places: only the places held are copied out (a dense
 // copy of every place first cost as much again in faults and fills).
+// The places where some direction has more than kFaintShare of its
+// largest entry.
 template <class Entry>
-std::vector<Eigen::Index> Pivots(Eigen::Index directions, Eigen::Index width, const Entry& entry, std::size_t count) {
+std::vector<Eigen::Index> HeldPlaces(Eigen::Index directions, Eigen::Index width, const Entry& entry) {
   Eigen::VectorXd largest = Eigen::VectorXd::Zero(directions);
   for (Eigen::Index d = 0; d < directions; ++d)
     for (Eigen::Index j = 0; j < width; ++j) largest[d] = std::max(largest[d], std::fabs(entry(d, j)));
@@ -700,6 +720,32 @@ std::vector<Eigen::Index> Pivots(Eigen::Index directions, Eigen::Index width, co
         held.push_back(j);
         break;
       }
+  return held;
+}
+
+// The columns of m past `end` less what the panel's pivots (place,
+// direction) take of them: with L the pivots' columns and T their entries
+// at the pivots' places (lower triangular: each column is naught at the
+// places before its own), rest -= L T^-1 rest(places).
+void EliminatePanel(Eigen::MatrixXd& m, const std::vector<std::pair<Eigen::Index, Eigen::Index>>& pivots,
+                    Eigen::Index end) {
+  const Eigen::Index q = static_cast<Eigen::Index>(pivots.size()), rest = m.cols() - end;
+  Eigen::MatrixXd l(m.rows(), q), t(q, q), x(q, rest);
+  for (Eigen::Index k = 0; k < q; ++k) {
+    l.col(k) = m.col(pivots[static_cast<std::size_t>(k)].second);
+    for (Eigen::Index s = 0; s < q; ++s) t(s, k) = l(pivots[static_cast<std::size_t>(s)].first, k);
+    x.row(k) = m.block(pivots[static_cast<std::size_t>(k)].first, end, 1, rest);
+  }
+  t.triangularView<Eigen::Lower>().solveInPlace(x);
+  m.rightCols(rest).noalias() -= l * x;
+}
+
+// `entry(d, j)` is direction d's entry at place j, over `directions` of
+// them and `width` places: only the places held are copied out (a dense
+// copy of every place first cost as much again in faults and fills).
+template <class Entry>
+std::vector<Eigen::Index> Pivots(Eigen::Index directions, Eigen::Index width, const Entry& entry, std::size_t count) {
+  const std::vector<Eigen::Index> held = HeldPlaces(directions, width, entry);
   const Eigen::Index places = static_cast<Eigen::Index>(held.size());
   Eigen::MatrixXd m(places, directions);
   for (Eigen::Index d = 0; d < directions; ++d)
@@ -714,7 +760,6 @@ std::vector<Eigen::Index> Pivots(Eigen::Index directions, Eigen::Index width, co
   std::vector<Eigen::Index> chosen;
   for (Eigen::Index first = 0; first < directions && chosen.size() < count; first += kPanel) {
     const Eigen::Index end = std::min(directions, first + kPanel);
-    // This panel's pivots: place and direction.
     std::vector<std::pair<Eigen::Index, Eigen::Index>> pivots;
     for (Eigen::Index d = first; d < end && chosen.size() < count; ++d) {
       for (const auto& [r, c] : pivots) m.col(d) -= m.col(c) * (m(r, d) / m(r, c));
@@ -727,20 +772,7 @@ std::vector<Eigen::Index> Pivots(Eigen::Index directions, Eigen::Index width, co
       pivots.emplace_back(row, d);
       chosen.push_back(held[static_cast<std::size_t>(row)]);
     }
-    if (end >= directions || pivots.empty() || chosen.size() >= count) continue;
-    // The rest less what the panel's pivots take of them: with L the
-    // pivots' columns and T their entries at the pivots' places (lower
-    // triangular: each column is naught at the places before its own),
-    // rest -= L T^-1 rest(places).
-    const Eigen::Index q = static_cast<Eigen::Index>(pivots.size()), rest = directions - end;
-    Eigen::MatrixXd l(places, q), t(q, q), x(q, rest);
-    for (Eigen::Index k = 0; k < q; ++k) {
-      l.col(k) = m.col(pivots[static_cast<std::size_t>(k)].second);
-      for (Eigen::Index s = 0; s < q; ++s) t(s, k) = l(pivots[static_cast<std::size_t>(s)].first, k);
-      x.row(k) = m.block(pivots[static_cast<std::size_t>(k)].first, end, 1, rest);
-    }
-    t.triangularView<Eigen::Lower>().solveInPlace(x);
-    m.rightCols(rest).noalias() -= l * x;
+    if (end < directions && !pivots.empty() && chosen.size() < count) EliminatePanel(m, pivots, end);
   }
   return chosen;
 }
