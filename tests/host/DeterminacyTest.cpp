@@ -1028,8 +1028,8 @@ TEST(Determinacy, HundredsOfExactDependencesNameTheirColumnsOnly) {
 // LUs of the matrix's size and a few solves a dependence (with the fits of
 // the columns the dense rows leave over). Matched, the dense rows sat in the
 // square's dependences: its LU and each nudged one failed, the whole LU
-// filled in (2,000 columns: 5.5 M entries, 1.2 s; 10,000: 43 to 210 s, and
-// with 30 dependences 6 columns went unnamed).
+// filled in (2,000 columns: 5.5 M entries, 1.2 s; 10,000: 43 s for 5 of
+// them, 59 s and 96 M entries for 30).
 TEST(Determinacy, ExactDependencesUnderDenseRowsCostAFewLus) {
   for (int n : {2000, 10000}) {
     qvtest::SuiteCase c;
