@@ -703,9 +703,6 @@ double LeastBound(const SquareSystem& s, double wanted) {
 const double kFaintShare = 1e-8;
 // Directions eliminated one by one before the rest are updated together.
 const Eigen::Index kPanel = 32;
-// `entry(d, j)` is direction d's entry at place j, over `directions` of
-// them and `width` places: only the places held are copied out (a dense
-// copy of every place first cost as much again in faults and fills).
 // The places where some direction has more than kFaintShare of its
 // largest entry.
 template <class Entry>
