@@ -1029,12 +1029,17 @@ TEST(Determinacy, HundredsOfExactDependencesNameTheirColumnsOnly) {
 // the columns the dense rows leave over). Matched, the dense rows sat in the
 // square's dependences: its LU and each nudged one failed, the whole LU
 // filled in (2,000 columns: 5.5 M entries, 1.2 s; 10,000: 43 s for 5 of
-// them, 59 s and 96 M entries for 30).
+// them, 59 s and 96 M entries for 30). The fits by conjugate gradients
+// alone cost 14 solves a dependence under 10 dense rows and 111 under 64.
 TEST(Determinacy, ExactDependencesUnderDenseRowsCostAFewLus) {
-  for (int n : {2000, 10000}) {
+  struct Row {
+    int n, denseRows;
+    std::size_t solvesEach;
+  };
+  for (const Row& row : {Row{2000, 10, 10}, Row{10000, 10, 10}, Row{2000, 64, 25}}) {
     qvtest::SuiteCase c;
-    c.n = n;
-    c.denseRows = 10;
+    c.n = row.n;
+    c.denseRows = row.denseRows;
     c.plant = qvtest::Plant::kExact;
     c.count = 30;
     c.seed = 11;
@@ -1045,9 +1050,9 @@ TEST(Determinacy, ExactDependencesUnderDenseRowsCostAFewLus) {
     EXPECT_EQ(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400, &work), planted);
     EXPECT_LE(work.factorisations, 5u);
     EXPECT_LE(work.factorEntries, 4 * a.values.size());
-    EXPECT_LE(work.solves, 15u * static_cast<std::size_t>(c.count));
+    EXPECT_LE(work.solves, row.solvesEach * static_cast<std::size_t>(c.count));
     // Their images are rounding: none cancels another candidate's, and
     // none is judged with the dense rows' leftover columns.
-    EXPECT_LT(work.judged, static_cast<std::size_t>(c.count));
+    EXPECT_LT(work.judged, static_cast<std::size_t>(c.denseRows + c.count / 2));
   }
 }

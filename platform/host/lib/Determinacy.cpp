@@ -112,6 +112,8 @@ const std::size_t kMostPadded = 256;
 // is at least I: the part is then as close).
 const int kMostGradientSteps = 100;
 const double kSettled = 1e-10;
+// Refinements of a fit from N'N formed (KeptFit::Refined).
+const int kMostRefinements = 8;
 // Where S's LU fails (an exact dependence, or one within rounding), it is
 // taken again with this share of each column's largest entry added on a
 // transversal of its pattern (Nudge): inverse iteration then finds the
@@ -811,7 +813,9 @@ bool Border(const SparseMatrix& a, Square& square, const std::vector<Eigen::Vect
 // complement of the kept columns' range, and each residual c is cleared of
 // its part there, N (N'N)^-1 N'c, before S's solve. That part is found by
 // conjugate gradients on N'N = I + B B' (B the padded rows of S^-1 but
-// their unit part: N'N is at least I, and each product is two solves).
+// their unit part: N'N is at least I, and each product is two solves);
+// once they have cost as many solves as N has columns, N and N'N are
+// formed and each fit takes a few solves (Refined).
 // Where they do not settle (B large), an orthonormal basis of the
 // complement is formed, a dense column per padded row, up to kMostPadded
 // of them; past that the fits are S's solve alone: exact where a column
@@ -828,14 +832,16 @@ class KeptFit {
   // v less the combination of the kept columns that fits a v; with `own`,
   // S's own fit (one solve), whatever the others were.
   bool Correct(Eigen::VectorXd& v, bool own = false) const {
-    Eigen::VectorXd residual = a_ * v;
-    if (!own && !square_.padded.empty() && leastSquares_) {
-      Eigen::VectorXd part;
-      if (!Outside(residual, part)) return false;
-      residual -= part;
-    }
+    const Eigen::VectorXd residual = a_ * v;
     Eigen::VectorXd z;
-    if (!s_.Solve(residual, z)) return false;
+    bool failed = false;
+    if (own || square_.padded.empty() || !leastSquares_) {
+      if (!s_.Solve(residual, z)) return false;
+    } else if (!Refined(residual, z, failed)) {
+      Eigen::VectorXd part;
+      if (failed || !Outside(residual, part) || !s_.Solve(residual - part, z)) return false;
+      if (gradientSolves_ > square_.padded.size() && !FormGram()) return false;
+    }
     for (std::size_t k = 0; k < square_.kept.size(); ++k) v[square_.kept[k]] -= z[static_cast<Eigen::Index>(k)];
     return v.allFinite();
   }
@@ -846,6 +852,62 @@ class KeptFit {
     Eigen::VectorXd full = Eigen::VectorXd::Zero(a_.rows());
     full.tail(x.size()) = x;
     return full;
+  }
+
+  // z = S^-1 (c - N g) with N'N g = N'c, g from N'N formed (FormGram) and
+  // refined with N while the residual, z's padded part, halves. False where
+  // N'N is not formed, or (`failed`) a solve fails; where the residual
+  // does not fall under kSettled of its start, the formed N'N is dropped
+  // and the gradients take over.
+  bool Refined(const Eigen::VectorXd& c, Eigen::VectorXd& z, bool& failed) const {
+    const Eigen::Index pads = complement_.cols();
+    if (pads == 0) return false;
+    failed = !s_.Solve(c, z);
+    if (failed) return false;
+    Eigen::VectorXd r = z.tail(pads), g = Eigen::VectorXd::Zero(pads), next;
+    const double start = r.norm();
+    double last = start;
+    for (int step = 0; step < kMostRefinements && last > 0.0; ++step) {
+      g += gram_.solve(r);
+      failed = !s_.Solve(c - complement_ * g, next);
+      if (failed) return false;
+      const double size = next.tail(pads).norm();
+      if (!(size < last)) break;
+      z = next;
+      r = z.tail(pads);
+      const bool halved = size < 0.5 * last;
+      last = size;
+      if (!halved) break;
+    }
+    if (last <= kSettled * start) return true;
+    complement_.resize(0, 0);
+    return false;
+  }
+
+  // N, a transposed solve a column, and N'N's Cholesky factor, formed once
+  // the gradients have cost as many solves as N's columns, where they are
+  // at most kMostPadded: exact dependences under 64 dense rows spent some
+  // 50 solves on each fit. False where a solve fails.
+  bool FormGram() const {
+    if (formed_ || square_.padded.size() > kMostPadded) return true;
+    formed_ = true;
+    if (!Complement(complement_)) return false;
+    gram_.compute(complement_.transpose() * complement_);
+    if (gram_.info() != Eigen::Success || !gram_.matrixLLT().allFinite()) complement_.resize(0, 0);
+    return true;
+  }
+
+  // N = S^-T E, E the padded rows' unit columns. False where a solve fails
+  // or overflows.
+  bool Complement(Eigen::MatrixXd& n) const {
+    const Eigen::Index m = a_.rows(), pads = static_cast<Eigen::Index>(square_.padded.size());
+    n.resize(m, pads);
+    for (Eigen::Index k = 0; k < pads; ++k) {
+      Eigen::VectorXd column;
+      if (!s_.SolveTransposed(Padded(Eigen::VectorXd::Unit(pads, k)), column)) return false;
+      n.col(k) = column;
+    }
+    return n.allFinite();
   }
 
   // N'N x, two solves.
@@ -893,6 +955,7 @@ class KeptFit {
       const double next = r.squaredNorm();
       d = r + (next / rr) * d;
       rr = next;
+      gradientSolves_ += 2;
     }
     gradients_ = rr <= settled;
     return true;
@@ -903,13 +966,8 @@ class KeptFit {
   bool Basis() const {
     const Eigen::Index m = a_.rows(), pads = static_cast<Eigen::Index>(square_.padded.size());
     if (square_.padded.size() > kMostPadded) return true;
-    Eigen::MatrixXd complement(m, pads);
-    for (Eigen::Index k = 0; k < pads; ++k) {
-      Eigen::VectorXd column;
-      if (!s_.SolveTransposed(Padded(Eigen::VectorXd::Unit(pads, k)), column)) return false;
-      complement.col(k) = column;
-    }
-    if (!complement.allFinite()) return false;
+    Eigen::MatrixXd complement;
+    if (!Complement(complement)) return false;
     Eigen::HouseholderQR<Eigen::MatrixXd> qr(complement);
     outside_ = qr.householderQ() * Eigen::MatrixXd::Identity(m, pads);
     return true;
@@ -920,6 +978,11 @@ class KeptFit {
   const SquareSystem& s_;
   // Formed at the first fit the gradients leave unsettled.
   mutable Eigen::MatrixXd outside_;
+  // N and N'N's factor (FormGram), once formed; N emptied where they fail.
+  mutable Eigen::MatrixXd complement_;
+  mutable Eigen::LLT<Eigen::MatrixXd> gram_;
+  mutable bool formed_ = false;
+  mutable std::size_t gradientSolves_ = 0;
   mutable bool gradients_ = true;
   mutable bool leastSquares_ = true;
 };
