@@ -730,6 +730,35 @@ TEST(Determinacy, CandidatesPastABlockAreJudgedInBlocks) {
   }
 }
 
+// Past 2,048 candidates the check judges none and names every column
+// they reach. Columns with entries on 64 wide rows alone are left over by
+// the matching (the wide rows are padded), each with an image of its own,
+// so each is a candidate: 200 of them are judged (and found loose), 2,049
+// named unjudged (judging 2,048 takes four dense decompositions of 512
+// columns, 7 s). Either way those columns are named, and no band column.
+TEST(Determinacy, PastTheMostCandidatesNoneIsJudged) {
+  const int band = 100, wide = 64;
+  for (int leftOver : {200, 2049}) {
+    SCOPED_TRACE(std::to_string(leftOver) + " columns on the wide rows alone");
+    qvtest::Rectangular a;
+    a.rows = band + wide;
+    a.n = band + leftOver;
+    qvtest::SplitMix random{7};
+    for (int j = 0; j < band; ++j) {
+      a.Add(j, j, 4.0);
+      if (j + 1 < band) a.Add(j + 1, j, random.Uniform(-1.0, 1.0));
+    }
+    std::vector<int> reached;
+    for (int j = band; j < a.n; ++j) {
+      reached.push_back(j);
+      for (int i = band; i < a.rows; ++i) a.Add(i, j, random.Uniform(0.5, 1.5));
+    }
+    qvhost::DeterminacyWork work;
+    EXPECT_EQ(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400, &work), reached);
+    EXPECT_EQ(work.judged, leftOver > 2048 ? 0u : static_cast<std::size_t>(leftOver));
+  }
+}
+
 // A's least value over the kept columns and a set-aside one together is
 // below both their bounds: columns k = 4e-12 e0, c = 100 k + r e1 + 1e-8 e2
 // and e2, so that c is set aside (its share of S's least direction is the
