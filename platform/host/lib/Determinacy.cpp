@@ -860,15 +860,15 @@ class KeptFit {
   // does not fall under kSettled of its start, the formed N'N is dropped
   // and the gradients take over.
   bool Refined(const Eigen::VectorXd& c, Eigen::VectorXd& z, bool& failed) const {
+    if (!gram_) return false;
     const Eigen::Index pads = complement_.cols();
-    if (pads == 0) return false;
     failed = !s_.Solve(c, z);
     if (failed) return false;
     Eigen::VectorXd r = z.tail(pads), g = Eigen::VectorXd::Zero(pads), next;
     const double start = r.norm();
     double last = start;
     for (int step = 0; step < kMostRefinements && last > 0.0; ++step) {
-      g += gram_.solve(r);
+      g += factor_.solve(r);
       failed = !s_.Solve(c - complement_ * g, next);
       if (failed) return false;
       const double size = next.tail(pads).norm();
@@ -880,7 +880,7 @@ class KeptFit {
       if (!halved) break;
     }
     if (last <= kSettled * start) return true;
-    complement_.resize(0, 0);
+    gram_ = false;
     return false;
   }
 
@@ -891,23 +891,26 @@ class KeptFit {
   bool FormGram() const {
     if (formed_ || square_.padded.size() > kMostPadded) return true;
     formed_ = true;
-    if (!Complement(complement_)) return false;
-    gram_.compute(complement_.transpose() * complement_);
-    if (gram_.info() != Eigen::Success || !gram_.matrixLLT().allFinite()) complement_.resize(0, 0);
+    if (!Complement()) return false;
+    factor_.compute(complement_.transpose() * complement_);
+    gram_ = factor_.info() == Eigen::Success && factor_.matrixLLT().allFinite();
     return true;
   }
 
-  // N = S^-T E, E the padded rows' unit columns. False where a solve fails
-  // or overflows.
-  bool Complement(Eigen::MatrixXd& n) const {
+  // N = S^-T E, E the padded rows' unit columns, formed once (for the Gram
+  // matrix and the basis alike). False where a solve fails or overflows.
+  bool Complement() const {
     const Eigen::Index m = a_.rows(), pads = static_cast<Eigen::Index>(square_.padded.size());
-    n.resize(m, pads);
+    if (complement_.cols() == pads) return true;
+    Eigen::MatrixXd n(m, pads);
     for (Eigen::Index k = 0; k < pads; ++k) {
       Eigen::VectorXd column;
       if (!s_.SolveTransposed(Padded(Eigen::VectorXd::Unit(pads, k)), column)) return false;
       n.col(k) = column;
     }
-    return n.allFinite();
+    if (!n.allFinite()) return false;
+    complement_.swap(n);
+    return true;
   }
 
   // N'N x, two solves.
@@ -966,9 +969,8 @@ class KeptFit {
   bool Basis() const {
     const Eigen::Index m = a_.rows(), pads = static_cast<Eigen::Index>(square_.padded.size());
     if (square_.padded.size() > kMostPadded) return true;
-    Eigen::MatrixXd complement;
-    if (!Complement(complement)) return false;
-    Eigen::HouseholderQR<Eigen::MatrixXd> qr(complement);
+    if (!Complement()) return false;
+    Eigen::HouseholderQR<Eigen::MatrixXd> qr(complement_);
     outside_ = qr.householderQ() * Eigen::MatrixXd::Identity(m, pads);
     return true;
   }
@@ -978,10 +980,11 @@ class KeptFit {
   const SquareSystem& s_;
   // Formed at the first fit the gradients leave unsettled.
   mutable Eigen::MatrixXd outside_;
-  // N and N'N's factor (FormGram), once formed; N emptied where they fail.
+  // N once formed (Complement), and N'N's factor (FormGram); `gram_` says
+  // whether the fits take it.
   mutable Eigen::MatrixXd complement_;
-  mutable Eigen::LLT<Eigen::MatrixXd> gram_;
-  mutable bool formed_ = false;
+  mutable Eigen::LLT<Eigen::MatrixXd> factor_;
+  mutable bool formed_ = false, gram_ = false;
   mutable std::size_t gradientSolves_ = 0;
   mutable bool gradients_ = true;
   mutable bool leastSquares_ = true;
