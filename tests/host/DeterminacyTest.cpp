@@ -18,6 +18,7 @@
 
 #include "DeterminacySuite.h"
 #include "LuMatrices.h"
+#include "platform/host/lib/OwnFitsBound.h"
 #include "qvhost/Case.h"
 #include "qvhost/Determinacy.h"
 #include "qvhost/Solver.h"
@@ -787,6 +788,73 @@ TEST(Determinacy, TheKeptAndSetAsideBoundsCombineBelowEither) {
         << "least singular value " << least;
     // The verdict came from the combined bound, not from c's fit alone.
     EXPECT_EQ(work.judged, 1u);
+  }
+}
+
+// Where no least-squares fit serves, each set-aside column's fit is S's own
+// solve and the check bounds a's least value from S's least value s and
+// the blocks' least rho (OwnFitsLeast). Met: one kept column (1e-3 on row
+// 0, -1 on each padded row) and `blocks` columns each 100 times it less
+// its length on a padded row of its own, so that every fit lies along the
+// kept column (rho 1): a's least value is s / sqrt(blocks + 1) to 3e-5,
+// the spread the bound allows. Held: random columns A_K f + an image on
+// padded directions at right angles + a part off them on a row of its own
+// (f up to 1e4 long), 20,000 of them a row, against the dense
+// decomposition.
+TEST(Determinacy, TheOwnFitsBoundIsMetAndHolds) {
+  auto least = [](const Eigen::MatrixXd& x) {
+    return Eigen::JacobiSVD<Eigen::MatrixXd>(x).singularValues().minCoeff();
+  };
+  for (std::size_t blocks : {1u, 2u, 3u}) {
+    SCOPED_TRACE(std::to_string(blocks) + " blocks, met");
+    const int b = static_cast<int>(blocks), m = b + 1;
+    const double along = 100.0;
+    Eigen::MatrixXd a = Eigen::MatrixXd::Zero(m, m);
+    a.col(0).setConstant(-1.0);
+    a(0, 0) = 1e-3;
+    Eigen::MatrixXd s = Eigen::MatrixXd::Identity(m, m);
+    s.col(0) = a.col(0);
+    for (int c = 1; c <= b; ++c) {
+      a.col(c) = along * a.col(0);
+      a(c, c) -= std::sqrt(1.0 + along * along);
+    }
+    const double bound = qvhost::OwnFitsLeast(least(s), 1.0, 0.0, blocks);
+    EXPECT_LE(bound, least(a));
+    EXPECT_GT(bound, least(a) / (1.0 + 1e-4));
+  }
+  for (std::size_t blocks : {1u, 2u}) {
+    SCOPED_TRACE(std::to_string(blocks) + " blocks, random");
+    const int k = static_cast<int>(blocks) + 1, p = static_cast<int>(blocks), m = k + p;
+    qvtest::SplitMix random{11};
+    auto scaled = [&random](double lo, double hi) {
+      const double size = std::pow(10.0, random.Uniform(lo, hi));
+      return random.Uniform(-1.0, 1.0) * size;
+    };
+    for (int trial = 0; trial < 20000; ++trial) {
+      Eigen::MatrixXd a(m, k + p), s = Eigen::MatrixXd::Zero(m, m);
+      for (int i = 0; i < m; ++i)
+        for (int j = 0; j < k; ++j) a(i, j) = scaled(-1.0, 1.0);
+      s.leftCols(k) = a.leftCols(k);
+      s.bottomRightCorner(p, p).setIdentity();
+      Eigen::MatrixXd turn(p, p);
+      for (int i = 0; i < p; ++i)
+        for (int j = 0; j < p; ++j) turn(i, j) = random.Uniform(-1.0, 1.0);
+      const Eigen::MatrixXd onPadded = Eigen::HouseholderQR<Eigen::MatrixXd>(turn).householderQ();
+      double rho = HUGE_VAL, off = 0.0;
+      for (int c = 0; c < p; ++c) {
+        Eigen::VectorXd fit(k);
+        for (int j = 0; j < k; ++j) fit[j] = scaled(-2.0, 4.0);
+        const double length = std::sqrt(1.0 + fit.squaredNorm());
+        Eigen::VectorXd image = Eigen::VectorXd::Zero(m);
+        image.tail(p) = onPadded.col(c) * (scaled(-1.0, 1.0) * length);
+        image[c] = scaled(-2.5, -0.5) * length;
+        a.col(k + c) = a.leftCols(k) * fit + image;
+        rho = std::min(rho, image.norm() / length);
+        off += image.head(k).squaredNorm() / (length * length);
+      }
+      ASSERT_LE(qvhost::OwnFitsLeast(least(s), rho, std::sqrt(off), blocks), least(a) * (1.0 + 1e-9))
+          << "trial " << trial;
+    }
   }
 }
 

@@ -40,6 +40,7 @@
 #include "qvhost/Determinacy.h"
 #include "qvhost/SolverParts.h"
 
+#include "OwnFitsBound.h"
 #include "SquareLu.h"
 
 namespace qvhost {
@@ -1386,10 +1387,7 @@ bool JudgeBlocks(const SparseMatrix& a, const Square& square, const SquareSystem
 // (Cauchy-Schwarz), L the kept columns' bound; or, with the blocks side by
 // side (Overlap), |u| <= |y| + w |t|, so |a u| >= (L^-2 + w^2 rho^-2)^(-1/2)
 // |u|, rho the blocks' least: the greater of the two stands. With S's own
-// fits a W_i t_i lies on the padded rows but for rounding (D, the rest),
-// so a u = S [y; (sum a W_i t_i) on them] + D t and |a u| >= (s min(1, rho
-// - |D|) / sqrt(b + 1) - |D|) |u|, s S's least value and rho the blocks'
-// least.
+// fits a W_i t_i lies on the padded rows but for rounding (OwnFitsLeast).
 std::vector<int> Judged(const SparseMatrix& a, const Square& square, const SquareSystem& s, double least,
                         const std::vector<Eigen::VectorXd>& candidates, bool leastSquares, std::size_t denseBlock) {
   const std::size_t p = static_cast<std::size_t>(a.cols());
@@ -1402,7 +1400,6 @@ std::vector<int> Judged(const SparseMatrix& a, const Square& square, const Squar
   if (rest.size() > kMostJudged ||
       (count > 1 && static_cast<double>(rest.size()) * static_cast<double>(a.rows() + a.cols()) > kMostKept))
     return NotShown(a, candidates, denseBlock, weight);
-  const double spread = std::sqrt(static_cast<double>(count) + 1.0);
   // With least-squares fits a block whose bound passes this leaves a's
   // bound over the line (the kept columns' share is at most a quarter);
   // with S's own fits the blocks' off-row parts add up, and each block is
@@ -1421,7 +1418,7 @@ std::vector<int> Judged(const SparseMatrix& a, const Square& square, const Squar
   if (!loose && leastSquares && blocks.overlap > 0.0 &&
       (1.0 / (least * least) + blocks.overlap / (blocks.rho * blocks.rho)) * kLooseSingular * kLooseSingular < 1.0)
     return {};
-  if (!loose && !leastSquares && least * std::min(1.0, blocks.rho - off) / spread - off > kLooseSingular) return {};
+  if (!loose && !leastSquares && OwnFitsLeast(least, blocks.rho, off, count) > kLooseSingular) return {};
   if (p <= denseBlock) return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
   std::vector<int> named = Named(weight);
   if (named.empty()) named = NotShown(a, blocks.doubt.empty() ? candidates : blocks.doubt, denseBlock, weight);
