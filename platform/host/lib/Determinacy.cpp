@@ -113,8 +113,6 @@ const std::size_t kMostPadded = 256;
 // is at least I: the part is then as close).
 const int kMostGradientSteps = 100;
 const double kSettled = 1e-10;
-// Refinements of a fit from N'N formed (KeptFit::Refined).
-const int kMostRefinements = 8;
 // Where S's LU fails (an exact dependence, or one within rounding), it is
 // taken again with this share of each column's largest entry added on a
 // transversal of its pattern (Nudge): inverse iteration then finds the
@@ -816,7 +814,7 @@ bool Border(const SparseMatrix& a, Square& square, const std::vector<Eigen::Vect
 // conjugate gradients on N'N = I + B B' (B the padded rows of S^-1 but
 // their unit part: N'N is at least I, and each product is two solves);
 // once they have cost as many solves as N has columns, N and N'N are
-// formed and each fit takes a few solves (Refined).
+// formed and each fit takes two solves (FromGram).
 // Where they do not settle (B large), an orthonormal basis of the
 // complement is formed, a dense column per padded row, up to kMostPadded
 // of them; past that the fits are S's solve alone: exact where a column
@@ -838,7 +836,7 @@ class KeptFit {
     bool failed = false;
     if (own || square_.padded.empty() || !leastSquares_) {
       if (!s_.Solve(residual, z)) return false;
-    } else if (!Refined(residual, z, failed)) {
+    } else if (!FromGram(residual, z, failed)) {
       Eigen::VectorXd part;
       if (failed || !Outside(residual, part) || !s_.Solve(residual - part, z)) return false;
       if (gradientSolves_ > square_.padded.size() && !FormGram()) return false;
@@ -855,32 +853,17 @@ class KeptFit {
     return full;
   }
 
-  // z = S^-1 (c - N g) with N'N g = N'c, g from N'N formed (FormGram) and
-  // refined with N while the residual, z's padded part, halves. False where
-  // N'N is not formed, or (`failed`) a solve fails; where the residual
-  // does not fall under kSettled of its start, the formed N'N is dropped
-  // and the gradients take over.
-  bool Refined(const Eigen::VectorXd& c, Eigen::VectorXd& z, bool& failed) const {
+  // z = S^-1 (c - N g) with N'N g = N'c, g from N'N formed (FormGram).
+  // False where N'N is not formed, or (`failed`) a solve fails; where the
+  // residual, z's padded part, does not fall under kSettled of its start,
+  // the formed N'N is dropped and the gradients take over.
+  bool FromGram(const Eigen::VectorXd& c, Eigen::VectorXd& z, bool& failed) const {
     if (!gram_) return false;
     const Eigen::Index pads = complement_.cols();
-    failed = !s_.Solve(c, z);
+    Eigen::VectorXd start;
+    failed = !s_.Solve(c, start) || !s_.Solve(c - complement_ * factor_.solve(start.tail(pads)), z);
     if (failed) return false;
-    Eigen::VectorXd r = z.tail(pads), g = Eigen::VectorXd::Zero(pads), next;
-    const double start = r.norm();
-    double last = start;
-    for (int step = 0; step < kMostRefinements && last > 0.0; ++step) {
-      g += factor_.solve(r);
-      failed = !s_.Solve(c - complement_ * g, next);
-      if (failed) return false;
-      const double size = next.tail(pads).norm();
-      if (!(size < last)) break;
-      z = next;
-      r = z.tail(pads);
-      const bool halved = size < 0.5 * last;
-      last = size;
-      if (!halved) break;
-    }
-    if (last <= kSettled * start) return true;
+    if (z.tail(pads).norm() <= kSettled * start.tail(pads).norm()) return true;
     gram_ = false;
     return false;
   }
