@@ -858,6 +858,50 @@ TEST(Determinacy, TheOwnFitsBoundIsMetAndHolds) {
   }
 }
 
+// Loose matrices whose set-aside columns' bound passed the line: the fits'
+// images, each at right angles to the kept columns' image to its rule,
+// lean into it where they combine into a direction of 1e-12 (under 30
+// dense rows), or lie in it (tall, the kept columns' least value 1.7e-11).
+// Small enough to decompose, they are decided densely and their columns
+// named; both were judged determined.
+TEST(Determinacy, NearTheLineASmallMatrixIsDecomposed) {
+  struct Row {
+    int extraRows, denseRows;
+    double grade;
+    qvtest::Plant plant;
+    int count;
+    double size;
+    std::uint64_t seed;
+  };
+  for (const Row& row : {Row{30, 30, 0.0, qvtest::Plant::kPairs, 40, 4e-12, 101},
+                         Row{200, 0, 1.0, qvtest::Plant::kNear, 10, 3e-11, 110}}) {
+    qvtest::SuiteCase c;
+    c.n = 300;
+    c.extraRows = row.extraRows;
+    c.denseRows = row.denseRows;
+    c.grade = row.grade;
+    c.plant = row.plant;
+    c.count = row.count;
+    c.size = row.size;
+    c.seed = row.seed;
+    SCOPED_TRACE(c.Name());
+    const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
+    const qvtest::DenseVerdict dense = qvtest::DenseReference(a, 1e-12);
+    ASSERT_LT(dense.least, 0.95e-12);
+    const std::vector<int> named = qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400);
+    ASSERT_FALSE(named.empty());
+    for (int j = 0; j < a.n; ++j) {
+      const double share = dense.share[static_cast<std::size_t>(j)];
+      const bool isNamed = std::binary_search(named.begin(), named.end(), j);
+      if (share >= 2e-3) {
+        EXPECT_TRUE(isNamed) << "column " << j << " with a share of " << share;
+      } else if (share < 1e-6) {
+        EXPECT_FALSE(isNamed) << "column " << j << " with a share of " << share;
+      }
+    }
+  }
+}
+
 // Columns 0 and 1 both 1e12 on rows 0 and 1, the rest a chain (1 on a
 // column's own row, 0.5 on the next): an exact dependence, where S's LU
 // meets an exact zero pivot. The nudged S's least direction showed |S w| at

@@ -1394,14 +1394,21 @@ std::vector<int> Judged(const SparseMatrix& a, const Square& square, const Squar
     return NotShown(a, candidates, denseBlock, weight);
   loose = loose || blocks.loose;
   const double off = blocks.off;
-  if (!loose && leastSquares && blocks.inverses * kLooseSingular * kLooseSingular < 1.0) return {};
+  // The bounds take the fits' images as lying at right angles to the kept
+  // columns' image; each does to its rule, relative to its own column, and
+  // images of order 1 combined into one of 1e-12 lean into it (by 17 to
+  // 24% under 30 dense rows, norm near 100: loose matrices judged
+  // determined). Where the whole may be decomposed densely, a bound must
+  // pass twice the line, as S's must.
+  const double line = p <= denseBlock ? kClearMargin * kLooseSingular : kLooseSingular;
+  if (!loose && leastSquares && blocks.inverses * line * line < 1.0) return {};
   // The same with the blocks taken as one: |a u|^2 >= L^2 |y|^2 + rho^2 |t|^2
   // and |u| <= |y| + w |t|, w^2 the overlap (600 pairs at 1.3e-12 in two
   // blocks: the sum of the blocks' inverse squares put them under the line).
   if (!loose && leastSquares && blocks.overlap > 0.0 &&
-      (1.0 / (least * least) + blocks.overlap / (blocks.rho * blocks.rho)) * kLooseSingular * kLooseSingular < 1.0)
+      (1.0 / (least * least) + blocks.overlap / (blocks.rho * blocks.rho)) * line * line < 1.0)
     return {};
-  if (!loose && !leastSquares && OwnFitsLeast(least, blocks.rho, off, count) > kLooseSingular) return {};
+  if (!loose && !leastSquares && OwnFitsLeast(least, blocks.rho, off, count) > line) return {};
   if (p <= denseBlock) return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
   std::vector<int> named = Named(weight);
   if (named.empty()) named = NotShown(a, blocks.doubt.empty() ? candidates : blocks.doubt, denseBlock, weight);

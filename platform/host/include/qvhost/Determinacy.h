@@ -40,7 +40,8 @@ struct DeterminacyWork {
 // of each column's largest entry) or framed by dense rows and columns.
 // Candidates past 2,048 judged together are named, not judged. What is not
 // shown either way is decomposed densely (the whole matrix where it has at
-// most `denseBlock` columns) or named. Throws std::invalid_argument where a
+// most `denseBlock` columns, and there the set-aside columns' bound must
+// pass twice the line) or named. Throws std::invalid_argument where a
 // size is negative, the three lists differ in length, an entry's row or
 // column lies outside the sizes, or an entry is not finite (or duplicates
 // add up to an infinity).
