@@ -858,6 +858,47 @@ TEST(Determinacy, TheOwnFitsBoundIsMetAndHolds) {
   }
 }
 
+namespace {
+
+// A row of the random suite: its matrix's shape and what is planted in it.
+struct SuiteRow {
+  int n, extraRows, half, denseRows;
+  double grade;
+  qvtest::Plant plant;
+  int count;
+  double size;
+
+  qvtest::SuiteCase Case(std::uint64_t seed) const {
+    qvtest::SuiteCase c;
+    c.n = n;
+    c.extraRows = extraRows;
+    c.half = half;
+    c.denseRows = denseRows;
+    c.grade = grade;
+    c.plant = plant;
+    c.count = count;
+    c.size = size;
+    c.seed = seed;
+    return c;
+  }
+};
+
+// The columns named against the dense decomposition's loose space: each
+// with a share of 2e-3 there named, none with no share there.
+void ExpectNamedAsDense(const std::vector<int>& named, const qvtest::DenseVerdict& dense) {
+  for (std::size_t j = 0; j < dense.share.size(); ++j) {
+    const double share = dense.share[j];
+    const bool isNamed = std::binary_search(named.begin(), named.end(), static_cast<int>(j));
+    if (share >= 2e-3) {
+      EXPECT_TRUE(isNamed) << "column " << j << " with a share of " << share;
+    } else if (share < 1e-6) {
+      EXPECT_FALSE(isNamed) << "column " << j << " with a share of " << share;
+    }
+  }
+}
+
+}  // namespace
+
 // Loose matrices whose set-aside columns' bound passed the line: the fits'
 // images, each at right angles to the kept columns' image to its rule,
 // lean into it where they combine into a direction of 1e-12 (under 30
@@ -865,40 +906,17 @@ TEST(Determinacy, TheOwnFitsBoundIsMetAndHolds) {
 // Small enough to decompose, they are decided densely and their columns
 // named; both were judged determined.
 TEST(Determinacy, NearTheLineASmallMatrixIsDecomposed) {
-  struct Row {
-    int extraRows, denseRows;
-    double grade;
-    qvtest::Plant plant;
-    int count;
-    double size;
-    std::uint64_t seed;
-  };
-  for (const Row& row : {Row{30, 30, 0.0, qvtest::Plant::kPairs, 40, 4e-12, 101},
-                         Row{200, 0, 1.0, qvtest::Plant::kNear, 10, 3e-11, 110}}) {
-    qvtest::SuiteCase c;
-    c.n = 300;
-    c.extraRows = row.extraRows;
-    c.denseRows = row.denseRows;
-    c.grade = row.grade;
-    c.plant = row.plant;
-    c.count = row.count;
-    c.size = row.size;
-    c.seed = row.seed;
+  using qvtest::Plant;
+  for (const auto& [row, seed] : {std::pair{SuiteRow{300, 30, 2, 30, 0.0, Plant::kPairs, 40, 4e-12}, 101ULL},
+                                  std::pair{SuiteRow{300, 200, 2, 0, 1.0, Plant::kNear, 10, 3e-11}, 110ULL}}) {
+    const qvtest::SuiteCase c = row.Case(seed);
     SCOPED_TRACE(c.Name());
     const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
     const qvtest::DenseVerdict dense = qvtest::DenseReference(a, 1e-12);
     ASSERT_LT(dense.least, 0.95e-12);
     const std::vector<int> named = qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400);
     ASSERT_FALSE(named.empty());
-    for (int j = 0; j < a.n; ++j) {
-      const double share = dense.share[static_cast<std::size_t>(j)];
-      const bool isNamed = std::binary_search(named.begin(), named.end(), j);
-      if (share >= 2e-3) {
-        EXPECT_TRUE(isNamed) << "column " << j << " with a share of " << share;
-      } else if (share < 1e-6) {
-        EXPECT_FALSE(isNamed) << "column " << j << " with a share of " << share;
-      }
-    }
+    ExpectNamedAsDense(named, dense);
   }
 }
 
@@ -1088,15 +1106,8 @@ TEST(Determinacy, BadInputIsReported) {
 // tall matrices, graded rows and columns, dense rows.
 TEST(Determinacy, TheRandomSuiteAgreesWithADenseDecomposition) {
   using qvtest::Plant;
-  struct Row {
-    int n, extraRows, half, denseRows;
-    double grade;
-    Plant plant;
-    int count;
-    double size;
-  };
   // clang-format off
-  const std::vector<Row> table = {
+  const std::vector<SuiteRow> table = {
       {10, 0, 1, 0, 0.0, Plant::kNothing, 0, 0.0},     {10, 0, 2, 0, 0.0, Plant::kExact, 1, 0.0},
       {40, 0, 2, 3, 3.0, Plant::kExact, 2, 0.0},       {60, 5, 2, 0, 3.0, Plant::kNear, 2, 1e-6},
       {80, 0, 3, 0, 0.0, Plant::kNear, 3, 1e-10},      {80, 0, 3, 0, 0.0, Plant::kNear, 3, 1e-14},
@@ -1113,17 +1124,8 @@ TEST(Determinacy, TheRandomSuiteAgreesWithADenseDecomposition) {
   // clang-format on
   const double line = 1e-12;
   std::uint64_t seed = 41;
-  for (const Row& row : table) {
-    qvtest::SuiteCase c;
-    c.n = row.n;
-    c.extraRows = row.extraRows;
-    c.half = row.half;
-    c.denseRows = row.denseRows;
-    c.grade = row.grade;
-    c.plant = row.plant;
-    c.count = row.count;
-    c.size = row.size;
-    c.seed = seed++;
+  for (const SuiteRow& row : table) {
+    const qvtest::SuiteCase c = row.Case(seed++);
     SCOPED_TRACE(c.Name());
     const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
     const qvtest::DenseVerdict dense = qvtest::DenseReference(a, line);
@@ -1131,15 +1133,7 @@ TEST(Determinacy, TheRandomSuiteAgreesWithADenseDecomposition) {
     ASSERT_TRUE(dense.least < 0.9 * line || dense.least > 1.1 * line) << dense.least;
     const std::vector<int> named = qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 0);
     EXPECT_EQ(named.empty(), dense.least > line) << "least singular value " << dense.least;
-    for (int j = 0; j < a.n; ++j) {
-      const double share = dense.share[static_cast<std::size_t>(j)];
-      const bool isNamed = std::binary_search(named.begin(), named.end(), j);
-      if (share >= 2e-3) {
-        EXPECT_TRUE(isNamed) << "column " << j << " with a share of " << share;
-      } else if (share < 1e-6) {
-        EXPECT_FALSE(isNamed) << "column " << j << " with a share of " << share;
-      }
-    }
+    ExpectNamedAsDense(named, dense);
   }
 }
 
