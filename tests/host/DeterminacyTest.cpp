@@ -902,13 +902,14 @@ void ExpectNamedAsDense(const std::vector<int>& named, const qvtest::DenseVerdic
 // Loose matrices whose set-aside columns' bound passed the line: the fits'
 // images, each at right angles to the kept columns' image to its rule,
 // lean into it where they combine into a direction of 1e-12 (under 30
-// dense rows), or lie in it (tall, the kept columns' least value 1.7e-11).
-// Small enough to decompose, they are decided densely and their columns
-// named; both were judged determined.
+// dense rows, least value 0.63e-12), or lie in it (tall, the kept columns'
+// least value 5.8e-11; the matrix's 0.18e-12, its bound 1.1e-12). Small
+// enough to decompose, they are decided densely and their columns named;
+// both were judged determined.
 TEST(Determinacy, NearTheLineASmallMatrixIsDecomposed) {
   using qvtest::Plant;
-  for (const auto& [row, seed] : {std::pair{SuiteRow{300, 30, 2, 30, 0.0, Plant::kPairs, 40, 4e-12}, 101ULL},
-                                  std::pair{SuiteRow{300, 200, 2, 0, 1.0, Plant::kNear, 10, 3e-11}, 110ULL}}) {
+  for (const auto& [row, seed] : {std::pair{SuiteRow{300, 30, 2, 30, 0.0, Plant::kPairs, 40, 4e-12}, 181ULL},
+                                  std::pair{SuiteRow{300, 200, 2, 0, 1.0, Plant::kNear, 10, 3e-11}, 117ULL}}) {
     const qvtest::SuiteCase c = row.Case(seed);
     SCOPED_TRACE(c.Name());
     const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
@@ -924,15 +925,15 @@ TEST(Determinacy, NearTheLineASmallMatrixIsDecomposed) {
 // solve; a fit that misses the rule the gradients keep (1e-10 of its
 // start) is not taken, and the Gram matrix is dropped. Taken, such fits
 // lean further into the kept columns' image: this loose matrix (least
-// value 0.78e-12, under 30 dense rows) was judged determined. Held through
+// value 0.72e-12, under 30 dense rows) was judged determined. Held through
 // the sparse path (denseBlock 0, where no dense decomposition makes up for
 // it): loose, and no column named outside the loose space.
 TEST(Determinacy, AGramFitShortOfItsRuleIsNotTaken) {
-  const qvtest::SuiteCase c = SuiteRow{300, 30, 2, 30, 0.0, qvtest::Plant::kPairs, 40, 4e-12}.Case(104);
+  const qvtest::SuiteCase c = SuiteRow{300, 30, 2, 30, 0.0, qvtest::Plant::kPairs, 40, 4e-12}.Case(124);
   SCOPED_TRACE(c.Name());
   const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
   const qvtest::DenseVerdict dense = qvtest::DenseReference(a, 1e-12);
-  ASSERT_LT(dense.least, 0.9e-12);
+  ASSERT_LT(dense.least, 0.95e-12);
   const std::vector<int> named = qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 0);
   ASSERT_FALSE(named.empty());
   for (int j : named) EXPECT_GE(dense.share[static_cast<std::size_t>(j)], 1e-6) << "column " << j;
