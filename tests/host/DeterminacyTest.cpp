@@ -18,7 +18,6 @@
 
 #include "DeterminacySuite.h"
 #include "LuMatrices.h"
-#include "platform/host/lib/OwnFitsBound.h"
 #include "qvhost/Case.h"
 #include "qvhost/Determinacy.h"
 #include "qvhost/Solver.h"
@@ -654,8 +653,9 @@ KnownMatrix PairsAmongAChain(int n, int count, double d, double beside = -1.0) {
 // loose pair costs a handful of solves (six for its direction, one for its
 // fit, a few each round); directions found again from what rounding left
 // of the exact ones cost half as many more. 600 pairs at 1.3e-12, just
-// over the line, are judged in two blocks: the sum of the blocks' inverse
-// squares put them under it and 4 columns were named.
+// over the line, are judged in two blocks and shown determined by the
+// matrix's own bound: a bound summing the blocks' inverse squares put
+// them under it and 4 columns were named.
 TEST(Determinacy, HundredsOfNearlyLooseDirectionsAreEachJudged) {
   struct Row {
     int columns, count;
@@ -768,7 +768,8 @@ TEST(Determinacy, PastTheMostCandidatesNoneIsJudged) {
 // at most (4e-12^-2 + rho^-2)^(-1/2): at rho 1.01e-12 that is 0.98e-12, and
 // the matrix is loose, though each part alone passes the line; at 1.5e-12
 // it is determined. Taking the lesser of the two bounds called the first
-// determined. Through the sparse path (denseBlock 0).
+// determined; the matrix's own verdict decides both. Through the sparse
+// path (denseBlock 0).
 TEST(Determinacy, TheKeptAndSetAsideBoundsCombineBelowEither) {
   for (double rho : {1.01e-12, 1.5e-12}) {
     SCOPED_TRACE("rho " + std::to_string(rho * 1e12) + "e-12");
@@ -786,75 +787,8 @@ TEST(Determinacy, TheKeptAndSetAsideBoundsCombineBelowEither) {
     qvhost::DeterminacyWork work;
     EXPECT_EQ(qvhost::LooseColumns(m.rows, m.n, m.rowOf, m.colOf, m.values, 0, &work), m.loose)
         << "least singular value " << least;
-    // The verdict came from the combined bound, not from c's fit alone.
+    // c was judged as a candidate, and found no direction under the line.
     EXPECT_EQ(work.judged, 1u);
-  }
-}
-
-// Where no least-squares fit serves, each set-aside column's fit is S's own
-// solve and the check bounds a's least value from S's least value s and
-// the blocks' least rho (OwnFitsLeast). Met: one kept column (1e-3 on row
-// 0, -1 on each padded row) and `blocks` columns each 100 times it less
-// its length on a padded row of its own, so that every fit lies along the
-// kept column (rho 1): a's least value is s / sqrt(blocks + 1) to 3e-5,
-// the spread the bound allows. Held: random columns A_K f + an image on
-// padded directions at right angles + a part off them on a row of its own
-// (f up to 1e4 long), 20,000 of them a row, against the dense
-// decomposition.
-TEST(Determinacy, TheOwnFitsBoundIsMetAndHolds) {
-  auto least = [](const Eigen::MatrixXd& x) {
-    return Eigen::JacobiSVD<Eigen::MatrixXd>(x).singularValues().minCoeff();
-  };
-  for (std::size_t blocks : {1u, 2u, 3u}) {
-    SCOPED_TRACE(std::to_string(blocks) + " blocks, met");
-    const int b = static_cast<int>(blocks), m = b + 1;
-    const double along = 100.0;
-    Eigen::MatrixXd a = Eigen::MatrixXd::Zero(m, m);
-    a.col(0).setConstant(-1.0);
-    a(0, 0) = 1e-3;
-    Eigen::MatrixXd s = Eigen::MatrixXd::Identity(m, m);
-    s.col(0) = a.col(0);
-    for (int c = 1; c <= b; ++c) {
-      a.col(c) = along * a.col(0);
-      a(c, c) -= std::sqrt(1.0 + along * along);
-    }
-    const double bound = qvhost::OwnFitsLeast(least(s), 1.0, 0.0, blocks);
-    EXPECT_LE(bound, least(a));
-    EXPECT_GT(bound, least(a) / (1.0 + 1e-4));
-  }
-  for (std::size_t blocks : {1u, 2u}) {
-    SCOPED_TRACE(std::to_string(blocks) + " blocks, random");
-    const int k = static_cast<int>(blocks) + 1, p = static_cast<int>(blocks), m = k + p;
-    qvtest::SplitMix random{11};
-    auto scaled = [&random](double lo, double hi) {
-      const double size = std::pow(10.0, random.Uniform(lo, hi));
-      return random.Uniform(-1.0, 1.0) * size;
-    };
-    for (int trial = 0; trial < 20000; ++trial) {
-      Eigen::MatrixXd a(m, k + p), s = Eigen::MatrixXd::Zero(m, m);
-      for (int i = 0; i < m; ++i)
-        for (int j = 0; j < k; ++j) a(i, j) = scaled(-1.0, 1.0);
-      s.leftCols(k) = a.leftCols(k);
-      s.bottomRightCorner(p, p).setIdentity();
-      Eigen::MatrixXd turn(p, p);
-      for (int i = 0; i < p; ++i)
-        for (int j = 0; j < p; ++j) turn(i, j) = random.Uniform(-1.0, 1.0);
-      const Eigen::MatrixXd onPadded = Eigen::HouseholderQR<Eigen::MatrixXd>(turn).householderQ();
-      double rho = HUGE_VAL, off = 0.0;
-      for (int c = 0; c < p; ++c) {
-        Eigen::VectorXd fit(k);
-        for (int j = 0; j < k; ++j) fit[j] = scaled(-2.0, 4.0);
-        const double length = std::sqrt(1.0 + fit.squaredNorm());
-        Eigen::VectorXd image = Eigen::VectorXd::Zero(m);
-        image.tail(p) = onPadded.col(c) * (scaled(-1.0, 1.0) * length);
-        image[c] = scaled(-2.5, -0.5) * length;
-        a.col(k + c) = a.leftCols(k) * fit + image;
-        rho = std::min(rho, image.norm() / length);
-        off += image.head(k).squaredNorm() / (length * length);
-      }
-      ASSERT_LE(qvhost::OwnFitsLeast(least(s), rho, std::sqrt(off), blocks), least(a) * (1.0 + 1e-9))
-          << "trial " << trial;
-    }
   }
 }
 
@@ -899,13 +833,13 @@ void ExpectNamedAsDense(const std::vector<int>& named, const qvtest::DenseVerdic
 
 }  // namespace
 
-// Loose matrices whose set-aside columns' bound passed the line: the fits'
-// images, each at right angles to the kept columns' image to its rule,
-// lean into it where they combine into a direction of 1e-12 (under 30
-// dense rows, least value 0.63e-12), or lie in it (tall, the kept columns'
-// least value 5.8e-11; the matrix's 0.18e-12, its bound 1.1e-12). Small
-// enough to decompose, they are decided densely and their columns named;
-// both were judged determined.
+// Loose matrices near the line, small enough to decompose (the host's
+// 400): under 30 dense rows (least value 0.63e-12), and tall (0.18e-12).
+// Their set-aside columns' fits each lie at right angles to the kept
+// columns' image to their rule, and their images, combined into a
+// direction of 1e-12, lean into it: a bound built on the fits passed the
+// line, and both were judged determined. Named as the dense decomposition
+// names them.
 TEST(Determinacy, NearTheLineASmallMatrixIsDecomposed) {
   using qvtest::Plant;
   for (const auto& [row, seed] : {std::pair{SuiteRow{300, 30, 2, 30, 0.0, Plant::kPairs, 40, 4e-12}, 181ULL},
@@ -937,6 +871,66 @@ TEST(Determinacy, AGramFitShortOfItsRuleIsNotTaken) {
   const std::vector<int> named = qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 0);
   ASSERT_FALSE(named.empty());
   for (int j : named) EXPECT_GE(dense.share[static_cast<std::size_t>(j)], 1e-6) << "column " << j;
+}
+
+// Loose matrices whose candidates show no direction under the line, past
+// the columns the host decomposes densely: 450 columns under 64 dense rows
+// (least value 0.59e-12, through the host's 400) and a tall one (0.18e-12,
+// through the sparse path). Judged by a itself, not by bounds built on
+// the set-aside columns' fits (which lean into the kept columns' image and
+// called both determined). The first names as the dense decomposition
+// does; the tall one names, beside its loose space, columns of a direction
+// at 1.32e-12 that a loose direction may hold at 1e-3 and keep its image
+// under the line, so only its loose space's columns are held.
+TEST(Determinacy, LooseMatricesPastTheDenseBlockAreCalledLoose) {
+  using qvtest::Plant;
+  struct Row {
+    SuiteRow row;
+    std::uint64_t seed;
+    std::size_t denseBlock;
+    bool asDense;
+  };
+  for (const Row& r : {Row{{450, 0, 2, 64, 0.0, Plant::kPairs, 30, 2e-10}, 1, 400, true},
+                       Row{{300, 200, 2, 0, 1.0, Plant::kNear, 10, 3e-11}, 117, 0, false}}) {
+    const qvtest::SuiteCase c = r.row.Case(r.seed);
+    SCOPED_TRACE(c.Name());
+    const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
+    const qvtest::DenseVerdict dense = qvtest::DenseReference(a, 1e-12);
+    ASSERT_LT(dense.least, 0.7e-12);
+    const std::vector<int> named = qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, r.denseBlock);
+    ASSERT_FALSE(named.empty());
+    if (r.asDense) {
+      ExpectNamedAsDense(named, dense);
+      continue;
+    }
+    for (std::size_t j = 0; j < dense.share.size(); ++j) {
+      if (dense.share[j] < 2e-3) continue;
+      EXPECT_TRUE(std::binary_search(named.begin(), named.end(), static_cast<int>(j))) << "column " << j;
+    }
+  }
+}
+
+// Determined matrices past the dense block, shown so by a's own bound:
+// just over the line (1.08e-12, under 30 dense rows: 128 solves with the
+// augmented matrix leave its bound short), far over it under 64 dense
+// rows (2.1e-12, the host's 400), and tall, where the augmented matrix has
+// the eigenvalue alpha on the rows past the columns.
+TEST(Determinacy, DeterminedMatricesPastTheDenseBlockAreShownSo) {
+  using qvtest::Plant;
+  struct Row {
+    SuiteRow row;
+    std::uint64_t seed;
+    std::size_t denseBlock;
+  };
+  for (const Row& r : {Row{{300, 30, 2, 30, 0.0, Plant::kPairs, 40, 4e-12}, 107, 0},
+                       Row{{450, 0, 2, 64, 0.0, Plant::kPairs, 30, 2e-10}, 2, 400},
+                       Row{{300, 100, 2, 10, 0.0, Plant::kNothing, 0, 0.0}, 101, 0}}) {
+    const qvtest::SuiteCase c = r.row.Case(r.seed);
+    SCOPED_TRACE(c.Name());
+    const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
+    ASSERT_GT(qvtest::DenseReference(a, 1e-12).least, 1.05e-12);
+    EXPECT_TRUE(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, r.denseBlock).empty());
+  }
 }
 
 // Columns 0 and 1 both 1e12 on rows 0 and 1, the rest a chain (1 on a

@@ -8,7 +8,7 @@
 //      rows it leaves over get a unit column each, so that the kept columns
 //      and those unit columns make a square matrix S.
 //   2. Clearing: S's LU (SquareLu) and a certified lower bound of S's least
-//      value from solves with it (LeastBound). The kept columns are a block
+//      value from solves with it (LeastPasses). The kept columns are a block
 //      of S's, so |A v| >= sigma_min(S) |v| for every v over them: where
 //      the bound passes twice the line, the kept columns are determined
 //      (all of A, where none is set aside). Else inverse iteration finds
@@ -22,10 +22,11 @@
 //      dense basis; S's own fit where neither serves).
 //   5. Judgement: those loose each by themselves named; the singular values
 //      of A over the rest's span, a block of them at a time, each cleared of
-//      the blocks' before it. With least-squares fits, A's least singular
-//      value is at least (L^-2 + sum rho_i^-2)^(-1/2), L the kept columns'
-//      bound and rho_i the blocks' least; with S's own fits, at least L
-//      times theirs (at most 1) over sqrt(blocks + 1).
+//      the blocks' before it, their directions under the line named.
+//   6. Where none is found, A's own verdict (OwnVerdict): a certified lower
+//      bound of A's least value from solves with the LU of the augmented
+//      matrix [alpha I, A; A', 0], whose iterates find A's least direction
+//      where the bound fails.
 // What none of this shows determined is decomposed densely or named loose.
 #include <Eigen/Dense>
 #include <Eigen/Sparse>
@@ -40,7 +41,6 @@
 #include "qvhost/Determinacy.h"
 #include "qvhost/SolverParts.h"
 
-#include "OwnFitsBound.h"
 #include "SquareLu.h"
 
 namespace qvhost {
@@ -55,8 +55,7 @@ using SparseMatrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 // a binary with a trace of 1e-8 between its bubble and dew points, 5e-11.
 const double kLooseSingular = 1e-12;
 // S is clear of the loose line where the bound of its least singular
-// value (LeastBound) passes kClearMargin times it: the rest of the margin
-// is the candidates' (Judged).
+// value (LeastPasses) passes kClearMargin times it.
 const double kClearMargin = 2.0;
 // Solves (alternately with S' and S, from one start) behind that bound,
 // and the chance that it fails (a start too near orthogonal to S's least
@@ -421,6 +420,12 @@ class SquareSystem {
   const DeterminacyWork& Work() const { return work_; }
   // Candidates judged together, counted with the rest of the check's work.
   void Judging(std::size_t count) const { work_.judged += count; }
+  // Another LU's factorisation and solves, likewise (the augmented matrix's).
+  void Counting(const SquareLu& lu, std::size_t solves) const {
+    ++work_.factorisations;
+    work_.factorEntries += lu.Entries();
+    work_.solves += solves;
+  }
   // x with S x = b; false where the solve misses the LU's rule, or S was
   // framed.
   bool Solve(const Eigen::VectorXd& b, Eigen::VectorXd& x) const {
@@ -664,16 +669,15 @@ bool NearlyLoose(const SquareSystem& s, int most, std::vector<Eigen::VectorXd>& 
   return true;
 }
 
-// A lower bound of S's least singular value s, where one passes `wanted`
-// (else 0). With v_j the vector after j solves alternately with S' and S
-// from the start x, |v_j| >= |q'x| / s^j, q S's least right singular
-// vector. For a unit q, q'x has a density of at most sqrt(2) (no central
-// section of the unit cube exceeds it) and |x| <= sqrt(n) / 2, so
-// |q'x| >= c |x| with c = kMissChance / sqrt(2 n) but with a chance of
-// kMissChance, and then s >= (c |x| / |v_j|)^(1 / j) at every j. The
-// powers are compared, not their roots: the verdict takes no library
-// function (the bound returned does, for the candidates' margin).
-double LeastBound(const SquareSystem& s, double wanted) {
+// Whether S's least singular value s is shown past `wanted`. With v_j the
+// vector after j solves alternately with S' and S from the start x,
+// |v_j| >= |q'x| / s^j, q S's least right singular vector. For a unit q,
+// q'x has a density of at most sqrt(2) (no central section of the unit
+// cube exceeds it) and |x| <= sqrt(n) / 2, so |q'x| >= c |x| with
+// c = kMissChance / sqrt(2 n) but with a chance of kMissChance, and then
+// s >= (c |x| / |v_j|)^(1 / j) at every j. The powers are compared, not
+// their roots: the verdict takes no library function.
+bool LeastPasses(const SquareSystem& s, double wanted) {
   Eigen::VectorXd v = UniformStart(s.Matrix().cols());
   const double c = kMissChance / std::sqrt(2.0 * static_cast<double>(v.size()));
   // |v_j| wanted^j / |x|: the bound passes `wanted` where this is under c.
@@ -681,13 +685,13 @@ double LeastBound(const SquareSystem& s, double wanted) {
   for (int j = 1; j <= kBoundSolves; ++j) {
     const double before = v.norm();
     Eigen::VectorXd next;
-    if (!(j % 2 ? s.SolveTransposed(v / before, next) : s.Solve(v / before, next))) return 0.0;
+    if (!(j % 2 ? s.SolveTransposed(v / before, next) : s.Solve(v / before, next))) return false;
     ratio *= next.norm() * wanted;
-    if (!std::isfinite(ratio) || next.norm() == 0.0) return 0.0;
-    if (ratio < c) return wanted * std::pow(c / ratio, 1.0 / j);
+    if (!std::isfinite(ratio) || next.norm() == 0.0) return false;
+    if (ratio < c) return true;
     v = next;
   }
-  return 0.0;
+  return false;
 }
 
 // The places of up to `count` entries that a block of directions most
@@ -1068,13 +1072,12 @@ std::vector<Eigen::VectorXd> OverColumns(const Square& square, Eigen::Index n,
 }
 
 // Stages 1 to 3: a square whose kept columns are shown clear of the loose
-// line (their least value at least `least`, a certified bound). False,
+// line (by a certified bound of S's least value). False,
 // with the directions in doubt (as a's, every round's), where none is
 // found. Where S's own LU failed, S is never taken as clear: with columns
 // of 1e12 an exact dependence's direction showed |S w| at 2e-4 through the
 // nudged S.
-bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::vector<Eigen::VectorXd>& doubt,
-                   double& least) {
+bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::vector<Eigen::VectorXd>& doubt) {
   square = StructuralSquare(a);
   for (int round = 0; round < kBorderRounds; ++round) {
     std::vector<Eigen::VectorXd> right, left;
@@ -1087,8 +1090,7 @@ bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::
       }
       return false;
     }
-    least = s.Nudged() ? 0.0 : LeastBound(s, kClearMargin * kLooseSingular);
-    if (least > 0.0) return true;
+    if (!s.Nudged() && LeastPasses(s, kClearMargin * kLooseSingular)) return true;
     if (!NearlyLoose(s, kFirstDirections << round, right, left, estimate, above)) {
       // A solve that missed its backward error: the round again with the
       // largest pivots.
@@ -1149,12 +1151,9 @@ struct Determined {
   Eigen::MatrixXd directions, images, scale;
 };
 
-// What a block of candidates shows: a lower bound of a's least value over
-// their span (`least`: that value where it was decomposed), its images'
-// part off the padded rows (`off`), the directions there at most
-// kLooseSingular, and the least one where it was decomposed.
+// What a block of candidates shows: the directions over their span at
+// most kLooseSingular, and the least one where it was decomposed.
 struct BlockVerdict {
-  double least = 0.0, off = 0.0;
   std::vector<Eigen::VectorXd> loose;
   Eigen::VectorXd leastDirection;
   Determined determined;
@@ -1185,7 +1184,6 @@ bool Decomposed(const Eigen::MatrixXd& image, const Eigen::MatrixXd& basis, Eige
       image, keep ? Eigen::ComputeThinU | Eigen::ComputeThinV : static_cast<int>(Eigen::ComputeThinV));
   const Eigen::VectorXd& sigma = svd.singularValues();
   if (!sigma.allFinite()) return false;
-  verdict.least = sigma[count - 1];
   verdict.leastDirection = basis * svd.matrixV().col(count - 1);
   std::vector<Eigen::Index> held;
   for (Eigen::Index k = 0; k < count; ++k) {
@@ -1216,8 +1214,7 @@ bool Decomposed(const Eigen::MatrixXd& image, const Eigen::MatrixXd& basis, Eige
 // `needed`, nothing more is formed; else the image is decomposed. The
 // determined part is formed where `keep` asks for it. False where an entry
 // overflows.
-bool JudgeBlock(const SparseMatrix& a, const Square& square, const Eigen::MatrixXd& block, double needed, bool keep,
-                BlockVerdict& verdict) {
+bool JudgeBlock(const SparseMatrix& a, const Eigen::MatrixXd& block, double needed, bool keep, BlockVerdict& verdict) {
   const Eigen::Index m = a.rows(), count = block.cols();
   if (!block.allFinite()) return false;
   const Eigen::HouseholderQR<Eigen::MatrixXd> blockQr(block);
@@ -1229,10 +1226,6 @@ bool JudgeBlock(const SparseMatrix& a, const Square& square, const Eigen::Matrix
   image.topRows(m) = a * block;
   toBasis(image);
   if (!image.allFinite()) return false;
-  double off = 0.0;
-  for (Eigen::Index i = 0; i < m; ++i)
-    if (!square.isPadded[static_cast<std::size_t>(i)]) off += image.row(i).squaredNorm();
-  verdict.off = std::sqrt(off);
   const Eigen::HouseholderQR<Eigen::MatrixXd> imageQr(image);
   const Eigen::MatrixXd r = imageQr.matrixQR().topRows(count).triangularView<Eigen::Upper>();
   const Eigen::MatrixXd inverse = r.triangularView<Eigen::Upper>().solve(Eigen::MatrixXd::Identity(count, count));
@@ -1241,7 +1234,6 @@ bool JudgeBlock(const SparseMatrix& a, const Square& square, const Eigen::Matrix
     const double norm =
         std::min(inverse.norm(), std::sqrt(size.colwise().sum().maxCoeff() * size.rowwise().sum().maxCoeff()));
     if (norm > 0.0 && 1.0 / norm > needed) {
-      verdict.least = 1.0 / norm;
       if (keep) {
         Eigen::MatrixXd basis = block;
         toBasis(basis);
@@ -1288,46 +1280,19 @@ bool LooseByThemselves(const SparseMatrix& a, const std::vector<Eigen::VectorXd>
   return true;
 }
 
-// What the blocks of candidates showed together: the least of their
-// bounds, the sum of their inverse squares (`inverses`, started at the
-// kept columns' by the caller), their images' parts off the padded rows (a
-// root sum of squares), whether a direction at most kLooseSingular was
-// found, and each block's least direction.
+// What the blocks of candidates showed together: whether a direction at
+// most kLooseSingular was found, and each block's least direction.
 struct BlocksVerdict {
-  double rho = HUGE_VAL, off = 0.0, inverses = 0.0;
-  // Overlap of the blocks' directions where there were several and none
-  // was loose (else 0).
-  double overlap = 0.0;
   bool loose = false;
   std::vector<Eigen::VectorXd> doubt;
 };
 
-// An upper bound of |W|^2, W the blocks' directions side by side (each
-// block's orthonormal but for rounding): the largest row sum of |W'W|,
-// formed a pair of blocks at a time. Where the blocks' spans are nearly
-// at right angles it is near 1, and the blocks' least value bounds a's
-// over their span with it, not over the square root of their count.
-double Overlap(const std::vector<Determined>& blocks) {
-  std::vector<Eigen::VectorXd> sums;
-  for (const Determined& d : blocks) sums.push_back(Eigen::VectorXd::Zero(d.directions.cols()));
-  for (std::size_t i = 0; i < blocks.size(); ++i)
-    for (std::size_t j = i; j < blocks.size(); ++j) {
-      const Eigen::MatrixXd gram = (blocks[i].directions.transpose() * blocks[j].directions).cwiseAbs();
-      sums[i] += gram.rowwise().sum();
-      if (j != i) sums[j] += gram.colwise().sum().transpose();
-    }
-  double most = 0.0;
-  for (const Eigen::VectorXd& sum : sums)
-    if (sum.size() > 0) most = std::max(most, sum.maxCoeff());
-  return most;
-}
-
 // The candidates at `rest` judged kBlock at a time, each block cleared of
 // the determined part of those before it; the loose directions found
 // weighed into `weight`. False where a block's judgement fails.
-bool JudgeBlocks(const SparseMatrix& a, const Square& square, const SquareSystem& s,
-                 const std::vector<Eigen::VectorXd>& candidates, const std::vector<std::size_t>& rest, double needed,
-                 std::vector<double>& weight, BlocksVerdict& blocks) {
+bool JudgeBlocks(const SparseMatrix& a, const SquareSystem& s, const std::vector<Eigen::VectorXd>& candidates,
+                 const std::vector<std::size_t>& rest, double needed, std::vector<double>& weight,
+                 BlocksVerdict& blocks) {
   const Eigen::Index n = a.cols();
   std::vector<Determined> before;
   for (std::size_t first = 0; first < rest.size(); first += kBlock) {
@@ -1341,38 +1306,140 @@ bool JudgeBlocks(const SparseMatrix& a, const Square& square, const SquareSystem
     s.Judging(static_cast<std::size_t>(count));
     const bool more = first + kBlock < rest.size();
     BlockVerdict verdict;
-    if (!JudgeBlock(a, square, block, needed, more || !before.empty(), verdict)) return false;
-    blocks.rho = std::min(blocks.rho, verdict.least);
-    blocks.inverses = verdict.least > 0.0 ? blocks.inverses + 1.0 / (verdict.least * verdict.least) : HUGE_VAL;
-    blocks.off += verdict.off * verdict.off;
+    if (!JudgeBlock(a, block, needed, more || !before.empty(), verdict)) return false;
     for (const Eigen::VectorXd& v : verdict.loose) Weigh(v, weight);
     blocks.loose = blocks.loose || !verdict.loose.empty();
     if (verdict.leastDirection.size() > 0) blocks.doubt.push_back(verdict.leastDirection);
     if (more || !before.empty()) before.push_back(std::move(verdict.determined));
   }
-  blocks.off = std::sqrt(blocks.off);
-  if (!blocks.loose && before.size() > 1) blocks.overlap = Overlap(before);
   return true;
 }
 
-// Stage 5: the candidates judged, the singular values of a over the space
-// they span. A candidate whose image is at most kLooseSingular times its
-// length is a loose direction by itself; the rest are judged together, up
-// to kBlock of them at a time (JudgeBlocks), each block cleared of the
-// determined part of those before it, so that the blocks' images are at
-// right angles to each other
-// (and, with least-squares fits, to the kept columns' image). A direction
-// there at most kLooseSingular is one of a, whatever else a holds. A
-// direction u of a is y over the kept columns plus W_i t_i over the b
-// blocks (W_i an orthonormal basis of block i), so |u| <= sqrt(b + 1)
-// |(y, t)|. With least-squares fits |a u|^2 = |a y|^2 + sum |a W_i t_i|^2
-// and |u| <= |y| + sum |t_i|, so |a u| >= (L^-2 + sum rho_i^-2)^(-1/2) |u|
-// (Cauchy-Schwarz), L the kept columns' bound; or, with the blocks side by
-// side (Overlap), |u| <= |y| + w |t|, so |a u| >= (L^-2 + w^2 rho^-2)^(-1/2)
-// |u|, rho the blocks' least: the greater of the two stands. With S's own
-// fits a W_i t_i lies on the padded rows but for rounding (OwnFitsLeast).
-std::vector<int> Judged(const SparseMatrix& a, const Square& square, const SquareSystem& s, double least,
-                        const std::vector<Eigen::VectorXd>& candidates, bool leastSquares, std::size_t denseBlock) {
+// a's own verdict, no fit entering it: from the LU of the augmented matrix
+// M = [alpha I, a; a', 0], symmetric, each singular value s of a giving it
+// the eigenvalues alpha/2 +- sqrt(alpha^2/4 + s^2) and a tall a's left null
+// space alpha. Since alpha passes t = sqrt(alpha^2/4 + line^2) - alpha/2,
+// a's least value passes the line where M's least |eigenvalue| passes t:
+// shown by solves with M from a uniform start as S's bound is
+// (LeastPasses), the start's iterates the while tending to M's least
+// eigenvector [r; x], whose x is a's least direction: loose where its
+// image is under the line. The candidates' bounds take their images as at
+// right angles to the kept columns' image; each is to its rule, relative
+// to its own column, and past it loose matrices were judged determined
+// (a tall one at 0.18e-12, its bound 1.15e-12).
+enum class Own { kDetermined, kLoose, kNotShown };
+// alpha over the line: at 2, t is 0.41 of the line and a value 1.2 times
+// the line gives M 1.4 times t (at 1, 1.3 times); larger, t nears the
+// rounding of M's norm.
+const double kAugmentedShift = 2.0;
+// Solves with M at most: 256 take the bound to 0.92 of M's least value at
+// 20,000 columns, and a value 1.06 times the line past it.
+const int kOwnSolves = 256;
+// The last iterates' x kept: a loose one is named with the span's
+// directions under the line (OwnLoose).
+const std::size_t kOwnSpan = 8;
+// Steps taken past the first loose x, for the directions beside it to fade.
+const int kOwnSettling = 8;
+Own OwnVerdict(const SparseMatrix& a, const SquareSystem& s, std::vector<Eigen::VectorXd>& span) {
+  const Eigen::Index m = a.rows(), n = a.cols(), size = m + n;
+  const double alpha = kAugmentedShift * kLooseSingular;
+  const double wanted = std::sqrt(alpha * alpha / 4.0 + kLooseSingular * kLooseSingular) - alpha / 2.0;
+  std::vector<Eigen::Triplet<double>> entries;
+  entries.reserve(static_cast<std::size_t>(2 * a.nonZeros() + m));
+  for (Eigen::Index i = 0; i < m; ++i) entries.emplace_back(static_cast<int>(i), static_cast<int>(i), alpha);
+  for (Eigen::Index j = 0; j < n; ++j)
+    for (SparseMatrix::InnerIterator it(a, j); it; ++it) {
+      entries.emplace_back(static_cast<int>(it.row()), static_cast<int>(m + j), it.value());
+      entries.emplace_back(static_cast<int>(m + j), static_cast<int>(it.row()), it.value());
+    }
+  SparseMatrix augmented(size, size);
+  augmented.setFromTriplets(entries.begin(), entries.end());
+  augmented.makeCompressed();
+  SquareLu lu;
+  const bool factored = lu.Factorize(augmented);
+  int solves = 0;
+  Own verdict = Own::kNotShown;
+  if (factored) {
+    // As LeastPasses: |v_j| wanted^j / |v_0| under c shows M's least value
+    // past `wanted` (but with a chance of kMissChance).
+    Eigen::VectorXd v = UniformStart(size);
+    const double c = kMissChance / std::sqrt(2.0 * static_cast<double>(size));
+    double ratio = 1.0;
+    // Steps left once a loose x is found: it still holds the directions
+    // beside it a share of (t_least / t_beside)^steps.
+    int settling = -1;
+    while (settling != 0 && solves < kOwnSolves + kOwnSettling) {
+      const double before = v.norm();
+      Eigen::VectorXd next;
+      ++solves;
+      if (!lu.Solve(v / before, next) || !(next.norm() > 0.0)) break;
+      ratio *= next.norm() * wanted;
+      if (std::isnan(ratio)) break;
+      v = next;
+      const Eigen::VectorXd x = v.tail(n);
+      if (span.size() == kOwnSpan) span.erase(span.begin());
+      span.push_back(x);
+      if (settling > 0) {
+        --settling;
+      } else if (ratio < c) {
+        verdict = Own::kDetermined;
+        break;
+      } else if ((a * x).norm() <= kLooseSingular * x.norm()) {
+        verdict = Own::kLoose;
+        settling = kOwnSettling;
+      } else if (solves >= kOwnSolves) {
+        break;
+      }
+    }
+  }
+  s.Counting(lu, static_cast<std::size_t>(solves));
+  return verdict;
+}
+
+// The directions of the iterates' span whose image is at most the line,
+// weighed: the last iterate holds a's least direction and, a few steps
+// short of it, those beside it, loose or not (one loose direction at
+// 0.85e-12 named with 18 columns outside it).
+void OwnLoose(const SparseMatrix& a, const std::vector<Eigen::VectorXd>& span, std::vector<double>& weight) {
+  Eigen::MatrixXd block(a.cols(), static_cast<Eigen::Index>(span.size()));
+  for (std::size_t k = 0; k < span.size(); ++k) block.col(static_cast<Eigen::Index>(k)) = span[k] / span[k].norm();
+  const Eigen::HouseholderQR<Eigen::MatrixXd> qr(block);
+  const Eigen::MatrixXd basis = qr.householderQ() * Eigen::MatrixXd::Identity(block.rows(), block.cols());
+  const Eigen::JacobiSVD<Eigen::MatrixXd> svd(a * basis, Eigen::ComputeFullV);
+  for (Eigen::Index k = 0; k < svd.singularValues().size(); ++k)
+    if (svd.singularValues()[k] <= kLooseSingular) Weigh(basis * svd.matrixV().col(k), weight);
+}
+
+// Where the candidates showed no loose direction: a's own verdict
+// (OwnVerdict). Loose, the iterates' directions under the line are named
+// past the columns decomposed densely (at most those, the whole is
+// decomposed); what it shows neither way is not shown (NotShown), with
+// the candidates' least directions and its last iterate.
+std::vector<int> OwnJudged(const SparseMatrix& a, const SquareSystem& s, std::vector<Eigen::VectorXd> doubt,
+                           std::size_t denseBlock) {
+  std::vector<double> weight(static_cast<std::size_t>(a.cols()), 0.0);
+  std::vector<Eigen::VectorXd> span;
+  const Own own = OwnVerdict(a, s, span);
+  if (own == Own::kDetermined) return {};
+  if (own == Own::kLoose && static_cast<std::size_t>(a.cols()) > denseBlock) {
+    OwnLoose(a, span, weight);
+    return Named(weight);
+  }
+  if (!span.empty()) doubt.push_back(span.back());
+  return NotShown(a, doubt, denseBlock, weight);
+}
+
+// Stage 5: the candidates judged. A candidate whose image is at most
+// kLooseSingular times its length is a loose direction by itself; the
+// rest are judged together, up to kBlock of them at a time (JudgeBlocks),
+// each block cleared of the determined part of those before it, and a
+// direction there at most kLooseSingular is one of a, whatever else a
+// holds. What finds none is judged by a itself (OwnJudged): the bounds
+// that combined the kept columns' and the blocks' took the fits' images as
+// at right angles to the kept columns' image, which to their rule they
+// are not.
+std::vector<int> Judged(const SparseMatrix& a, const SquareSystem& s, const std::vector<Eigen::VectorXd>& candidates,
+                        bool leastSquares, std::size_t denseBlock) {
   const std::size_t p = static_cast<std::size_t>(a.cols());
   std::vector<double> weight(p, 0.0);
   std::vector<std::size_t> rest;
@@ -1383,36 +1450,15 @@ std::vector<int> Judged(const SparseMatrix& a, const Square& square, const Squar
   if (rest.size() > kMostJudged ||
       (count > 1 && static_cast<double>(rest.size()) * static_cast<double>(a.rows() + a.cols()) > kMostKept))
     return NotShown(a, candidates, denseBlock, weight);
-  // With least-squares fits a block whose bound passes this leaves a's
-  // bound over the line (the kept columns' share is at most a quarter);
-  // with S's own fits the blocks' off-row parts add up, and each block is
-  // decomposed.
+  // A block is decomposed, for the directions under the line it holds,
+  // where its bound (a's own over its span) is under this; with S's own
+  // fits, always (their images hold the padded rows' part).
   const double needed = leastSquares ? std::sqrt(2.0 * static_cast<double>(count)) * kLooseSingular : HUGE_VAL;
   BlocksVerdict blocks;
-  blocks.inverses = 1.0 / (least * least);
-  if (!JudgeBlocks(a, square, s, candidates, rest, needed, weight, blocks))
-    return NotShown(a, candidates, denseBlock, weight);
-  loose = loose || blocks.loose;
-  const double off = blocks.off;
-  // The bounds take the fits' images as lying at right angles to the kept
-  // columns' image; each does to its rule, relative to its own column, and
-  // images of order 1 combined into one of 1e-12 lean into it (by 17 to
-  // 24% under 30 dense rows, norm near 100: loose matrices judged
-  // determined). Where the whole may be decomposed densely, a bound must
-  // pass twice the line, as S's must.
-  const double line = p <= denseBlock ? kClearMargin * kLooseSingular : kLooseSingular;
-  if (!loose && leastSquares && blocks.inverses * line * line < 1.0) return {};
-  // The same with the blocks taken as one: |a u|^2 >= L^2 |y|^2 + rho^2 |t|^2
-  // and |u| <= |y| + w |t|, w^2 the overlap (600 pairs at 1.3e-12 in two
-  // blocks: the sum of the blocks' inverse squares put them under the line).
-  if (!loose && leastSquares && blocks.overlap > 0.0 &&
-      (1.0 / (least * least) + blocks.overlap / (blocks.rho * blocks.rho)) * line * line < 1.0)
-    return {};
-  if (!loose && !leastSquares && OwnFitsLeast(least, blocks.rho, off, count) > line) return {};
-  if (p <= denseBlock) return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
-  std::vector<int> named = Named(weight);
-  if (named.empty()) named = NotShown(a, blocks.doubt.empty() ? candidates : blocks.doubt, denseBlock, weight);
-  return named;
+  if (!JudgeBlocks(a, s, candidates, rest, needed, weight, blocks)) return NotShown(a, candidates, denseBlock, weight);
+  if (loose || blocks.loose)
+    return p <= denseBlock ? NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0)) : Named(weight);
+  return OwnJudged(a, s, blocks.doubt.empty() ? candidates : blocks.doubt, denseBlock);
 }
 
 // The stages in turn, with S's LU in `s`.
@@ -1420,14 +1466,13 @@ std::vector<int> Loose(const SparseMatrix& a, std::size_t denseBlock, SquareSyst
   const std::size_t p = static_cast<std::size_t>(a.cols());
   Square square;
   std::vector<Eigen::VectorXd> doubt;
-  double least = 0.0;
-  if (!ClearedSquare(a, square, s, doubt, least)) return NotShown(a, doubt, denseBlock, std::vector<double>(p, 0.0));
+  if (!ClearedSquare(a, square, s, doubt)) return NotShown(a, doubt, denseBlock, std::vector<double>(p, 0.0));
   std::vector<Eigen::VectorXd> candidates;
   bool leastSquares = true;
   if (!SetAsideCandidates(a, square, s, candidates, leastSquares))
     return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
   if (candidates.empty()) return {};
-  return Judged(a, square, s, least, candidates, leastSquares, denseBlock);
+  return Judged(a, s, candidates, leastSquares, denseBlock);
 }
 
 }  // namespace

@@ -30,18 +30,20 @@ struct DeterminacyWork {
 // padded, so that S's LU is the narrow rows' alone.
 // Determined: S's least singular value bounded from below by solves from a
 // start of uniform entries (Dixon's argument; the bound fails with a chance
-// of at most 1e-9), and each set-aside column's residual off the kept
-// columns decomposed densely, the bounds combined. Loose: each direction
-// named has its image under the line, measured with A itself. Directions of
-// S under 8e-12 are found by inverse iteration, their columns set aside,
-// and S factored again. An S singular to working precision is refused as
+// of at most 1e-9) where no column is set aside; else A's own, bounded so
+// from solves with the LU of [alpha I, A; A', 0] (alpha twice the line),
+// whose iterates find A's least direction where the bound falls short.
+// Loose: each direction named has its image under the line, measured with
+// A itself: those of the set-aside columns' residuals off the kept columns,
+// decomposed densely a block at a time, or that least direction.
+// Directions of S under 8e-12 are found by inverse iteration, their
+// columns set aside, and S factored again. An S singular to working precision is refused as
 // Newton's Jacobian is and never taken as clear; its directions are then
 // found with its LU unjudged, or with S nudged (2^-44, then a spread 2^-40,
 // of each column's largest entry) or framed by dense rows and columns.
 // Candidates past 2,048 judged together are named, not judged. What is not
 // shown either way is decomposed densely (the whole matrix where it has at
-// most `denseBlock` columns, and there the set-aside columns' bound must
-// pass twice the line) or named. Throws std::invalid_argument where a
+// most `denseBlock` columns) or named. Throws std::invalid_argument where a
 // size is negative, the three lists differ in length, an entry's row or
 // column lies outside the sizes, or an entry is not finite (or duplicates
 // add up to an infinity).
