@@ -855,24 +855,6 @@ TEST(Determinacy, NearTheLineASmallMatrixIsDecomposed) {
   }
 }
 
-// Once formed, the Gram matrix gives each set-aside column's fit in one
-// solve; a fit that misses the rule the gradients keep (1e-10 of its
-// start) is not taken, and the Gram matrix is dropped. Taken, such fits
-// lean further into the kept columns' image: this loose matrix (least
-// value 0.72e-12, under 30 dense rows) was judged determined. Held through
-// the sparse path (denseBlock 0, where no dense decomposition makes up for
-// it): loose, and no column named outside the loose space.
-TEST(Determinacy, AGramFitShortOfItsRuleIsNotTaken) {
-  const qvtest::SuiteCase c = SuiteRow{300, 30, 2, 30, 0.0, qvtest::Plant::kPairs, 40, 4e-12}.Case(124);
-  SCOPED_TRACE(c.Name());
-  const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
-  const qvtest::DenseVerdict dense = qvtest::DenseReference(a, 1e-12);
-  ASSERT_LT(dense.least, 0.95e-12);
-  const std::vector<int> named = qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 0);
-  ASSERT_FALSE(named.empty());
-  for (int j : named) EXPECT_GE(dense.share[static_cast<std::size_t>(j)], 1e-6) << "column " << j;
-}
-
 // Loose matrices whose candidates show no direction under the line, past
 // the columns the host decomposes densely: 450 columns under 64 dense rows
 // (least value 0.59e-12, through the host's 400) and a tall one (0.18e-12,

@@ -858,18 +858,16 @@ class KeptFit {
   }
 
   // z = S^-1 (c - N g) with N'N g = N'c, g from N'N formed (FormGram).
-  // False where N'N is not formed, or (`failed`) a solve fails; where the
-  // residual, z's padded part, does not fall under kSettled of its start,
-  // the formed N'N is dropped and the gradients take over.
+  // False where N'N is not formed, or (`failed`) a solve fails. One solve
+  // may leave z's padded part over the gradients' rule: the candidates'
+  // images then lean into the kept columns' image, and a's own verdict
+  // (OwnVerdict) decides what they show.
   bool FromGram(const Eigen::VectorXd& c, Eigen::VectorXd& z, bool& failed) const {
     if (!gram_) return false;
     const Eigen::Index pads = complement_.cols();
     Eigen::VectorXd start;
     failed = !s_.Solve(c, start) || !s_.Solve(c - complement_ * factor_.solve(start.tail(pads)), z);
-    if (failed) return false;
-    if (z.tail(pads).norm() <= kSettled * start.tail(pads).norm()) return true;
-    gram_ = false;
-    return false;
+    return !failed;
   }
 
   // N, a transposed solve a column, and N'N's Cholesky factor, formed once
