@@ -69,8 +69,12 @@ inline Rectangular SuiteMatrix(const SuiteCase& c, std::vector<int>* planted = n
       if (i != j && !alone[static_cast<std::size_t>(i)]) column.emplace_back(i, random.Uniform(-1.0, 1.0));
     // A tall matrix's rows past the columns: an entry in each column that
     // reaches them at random.
-    if (c.extraRows > 0 && random.Below(4) == 0)
-      column.emplace_back(n + random.Below(c.extraRows), random.Uniform(-1.0, 1.0));
+    // The value drawn before the row: a call's arguments are evaluated in
+    // no set order, and gcc and clang built different matrices from one seed.
+    if (c.extraRows > 0 && random.Below(4) == 0) {
+      const double value = random.Uniform(-1.0, 1.0);
+      column.emplace_back(n + random.Below(c.extraRows), value);
+    }
   }
   for (int k = 0; k < pairs; ++k) {
     const int a = k * stride;

@@ -288,7 +288,10 @@ TEST(EquilibratedLu, VerdictsFollowTheDenseReference) {
     if (kind > 0) {
       const int j = random.Below(n), p = (j + 1) % n, q = (j + 2) % n;
       const double off = kind == 1 ? 0.0 : std::pow(10.0, -random.Uniform(4.0, 15.0));
-      Combine(m, j, p, q, 1.0 + random.Below(3), -1.0 - random.Below(3), off);
+      // Drawn apart, in the order gcc took them: a call's arguments are
+      // evaluated in no set order, and clang built other matrices.
+      const double second = -1.0 - random.Below(3), first = 1.0 + random.Below(3);
+      Combine(m, j, p, q, first, second, off);
     }
     Grade(m, random.Uniform(0.0, 9.0), random);
     const double condition = EquilibratedCondition(m);
