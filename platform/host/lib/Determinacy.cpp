@@ -420,12 +420,15 @@ class SquareSystem {
   const DeterminacyWork& Work() const { return work_; }
   // Candidates judged together, counted with the rest of the check's work.
   void Judging(std::size_t count) const { work_.judged += count; }
-  // Another LU's factorisation and solves, likewise (the augmented matrix's).
-  void Counting(const SquareLu& lu, std::size_t solves) const {
+  // Another LU's factorisation and solves, likewise (the augmented
+  // matrix's); S's own go through Factorize too.
+  bool Factorize(SquareLu& lu, const SparseMatrix& m) const {
     ++work_.factorisations;
+    const bool factored = lu.Factorize(m);
     work_.factorEntries += lu.Entries();
-    work_.solves += solves;
+    return factored;
   }
+  void Solving(std::size_t count) const { work_.solves += count; }
   // x with S x = b; false where the solve misses the LU's rule, or S was
   // framed.
   bool Solve(const Eigen::VectorXd& b, Eigen::VectorXd& x) const {
@@ -489,29 +492,22 @@ class SquareSystem {
   // fills in where rows and columns are shuffled).
   bool Compute() {
     plan_ = Plan::kOwn;
-    if (Compute(lu_, s_)) return true;
+    if (Factorize(lu_, s_)) return true;
     plan_ = Plan::kNear;
-    if (Compute(nearLu_, s_)) return true;
+    if (Factorize(nearLu_, s_)) return true;
     plan_ = Plan::kNudged;
-    if (Compute(nearLu_, SparseMatrix(s_ + Nudge(s_, true)))) return true;
-    if (Compute(nearLu_, SparseMatrix(s_ + Nudge(s_, true, true)))) return true;
-    if (Compute(nearLu_, SparseMatrix(s_ + Nudge(s_, false)))) return true;
+    if (Factorize(nearLu_, SparseMatrix(s_ + Nudge(s_, true)))) return true;
+    if (Factorize(nearLu_, SparseMatrix(s_ + Nudge(s_, true, true)))) return true;
+    if (Factorize(nearLu_, SparseMatrix(s_ + Nudge(s_, false)))) return true;
     plan_ = Plan::kFramed;
     // The frame's dense rows and columns are the LU's last pivots, the
     // whole matrix's: a split would factor S alone.
     framedLu_.KeepWhole();
     for (frame_ = kFirstFrame; frame_ <= kWidestFrame; frame_ *= 2)
-      if (Compute(framedLu_, FramedMatrix())) return true;
+      if (Factorize(framedLu_, FramedMatrix())) return true;
     plan_ = Plan::kNudged;
     return false;
   }
-  bool Compute(SquareLu& lu, const SparseMatrix& s) {
-    ++work_.factorisations;
-    const bool factored = lu.Factorize(s);
-    work_.factorEntries += lu.Entries();
-    return factored;
-  }
-
   // [S X; Y' 0], X's and Y's columns spread vectors of their own, their
   // entries S's largest in size.
   SparseMatrix FramedMatrix() const {
@@ -669,27 +665,53 @@ bool NearlyLoose(const SquareSystem& s, int most, std::vector<Eigen::VectorXd>& 
   return true;
 }
 
-// Whether S's least singular value s is shown past `wanted`. With v_j the
-// vector after j solves alternately with S' and S from the start x,
-// |v_j| >= |q'x| / s^j, q S's least right singular vector. For a unit q,
-// q'x has a density of at most sqrt(2) (no central section of the unit
-// cube exceeds it) and |x| <= sqrt(n) / 2, so |q'x| >= c |x| with
-// c = kMissChance / sqrt(2 n) but with a chance of kMissChance, and then
-// s >= (c |x| / |v_j|)^(1 / j) at every j. The powers are compared, not
-// their roots: the verdict takes no library function.
-bool LeastPasses(const SquareSystem& s, double wanted) {
-  Eigen::VectorXd v = UniformStart(s.Matrix().cols());
-  const double c = kMissChance / std::sqrt(2.0 * static_cast<double>(v.size()));
-  // |v_j| wanted^j / |x|: the bound passes `wanted` where this is under c.
-  double ratio = 1.0;
-  for (int j = 1; j <= kBoundSolves; ++j) {
-    const double before = v.norm();
+// Dixon's bound on a least singular value s, from solves with the matrix
+// (or alternately with it and its transpose) from a uniform start x: with
+// v_j the vector after j solves, |v_j| >= |q'x| / s^j, q the least right
+// singular vector. For a unit q, q'x has a density of at most sqrt(2) (no
+// central section of the unit cube exceeds it) and |x| <= sqrt(n) / 2, so
+// |q'x| >= c |x| with c = kMissChance / sqrt(2 n) but with a chance of
+// kMissChance, and then s >= (c |x| / |v_j|)^(1 / j) at every j. The powers
+// are compared, not their roots: the verdict takes no library function.
+class LeastBound {
+ public:
+  LeastBound(Eigen::Index n, double wanted)
+      : v_(UniformStart(n)), c_(kMissChance / std::sqrt(2.0 * static_cast<double>(n))), wanted_(wanted) {}
+
+  // The next iterate, from solve(v / |v|, next); false where the solve
+  // fails or gives zero or what is not a number.
+  template <class Solve>
+  bool Step(const Solve& solve) {
     Eigen::VectorXd next;
-    if (!(j % 2 ? s.SolveTransposed(v / before, next) : s.Solve(v / before, next))) return false;
-    ratio *= next.norm() * wanted;
-    if (!std::isfinite(ratio) || next.norm() == 0.0) return false;
-    if (ratio < c) return true;
-    v = next;
+    if (!solve(v_ / v_.norm(), next) || !(next.norm() > 0.0)) return false;
+    ratio_ *= next.norm() * wanted_;
+    if (std::isnan(ratio_)) return false;
+    v_ = std::move(next);
+    return true;
+  }
+  // s shown past `wanted` (but with a chance of kMissChance).
+  bool Passes() const { return ratio_ < c_; }
+  // Not to be shown past it by more steps: the ratio overflowed.
+  bool Hopeless() const { return !std::isfinite(ratio_); }
+  const Eigen::VectorXd& Iterate() const { return v_; }
+
+ private:
+  Eigen::VectorXd v_;
+  double c_, wanted_;
+  // |v_j| wanted^j / |x|: the bound passes `wanted` where this is under c.
+  double ratio_ = 1.0;
+};
+
+// Whether S's least singular value is shown past `wanted`, solves
+// alternately with S' and S.
+bool LeastPasses(const SquareSystem& s, double wanted) {
+  LeastBound bound(s.Matrix().cols(), wanted);
+  for (int j = 1; j <= kBoundSolves; ++j) {
+    const auto solve = [&](const Eigen::VectorXd& b, Eigen::VectorXd& x) {
+      return j % 2 ? s.SolveTransposed(b, x) : s.Solve(b, x);
+    };
+    if (!bound.Step(solve) || bound.Hopeless()) return false;
+    if (bound.Passes()) return true;
   }
   return false;
 }
@@ -1318,8 +1340,8 @@ bool JudgeBlocks(const SparseMatrix& a, const SquareSystem& s, const std::vector
 // the eigenvalues alpha/2 +- sqrt(alpha^2/4 + s^2) and a tall a's left null
 // space alpha. Since alpha passes t = sqrt(alpha^2/4 + line^2) - alpha/2,
 // a's least value passes the line where M's least |eigenvalue| passes t:
-// shown by solves with M from a uniform start as S's bound is
-// (LeastPasses), the start's iterates the while tending to M's least
+// shown by solves with M from a uniform start (LeastBound), the start's
+// iterates the while tending to M's least
 // eigenvector [r; x], whose x is a's least direction: loose where its
 // image is under the line. The candidates' bounds take their images as at
 // right angles to the kept columns' image; each is to its rule, relative
@@ -1354,32 +1376,24 @@ Own OwnVerdict(const SparseMatrix& a, const SquareSystem& s, std::vector<Eigen::
   augmented.setFromTriplets(entries.begin(), entries.end());
   augmented.makeCompressed();
   SquareLu lu;
-  const bool factored = lu.Factorize(augmented);
   int solves = 0;
   Own verdict = Own::kNotShown;
-  if (factored) {
-    // As LeastPasses: |v_j| wanted^j / |v_0| under c shows M's least value
-    // past `wanted` (but with a chance of kMissChance).
-    Eigen::VectorXd v = UniformStart(size);
-    const double c = kMissChance / std::sqrt(2.0 * static_cast<double>(size));
-    double ratio = 1.0;
+  if (s.Factorize(lu, augmented)) {
+    LeastBound bound(size, wanted);
+    const auto solve = [&](const Eigen::VectorXd& b, Eigen::VectorXd& x) {
+      ++solves;
+      return lu.Solve(b, x);
+    };
     // Steps left once a loose x is found: it still holds the directions
     // beside it a share of (t_least / t_beside)^steps.
     int settling = -1;
-    while (settling != 0 && solves < kOwnSolves + kOwnSettling) {
-      const double before = v.norm();
-      Eigen::VectorXd next;
-      ++solves;
-      if (!lu.Solve(v / before, next) || !(next.norm() > 0.0)) break;
-      ratio *= next.norm() * wanted;
-      if (std::isnan(ratio)) break;
-      v = next;
-      const Eigen::VectorXd x = v.tail(n);
+    while (settling != 0 && solves < kOwnSolves + kOwnSettling && bound.Step(solve)) {
+      const Eigen::VectorXd x = bound.Iterate().tail(n);
       if (span.size() == kOwnSpan) span.erase(span.begin());
       span.push_back(x);
       if (settling > 0) {
         --settling;
-      } else if (ratio < c) {
+      } else if (bound.Passes()) {
         verdict = Own::kDetermined;
         break;
       } else if ((a * x).norm() <= kLooseSingular * x.norm()) {
@@ -1390,7 +1404,7 @@ Own OwnVerdict(const SparseMatrix& a, const SquareSystem& s, std::vector<Eigen::
       }
     }
   }
-  s.Counting(lu, static_cast<std::size_t>(solves));
+  s.Solving(static_cast<std::size_t>(solves));
   return verdict;
 }
 
