@@ -37,10 +37,11 @@ struct DeterminacyWork {
 // A itself: those of the set-aside columns' residuals off the kept columns,
 // decomposed densely a block at a time, or that least direction.
 // Directions of S under 8e-12 are found by inverse iteration, their
-// columns set aside, and S factored again. An S singular to working precision is refused as
-// Newton's Jacobian is and never taken as clear; its directions are then
-// found with its LU unjudged, or with S nudged (2^-44, then a spread 2^-40,
-// of each column's largest entry) or framed by dense rows and columns.
+// columns set aside, and S factored again. An S singular to working
+// precision is refused as Newton's Jacobian is and never taken as clear;
+// its directions are then found with its LU unjudged, or with S nudged
+// (2^-44, then a spread 2^-40, of each column's largest entry) or framed
+// by dense rows and columns.
 // Candidates past 2,048 judged together are named, not judged. What is not
 // shown either way is decomposed densely (the whole matrix where it has at
 // most `denseBlock` columns) or named. Throws std::invalid_argument where a
