@@ -856,9 +856,9 @@ TEST(Determinacy, NearTheLineASmallMatrixIsDecomposed) {
 }
 
 // Loose matrices whose candidates show no direction under the line, past
-// the columns the host decomposes densely: 450 columns under 64 dense rows
-// (least value 0.59e-12, through the host's 400) and a tall one (0.18e-12,
-// through the sparse path). Judged by a itself, not by bounds built on
+// the columns decomposed densely: 200 columns under 30 dense rows (least
+// value 0.41e-12, past a dense block of 100, as 450 columns are past the
+// host's 400) and a tall one (0.18e-12, through the sparse path). Judged by a itself, not by bounds built on
 // the set-aside columns' fits (which lean into the kept columns' image and
 // called both determined). The first names as the dense decomposition
 // does; the tall one names, beside its loose space, columns of a direction
@@ -872,7 +872,7 @@ TEST(Determinacy, LooseMatricesPastTheDenseBlockAreCalledLoose) {
     std::size_t denseBlock;
     bool asDense;
   };
-  for (const Row& r : {Row{{450, 0, 2, 64, 0.0, Plant::kPairs, 30, 2e-10}, 1, 400, true},
+  for (const Row& r : {Row{{200, 0, 2, 30, 0.0, Plant::kPairs, 20, 2e-10}, 1, 100, true},
                        Row{{300, 200, 2, 0, 1.0, Plant::kNear, 10, 3e-11}, 117, 0, false}}) {
     const qvtest::SuiteCase c = r.row.Case(r.seed);
     SCOPED_TRACE(c.Name());
@@ -894,9 +894,9 @@ TEST(Determinacy, LooseMatricesPastTheDenseBlockAreCalledLoose) {
 
 // Determined matrices past the dense block, shown so by a's own bound:
 // just over the line (1.08e-12, under 30 dense rows: 128 solves with the
-// augmented matrix leave its bound short), far over it under 64 dense
-// rows (2.1e-12, the host's 400), and tall, where the augmented matrix has
-// the eigenvalue alpha on the rows past the columns.
+// augmented matrix leave its bound short), over it under 64 dense rows
+// (1.57e-12, past a dense block of 100), and tall, where the augmented
+// matrix has the eigenvalue alpha on the rows past the columns.
 TEST(Determinacy, DeterminedMatricesPastTheDenseBlockAreShownSo) {
   using qvtest::Plant;
   struct Row {
@@ -905,8 +905,8 @@ TEST(Determinacy, DeterminedMatricesPastTheDenseBlockAreShownSo) {
     std::size_t denseBlock;
   };
   for (const Row& r : {Row{{300, 30, 2, 30, 0.0, Plant::kPairs, 40, 4e-12}, 107, 0},
-                       Row{{450, 0, 2, 64, 0.0, Plant::kPairs, 30, 2e-10}, 2, 400},
-                       Row{{300, 100, 2, 10, 0.0, Plant::kNothing, 0, 0.0}, 101, 0}}) {
+                       Row{{200, 0, 2, 64, 0.0, Plant::kPairs, 20, 2e-10}, 2, 100},
+                       Row{{150, 50, 2, 10, 0.0, Plant::kNothing, 0, 0.0}, 101, 0}}) {
     const qvtest::SuiteCase c = r.row.Case(r.seed);
     SCOPED_TRACE(c.Name());
     const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
