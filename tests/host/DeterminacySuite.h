@@ -135,6 +135,37 @@ inline Rectangular SuiteMatrix(const SuiteCase& c, std::vector<int>* planted = n
   return shuffled;
 }
 
+// A dense singular value decomposition accurate to each value's own size
+// where rows and columns are graded (Drmac and Veselic's preconditioning):
+// rows sorted by size, a QR with column pivoting, then Jacobi on R'.
+// Jacobi on the graded matrix itself is accurate only to its norm: among
+// entries up to 1e4 it gave the least values 7.9e-14 and 2.2e-13 for
+// 6.1e-16 and 1.0e-13 (as 80-bit long double arithmetic has them), their
+// directions over other columns. Jacobi, not BDCSVD: on graded matrices BDCSVD gave 0 for a
+// least value of 2e-10. `dense` has at least as many rows as columns.
+struct GradedSvd {
+  Eigen::VectorXd sigma;  // decreasing
+  Eigen::MatrixXd v;      // the right singular vectors, where asked for
+};
+
+inline GradedSvd GradedDecomposition(const Eigen::MatrixXd& dense, bool vectors) {
+  const Eigen::Index m = dense.rows(), n = dense.cols();
+  const Eigen::VectorXd size = dense.rowwise().lpNorm<Eigen::Infinity>();
+  std::vector<Eigen::Index> order(static_cast<std::size_t>(m));
+  std::iota(order.begin(), order.end(), Eigen::Index{0});
+  std::stable_sort(order.begin(), order.end(), [&](Eigen::Index x, Eigen::Index y) { return size[x] > size[y]; });
+  Eigen::MatrixXd sorted(m, n);
+  for (Eigen::Index i = 0; i < m; ++i) sorted.row(i) = dense.row(order[static_cast<std::size_t>(i)]);
+  const Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(sorted);
+  const Eigen::MatrixXd rt = qr.matrixR().topRows(n).triangularView<Eigen::Upper>().toDenseMatrix().transpose();
+  // A P = Q R and R' = U S V', so A's right singular vectors are P U.
+  const Eigen::JacobiSVD<Eigen::MatrixXd> svd(rt, vectors ? Eigen::ComputeFullU : 0);
+  GradedSvd result;
+  result.sigma = svd.singularValues();
+  if (vectors) result.v = qr.colsPermutation() * svd.matrixU();
+  return result;
+}
+
 // What a dense decomposition says: the least singular value, and each
 // column's part in the space of the directions at most `line` (the norm
 // of its unit vector's projection there).
@@ -146,10 +177,8 @@ struct DenseVerdict {
 inline DenseVerdict DenseReference(const Rectangular& a, double line) {
   Eigen::MatrixXd dense = Eigen::MatrixXd::Zero(std::max(a.rows, a.n), a.n);
   for (std::size_t k = 0; k < a.values.size(); ++k) dense(a.rowOf[k], a.colOf[k]) += a.values[k];
-  // Jacobi, not BDCSVD: on graded matrices BDCSVD gave 0 for a least
-  // value of 2e-10.
-  const Eigen::JacobiSVD<Eigen::MatrixXd> svd(dense, Eigen::ComputeFullV);
-  const Eigen::VectorXd& sigma = svd.singularValues();
+  const GradedSvd svd = GradedDecomposition(dense, true);
+  const Eigen::VectorXd& sigma = svd.sigma;
   DenseVerdict verdict;
   verdict.least = sigma[a.n - 1];
   verdict.nextAbove = HUGE_VAL;
@@ -159,8 +188,7 @@ inline DenseVerdict DenseReference(const Rectangular& a, double line) {
       verdict.nextAbove = std::min(verdict.nextAbove, sigma[k]);
       continue;
     }
-    for (Eigen::Index j = 0; j < a.n; ++j)
-      verdict.share[static_cast<std::size_t>(j)] += svd.matrixV()(j, k) * svd.matrixV()(j, k);
+    for (Eigen::Index j = 0; j < a.n; ++j) verdict.share[static_cast<std::size_t>(j)] += svd.v(j, k) * svd.v(j, k);
   }
   for (double& s : verdict.share) s = std::sqrt(s);
   return verdict;

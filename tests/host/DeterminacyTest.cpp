@@ -167,7 +167,7 @@ double LeastSingularValue(const SparseCase& c) {
                                                          at[static_cast<std::size_t>(n + c.colOf[k])]) += c.values[k];
   double least = HUGE_VAL;
   for (const Eigen::MatrixXd& m : part)
-    if (m.size() > 0) least = std::min(least, Eigen::JacobiSVD<Eigen::MatrixXd>(m).singularValues().minCoeff());
+    if (m.size() > 0) least = std::min(least, qvtest::GradedDecomposition(m, false).sigma.minCoeff());
   return least;
 }
 
@@ -308,7 +308,7 @@ double DenseLeast(const ShapedCase& c) {
   if (c.n > c.rows) return 0.0;
   Eigen::MatrixXd dense = Eigen::MatrixXd::Zero(c.rows, c.n);
   for (std::size_t k = 0; k < c.values.size(); ++k) dense(c.rowOf[k], c.colOf[k]) += c.values[k];
-  return Eigen::JacobiSVD<Eigen::MatrixXd>(dense).singularValues().minCoeff();
+  return qvtest::GradedDecomposition(dense, false).sigma.minCoeff();
 }
 
 // The columns named: those known, or (where others share their directions)
@@ -781,7 +781,7 @@ TEST(Determinacy, TheKeptAndSetAsideBoundsCombineBelowEither) {
     m.Add(1, 1, r);
     m.Add(2, 1, 1e-8);
     m.Add(2, 2, 1.0);
-    const double least = Eigen::JacobiSVD<Eigen::MatrixXd>(m.Dense()).singularValues()[2];
+    const double least = qvtest::GradedDecomposition(m.Dense(), false).sigma[2];
     ASSERT_TRUE(least < 0.99e-12 || least > 1.1e-12) << least;
     if (least < 1e-12) m.loose = {0, 1};
     qvhost::DeterminacyWork work;
