@@ -833,17 +833,22 @@ void ExpectNamedAsDense(const std::vector<int>& named, const qvtest::DenseVerdic
 
 }  // namespace
 
-// Loose matrices near the line, small enough to decompose (the host's
-// 400): under 30 dense rows (least value 0.63e-12), and tall (0.18e-12).
-// Their set-aside columns' fits each lie at right angles to the kept
-// columns' image to their rule, and their images, combined into a
-// direction of 1e-12, lean into it: a bound built on the fits passed the
-// line, and both were judged determined. Named as the dense decomposition
-// names them.
-TEST(Determinacy, NearTheLineASmallMatrixIsDecomposed) {
+// Loose matrices small enough to decompose (the host's 400), named as the
+// dense decomposition names them. Near the line: under 30 dense rows
+// (least value 0.63e-12), and tall (0.18e-12). Their set-aside columns'
+// fits each lie at right angles to the kept columns' image to their rule,
+// and their images, combined into a direction of 1e-12, lean into it: a
+// bound built on the fits passed the line, and both were judged
+// determined. Graded rows and columns (1e+-2, entries up to 1e4): decomposed
+// by Jacobi as they came, accurate only to their norm (some 1e-12), the
+// first (0.67e-12) was called determined and the second named six columns
+// that lie in no loose direction.
+TEST(Determinacy, SmallLooseMatricesAreNamedAsDecomposed) {
   using qvtest::Plant;
   for (const auto& [row, seed] : {std::pair{SuiteRow{300, 30, 2, 30, 0.0, Plant::kPairs, 40, 4e-12}, 181ULL},
-                                  std::pair{SuiteRow{300, 200, 2, 0, 1.0, Plant::kNear, 10, 3e-11}, 117ULL}}) {
+                                  std::pair{SuiteRow{300, 200, 2, 0, 1.0, Plant::kNear, 10, 3e-11}, 117ULL},
+                                  std::pair{SuiteRow{150, 0, 2, 0, 2.0, Plant::kNear, 3, 1e-11}, 101ULL},
+                                  std::pair{SuiteRow{150, 0, 2, 0, 2.0, Plant::kNear, 3, 1e-11}, 103ULL}}) {
     const qvtest::SuiteCase c = row.Case(seed);
     SCOPED_TRACE(c.Name());
     const qvtest::Rectangular a = qvtest::SuiteMatrix(c);

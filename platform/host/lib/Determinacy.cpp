@@ -998,6 +998,41 @@ class KeptFit {
   mutable bool leastSquares_ = true;
 };
 
+// The singular values of `dense` (at least as many rows as columns) and
+// its right singular vectors, each value accurate to its own size where
+// rows and columns are graded: rows sorted by size, a QR with column
+// pivoting, then Jacobi on R' (Drmac and Veselic). Jacobi on the matrix as
+// it comes is accurate only to its norm: with entries up to 1e4 it gave
+// 7.9e-14 for a least value of 6e-16, its direction over other columns.
+const double kRounding = 0x1.0p-50;
+void GradedSvd(const Eigen::MatrixXd& dense, Eigen::VectorXd& sigma, Eigen::MatrixXd& directions) {
+  const Eigen::Index m = dense.rows(), n = dense.cols();
+  const Eigen::VectorXd size = dense.rowwise().lpNorm<Eigen::Infinity>();
+  std::vector<Eigen::Index> order(static_cast<std::size_t>(m));
+  for (Eigen::Index i = 0; i < m; ++i) order[static_cast<std::size_t>(i)] = i;
+  std::stable_sort(order.begin(), order.end(), [&](Eigen::Index x, Eigen::Index y) { return size[x] > size[y]; });
+  Eigen::MatrixXd sorted(m, n);
+  for (Eigen::Index i = 0; i < m; ++i) sorted.row(i) = dense.row(order[static_cast<std::size_t>(i)]);
+  const Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(sorted);
+  Eigen::MatrixXd r = qr.matrixR().topRows(n).triangularView<Eigen::Upper>();
+  // What is left of a column after the pivots before it, within rounding
+  // of its own length, is taken as none: the QR is exact only to that (two
+  // equal columns of 1e12 left 1e-4).
+  for (Eigen::Index j = 0; j < n; ++j) {
+    const double length = sorted.col(qr.colsPermutation().indices()[j]).norm();
+    double left = 0.0;
+    for (Eigen::Index k = j; k >= 0; --k) {
+      left = std::hypot(left, r(k, j));
+      if (left > kRounding * length) break;
+      r(k, j) = 0.0;
+    }
+  }
+  // A P = Q R and R' = U S V': A's right singular vectors are P U.
+  const Eigen::JacobiSVD<Eigen::MatrixXd> svd(r.transpose(), Eigen::ComputeFullU);
+  sigma = svd.singularValues();
+  directions = qr.colsPermutation() * svd.matrixU();
+}
+
 // The columns of a's directions with singular value at most kLooseSingular
 // among those of `block`, from a dense decomposition of those columns; each
 // column weighed by its share in such a direction. Exact where the block is
@@ -1013,19 +1048,18 @@ void DenseLoose(const SparseMatrix& a, const std::vector<int>& block, std::vecto
     for (SparseMatrix::InnerIterator it(a, col); it; ++it)
       if (rowIn[static_cast<std::size_t>(it.row())] < 0) rowIn[static_cast<std::size_t>(it.row())] = held++;
   const Eigen::Index width = static_cast<Eigen::Index>(block.size());
-  Eigen::MatrixXd dense = Eigen::MatrixXd::Zero(std::max<Eigen::Index>(held, 1), width);
+  // Zero rows past the held ones where the columns outnumber them: their
+  // null directions are then values of 0.
+  Eigen::MatrixXd dense = Eigen::MatrixXd::Zero(std::max(held, width), width);
   for (int col : block)
     for (SparseMatrix::InnerIterator it(a, col); it; ++it)
       dense(rowIn[static_cast<std::size_t>(it.row())], blockPlace[static_cast<std::size_t>(col)]) += it.value();
-  // Fewer rows than columns: the directions past the rows' count are null,
-  // and only the full V holds them.
-  const bool wide = dense.rows() < width;
-  Eigen::JacobiSVD<Eigen::MatrixXd> svd(dense, wide ? Eigen::ComputeFullV : Eigen::ComputeThinV);
-  const Eigen::VectorXd& sigma = svd.singularValues();
-  for (Eigen::Index k = 0; k < svd.matrixV().cols(); ++k) {
-    const double value = k < sigma.size() ? sigma[k] : 0.0;
-    if (value > kLooseSingular) continue;
-    const Eigen::VectorXd v = svd.matrixV().col(k);
+  Eigen::VectorXd sigma;
+  Eigen::MatrixXd directions;
+  GradedSvd(dense, sigma, directions);
+  for (Eigen::Index k = 0; k < width; ++k) {
+    if (sigma[k] > kLooseSingular) continue;
+    const Eigen::VectorXd v = directions.col(k);
     const double largest = v.cwiseAbs().maxCoeff();
     if (!(largest > 0.0)) continue;
     for (Eigen::Index i = 0; i < v.size(); ++i) {

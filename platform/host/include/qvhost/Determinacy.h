@@ -44,7 +44,9 @@ struct DeterminacyWork {
 // by dense rows and columns.
 // Candidates past 2,048 judged together are named, not judged. What is not
 // shown either way is decomposed densely (the whole matrix where it has at
-// most `denseBlock` columns) or named. Throws std::invalid_argument where a
+// most `denseBlock` columns; rows sorted by size, a QR with column pivoting,
+// then Jacobi on R', so that graded rows and columns keep each singular
+// value to its own size) or named. Throws std::invalid_argument where a
 // size is negative, the three lists differ in length, an entry's row or
 // column lies outside the sizes, or an entry is not finite (or duplicates
 // add up to an infinity).
