@@ -141,8 +141,9 @@ inline Rectangular SuiteMatrix(const SuiteCase& c, std::vector<int>* planted = n
 // Jacobi on the graded matrix itself is accurate only to its norm: among
 // entries up to 1e4 it gave the least values 7.9e-14 and 2.2e-13 for
 // 6.1e-16 and 1.0e-13 (as 80-bit long double arithmetic has them), their
-// directions over other columns. Jacobi, not BDCSVD: on graded matrices BDCSVD gave 0 for a
-// least value of 2e-10. `dense` has at least as many rows as columns.
+// directions over other columns. Jacobi, not BDCSVD: on graded matrices
+// BDCSVD gave 0 for a least value of 2e-10. `dense` has at least as many
+// rows as columns.
 struct GradedSvd {
   Eigen::VectorXd sigma;  // decreasing
   Eigen::MatrixXd v;      // the right singular vectors, where asked for

@@ -833,6 +833,30 @@ void ExpectNamedAsDense(const std::vector<int>& named, const qvtest::DenseVerdic
 
 }  // namespace
 
+// The tests' dense reference held to Jacobi in 80-bit arithmetic on rows
+// and columns graded 1e+-2 (entries up to some 1e4): its two least values
+// within 1% wherever they pass 1e-14. Jacobi in double precision on the
+// matrix as it comes put them at 0.12 to 2.1 times those on these.
+TEST(Determinacy, TheReferenceKeepsGradedValuesToTheirSize) {
+  using Wide = Eigen::Matrix<long double, Eigen::Dynamic, Eigen::Dynamic>;
+  for (std::uint64_t seed : {5, 6, 8, 10}) {
+    const qvtest::SuiteCase c = SuiteRow{40, 0, 2, 0, 2.0, qvtest::Plant::kNear, 2, 1e-11}.Case(seed);
+    SCOPED_TRACE(c.Name());
+    const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
+    Eigen::MatrixXd dense = Eigen::MatrixXd::Zero(a.rows, a.n);
+    for (std::size_t k = 0; k < a.values.size(); ++k) dense(a.rowOf[k], a.colOf[k]) += a.values[k];
+    const Eigen::VectorXd sigma = qvtest::GradedDecomposition(dense, false).sigma;
+    const Eigen::Matrix<long double, Eigen::Dynamic, 1> exact =
+        Eigen::JacobiSVD<Wide>(Wide(dense.cast<long double>())).singularValues();
+    for (Eigen::Index k : {a.n - 1, a.n - 2}) {
+      const double value = static_cast<double>(exact[k]);
+      if (value > 1e-14) {
+        EXPECT_NEAR(sigma[k], value, 1e-2 * value) << "value " << k;
+      }
+    }
+  }
+}
+
 // Loose matrices small enough to decompose (the host's 400), named as the
 // dense decomposition names them. Near the line: under 30 dense rows
 // (least value 0.63e-12), and tall (0.18e-12). Their set-aside columns'
