@@ -1017,7 +1017,10 @@ void GradedSvd(const Eigen::MatrixXd& dense, Eigen::VectorXd& sigma, Eigen::Matr
   Eigen::MatrixXd r = qr.matrixR().topRows(n).triangularView<Eigen::Upper>();
   // What is left of a column after the pivots before it, within rounding
   // of its own length, is taken as none: the QR is exact only to that (two
-  // equal columns of 1e12 left 1e-4).
+  // equal columns of 1e12 left 1e-4). Row by row it may be exact further
+  // (rows sorted), but the rounding the earlier pivots leave there is not
+  // tracked: below 2^-50 of a column's length this is as Jacobi on the
+  // matrix as it comes, which works to its norm.
   for (Eigen::Index j = 0; j < n; ++j) {
     const double length = sorted.col(qr.colsPermutation().indices()[j]).norm();
     double left = 0.0;
