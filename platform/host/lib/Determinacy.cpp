@@ -859,12 +859,13 @@ class KeptFit {
   bool Correct(Eigen::VectorXd& v, bool own = false) const {
     const Eigen::VectorXd residual = a_ * v;
     Eigen::VectorXd z;
-    bool failed = false;
     if (own || square_.padded.empty() || !leastSquares_) {
       if (!s_.Solve(residual, z)) return false;
-    } else if (!FromGram(residual, z, failed)) {
+    } else if (gram_) {
+      if (!FromGram(residual, z)) return false;
+    } else {
       Eigen::VectorXd part;
-      if (failed || !Outside(residual, part) || !s_.Solve(residual - part, z)) return false;
+      if (!Outside(residual, part) || !s_.Solve(residual - part, z)) return false;
       if (gradientSolves_ > square_.padded.size() && !FormGram()) return false;
     }
     for (std::size_t k = 0; k < square_.kept.size(); ++k) v[square_.kept[k]] -= z[static_cast<Eigen::Index>(k)];
@@ -880,16 +881,14 @@ class KeptFit {
   }
 
   // z = S^-1 (c - N g) with N'N g = N'c, g from N'N formed (FormGram).
-  // False where N'N is not formed, or (`failed`) a solve fails. One solve
-  // may leave z's padded part over the gradients' rule: the candidates'
-  // images then lean into the kept columns' image, and a's own verdict
-  // (OwnVerdict) decides what they show.
-  bool FromGram(const Eigen::VectorXd& c, Eigen::VectorXd& z, bool& failed) const {
-    if (!gram_) return false;
+  // False where a solve fails. One solve may leave z's padded part over
+  // the gradients' rule: the candidates' images then lean into the kept
+  // columns' image, and a's own verdict (OwnVerdict) decides what they
+  // show.
+  bool FromGram(const Eigen::VectorXd& c, Eigen::VectorXd& z) const {
     const Eigen::Index pads = complement_.cols();
     Eigen::VectorXd start;
-    failed = !s_.Solve(c, start) || !s_.Solve(c - complement_ * factor_.solve(start.tail(pads)), z);
-    return !failed;
+    return s_.Solve(c, start) && s_.Solve(c - complement_ * factor_.solve(start.tail(pads)), z);
   }
 
   // N, a transposed solve a column, and N'N's Cholesky factor, formed once
