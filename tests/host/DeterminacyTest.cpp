@@ -921,6 +921,64 @@ TEST(Determinacy, LooseMatricesPastTheDenseBlockAreCalledLoose) {
   }
 }
 
+// Through the sparse path, the loose directions the candidates find hold
+// most of the loose space, and those beside them lie outside their span:
+// near pairs' neighbours under dense rows (shares of 2e-3 to 0.1), and
+// near dependences, tall and graded 1e+-1. Polished by the augmented
+// matrix, every column the dense decomposition names is named (2 to 8
+// were left out; 5 with one step of the polish) and none outside it (12
+// with the span's directions named up to twice the line, past which the
+// tall one holds directions at 1.3e-12 to 2e-12).
+TEST(Determinacy, ColumnsBesideTheLooseDirectionsFoundAreNamed) {
+  using qvtest::Plant;
+  for (const auto& [row, seed] : {std::pair{SuiteRow{200, 0, 2, 10, 0.0, Plant::kPairs, 30, 2.2e-12}, 7ULL},
+                                  std::pair{SuiteRow{200, 0, 2, 20, 0.0, Plant::kPairs, 30, 3e-12}, 1ULL},
+                                  std::pair{SuiteRow{300, 50, 3, 5, 1.0, Plant::kNear, 8, 2e-12}, 131ULL},
+                                  std::pair{SuiteRow{300, 200, 2, 0, 1.0, Plant::kNear, 10, 3e-11}, 115ULL}}) {
+    const qvtest::SuiteCase c = row.Case(seed);
+    SCOPED_TRACE(c.Name());
+    const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
+    const qvtest::DenseVerdict dense = qvtest::DenseReference(a, 1e-12);
+    ASSERT_LT(dense.least, 0.5e-12);
+    ExpectNamedAsDense(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 0), dense);
+  }
+}
+
+// Near dependences at 1e-14 under dense rows: their images pass the exact
+// ones' rounding, so the augmented matrix is factored to polish them, and
+// it is singular to working precision. Its split fails and it is not
+// taken whole: the whole LU filled to 4.2 M entries (1.1 s) at 3,000
+// columns, and to 32 M (27 s) at 10,000.
+TEST(Determinacy, ASingularAugmentedMatrixIsNotTakenWhole) {
+  qvtest::SuiteCase c;
+  c.n = 3000;
+  c.denseRows = 10;
+  c.plant = qvtest::Plant::kNear;
+  c.count = 30;
+  c.size = 1e-14;
+  c.seed = 11;
+  const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
+  qvhost::DeterminacyWork work;
+  EXPECT_EQ(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400, &work).size(), 90u);
+  EXPECT_LE(work.factorEntries, a.values.size());
+}
+
+// Past 128 loose directions found they are named as found, not polished:
+// 300 near pairs at 2e-13 among 1,000 columns, in 939 solves (1,839
+// polished; 600 among 5,000 columns took 8 s polished, 0.85 s not).
+TEST(Determinacy, ManyLooseDirectionsAreNamedAsFound) {
+  qvtest::SuiteCase c;
+  c.n = 1000;
+  c.plant = qvtest::Plant::kPairs;
+  c.count = 300;
+  c.size = 2e-13;
+  c.seed = 11;
+  const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
+  qvhost::DeterminacyWork work;
+  EXPECT_EQ(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400, &work).size(), 600u);
+  EXPECT_LE(work.solves, 4u * static_cast<std::size_t>(c.count));
+}
+
 // Determined matrices past the dense block, shown so by a's own bound:
 // just over the line (1.08e-12, under 30 dense rows: 128 solves with the
 // augmented matrix leave its bound short), over it under 64 dense rows
@@ -1190,6 +1248,9 @@ TEST(Determinacy, HundredsOfExactDependencesNameTheirColumnsOnly) {
 // filled in (2,000 columns: 5.5 M entries, 1.2 s; 10,000: 43 s for 5 of
 // them, 59 s and 96 M entries for 30). The fits by conjugate gradients
 // alone cost 14 solves a dependence under 10 dense rows and 111 under 64.
+// The directions found are exact, so the augmented matrix, singular, is
+// not factored to polish them (its whole LU: 35 M entries and 30 s at
+// 10,000 columns; its split fails, a fifth LU).
 TEST(Determinacy, ExactDependencesUnderDenseRowsCostAFewLus) {
   struct Row {
     int n, denseRows;
@@ -1207,7 +1268,7 @@ TEST(Determinacy, ExactDependencesUnderDenseRowsCostAFewLus) {
     const qvtest::Rectangular a = qvtest::SuiteMatrix(c, &planted);
     qvhost::DeterminacyWork work;
     EXPECT_EQ(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400, &work), planted);
-    EXPECT_LE(work.factorisations, 5u);
+    EXPECT_LE(work.factorisations, 4u);
     EXPECT_LE(work.factorEntries, 4 * a.values.size());
     EXPECT_LE(work.solves, row.solvesEach * static_cast<std::size_t>(c.count));
     // Their images are rounding: none cancels another candidate's, and

@@ -1316,7 +1316,8 @@ bool JudgeBlock(const SparseMatrix& a, const Eigen::MatrixXd& block, double need
 // check's time. False where an image overflows.
 const double kMixing = 1e-3;
 bool LooseByThemselves(const SparseMatrix& a, const std::vector<Eigen::VectorXd>& candidates,
-                       std::vector<double>& weight, std::vector<std::size_t>& rest, bool& loose) {
+                       std::vector<double>& weight, std::vector<std::size_t>& rest, bool& loose,
+                       std::vector<Eigen::VectorXd>& found) {
   std::vector<std::size_t> mixing;
   for (std::size_t k = 0; k < candidates.size(); ++k) {
     const double image = (a * candidates[k]).norm();
@@ -1326,6 +1327,7 @@ bool LooseByThemselves(const SparseMatrix& a, const std::vector<Eigen::VectorXd>
     } else {
       loose = true;
       Weigh(candidates[k], weight);
+      found.push_back(candidates[k]);
       if (image > kMixing * kLooseSingular * candidates[k].norm()) mixing.push_back(k);
     }
   }
@@ -1340,7 +1342,7 @@ bool LooseByThemselves(const SparseMatrix& a, const std::vector<Eigen::VectorXd>
 // most kLooseSingular was found, and each block's least direction.
 struct BlocksVerdict {
   bool loose = false;
-  std::vector<Eigen::VectorXd> doubt;
+  std::vector<Eigen::VectorXd> doubt, found;
 };
 
 // The candidates at `rest` judged kBlock at a time, each block cleared of
@@ -1363,7 +1365,7 @@ bool JudgeBlocks(const SparseMatrix& a, const SquareSystem& s, const std::vector
     const bool more = first + kBlock < rest.size();
     BlockVerdict verdict;
     if (!JudgeBlock(a, block, needed, more || !before.empty(), verdict)) return false;
-    for (const Eigen::VectorXd& v : verdict.loose) Weigh(v, weight);
+    for (const Eigen::VectorXd& v : verdict.loose) Weigh(v, weight), blocks.found.push_back(v);
     blocks.loose = blocks.loose || !verdict.loose.empty();
     if (verdict.leastDirection.size() > 0) blocks.doubt.push_back(verdict.leastDirection);
     if (more || !before.empty()) before.push_back(std::move(verdict.determined));
@@ -1396,10 +1398,10 @@ const int kOwnSolves = 256;
 const std::size_t kOwnSpan = 8;
 // Steps taken past the first loose x, for the directions beside it to fade.
 const int kOwnSettling = 8;
-Own OwnVerdict(const SparseMatrix& a, const SquareSystem& s, std::vector<Eigen::VectorXd>& span) {
+// M, from a.
+SparseMatrix Augmented(const SparseMatrix& a) {
   const Eigen::Index m = a.rows(), n = a.cols(), size = m + n;
   const double alpha = kAugmentedShift * kLooseSingular;
-  const double wanted = std::sqrt(alpha * alpha / 4.0 + kLooseSingular * kLooseSingular) - alpha / 2.0;
   std::vector<Eigen::Triplet<double>> entries;
   entries.reserve(static_cast<std::size_t>(2 * a.nonZeros() + m));
   for (Eigen::Index i = 0; i < m; ++i) entries.emplace_back(static_cast<int>(i), static_cast<int>(i), alpha);
@@ -1411,6 +1413,14 @@ Own OwnVerdict(const SparseMatrix& a, const SquareSystem& s, std::vector<Eigen::
   SparseMatrix augmented(size, size);
   augmented.setFromTriplets(entries.begin(), entries.end());
   augmented.makeCompressed();
+  return augmented;
+}
+
+Own OwnVerdict(const SparseMatrix& a, const SquareSystem& s, std::vector<Eigen::VectorXd>& span) {
+  const Eigen::Index n = a.cols(), size = a.rows() + n;
+  const double alpha = kAugmentedShift * kLooseSingular;
+  const double wanted = std::sqrt(alpha * alpha / 4.0 + kLooseSingular * kLooseSingular) - alpha / 2.0;
+  const SparseMatrix augmented = Augmented(a);
   SquareLu lu;
   int solves = 0;
   Own verdict = Own::kNotShown;
@@ -1477,6 +1487,49 @@ std::vector<int> OwnJudged(const SparseMatrix& a, const SquareSystem& s, std::ve
   return NotShown(a, doubt, denseBlock, weight);
 }
 
+// The loose directions found lie in the candidates' span, and a's least
+// directions may hold columns none of them does: a pair's neighbours
+// under dense rows, with shares of 0.8 left unnamed. Subspace iteration
+// with M from the directions found (kPolishSteps solves each, M's least
+// eigenvalues -s^2/alpha nearing a's least values squared), then the
+// directions of the span with image at most the line weighed as well.
+// Left as found where one found has an image within rounding (an exact
+// dependence: M is singular, and the LU of its whole, taken where the
+// split's fails, filled to 35 M entries at 10,000 columns under 10 dense
+// rows), where M's split fails (it is not taken whole, for the same
+// reason), a solve fails, or the directions are too many to iterate
+// together.
+const std::size_t kMostPolished = 128;
+const int kPolishSteps = 3;
+void Polish(const SparseMatrix& a, const SquareSystem& s, const std::vector<Eigen::VectorXd>& found,
+            std::vector<double>& weight) {
+  const Eigen::Index m = a.rows(), n = a.cols();
+  if (found.empty() || found.size() > kMostPolished) return;
+  for (const Eigen::VectorXd& v : found)
+    if ((a * v).norm() <= kMixing * kLooseSingular * v.norm()) return;
+  const Eigen::Index k = static_cast<Eigen::Index>(found.size());
+  SquareLu lu;
+  lu.KeepSplit();
+  if (!s.Factorize(lu, Augmented(a))) return;
+  Eigen::MatrixXd z = Eigen::MatrixXd::Zero(m + n, k);
+  for (Eigen::Index c = 0; c < k; ++c) z.col(c).tail(n) = found[static_cast<std::size_t>(c)].normalized();
+  for (int step = 0; step < kPolishSteps; ++step) {
+    for (Eigen::Index c = 0; c < k; ++c) {
+      Eigen::VectorXd x;
+      if (!lu.Solve(z.col(c), x) || !x.allFinite()) return;
+      z.col(c) = x;
+    }
+    s.Solving(static_cast<std::size_t>(k));
+    const Eigen::HouseholderQR<Eigen::MatrixXd> qr(z);
+    z = qr.householderQ() * Eigen::MatrixXd::Identity(m + n, k);
+  }
+  const Eigen::HouseholderQR<Eigen::MatrixXd> qr(z.bottomRows(n));
+  const Eigen::MatrixXd basis = qr.householderQ() * Eigen::MatrixXd::Identity(n, k);
+  const Eigen::JacobiSVD<Eigen::MatrixXd> svd(a * basis, Eigen::ComputeThinV);
+  for (Eigen::Index c = 0; c < svd.singularValues().size(); ++c)
+    if (svd.singularValues()[c] <= kLooseSingular) Weigh(basis * svd.matrixV().col(c), weight);
+}
+
 // Stage 5: the candidates judged. A candidate whose image is at most
 // kLooseSingular times its length is a loose direction by itself; the
 // rest are judged together, up to kBlock of them at a time (JudgeBlocks),
@@ -1492,7 +1545,8 @@ std::vector<int> Judged(const SparseMatrix& a, const SquareSystem& s, const std:
   std::vector<double> weight(p, 0.0);
   std::vector<std::size_t> rest;
   bool loose = false;
-  if (!LooseByThemselves(a, candidates, weight, rest, loose)) return NotShown(a, candidates, denseBlock, weight);
+  std::vector<Eigen::VectorXd> found;
+  if (!LooseByThemselves(a, candidates, weight, rest, loose, found)) return NotShown(a, candidates, denseBlock, weight);
   if (loose && p <= denseBlock) return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
   const std::size_t count = (rest.size() + kBlock - 1) / kBlock;
   if (rest.size() > kMostJudged ||
@@ -1504,8 +1558,12 @@ std::vector<int> Judged(const SparseMatrix& a, const SquareSystem& s, const std:
   const double needed = leastSquares ? std::sqrt(2.0 * static_cast<double>(count)) * kLooseSingular : HUGE_VAL;
   BlocksVerdict blocks;
   if (!JudgeBlocks(a, s, candidates, rest, needed, weight, blocks)) return NotShown(a, candidates, denseBlock, weight);
-  if (loose || blocks.loose)
-    return p <= denseBlock ? NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0)) : Named(weight);
+  if (loose || blocks.loose) {
+    if (p <= denseBlock) return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
+    found.insert(found.end(), blocks.found.begin(), blocks.found.end());
+    Polish(a, s, found, weight);
+    return Named(weight);
+  }
   return OwnJudged(a, s, blocks.doubt.empty() ? candidates : blocks.doubt, denseBlock);
 }
 

@@ -35,7 +35,10 @@ struct DeterminacyWork {
 // whose iterates find A's least direction where the bound falls short.
 // Loose: each direction named has its image under the line, measured with
 // A itself: those of the set-aside columns' residuals off the kept columns,
-// decomposed densely a block at a time, or that least direction.
+// decomposed densely a block at a time, or that least direction. Past
+// `denseBlock` columns, up to 128 loose directions found (none exact) are
+// polished by three steps of subspace iteration with the augmented matrix
+// (its split LU alone), and their span's directions under the line named.
 // Directions of S under 8e-12 are found by inverse iteration, their
 // columns set aside, and S factored again. An S singular to working
 // precision is refused as Newton's Jacobian is and never taken as clear;
