@@ -923,23 +923,26 @@ TEST(Determinacy, LooseMatricesPastTheDenseBlockAreCalledLoose) {
 
 // Through the sparse path, the loose directions the candidates find hold
 // most of the loose space, and those beside them lie outside their span:
-// near pairs' neighbours under dense rows (shares of 2e-3 to 0.1), and
+// near pairs' neighbours under dense rows (shares of 2e-3 to 0.2), and
 // near dependences, tall and graded 1e+-1. Polished by the augmented
-// matrix, every column the dense decomposition names is named (2 to 8
-// were left out; 5 with one step of the polish) and none outside it (12
-// with the span's directions named up to twice the line, past which the
-// tall one holds directions at 1.3e-12 to 2e-12).
+// matrix, every column the dense decomposition names is named, and none
+// outside it. Left out before: 2 to 20 columns; 5 with one step of the
+// polish; 20 under 40 dense rows, where the augmented matrix's split
+// fails, with its whole LU refused too. Named outside: 12 with the span's
+// directions named up to twice the line, past which the tall one holds
+// directions at 1.3e-12 to 2e-12.
 TEST(Determinacy, ColumnsBesideTheLooseDirectionsFoundAreNamed) {
   using qvtest::Plant;
   for (const auto& [row, seed] : {std::pair{SuiteRow{200, 0, 2, 10, 0.0, Plant::kPairs, 30, 2.2e-12}, 7ULL},
                                   std::pair{SuiteRow{200, 0, 2, 20, 0.0, Plant::kPairs, 30, 3e-12}, 1ULL},
                                   std::pair{SuiteRow{300, 50, 3, 5, 1.0, Plant::kNear, 8, 2e-12}, 131ULL},
-                                  std::pair{SuiteRow{300, 200, 2, 0, 1.0, Plant::kNear, 10, 3e-11}, 115ULL}}) {
+                                  std::pair{SuiteRow{300, 200, 2, 0, 1.0, Plant::kNear, 10, 3e-11}, 115ULL},
+                                  std::pair{SuiteRow{350, 20, 2, 40, 0.0, Plant::kPairs, 30, 2.5e-12}, 5ULL}}) {
     const qvtest::SuiteCase c = row.Case(seed);
     SCOPED_TRACE(c.Name());
     const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
     const qvtest::DenseVerdict dense = qvtest::DenseReference(a, 1e-12);
-    ASSERT_LT(dense.least, 0.5e-12);
+    ASSERT_LT(dense.least, 0.6e-12);
     ExpectNamedAsDense(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 0), dense);
   }
 }

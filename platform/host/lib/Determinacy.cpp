@@ -1496,10 +1496,13 @@ std::vector<int> OwnJudged(const SparseMatrix& a, const SquareSystem& s, std::ve
 // Left as found where one found has an image within rounding (an exact
 // dependence: M is singular, and the LU of its whole, taken where the
 // split's fails, filled to 35 M entries at 10,000 columns under 10 dense
-// rows), where M's split fails (it is not taken whole, for the same
-// reason), a solve fails, or the directions are too many to iterate
+// rows), where M's split fails and M is past kMostWhole rows (its whole
+// LU may fill so; up to there it is at most a dense LU of 1 M entries,
+// 0.17 s, and near pairs under 40 dense rows, whose split fails, are
+// polished), a solve fails, or the directions are too many to iterate
 // together.
 const std::size_t kMostPolished = 128;
+const Eigen::Index kMostWhole = 1000;
 const int kPolishSteps = 3;
 void Polish(const SparseMatrix& a, const SquareSystem& s, const std::vector<Eigen::VectorXd>& found,
             std::vector<double>& weight) {
@@ -1509,7 +1512,7 @@ void Polish(const SparseMatrix& a, const SquareSystem& s, const std::vector<Eige
     if ((a * v).norm() <= kMixing * kLooseSingular * v.norm()) return;
   const Eigen::Index k = static_cast<Eigen::Index>(found.size());
   SquareLu lu;
-  lu.KeepSplit();
+  if (m + n > kMostWhole) lu.KeepSplit();
   if (!s.Factorize(lu, Augmented(a))) return;
   Eigen::MatrixXd z = Eigen::MatrixXd::Zero(m + n, k);
   for (Eigen::Index c = 0; c < k; ++c) z.col(c).tail(n) = found[static_cast<std::size_t>(c)].normalized();

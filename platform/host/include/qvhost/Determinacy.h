@@ -38,7 +38,8 @@ struct DeterminacyWork {
 // decomposed densely a block at a time, or that least direction. Past
 // `denseBlock` columns, up to 128 loose directions found (none exact) are
 // polished by three steps of subspace iteration with the augmented matrix
-// (its split LU alone), and their span's directions under the line named.
+// (its whole LU only up to 1,000 rows), and their span's directions under
+// the line named.
 // Directions of S under 8e-12 are found by inverse iteration, their
 // columns set aside, and S factored again. An S singular to working
 // precision is refused as Newton's Jacobian is and never taken as clear;
