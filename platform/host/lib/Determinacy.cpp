@@ -1305,7 +1305,7 @@ bool JudgeBlock(const SparseMatrix& a, const Eigen::MatrixXd& block, double need
 }
 
 // The candidates whose own image is at most kLooseSingular times their
-// length weighed (`loose` where there is one), the others' places in
+// length weighed and kept in `found`, the others' places in
 // `rest`; where there are both, with them those loose ones whose image
 // passes kMixing times the line. A loose direction may mix the two: their
 // images, each short of nothing, may cancel (one at 0.9e-12 and one at
@@ -1316,7 +1316,7 @@ bool JudgeBlock(const SparseMatrix& a, const Eigen::MatrixXd& block, double need
 // check's time. False where an image overflows.
 const double kMixing = 1e-3;
 bool LooseByThemselves(const SparseMatrix& a, const std::vector<Eigen::VectorXd>& candidates,
-                       std::vector<double>& weight, std::vector<std::size_t>& rest, bool& loose,
+                       std::vector<double>& weight, std::vector<std::size_t>& rest,
                        std::vector<Eigen::VectorXd>& found) {
   std::vector<std::size_t> mixing;
   for (std::size_t k = 0; k < candidates.size(); ++k) {
@@ -1325,7 +1325,6 @@ bool LooseByThemselves(const SparseMatrix& a, const std::vector<Eigen::VectorXd>
     if (image > kLooseSingular * candidates[k].norm()) {
       rest.push_back(k);
     } else {
-      loose = true;
       Weigh(candidates[k], weight);
       found.push_back(candidates[k]);
       if (image > kMixing * kLooseSingular * candidates[k].norm()) mixing.push_back(k);
@@ -1338,11 +1337,10 @@ bool LooseByThemselves(const SparseMatrix& a, const std::vector<Eigen::VectorXd>
   return true;
 }
 
-// What the blocks of candidates showed together: whether a direction at
-// most kLooseSingular was found, and each block's least direction.
+// What the blocks of candidates showed together: the directions at most
+// kLooseSingular found, and each block's least direction.
 struct BlocksVerdict {
-  bool loose = false;
-  std::vector<Eigen::VectorXd> doubt, found;
+  std::vector<Eigen::VectorXd> found, doubt;
 };
 
 // The candidates at `rest` judged kBlock at a time, each block cleared of
@@ -1366,7 +1364,6 @@ bool JudgeBlocks(const SparseMatrix& a, const SquareSystem& s, const std::vector
     BlockVerdict verdict;
     if (!JudgeBlock(a, block, needed, more || !before.empty(), verdict)) return false;
     for (const Eigen::VectorXd& v : verdict.loose) Weigh(v, weight), blocks.found.push_back(v);
-    blocks.loose = blocks.loose || !verdict.loose.empty();
     if (verdict.leastDirection.size() > 0) blocks.doubt.push_back(verdict.leastDirection);
     if (more || !before.empty()) before.push_back(std::move(verdict.determined));
   }
@@ -1547,10 +1544,9 @@ std::vector<int> Judged(const SparseMatrix& a, const SquareSystem& s, const std:
   const std::size_t p = static_cast<std::size_t>(a.cols());
   std::vector<double> weight(p, 0.0);
   std::vector<std::size_t> rest;
-  bool loose = false;
   std::vector<Eigen::VectorXd> found;
-  if (!LooseByThemselves(a, candidates, weight, rest, loose, found)) return NotShown(a, candidates, denseBlock, weight);
-  if (loose && p <= denseBlock) return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
+  if (!LooseByThemselves(a, candidates, weight, rest, found)) return NotShown(a, candidates, denseBlock, weight);
+  if (!found.empty() && p <= denseBlock) return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
   const std::size_t count = (rest.size() + kBlock - 1) / kBlock;
   if (rest.size() > kMostJudged ||
       (count > 1 && static_cast<double>(rest.size()) * static_cast<double>(a.rows() + a.cols()) > kMostKept))
@@ -1561,9 +1557,9 @@ std::vector<int> Judged(const SparseMatrix& a, const SquareSystem& s, const std:
   const double needed = leastSquares ? std::sqrt(2.0 * static_cast<double>(count)) * kLooseSingular : HUGE_VAL;
   BlocksVerdict blocks;
   if (!JudgeBlocks(a, s, candidates, rest, needed, weight, blocks)) return NotShown(a, candidates, denseBlock, weight);
-  if (loose || blocks.loose) {
+  found.insert(found.end(), blocks.found.begin(), blocks.found.end());
+  if (!found.empty()) {
     if (p <= denseBlock) return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
-    found.insert(found.end(), blocks.found.begin(), blocks.found.end());
     Polish(a, s, found, weight);
     return Named(weight);
   }
