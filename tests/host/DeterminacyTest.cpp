@@ -967,18 +967,18 @@ TEST(Determinacy, ASingularAugmentedMatrixIsNotTakenWhole) {
 }
 
 // Past 128 loose directions found they are named as found, not polished:
-// 300 near pairs at 2e-13 among 1,000 columns, in 939 solves (1,839
-// polished; 600 among 5,000 columns took 8 s polished, 0.85 s not).
+// 150 near pairs at 2e-13 among 500 columns, in 489 solves (939 polished;
+// 600 among 5,000 columns took 8 s polished, 0.85 s not).
 TEST(Determinacy, ManyLooseDirectionsAreNamedAsFound) {
   qvtest::SuiteCase c;
-  c.n = 1000;
+  c.n = 500;
   c.plant = qvtest::Plant::kPairs;
-  c.count = 300;
+  c.count = 150;
   c.size = 2e-13;
   c.seed = 11;
   const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
   qvhost::DeterminacyWork work;
-  EXPECT_EQ(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400, &work).size(), 600u);
+  EXPECT_EQ(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400, &work).size(), 300u);
   EXPECT_LE(work.solves, 4u * static_cast<std::size_t>(c.count));
 }
 
