@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <eigen3/Eigen/Dense>
+#include <initializer_list>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
@@ -831,6 +832,26 @@ void ExpectNamedAsDense(const std::vector<int>& named, const qvtest::DenseVerdic
   }
 }
 
+// Each case's loose columns, through a check that decomposes densely up to
+// `denseBlock` columns, named as the dense decomposition names them; its
+// least value under `below`.
+struct SeededRow {
+  SuiteRow row;
+  std::uint64_t seed;
+};
+void ExpectCasesNamedAsDense(std::initializer_list<SeededRow> cases, std::size_t denseBlock, double below) {
+  for (const SeededRow& r : cases) {
+    const qvtest::SuiteCase c = r.row.Case(r.seed);
+    SCOPED_TRACE(c.Name());
+    const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
+    const qvtest::DenseVerdict dense = qvtest::DenseReference(a, 1e-12);
+    ASSERT_LT(dense.least, below);
+    const std::vector<int> named = qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, denseBlock);
+    ASSERT_FALSE(named.empty());
+    ExpectNamedAsDense(named, dense);
+  }
+}
+
 }  // namespace
 
 // The tests' dense reference held to Jacobi in 80-bit arithmetic on rows
@@ -869,19 +890,11 @@ TEST(Determinacy, TheReferenceKeepsGradedValuesToTheirSize) {
 // that lie in no loose direction.
 TEST(Determinacy, SmallLooseMatricesAreNamedAsDecomposed) {
   using qvtest::Plant;
-  for (const auto& [row, seed] : {std::pair{SuiteRow{300, 30, 2, 30, 0.0, Plant::kPairs, 40, 4e-12}, 181ULL},
-                                  std::pair{SuiteRow{300, 200, 2, 0, 1.0, Plant::kNear, 10, 3e-11}, 117ULL},
-                                  std::pair{SuiteRow{150, 0, 2, 0, 2.0, Plant::kNear, 3, 1e-11}, 101ULL},
-                                  std::pair{SuiteRow{150, 0, 2, 0, 2.0, Plant::kNear, 3, 1e-11}, 103ULL}}) {
-    const qvtest::SuiteCase c = row.Case(seed);
-    SCOPED_TRACE(c.Name());
-    const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
-    const qvtest::DenseVerdict dense = qvtest::DenseReference(a, 1e-12);
-    ASSERT_LT(dense.least, 0.95e-12);
-    const std::vector<int> named = qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400);
-    ASSERT_FALSE(named.empty());
-    ExpectNamedAsDense(named, dense);
-  }
+  ExpectCasesNamedAsDense({{{300, 30, 2, 30, 0.0, Plant::kPairs, 40, 4e-12}, 181},
+                           {{300, 200, 2, 0, 1.0, Plant::kNear, 10, 3e-11}, 117},
+                           {{150, 0, 2, 0, 2.0, Plant::kNear, 3, 1e-11}, 101},
+                           {{150, 0, 2, 0, 2.0, Plant::kNear, 3, 1e-11}, 103}},
+                          400, 0.95e-12);
 }
 
 // Loose matrices whose candidates show no direction under the line, past
@@ -933,53 +946,39 @@ TEST(Determinacy, LooseMatricesPastTheDenseBlockAreCalledLoose) {
 // directions at 1.3e-12 to 2e-12.
 TEST(Determinacy, ColumnsBesideTheLooseDirectionsFoundAreNamed) {
   using qvtest::Plant;
-  for (const auto& [row, seed] : {std::pair{SuiteRow{200, 0, 2, 10, 0.0, Plant::kPairs, 30, 2.2e-12}, 7ULL},
-                                  std::pair{SuiteRow{200, 0, 2, 20, 0.0, Plant::kPairs, 30, 3e-12}, 1ULL},
-                                  std::pair{SuiteRow{300, 50, 3, 5, 1.0, Plant::kNear, 8, 2e-12}, 131ULL},
-                                  std::pair{SuiteRow{300, 200, 2, 0, 1.0, Plant::kNear, 10, 3e-11}, 115ULL},
-                                  std::pair{SuiteRow{350, 20, 2, 40, 0.0, Plant::kPairs, 30, 2.5e-12}, 5ULL}}) {
-    const qvtest::SuiteCase c = row.Case(seed);
+  ExpectCasesNamedAsDense({{{200, 0, 2, 10, 0.0, Plant::kPairs, 30, 2.2e-12}, 7},
+                           {{200, 0, 2, 20, 0.0, Plant::kPairs, 30, 3e-12}, 1},
+                           {{300, 50, 3, 5, 1.0, Plant::kNear, 8, 2e-12}, 131},
+                           {{300, 200, 2, 0, 1.0, Plant::kNear, 10, 3e-11}, 115},
+                           {{350, 20, 2, 40, 0.0, Plant::kPairs, 30, 2.5e-12}, 5}},
+                          0, 0.6e-12);
+}
+
+// The polish's cost, held where it was once out of bounds:
+// - near dependences at 1e-14 under dense rows: their images pass the
+//   exact ones' rounding, so the augmented matrix is factored to polish
+//   them, and it is singular to working precision. Its split fails and it
+//   is not taken whole: the whole LU filled to 4.2 M entries (1.1 s) at
+//   3,000 columns, and to 32 M (27 s) at 10,000;
+// - past 128 loose directions found they are named as found: 150 near
+//   pairs at 2e-13 among 500 columns in 489 solves (939 polished; 600
+//   among 5,000 columns took 8 s polished, 0.85 s not).
+TEST(Determinacy, ThePolishKeepsToItsBounds) {
+  using qvtest::Plant;
+  struct Row {
+    SuiteRow row;
+    std::size_t named, entriesPerValue, solvesEach;
+  };
+  for (const Row& r : {Row{{3000, 0, 2, 10, 0.0, Plant::kNear, 30, 1e-14}, 90, 1, 10},
+                       Row{{500, 0, 2, 0, 0.0, Plant::kPairs, 150, 2e-13}, 300, 4, 4}}) {
+    const qvtest::SuiteCase c = r.row.Case(11);
     SCOPED_TRACE(c.Name());
     const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
-    const qvtest::DenseVerdict dense = qvtest::DenseReference(a, 1e-12);
-    ASSERT_LT(dense.least, 0.6e-12);
-    ExpectNamedAsDense(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 0), dense);
+    qvhost::DeterminacyWork work;
+    EXPECT_EQ(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400, &work).size(), r.named);
+    EXPECT_LE(work.factorEntries, r.entriesPerValue * a.values.size());
+    EXPECT_LE(work.solves, r.solvesEach * static_cast<std::size_t>(c.count));
   }
-}
-
-// Near dependences at 1e-14 under dense rows: their images pass the exact
-// ones' rounding, so the augmented matrix is factored to polish them, and
-// it is singular to working precision. Its split fails and it is not
-// taken whole: the whole LU filled to 4.2 M entries (1.1 s) at 3,000
-// columns, and to 32 M (27 s) at 10,000.
-TEST(Determinacy, ASingularAugmentedMatrixIsNotTakenWhole) {
-  qvtest::SuiteCase c;
-  c.n = 3000;
-  c.denseRows = 10;
-  c.plant = qvtest::Plant::kNear;
-  c.count = 30;
-  c.size = 1e-14;
-  c.seed = 11;
-  const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
-  qvhost::DeterminacyWork work;
-  EXPECT_EQ(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400, &work).size(), 90u);
-  EXPECT_LE(work.factorEntries, a.values.size());
-}
-
-// Past 128 loose directions found they are named as found, not polished:
-// 150 near pairs at 2e-13 among 500 columns, in 489 solves (939 polished;
-// 600 among 5,000 columns took 8 s polished, 0.85 s not).
-TEST(Determinacy, ManyLooseDirectionsAreNamedAsFound) {
-  qvtest::SuiteCase c;
-  c.n = 500;
-  c.plant = qvtest::Plant::kPairs;
-  c.count = 150;
-  c.size = 2e-13;
-  c.seed = 11;
-  const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
-  qvhost::DeterminacyWork work;
-  EXPECT_EQ(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400, &work).size(), 300u);
-  EXPECT_LE(work.solves, 4u * static_cast<std::size_t>(c.count));
 }
 
 // Determined matrices past the dense block, shown so by a's own bound:
