@@ -1451,18 +1451,24 @@ Own OwnVerdict(const SparseMatrix& a, const SquareSystem& s, std::vector<Eigen::
   return verdict;
 }
 
-// The directions of the iterates' span whose image is at most the line,
-// weighed: the last iterate holds a's least direction and, a few steps
-// short of it, those beside it, loose or not (one loose direction at
-// 0.85e-12 named with 18 columns outside it).
-void OwnLoose(const SparseMatrix& a, const std::vector<Eigen::VectorXd>& span, std::vector<double>& weight) {
-  Eigen::MatrixXd block(a.cols(), static_cast<Eigen::Index>(span.size()));
-  for (std::size_t k = 0; k < span.size(); ++k) block.col(static_cast<Eigen::Index>(k)) = span[k] / span[k].norm();
+// The directions of the span of `block`'s columns whose image is at most
+// the line, weighed.
+void SpanUnderLine(const SparseMatrix& a, const Eigen::MatrixXd& block, std::vector<double>& weight) {
   const Eigen::HouseholderQR<Eigen::MatrixXd> qr(block);
   const Eigen::MatrixXd basis = qr.householderQ() * Eigen::MatrixXd::Identity(block.rows(), block.cols());
   const Eigen::JacobiSVD<Eigen::MatrixXd> svd(a * basis, Eigen::ComputeFullV);
   for (Eigen::Index k = 0; k < svd.singularValues().size(); ++k)
     if (svd.singularValues()[k] <= kLooseSingular) Weigh(basis * svd.matrixV().col(k), weight);
+}
+
+// The iterates' span's directions under the line, weighed: the last
+// iterate holds a's least direction and, a few steps short of it, those
+// beside it, loose or not (one loose direction at 0.85e-12 named with 18
+// columns outside it).
+void OwnLoose(const SparseMatrix& a, const std::vector<Eigen::VectorXd>& span, std::vector<double>& weight) {
+  Eigen::MatrixXd block(a.cols(), static_cast<Eigen::Index>(span.size()));
+  for (std::size_t k = 0; k < span.size(); ++k) block.col(static_cast<Eigen::Index>(k)) = span[k] / span[k].norm();
+  SpanUnderLine(a, block, weight);
 }
 
 // Where the candidates showed no loose direction: a's own verdict
@@ -1523,11 +1529,7 @@ void Polish(const SparseMatrix& a, const SquareSystem& s, const std::vector<Eige
     const Eigen::HouseholderQR<Eigen::MatrixXd> qr(z);
     z = qr.householderQ() * Eigen::MatrixXd::Identity(m + n, k);
   }
-  const Eigen::HouseholderQR<Eigen::MatrixXd> qr(z.bottomRows(n));
-  const Eigen::MatrixXd basis = qr.householderQ() * Eigen::MatrixXd::Identity(n, k);
-  const Eigen::JacobiSVD<Eigen::MatrixXd> svd(a * basis, Eigen::ComputeThinV);
-  for (Eigen::Index c = 0; c < svd.singularValues().size(); ++c)
-    if (svd.singularValues()[c] <= kLooseSingular) Weigh(basis * svd.matrixV().col(c), weight);
+  SpanUnderLine(a, z.bottomRows(n), weight);
 }
 
 // Stage 5: the candidates judged. A candidate whose image is at most
