@@ -937,21 +937,45 @@ TEST(Determinacy, LooseMatricesPastTheDenseBlockAreCalledLoose) {
 // Through the sparse path, the loose directions the candidates find hold
 // most of the loose space, and those beside them lie outside their span:
 // near pairs' neighbours under dense rows (shares of 2e-3 to 0.2), and
-// near dependences, tall and graded 1e+-1. Polished by the augmented
-// matrix, every column the dense decomposition names is named, and none
-// outside it. Left out before: 2 to 20 columns; 5 with one step of the
-// polish; 20 under 40 dense rows, where the augmented matrix's split
-// fails, with its whole LU refused too. Named outside: 12 with the span's
-// directions named up to twice the line, past which the tall one holds
-// directions at 1.3e-12 to 2e-12.
+// near dependences, tall and graded 1e+-1, whose loose directions lean on
+// the kept columns. Polished by the augmented matrix from the directions
+// found and a few combinations of the other candidates, every column the
+// dense decomposition names is named, and none outside it. Left out
+// before: 2 to 20 columns; 5 with one step of the polish; 20 under 40
+// dense rows, where the augmented matrix's split fails, with its whole LU
+// refused too; on the last two, 2 polished from the directions found
+// alone (the first), and 3 where the split shows the augmented matrix
+// singular to rounding (its least value far under alpha) and its whole LU
+// is not taken (the second). Named outside: 12 with the span's directions
+// named up to twice the line, past which the tall one holds directions at
+// 1.3e-12 to 2e-12.
 TEST(Determinacy, ColumnsBesideTheLooseDirectionsFoundAreNamed) {
   using qvtest::Plant;
   ExpectCasesNamedAsDense({{{200, 0, 2, 10, 0.0, Plant::kPairs, 30, 2.2e-12}, 7},
                            {{200, 0, 2, 20, 0.0, Plant::kPairs, 30, 3e-12}, 1},
                            {{300, 50, 3, 5, 1.0, Plant::kNear, 8, 2e-12}, 131},
                            {{300, 200, 2, 0, 1.0, Plant::kNear, 10, 3e-11}, 115},
-                           {{350, 20, 2, 40, 0.0, Plant::kPairs, 30, 2.5e-12}, 5}},
+                           {{350, 20, 2, 40, 0.0, Plant::kPairs, 30, 2.5e-12}, 5},
+                           {{250, 50, 2, 10, 1.0, Plant::kNear, 8, 3e-12}, 25},
+                           {{200, 40, 2, 10, 1.0, Plant::kNear, 8, 3e-12}, 11}},
                           0, 0.6e-12);
+}
+
+// The augmented matrix's whole LU up to 1,400 rows: 500 columns and 600
+// rows graded 1e+-1 under 10 dense rows, whose eight near dependences are
+// its loose space (a dense decomposition, too slow to run here, names their
+// 24 columns and no other; its least value 4.5e-14 and 9.6e-14). The
+// augmented matrix (some 1,070 rows) is singular to rounding, its split
+// fails, and without its whole LU the polish is not made: 9 and 12 columns
+// named.
+TEST(Determinacy, TheAugmentedMatrixIsTakenWholeUpToItsBound) {
+  for (std::uint64_t seed : {2, 23}) {
+    const qvtest::SuiteCase c = SuiteRow{500, 100, 2, 10, 1.0, qvtest::Plant::kNear, 8, 3e-12}.Case(seed);
+    SCOPED_TRACE(c.Name());
+    std::vector<int> planted;
+    const qvtest::Rectangular a = qvtest::SuiteMatrix(c, &planted);
+    EXPECT_EQ(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values), planted);
+  }
 }
 
 // The polish's cost, held where it was once out of bounds:

@@ -1492,33 +1492,75 @@ std::vector<int> OwnJudged(const SparseMatrix& a, const SquareSystem& s, std::ve
 
 // The loose directions found lie in the candidates' span, and a's least
 // directions may hold columns none of them does: a pair's neighbours
-// under dense rows, with shares of 0.8 left unnamed. Subspace iteration
-// with M from the directions found (kPolishSteps solves each, M's least
-// eigenvalues -s^2/alpha nearing a's least values squared), then the
-// directions of the span with image at most the line weighed as well.
+// under dense rows, with shares of 0.8 left unnamed, or loose directions
+// that lean on the kept columns, whose part over the candidates the blocks
+// see above the line (up to 12 columns of a tall matrix graded 1e+-1). a
+// has at most as many loose directions as candidates (the kept columns are
+// clear), and they lie in the candidates' span with the kept columns, so
+// the iteration starts from the directions found and kGuards combinations
+// of the other candidates (spread weights, PolishStarts): up to that
+// many directions missing from those found are taken in. Subspace
+// iteration with M (kPolishSteps solves each, M's least eigenvalues
+// -s^2/alpha nearing a's least values squared), then the directions of
+// the span with image at most the line weighed as well.
 // Left as found where one found has an image within rounding (an exact
 // dependence: M is singular, and the LU of its whole, taken where the
 // split's fails, filled to 35 M entries at 10,000 columns under 10 dense
-// rows), where M's split fails and M is past kMostWhole rows (its whole
-// LU may fill so; up to there it is at most a dense LU of 1 M entries,
-// 0.17 s, and near pairs under 40 dense rows, whose split fails, are
-// polished), a solve fails, or the directions are too many to iterate
-// together.
+// rows), where M is past kMostWhole rows and its split fails (its whole LU
+// may fill so; up to there it is at most a dense LU of 2 M entries, 0.2 s:
+// near pairs under 40 dense rows make the split untrusted, and a least
+// value far under alpha makes M's complement singular to rounding, as
+// inverse iteration wants it), a solve fails, or the directions are too
+// many to iterate together.
 const std::size_t kMostPolished = 128;
-const Eigen::Index kMostWhole = 1000;
+const std::size_t kGuards = 8;
+const Eigen::Index kMostWhole = 1400;
 const int kPolishSteps = 3;
+// The guards' spread weights' indices, apart from inverse iteration's
+// starts and the frame's vectors.
+const std::size_t kSpreadGuards = std::size_t{1} << 21;
+// The iteration's starts over [r; x] (x over a's columns): the directions
+// found, then `guards` combinations of the candidates at `rest` (the
+// candidates themselves where they are no more).
+Eigen::MatrixXd PolishStarts(Eigen::Index m, const std::vector<Eigen::VectorXd>& found,
+                             const std::vector<Eigen::VectorXd>& candidates, const std::vector<std::size_t>& rest,
+                             std::size_t guards) {
+  const Eigen::Index n = found.front().size(), first = static_cast<Eigen::Index>(found.size());
+  Eigen::MatrixXd z = Eigen::MatrixXd::Zero(m + n, first + static_cast<Eigen::Index>(guards));
+  for (Eigen::Index c = 0; c < first; ++c) z.col(c).tail(n) = found[static_cast<std::size_t>(c)].normalized();
+  std::vector<Eigen::VectorXd> spread;
+  for (std::size_t g = 0; g < guards && guards < rest.size(); ++g)
+    spread.push_back(SpreadVector(static_cast<Eigen::Index>(rest.size()), kSpreadGuards + g));
+  for (std::size_t r = 0; r < rest.size(); ++r) {
+    const Eigen::VectorXd v = candidates[rest[r]].normalized();
+    if (spread.empty()) {
+      if (r < guards) z.col(first + static_cast<Eigen::Index>(r)).tail(n) = v;
+      continue;
+    }
+    for (std::size_t g = 0; g < guards; ++g)
+      z.col(first + static_cast<Eigen::Index>(g)).tail(n) += spread[g][static_cast<Eigen::Index>(r)] * v;
+  }
+  return z;
+}
+
 void Polish(const SparseMatrix& a, const SquareSystem& s, const std::vector<Eigen::VectorXd>& found,
+            const std::vector<Eigen::VectorXd>& candidates, const std::vector<std::size_t>& rest,
             std::vector<double>& weight) {
   const Eigen::Index m = a.rows(), n = a.cols();
   if (found.empty() || found.size() > kMostPolished) return;
   for (const Eigen::VectorXd& v : found)
     if ((a * v).norm() <= kMixing * kLooseSingular * v.norm()) return;
-  const Eigen::Index k = static_cast<Eigen::Index>(found.size());
+  const std::size_t guards = std::min({kGuards, rest.size(), kMostPolished - found.size()});
+  const Eigen::Index k = static_cast<Eigen::Index>(found.size() + guards);
   SquareLu lu;
   if (m + n > kMostWhole) lu.KeepSplit();
-  if (!s.Factorize(lu, Augmented(a))) return;
-  Eigen::MatrixXd z = Eigen::MatrixXd::Zero(m + n, k);
-  for (Eigen::Index c = 0; c < k; ++c) z.col(c).tail(n) = found[static_cast<std::size_t>(c)].normalized();
+  const SparseMatrix augmented = Augmented(a);
+  if (!s.Factorize(lu, augmented)) {
+    if (m + n > kMostWhole || !SquareLu::HasWideRows(augmented)) return;
+    lu.KeepWhole();
+    if (!s.Factorize(lu, augmented)) return;
+  }
+  Eigen::MatrixXd z = PolishStarts(m, found, candidates, rest, guards);
   for (int step = 0; step < kPolishSteps; ++step) {
     for (Eigen::Index c = 0; c < k; ++c) {
       Eigen::VectorXd x;
@@ -1562,7 +1604,7 @@ std::vector<int> Judged(const SparseMatrix& a, const SquareSystem& s, const std:
   found.insert(found.end(), blocks.found.begin(), blocks.found.end());
   if (!found.empty()) {
     if (p <= denseBlock) return NotShown(a, candidates, denseBlock, std::vector<double>(p, 0.0));
-    Polish(a, s, found, weight);
+    Polish(a, s, found, candidates, rest, weight);
     return Named(weight);
   }
   return OwnJudged(a, s, blocks.doubt.empty() ? candidates : blocks.doubt, denseBlock);
