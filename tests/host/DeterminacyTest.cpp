@@ -961,16 +961,17 @@ TEST(Determinacy, ColumnsBesideTheLooseDirectionsFoundAreNamed) {
                           0, 0.6e-12);
 }
 
-// The augmented matrix's whole LU up to 1,400 rows: 500 columns and 600
-// rows graded 1e+-1 under 10 dense rows, whose eight near dependences are
-// its loose space (a dense decomposition, too slow to run here, names their
-// 24 columns and no other; its least value 4.5e-14 and 9.6e-14). The
-// augmented matrix (some 1,070 rows) is singular to rounding, its split
-// fails, and without its whole LU the polish is not made: 9 and 12 columns
-// named.
-TEST(Determinacy, TheAugmentedMatrixIsTakenWholeUpToItsBound) {
-  for (std::uint64_t seed : {2, 23}) {
-    const qvtest::SuiteCase c = SuiteRow{500, 100, 2, 10, 1.0, qvtest::Plant::kNear, 8, 3e-12}.Case(seed);
+// Tall matrices graded 1e+-1 under 10 dense rows, whose eight near
+// dependences are their loose space (a dense decomposition, too slow to
+// run here, names their 24 columns and no other; least values 4.5e-14 to
+// 9.6e-14). Each augmented matrix is singular to rounding and its split
+// fails. Of 500 columns and 600 rows (some 1,070 rows), it is taken whole:
+// without its whole LU, 9 and 12 columns named. Of 800 columns and 900
+// rows, past 1,400 rows, the polish is made on the columns the starts
+// hold: without it, 12 and 6 named.
+TEST(Determinacy, TheAugmentedMatrixIsTakenWholeOrOverTheStartsColumns) {
+  for (const auto& [n, seed] : {std::pair<int, std::uint64_t>{500, 2}, {500, 23}, {800, 28}, {800, 76}}) {
+    const qvtest::SuiteCase c = SuiteRow{n, 100, 2, 10, 1.0, qvtest::Plant::kNear, 8, 3e-12}.Case(seed);
     SCOPED_TRACE(c.Name());
     std::vector<int> planted;
     const qvtest::Rectangular a = qvtest::SuiteMatrix(c, &planted);
@@ -982,8 +983,11 @@ TEST(Determinacy, TheAugmentedMatrixIsTakenWholeUpToItsBound) {
 // - near dependences at 1e-14 under dense rows: their images pass the
 //   exact ones' rounding, so the augmented matrix is factored to polish
 //   them, and it is singular to working precision. Its split fails and it
-//   is not taken whole: the whole LU filled to 4.2 M entries (1.1 s) at
-//   3,000 columns, and to 32 M (27 s) at 10,000;
+//   is not taken whole, only over the columns the polish starts hold
+//   (at most 1,400 rows): the whole LU filled to 4.2 M entries (1.1 s) at
+//   3,000 columns, and to 32 M (27 s) at 10,000; where those columns and
+//   their rows are more (3,263 columns at 1e-13 among 4,000), not at all:
+//   taken, it filled to 6.8 M entries;
 // - past 128 loose directions found they are named as found: 150 near
 //   pairs at 2e-13 among 500 columns in 489 solves (939 polished; 600
 //   among 5,000 columns took 8 s polished, 0.85 s not).
@@ -993,7 +997,8 @@ TEST(Determinacy, ThePolishKeepsToItsBounds) {
     SuiteRow row;
     std::size_t named, entriesPerValue, solvesEach;
   };
-  for (const Row& r : {Row{{3000, 0, 2, 10, 0.0, Plant::kNear, 30, 1e-14}, 90, 1, 10},
+  for (const Row& r : {Row{{3000, 0, 2, 10, 0.0, Plant::kNear, 30, 1e-14}, 90, 3, 10},
+                       Row{{4000, 0, 2, 10, 0.0, Plant::kNear, 60, 1e-13}, 180, 1, 10},
                        Row{{500, 0, 2, 0, 0.0, Plant::kPairs, 150, 2e-13}, 300, 4, 4}}) {
     const qvtest::SuiteCase c = r.row.Case(11);
     SCOPED_TRACE(c.Name());

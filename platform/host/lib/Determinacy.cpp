@@ -1079,11 +1079,13 @@ void Weigh(const Eigen::VectorXd& v, std::vector<double>& weight) {
     weight[static_cast<std::size_t>(j)] = std::max(weight[static_cast<std::size_t>(j)], std::fabs(v[j]) / largest);
 }
 
-// The columns that carry at least 1e-3 of a loose direction.
+// The columns that carry more than this share of a loose direction's
+// largest entry are named.
+const double kNamedShare = 1e-3;
 std::vector<int> Named(const std::vector<double>& weight) {
   std::vector<int> loose;
   for (std::size_t j = 0; j < weight.size(); ++j)
-    if (weight[j] > 1e-3) loose.push_back(static_cast<int>(j));
+    if (weight[j] > kNamedShare) loose.push_back(static_cast<int>(j));
   return loose;
 }
 
@@ -1503,14 +1505,15 @@ std::vector<int> OwnJudged(const SparseMatrix& a, const SquareSystem& s, std::ve
 // iteration with M (kPolishSteps solves each, M's least eigenvalues
 // -s^2/alpha nearing a's least values squared), then the directions of
 // the span with image at most the line weighed as well.
+// Where M's split fails (near pairs under 40 dense rows make it untrusted,
+// and a least value far under alpha makes M's complement singular to
+// rounding, as inverse iteration wants it), M is taken whole up to
+// kMostWhole rows, at most a dense LU of 2 M entries (0.2 s); past that
+// its whole LU may fill in (35 M entries at 10,000 columns under 10 dense
+// rows), so the polish is made on the columns the starts hold where they
+// and their rows are at most kMostWhole (NearPolish), and not otherwise.
 // Left as found where one found has an image within rounding (an exact
-// dependence: M is singular, and the LU of its whole, taken where the
-// split's fails, filled to 35 M entries at 10,000 columns under 10 dense
-// rows), where M is past kMostWhole rows and its split fails (its whole LU
-// may fill so; up to there it is at most a dense LU of 2 M entries, 0.2 s:
-// near pairs under 40 dense rows make the split untrusted, and a least
-// value far under alpha makes M's complement singular to rounding, as
-// inverse iteration wants it), a solve fails, or the directions are too
+// dependence: M is singular), a solve fails, or the directions are too
 // many to iterate together.
 const std::size_t kMostPolished = 128;
 const std::size_t kGuards = 8;
@@ -1519,28 +1522,105 @@ const int kPolishSteps = 3;
 // The guards' spread weights' indices, apart from inverse iteration's
 // starts and the frame's vectors.
 const std::size_t kSpreadGuards = std::size_t{1} << 21;
-// The iteration's starts over [r; x] (x over a's columns): the directions
-// found, then `guards` combinations of the candidates at `rest` (the
-// candidates themselves where they are no more).
-Eigen::MatrixXd PolishStarts(Eigen::Index m, const std::vector<Eigen::VectorXd>& found,
-                             const std::vector<Eigen::VectorXd>& candidates, const std::vector<std::size_t>& rest,
-                             std::size_t guards) {
+// The iteration's starts over a's columns: the directions found, then
+// `guards` combinations of the candidates at `rest` (the candidates
+// themselves where they are no more).
+Eigen::MatrixXd PolishStarts(const std::vector<Eigen::VectorXd>& found, const std::vector<Eigen::VectorXd>& candidates,
+                             const std::vector<std::size_t>& rest, std::size_t guards) {
   const Eigen::Index n = found.front().size(), first = static_cast<Eigen::Index>(found.size());
-  Eigen::MatrixXd z = Eigen::MatrixXd::Zero(m + n, first + static_cast<Eigen::Index>(guards));
-  for (Eigen::Index c = 0; c < first; ++c) z.col(c).tail(n) = found[static_cast<std::size_t>(c)].normalized();
+  Eigen::MatrixXd z = Eigen::MatrixXd::Zero(n, first + static_cast<Eigen::Index>(guards));
+  for (Eigen::Index c = 0; c < first; ++c) z.col(c) = found[static_cast<std::size_t>(c)].normalized();
   std::vector<Eigen::VectorXd> spread;
   for (std::size_t g = 0; g < guards && guards < rest.size(); ++g)
     spread.push_back(SpreadVector(static_cast<Eigen::Index>(rest.size()), kSpreadGuards + g));
   for (std::size_t r = 0; r < rest.size(); ++r) {
     const Eigen::VectorXd v = candidates[rest[r]].normalized();
     if (spread.empty()) {
-      if (r < guards) z.col(first + static_cast<Eigen::Index>(r)).tail(n) = v;
+      if (r < guards) z.col(first + static_cast<Eigen::Index>(r)) = v;
       continue;
     }
     for (std::size_t g = 0; g < guards; ++g)
-      z.col(first + static_cast<Eigen::Index>(g)).tail(n) += spread[g][static_cast<Eigen::Index>(r)] * v;
+      z.col(first + static_cast<Eigen::Index>(g)) += spread[g][static_cast<Eigen::Index>(r)] * v;
   }
   return z;
+}
+
+// kPolishSteps steps of subspace iteration with M's LU from `starts`
+// (over a's columns), and the span's directions with image at most the
+// line weighed. False where a solve fails.
+bool Iterated(const SparseMatrix& a, const SquareSystem& s, const SquareLu& lu, const Eigen::MatrixXd& starts,
+              std::vector<double>& weight) {
+  const Eigen::Index m = a.rows(), n = a.cols(), k = starts.cols();
+  Eigen::MatrixXd z = Eigen::MatrixXd::Zero(m + n, k);
+  z.bottomRows(n) = starts;
+  for (int step = 0; step < kPolishSteps; ++step) {
+    for (Eigen::Index c = 0; c < k; ++c) {
+      Eigen::VectorXd x;
+      if (!lu.Solve(z.col(c), x) || !x.allFinite()) return false;
+      z.col(c) = x;
+    }
+    s.Solving(static_cast<std::size_t>(k));
+    const Eigen::HouseholderQR<Eigen::MatrixXd> qr(z);
+    z = qr.householderQ() * Eigen::MatrixXd::Identity(m + n, k);
+  }
+  SpanUnderLine(a, z.bottomRows(n), weight);
+  return true;
+}
+
+// The columns the starts hold, past kNamedShare of each one's largest
+// entry; empty where they and the rows they reach are more than
+// kMostWhole. (Grown a layer at a time through their narrow rows, up to
+// that bound, they named no more: 7 columns left unnamed against 8 on 40
+// tall matrices of 800 columns.)
+std::vector<int> NearColumns(const SparseMatrix& a, const Eigen::MatrixXd& starts) {
+  const Eigen::Index n = a.cols();
+  std::vector<char> isNear(static_cast<std::size_t>(n), 0);
+  for (Eigen::Index c = 0; c < starts.cols(); ++c) {
+    const double largest = starts.col(c).cwiseAbs().maxCoeff();
+    for (Eigen::Index j = 0; j < n; ++j)
+      if (std::fabs(starts(j, c)) > kNamedShare * largest) isNear[static_cast<std::size_t>(j)] = 1;
+  }
+  std::vector<int> near;
+  std::vector<char> reached(static_cast<std::size_t>(a.rows()), 0);
+  Eigen::Index size = 0;
+  for (Eigen::Index j = 0; j < n; ++j) {
+    if (!isNear[static_cast<std::size_t>(j)]) continue;
+    near.push_back(static_cast<int>(j));
+    ++size;
+    for (SparseMatrix::InnerIterator it(a, j); it; ++it)
+      if (!reached[static_cast<std::size_t>(it.row())]) reached[static_cast<std::size_t>(it.row())] = 1, ++size;
+  }
+  return size > kMostWhole ? std::vector<int>{} : near;
+}
+
+// The polish over the columns the starts hold (NearColumns), where M is too
+// large to take whole: a over them and the rows they reach, b, has b v =
+// a v for every v over them, so its directions under the line are a's.
+void NearPolish(const SparseMatrix& a, const SquareSystem& s, const Eigen::MatrixXd& starts,
+                std::vector<double>& weight) {
+  const std::vector<int> near = NearColumns(a, starts);
+  if (near.empty()) return;
+  std::vector<int> rowAt(static_cast<std::size_t>(a.rows()), -1);
+  std::vector<Eigen::Triplet<double>> entries;
+  int rows = 0;
+  for (std::size_t c = 0; c < near.size(); ++c)
+    for (SparseMatrix::InnerIterator it(a, near[c]); it; ++it) {
+      int& at = rowAt[static_cast<std::size_t>(it.row())];
+      if (at < 0) at = rows++;
+      entries.emplace_back(at, static_cast<int>(c), it.value());
+    }
+  SparseMatrix b(rows, static_cast<Eigen::Index>(near.size()));
+  b.setFromTriplets(entries.begin(), entries.end());
+  b.makeCompressed();
+  SquareLu lu;
+  lu.KeepWhole();
+  if (!s.Factorize(lu, Augmented(b))) return;
+  Eigen::MatrixXd over(b.cols(), starts.cols());
+  for (std::size_t c = 0; c < near.size(); ++c) over.row(static_cast<Eigen::Index>(c)) = starts.row(near[c]);
+  std::vector<double> nearWeight(near.size(), 0.0);
+  if (!Iterated(b, s, lu, over, nearWeight)) return;
+  for (std::size_t c = 0; c < near.size(); ++c)
+    weight[static_cast<std::size_t>(near[c])] = std::max(weight[static_cast<std::size_t>(near[c])], nearWeight[c]);
 }
 
 void Polish(const SparseMatrix& a, const SquareSystem& s, const std::vector<Eigen::VectorXd>& found,
@@ -1551,27 +1631,17 @@ void Polish(const SparseMatrix& a, const SquareSystem& s, const std::vector<Eige
   for (const Eigen::VectorXd& v : found)
     if ((a * v).norm() <= kMixing * kLooseSingular * v.norm()) return;
   const std::size_t guards = std::min({kGuards, rest.size(), kMostPolished - found.size()});
-  const Eigen::Index k = static_cast<Eigen::Index>(found.size() + guards);
+  const Eigen::MatrixXd starts = PolishStarts(found, candidates, rest, guards);
   SquareLu lu;
   if (m + n > kMostWhole) lu.KeepSplit();
   const SparseMatrix augmented = Augmented(a);
   if (!s.Factorize(lu, augmented)) {
-    if (m + n > kMostWhole || !SquareLu::HasWideRows(augmented)) return;
+    if (m + n > kMostWhole) return NearPolish(a, s, starts, weight);
+    if (!SquareLu::HasWideRows(augmented)) return;
     lu.KeepWhole();
     if (!s.Factorize(lu, augmented)) return;
   }
-  Eigen::MatrixXd z = PolishStarts(m, found, candidates, rest, guards);
-  for (int step = 0; step < kPolishSteps; ++step) {
-    for (Eigen::Index c = 0; c < k; ++c) {
-      Eigen::VectorXd x;
-      if (!lu.Solve(z.col(c), x) || !x.allFinite()) return;
-      z.col(c) = x;
-    }
-    s.Solving(static_cast<std::size_t>(k));
-    const Eigen::HouseholderQR<Eigen::MatrixXd> qr(z);
-    z = qr.householderQ() * Eigen::MatrixXd::Identity(m + n, k);
-  }
-  SpanUnderLine(a, z.bottomRows(n), weight);
+  Iterated(a, s, lu, starts, weight);
 }
 
 // Stage 5: the candidates judged. A candidate whose image is at most

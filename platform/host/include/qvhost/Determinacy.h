@@ -38,9 +38,11 @@ struct DeterminacyWork {
 // decomposed densely a block at a time, or that least direction. Past
 // `denseBlock` columns, up to 128 loose directions found (none exact) are
 // polished by three steps of subspace iteration with the augmented matrix
-// from them and up to 8 combinations of the other candidates (its whole LU,
-// where its split fails, only up to 1,400 rows), and their span's
-// directions under the line named.
+// from them and up to 8 combinations of the other candidates, and their
+// span's directions under the line named; where its split fails, its
+// whole LU is taken up to 1,400 rows, and past that the polish is made on
+// the columns the starts hold where they and their rows are at most
+// 1,400.
 // Directions of S under 8e-12 are found by inverse iteration, their
 // columns set aside, and S factored again. An S singular to working
 // precision is refused as Newton's Jacobian is and never taken as clear;
