@@ -730,17 +730,18 @@ bool LeastPasses(const SquareSystem& s, double wanted) {
 const double kFaintShare = 1e-8;
 // Directions eliminated one by one before the rest are updated together.
 const Eigen::Index kPanel = 32;
-// The places where some direction has more than kFaintShare of its
-// largest entry.
+// The places where some direction has more than `share` of its largest
+// entry.
 template <class Entry>
-std::vector<Eigen::Index> HeldPlaces(Eigen::Index directions, Eigen::Index width, const Entry& entry) {
+std::vector<Eigen::Index> HeldPlaces(Eigen::Index directions, Eigen::Index width, const Entry& entry,
+                                     double share = kFaintShare) {
   Eigen::VectorXd largest = Eigen::VectorXd::Zero(directions);
   for (Eigen::Index d = 0; d < directions; ++d)
     for (Eigen::Index j = 0; j < width; ++j) largest[d] = std::max(largest[d], std::fabs(entry(d, j)));
   std::vector<Eigen::Index> held;
   for (Eigen::Index j = 0; j < width; ++j)
     for (Eigen::Index d = 0; d < directions; ++d)
-      if (std::fabs(entry(d, j)) > kFaintShare * largest[d]) {
+      if (std::fabs(entry(d, j)) > share * largest[d]) {
         held.push_back(j);
         break;
       }
@@ -1035,48 +1036,56 @@ void GradedSvd(const Eigen::MatrixXd& dense, Eigen::VectorXd& sigma, Eigen::Matr
   directions = qr.colsPermutation() * svd.matrixU();
 }
 
-// The columns of a's directions with singular value at most kLooseSingular
-// among those of `block`, from a dense decomposition of those columns; each
-// column weighed by its share in such a direction. Exact where the block is
-// every column; otherwise a loose direction it finds is one of the whole.
-void DenseLoose(const SparseMatrix& a, const std::vector<int>& block, std::vector<double>& weight) {
-  const std::size_t p = static_cast<std::size_t>(a.cols());
-  std::vector<Eigen::Index> blockPlace(p, -1);
-  for (std::size_t k = 0; k < block.size(); ++k)
-    blockPlace[static_cast<std::size_t>(block[k])] = static_cast<Eigen::Index>(k);
-  std::vector<Eigen::Index> rowIn(static_cast<std::size_t>(a.rows()), -1);
-  Eigen::Index held = 0;
-  for (int col : block)
-    for (SparseMatrix::InnerIterator it(a, col); it; ++it)
-      if (rowIn[static_cast<std::size_t>(it.row())] < 0) rowIn[static_cast<std::size_t>(it.row())] = held++;
-  const Eigen::Index width = static_cast<Eigen::Index>(block.size());
-  // Zero rows past the held ones where the columns outnumber them: their
-  // null directions are then values of 0.
-  Eigen::MatrixXd dense = Eigen::MatrixXd::Zero(std::max(held, width), width);
-  for (int col : block)
-    for (SparseMatrix::InnerIterator it(a, col); it; ++it)
-      dense(rowIn[static_cast<std::size_t>(it.row())], blockPlace[static_cast<std::size_t>(col)]) += it.value();
-  Eigen::VectorXd sigma;
-  Eigen::MatrixXd directions;
-  GradedSvd(dense, sigma, directions);
-  for (Eigen::Index k = 0; k < width; ++k) {
-    if (sigma[k] > kLooseSingular) continue;
-    const Eigen::VectorXd v = directions.col(k);
-    const double largest = v.cwiseAbs().maxCoeff();
-    if (!(largest > 0.0)) continue;
-    for (Eigen::Index i = 0; i < v.size(); ++i) {
-      const std::size_t j = static_cast<std::size_t>(block[static_cast<std::size_t>(i)]);
-      weight[j] = std::max(weight[j], std::fabs(v[i]) / largest);
-    }
-  }
-}
-
 // Each column's share in the direction v (over its largest entry).
 void Weigh(const Eigen::VectorXd& v, std::vector<double>& weight) {
   const double largest = v.cwiseAbs().maxCoeff();
   if (!(largest > 0.0)) return;
   for (Eigen::Index j = 0; j < v.size(); ++j)
     weight[static_cast<std::size_t>(j)] = std::max(weight[static_cast<std::size_t>(j)], std::fabs(v[j]) / largest);
+}
+
+// a over the columns `block` (in its order) and the rows they reach (in
+// the order first reached): b v = a v for every v over those columns.
+SparseMatrix ColumnsOf(const SparseMatrix& a, const std::vector<int>& block) {
+  std::vector<int> rowAt(static_cast<std::size_t>(a.rows()), -1);
+  std::vector<Eigen::Triplet<double>> entries;
+  int rows = 0;
+  for (std::size_t c = 0; c < block.size(); ++c)
+    for (SparseMatrix::InnerIterator it(a, block[c]); it; ++it) {
+      int& at = rowAt[static_cast<std::size_t>(it.row())];
+      if (at < 0) at = rows++;
+      entries.emplace_back(at, static_cast<int>(c), it.value());
+    }
+  SparseMatrix b(rows, static_cast<Eigen::Index>(block.size()));
+  b.setFromTriplets(entries.begin(), entries.end());
+  b.makeCompressed();
+  return b;
+}
+
+// Weights over the columns `block` taken into a's.
+void WeighBack(const std::vector<int>& block, const std::vector<double>& blockWeight, std::vector<double>& weight) {
+  for (std::size_t c = 0; c < block.size(); ++c)
+    weight[static_cast<std::size_t>(block[c])] = std::max(weight[static_cast<std::size_t>(block[c])], blockWeight[c]);
+}
+
+// The columns of a's directions with singular value at most kLooseSingular
+// among those of `block`, from a dense decomposition of those columns; each
+// column weighed by its share in such a direction. Exact where the block is
+// every column; otherwise a loose direction it finds is one of the whole.
+void DenseLoose(const SparseMatrix& a, const std::vector<int>& block, std::vector<double>& weight) {
+  const SparseMatrix over = ColumnsOf(a, block);
+  const Eigen::Index width = over.cols();
+  // Zero rows past the held ones where the columns outnumber them: their
+  // null directions are then values of 0.
+  Eigen::MatrixXd dense = Eigen::MatrixXd::Zero(std::max(over.rows(), width), width);
+  dense.topRows(over.rows()) = over;
+  Eigen::VectorXd sigma;
+  Eigen::MatrixXd directions;
+  GradedSvd(dense, sigma, directions);
+  std::vector<double> blockWeight(block.size(), 0.0);
+  for (Eigen::Index k = 0; k < width; ++k)
+    if (sigma[k] <= kLooseSingular) Weigh(directions.col(k), blockWeight);
+  WeighBack(block, blockWeight, weight);
 }
 
 // The columns that carry more than this share of a loose direction's
@@ -1567,60 +1576,27 @@ bool Iterated(const SparseMatrix& a, const SquareSystem& s, const SquareLu& lu, 
   return true;
 }
 
-// The columns the starts hold, past kNamedShare of each one's largest
-// entry; empty where they and the rows they reach are more than
-// kMostWhole. (Grown a layer at a time through their narrow rows, up to
-// that bound, they named no more: 7 columns left unnamed against 8 on 40
-// tall matrices of 800 columns.)
-std::vector<int> NearColumns(const SparseMatrix& a, const Eigen::MatrixXd& starts) {
-  const Eigen::Index n = a.cols();
-  std::vector<char> isNear(static_cast<std::size_t>(n), 0);
-  for (Eigen::Index c = 0; c < starts.cols(); ++c) {
-    const double largest = starts.col(c).cwiseAbs().maxCoeff();
-    for (Eigen::Index j = 0; j < n; ++j)
-      if (std::fabs(starts(j, c)) > kNamedShare * largest) isNear[static_cast<std::size_t>(j)] = 1;
-  }
-  std::vector<int> near;
-  std::vector<char> reached(static_cast<std::size_t>(a.rows()), 0);
-  Eigen::Index size = 0;
-  for (Eigen::Index j = 0; j < n; ++j) {
-    if (!isNear[static_cast<std::size_t>(j)]) continue;
-    near.push_back(static_cast<int>(j));
-    ++size;
-    for (SparseMatrix::InnerIterator it(a, j); it; ++it)
-      if (!reached[static_cast<std::size_t>(it.row())]) reached[static_cast<std::size_t>(it.row())] = 1, ++size;
-  }
-  return size > kMostWhole ? std::vector<int>{} : near;
-}
-
-// The polish over the columns the starts hold (NearColumns), where M is too
-// large to take whole: a over them and the rows they reach, b, has b v =
-// a v for every v over them, so its directions under the line are a's.
+// The polish over the columns the starts hold (past kNamedShare of each
+// one's largest entry), where M is too large to take whole: a over them
+// and the rows they reach, b (ColumnsOf), has b v = a v for every v over
+// them, so its directions under the line are a's. Not made where b and
+// its rows are more than kMostWhole. (Those columns grown a layer at a
+// time through their narrow rows, up to that bound, named no more: 7
+// columns left unnamed against 8 on 40 tall matrices of 800 columns.)
 void NearPolish(const SparseMatrix& a, const SquareSystem& s, const Eigen::MatrixXd& starts,
                 std::vector<double>& weight) {
-  const std::vector<int> near = NearColumns(a, starts);
-  if (near.empty()) return;
-  std::vector<int> rowAt(static_cast<std::size_t>(a.rows()), -1);
-  std::vector<Eigen::Triplet<double>> entries;
-  int rows = 0;
-  for (std::size_t c = 0; c < near.size(); ++c)
-    for (SparseMatrix::InnerIterator it(a, near[c]); it; ++it) {
-      int& at = rowAt[static_cast<std::size_t>(it.row())];
-      if (at < 0) at = rows++;
-      entries.emplace_back(at, static_cast<int>(c), it.value());
-    }
-  SparseMatrix b(rows, static_cast<Eigen::Index>(near.size()));
-  b.setFromTriplets(entries.begin(), entries.end());
-  b.makeCompressed();
+  const auto entry = [&starts](Eigen::Index d, Eigen::Index j) { return starts(j, d); };
+  const std::vector<Eigen::Index> held = HeldPlaces(starts.cols(), starts.rows(), entry, kNamedShare);
+  const std::vector<int> near(held.begin(), held.end());
+  const SparseMatrix b = ColumnsOf(a, near);
+  if (b.rows() + b.cols() > kMostWhole) return;
   SquareLu lu;
   lu.KeepWhole();
   if (!s.Factorize(lu, Augmented(b))) return;
   Eigen::MatrixXd over(b.cols(), starts.cols());
   for (std::size_t c = 0; c < near.size(); ++c) over.row(static_cast<Eigen::Index>(c)) = starts.row(near[c]);
   std::vector<double> nearWeight(near.size(), 0.0);
-  if (!Iterated(b, s, lu, over, nearWeight)) return;
-  for (std::size_t c = 0; c < near.size(); ++c)
-    weight[static_cast<std::size_t>(near[c])] = std::max(weight[static_cast<std::size_t>(near[c])], nearWeight[c]);
+  if (Iterated(b, s, lu, over, nearWeight)) WeighBack(near, nearWeight, weight);
 }
 
 void Polish(const SparseMatrix& a, const SquareSystem& s, const std::vector<Eigen::VectorXd>& found,
