@@ -549,6 +549,47 @@ TEST(WideLu, EntriesCountTheComplement) {
   EXPECT_LE(lu.Entries(), static_cast<std::size_t>(k * k) + 2 * lu.NonZeros());
 }
 
+// Wide rows with columns of their own (no narrow row reaches the columns
+// paired with them) leave the matrix block triangular: each solve, either
+// way, takes one solve with the narrow block, not two, and is backward
+// stable. Where a narrow row reaches such a column, two are needed.
+TEST(WideLu, ColumnsOfTheWideRowsOwnTakeOneNarrowSolve) {
+  using Split = qvhost::WideSplit;
+  const int n = 600, k = 6;
+  for (const bool own : {true, false}) {
+    SCOPED_TRACE(own ? "columns of their own" : "a narrow row reaches one");
+    Triplets t = qvtest::Bordered(n, k);
+    if (own) {
+      // The last narrow row's entry in the first wide column dropped.
+      const auto at = std::find_if(t.rows.begin(), t.rows.end(), [&](int i) { return i == n - k - 1; });
+      const std::size_t p = static_cast<std::size_t>(at - t.rows.begin()) + 2;
+      ASSERT_EQ(t.cols[p], n - k);
+      t.values[p] = 0.0;
+    }
+    std::vector<Eigen::Triplet<double>> entries;
+    for (std::size_t p = 0; p < t.values.size(); ++p)
+      if (t.values[p] != 0.0) entries.emplace_back(t.rows[p], t.cols[p], t.values[p]);
+    Split::Matrix a(n, n);
+    a.setFromTriplets(entries.begin(), entries.end());
+    a.makeCompressed();
+    Split split;
+    ASSERT_TRUE(split.Analyze(a, qvhost::RowWidths(a)));
+    ASSERT_EQ(split.Factorize(a), Split::Outcome::kFactored);
+    std::vector<double> want(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) want[static_cast<std::size_t>(j)] = std::cos(0.37 * j) + 2.0;
+    int solves = 0;
+    const long before = split.NarrowSolves();
+    for (bool transposed : {false, true}) {
+      const std::vector<double> b = t.Times(want, transposed);
+      const Eigen::VectorXd x = split.Solve(Eigen::Map<const Eigen::VectorXd>(b.data(), n), transposed);
+      ++solves;
+      const std::vector<double> got(x.data(), x.data() + n);
+      EXPECT_LE(t.BackwardError(got, b, transposed), 16 * std::numeric_limits<double>::epsilon()) << transposed;
+    }
+    EXPECT_EQ(split.NarrowSolves() - before, (own ? 1 : 2) * solves);
+  }
+}
+
 // The split lays its blocks out to the sizes it counted from the rows'
 // widths, which its caller counts: widths that are not the matrix's (a
 // row's one more or one fewer, a narrow row counted wide, too few rows)

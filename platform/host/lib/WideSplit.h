@@ -151,29 +151,31 @@ class WideSplit {
     }
     // M = [M11 M12; M21 M22], M = A or A':
     //   x2 = SM^-1 (b2 - M21 M11^-1 b1),  x1 = M11^-1 (b1 - M12 x2).
-    const Eigen::VectorXd y1 = Solve11(b1, transposed);
-    if (transposed)
-      b2 -= a12_.transpose() * y1;
-    else
-      b2 -= a21_ * y1;
-    // S = R Sh C: S^-1 = C^-1 Sh^-1 R^-1, S'^-1 = R^-1 Sh'^-1 C^-1.
-    const Eigen::VectorXd& into = transposed ? columnScale_ : rowScale_;
-    const Eigen::VectorXd& outOf = transposed ? rowScale_ : columnScale_;
-    const Eigen::VectorXd scaled = b2.cwiseQuotient(into);
-    const Eigen::VectorXd x2 =
-        (transposed ? Eigen::VectorXd(sLu_.transpose().solve(scaled)) : Eigen::VectorXd(sLu_.solve(scaled)))
-            .cwiseQuotient(outOf);
+    // Where A12 is empty (the wide columns reach only the wide rows, as
+    // where each wide row has a unit column of its own) A is block
+    // triangular: one solve with A11 serves for both of A's, the second
+    // (A x = b) or the first (A' x = b) being the same solve or one whose
+    // product is empty.
+    const bool triangular = a12_.nonZeros() == 0;
+    if (triangular && !transposed) {
+      const Eigen::VectorXd x1 = Solve11(b1, false);
+      b2 -= a21_ * x1;
+      const Eigen::VectorXd x2 = SolveComplement(b2, false);
+      return Placed(x1, x2, out);
+    }
+    if (!triangular) {
+      const Eigen::VectorXd y1 = Solve11(b1, transposed);
+      if (transposed)
+        b2 -= a12_.transpose() * y1;
+      else
+        b2 -= a21_ * y1;
+    }
+    const Eigen::VectorXd x2 = SolveComplement(b2, transposed);
     if (transposed)
       b1 -= a21_.transpose() * x2;
     else
       b1 -= a12_ * x2;
-    const Eigen::VectorXd x1 = Solve11(b1, transposed);
-    Eigen::VectorXd x(n_);
-    for (std::size_t i = 0; i < n; ++i) {
-      const int p = out[i];
-      x[static_cast<Eigen::Index>(i)] = p < narrow ? x1[p] : x2[p - narrow];
-    }
-    return x;
+    return Placed(Solve11(b1, transposed), x2, out);
   }
 
   // Wide rows of the pattern analysed.
@@ -199,12 +201,16 @@ class WideSplit {
     if (!analysed_) return 0.0;
     return static_cast<double>(from22_.size()) + static_cast<double>(rows21_) * static_cast<double>(columns12_);
   }
-  // Multiply-adds of one solve: two with A11, a product with each side
-  // block, and one with S.
+  // Multiply-adds of one solve: two with A11 (one where A12 is empty), a
+  // product with each side block, and one with S.
   double SolveWork() const {
     const double k = static_cast<double>(k_);
-    return 2.0 * Solve11Work() + static_cast<double>(a12_.nonZeros() + a21_.nonZeros()) + k * k;
+    const double solves11 = a12_.nonZeros() == 0 ? 1.0 : 2.0;
+    return solves11 * Solve11Work() + static_cast<double>(a12_.nonZeros() + a21_.nonZeros()) + k * k;
   }
+
+  // Solves with A11 that Solve has made.
+  long NarrowSolves() const { return narrowSolves_; }
 
   // Entries of the last factors: A11's L and U and the complement's k^2.
   std::size_t Entries() const {
@@ -218,6 +224,26 @@ class WideSplit {
   // block of the narrow rows this wide.
   static constexpr Eigen::Index kBlock = 32;
 
+  // S's solve (S' where transposed). S = R Sh C: S^-1 = C^-1 Sh^-1 R^-1,
+  // S'^-1 = R^-1 Sh'^-1 C^-1.
+  Eigen::VectorXd SolveComplement(const Eigen::VectorXd& b2, bool transposed) const {
+    const Eigen::VectorXd& into = transposed ? columnScale_ : rowScale_;
+    const Eigen::VectorXd& outOf = transposed ? rowScale_ : columnScale_;
+    const Eigen::VectorXd scaled = b2.cwiseQuotient(into);
+    return (transposed ? Eigen::VectorXd(sLu_.transpose().solve(scaled)) : Eigen::VectorXd(sLu_.solve(scaled)))
+        .cwiseQuotient(outOf);
+  }
+  // x1 and x2 back in the matrix's places (`out`, its columns' or rows').
+  Eigen::VectorXd Placed(const Eigen::VectorXd& x1, const Eigen::VectorXd& x2, const std::vector<int>& out) const {
+    const Eigen::Index narrow = n_ - k_;
+    Eigen::VectorXd x(n_);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n_); ++i) {
+      const int p = out[i];
+      x[static_cast<Eigen::Index>(i)] = p < narrow ? x1[p] : x2[p - narrow];
+    }
+    return x;
+  }
+
   // Multiply-adds of a solve with A11: its factors, and its permutations.
   double Solve11Work() const { return static_cast<double>(lu11_.nnzL() + lu11_.nnzU() + 2 * (n_ - k_)); }
 
@@ -230,6 +256,7 @@ class WideSplit {
       x = lu11_.solve(b);
   }
   Eigen::VectorXd Solve11(const Eigen::VectorXd& b, bool transposed) const {
+    ++narrowSolves_;
     return transposed ? Eigen::VectorXd(lu11_.transpose().solve(b)) : Eigen::VectorXd(lu11_.solve(b));
   }
 
@@ -584,6 +611,7 @@ class WideSplit {
   // S = R Sh C, R and C the scales of S's rows and columns; Sh's LU.
   Eigen::VectorXd rowScale_, columnScale_;
   Eigen::PartialPivLU<Dense> sLu_;
+  mutable long narrowSolves_ = 0;
 };
 
 }  // namespace qvhost
