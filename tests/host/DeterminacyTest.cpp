@@ -1010,6 +1010,29 @@ TEST(Determinacy, ThePolishKeepsToItsBounds) {
   }
 }
 
+// Under 120 dense rows every row of the augmented matrix's A' part meets
+// them past 100 entries: counted as wide, its split was refused and the
+// whole LU filled (1.8 M entries to polish three near dependences at
+// 1e-11 among 1,200 columns, 1 M to bound a determined matrix's own least
+// value; 100 M at 10,000 columns, 80 s). Only the dense rows are taken
+// apart now.
+TEST(Determinacy, TheAugmentedMatrixTakesOnlyDenseRowsApart) {
+  using qvtest::Plant;
+  struct Row {
+    SuiteRow row;
+    std::size_t named;
+  };
+  for (const Row& r : {Row{{1200, 0, 2, 120, 0.0, Plant::kNear, 3, 1e-11}, 9},
+                       Row{{1200, 0, 2, 120, 0.0, Plant::kNear, 3, 1e-10}, 0}}) {
+    const qvtest::SuiteCase c = r.row.Case(11);
+    SCOPED_TRACE(c.Name());
+    const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
+    qvhost::DeterminacyWork work;
+    EXPECT_EQ(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400, &work).size(), r.named);
+    EXPECT_LE(work.factorEntries, 4 * a.values.size());
+  }
+}
+
 // Determined matrices past the dense block, shown so by a's own bound:
 // just over the line (1.08e-12, under 30 dense rows: 128 solves with the
 // augmented matrix leave its bound short), over it under 64 dense rows

@@ -1424,12 +1424,32 @@ SparseMatrix Augmented(const SparseMatrix& a) {
   return augmented;
 }
 
+// M's rows its LU takes apart: [aI A] rows of more than kWideRow entries,
+// and A' rows of more than kWideRow outside those rows' columns. Counted
+// whole, every A' row meets all of A's dense rows, and past some 96 of them
+// each was wide: the split was refused, and M's whole LU filled to 100 M
+// entries (80 s at 10,000 columns under 100 dense rows).
+std::vector<char> AugmentedApart(const SparseMatrix& a) {
+  const std::size_t m = static_cast<std::size_t>(a.rows()), n = static_cast<std::size_t>(a.cols());
+  const std::vector<std::size_t> width = RowWidths(a);
+  std::vector<char> apart(m + n, 0);
+  for (std::size_t i = 0; i < m; ++i) apart[i] = width[i] + 1 > kWideRow;
+  for (std::size_t j = 0; j < n; ++j) {
+    std::size_t outside = 0;
+    for (SparseMatrix::InnerIterator it(a, static_cast<Eigen::Index>(j)); it; ++it)
+      outside += !apart[static_cast<std::size_t>(it.row())];
+    apart[m + j] = outside > kWideRow;
+  }
+  return apart;
+}
+
 Own OwnVerdict(const SparseMatrix& a, const SquareSystem& s, std::vector<Eigen::VectorXd>& span) {
   const Eigen::Index n = a.cols(), size = a.rows() + n;
   const double alpha = kAugmentedShift * kLooseSingular;
   const double wanted = std::sqrt(alpha * alpha / 4.0 + kLooseSingular * kLooseSingular) - alpha / 2.0;
   const SparseMatrix augmented = Augmented(a);
   SquareLu lu;
+  lu.TakeApart(AugmentedApart(a));
   int solves = 0;
   Own verdict = Own::kNotShown;
   if (s.Factorize(lu, augmented)) {
@@ -1610,10 +1630,12 @@ void Polish(const SparseMatrix& a, const SquareSystem& s, const std::vector<Eige
   const Eigen::MatrixXd starts = PolishStarts(found, candidates, rest, guards);
   SquareLu lu;
   if (m + n > kMostWhole) lu.KeepSplit();
+  const std::vector<char> apart = AugmentedApart(a);
+  lu.TakeApart(apart);
   const SparseMatrix augmented = Augmented(a);
   if (!s.Factorize(lu, augmented)) {
     if (m + n > kMostWhole) return NearPolish(a, s, starts, weight);
-    if (!SquareLu::HasWideRows(augmented)) return;
+    if (std::find(apart.begin(), apart.end(), 1) == apart.end()) return;
     lu.KeepWhole();
     if (!s.Factorize(lu, augmented)) return;
   }

@@ -31,7 +31,9 @@ bool SquareLu::Analyze(const Matrix& a) {
     splits_ = false;
   } else {
     const std::vector<std::size_t> width = RowWidths(a);
-    splits_ = HasWideRow(width) && wide_.Analyze(scaled_, width);
+    const bool chosen = !apart_.empty();
+    const bool wide = chosen ? std::find(apart_.begin(), apart_.end(), 1) != apart_.end() : HasWideRow(width);
+    splits_ = wide && wide_.Analyze(scaled_, width, chosen ? &apart_ : nullptr);
   }
   plan_ = !splits_ ? Plan::kWhole : (!keepSplit_ && WholeMayPay(a)) ? Plan::kWeigh : Plan::kSplit;
   wholeAnalysed_ = false;

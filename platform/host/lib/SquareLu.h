@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "WideSplit.h"
@@ -87,6 +88,14 @@ namespace qvhost {
 //                       (the determinacy check's square, block triangular):
 //                       its narrow block is all there is to factor, and the
 //                       whole LU of a singular one only fills in.
+//   TakeApart(rows)     from the next Factorize on, the rows flagged (one
+//                       flag a row) are the wide rows the split takes apart,
+//                       whatever their widths: for a caller that knows which
+//                       rows are dense, where other rows pass kWideRow only
+//                       through their entries in the columns those rows are
+//                       paired with (the augmented matrix [aI A; A' 0],
+//                       whose every A' row meets the columns of A's dense
+//                       rows). A pattern of another size is not split.
 //   JudgeCondition()    from the next Factorize on, a singular to working
 //                       precision is refused (above). For a caller that takes
 //                       a solve for an answer; inverse iteration, which
@@ -121,6 +130,10 @@ class SquareLu {
   bool KeepsWhole() const { return keepWhole_; }
   void KeepSplit() {
     keepSplit_ = true;
+    analysed_ = false;
+  }
+  void TakeApart(std::vector<char> rows) {
+    apart_ = std::move(rows);
     analysed_ = false;
   }
   void JudgeCondition() { judgeCondition_ = true; }
@@ -160,7 +173,8 @@ class SquareLu {
   Eigen::Index n_ = 0;
   bool analysed_ = false, splits_ = false, wholeAnalysed_ = false, keepWhole_ = false, keepSplit_ = false,
        judgeCondition_ = false;
-  bool weighed_ = false;  // the pattern's whole LU was factored to weigh it
+  bool weighed_ = false;     // the pattern's whole LU was factored to weigh it
+  std::vector<char> apart_;  // the rows taken apart, where the caller chose them
   Plan plan_ = Plan::kWhole;
   // The matrix given (of the pattern analysed), its norms |a| and |a'|
   // (infinity norms), R a C (what is factored) with R and C, and the

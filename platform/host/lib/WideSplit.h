@@ -109,11 +109,17 @@ class WideSplit {
   // prefers each narrow row's larger entries of `a`. `width` is
   // RowWidths(a), counted once by the caller; widths that are not a's, or a
   // matrix not square and compressed, are refused (false), not laid out.
-  bool Analyze(const Matrix& a, const std::vector<std::size_t>& width) {
+  // The wide rows are those of more than kWideRow entries, or those
+  // `apart` flags where it is given (of a's size; else refused).
+  bool Analyze(const Matrix& a, const std::vector<std::size_t>& width, const std::vector<char>* apart = nullptr) {
     n_ = a.rows();
     factored_ = false;
-    analysed_ = a.cols() == n_ && a.isCompressed() && width.size() == static_cast<std::size_t>(n_) && Split(a, width) &&
-                Blocks(a, width);
+    analysed_ = a.cols() == n_ && a.isCompressed() && width.size() == static_cast<std::size_t>(n_) &&
+                (apart == nullptr || apart->size() == width.size());
+    if (!analysed_) return false;
+    wide_.resize(width.size());
+    for (std::size_t i = 0; i < width.size(); ++i) wide_[i] = apart != nullptr ? (*apart)[i] != 0 : width[i] > kWideRow;
+    analysed_ = Split(a, width) && Blocks(a, width);
     return analysed_;
   }
 
@@ -268,7 +274,7 @@ class WideSplit {
     std::vector<std::vector<std::pair<double, int>>> entries(n);
     std::size_t wide = 0;
     for (std::size_t i = 0; i < n; ++i)
-      if (width[i] > kWideRow)
+      if (wide_[i])
         ++wide;
       else
         entries[i].reserve(width[i]);
@@ -276,7 +282,7 @@ class WideSplit {
     for (Eigen::Index j = 0; j < a.outerSize(); ++j)
       for (Matrix::InnerIterator it(a, j); it; ++it) {
         const std::size_t i = static_cast<std::size_t>(it.row());
-        if (width[i] <= kWideRow) entries[i].emplace_back(-std::fabs(it.value()), static_cast<int>(j));
+        if (!wide_[i]) entries[i].emplace_back(-std::fabs(it.value()), static_cast<int>(j));
       }
     std::vector<std::vector<int>> columnsOfRow(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -301,7 +307,7 @@ class WideSplit {
     if (matched != narrow) return false;
     int next = narrow;
     for (std::size_t i = 0; i < n; ++i)
-      if (width[i] > kWideRow) rowPlace_[i] = next++;
+      if (wide_[i]) rowPlace_[i] = next++;
     k_ = static_cast<Eigen::Index>(wide);
     return true;
   }
@@ -350,7 +356,7 @@ class WideSplit {
     sizes.inNarrow.assign(static_cast<std::size_t>(k_), 0);
     std::size_t narrowRows = 0;
     for (std::size_t i = 0; i < width.size(); ++i)
-      if (width[i] > kWideRow)
+      if (wide_[i])
         sizes.inNarrow[static_cast<std::size_t>(rowPlace_[i] - narrow)] = width[i];
       else
         narrowRows += width[i];
@@ -591,6 +597,7 @@ class WideSplit {
 
   Eigen::Index n_ = 0, k_ = 0;
   std::vector<int> rowPlace_, colPlace_;  // each row's and column's place in the split
+  std::vector<char> wide_;                // whether each row is taken apart
   bool analysed_ = false, factored_ = false;
   // The blocks, and each entry's place in a's values (A22's: its place in
   // the dense block).
