@@ -1010,6 +1010,34 @@ TEST(Determinacy, ThePolishKeepsToItsBounds) {
   }
 }
 
+// Past 64 dense rows they are matched first, and padded where the square's
+// own LU fails: a determined matrix is shown so in one LU (padded, its
+// dense rows' columns are judged too, and the augmented matrix bounds
+// them), and exact dependences are named right and cheaply. Matched to
+// the end, the nudged and framed squares filled (2 M entries at 2,000
+// columns under 80 dense rows, 100 M and 94 s at 10,000 under 100) and
+// left three columns of a dependence unnamed at 800 columns.
+TEST(Determinacy, DenseRowsPastSixtyFourArePaddedWhereTheirSquareFails) {
+  using qvtest::Plant;
+  struct Row {
+    SuiteRow row;
+    std::uint64_t seed;
+    std::size_t factorisations;
+  };
+  for (const Row& r : {Row{{800, 0, 2, 100, 0.0, Plant::kExact, 10, 0.0}, 1, 2},
+                       Row{{2000, 0, 2, 80, 0.0, Plant::kExact, 20, 0.0}, 11, 2},
+                       Row{{1000, 0, 2, 100, 0.0, Plant::kNothing, 0, 0.0}, 11, 1}}) {
+    const qvtest::SuiteCase c = r.row.Case(r.seed);
+    SCOPED_TRACE(c.Name());
+    std::vector<int> planted;
+    const qvtest::Rectangular a = qvtest::SuiteMatrix(c, &planted);
+    qvhost::DeterminacyWork work;
+    EXPECT_EQ(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400, &work), planted);
+    EXPECT_LE(work.factorisations, r.factorisations);
+    EXPECT_LE(work.factorEntries, a.values.size());
+  }
+}
+
 // Under 120 dense rows every row of the augmented matrix's A' part meets
 // them past 100 entries: counted as wide, its split was refused and the
 // whole LU filled (1.8 M entries to polish three near dependences at

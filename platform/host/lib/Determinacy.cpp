@@ -102,6 +102,14 @@ const double kMostKept = 33554432.0;
 // 10,000 columns took 43 s). The columns the wide rows leave over are
 // judged with the set-aside ones.
 const std::size_t kMostApart = 64;
+// Past kMostApart the wide rows are matched first: a determined matrix is
+// then shown so by S's LU alone, with no column left over to judge (under
+// 100 dense rows, padded, 10,000 columns took 3.2 s for 0.3 s). Up to this
+// many, where that S's own LU fails (the split's narrow block singular:
+// exact dependences under the dense rows), they are padded after all:
+// matched, the nudged and framed S filled in (20 exact dependences among
+// 10,000 columns under 100 dense rows, 100 M entries and 94 s).
+const std::size_t kMostApartAfterAll = 256;
 // Padded rows up to which a dense basis of what the kept columns miss is
 // formed where conjugate gradients do not settle (a transposed solve and a
 // dense column each, and their QR: 255 of them cost 0.2 s beside an LU of
@@ -228,8 +236,10 @@ struct Square {
   std::vector<int> padded;
   // Whether each column of A is kept, each row padded.
   std::vector<char> isKept, isPadded;
-  // Whether the wide rows were padded, not matched (kMostApart).
-  bool apart = false;
+  // Whether the wide rows were padded, not matched (kMostApart), and
+  // whether they are matched only while S's own LU holds
+  // (kMostApartAfterAll).
+  bool apart = false, matchedFirst = false;
 };
 
 // Each row's columns, heaviest first (an entry's weight its share of its
@@ -258,30 +268,33 @@ void WeighedRows(const SparseMatrix& a, std::vector<std::vector<std::pair<double
   });
 }
 
-// The rows left out of the matching (kMostApart): each wide one, where
-// there are some but not too many and not every row is; else none.
-std::vector<char> RowsApart(const SparseMatrix& a) {
+// The rows left out of the matching: each wide one, where there are some
+// but no more than `most` and not every row is; else none. `wide` counts
+// them.
+std::vector<char> RowsApart(const SparseMatrix& a, std::size_t most, std::size_t& wide) {
   const std::vector<std::size_t> width = RowWidths(a);
   std::vector<char> apart(width.size(), 0);
-  std::size_t wide = 0;
+  wide = 0;
   for (std::size_t i = 0; i < width.size(); ++i) wide += (apart[i] = width[i] > kWideRow);
-  if (wide > kMostApart || wide == width.size()) apart.assign(width.size(), 0);
+  if (wide > most || wide == width.size()) apart.assign(width.size(), 0);
   return apart;
 }
 
 // Stage 1: from a maximum matching, the matched columns kept and the
-// unmatched rows padded (the wide ones left out of it, RowsApart). A row
+// unmatched rows padded (the wide ones left out of it, RowsApart, up to
+// `most` of them). A row
 // matched once stays matched, so the rows are offered in the order of
 // their heaviest entry and each tries its heaviest entries first:
 // the rows left over, and the columns, are the light ones, which keeps the
 // kept columns' square well conditioned where the values allow (rows with
 // a few small entries, padded, rather than the columns' own rows).
-Square StructuralSquare(const SparseMatrix& a) {
+Square StructuralSquare(const SparseMatrix& a, std::size_t most) {
   const std::size_t m = static_cast<std::size_t>(a.rows());
   std::vector<std::vector<std::pair<double, int>>> weighed;
   std::vector<int> rowAt;
   WeighedRows(a, weighed, rowAt);
-  const std::vector<char> apart = RowsApart(a);
+  std::size_t wide = 0;
+  const std::vector<char> apart = RowsApart(a, most, wide);
   std::vector<std::vector<int>> columnsOfRow(m);
   for (std::size_t k = 0; k < m; ++k) {
     const std::size_t i = static_cast<std::size_t>(rowAt[k]);
@@ -291,6 +304,7 @@ Square StructuralSquare(const SparseMatrix& a) {
   const std::vector<int> matchOfColumn = MatchColumns(columnsOfRow, static_cast<int>(a.cols()));
   Square square;
   square.apart = std::find(apart.begin(), apart.end(), 1) != apart.end();
+  square.matchedFirst = !square.apart && wide > most && wide <= kMostApartAfterAll && wide < m;
   square.isKept.assign(static_cast<std::size_t>(a.cols()), 0);
   square.isPadded.assign(m, 1);
   for (Eigen::Index j = 0; j < a.cols(); ++j) {
@@ -377,14 +391,18 @@ class SquareSystem {
     framedLu_.JudgeCondition();
   }
 
-  // False where the LU fails even nudged and framed.
+  // False where the LU fails even nudged and framed; with the wide rows
+  // matched first, where S's own LU fails (the split's alone: the whole
+  // LU of S under its dense rows fills in).
   bool Factor(const SparseMatrix& a, const Square& square) {
     const Eigen::Index m = a.rows();
-    if (square.apart && !apart_) {
-      apart_ = true;
+    if ((square.apart || square.matchedFirst) && !keepSplit_) {
+      keepSplit_ = true;
       lu_.KeepSplit();
       nearLu_.KeepSplit();
     }
+    apart_ = square.apart;
+    ownOnly_ = square.matchedFirst;
     std::vector<Eigen::Triplet<double>> entries;
     entries.reserve(static_cast<std::size_t>(a.nonZeros()) + square.padded.size());
     for (std::size_t k = 0; k < square.kept.size(); ++k)
@@ -493,6 +511,7 @@ class SquareSystem {
   bool Compute() {
     plan_ = Plan::kOwn;
     if (Factorize(lu_, s_)) return true;
+    if (ownOnly_) return false;
     plan_ = Plan::kNear;
     if (Factorize(nearLu_, s_)) return true;
     plan_ = Plan::kNudged;
@@ -543,8 +562,9 @@ class SquareSystem {
   SquareLu lu_, nearLu_, framedLu_;
   Plan plan_ = Plan::kOwn;
   // Whether S's wide rows meet only unit columns besides the narrow rows'
-  // (Square::apart): its LU is then always the split's.
-  bool apart_ = false;
+  // (Square::apart), or are matched first (Square::matchedFirst): its LU
+  // is then always the split's; with the latter, only S's own is tried.
+  bool apart_ = false, keepSplit_ = false, ownOnly_ = false;
   Eigen::Index frame_ = 0;
   mutable DeterminacyWork work_;
 };
@@ -1143,14 +1163,23 @@ std::vector<Eigen::VectorXd> OverColumns(const Square& square, Eigen::Index n,
 // with the directions in doubt (as a's, every round's), where none is
 // found. Where S's own LU failed, S is never taken as clear: with columns
 // of 1e12 an exact dependence's direction showed |S w| at 2e-4 through the
-// nudged S.
+// nudged S. Wide rows matched first that fail S's own LU are padded, and
+// the rounds begin again.
 bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::vector<Eigen::VectorXd>& doubt) {
-  square = StructuralSquare(a);
+  square = StructuralSquare(a, kMostApart);
   for (int round = 0; round < kBorderRounds; ++round) {
     std::vector<Eigen::VectorXd> right, left;
     Eigen::VectorXd above;
     double estimate = 0.0;
+    const auto padAfterAll = [&]() {
+      if (!square.matchedFirst) return false;
+      square = StructuralSquare(a, kMostApartAfterAll);
+      doubt.clear();
+      round = -1;
+      return true;
+    };
     if (!s.Factor(a, square)) {
+      if (padAfterAll()) continue;
       if (s.Stricter()) {
         --round;
         continue;
@@ -1161,6 +1190,7 @@ bool ClearedSquare(const SparseMatrix& a, Square& square, SquareSystem& s, std::
     if (!NearlyLoose(s, kFirstDirections << round, right, left, estimate, above)) {
       // A solve that missed its backward error: the round again with the
       // largest pivots.
+      if (padAfterAll()) continue;
       if (s.Stricter()) {
         --round;
         continue;
