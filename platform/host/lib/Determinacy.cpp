@@ -4,7 +4,8 @@
 //
 // Stages:
 //   1. Structure: a maximum matching of rows to columns (wide rows, up to
-//      kMostApart, left out of it). Columns it leaves over are set aside;
+//      kMostApart, left out of it; past that, matched first and left out
+//      where S's own LU fails). Columns it leaves over are set aside;
 //      rows it leaves over get a unit column each, so that the kept columns
 //      and those unit columns make a square matrix S.
 //   2. Clearing: S's LU (SquareLu) and a certified lower bound of S's least
