@@ -1016,25 +1016,33 @@ TEST(Determinacy, ThePolishKeepsToItsBounds) {
 // them), and exact dependences are named right and cheaply. Matched to
 // the end, the nudged and framed squares filled (2 M entries at 2,000
 // columns under 80 dense rows, 100 M and 94 s at 10,000 under 100) and
-// left three columns of a dependence unnamed at 800 columns.
+// left three columns of a dependence unnamed at 800 columns. Near pairs
+// whose judged LU fails keep the unjudged one, matched: padded, the dense
+// rows' 80 columns were judged with them.
 TEST(Determinacy, DenseRowsPastSixtyFourArePaddedWhereTheirSquareFails) {
   using qvtest::Plant;
   struct Row {
     SuiteRow row;
     std::uint64_t seed;
-    std::size_t factorisations;
+    std::size_t factorisations, entriesPerValue, judged;
   };
-  for (const Row& r : {Row{{800, 0, 2, 100, 0.0, Plant::kExact, 10, 0.0}, 1, 2},
-                       Row{{2000, 0, 2, 80, 0.0, Plant::kExact, 20, 0.0}, 11, 2},
-                       Row{{1000, 0, 2, 100, 0.0, Plant::kNothing, 0, 0.0}, 11, 1}}) {
+  for (const Row& r : {Row{{800, 0, 2, 100, 0.0, Plant::kExact, 10, 0.0}, 1, 3, 1, 110},
+                       Row{{2000, 0, 2, 80, 0.0, Plant::kExact, 20, 0.0}, 11, 3, 1, 100},
+                       Row{{1000, 0, 2, 100, 0.0, Plant::kNothing, 0, 0.0}, 11, 1, 1, 0},
+                       Row{{1000, 0, 2, 80, 0.0, Plant::kPairs, 20, 3e-12}, 11, 4, 3, 20}}) {
     const qvtest::SuiteCase c = r.row.Case(r.seed);
     SCOPED_TRACE(c.Name());
     std::vector<int> planted;
     const qvtest::Rectangular a = qvtest::SuiteMatrix(c, &planted);
     qvhost::DeterminacyWork work;
-    EXPECT_EQ(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400, &work), planted);
+    const std::vector<int> named = qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400, &work);
+    // The pairs' matrix has loose directions of its own under its dense rows.
+    if (c.plant != Plant::kPairs) {
+      EXPECT_EQ(named, planted);
+    }
     EXPECT_LE(work.factorisations, r.factorisations);
-    EXPECT_LE(work.factorEntries, a.values.size());
+    EXPECT_LE(work.factorEntries, r.entriesPerValue * a.values.size());
+    EXPECT_LE(work.judged, r.judged);
   }
 }
 

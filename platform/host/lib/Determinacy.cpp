@@ -106,10 +106,13 @@ const std::size_t kMostApart = 64;
 // Past kMostApart the wide rows are matched first: a determined matrix is
 // then shown so by S's LU alone, with no column left over to judge (under
 // 100 dense rows, padded, 10,000 columns took 3.2 s for 0.3 s). Up to this
-// many, where that S's own LU fails (the split's narrow block singular:
-// exact dependences under the dense rows), they are padded after all:
-// matched, the nudged and framed S filled in (20 exact dependences among
-// 10,000 columns under 100 dense rows, 100 M entries and 94 s).
+// many, where S's own LU fails, judged and unjudged (the split's narrow
+// block singular: exact dependences under the dense rows), they are padded
+// after all. Matched, the nudged and framed S filled in (20 exact
+// dependences among 10,000 columns under 100 dense rows: 100 M entries,
+// 94 s). Near pairs whose split misses only the judged LU keep the
+// unjudged factors (padded, 50 at 3e-12 among 5,000 columns under 80 rows
+// took 2.2 s for 1.5 s).
 const std::size_t kMostApartAfterAll = 256;
 // Padded rows up to which a dense basis of what the kept columns miss is
 // formed where conjugate gradients do not settle (a transposed solve and a
@@ -393,8 +396,8 @@ class SquareSystem {
   }
 
   // False where the LU fails even nudged and framed; with the wide rows
-  // matched first, where S's own LU fails (the split's alone: the whole
-  // LU of S under its dense rows fills in).
+  // matched first, where S's own LU fails, judged and unjudged (the
+  // split's alone: the whole LU of S under its dense rows fills in).
   bool Factor(const SparseMatrix& a, const Square& square) {
     const Eigen::Index m = a.rows();
     if ((square.apart || square.matchedFirst) && !keepSplit_) {
@@ -512,9 +515,9 @@ class SquareSystem {
   bool Compute() {
     plan_ = Plan::kOwn;
     if (Factorize(lu_, s_)) return true;
-    if (ownOnly_) return false;
     plan_ = Plan::kNear;
     if (Factorize(nearLu_, s_)) return true;
+    if (ownOnly_) return false;
     plan_ = Plan::kNudged;
     if (Factorize(nearLu_, SparseMatrix(s_ + Nudge(s_, true)))) return true;
     if (Factorize(nearLu_, SparseMatrix(s_ + Nudge(s_, true, true)))) return true;
@@ -564,7 +567,7 @@ class SquareSystem {
   Plan plan_ = Plan::kOwn;
   // Whether S's wide rows meet only unit columns besides the narrow rows'
   // (Square::apart), or are matched first (Square::matchedFirst): its LU
-  // is then always the split's; with the latter, only S's own is tried.
+  // is then always the split's; with the latter, only S's own are tried.
   bool apart_ = false, keepSplit_ = false, ownOnly_ = false;
   Eigen::Index frame_ = 0;
   mutable DeterminacyWork work_;
