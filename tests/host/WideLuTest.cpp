@@ -592,9 +592,10 @@ TEST(WideLu, ColumnsOfTheWideRowsOwnTakeOneNarrowSolve) {
 
 // The split lays its blocks out to the sizes it counted from the rows'
 // widths, which its caller counts: widths that are not the matrix's (a
-// row's one more or one fewer, a narrow row counted wide, too few rows)
-// and a matrix not compressed are refused, and nothing is written past a
-// block; the matrix's own are laid out and factored.
+// row's one more or one fewer, a narrow row counted wide, too few rows),
+// rows chosen apart that are not one a row, and a matrix not compressed
+// are refused, and nothing is written past a block; the matrix's own are
+// laid out and factored.
 TEST(WideLu, TheSplitRefusesWidthsThatAreNotTheMatrixs) {
   using Split = qvhost::WideSplit;
   const int n = 300;
@@ -628,6 +629,13 @@ TEST(WideLu, TheSplitRefusesWidthsThatAreNotTheMatrixs) {
   loose.uncompress();
   EXPECT_FALSE(split.Analyze(loose, width));
   ASSERT_TRUE(split.Analyze(a, width));
+  EXPECT_EQ(split.Factorize(a), Split::Outcome::kFactored);
+  std::vector<char> apart(width.size(), 0);
+  for (std::size_t i = 0; i < width.size(); ++i) apart[i] = width[i] > qvhost::kWideRow;
+  const std::vector<char> shorter(apart.begin(), apart.end() - 1);
+  EXPECT_FALSE(split.Analyze(a, width, &shorter));
+  EXPECT_EQ(split.Factorize(a), Split::Outcome::kUnsure);
+  ASSERT_TRUE(split.Analyze(a, width, &apart));
   EXPECT_EQ(split.Factorize(a), Split::Outcome::kFactored);
 }
 
