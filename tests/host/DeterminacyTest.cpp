@@ -1018,7 +1018,10 @@ TEST(Determinacy, ThePolishKeepsToItsBounds) {
 // columns under 80 dense rows, 100 M and 94 s at 10,000 under 100) and
 // left three columns of a dependence unnamed at 800 columns. Near pairs
 // whose judged LU fails keep the unjudged one, matched: padded, the dense
-// rows' 80 columns were judged with them.
+// rows' 80 columns were judged with them. Under 256 dense rows the padded
+// rows pass 256 with the dependences': the fits' Gram matrix is formed
+// all the same (without it, 26,000 solves of conjugate gradients, and
+// three columns unnamed).
 TEST(Determinacy, DenseRowsPastSixtyFourArePaddedWhereTheirSquareFails) {
   using qvtest::Plant;
   struct Row {
@@ -1029,7 +1032,8 @@ TEST(Determinacy, DenseRowsPastSixtyFourArePaddedWhereTheirSquareFails) {
   for (const Row& r : {Row{{800, 0, 2, 100, 0.0, Plant::kExact, 10, 0.0}, 1, 3, 1, 110},
                        Row{{2000, 0, 2, 80, 0.0, Plant::kExact, 20, 0.0}, 11, 3, 1, 100},
                        Row{{1000, 0, 2, 100, 0.0, Plant::kNothing, 0, 0.0}, 11, 1, 1, 0},
-                       Row{{1000, 0, 2, 80, 0.0, Plant::kPairs, 20, 3e-12}, 11, 4, 3, 20}}) {
+                       Row{{1000, 0, 2, 80, 0.0, Plant::kPairs, 20, 3e-12}, 11, 4, 3, 20},
+                       Row{{1000, 0, 2, 256, 0.0, Plant::kExact, 10, 0.0}, 11, 5, 1, 266}}) {
     const qvtest::SuiteCase c = r.row.Case(r.seed);
     SCOPED_TRACE(c.Name());
     std::vector<int> planted;

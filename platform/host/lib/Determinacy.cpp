@@ -917,11 +917,13 @@ class KeptFit {
   }
 
   // N, a transposed solve a column, and N'N's Cholesky factor, formed once
-  // the gradients have cost as many solves as N's columns, where they are
-  // at most kMostPadded: exact dependences under 64 dense rows spent some
-  // 50 solves on each fit. False where a solve fails.
+  // the gradients have cost as many solves as N's columns (so at most as
+  // many again), where N holds at most kMostKept entries: exact
+  // dependences under 64 dense rows spent some 50 solves on each fit, and
+  // 10 under 256 dense rows of 1,000 columns, N of 266 columns, 26,000
+  // solves in all (1,300 with N'N). False where a solve fails.
   bool FormGram() const {
-    if (formed_ || square_.padded.size() > kMostPadded) return true;
+    if (formed_ || static_cast<double>(square_.padded.size()) * static_cast<double>(a_.rows()) > kMostKept) return true;
     formed_ = true;
     if (!Complement()) return false;
     factor_.compute(complement_.transpose() * complement_);
