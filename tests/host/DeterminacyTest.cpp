@@ -681,11 +681,42 @@ TEST(Determinacy, HundredsOfNearlyLooseDirectionsAreEachJudged) {
   }
 }
 
+// A matrix that falls apart into parts no entry joins is checked a part
+// at a time, the small ones decomposed at once: 300 pairs standing apart
+// from a broken chain at 3e-12 (each just over the line), judged together
+// as one matrix, took 3,500 solves and 300 judged; exact pairs are named
+// alone, and a column with no entry is loose by itself (the dense block 0
+// too, where every part is checked by its LU).
+TEST(Determinacy, PartsThatNoEntryJoinsAreCheckedApart) {
+  struct Row {
+    double d;
+    std::size_t denseBlock;
+    bool empty;
+  };
+  for (const Row& row : {Row{3e-12, 400, false}, Row{0.0, 400, false}, Row{3e-12, 400, true}, Row{0.0, 0, true}}) {
+    SCOPED_TRACE("d " + std::to_string(row.d) + ", dense block " + std::to_string(row.denseBlock) +
+                 (row.empty ? ", a column with no entry" : ""));
+    KnownMatrix m = PairsAmongAChain(2000, 300, row.d);
+    if (row.empty) {
+      // Column 2000: no entry.
+      m.n += 1;
+      m.loose.push_back(2000);
+    }
+    qvhost::DeterminacyWork work;
+    EXPECT_EQ(qvhost::LooseColumns(m.rows, m.n, m.rowOf, m.colOf, m.values, row.denseBlock, &work), m.loose);
+    if (row.denseBlock == 0) continue;
+    EXPECT_EQ(work.judged, 0u);
+    EXPECT_LE(work.factorisations, 1u);
+    EXPECT_LE(work.solves, 50u);
+  }
+}
+
 namespace {
 
 // 540 columns over as many rows: the first 520 each 1.5e-12 on its own row
-// alone (each a direction at 1.5e-12, too near the line for S's bound to
-// clear), the rest a chain (1 on a column's own
+// (each a direction at 1.5e-12, too near the line for S's bound to clear;
+// all but the first and the last tied to the chain by 1e-6 on one of its
+// rows), the rest a chain (1 on a column's own
 // row, 0.5 on the next); one column set aside for each of the 520: more
 // candidates than are judged together. With `thread`, a column x more (and
 // a row) that makes the first and the last of them loose together: x is
@@ -701,6 +732,9 @@ KnownMatrix ManySmallColumns(bool thread) {
   for (int j = 0; j < n; ++j) {
     m.Add(j, j, j < small ? 1.5e-12 : 1.0);
     if (j >= small && j + 1 < n) m.Add(j + 1, j, 0.5);
+    // 1e-6 on a chain row: the small columns and the chain one part, each
+    // small column's image as before once the chain's part is fitted.
+    if (j > 0 && j + 1 < small) m.Add(small + j % (n - small), j, 1e-6);
   }
   if (!thread) return m;
   const int x = n;
@@ -737,7 +771,8 @@ TEST(Determinacy, CandidatesPastABlockAreJudgedInBlocks) {
 // the matching (the wide rows are padded), each with an image of its own,
 // so each is a candidate: 200 of them are judged (and found loose), 2,049
 // named unjudged (judging 2,048 takes four dense decompositions of 512
-// columns, 7 s). Either way those columns are named, and no band column.
+// columns, 7 s). Judged, those columns are named and no band column;
+// unjudged, the band's columns too, which the candidates' fits reach.
 TEST(Determinacy, PastTheMostCandidatesNoneIsJudged) {
   const int band = 100, wide = 64;
   for (int leftOver : {200, 2049}) {
@@ -746,17 +781,23 @@ TEST(Determinacy, PastTheMostCandidatesNoneIsJudged) {
     a.rows = band + wide;
     a.n = band + leftOver;
     qvtest::SplitMix random{7};
+    // The wide rows reach the band too, so that the matrix is one part;
+    // the band's rows hold its columns to no loose direction.
     for (int j = 0; j < band; ++j) {
       a.Add(j, j, 4.0);
       if (j + 1 < band) a.Add(j + 1, j, random.Uniform(-1.0, 1.0));
+      for (int i = band; i < a.rows; ++i) a.Add(i, j, random.Uniform(0.5, 1.5));
     }
-    std::vector<int> reached;
-    for (int j = band; j < a.n; ++j) {
-      reached.push_back(j);
+    std::vector<int> loose, all;
+    for (int j = 0; j < a.n; ++j) {
+      all.push_back(j);
+      if (j < band) continue;
+      loose.push_back(j);
       for (int i = band; i < a.rows; ++i) a.Add(i, j, random.Uniform(0.5, 1.5));
     }
     qvhost::DeterminacyWork work;
-    EXPECT_EQ(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400, &work), reached);
+    const std::vector<int> named = qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values, 400, &work);
+    EXPECT_EQ(named, leftOver > 2048 ? all : loose) << named.size() << " named";
     EXPECT_EQ(work.judged, leftOver > 2048 ? 0u : static_cast<std::size_t>(leftOver));
   }
 }
@@ -1166,9 +1207,9 @@ TEST(Determinacy, AColumnIsNamedByItsShareOfALooseDirection) {
 }
 
 // The matching keeps each column's heavy row and pads the light one: 500
-// columns, each 1e-10 on a row of its own and 1 on another, the light rows
-// first. Offered in their order, the light rows were matched, S's least
-// value was 1e-10, and after nine LUs every column was named loose.
+// columns, each 1e-10 on a row of its own and 1 on another (and 0.5 on the
+// next column's, a chain that makes them one part), the light rows first. Offered in their order, the light rows were
+// matched, S's least value was 1e-10, and after nine LUs every column was named loose.
 TEST(Determinacy, TheMatchingKeepsTheHeavyRows) {
   KnownMatrix m;
   m.n = 500;
@@ -1176,6 +1217,8 @@ TEST(Determinacy, TheMatchingKeepsTheHeavyRows) {
   for (int j = 0; j < m.n; ++j) {
     m.Add(j, j, 1e-10);
     m.Add(m.n + (j * 7) % m.n, j, 1.0);
+    // The heavy rows a chain, so that the columns are one part.
+    m.Add(m.n + (j * 7 + 7) % m.n, j, 0.5);
   }
   qvhost::DeterminacyWork work;
   EXPECT_EQ(qvhost::LooseColumns(m.rows, m.n, m.rowOf, m.colOf, m.values, 400, &work), std::vector<int>{});
@@ -1202,6 +1245,8 @@ TEST(Determinacy, AnExactDependenceCostsAFewLus) {
         const double v = random.Uniform(-1.0, 1.0);
         columns[static_cast<std::size_t>(j)].emplace_back(i, v);
       }
+      // A link to the next row, so that the matrix is one part.
+      if (j + 1 < 4000) columns[static_cast<std::size_t>(j)].emplace_back(j + 1, 0.25);
     }
     columns[1] = columns[0];
     for (auto& entry : columns[1]) entry.second *= 3.0;

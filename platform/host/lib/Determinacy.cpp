@@ -2,7 +2,8 @@
 // Jacobian has full column rank, and otherwise which columns its loose
 // directions hold.
 //
-// Stages:
+// Stages (for each part of the matrix that no entry joins to the rest,
+// Parts; the small ones decomposed densely at once):
 //   1. Structure: a maximum matching of rows to columns (wide rows, up to
 //      kMostApart, left out of it; past that, matched first and left out
 //      where S's own LU fails). Columns it leaves over are set aside;
@@ -1728,6 +1729,70 @@ std::vector<int> Loose(const SparseMatrix& a, std::size_t denseBlock, SquareSyst
   return Judged(a, s, candidates, leastSquares, denseBlock);
 }
 
+// a's parts: the columns and rows that entries join, directly or through
+// one another. a is block diagonal over them, so its singular values are
+// theirs together and its directions under the line the sum of theirs
+// (the share of a column there is its part's): each part is checked alone.
+// 1,000 near pairs standing apart among 5,000 band columns took 10 s
+// checked whole, judged together as one; 2,048, 50 s.
+struct Part {
+  std::vector<int> columns, rows;  // each in a's order
+};
+std::vector<Part> Parts(const SparseMatrix& a) {
+  const Eigen::Index n = a.cols(), m = a.rows();
+  std::vector<Eigen::Index> root(static_cast<std::size_t>(n + m));
+  for (std::size_t k = 0; k < root.size(); ++k) root[k] = static_cast<Eigen::Index>(k);
+  const auto find = [&root](Eigen::Index k) {
+    while (root[static_cast<std::size_t>(k)] != k)
+      k = root[static_cast<std::size_t>(k)] = root[static_cast<std::size_t>(root[static_cast<std::size_t>(k)])];
+    return k;
+  };
+  for (Eigen::Index j = 0; j < n; ++j)
+    for (SparseMatrix::InnerIterator it(a, j); it; ++it) {
+      const Eigen::Index x = find(j), y = find(n + it.row());
+      if (x != y) root[static_cast<std::size_t>(std::max(x, y))] = std::min(x, y);
+    }
+  std::vector<int> partOf(root.size(), -1);
+  std::vector<Part> parts;
+  for (Eigen::Index k = 0; k < n + m; ++k) {
+    int& part = partOf[static_cast<std::size_t>(find(k))];
+    if (part < 0) {
+      part = static_cast<int>(parts.size());
+      parts.emplace_back();
+    }
+    if (k < n)
+      parts[static_cast<std::size_t>(part)].columns.push_back(static_cast<int>(k));
+    else
+      parts[static_cast<std::size_t>(part)].rows.push_back(static_cast<int>(k - n));
+  }
+  return parts;
+}
+
+// a over a part's columns and rows.
+SparseMatrix PartOf(const SparseMatrix& a, const Part& part, std::vector<int>& rowAt) {
+  for (std::size_t r = 0; r < part.rows.size(); ++r)
+    rowAt[static_cast<std::size_t>(part.rows[r])] = static_cast<int>(r);
+  std::vector<Eigen::Triplet<double>> entries;
+  for (std::size_t c = 0; c < part.columns.size(); ++c)
+    for (SparseMatrix::InnerIterator it(a, part.columns[c]); it; ++it)
+      entries.emplace_back(rowAt[static_cast<std::size_t>(it.row())], static_cast<int>(c), it.value());
+  SparseMatrix b(static_cast<Eigen::Index>(part.rows.size()), static_cast<Eigen::Index>(part.columns.size()));
+  b.setFromTriplets(entries.begin(), entries.end());
+  b.makeCompressed();
+  return b;
+}
+
+// Parts up to this many columns (and the dense block) are decomposed
+// densely at once: cheaper than S's LU and its bound there, and exact.
+const std::size_t kSmallPart = 16;
+
+void AddWork(const DeterminacyWork& part, DeterminacyWork& total) {
+  total.factorisations += part.factorisations;
+  total.factorEntries += part.factorEntries;
+  total.solves += part.solves;
+  total.judged += part.judged;
+}
+
 }  // namespace
 
 std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& rowOf, const std::vector<int>& colOf,
@@ -1738,9 +1803,37 @@ std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& row
   const SparseMatrix a = Compressed(rows, columns, rowOf, colOf, values);
   // No entry anywhere: every column is loose.
   if (a.rows() == 0) return AllColumns(p);
-  SquareSystem s;
-  std::vector<int> loose = Loose(a, denseBlock, s);
-  if (work != nullptr) *work = s.Work();
+  const std::vector<Part> parts = Parts(a);
+  if (parts.size() == 1) {
+    SquareSystem s;
+    std::vector<int> loose = Loose(a, denseBlock, s);
+    if (work != nullptr) *work = s.Work();
+    return loose;
+  }
+  DeterminacyWork total;
+  std::vector<int> loose, rowAt(static_cast<std::size_t>(a.rows()), -1);
+  for (const Part& part : parts) {
+    const std::size_t width = part.columns.size();
+    // A column with no entry is loose by itself.
+    if (part.rows.empty()) {
+      loose.insert(loose.end(), part.columns.begin(), part.columns.end());
+      continue;
+    }
+    const SparseMatrix b = PartOf(a, part, rowAt);
+    std::vector<int> named;
+    if (width <= std::min(kSmallPart, denseBlock)) {
+      std::vector<double> weight(width, 0.0);
+      DenseLoose(b, AllColumns(width), weight);
+      named = Named(weight);
+    } else {
+      SquareSystem s;
+      named = Loose(b, denseBlock, s);
+      AddWork(s.Work(), total);
+    }
+    for (int c : named) loose.push_back(part.columns[static_cast<std::size_t>(c)]);
+  }
+  std::sort(loose.begin(), loose.end());
+  if (work != nullptr) *work = total;
   return loose;
 }
 

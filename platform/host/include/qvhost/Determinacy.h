@@ -24,7 +24,9 @@ struct DeterminacyWork {
 // largest entry; empty only where A's least singular value is shown above
 // 1e-12. `rows` x `columns`, the entries as triplets (duplicates add up).
 //
-// Method: a maximum matching keeps the matched columns and gives each
+// Method: a's parts that no entry joins are checked apart, those of at most
+// 16 columns (and `denseBlock`) decomposed densely at once; in each part,
+// a maximum matching keeps the matched columns and gives each
 // unmatched row a unit column, a square S factored by the host's square LU;
 // up to 64 wide rows (past 100 entries) are left out of the matching and
 // padded, so that S's LU is the narrow rows' alone.
