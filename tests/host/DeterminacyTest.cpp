@@ -1415,3 +1415,15 @@ TEST(Determinacy, ExactDependencesUnderDenseRowsCostAFewLus) {
     EXPECT_LT(work.judged, static_cast<std::size_t>(c.denseRows + c.count / 2));
   }
 }
+
+// A matrix whose squares are never cleared is judged by its own bound
+// before anything is named: this tall one (1,200 columns, 100 rows more, 5
+// dense rows, graded 1e+-2) has a least value of 1.05e-4 (held offline to
+// the dense decomposition), but its squares each showed a direction near
+// 1e-9, a round at a time, until the rounds ran out, and the 70 columns of
+// those directions were named loose.
+TEST(Determinacy, AMatrixWhoseSquaresAreNotClearedIsJudgedByItself) {
+  const qvtest::SuiteCase c = SuiteRow{1200, 100, 2, 5, 2.0, qvtest::Plant::kNothing, 0, 0.0}.Case(959820);
+  const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
+  EXPECT_EQ(qvhost::LooseColumns(a.rows, a.n, a.rowOf, a.colOf, a.values), std::vector<int>{});
+}

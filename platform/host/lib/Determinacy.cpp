@@ -1715,12 +1715,25 @@ std::vector<int> Judged(const SparseMatrix& a, const SquareSystem& s, const std:
   return OwnJudged(a, s, blocks.doubt.empty() ? candidates : blocks.doubt, denseBlock);
 }
 
+// Where no square is cleared past the dense block, a's own bound may still
+// show a determined: the squares of a tall matrix graded 1e+-2, whose
+// least value is 1e-4, showed one direction near 1e-9 a round, their
+// rounds ran out, and 70 columns of those directions were named loose.
+// What it does not show determined is not shown, as before.
+std::vector<int> NotCleared(const SparseMatrix& a, const SquareSystem& s, const std::vector<Eigen::VectorXd>& doubt,
+                            std::size_t denseBlock) {
+  const std::size_t p = static_cast<std::size_t>(a.cols());
+  std::vector<Eigen::VectorXd> span;
+  if (p > denseBlock && OwnVerdict(a, s, span) == Own::kDetermined) return {};
+  return NotShown(a, doubt, denseBlock, std::vector<double>(p, 0.0));
+}
+
 // The stages in turn, with S's LU in `s`.
 std::vector<int> Loose(const SparseMatrix& a, std::size_t denseBlock, SquareSystem& s) {
   const std::size_t p = static_cast<std::size_t>(a.cols());
   Square square;
   std::vector<Eigen::VectorXd> doubt;
-  if (!ClearedSquare(a, square, s, doubt)) return NotShown(a, doubt, denseBlock, std::vector<double>(p, 0.0));
+  if (!ClearedSquare(a, square, s, doubt)) return NotCleared(a, s, doubt, denseBlock);
   std::vector<Eigen::VectorXd> candidates;
   bool leastSquares = true;
   if (!SetAsideCandidates(a, square, s, candidates, leastSquares))

@@ -46,7 +46,8 @@ struct DeterminacyWork {
 // the columns the starts hold where they and their rows are at most
 // 1,400.
 // Directions of S under 8e-12 are found by inverse iteration, their
-// columns set aside, and S factored again. An S singular to working
+// columns set aside, and S factored again; where no S is cleared so past
+// `denseBlock` columns, a's own bound is tried before anything is named. An S singular to working
 // precision is refused as Newton's Jacobian is and never taken as clear;
 // its directions are then found with its LU unjudged, or with S nudged
 // (2^-44, then a spread 2^-40, of each column's largest entry) or framed
