@@ -35,6 +35,10 @@ struct SuiteCase {
   int count = 0;      // dependences or pairs planted
   double size = 0.0;  // near dependences' and pairs' d
   std::uint64_t seed = 1;
+  // Pairs tied to the rows beside them (the band's or the next pair's) by
+  // entries of 1e-20 (no singular value moves by more than 1e-19), so that
+  // the matrix is one part.
+  bool tied = false;
   std::string Name() const {
     const char* plants[] = {"nothing", "exact", "near", "pairs"};
     char text[200];
@@ -80,6 +84,9 @@ inline Rectangular SuiteMatrix(const SuiteCase& c, std::vector<int>* planted = n
     const int a = k * stride;
     columns[static_cast<std::size_t>(a)] = {{a, 1.0}, {a + 1, 1.0}};
     columns[static_cast<std::size_t>(a + 1)] = {{a, 1.0}, {a + 1, 1.0 + c.size}};
+    if (!c.tied) continue;
+    if (a > 0) columns[static_cast<std::size_t>(a)].emplace_back(a - 1, 1e-20);
+    if (a + 2 < m) columns[static_cast<std::size_t>(a + 1)].emplace_back(a + 2, 1e-20);
   }
   // Dense rows: band rows (none of a pair's) given an entry in every column.
   std::vector<int> denseAt;

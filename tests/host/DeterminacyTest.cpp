@@ -437,6 +437,16 @@ struct KnownMatrix : qvtest::Rectangular {
   }
 };
 
+// m's columns tied into one part by an entry of 1e-20 each, on a row of
+// the next column: no singular value moves by more than 1e-19, and the
+// check takes the matrix whole, as it does a matrix that entries join.
+void Tie(qvtest::Rectangular& m) {
+  std::vector<int> rowIn(static_cast<std::size_t>(m.n), -1);
+  for (std::size_t k = 0; k < m.values.size(); ++k) rowIn[static_cast<std::size_t>(m.colOf[k])] = m.rowOf[k];
+  for (int j = 0; j + 1 < m.n; ++j)
+    if (rowIn[static_cast<std::size_t>(j + 1)] >= 0) m.Add(rowIn[static_cast<std::size_t>(j + 1)], j, 1e-20);
+}
+
 // m with its rows and columns shuffled (the named columns with them).
 KnownMatrix Shuffled(const KnownMatrix& m, std::uint64_t seed) {
   std::vector<int> colAt;
@@ -624,7 +634,8 @@ namespace {
 // n columns, a chain but for `count` blocks [1 1; 1 1 + d] (ChainWithPairs),
 // every other block [1 1; 1 1 + beside] where `beside` is given, rows and
 // columns shuffled; with d 0, the blocks' columns are the loose ones.
-KnownMatrix PairsAmongAChain(int n, int count, double d, double beside = -1.0) {
+// `tied` (Tie), the blocks and the chain are one part.
+KnownMatrix PairsAmongAChain(int n, int count, double d, double beside = -1.0, bool tied = true) {
   KnownMatrix m;
   static_cast<qvtest::Rectangular&>(m) = qvtest::ChainWithPairs(n, count, d, d == 0.0 ? &m.loose : nullptr);
   if (beside >= 0.0) {
@@ -634,14 +645,15 @@ KnownMatrix PairsAmongAChain(int n, int count, double d, double beside = -1.0) {
           m.rowOf[k] / stride < count)
         m.values[k] = 1.0 + beside;
   }
+  if (tied) Tie(m);
   return Shuffled(m, 7);
 }
 
 }  // namespace
 
 // Many nearly loose directions at once: a chain (1 on a column's own row,
-// 0.5 on the next) but for blocks [1 1; 1 1 + d] spread among them, rows
-// and columns shuffled. Each block's least singular value is about d / 2:
+// 0.5 on the next) but for blocks [1 1; 1 1 + d] spread among them, tied
+// into one part (Tie), rows and columns shuffled. Each block's least singular value is about d / 2:
 // at d 2e-11 to 2e-10 every direction is ten to a hundred times above the
 // loose line and none is named, at d 0 each pair is loose and all its
 // columns are named. Inverse iteration finds them a round at a time, each
@@ -696,7 +708,7 @@ TEST(Determinacy, PartsThatNoEntryJoinsAreCheckedApart) {
   for (const Row& row : {Row{3e-12, 400, false}, Row{0.0, 400, false}, Row{3e-12, 400, true}, Row{0.0, 0, true}}) {
     SCOPED_TRACE("d " + std::to_string(row.d) + ", dense block " + std::to_string(row.denseBlock) +
                  (row.empty ? ", a column with no entry" : ""));
-    KnownMatrix m = PairsAmongAChain(2000, 300, row.d);
+    KnownMatrix m = PairsAmongAChain(2000, 300, row.d, -1.0, false);
     if (row.empty) {
       // Column 2000: no entry.
       m.n += 1;
@@ -1030,7 +1042,7 @@ TEST(Determinacy, TheAugmentedMatrixIsTakenWholeOrOverTheStartsColumns) {
 //   their rows are more (3,263 columns at 1e-13 among 4,000), not at all:
 //   taken, it filled to 6.8 M entries;
 // - past 128 loose directions found they are named as found: 150 near
-//   pairs at 2e-13 among 500 columns in 489 solves (939 polished; 600
+//   pairs at 2e-13 among 500 columns (tied into one part) in 489 solves (939 polished; 600
 //   among 5,000 columns took 8 s polished, 0.85 s not).
 TEST(Determinacy, ThePolishKeepsToItsBounds) {
   using qvtest::Plant;
@@ -1041,7 +1053,9 @@ TEST(Determinacy, ThePolishKeepsToItsBounds) {
   for (const Row& r : {Row{{3000, 0, 2, 10, 0.0, Plant::kNear, 30, 1e-14}, 90, 3, 10},
                        Row{{4000, 0, 2, 10, 0.0, Plant::kNear, 60, 1e-13}, 180, 1, 10},
                        Row{{500, 0, 2, 0, 0.0, Plant::kPairs, 150, 2e-13}, 300, 4, 4}}) {
-    const qvtest::SuiteCase c = r.row.Case(11);
+    qvtest::SuiteCase c = r.row.Case(11);
+    // The pairs stand apart: tied, the check takes them together.
+    c.tied = c.plant == Plant::kPairs;
     SCOPED_TRACE(c.Name());
     const qvtest::Rectangular a = qvtest::SuiteMatrix(c);
     qvhost::DeterminacyWork work;
