@@ -1073,20 +1073,29 @@ void Weigh(const Eigen::VectorXd& v, std::vector<double>& weight) {
 
 // a over the columns `block` (in its order) and the rows they reach (in
 // the order first reached): b v = a v for every v over those columns.
-SparseMatrix ColumnsOf(const SparseMatrix& a, const std::vector<int>& block) {
-  std::vector<int> rowAt(static_cast<std::size_t>(a.rows()), -1);
+// `rowAt`, a's rows long and -1 throughout, is left so: a caller taking
+// many blocks keeps one.
+SparseMatrix ColumnsOf(const SparseMatrix& a, const std::vector<int>& block, std::vector<int>& rowAt) {
   std::vector<Eigen::Triplet<double>> entries;
-  int rows = 0;
+  std::vector<int> reached;
   for (std::size_t c = 0; c < block.size(); ++c)
     for (SparseMatrix::InnerIterator it(a, block[c]); it; ++it) {
       int& at = rowAt[static_cast<std::size_t>(it.row())];
-      if (at < 0) at = rows++;
+      if (at < 0) {
+        at = static_cast<int>(reached.size());
+        reached.push_back(static_cast<int>(it.row()));
+      }
       entries.emplace_back(at, static_cast<int>(c), it.value());
     }
-  SparseMatrix b(rows, static_cast<Eigen::Index>(block.size()));
+  for (int i : reached) rowAt[static_cast<std::size_t>(i)] = -1;
+  SparseMatrix b(static_cast<Eigen::Index>(reached.size()), static_cast<Eigen::Index>(block.size()));
   b.setFromTriplets(entries.begin(), entries.end());
   b.makeCompressed();
   return b;
+}
+SparseMatrix ColumnsOf(const SparseMatrix& a, const std::vector<int>& block) {
+  std::vector<int> rowAt(static_cast<std::size_t>(a.rows()), -1);
+  return ColumnsOf(a, block, rowAt);
 }
 
 // Weights over the columns `block` taken into a's.
@@ -1743,15 +1752,13 @@ std::vector<int> Loose(const SparseMatrix& a, std::size_t denseBlock, SquareSyst
 }
 
 // a's parts: the columns and rows that entries join, directly or through
-// one another. a is block diagonal over them, so its singular values are
-// theirs together and its directions under the line the sum of theirs
-// (the share of a column there is its part's): each part is checked alone.
+// one another, each part's columns in a's order. a is block diagonal over
+// them, so its singular values are theirs together and its directions
+// under the line the sum of theirs (the share of a column there is its
+// part's): each part is checked alone.
 // 1,000 near pairs standing apart among 5,000 band columns took 10 s
 // checked whole, judged together as one; 2,048, 50 s.
-struct Part {
-  std::vector<int> columns, rows;  // each in a's order
-};
-std::vector<Part> Parts(const SparseMatrix& a) {
+std::vector<std::vector<int>> Parts(const SparseMatrix& a) {
   const Eigen::Index n = a.cols(), m = a.rows();
   std::vector<Eigen::Index> root(static_cast<std::size_t>(n + m));
   for (std::size_t k = 0; k < root.size(); ++k) root[k] = static_cast<Eigen::Index>(k);
@@ -1765,34 +1772,19 @@ std::vector<Part> Parts(const SparseMatrix& a) {
       const Eigen::Index x = find(j), y = find(n + it.row());
       if (x != y) root[static_cast<std::size_t>(std::max(x, y))] = std::min(x, y);
     }
-  std::vector<int> partOf(root.size(), -1);
-  std::vector<Part> parts;
-  for (Eigen::Index k = 0; k < n + m; ++k) {
-    int& part = partOf[static_cast<std::size_t>(find(k))];
+  // A part's root is its first column: every part holds one (a has no
+  // empty row).
+  std::vector<int> partOf(static_cast<std::size_t>(n), -1);
+  std::vector<std::vector<int>> parts;
+  for (Eigen::Index j = 0; j < n; ++j) {
+    int& part = partOf[static_cast<std::size_t>(find(j))];
     if (part < 0) {
       part = static_cast<int>(parts.size());
       parts.emplace_back();
     }
-    if (k < n)
-      parts[static_cast<std::size_t>(part)].columns.push_back(static_cast<int>(k));
-    else
-      parts[static_cast<std::size_t>(part)].rows.push_back(static_cast<int>(k - n));
+    parts[static_cast<std::size_t>(part)].push_back(static_cast<int>(j));
   }
   return parts;
-}
-
-// a over a part's columns and rows.
-SparseMatrix PartOf(const SparseMatrix& a, const Part& part, std::vector<int>& rowAt) {
-  for (std::size_t r = 0; r < part.rows.size(); ++r)
-    rowAt[static_cast<std::size_t>(part.rows[r])] = static_cast<int>(r);
-  std::vector<Eigen::Triplet<double>> entries;
-  for (std::size_t c = 0; c < part.columns.size(); ++c)
-    for (SparseMatrix::InnerIterator it(a, part.columns[c]); it; ++it)
-      entries.emplace_back(rowAt[static_cast<std::size_t>(it.row())], static_cast<int>(c), it.value());
-  SparseMatrix b(static_cast<Eigen::Index>(part.rows.size()), static_cast<Eigen::Index>(part.columns.size()));
-  b.setFromTriplets(entries.begin(), entries.end());
-  b.makeCompressed();
-  return b;
 }
 
 // Parts up to this many columns (and the dense block) are decomposed
@@ -1816,7 +1808,7 @@ std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& row
   const SparseMatrix a = Compressed(rows, columns, rowOf, colOf, values);
   // No entry anywhere: every column is loose.
   if (a.rows() == 0) return AllColumns(p);
-  const std::vector<Part> parts = Parts(a);
+  const std::vector<std::vector<int>> parts = Parts(a);
   if (parts.size() == 1) {
     SquareSystem s;
     std::vector<int> loose = Loose(a, denseBlock, s);
@@ -1825,14 +1817,14 @@ std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& row
   }
   DeterminacyWork total;
   std::vector<int> loose, rowAt(static_cast<std::size_t>(a.rows()), -1);
-  for (const Part& part : parts) {
-    const std::size_t width = part.columns.size();
+  for (const std::vector<int>& part : parts) {
+    const std::size_t width = part.size();
+    const SparseMatrix b = ColumnsOf(a, part, rowAt);
     // A column with no entry is loose by itself.
-    if (part.rows.empty()) {
-      loose.insert(loose.end(), part.columns.begin(), part.columns.end());
+    if (b.rows() == 0) {
+      loose.insert(loose.end(), part.begin(), part.end());
       continue;
     }
-    const SparseMatrix b = PartOf(a, part, rowAt);
     std::vector<int> named;
     if (width <= std::min(kSmallPart, denseBlock)) {
       std::vector<double> weight(width, 0.0);
@@ -1843,7 +1835,7 @@ std::vector<int> LooseColumns(int rows, int columns, const std::vector<int>& row
       named = Loose(b, denseBlock, s);
       AddWork(s.Work(), total);
     }
-    for (int c : named) loose.push_back(part.columns[static_cast<std::size_t>(c)]);
+    for (int c : named) loose.push_back(part[static_cast<std::size_t>(c)]);
   }
   std::sort(loose.begin(), loose.end());
   if (work != nullptr) *work = total;
