@@ -35,9 +35,7 @@ struct SuiteCase {
   int count = 0;      // dependences or pairs planted
   double size = 0.0;  // near dependences' and pairs' d
   std::uint64_t seed = 1;
-  // Pairs tied to the rows beside them (the band's or the next pair's) by
-  // entries of 1e-20 (no singular value moves by more than 1e-19), so that
-  // the matrix is one part.
+  // Tied into one part (Tie) before the shuffle: the pairs stand apart.
   bool tied = false;
   std::string Name() const {
     const char* plants[] = {"nothing", "exact", "near", "pairs"};
@@ -49,6 +47,17 @@ struct SuiteCase {
     return text;
   }
 };
+
+// m's columns tied into one part by an entry of 1e-20 each, on a row of
+// the next column: no singular value moves by more than 1e-19, and the
+// check takes the matrix whole, as it does a matrix that entries join.
+// Before a shuffle, so that the ties are local and fill nothing in.
+inline void Tie(Rectangular& m) {
+  std::vector<int> rowIn(static_cast<std::size_t>(m.n), -1);
+  for (std::size_t k = 0; k < m.values.size(); ++k) rowIn[static_cast<std::size_t>(m.colOf[k])] = m.rowOf[k];
+  for (int j = 0; j + 1 < m.n; ++j)
+    if (rowIn[static_cast<std::size_t>(j + 1)] >= 0) m.Add(rowIn[static_cast<std::size_t>(j + 1)], j, 1e-20);
+}
 
 // The case's matrix, rows and columns shuffled. Each band column is
 // diagonally dominant on its own row, so that what is loose is what was
@@ -84,9 +93,6 @@ inline Rectangular SuiteMatrix(const SuiteCase& c, std::vector<int>* planted = n
     const int a = k * stride;
     columns[static_cast<std::size_t>(a)] = {{a, 1.0}, {a + 1, 1.0}};
     columns[static_cast<std::size_t>(a + 1)] = {{a, 1.0}, {a + 1, 1.0 + c.size}};
-    if (!c.tied) continue;
-    if (a > 0) columns[static_cast<std::size_t>(a)].emplace_back(a - 1, 1e-20);
-    if (a + 2 < m) columns[static_cast<std::size_t>(a + 1)].emplace_back(a + 2, 1e-20);
   }
   // Dense rows: band rows (none of a pair's) given an entry in every column.
   std::vector<int> denseAt;
@@ -133,6 +139,7 @@ inline Rectangular SuiteMatrix(const SuiteCase& c, std::vector<int>* planted = n
   for (int j = 0; j < n; ++j)
     for (const auto& e : columns[static_cast<std::size_t>(j)])
       a.Add(e.first, j, e.second * rowScale[static_cast<std::size_t>(e.first)] * colScale[static_cast<std::size_t>(j)]);
+  if (c.tied) Tie(a);
   std::vector<int> colAt;
   Rectangular shuffled = Shuffled(a, c.seed + 1, &colAt);
   if (planted != nullptr) {

@@ -437,16 +437,6 @@ struct KnownMatrix : qvtest::Rectangular {
   }
 };
 
-// m's columns tied into one part by an entry of 1e-20 each, on a row of
-// the next column: no singular value moves by more than 1e-19, and the
-// check takes the matrix whole, as it does a matrix that entries join.
-void Tie(qvtest::Rectangular& m) {
-  std::vector<int> rowIn(static_cast<std::size_t>(m.n), -1);
-  for (std::size_t k = 0; k < m.values.size(); ++k) rowIn[static_cast<std::size_t>(m.colOf[k])] = m.rowOf[k];
-  for (int j = 0; j + 1 < m.n; ++j)
-    if (rowIn[static_cast<std::size_t>(j + 1)] >= 0) m.Add(rowIn[static_cast<std::size_t>(j + 1)], j, 1e-20);
-}
-
 // m with its rows and columns shuffled (the named columns with them).
 KnownMatrix Shuffled(const KnownMatrix& m, std::uint64_t seed) {
   std::vector<int> colAt;
@@ -645,7 +635,7 @@ KnownMatrix PairsAmongAChain(int n, int count, double d, double beside = -1.0, b
           m.rowOf[k] / stride < count)
         m.values[k] = 1.0 + beside;
   }
-  if (tied) Tie(m);
+  if (tied) qvtest::Tie(m);
   return Shuffled(m, 7);
 }
 
@@ -653,9 +643,9 @@ KnownMatrix PairsAmongAChain(int n, int count, double d, double beside = -1.0, b
 
 // Many nearly loose directions at once: a chain (1 on a column's own row,
 // 0.5 on the next) but for blocks [1 1; 1 1 + d] spread among them, tied
-// into one part (Tie), rows and columns shuffled. Each block's least singular value is about d / 2:
-// at d 2e-11 to 2e-10 every direction is ten to a hundred times above the
-// loose line and none is named, at d 0 each pair is loose and all its
+// into one part (Tie), rows and columns shuffled. Each block's least
+// singular value is about d / 2: at d 2e-11 to 2e-10 every direction is
+// ten to a hundred times above the loose line and none is named, at d 0 each pair is loose and all its
 // columns are named. Inverse iteration finds them a round at a time, each
 // direction from a start of its own: from one start, deflated by those
 // found, the start held nothing more of the pairs but rounding, and 300
